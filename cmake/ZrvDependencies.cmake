@@ -1,0 +1,22 @@
+# Every third-party library comes from Debian packages (scripts/install-deps).
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OGRE 1.12 REQUIRED COMPONENTS Bites Overlay RTShaderSystem Terrain
+             CONFIG PATHS /usr/lib/x86_64-linux-gnu/OGRE/cmake)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(pugixml REQUIRED CONFIG)
+find_package(nlohmann_json 3 REQUIRED CONFIG)
+find_package(ZLIB REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(X11 REQUIRED)
+find_package(GTest REQUIRED CONFIG)
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# OGRE's config leaves its include roots to the caller.
+set(ZRV_OGRE_INCLUDE_DIRS /usr/include/OGRE /usr/include/OGRE/Bites
+    /usr/include/OGRE/Overlay /usr/include/OGRE/RTShaderSystem)

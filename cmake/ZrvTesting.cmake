@@ -1,0 +1,26 @@
+# Test executables: GoogleTest, discovered by CTest when the tests run (not at
+# build time), labelled "headless" or "gl".
+#
+#   zrv_add_test(NAME <exe> LABEL headless|gl SOURCES <files...> LIBS <targets...>)
+#
+# GL tests need the X display that scripts/test starts; they carry a time-out
+# so a missing display fails them instead of hanging the run.
+
+include(GoogleTest)
+
+function(zrv_add_test)
+  cmake_parse_arguments(ZT "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZT_LABEL MATCHES "^(headless|gl)$")
+    message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless or gl")
+  endif()
+  add_executable(${ZT_NAME} ${ZT_SOURCES})
+  target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
+  set(timeout 120)
+  if(ZT_LABEL STREQUAL "gl")
+    set(timeout 180)
+  endif()
+  gtest_discover_tests(${ZT_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${ZRV_BIN_DIR}
+    PROPERTIES LABELS ${ZT_LABEL} TIMEOUT ${timeout})
+endfunction()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace Zorvane3D::ZrvLog {
+
+// Writes one line to OGRE's default log at normal level. Callers prefix the
+// line with their class name ("ZrvRuntime: ..."). Before OGRE's log manager
+// exists (early start-up, console tools) the line goes to standard error.
+void message(std::string_view line);
+
+// The one form of a caught failure: "Error in " + operation + ": " + what.
+void error(std::string_view operation, std::string_view what);
+
+// A failure that carried no message: "Unknown error in " + operation.
+void unknownError(std::string_view operation);
+
+}  // namespace Zorvane3D::ZrvLog

@@ -1,0 +1,23 @@
+#include "utils/core/ZrvLog.h"
+
+#include "testing/HeadlessOgre.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+
+TEST(ZrvLog, linesGoToOgresDefaultLog) {
+  Testing::HeadlessOgre ogre;
+  ZrvLog::message("ZrvRuntime: loaded");
+  ZrvLog::error("play", "no document");
+  ZrvLog::unknownError("stop");
+  EXPECT_TRUE(ogre.log().contains("ZrvRuntime: loaded"));
+  EXPECT_TRUE(ogre.log().contains("Error in play: no document"));
+  EXPECT_TRUE(ogre.log().contains("Unknown error in stop"));
+}
+
+TEST(ZrvLog, withoutOgreALineGoesToStandardError) {
+  testing::internal::CaptureStderr();
+  ZrvLog::error("load", "missing file");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error in load: missing file\n");
+}
