@@ -17,6 +17,7 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
-# OGRE's config leaves its include roots to the caller.
+# OGRE's config leaves its include roots to the caller; OGRE's overlay carries
+# the Dear ImGui whose headers libimgui-dev installs.
 set(ZRV_OGRE_INCLUDE_DIRS /usr/include/OGRE /usr/include/OGRE/Bites
-    /usr/include/OGRE/Overlay /usr/include/OGRE/RTShaderSystem)
+    /usr/include/OGRE/Overlay /usr/include/OGRE/RTShaderSystem /usr/include/imgui)

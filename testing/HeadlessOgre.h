@@ -1,30 +1,14 @@
 #pragma once
 
+#include "testing/LogRecorder.h"
+
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace Ogre {
 class Root;
-class LogManager;
-}  // namespace Ogre
+}
 
 namespace Zorvane3D::Testing {
-
-// Every line written to OGRE's logs while it is attached, kept in memory so a
-// test can assert on what was logged.
-class LogRecorder {
- public:
-  std::vector<std::string> lines() const;
-  bool contains(const std::string& fragment) const;
-  void clear();
-  void record(const std::string& line);
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 // An OGRE Root without any plug-in or render system: resource groups, math,
 // archives and the log manager work, nothing renders. Logs go only to the
@@ -37,13 +21,10 @@ class HeadlessOgre {
   HeadlessOgre& operator=(const HeadlessOgre&) = delete;
 
   Ogre::Root& root() { return *root_; }
-  LogRecorder& log() { return *recorder_; }
+  LogRecorder& log() { return logManager_.recorder(); }
 
  private:
-  class Listener;
-  std::unique_ptr<LogRecorder> recorder_;
-  std::unique_ptr<Listener> listener_;
-  std::unique_ptr<Ogre::LogManager> logManager_;
+  TestLogManager logManager_;
   std::unique_ptr<Ogre::Root> root_;
 };
 
