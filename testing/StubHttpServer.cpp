@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cctype>
 #include <stdexcept>
 #include <strings.h>
@@ -167,6 +168,9 @@ StubHttpServer::StubHttpServer(const TlsCredentials& tls) {
 }
 
 void StubHttpServer::start() {
+  // OpenSSL writes with write(): a client that hangs up mid-handshake must
+  // not kill the test process.
+  ::signal(SIGPIPE, SIG_IGN);
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
