@@ -1,0 +1,142 @@
+#include "utils/storage/DataPersist.h"
+
+#include "utils/storage/FileManager.h"
+
+#include <OgreLogManager.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* productFolder = "Zorvane3D";
+
+std::string pathOf(const std::string& key) { return (DataPersist::getPersistDirectory() / key).string(); }
+
+}  // namespace
+
+fs::path DataPersist::getPersistDirectory() { return fs::path(FileManager::getCachePath(productFolder)) / "DataPersist"; }
+
+void DataPersist::logMessage(const std::string& message) {
+  if (auto* manager = Ogre::LogManager::getSingletonPtr()) {
+    manager->logMessage(message, Ogre::LML_NORMAL);
+  }
+}
+
+bool DataPersist::acceptKey(const char* operation, const std::string& key) {
+  const bool safe = !key.empty() && !FileManager::isRootedName(key) && !FileManager::hasParentTraversal(key);
+  if (!safe) {
+    logMessage(std::string("DataPersist::") + operation + ": rejected unsafe path '" + key + "'");
+  }
+  return safe;
+}
+
+bool DataPersist::SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data) {
+  if (!acceptKey("SavePersistData", key)) {
+    return false;
+  }
+  try {
+    const fs::path folder = getPersistDirectory();
+    if (!fs::exists(folder)) {
+      fs::create_directories(folder);
+      if (!fs::exists(folder)) {
+        return false;
+      }
+    }
+    const fs::path path = folder / key;
+    fs::create_directories(path.parent_path());
+    return FileManager::writeBinaryFile(path.string(), data) && fs::exists(path);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data) {
+  if (!acceptKey("LoadPersistData", key)) {
+    return false;
+  }
+  try {
+    return FileManager::readBinaryFile(pathOf(key), data);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::SavePersistText(const std::string& key, const std::string& text) {
+  if (!acceptKey("SavePersistText", key)) {
+    return false;
+  }
+  try {
+    return FileManager::writeTextFile(pathOf(key), text);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::LoadPersistText(const std::string& key, std::string& text) {
+  if (!acceptKey("LoadPersistText", key)) {
+    return false;
+  }
+  try {
+    return FileManager::readTextFile(pathOf(key), text);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::DataExists(const std::string& key) {
+  if (!acceptKey("DataExists", key)) {
+    return false;
+  }
+  try {
+    return FileManager::fileSystemFileExists(pathOf(key));
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::DeletePersistData(const std::string& key) {
+  if (!acceptKey("DeletePersistData", key)) {
+    return false;
+  }
+  try {
+    const fs::path path = pathOf(key);
+    if (!fs::exists(fs::symlink_status(path))) {
+      return false;
+    }
+    fs::remove(path);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataPersist::ClearAllPersistData(const std::vector<std::string>& keep) {
+  try {
+    const fs::path folder = getPersistDirectory();
+    if (!fs::exists(folder)) {
+      return true;
+    }
+    bool allRemoved = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(keep.begin(), keep.end(), name) != keep.end()) {
+        continue;
+      }
+      std::error_code ec;
+      fs::remove_all(entry.path(), ec);
+      if (ec) {
+        allRemoved = false;
+      }
+    }
+    return allRemoved;
+  } catch (const std::exception& e) {
+    logMessage(std::string("DataPersist::ClearAllPersistData: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+// Small named values kept between runs, one file per key under the cache
+// root's "DataPersist" folder. A key is a relative path: "zrvEditor/settings"
+// is the file settings in the subfolder zrvEditor. Keys that are empty,
+// rooted or step out with ".." are refused. Values are stored byte for byte
+// and replaced whole, so a crash mid-write leaves the previous value.
+class DataPersist {
+ public:
+  DataPersist() = delete;
+
+  // Looking it up does not create it.
+  static std::filesystem::path getPersistDirectory();
+
+  static bool SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data);
+  static bool LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data);
+  static bool SavePersistText(const std::string& key, const std::string& text);
+  static bool LoadPersistText(const std::string& key, std::string& text);
+  // True for any entry at the key, a folder included.
+  static bool DataExists(const std::string& key);
+  // Removes a file, or a folder only when it is empty.
+  static bool DeletePersistData(const std::string& key);
+  // Removes every top-level entry whose name is not in `keep`; a kept name
+  // keeps everything below it.
+  static bool ClearAllPersistData(const std::vector<std::string>& keep);
+
+  // One line to the engine log when OGRE's log manager exists, else nothing.
+  static void logMessage(const std::string& message);
+
+ private:
+  static bool acceptKey(const char* operation, const std::string& key);
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,156 @@
+#include "utils/storage/DataPersist.h"
+
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Zorvane3D;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_literals;
+
+namespace {
+
+class DataPersistTest : public ::testing::Test {
+ protected:
+  Testing::TempDir home;
+  Testing::ScopedEnv homeEnv{"HOME", home.path().string()};
+  Testing::ScopedEnv dataEnv{"XDG_DATA_HOME", std::nullopt};
+  Testing::HeadlessOgre ogre;
+
+  fs::path folder() const { return home / ".local/share/Temp/Zorvane3D/DataPersist"; }
+};
+
+}  // namespace
+
+TEST_F(DataPersistTest, folderIsUnderTheCacheRootAndNotCreatedByLookingItUp) {
+  EXPECT_EQ(DataPersist::getPersistDirectory(), folder());
+  EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(DataPersistTest, textWithLineEndsRoundTripsByteForByte) {
+  const std::string text = "first\r\nsecond\r\n\r\n\0tail\xC3\xA9"s;
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvEditor/settings", text));
+  std::string loaded;
+  ASSERT_TRUE(DataPersist::LoadPersistText("zrvEditor/settings", loaded));
+  EXPECT_EQ(loaded, text);
+  EXPECT_TRUE(DataPersist::DataExists("zrvEditor"));
+  EXPECT_TRUE(fs::is_regular_file(folder() / "zrvEditor" / "settings"));
+}
+
+TEST_F(DataPersistTest, bytesRoundTripIncludingTheEmptyValue) {
+  const Bytes value = {0, 255, 13, 10, 42};
+  ASSERT_TRUE(DataPersist::SavePersistData("save/slot1", value));
+  Bytes loaded;
+  ASSERT_TRUE(DataPersist::LoadPersistData("save/slot1", loaded));
+  EXPECT_EQ(loaded, value);
+
+  ASSERT_TRUE(DataPersist::SavePersistData("empty", {}));
+  loaded = {1};
+  EXPECT_TRUE(DataPersist::LoadPersistData("empty", loaded));
+  EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(DataPersistTest, unsafeKeysAreRefusedWithALogLine) {
+  for (const std::string key : {"", "/k", "\\k", "a/../b", "..", "C:k", "c:/k", "x/.."}) {
+    SCOPED_TRACE(key);
+    ogre.log().clear();
+    EXPECT_FALSE(DataPersist::SavePersistText(key, "v"));
+    EXPECT_TRUE(ogre.log().contains("DataPersist::SavePersistText: rejected unsafe path '" + key + "'"));
+    Bytes data = {7};
+    EXPECT_FALSE(DataPersist::LoadPersistData(key, data));
+    EXPECT_EQ(data, Bytes{7});
+    EXPECT_FALSE(DataPersist::SavePersistData(key, {1}));
+    EXPECT_FALSE(DataPersist::DataExists(key));
+    EXPECT_FALSE(DataPersist::DeletePersistData(key));
+    EXPECT_TRUE(ogre.log().contains("DataPersist::DeletePersistData: rejected unsafe path '" + key + "'"));
+  }
+  EXPECT_FALSE(fs::exists(folder()));
+  EXPECT_FALSE(fs::exists(home / ".local/share/Temp/Zorvane3D/b"));
+}
+
+TEST_F(DataPersistTest, dotComponentsAndDottedNamesAreAccepted) {
+  EXPECT_TRUE(DataPersist::SavePersistText("./a..b/c...d", "v"));
+  EXPECT_TRUE(DataPersist::DataExists("a..b/c...d"));
+}
+
+TEST_F(DataPersistTest, deleteRemovesOnlyTheKeysFile) {
+  EXPECT_FALSE(DataPersist::DeletePersistData("never"));
+  ASSERT_TRUE(DataPersist::SavePersistText("ai/prefs", "x"));
+  EXPECT_TRUE(DataPersist::DeletePersistData("ai/prefs"));
+  EXPECT_FALSE(DataPersist::DataExists("ai/prefs"));
+  EXPECT_TRUE(DataPersist::DataExists("ai"));
+
+  ASSERT_TRUE(DataPersist::SavePersistText("full/key", "x"));
+  EXPECT_FALSE(DataPersist::DeletePersistData("full"));
+  EXPECT_TRUE(DataPersist::DataExists("full/key"));
+}
+
+TEST_F(DataPersistTest, clearKeepsOnlyTheNamedTopLevelEntries) {
+  EXPECT_TRUE(DataPersist::ClearAllPersistData({}));  // no folder yet
+  for (const char* key : {"zorvane3d_token", "zrvEditor/settings", "autosave", "scripts/save/1"}) {
+    ASSERT_TRUE(DataPersist::SavePersistText(key, "v"));
+  }
+  EXPECT_TRUE(DataPersist::ClearAllPersistData({"zorvane3d_token", "scripts/save", "Autosave"}));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"zorvane3d_token"});
+
+  EXPECT_TRUE(DataPersist::ClearAllPersistData({}));
+  EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+TEST_F(DataPersistTest, killedWriterLeavesThePreviousValueWhole) {
+  const std::string key = "autosave/document";
+  const Bytes previous(1 << 20, 'p');
+  ASSERT_TRUE(DataPersist::SavePersistData(key, previous));
+  const Bytes next(64 << 20, 'n');
+
+  const pid_t writer = fork();
+  ASSERT_NE(writer, -1);
+  if (writer == 0) {
+    for (;;) {
+      DataPersist::SavePersistData(key, next);
+    }
+  }
+
+  // Kill it while a temporary file is being filled, or give up after a while.
+  const fs::path keyFolder = folder() / "autosave";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool caughtMidWrite = false;
+  while (!caughtMidWrite && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(keyFolder, ec)) {
+      std::error_code sizeError;
+      const auto size = fs::file_size(entry.path(), sizeError);
+      if (entry.path().filename() != "document" && !sizeError && size > 0 && size < next.size()) {
+        caughtMidWrite = true;
+        break;
+      }
+    }
+    if (!caughtMidWrite) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  kill(writer, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(caughtMidWrite) << "the writer was never seen in the middle of a write";
+
+  Bytes loaded;
+  ASSERT_TRUE(DataPersist::LoadPersistData(key, loaded));
+  EXPECT_TRUE(loaded == previous || loaded == next) << "value torn at " << loaded.size() << " bytes";
+}

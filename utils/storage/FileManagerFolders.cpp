@@ -1,0 +1,98 @@
+#include "utils/storage/FileManager.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/KnownFolders.h"
+#include "utils/storage/Zorvane3DUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr std::string_view localPrefix = "local:";
+
+// Joins and creates the folder; "." (with the log line) when that fails.
+std::string createdFolder(const fs::path& base, const fs::path& below, const char* failureLine) {
+  try {
+    const fs::path folder = base / below;
+    fs::create_directories(folder);
+    return folder.string();
+  } catch (const std::exception& e) {
+    ZrvLog::message(std::string(failureLine) + e.what());
+    return ".";
+  }
+}
+
+std::string parentOfExecutable(int levels, const char* failureLine) {
+  const auto executable = KnownFolders::executable();
+  if (!executable) {
+    return {};
+  }
+  try {
+    fs::path folder = *executable;
+    for (int i = 0; i < levels; ++i) {
+      folder = folder.parent_path();
+    }
+    return folder.string();
+  } catch (const std::exception& e) {
+    ZrvLog::message(std::string(failureLine) + e.what());
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string FileManager::getCachePath(const std::string& name) {
+  const auto localAppData = KnownFolders::localAppData();
+  if (!localAppData) {
+    return ".";
+  }
+  return createdFolder(*localAppData, fs::path("Temp") / name, "Error getting cache path: ");
+}
+
+std::string FileManager::getAssetsCachePath(const std::string& name) {
+  const fs::path assets = fs::path(getCachePath(name)) / "assets";
+  std::error_code ec;
+  fs::create_directories(assets, ec);
+  return assets.string();
+}
+
+std::string FileManager::getUserDocumentsPath(const std::string& name) {
+  const auto documents = KnownFolders::documents();
+  if (!documents) {
+    return ".";
+  }
+  return createdFolder(*documents, name, "Error getting documents path: ");
+}
+
+std::string FileManager::getExecutableDir() {
+  return parentOfExecutable(1, "Error resolving executable dir: ");
+}
+
+std::string FileManager::getEditorInstallationRoot() {
+  return parentOfExecutable(2, "Error resolving editor installation root: ");
+}
+
+std::string FileManager::toCacheFileName(const std::string& name) {
+  if (name.empty() || hasParentTraversal(name) || isRootedName(name)) {
+    return {};
+  }
+  return Zorvane3DUtils::toLower(name);
+}
+
+std::string FileManager::toLocalCacheFileName(const std::string& name) {
+  if (name.empty() || hasParentTraversal(name) || isRootedName(name)) {
+    return {};
+  }
+  return "local_" + name;
+}
+
+std::string FileManager::resolveAssetCacheName(const std::string& reference) {
+  if (reference.compare(0, localPrefix.size(), localPrefix) == 0) {
+    return toLocalCacheFileName(reference.substr(localPrefix.size()));
+  }
+  return toCacheFileName(reference);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,91 @@
+#include "utils/storage/LocalStorage.h"
+
+#include "utils/storage/FileManager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* productFolder = "Zorvane3D";
+constexpr const char* documentName = "src.xml";
+constexpr const char* thumbnailName = "thumbnail.jpg";
+
+}  // namespace
+
+bool LocalStorage::isFeatureAvailable() { return true; }
+
+std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(productFolder); }
+
+std::string LocalStorage::getProjectsPath() {
+  const fs::path projects = fs::path(getRootPath()) / "Projects";
+  fs::create_directories(projects);
+  return projects.string();
+}
+
+std::string LocalStorage::getProjectPath(const std::string& id) { return (fs::path(getProjectsPath()) / id).string(); }
+
+bool LocalStorage::projectExists(const std::string& id) {
+  if (!FileManager::isValidFolderName(id)) {
+    return false;
+  }
+  std::error_code ec;
+  return fs::exists(fs::path(getProjectPath(id)) / documentName, ec);
+}
+
+bool LocalStorage::readProjectXml(const std::string& id, std::string& xml) {
+  if (!FileManager::isValidFolderName(id)) {
+    return false;
+  }
+  return FileManager::readTextFile((fs::path(getProjectPath(id)) / documentName).string(), xml);
+}
+
+bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml) {
+  if (!FileManager::isValidFolderName(id)) {
+    return false;
+  }
+  const fs::path folder = getProjectPath(id);
+  fs::create_directories(folder);
+  return FileManager::writeTextFile((folder / documentName).string(), xml);
+}
+
+bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg) {
+  if (!FileManager::isValidFolderName(id) || jpeg.empty()) {
+    return false;
+  }
+  const fs::path folder = getProjectPath(id);
+  fs::create_directories(folder);
+  return FileManager::writeBinaryFile((folder / thumbnailName).string(), jpeg);
+}
+
+std::vector<LocalProjectInfo> LocalStorage::listLocalProjects() {
+  std::vector<LocalProjectInfo> projects;
+  const fs::path folder = getProjectsPath();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    return projects;
+  }
+  fs::directory_iterator listing(folder, ec);
+  if (ec) {
+    return projects;
+  }
+  for (const fs::directory_entry& entry : listing) {
+    std::error_code entryError;
+    const fs::path xml = entry.path() / documentName;
+    if (!entry.is_directory(entryError) || !fs::exists(xml, entryError)) {
+      continue;
+    }
+    const fs::path thumbnail = entry.path() / thumbnailName;
+    projects.push_back({entry.path().filename().string(), xml.string(),
+                        fs::exists(thumbnail, entryError) ? thumbnail.string() : std::string()});
+  }
+  std::sort(projects.begin(), projects.end(),
+            [](const LocalProjectInfo& a, const LocalProjectInfo& b) { return a.id < b.id; });
+  return projects;
+}
+
+}  // namespace Zorvane3D

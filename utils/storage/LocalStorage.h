@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+// One project of the local store, as listed.
+struct LocalProjectInfo {
+  std::string id;             // the project folder's name
+  std::string xmlPath;        // its src.xml
+  std::string thumbnailPath;  // its thumbnail.jpg, or empty when there is none
+};
+
+// Projects and assets kept in the user's documents folder (Zorvane3D/Projects
+// and Zorvane3D/Assets/<type>), so games can be made without the web service.
+// Ids, types and names are joined below the store's folders and must stay
+// there: empty, rooted or ".." values are refused. Folders that cannot be
+// created raise std::filesystem::filesystem_error.
+class LocalStorage {
+ public:
+  LocalStorage() = delete;
+
+  static bool isFeatureAvailable();
+  static std::string getRootPath();
+
+  // Projects: one folder per id holding src.xml and thumbnail.jpg.
+  static std::string getProjectsPath();
+  static std::string getProjectPath(const std::string& id);
+  static bool projectExists(const std::string& id);
+  static bool readProjectXml(const std::string& id, std::string& xml);
+  static bool writeProjectXml(const std::string& id, const std::string& xml);
+  static bool writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg);
+  // Folders with a src.xml, sorted by id byte by byte.
+  static std::vector<LocalProjectInfo> listLocalProjects();
+
+  // Assets: the files of one type, with thumbnails in the type's "thumbs".
+  static std::string getAssetsPath(const std::string& type);
+  static std::string getAssetFilePath(const std::string& type, const std::string& name);
+  static bool readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes);
+  static std::string getAssetThumbsPath(const std::string& type);
+  static std::string getAssetThumbnailFilePath(const std::string& type, const std::string& name);
+  static bool writeLocalAssetThumbnail(const std::string& type, const std::string& name,
+                                       const std::vector<std::uint8_t>& bytes);
+  // The thumbnail named like the asset, else the first one with the same stem.
+  static bool readLocalAssetThumbnail(const std::string& type, const std::string& name,
+                                      std::vector<std::uint8_t>& bytes);
+  // Copies the image unchanged as stem of the asset + the image's extension.
+  static bool importThumbnailFromPath(const std::string& type, const std::string& assetName,
+                                      const std::string& imagePath);
+  // Beside the program first ("<type>/<name>" in the current folder), then the store.
+  static std::string resolveLocalMediaPath(const std::string& type, const std::string& name);
+  // Removes the asset (a link itself, never its target) and its thumbnails.
+  static bool deleteLocalAsset(const std::string& type, const std::string& name);
+  // Adds an asset under a free name ("tree (2).png" when tree.png is taken)
+  // as a link to sourcePath, a copy of it, or the given bytes, in that order
+  // of preference; `bytes` may be null. Returns the final name, or empty.
+  static std::string importAsset(const std::string& type, const std::string& sourcePath, const std::string& name,
+                                 const std::vector<std::uint8_t>* bytes, bool link);
+  static std::vector<std::string> listLocalAssets(const std::string& type);
+};
+
+}  // namespace Zorvane3D

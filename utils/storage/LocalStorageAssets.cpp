@@ -1,0 +1,253 @@
+#include "utils/storage/LocalStorage.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/FileManager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr int lastNumberedName = 9999;
+
+// A type or name joined below the store must stay below it.
+bool staysInside(const std::string& value) {
+  return !value.empty() && !FileManager::isRootedName(value) && !FileManager::hasParentTraversal(value);
+}
+
+bool isOnePlainName(const std::string& name) { return name.find_first_of("/\\:") == std::string::npos; }
+
+std::string stemOf(const std::string& name) { return fs::path(name).stem().string(); }
+
+// A candidate whose status cannot be read counts as free.
+bool isTaken(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec) && !ec;
+}
+
+std::string freeName(const fs::path& folder, const std::string& wanted) {
+  if (!isTaken(folder / wanted)) {
+    return wanted;
+  }
+  const std::string stem = fs::path(wanted).stem().string();
+  const std::string extension = fs::path(wanted).extension().string();
+  for (int n = 2; n <= lastNumberedName; ++n) {
+    const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+    if (!isTaken(folder / candidate)) {
+      return candidate;
+    }
+  }
+  return wanted;
+}
+
+bool placeLink(const std::string& sourcePath, const fs::path& target) {
+  std::error_code ec;
+  // The link must name the user's file wherever it is read from.
+  const fs::path source = fs::absolute(sourcePath, ec);
+  if (!ec) {
+    fs::create_symlink(source, target, ec);
+  }
+  if (ec) {
+    ZrvLog::message("LocalStorage::importAsset: symlink failed (" + ec.message() + "), copying instead.");
+    return false;
+  }
+  return true;
+}
+
+bool placeCopy(const std::string& sourcePath, const fs::path& target) {
+  std::error_code ec;
+  const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
+  fs::copy_file(sourcePath, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    ZrvLog::message("LocalStorage::importAsset: copy_file failed: " + ec.message());
+    if (!targetExisted) {
+      std::error_code ignored;
+      fs::remove(target, ignored);  // no half copy under the asset's name
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LocalStorage::getAssetsPath(const std::string& type) {
+  if (!staysInside(type)) {
+    return {};
+  }
+  const fs::path folder = fs::path(getRootPath()) / "Assets" / type;
+  fs::create_directories(folder);
+  return folder.string();
+}
+
+std::string LocalStorage::getAssetFilePath(const std::string& type, const std::string& name) {
+  if (!staysInside(type) || !staysInside(name)) {
+    return {};
+  }
+  return (fs::path(getAssetsPath(type)) / name).string();
+}
+
+bool LocalStorage::readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes) {
+  const std::string path = getAssetFilePath(type, name);
+  return !path.empty() && FileManager::readBinaryFile(path, bytes);
+}
+
+std::string LocalStorage::getAssetThumbsPath(const std::string& type) {
+  if (!staysInside(type)) {
+    return {};
+  }
+  const fs::path folder = fs::path(getAssetsPath(type)) / "thumbs";
+  fs::create_directories(folder);
+  return folder.string();
+}
+
+std::string LocalStorage::getAssetThumbnailFilePath(const std::string& type, const std::string& name) {
+  if (!staysInside(type) || !staysInside(name)) {
+    return {};
+  }
+  return (fs::path(getAssetThumbsPath(type)) / name).string();
+}
+
+bool LocalStorage::writeLocalAssetThumbnail(const std::string& type, const std::string& name,
+                                            const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) {
+    return false;
+  }
+  const std::string path = getAssetThumbnailFilePath(type, name);
+  return !path.empty() && FileManager::writeBinaryFile(path, bytes);
+}
+
+bool LocalStorage::readLocalAssetThumbnail(const std::string& type, const std::string& name,
+                                           std::vector<std::uint8_t>& bytes) {
+  if (!staysInside(type) || !staysInside(name)) {
+    return false;
+  }
+  const fs::path thumbs = fs::path(getAssetsPath(type)) / "thumbs";
+  std::error_code ec;
+  if (fs::is_regular_file(thumbs / name, ec)) {
+    return FileManager::readBinaryFile((thumbs / name).string(), bytes);
+  }
+  if (!fs::is_directory(thumbs, ec)) {
+    return false;
+  }
+  const std::string stem = stemOf(name);
+  for (const fs::directory_entry& entry : fs::directory_iterator(thumbs)) {
+    std::error_code entryError;
+    if (entry.is_regular_file(entryError) && entry.path().stem().string() == stem) {
+      return FileManager::readBinaryFile(entry.path().string(), bytes);
+    }
+  }
+  return false;
+}
+
+bool LocalStorage::importThumbnailFromPath(const std::string& type, const std::string& assetName,
+                                           const std::string& imagePath) {
+  if (imagePath.empty()) {
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!FileManager::readBinaryFile(imagePath, bytes) || bytes.empty()) {
+    return false;
+  }
+  const std::string thumbnailName = stemOf(assetName) + fs::path(imagePath).extension().string();
+  const std::string path = getAssetThumbnailFilePath(type, thumbnailName);
+  return !path.empty() && FileManager::writeBinaryFile(path, bytes);
+}
+
+std::string LocalStorage::resolveLocalMediaPath(const std::string& type, const std::string& name) {
+  if (!staysInside(type) || !staysInside(name)) {
+    return {};
+  }
+  std::error_code ec;
+  const fs::path current = fs::current_path(ec);
+  if (!ec) {
+    const fs::path besideProgram = current / type / name;
+    if (fs::exists(besideProgram, ec)) {
+      return besideProgram.string();
+    }
+  }
+  const std::string inStore = getAssetFilePath(type, name);
+  return fs::exists(inStore, ec) ? inStore : std::string();
+}
+
+bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& name) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos ||
+      !staysInside(type)) {
+    return false;
+  }
+  const fs::path folder = getAssetsPath(type);
+  std::error_code ec;
+  if (!fs::remove(folder / name, ec) || ec) {
+    return false;
+  }
+  // The asset is gone; a thumbnail that cannot be removed is left behind.
+  const fs::path thumbs = folder / "thumbs";
+  const std::string stem = stemOf(name);
+  fs::directory_iterator listing(thumbs, ec);
+  for (; !ec && listing != fs::directory_iterator(); listing.increment(ec)) {
+    std::error_code entryError;
+    if (listing->is_regular_file(entryError) && listing->path().stem().string() == stem) {
+      fs::remove(listing->path(), entryError);
+    }
+  }
+  return true;
+}
+
+std::string LocalStorage::importAsset(const std::string& type, const std::string& sourcePath, const std::string& name,
+                                      const std::vector<std::uint8_t>* bytes, bool link) {
+  const std::string wanted = !name.empty() ? name : fs::path(sourcePath).filename().string();
+  if (wanted.empty() || !FileManager::isValidFileName(wanted) || !isOnePlainName(wanted) || !staysInside(type)) {
+    return {};
+  }
+  const fs::path folder = getAssetsPath(type);
+  const std::string finalName = freeName(folder, wanted);
+  const fs::path target = folder / finalName;
+
+  // Never write through a link into the file it points to.
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    fs::remove(target, ec);
+  }
+  if (!sourcePath.empty()) {
+    if (link && placeLink(sourcePath, target)) {
+      return finalName;
+    }
+    if (placeCopy(sourcePath, target)) {
+      return finalName;
+    }
+  }
+  if (bytes != nullptr && !bytes->empty() && FileManager::writeBinaryFile(target.string(), *bytes)) {
+    return finalName;
+  }
+  return {};
+}
+
+std::vector<std::string> LocalStorage::listLocalAssets(const std::string& type) {
+  std::vector<std::string> names;
+  if (!staysInside(type)) {
+    return names;
+  }
+  const fs::path folder = getAssetsPath(type);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    return names;
+  }
+  fs::directory_iterator listing(folder, ec);
+  if (ec) {
+    return names;
+  }
+  for (const fs::directory_entry& entry : listing) {
+    std::error_code entryError;
+    if (entry.is_regular_file(entryError)) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace Zorvane3D

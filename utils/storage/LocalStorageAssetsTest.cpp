@@ -1,0 +1,211 @@
+#include "utils/storage/LocalStorage.h"
+
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Zorvane3D;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class LocalStorageAssets : public ::testing::Test {
+ protected:
+  Testing::TempDir home;
+  Testing::ScopedEnv homeEnv{"HOME", home.path().string()};
+  Testing::ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
+  Testing::ScopedEnv documentsEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+  Testing::HeadlessOgre ogre;
+
+  fs::path assets(const std::string& type) const { return home / "Documents/Zorvane3D/Assets" / type; }
+
+  fs::path userFile(const std::string& name, const std::string& content) {
+    const fs::path path = home / "Pictures" / name;
+    put(path, content);
+    return path;
+  }
+
+  static void put(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  static std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalStorageAssets, repeatedImportsTakeNumberedNames) {
+  const fs::path tree = userFile("tree.png", "tree");
+  EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), "", nullptr, false), "tree.png");
+  EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), "", nullptr, false), "tree (2).png");
+  EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), "", nullptr, false), "tree (3).png");
+  EXPECT_EQ(slurp(assets("textures") / "tree (3).png"), "tree");
+
+  const fs::path castle = userFile("castle.old.obj", "o");
+  EXPECT_EQ(LocalStorage::importAsset("models", castle.string(), "", nullptr, false), "castle.old.obj");
+  EXPECT_EQ(LocalStorage::importAsset("models", castle.string(), "", nullptr, false), "castle.old (2).obj");
+}
+
+TEST_F(LocalStorageAssets, importByLinkMakesALinkAndByCopyAFile) {
+  const fs::path stone = userFile("stone.png", "stone");
+  const fs::path previous = fs::current_path();
+  fs::current_path(stone.parent_path());
+  const std::string linked = LocalStorage::importAsset("textures", "stone.png", "", nullptr, true);
+  fs::current_path(previous);
+  const std::string copied = LocalStorage::importAsset("textures", stone.string(), "copy.png", nullptr, false);
+
+  ASSERT_EQ(linked, "stone.png");
+  EXPECT_TRUE(fs::is_symlink(assets("textures") / linked));
+  EXPECT_EQ(fs::read_symlink(assets("textures") / linked), stone) << "a relative source becomes absolute";
+  EXPECT_EQ(slurp(assets("textures") / linked), "stone");
+  ASSERT_EQ(copied, "copy.png");
+  EXPECT_FALSE(fs::is_symlink(assets("textures") / copied));
+  EXPECT_TRUE(fs::is_regular_file(assets("textures") / copied));
+}
+
+TEST_F(LocalStorageAssets, bytesAreWrittenWhenThereIsNothingToCopy) {
+  const Bytes xml = {'<', 'x', '/', '>'};
+  EXPECT_EQ(LocalStorage::importAsset("shaders", (home / "gone.xml").string(), "glow.xml", &xml, false), "glow.xml");
+  EXPECT_TRUE(ogre.log().contains("LocalStorage::importAsset: copy_file failed: "));
+  EXPECT_EQ(slurp(assets("shaders") / "glow.xml"), "<x/>");
+  EXPECT_EQ(LocalStorage::importAsset("shaders", "", "none.xml", nullptr, false), "");
+  const Bytes empty;
+  EXPECT_EQ(LocalStorage::importAsset("shaders", "", "none.xml", &empty, false), "");
+  EXPECT_FALSE(fs::exists(assets("shaders") / "none.xml"));
+}
+
+TEST_F(LocalStorageAssets, unusableNamesImportNothing) {
+  const fs::path notes = userFile("notes.txt", "n");
+  const fs::path tree = userFile("tree.png", "t");
+  EXPECT_EQ(LocalStorage::importAsset("textures", notes.string(), "", nullptr, false), "");
+  for (const char* name : {"sub/tree.png", "sub\\tree.png", "a:tree.png", "../tree.png", "/tree.png"}) {
+    EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), name, nullptr, false), "") << name;
+  }
+  EXPECT_EQ(LocalStorage::importAsset("textures", (home / "dir/").string(), "", nullptr, false), "");
+  EXPECT_EQ(LocalStorage::importAsset("../outside", tree.string(), "", nullptr, false), "");
+  EXPECT_EQ(LocalStorage::importAsset("/tmp", tree.string(), "", nullptr, false), "");
+  EXPECT_TRUE(LocalStorage::listLocalAssets("textures").empty());
+}
+
+TEST_F(LocalStorageAssets, aDanglingLinkAtTheNameIsReplacedNotWrittenThrough) {
+  fs::create_directories(assets("textures"));
+  const fs::path lost = home / "lost" / "tree.png";
+  fs::create_symlink(lost, assets("textures") / "tree.png");
+  const fs::path tree = userFile("tree.png", "new");
+  EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), "", nullptr, false), "tree.png");
+  EXPECT_FALSE(fs::is_symlink(assets("textures") / "tree.png"));
+  EXPECT_FALSE(fs::exists(lost));
+}
+
+TEST_F(LocalStorageAssets, deleteRemovesTheAssetAndSameStemThumbnails) {
+  put(assets("textures") / "stone.png", "s");
+  put(assets("textures") / "thumbs" / "stone.png", "t1");
+  put(assets("textures") / "thumbs" / "stone.jpg", "t2");
+  put(assets("textures") / "thumbs" / "stone.backup.png", "t3");
+  EXPECT_TRUE(LocalStorage::deleteLocalAsset("textures", "stone.png"));
+  EXPECT_FALSE(fs::exists(assets("textures") / "stone.png"));
+  Strings left;
+  for (const auto& entry : fs::directory_iterator(assets("textures") / "thumbs")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, Strings{"stone.backup.png"});
+}
+
+TEST_F(LocalStorageAssets, deletingAMissingOrBadlyNamedAssetKeepsEverything) {
+  put(assets("textures") / "thumbs" / "ghost.png", "t");
+  EXPECT_FALSE(LocalStorage::deleteLocalAsset("textures", "ghost.png"));
+  EXPECT_TRUE(fs::exists(assets("textures") / "thumbs" / "ghost.png"));
+  put(assets("x.png"), "outside");
+  for (const char* name : {"", "a/b.png", "a\\b.png", "..", "../x.png"}) {
+    EXPECT_FALSE(LocalStorage::deleteLocalAsset("textures", name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(assets("x.png")));
+}
+
+TEST_F(LocalStorageAssets, deletingALinkedAssetKeepsTheUsersFile) {
+  const fs::path stone = userFile("stone.png", "mine");
+  ASSERT_EQ(LocalStorage::importAsset("textures", stone.string(), "", nullptr, true), "stone.png");
+  EXPECT_TRUE(LocalStorage::deleteLocalAsset("textures", "stone.png"));
+  EXPECT_EQ(slurp(stone), "mine");
+}
+
+TEST_F(LocalStorageAssets, thumbnailIsFoundByExactNameOrByStem) {
+  const fs::path shot = userFile("shot.png", "preview");
+  ASSERT_TRUE(LocalStorage::importThumbnailFromPath("models", "car.obj", shot.string()));
+  EXPECT_TRUE(fs::exists(assets("models") / "thumbs" / "car.png"));
+
+  Bytes bytes;
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.obj", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "preview");
+
+  ASSERT_TRUE(LocalStorage::writeLocalAssetThumbnail("models", "car.obj", {'e', 'x'}));
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.obj", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ex");
+
+  EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail("models", "bike.obj", bytes));
+  EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail("sounds", "x.wav", bytes));
+  EXPECT_FALSE(LocalStorage::writeLocalAssetThumbnail("models", "car.obj", {}));
+  EXPECT_FALSE(LocalStorage::importThumbnailFromPath("models", "car.obj", ""));
+  EXPECT_FALSE(LocalStorage::importThumbnailFromPath("models", "car.obj", userFile("empty.png", "").string()));
+}
+
+TEST_F(LocalStorageAssets, listingHoldsRegularFilesSortedByteForByte) {
+  for (const char* name : {"b.png", "C.png", "a.png", "thumbs/a.png"}) {
+    put(assets("textures") / name, "x");
+  }
+  fs::create_symlink(home / "nowhere.png", assets("textures") / "broken.png");
+  fs::create_symlink(userFile("linked.png", "l"), assets("textures") / "linked.png");
+  EXPECT_EQ(LocalStorage::listLocalAssets("textures"), (Strings{"C.png", "a.png", "b.png", "linked.png"}));
+}
+
+TEST_F(LocalStorageAssets, mediaBesideTheProgramWinsOverTheStore) {
+  Testing::TempDir program;
+  put(assets("videos") / "intro.mp4", "store");
+  put(assets("videos") / "only.mp4", "store");
+  put(program / "videos" / "intro.mp4", "beside");
+  const fs::path previous = fs::current_path();
+  fs::current_path(program.path());
+  const std::string intro = LocalStorage::resolveLocalMediaPath("videos", "intro.mp4");
+  const std::string only = LocalStorage::resolveLocalMediaPath("videos", "only.mp4");
+  const std::string missing = LocalStorage::resolveLocalMediaPath("videos", "missing.mp4");
+  fs::current_path(previous);
+  EXPECT_EQ(intro, (program / "videos" / "intro.mp4").string());
+  EXPECT_EQ(only, (assets("videos") / "only.mp4").string());
+  EXPECT_EQ(missing, "");
+}
+
+TEST_F(LocalStorageAssets, absoluteOrEscapingTypesAndNamesAreRefused) {
+  Bytes bytes;
+  for (const auto& [type, name] : std::vector<std::pair<std::string, std::string>>{
+           {"/etc", "passwd"}, {"textures", "/etc/passwd"}, {"..", "x.png"}, {"textures", "../../x.png"},
+           {"C:", "x.png"}, {"", "x.png"}, {"textures", ""}}) {
+    SCOPED_TRACE(type + " " + name);
+    EXPECT_EQ(LocalStorage::getAssetFilePath(type, name), "");
+    EXPECT_EQ(LocalStorage::getAssetThumbnailFilePath(type, name), "");
+    EXPECT_FALSE(LocalStorage::readLocalAsset(type, name, bytes));
+    EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail(type, name, bytes));
+    EXPECT_EQ(LocalStorage::resolveLocalMediaPath(type, name), "");
+  }
+  EXPECT_EQ(LocalStorage::getAssetsPath("/etc"), "");
+  EXPECT_EQ(LocalStorage::getAssetThumbsPath("../x"), "");
+  EXPECT_TRUE(LocalStorage::listLocalAssets("/etc").empty());
+}
+
+TEST_F(LocalStorageAssets, assetBytesAreReadWhole) {
+  put(assets("sounds") / "beep.wav", std::string("RIFF\0\0", 6));
+  Bytes bytes;
+  ASSERT_TRUE(LocalStorage::readLocalAsset("sounds", "beep.wav", bytes));
+  EXPECT_EQ(bytes.size(), 6u);
+  EXPECT_EQ(LocalStorage::getAssetFilePath("sounds", "beep.wav"), (assets("sounds") / "beep.wav").string());
+}

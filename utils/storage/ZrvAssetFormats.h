@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+// File extensions accepted per asset type: lower case, with the leading dot.
+class ZrvAssetFormats {
+ public:
+  ZrvAssetFormats() = delete;
+
+  static const std::vector<std::string>& videoExtensions() {
+    static const std::vector<std::string> extensions = {
+        ".mp4", ".m4v", ".mov", ".webm", ".mkv", ".avi", ".flv", ".f4v", ".wmv", ".mpg",
+        ".mpeg", ".ts", ".m2ts", ".mts", ".3gp", ".3g2", ".ogv", ".vob", ".asf", ".divx"};
+    return extensions;
+  }
+};
+
+}  // namespace Zorvane3D
