@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zorvane3D::HttpHeaderLines {
+
+// Splits header text made of complete "Name: value" lines, each ending in
+// CRLF, into lines without their CRLF. Returns false, leaving `lines`
+// unspecified, when the text holds anything else: a line without CRLF, a
+// bare CR or LF, a blank line, a name that is not an HTTP token, or a
+// control character in a value. A value built from user text can then not
+// end the head early or smuggle a second request.
+bool split(const std::string& text, std::vector<std::string>& lines);
+
+}  // namespace Zorvane3D::HttpHeaderLines

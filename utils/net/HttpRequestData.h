@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+class MyHttpClient;
+struct HttpRequestData;
+
+using HttpCallback = std::function<void(std::shared_ptr<HttpRequestData>)>;
+using HttpProgressCallback = std::function<void(std::uint64_t received, std::uint64_t total)>;
+using HttpBatchCallback = std::function<void(std::vector<std::shared_ptr<HttpRequestData>>)>;
+using HttpBatchProgressCallback = std::function<void(double fraction)>;
+
+// One HTTP request from start to completion, shared between the client and
+// the caller's callbacks.
+struct HttpRequestData {
+  std::string url;
+  std::string requestBody;  // empty makes the request a GET
+  std::string contentType = "application/x-www-form-urlencoded";
+  std::string extraHeaders;  // complete header lines, each ending in CRLF
+  bool sendCookies = true;
+  std::int64_t timeoutMs = 10000;  // connect time-out; also the idle limit once connected
+  HttpCallback onComplete;
+
+  std::vector<std::uint8_t> responseBody;
+  bool success = false;    // status 200..399, or served from the cache or a local file
+  bool completed = false;
+  int statusCode = 0;      // 0 when no response arrived or served from the cache
+  int requestId = 0;
+  std::chrono::steady_clock::time_point startClock{};
+  double elapsedMs = 0;
+  std::uint64_t contentLength = 0;
+  std::uint64_t bytesReceived = 0;
+  std::uint64_t headerLength = 0;
+  HttpProgressCallback onProgress;
+  bool connectReceived = false;
+  bool requestSent = false;
+  MyHttpClient* client = nullptr;
+
+  std::string responseText() const { return std::string(responseBody.begin(), responseBody.end()); }
+};
+
+}  // namespace Zorvane3D

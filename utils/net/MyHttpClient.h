@@ -1,0 +1,115 @@
+#pragma once
+
+#include "utils/net/IMyHttpClient.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Zorvane3D {
+
+class ZrvResourceLoadingListener;
+
+// The system's asynchronous HTTP/1.1 client (libcurl's multi interface),
+// with a disk cache of asset files, a cookie jar, a local URL mapping,
+// retries and progress. Requests are registered in a process-wide registry
+// and completed while the owner calls pollEvents once per frame; callbacks
+// run on the polling thread. TLS certificates are always verified.
+class MyHttpClient : public IMyHttpClient {
+ public:
+  explicit MyHttpClient(std::string cacheName);
+  ~MyHttpClient() override;
+  MyHttpClient(const MyHttpClient&) = delete;
+  MyHttpClient& operator=(const MyHttpClient&) = delete;
+
+  // Trust anchors for HTTPS: a PEM file, or empty for the system's bundle.
+  static void setCaBundle(const std::string& pemFile);
+
+  // Requests.
+  void httpGet(const char* url, HttpCallback onComplete, bool useCache = true, int retries = 0,
+               bool passThrough = false, bool flatCacheName = false, HttpProgressCallback onProgress = {}) override;
+  void httpPost(const char* url, const std::string& body, HttpCallback onComplete, int retries = 0,
+                bool passThrough = false, int timeoutMs = 30000) override;
+  // A POST with the caller's content type and header lines, without cookies
+  // or retries. Header lines that are not well-formed "Name: value" lines
+  // (a stray CR or LF, a blank line) are refused: the request fails at once.
+  void httpPostRaw(const char* url, const std::string& body, const std::string& contentType,
+                   const std::string& extraHeaders, HttpCallback onComplete, int timeoutMs, int* requestId = nullptr);
+  void httpPostMultipart(const char* url, const std::vector<MultipartField>& fields, HttpCallback onComplete,
+                         int retries = 0, bool passThrough = false) override;
+  void httpGetMulti(const std::vector<std::string>& urls, HttpBatchCallback onComplete, bool useCache = true,
+                    int retries = 0, HttpBatchProgressCallback onProgress = {}, bool flatCacheName = false) override;
+  void pollEvents(int waitMs) override;
+  bool hasActiveRequests() const override;
+  void cancelRequest(int requestId);
+
+  static bool isStatusOk(int status) { return status >= 200 && status < 400; }
+  static bool isServerOrNetworkFailure(int status) { return status <= 0 || status >= 500; }
+
+  // Disk cache: one file per asset URL path, under the cache root's "assets".
+  bool isUrlInCache(const std::string& url) override;
+  bool isUrlInCache(const std::string& url, std::string& urlPath) override;
+  bool getFromCache(const std::string& url, std::vector<std::uint8_t>& data) override;
+  bool addToCache(const std::string& url, const std::vector<std::uint8_t>& data, bool flat) override;
+  bool updateCache(const std::string& url, const std::vector<std::uint8_t>& data);
+  bool removeFromCache(const std::string& url) override;
+  bool removeCacheFile(const std::string& cacheFileName);
+  bool isCacheEntryStale(const std::string& url);
+  void clearCache() override;
+  bool clearLegacyFlatCache();
+  // Trims the cache below its size limit on a detached thread; `onRemoved`
+  // runs (possibly on that thread) when anything was removed.
+  void startCacheCleanup(std::function<void()> onRemoved);
+  const std::string& getCacheDir() const { return cacheDir; }
+
+  static std::string getUrlPath(const std::string& url);
+  static std::string getUrlPath(const char* url);
+  // Throws std::invalid_argument("URL path is empty") for an empty path.
+  static std::string getCacheFileName(const std::string& urlPath);
+  static std::string getCacheFileName(const std::string& urlPath, std::string& shortName);
+  static std::vector<std::string> getCacheFileNameVariants(const std::string& urlPath);
+
+  // Cookie jar: name and value per host; Secure cookies only over HTTPS.
+  void extractCookiesFromResponse(const std::string& responseHead, const std::string& host);
+  std::string getCookieHeader(const std::string& host, bool overTls = true);
+
+  // Local URL mapping: GETs under a prefix are answered from a folder.
+  void setLocalFileMapping(const std::vector<std::string>& prefixes, const std::string& folder);
+  void setLocalFileMapping(const std::string& prefix, const std::string& folder);
+  std::optional<std::string> matchedLocalPrefix(const std::string& url) const;
+  bool tryServeLocalFile(const std::string& url, std::vector<std::uint8_t>& data);
+
+ private:
+  struct Transfer;
+  struct Cookie {
+    std::string value;
+    bool secure = false;
+  };
+
+  void startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId = nullptr);
+  bool openTransfer(const std::shared_ptr<HttpRequestData>& data);
+  void finishTransfer(Transfer& transfer, int curlResult);
+  static void completeLocally(const std::shared_ptr<HttpRequestData>& data, int statusCode, bool success);
+  void fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache, int retries,
+             bool passThrough, bool flatCacheName, HttpProgressCallback onProgress);
+
+  bool assetsFolderExisted = false;
+  std::string cacheName;
+  std::string cacheDir;
+  std::uint64_t cacheSizeLimit = 0x40000000;
+  std::shared_ptr<ZrvResourceLoadingListener> resourceListener;
+  std::vector<std::string> localPrefixes;
+  std::string localFolder;
+  std::map<std::string, std::map<std::string, Cookie>> cookies;
+  std::mutex cookieMutex;
+
+  void* multi_ = nullptr;  // CURLM
+  std::unordered_map<int, std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace Zorvane3D

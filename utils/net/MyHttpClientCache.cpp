@@ -1,0 +1,213 @@
+// The disk cache of MyHttpClient: one file per asset URL path, keyed by the
+// path alone (host, query and fragment play no part).
+#include "utils/net/MyHttpClient.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/Zorvane3DUtils.h"
+#include "utils/storage/ZrvResourceLoadingListener.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr auto kFreshFor = std::chrono::seconds(86400);
+
+std::string lastPiece(const std::string& name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string MyHttpClient::getUrlPath(const char* url) { return url ? getUrlPath(std::string(url)) : std::string(); }
+
+std::string MyHttpClient::getUrlPath(const std::string& url) {
+  if (url.size() < 3) return {};
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return {};
+  const auto slash = url.find('/', scheme + 3);
+  if (slash == std::string::npos) return "/";
+  const auto end = url.find_first_of("?#", slash);
+  std::string path = url.substr(slash, end == std::string::npos ? std::string::npos : end - slash);
+  // The path's own leading "/" is the URL's, not a rooted file name.
+  return FileManager::isValidFileName(path.substr(1)) ? path : std::string();
+}
+
+std::string MyHttpClient::getCacheFileName(const std::string& urlPath) {
+  std::string shortName;
+  return getCacheFileName(urlPath, shortName);
+}
+
+std::string MyHttpClient::getCacheFileName(const std::string& urlPath, std::string& shortName) {
+  if (urlPath.empty()) throw std::invalid_argument("URL path is empty");
+  const std::string name = Zorvane3DUtils::removeFirstSlashes(urlPath, 3);
+  shortName = Zorvane3DUtils::toLower(Zorvane3DUtils::removeFirstSlashes(name, 1));
+  return Zorvane3DUtils::toLower(name);
+}
+
+std::vector<std::string> MyHttpClient::getCacheFileNameVariants(const std::string& urlPath) {
+  std::vector<std::string> variants{getCacheFileName(urlPath)};
+  std::string flat = lastPiece(variants.front());
+  if (flat != variants.front()) variants.push_back(std::move(flat));
+  return variants;
+}
+
+bool MyHttpClient::isUrlInCache(const std::string& url) {
+  std::string urlPath;
+  return isUrlInCache(url, urlPath);
+}
+
+bool MyHttpClient::isUrlInCache(const std::string& url, std::string& urlPath) {
+  urlPath = getUrlPath(url);
+  if (urlPath.empty()) return false;
+  return FileManager::fileSystemFileExists(cacheDir + getCacheFileName(urlPath));
+}
+
+bool MyHttpClient::getFromCache(const std::string& url, std::vector<std::uint8_t>& data) {
+  std::string urlPath;
+  if (!isUrlInCache(url, urlPath)) return false;
+  std::string shortName;
+  const std::string name = getCacheFileName(urlPath, shortName);
+  if (FileManager::getFileSize(cacheDir + name) == 0) return false;
+  // A model names its skeleton by the bare file name; point that at the
+  // cached copy.
+  if (name != shortName && resourceListener) resourceListener->setMapping(shortName, name, "skeleton");
+  return FileManager::readBinaryFile(cacheDir + name, data);
+}
+
+bool MyHttpClient::addToCache(const std::string& url, const std::vector<std::uint8_t>& data, bool flat) {
+  if (data.empty()) {
+    ZrvLog::message("MyHttpClient addToCache: skipping empty data for url=" + url);
+    return false;
+  }
+  const std::string urlPath = getUrlPath(url);
+  if (urlPath.empty()) {
+    ZrvLog::message("MyHttpClient addToCache: EMPTY urlPath for url=" + url);
+    return false;
+  }
+  std::string shortName;
+  const std::string name = getCacheFileName(urlPath, shortName);
+  if (flat) {
+    const std::string baseName = Zorvane3DUtils::toLower(lastPiece(shortName));
+    if (baseName.empty()) {
+      ZrvLog::message("MyHttpClient addToCache: EMPTY baseName for url=" + url);
+      return false;
+    }
+    return FileManager::writeBinaryFile(cacheDir + baseName, data);
+  }
+  if (name.empty()) {
+    ZrvLog::message("MyHttpClient addToCache: EMPTY cacheFileName for url=" + url);
+    return false;
+  }
+  if (name != shortName && resourceListener) resourceListener->setMapping(shortName, name, "skeleton");
+  return FileManager::writeBinaryFile(cacheDir + name, data);
+}
+
+bool MyHttpClient::updateCache(const std::string& url, const std::vector<std::uint8_t>& data) {
+  const std::string urlPath = getUrlPath(url);
+  if (urlPath.empty()) return false;
+  const bool written = addToCache(url, data, false);
+  const auto variants = getCacheFileNameVariants(urlPath);
+  for (std::size_t i = 1; i < variants.size(); ++i) {
+    if (FileManager::fileSystemFileExists(cacheDir + variants[i])) addToCache(url, data, true);
+  }
+  return written;
+}
+
+bool MyHttpClient::removeCacheFile(const std::string& cacheFileName) {
+  const fs::path path = fs::path(cacheDir + cacheFileName);
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(path, error))) return false;
+  if (!fs::remove(path, error)) return false;
+  ZrvLog::message("MyHttpClient: Removed from cache: " + path.string());
+  return true;
+}
+
+bool MyHttpClient::removeFromCache(const std::string& url) {
+  try {
+    const std::string urlPath = getUrlPath(url);
+    if (urlPath.empty()) return false;
+    bool removed = false;
+    for (const auto& variant : getCacheFileNameVariants(urlPath)) removed = removeCacheFile(variant) || removed;
+    return removed;
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("MyHttpClient: Error removing from cache: ") + error.what());
+    return false;
+  }
+}
+
+bool MyHttpClient::isCacheEntryStale(const std::string& url) {
+  const std::string urlPath = getUrlPath(url);
+  if (urlPath.empty()) return false;
+  std::error_code error;
+  const auto written = fs::last_write_time(fs::path(cacheDir + getCacheFileName(urlPath)), error);
+  if (error) return false;
+  return fs::file_time_type::clock::now() - written > kFreshFor;
+}
+
+void MyHttpClient::clearCache() {
+  std::error_code error;
+  if (cacheDir.empty() || !fs::is_directory(fs::path(cacheDir), error)) return;
+  try {
+    for (const auto& entry : fs::directory_iterator(fs::path(cacheDir))) {
+      fs::remove_all(entry.path());
+      ZrvLog::message("MyHttpClient: Deleted cache entry (recursive): " + entry.path().string());
+    }
+    ZrvLog::message("MyHttpClient: Cache folder cleared successfully (recursive)");
+  } catch (const std::exception& failure) {
+    ZrvLog::message(std::string("MyHttpClient: Error clearing cache: ") + failure.what());
+  }
+}
+
+bool MyHttpClient::clearLegacyFlatCache() {
+  if (assetsFolderExisted) return false;
+  bool removed = false;
+  try {
+    const fs::path root = fs::path(FileManager::getCachePath(cacheName));
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.is_directory()) continue;
+      removed = fs::remove(entry.path()) || removed;
+    }
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("MyHttpClient: flat-cache cleanup failed: ") + error.what());
+  }
+  return removed;
+}
+
+void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
+  if (clearLegacyFlatCache() && onRemoved) onRemoved();
+  std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
+    try {
+      auto files = FileManager::listFilesRecursive(folder);
+      std::uint64_t total = 0;
+      for (const auto& file : files) total += file.size;
+      bool removedAny = false;
+      if (total > limit) {
+        std::sort(files.begin(), files.end(),
+                  [](const auto& a, const auto& b) { return a.lastWriteTime < b.lastWriteTime; });
+        for (const auto& file : files) {
+          if (total <= limit) break;
+          std::error_code error;
+          if (fs::remove(file.path, error)) {
+            total -= file.size;
+            removedAny = true;
+          }
+        }
+      }
+      FileManager::removeEmptySubdirectories(folder);
+      if (removedAny && onRemoved) onRemoved();
+    } catch (const std::exception& error) {
+      ZrvLog::message(std::string("MyHttpClient: cache cleanup failed: ") + error.what());
+    }
+  }).detach();
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,88 @@
+// Multipart form POSTs of MyHttpClient.
+#include "utils/net/MyHttpClient.h"
+
+#include <random>
+
+namespace Zorvane3D {
+
+namespace {
+
+std::string toBase62(std::uint64_t value) {
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value % 62]);
+    value /= 62;
+  } while (value > 0);
+  return text;
+}
+
+// A version-4 UUID written in base 62, from the thread's random device.
+std::string randomIdentifier() {
+  thread_local std::random_device device("default");
+  std::uniform_int_distribution<std::uint64_t> distribution;
+  std::uint64_t high = distribution(device);
+  std::uint64_t low = distribution(device);
+  high = (high & ~std::uint64_t{0xF000}) | 0x4000;
+  low = (low & ~(std::uint64_t{3} << 62)) | 0x8000000000000000ULL;
+  return toBase62(high) + "-" + toBase62(low);
+}
+
+// Names go between double quotes in a part's header line.
+std::string cleaned(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r' && c != '\n' && c != '"') out += c;
+  }
+  return out;
+}
+
+std::string multipartBody(const std::vector<MultipartField>& fields, const std::string& boundary) {
+  std::string body;
+  for (const auto& field : fields) {
+    body += "--" + boundary + "\r\n";
+    if (field.isFile()) {
+      body += "Content-Disposition: form-data; name=\"" + cleaned(field.name) + "\"; filename=\"" +
+              cleaned(field.filename) + "\"\r\n";
+      body += "Content-Type: " + (field.contentType.empty() ? std::string("application/octet-stream") : field.contentType) +
+              "\r\n\r\n";
+      body.append(field.data.begin(), field.data.end());
+    } else {
+      body += "Content-Disposition: form-data; name=\"" + cleaned(field.name) + "\"\r\n\r\n";
+      body += field.value;
+    }
+    body += "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+  return body;
+}
+
+}  // namespace
+
+void MyHttpClient::httpPostMultipart(const char* url, const std::vector<MultipartField>& fields,
+                                     HttpCallback onComplete, int retries, bool passThrough) {
+  if (!url || !onComplete) return;
+  const std::string boundary = "----Boundary" + randomIdentifier();
+  auto data = std::make_shared<HttpRequestData>();
+  data->url = url;
+  data->requestBody = multipartBody(fields, boundary);
+  data->contentType = "multipart/form-data; boundary=" + boundary;
+  data->timeoutMs = 60000;
+  data->client = this;
+  if (matchedLocalPrefix(data->url)) {
+    data->onComplete = onComplete;
+    completeLocally(data, 404, false);
+    return;
+  }
+  startRequest(data, [this, url = data->url, fields, onComplete, retries,
+                      passThrough](std::shared_ptr<HttpRequestData> result) {
+    if (!result->success && isServerOrNetworkFailure(result->statusCode) && retries > 0) {
+      httpPostMultipart(url.c_str(), fields, onComplete, retries - 1, passThrough);
+      return;
+    }
+    onComplete(result);
+  });
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,106 @@
+#include "utils/net/UrlUtils.h"
+
+#include "utils/core/ZrvLog.h"
+
+#include <SDL.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool isAsciiAlnum(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void appendPercent(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 0x0F];
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string UrlUtils::urlEncode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      appendPercent(out, c);
+    }
+  }
+  return out;
+}
+
+std::string UrlUtils::urlDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else if (c == '+') {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::unordered_map<std::string, std::string> UrlUtils::parseQuery(const std::string& query) {
+  std::unordered_map<std::string, std::string> values;
+  std::size_t start = 0;
+  while (start <= query.size()) {
+    std::size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    if (end > start) {
+      std::string piece = query.substr(start, end - start);
+      std::size_t equals = piece.find('=');
+      if (equals == std::string::npos) {
+        values[piece] = "";
+      } else {
+        values[piece.substr(0, equals)] = piece.substr(equals + 1);
+      }
+    }
+    start = end + 1;
+  }
+  return values;
+}
+
+std::string UrlUtils::fileUrlForPath(const std::string& path) {
+  std::string converted = path;
+  for (char& c : converted) {
+    if (c == '\\') c = '/';
+  }
+  std::string url = "file://";
+  if (converted.empty() || converted.front() != '/') url += '/';
+  for (unsigned char c : converted) {
+    if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '/' || c == ':' || c == '_' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      appendPercent(url, c);
+    }
+  }
+  return url;
+}
+
+bool UrlUtils::openUrl(const std::string& url) {
+  if (url.empty()) return false;
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  ZrvLog::message(std::string("UrlUtils::openUrl: SDL_OpenURL failed: ") + SDL_GetError());
+  return false;
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace Zorvane3D {
+
+// Byte-wise URL text helpers shared by the service clients and the programs.
+class UrlUtils {
+ public:
+  UrlUtils() = delete;
+
+  // Percent-encodes every byte but ASCII letters, digits and "-._~".
+  static std::string urlEncode(const std::string& text);
+  // Decodes "%XX" (either case) and '+' as a space; a malformed '%' stays.
+  static std::string urlDecode(const std::string& text);
+  // Splits "a=1&b=2"; nothing is decoded, the last repeated key wins.
+  static std::unordered_map<std::string, std::string> parseQuery(const std::string& query);
+  // "file://" URL of a local path, backslashes turned into slashes.
+  static std::string fileUrlForPath(const std::string& path);
+  // Hands the URL to the desktop's default handler; false when refused.
+  static bool openUrl(const std::string& url);
+};
+
+}  // namespace Zorvane3D
