@@ -17,3 +17,10 @@ option(ZRV_WERROR "Treat warnings as errors" OFF)
 if(ZRV_WERROR)
   add_compile_options(-Werror)
 endif()
+
+# Sanitizer builds for checking memory errors, e.g. -DZRV_SANITIZE=address.
+set(ZRV_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address, undefined, thread)")
+if(ZRV_SANITIZE)
+  add_compile_options(-fsanitize=${ZRV_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ZRV_SANITIZE})
+endif()
