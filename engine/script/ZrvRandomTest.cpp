@@ -1,0 +1,171 @@
+#include "engine/script/ZrvRandom.h"
+
+#include "engine/script/binding/LuaBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+
+namespace {
+
+class ZrvRandomTest : public ::testing::Test {
+ protected:
+  ZrvRandomTest() {
+    LuaState::openLibraries(lua, {LuaLibrary::Base});
+    ZrvRandom::initLua(lua);
+  }
+
+  // The values a chunk returns.
+  std::vector<LuaValue> run(const std::string& code) {
+    LuaCallResult result = LuaState::run(lua, code);
+    EXPECT_TRUE(result.ok) << code << ": " << result.error;
+    return result.values;
+  }
+
+  std::string errorOf(const std::string& code) {
+    LuaCallResult result = LuaState::run(lua, code);
+    EXPECT_FALSE(result.ok) << code;
+    return result.error;
+  }
+
+  LuaState lua;
+};
+
+std::vector<double> numbers(const std::vector<LuaValue>& values) {
+  std::vector<double> result;
+  for (const LuaValue& value : values) result.push_back(value.as<double>());
+  return result;
+}
+
+TEST_F(ZrvRandomTest, equalSeedsGiveEqualSequences) {
+  const char* reads = "return r.random, r.random, r.random, r.random, r.random";
+  const std::vector<double> first = numbers(run(std::string("r = ZrvRandom.new(42); ") + reads));
+  const std::vector<double> second = numbers(run(std::string("r = ZrvRandom.new(42); ") + reads));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(numbers(run(std::string("r = ZrvRandom.new(); ") + reads)),
+            numbers(run(std::string("r = ZrvRandom.new(0); ") + reads)));
+  EXPECT_NE(first, numbers(run(std::string("r = ZrvRandom.new(43); ") + reads)));
+}
+
+TEST_F(ZrvRandomTest, assigningTheSameSeedRestartsTheSequence) {
+  const auto values = numbers(run(
+      "local r = ZrvRandom.new(); r.seed = 7; local a, b = r.random, r.random\n"
+      "r.seed = 7; return a, b, r.random, r.random, r.seed"));
+  EXPECT_EQ(values[0], values[2]);
+  EXPECT_EQ(values[1], values[3]);
+  EXPECT_EQ(values[4], 7);
+}
+
+TEST_F(ZrvRandomTest, defaultReadsAreFloatsFromZeroUpToOne) {
+  const auto values = run("local r = ZrvRandom.new(3); local t = {}\n"
+                          "for i = 1, 200 do t[i] = r.random end return t");
+  ASSERT_EQ(values.size(), 1u);
+  LuaTable reads = values[0].as<LuaTable>();
+  for (int i = 1; i <= 200; ++i) {
+    const LuaValue read = reads.get(i);
+    ASSERT_EQ(read.type(), LuaType::Float);
+    EXPECT_GE(read.as<double>(), 0.0);
+    EXPECT_LT(read.as<double>(), 1.0);
+  }
+}
+
+TEST_F(ZrvRandomTest, wholeNumbersAreRoundedHalvesAwayAndReachTheTop) {
+  const auto values = run("local r = ZrvRandom.new(5); r.min = 1; r.max = 6; r.integerNumbers = 1\n"
+                          "local t = {} for i = 1, 2000 do t[i] = r.random end\n"
+                          "return t, r.integerNumbers");
+  EXPECT_TRUE(values[1].as<bool>());
+  LuaTable reads = values[0].as<LuaTable>();
+  std::set<LuaInteger> seen;
+  for (int i = 1; i <= 2000; ++i) {
+    const LuaValue read = reads.get(i);
+    ASSERT_EQ(read.type(), LuaType::Integer);
+    seen.insert(read.as<LuaInteger>());
+  }
+  EXPECT_EQ(seen, (std::set<LuaInteger>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ZrvRandomTest, aUniquePoolDealsEveryNumberOnceThenRepeats) {
+  const auto values = run("local r = ZrvRandom.new(9); r.min = 1; r.max = 3; r.uniqueNumbers = 1\n"
+                          "return r.random, r.random, r.random, r.random, r.random, r.random");
+  ASSERT_EQ(values.size(), 6u);
+  std::set<LuaInteger> firstRound;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(values[i].type(), LuaType::Integer);
+    firstRound.insert(values[i].as<LuaInteger>());
+    EXPECT_EQ(values[i + 3].as<LuaInteger>(), values[i].as<LuaInteger>());
+  }
+  EXPECT_EQ(firstRound, (std::set<LuaInteger>{1, 2, 3}));
+}
+
+TEST_F(ZrvRandomTest, poolBoundsAreRounded) {
+  ZrvRandom random(1);
+  random.setMin(1.5f);
+  random.setMax(3.4f);
+  random.setUniqueNumbers(1);
+  std::set<float> dealt{random.getRandom(), random.getRandom(), random.getRandom()};
+  EXPECT_EQ(dealt, (std::set<float>{2.0f, 3.0f}));
+}
+
+TEST_F(ZrvRandomTest, anEmptyPoolGivesTheMinimum) {
+  const struct {
+    const char* setup;
+    LuaType type;
+    double value;
+  } cases[] = {
+      {"r.min = 5; r.max = 2", LuaType::Float, 5},
+      {"r.min = 5; r.max = 2; r.integerNumbers = 1", LuaType::Integer, 5},
+      {"r.min = -2.5; r.max = -4; r.integerNumbers = 1", LuaType::Integer, -2},
+      {"r.min = -1e10; r.max = 1e10", LuaType::Float, -1e10},
+  };
+  for (const auto& row : cases) {
+    const auto values = run(std::string("local r = ZrvRandom.new(); r.uniqueNumbers = 1; ") +
+                            row.setup + "; return r.random, r.random");
+    for (const LuaValue& value : values) {
+      EXPECT_EQ(value.type(), row.type) << row.setup;
+      EXPECT_FLOAT_EQ(static_cast<float>(value.as<double>()), static_cast<float>(row.value))
+          << row.setup;
+    }
+  }
+}
+
+TEST_F(ZrvRandomTest, leavingUniqueModeDrawsAgain) {
+  const auto values = run("local r = ZrvRandom.new(); r.min = 10; r.max = 12; r.uniqueNumbers = 1\n"
+                          "r.uniqueNumbers = 0; return r.random, r.uniqueNumbers");
+  EXPECT_EQ(values[0].type(), LuaType::Float);
+  EXPECT_FALSE(values[1].as<bool>());
+}
+
+TEST_F(ZrvRandomTest, assignmentsAreTypeChecked) {
+  const struct {
+    const char* code;
+    const char* fragment;
+  } cases[] = {
+      {"ZrvRandom.new().integerNumbers = true", "'ZrvRandom.integerNumbers'"},
+      {"ZrvRandom.new().uniqueNumbers = 1.0", "'ZrvRandom.uniqueNumbers'"},
+      {"ZrvRandom.new().seed = 1.0", "'ZrvRandom.seed'"},
+      {"ZrvRandom.new().seed = -1", "'ZrvRandom.seed'"},
+      {"ZrvRandom.new().min = '1'", "'ZrvRandom.min'"},
+      {"ZrvRandom.new().random = 1", "property 'ZrvRandom.random' is read-only"},
+      {"ZrvRandom.new(1.5)", "no form of 'ZrvRandom.new' takes (float)"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_NE(errorOf(row.code).find(row.fragment), std::string::npos) << row.code;
+  }
+  EXPECT_FLOAT_EQ(static_cast<float>(run("local r = ZrvRandom.new(); r.max = 4; return r.max")[0]
+                                         .as<double>()),
+                  4.0f);
+}
+
+TEST_F(ZrvRandomTest, theEnginesSharedInstanceIsTheSameObjectForLua) {
+  auto shared = std::make_shared<ZrvRandom>(0u);
+  LuaTable::globals(lua).set("random", shared);
+  run("random.seed = 11");
+  EXPECT_EQ(shared->getSeed(), 11u);
+}
+
+}  // namespace

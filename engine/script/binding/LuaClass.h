@@ -1,0 +1,153 @@
+#pragma once
+
+// Registers a C++ class as a Lua type (a "usertype"):
+//
+//   LuaClass<ZrvCube>(L, "ZrvCube")
+//       .bases<ZrvBase3D>()
+//       .factories([] { return std::make_shared<ZrvCube>(); })
+//       .method("init", &ZrvCube::init)
+//       .property("x", &ZrvCube::getX, &ZrvCube::setX)
+//       .readOnly("rayHitObject", &ZrvCube::getRayHitObject);
+//
+// The global `ZrvCube` becomes a table whose `new` builds objects; members
+// are reached on the objects themselves. Registering again (a fresh state,
+// or the same one) replaces the type for objects pushed from then on.
+//
+// - bases<B...>(): the class's bases, so an object passes where a B&, B* or
+//   shared_ptr<B> is expected. Bases declared by a registered base count
+//   too, so each class may list only its direct bases.
+// - constructors<T(), T(int)...>(): `new` builds the object by value inside
+//   the userdata (Lua owns it; __gc destroys it).
+// - factories(f...): `new` calls the factories, typically returning a
+//   std::shared_ptr<T> (Lua shares ownership).
+//   Several constructors or factories are overloads (see luaOverloads).
+// - method(name, f): f's first parameter is the object (T& or const T&, or
+//   a member function, also one of a base declared with bases<>()); Lua
+//   calls it as obj:name(...).
+// - property / readOnly / writeOnly: getter(obj) and setter(obj, value),
+//   reached as obj.name and obj.name = value. Writing a read-only property,
+//   reading a write-only one, assigning a method or an unknown name, or
+//   assigning a value of the wrong type raises a Lua error naming the
+//   property.
+// - indexFallback(f) / newIndexFallback(f): called as f(obj, key) and
+//   f(obj, key, value) for names that are not members.
+//
+// Members are not inherited from registered bases: each type exposes
+// exactly the members it binds. Objects compare equal (==) when they are
+// the same C++ object.
+
+#include "engine/script/binding/LuaFunctionBinding.h"
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace LuaRaw {
+enum class MemberSlot {
+  Method,
+  Getter,
+  Setter,
+  ReadOnly,
+  WriteOnly,
+  IndexFallback,
+  NewIndexFallback,
+  Constructor
+};
+
+// A fresh metatable and type table for the class; sets the global `name`.
+void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name);
+// Files the function at the top of the stack (popped) into `slot`. ReadOnly
+// and WriteOnly take nothing from the stack and install the error instead.
+void classAdd(lua_State* L, const LuaClassInfo& info, MemberSlot slot, std::string_view name);
+}  // namespace LuaRaw
+
+template <class Sig>
+struct LuaConstructorOf;
+template <class T, class... A>
+struct LuaConstructorOf<T(A...)> {
+  using type = LuaConstructor<T, A...>;
+};
+
+template <class T>
+class LuaClass {
+ public:
+  LuaClass(lua_State* L, std::string_view name) : state_(L) {
+    LuaRaw::classCreate(L, luaClassInfo<T>(), name);
+  }
+
+  template <class... B>
+  LuaClass& bases() {
+    static_assert((std::is_base_of_v<B, T> && ...), "bases<> must list base classes of T");
+    luaClassInfo<T>().bases = {LuaClassInfo::Base{
+        &luaClassInfo<B>(),
+        [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); }}...};
+    return *this;
+  }
+
+  template <class... Sig>
+  LuaClass& constructors() {
+    return add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Constructor, "new",
+                                           luaOverloads(typename LuaConstructorOf<Sig>::type{}...));
+  }
+
+  template <class... F>
+  LuaClass& factories(F... functions) {
+    return add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Constructor, "new",
+                                           luaOverloads(std::move(functions)...));
+  }
+
+  template <class F>
+  LuaClass& method(std::string_view name, F function) {
+    return add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Method, name, std::move(function));
+  }
+
+  template <class G, class S>
+  LuaClass& property(std::string_view name, G getter, S setter) {
+    add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Getter, name, std::move(getter));
+    return add<LuaRaw::CallKind::Setter>(LuaRaw::MemberSlot::Setter, name, std::move(setter));
+  }
+
+  template <class G>
+  LuaClass& readOnly(std::string_view name, G getter) {
+    add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Getter, name, std::move(getter));
+    LuaRaw::classAdd(state_, luaClassInfo<T>(), LuaRaw::MemberSlot::ReadOnly, name);
+    return *this;
+  }
+
+  template <class S>
+  LuaClass& writeOnly(std::string_view name, S setter) {
+    add<LuaRaw::CallKind::Setter>(LuaRaw::MemberSlot::Setter, name, std::move(setter));
+    LuaRaw::classAdd(state_, luaClassInfo<T>(), LuaRaw::MemberSlot::WriteOnly, name);
+    return *this;
+  }
+
+  template <class F>
+  LuaClass& indexFallback(F function) {
+    return add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::IndexFallback, "__index",
+                                           std::move(function));
+  }
+
+  template <class F>
+  LuaClass& newIndexFallback(F function) {
+    return add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::NewIndexFallback, "__newindex",
+                                           std::move(function));
+  }
+
+ private:
+  template <LuaRaw::CallKind Kind, class F>
+  LuaClass& add(LuaRaw::MemberSlot slot, std::string_view name, F function) {
+    LuaStackGuard guard(state_);
+    std::string qualified = luaClassInfo<T>().name;
+    qualified.append(".").append(name);
+    luaPushFunction<Kind>(state_, qualified, std::move(function));
+    LuaRaw::classAdd(state_, luaClassInfo<T>(), slot, name);
+    return *this;
+  }
+
+  lua_State* state_;
+};
+
+}  // namespace Zorvane3D

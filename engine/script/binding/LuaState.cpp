@@ -1,0 +1,86 @@
+#include "engine/script/binding/LuaState.h"
+
+#include "engine/script/binding/LuaInternal.h"
+#include "engine/script/binding/LuaStack.h"
+#include "utils/core/ZrvLog.h"
+
+#include <utility>
+
+namespace Zorvane3D {
+namespace {
+
+// Lua calls this for an error outside any protected call and aborts when it
+// returns; jumping out with a C++ exception would cross the C library.
+int logPanic(lua_State* L) {
+  try {
+    ZrvLog::message("LuaState: unprotected Lua error: " + LuaRaw::errorText(L, -1));
+  } catch (...) {
+  }
+  return 0;
+}
+
+std::string chunkNameFor(std::string_view code, std::string_view chunkName) {
+  return std::string(chunkName.empty() ? code : chunkName);
+}
+
+}  // namespace
+
+LuaState::LuaState() : state_(luaL_newstate()) {
+  if (!state_) throw LuaError("cannot create a Lua state: out of memory");
+  lua_atpanic(state_, &logPanic);
+}
+
+LuaState::~LuaState() {
+  if (state_) lua_close(state_);
+}
+
+LuaState::LuaState(LuaState&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+
+LuaState& LuaState::operator=(LuaState&& other) noexcept {
+  if (this != &other) {
+    lua_State* old = std::exchange(state_, std::exchange(other.state_, nullptr));
+    if (old) lua_close(old);
+  }
+  return *this;
+}
+
+void LuaState::openLibraries(lua_State* L, std::initializer_list<LuaLibrary> libraries) {
+  for (LuaLibrary library : libraries) {
+    switch (library) {
+      case LuaLibrary::Base: luaL_requiref(L, LUA_GNAME, &luaopen_base, 1); break;
+      case LuaLibrary::Coroutine: luaL_requiref(L, LUA_COLIBNAME, &luaopen_coroutine, 1); break;
+      case LuaLibrary::Table: luaL_requiref(L, LUA_TABLIBNAME, &luaopen_table, 1); break;
+      case LuaLibrary::String: luaL_requiref(L, LUA_STRLIBNAME, &luaopen_string, 1); break;
+      case LuaLibrary::Math: luaL_requiref(L, LUA_MATHLIBNAME, &luaopen_math, 1); break;
+    }
+    lua_pop(L, 1);
+  }
+}
+
+LuaCallResult LuaState::run(lua_State* L, std::string_view code, std::string_view chunkName) {
+  LuaStackGuard guard(L);
+  const std::string name = chunkNameFor(code, chunkName);
+  if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), nullptr) != LUA_OK) {
+    return {false, LuaRaw::errorText(L, -1), {}};
+  }
+  return LuaRaw::protectedCall(L, 0);
+}
+
+LuaFunction LuaState::load(lua_State* L, std::string_view code, std::string_view chunkName) {
+  LuaStackGuard guard(L);
+  const std::string name = chunkNameFor(code, chunkName);
+  if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), nullptr) != LUA_OK) {
+    throw LuaError(LuaRaw::errorText(L, -1));
+  }
+  return LuaFunction(L, -1);
+}
+
+int LuaState::tracebackHandler(lua_State* L) {
+  const int type = lua_type(L, 1);
+  const char* message =
+      type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, 1) : kUnknownError;
+  luaL_traceback(L, L, message, 1);
+  return 1;
+}
+
+}  // namespace Zorvane3D
