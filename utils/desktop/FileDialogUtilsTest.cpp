@@ -1,0 +1,142 @@
+#include "utils/desktop/FileDialogUtils.h"
+
+#include "utils/desktop/IFileDialogBackend.h"
+
+#include "testing/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using ::testing::_;
+using ::testing::Return;
+
+namespace {
+
+class FakeDialogs : public IFileDialogBackend {
+ public:
+  MOCK_METHOD(std::optional<std::string>, openFile,
+              (const std::string&, const std::string&, const std::vector<std::string>&, const std::string&),
+              (override));
+  MOCK_METHOD(std::optional<std::string>, saveFile,
+              (const std::string&, const std::string&, const std::vector<std::string>&, const std::string&),
+              (override));
+};
+
+class FileDialogUtilsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+  TempDir folder;
+
+  void SetUp() override { FileDialogUtils::setBackend(dialogs); }
+  void TearDown() override { FileDialogUtils::setBackend(nullptr); }
+
+  std::string file(const std::string& name, const std::string& content) {
+    const auto path = folder / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  // Runs a dialog and returns the records its callback got.
+  static std::vector<FileData> collect(void (*dialog)(const FileDialogUtils::FileCallback&)) {
+    std::vector<FileData> records;
+    dialog([&](const FileData& record) { records.push_back(record); });
+    return records;
+  }
+};
+
+}  // namespace
+
+TEST_F(FileDialogUtilsTest, typedDialogsAskWithTheirFixedFilters) {
+  struct Case {
+    void (*dialog)(const FileDialogUtils::FileCallback&);
+    std::string title;
+    std::vector<std::string> patterns;
+    std::string description;
+  };
+  const std::vector<Case> cases = {
+      {&FileDialogUtils::openImageFile, "Select Image", {"*.png", "*.jpg", "*.jpeg", "*.gif"}, "Image files"},
+      {&FileDialogUtils::openModelFile,
+       "Select 3D Model",
+       {"*.obj", "*.awd", "*.3ds", "*.md5mesh", "*.md5anim", "*.dae", "*.fbx", "*.blend", "*.mesh", "*.gltf", "*.glb"},
+       "3D Model files"},
+      {&FileDialogUtils::openSoundFile, "Select Sound", {"*.wav", "*.mp3", "*.ogg", "*.flac"}, "Sound files"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_CALL(*dialogs, openFile(c.title, "", c.patterns, c.description)).WillOnce(Return(std::nullopt));
+    const auto records = collect(c.dialog);
+    ASSERT_EQ(records.size(), 1u) << c.title << ": a cancelled dialog still calls back";
+    EXPECT_TRUE(records[0].name.empty());
+    EXPECT_TRUE(records[0].path.empty());
+    EXPECT_TRUE(records[0].data.empty());
+    EXPECT_TRUE(records[0].link);
+  }
+}
+
+TEST_F(FileDialogUtilsTest, typedDialogReadsTheChosenFile) {
+  const std::string path = file("tree.png", std::string("\x89PNG\0\x01", 6));
+  EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(path));
+  const auto records = collect(&FileDialogUtils::openImageFile);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name, "tree.png");
+  EXPECT_EQ(records[0].path, path);
+  EXPECT_EQ(records[0].data, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 1}));
+  EXPECT_TRUE(records[0].thumbnailPath.empty());
+  EXPECT_TRUE(records[0].link);
+}
+
+TEST_F(FileDialogUtilsTest, unreadableOrEmptyChoiceKeepsNameAndPathWithoutBytes) {
+  for (const std::string& path : {file("empty.wav", ""), (folder / "missing.wav").string(), folder.path().string() + "/"}) {
+    EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(path));
+    const auto records = collect(&FileDialogUtils::openSoundFile);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, path);
+    EXPECT_EQ(records[0].name, path.back() == '/' ? "" : path.substr(path.rfind('/') + 1));
+    EXPECT_TRUE(records[0].data.empty()) << path;
+  }
+}
+
+TEST_F(FileDialogUtilsTest, anyFileGivesNameAndPathWithoutReading) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/user/models/ship.obj", "ship.obj"},
+      {"C:\\Users\\me\\ship.fbx", "ship.fbx"},
+      {"/home/user/models/", ""},
+      {"ship.obj", "ship.obj"},
+  };
+  for (const auto& [path, name] : cases) {
+    EXPECT_CALL(*dialogs, openFile("Import", "", std::vector<std::string>{"*.obj", "*.fbx"}, "Models"))
+        .WillOnce(Return(path));
+    std::vector<FileData> records;
+    FileDialogUtils::openAnyFile("Import", {"*.obj", "*.fbx"}, "Models",
+                                 [&](const FileData& record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, path);
+    EXPECT_EQ(records[0].name, name);
+    EXPECT_TRUE(records[0].data.empty());
+    EXPECT_TRUE(records[0].link);
+  }
+}
+
+TEST_F(FileDialogUtilsTest, anyFileWithoutFiltersAndCancelled) {
+  EXPECT_CALL(*dialogs, openFile("Pick", "", std::vector<std::string>{}, "")).WillOnce(Return(std::nullopt));
+  std::vector<FileData> records;
+  FileDialogUtils::openAnyFile("Pick", {}, "", [&](const FileData& record) { records.push_back(record); });
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].path.empty());
+  EXPECT_TRUE(records[0].name.empty());
+}
+
+TEST_F(FileDialogUtilsTest, saveDeliversTheChosenPathOrEmptyWhenCancelled) {
+  EXPECT_CALL(*dialogs, saveFile("Export", "/home/user/game.zip", std::vector<std::string>{"*.zip"}, "Archives"))
+      .WillOnce(Return("/home/user/out.zip"))
+      .WillOnce(Return(std::nullopt));
+  std::vector<std::string> paths;
+  for (int i = 0; i < 2; ++i) {
+    FileDialogUtils::saveFile("Export", "/home/user/game.zip", {"*.zip"}, "Archives",
+                              [&](const std::string& path) { paths.push_back(path); });
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"/home/user/out.zip", ""}));
+}
