@@ -27,14 +27,6 @@ std::filesystem::path programFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-void requireDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    throw std::runtime_error("no X display: GL tests need DISPLAY set to a running X server (scripts/test starts Xvfb)");
-  }
-  XCloseDisplay(display);
-}
-
 void addResourceLocations(const std::filesystem::path& file) {
   Ogre::ConfigFile config;
   config.load(file.string());
@@ -132,9 +124,17 @@ void GlTestWindow::renderFrame(const std::function<void()>& drawImGui) {
   root_->renderOneFrame();
 }
 
-Ogre::ColourValue GlTestWindow::pixel(unsigned x, unsigned y) {
-  Ogre::Image image(Ogre::PF_BYTE_RGBA, window_->getWidth(), window_->getHeight());
-  window_->copyContentsToMemory(Ogre::Box(0, 0, window_->getWidth(), window_->getHeight()), image.getPixelBox());
+void GlTestWindow::requireDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    throw std::runtime_error("no X display: GL tests need DISPLAY set to a running X server (scripts/test starts Xvfb)");
+  }
+  XCloseDisplay(display);
+}
+
+Ogre::ColourValue GlTestWindow::pixelOf(Ogre::RenderWindow& window, unsigned x, unsigned y) {
+  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
   return image.getColourAt(x, y, 0);
 }
 

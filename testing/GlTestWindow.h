@@ -54,7 +54,11 @@ class GlTestWindow {
   void renderFrame(const std::function<void()>& drawImGui = {});
 
   // The colour of one pixel of the last frame, (0, 0) at the top left.
-  Ogre::ColourValue pixel(unsigned x, unsigned y);
+  Ogre::ColourValue pixel(unsigned x, unsigned y) { return pixelOf(*window_, x, y); }
+  static Ogre::ColourValue pixelOf(Ogre::RenderWindow& window, unsigned x, unsigned y);
+
+  // Throws std::runtime_error when no X display can be opened.
+  static void requireDisplay();
 
  private:
   class ShaderResolver;

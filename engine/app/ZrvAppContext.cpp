@@ -1,0 +1,134 @@
+#include "engine/app/ZrvAppContext.h"
+
+#include "utils/core/ZrvGuarded.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreLogManager.h>
+#include <OgreOverlaySystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreRTShaderSystem.h>
+#include <OgreSceneManager.h>
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace Zorvane3D {
+
+ZrvAppContext* ZrvAppContext::appContextInstance = nullptr;
+
+ZrvAppContext::ZrvAppContext(const std::string& appName) : OgreBites::ApplicationContextSDL(appName) {
+  appContextInstance = this;
+}
+
+ZrvAppContext::~ZrvAppContext() = default;
+
+SDL_Window* ZrvAppContext::getPrimaryNativeWindow() const {
+  return mWindows.empty() ? nullptr : mWindows.front().native;
+}
+
+bool ZrvAppContext::oneTimeConfig() {
+  if (mRoot->restoreConfig()) return true;
+  Ogre::RenderSystem* renderSystem = mRoot->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
+  if (!renderSystem) {
+    const auto& available = mRoot->getAvailableRenderers();
+    if (available.empty()) return OgreBites::ApplicationContextBase::oneTimeConfig();
+    renderSystem = available.front();
+  }
+  // OGRE's own configuration dialog would wait for a user.
+  mRoot->setRenderSystem(renderSystem);
+  renderSystem->setConfigOption("Full Screen", "No");
+  renderSystem->setConfigOption("VSync", "No");
+  return true;
+}
+
+void ZrvAppContext::setup() {
+  setupWindow();
+  if (renderWindow) {
+    setupSceneManager();
+    setupResources();
+    return;
+  }
+  const char* message =
+      "Failed to initialize the graphics window.\nYour system may not support the required OpenGL 3.3+ context. "
+      "Please update your graphics drivers and try again.";
+  if (Ogre::LogManager::getSingletonPtr()) ZrvLog::message(message);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zorvane3D", message, nullptr);
+  std::exit(1);
+}
+
+void ZrvAppContext::setupWindow() {
+  guarded("setupWindow", [this] {
+    setAntiAliasing(4);
+    if (Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem()) renderSystem->setConfigOption("VSync", "true");
+    OgreBites::ApplicationContextBase::setup();
+    renderWindow = mWindows.empty() ? nullptr : mWindows.front().render;
+    if (renderWindow) renderWindow->windowMovedOrResized();
+  });
+}
+
+void ZrvAppContext::setupSceneManager() {
+  guarded("setupSceneManager", [this] {
+    sceneManager = mRoot->createSceneManager();
+    rootSceneNode = sceneManager->getRootSceneNode();
+    if (!mOverlaySystem) mOverlaySystem = new Ogre::OverlaySystem();
+    sceneManager->addRenderQueueListener(mOverlaySystem);
+    renderWindow->addListener(this);
+  });
+}
+
+void ZrvAppContext::setupResources() {
+  guarded("setupResources", [this] {
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    try {
+      if (!groups.resourceGroupExists("Essential")) groups.createResourceGroup("Essential", false);
+      groups.initialiseResourceGroup("Essential");
+    } catch (const Ogre::Exception&) {
+      // The trays' media are optional: without them there is no tray manager.
+    }
+    try {
+      trayManager = new OgreBites::TrayManager("Zorvane3DTrayManager", renderWindow);
+      addInputListener(mWindows.front().native, trayManager);
+    } catch (const Ogre::Exception&) {
+      delete trayManager;
+      trayManager = nullptr;
+    }
+    if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(sceneManager);
+  });
+}
+
+void ZrvAppContext::pollEvents() {
+  OgreBites::ApplicationContextSDL::pollEvents();
+  if (!quitRequested && quitRequestHandler && mRoot && mRoot->endRenderingQueued() && !quitRequestHandler()) {
+    mRoot->queueEndRendering(false);
+  }
+}
+
+void ZrvAppContext::windowResized(Ogre::RenderWindow* window) {
+  guarded("windowResized", [window] {
+    if (window) window->windowMovedOrResized();
+  });
+}
+
+bool ZrvAppContext::frameRenderingQueued(const Ogre::FrameEvent& evt) {
+  bool result = true;
+  guarded("frameRenderingQueued", [&] {
+    std::lock_guard lock(contextMutex);
+    if (!isStopping) result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
+  });
+  return result;
+}
+
+void ZrvAppContext::setAntiAliasing(int samples) {
+  antiAliasing = samples;
+  if (mRoot && mRoot->getRenderSystem()) mRoot->getRenderSystem()->setConfigOption("FSAA", std::to_string(samples));
+}
+
+void ZrvAppContext::setQuitRequestHandler(std::function<bool()> handler) { quitRequestHandler = std::move(handler); }
+
+void ZrvAppContext::requestQuit() {
+  quitRequested = true;
+  if (mRoot) mRoot->queueEndRendering(true);
+}
+
+}  // namespace Zorvane3D

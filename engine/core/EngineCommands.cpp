@@ -1,0 +1,29 @@
+#include "engine/core/EngineCommands.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/ZrvMath.h"
+#include "engine/script/ZrvString.h"
+
+#include <cmath>
+
+namespace Zorvane3D {
+
+namespace {
+constexpr float kDegreesToRadians = 0.017453292f;
+}
+
+EngineCommands::EngineCommands() : engine(Zorvane3DEngine::getEngine()) { initLua(); }
+
+void EngineCommands::initLua() {
+  lua_State* L = engine->getLua();
+  // Registration order is part of the engine's contract with scripts: later
+  // classes may refer to earlier ones.
+  ZrvMath::initLua(L);
+  ZrvString::initLua(L);
+}
+
+float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
+
+float EngineCommands::cos(float degrees) { return std::cos(degrees * kDegreesToRadians); }
+
+}  // namespace Zorvane3D

@@ -1,0 +1,77 @@
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvEventManager.h"
+#include "engine/app/ZrvFrameEvent.h"
+#include "engine/core/EngineCommands.h"
+#include "engine/core/ZrvView.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "engine/script/ZrvRandom.h"
+#include "utils/net/MyHttpClient.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <stdexcept>
+
+namespace Zorvane3D {
+
+Zorvane3DEngine* Zorvane3DEngine::engineInstance = nullptr;
+bool Zorvane3DEngine::shuttingDown = false;
+
+Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(appName) {
+  if (engineInstance) throw std::runtime_error("Only one instance of Zorvane3DEngine is allowed");
+  engineInstance = this;
+  init();
+}
+
+Zorvane3DEngine::~Zorvane3DEngine() {
+  // Lua values held by pending actions go before the state that owns them.
+  deferredActions.clear();
+  readyActions.clear();
+  lua = LuaState();
+  if (engineInstance == this) engineInstance = nullptr;
+}
+
+void Zorvane3DEngine::init() {
+  eventManager = ZrvEventManager::getInstance();
+  frameEvent = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::FrameRenderingQueued);
+}
+
+btDynamicsWorld* Zorvane3DEngine::getBulletWorld() const {
+  return dynamicsWorld ? dynamicsWorld->getBtWorld() : nullptr;
+}
+
+void Zorvane3DEngine::enableGrid(bool enabled) {
+  gridVisible = enabled;
+  if (gridNode) gridNode->setVisible(enabled, true);
+}
+
+int Zorvane3DEngine::addEventListener(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> callback,
+                                      ZrvListenerMode mode) {
+  return eventManager->addEventListener(type, std::move(callback), mode);
+}
+
+bool Zorvane3DEngine::removeEventListener(ZrvEventEnum type, int id) {
+  return eventManager && eventManager->removeEventListener(type, id);
+}
+
+bool Zorvane3DEngine::fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> event) {
+  return eventManager->fireEvents(type, std::move(event), true);
+}
+
+void Zorvane3DEngine::onClose() {
+  shuttingDown = true;
+  deferredActions.clear();
+  readyActions.clear();
+  // Objects only Lua still holds are released now, while OGRE exists.
+  lua = LuaState();
+}
+
+void Zorvane3DEngine::close() {
+  if (mRoot) mRoot->queueEndRendering(true);
+}
+
+}  // namespace Zorvane3D

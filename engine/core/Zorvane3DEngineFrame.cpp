@@ -1,0 +1,105 @@
+// The engine's frame step (network, physics on a fixed clock, the frame
+// event) and the deferred actions run at frame ends.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/app/ZrvEventManager.h"
+#include "engine/app/ZrvFrameEvent.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvGuarded.h"
+#include "utils/net/MyHttpClient.h"
+
+#include <OgreLogManager.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr float kSubStepSeconds = 0.008333f;
+constexpr int kMaxInternalSubSteps = 3;
+constexpr float kInternalStepSeconds = 0.00625f;
+
+void logCritical(const std::string& line) {
+  if (auto* log = Ogre::LogManager::getSingletonPtr()) log->logMessage(line, Ogre::LML_CRITICAL);
+}
+
+}  // namespace
+
+bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
+  bool result = true;
+  std::unique_lock<std::mutex> lock(contextMutex, std::defer_lock);
+  guarded("frameRenderingQueued", [&] {
+    lastFrameSeconds = evt.timeSinceLastFrame;
+    if (httpClient) httpClient->pollEvents(14);
+    if (assetsSetupRequested.exchange(false)) setupAssets();
+    if (syntheticInputFrames > 0) --syntheticInputFrames;
+
+    if (!ZrvAppContext::frameRenderingQueued(evt)) {
+      result = false;
+      return;
+    }
+    lock.lock();
+    if (isStopping) return;
+
+    if (trayManager) trayManager->frameRendered(evt);
+    const bool simulating = running && !paused;
+    if (simulating) stepPhysics(evt);
+
+    deltaTime = 60.0f * evt.timeSinceLastFrame;
+    LuaTable::globals(lua.get()).get<LuaTable>("engine").set("deltaTime", static_cast<double>(deltaTime));
+    frameEvent->setFrameEvent(evt);
+    frameEvent->setDeltaTime(deltaTime);
+    eventManager->fireEvents(ZrvEventEnum::FrameRenderingQueued, frameEvent, simulating);
+
+    result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
+  });
+  return result;
+}
+
+void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
+  const auto now = std::chrono::steady_clock::now();
+  frameElapsedMicros = std::chrono::duration_cast<std::chrono::microseconds>(now - lastFrameTime).count();
+  lastFrameTime = now;
+  if (!dynamicsWorld) return;
+  const int steps = physicsClock.advance(frameElapsedMicros);
+  if (steps == 0) return;
+
+  auto prePhysics = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::PrePhysicsStep);
+  prePhysics->setFrameEvent(evt);
+  eventManager->fireEvents(ZrvEventEnum::PrePhysicsStep, prePhysics, true);
+  for (int step = 0; step < steps; ++step) {
+    dynamicsWorld->getBtWorld()->stepSimulation(kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
+  }
+}
+
+bool Zorvane3DEngine::frameEnded(const Ogre::FrameEvent& evt) {
+  guarded("frameEnded", [this] { executeDeferredActions(); });
+  return true;
+}
+
+void Zorvane3DEngine::deferAction(std::function<void()> action) { deferredActions.push_back(std::move(action)); }
+
+void Zorvane3DEngine::executeDeferredActions() {
+  guarded("executeDeferredActions", [this] {
+    if (!readyActions.empty()) {
+      auto due = std::move(readyActions);
+      readyActions.clear();
+      for (auto& action : due) {
+        try {
+          if (!action) throw std::bad_function_call();
+          action();
+        } catch (const std::exception& error) {
+          logCritical(std::string("Error in deferred action: ") + error.what());
+        } catch (...) {
+          logCritical("Unknown error in deferred action");
+        }
+      }
+    }
+    // Actions deferred until now (also by the actions above) wait one more
+    // frame, so a whole frame is drawn between a request and its work.
+    readyActions.splice(readyActions.end(), deferredActions);
+  });
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,72 @@
+// The engine's Lua state: the libraries a game may use, the engine's
+// globals and the `engine` table, and the rebuild before every load.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/core/EngineCommands.h"
+#include "engine/core/ZrvView.h"
+#include "engine/script/ZrvRandom.h"
+#include "engine/script/binding/LuaBinding.h"
+
+namespace Zorvane3D {
+
+namespace {
+
+// Games get no file access and no binary chunks: dofile and loadfile would
+// read files, and a crafted binary chunk can break out of the Lua VM.
+constexpr const char* kSandbox = R"lua(
+dofile = nil
+loadfile = nil
+do
+  local textOnlyLoad = load
+  load = function(chunk, chunkname, mode, ...)
+    return textOnlyLoad(chunk, chunkname, "t", ...)
+  end
+end
+)lua";
+
+}  // namespace
+
+void Zorvane3DEngine::initLua() {
+  lua_State* L = lua.get();
+  LuaState::openLibraries(L,
+                          {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::Coroutine, LuaLibrary::String, LuaLibrary::Table});
+  if (auto sandbox = LuaState::run(L, kSandbox, "=sandbox"); !sandbox) {
+    throw std::runtime_error("cannot restrict the Lua libraries: " + sandbox.error);
+  }
+
+  LuaTable globals = LuaTable::globals(L);
+  globals.setFunction("playStatus", [this] { return static_cast<LuaInteger>(playStatus); });
+  globals.setFunction("isRunning", [this] { return running; });
+
+  ZrvRandom::initLua(L);
+  random = std::make_shared<ZrvRandom>(0u);
+
+  LuaTable engineTable = LuaTable::create(L);
+  engineTable.setFunction("running", [this] { return running; });
+  engineTable.set("deltaTime", 1.0);
+  engineTable.set("random", random);
+  engineTable.set("camera", LuaTable::create(L));
+
+  globals.set("engine", engineTable);
+  globals.set("random", random);
+
+  if (!headless) initViewLua();
+}
+
+void Zorvane3DEngine::initViewLua() {
+  if (headless) return;
+  lua_State* L = lua.get();
+  ZrvView::initLua(L);
+  view = std::make_shared<ZrvView>(renderWindow);
+  LuaTable globals = LuaTable::globals(L);
+  globals.set("view", view);
+  globals.set("stage", view);
+}
+
+void Zorvane3DEngine::resetLuaState() {
+  lua = LuaState();
+  initLua();
+  if (engineCommands) engineCommands->initLua();
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,151 @@
+// The engine's set-up: the core services and Lua (also headless), the
+// systems that need a window (assets, camera, shadows, physics) and the
+// editor extras (grid).
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/core/EngineCommands.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "utils/core/ZrvGuarded.h"
+#include "utils/net/MyHttpClient.h"
+#include "utils/storage/FileManager.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreRTShaderSystem.h>
+#include <OgreSceneManager.h>
+#include <OgreViewport.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <filesystem>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* kAssetGroup = "General";
+
+}  // namespace
+
+void Zorvane3DEngine::setup() {
+  ZrvAppContext::setup();
+  setupEngineCore();
+  setupEngineSystems();
+  setupEngineExtras();
+}
+
+void Zorvane3DEngine::setupHeadless() {
+  headless = true;
+  setupEngineCore();
+}
+
+void Zorvane3DEngine::setupEngineCore() {
+  guarded("setupEngineCore", [this] {
+    if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
+    initLua();
+    engineCommands = std::make_shared<EngineCommands>();
+    httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
+  });
+}
+
+void Zorvane3DEngine::setupEngineSystems() {
+  guarded("setupEngineSystems", [this] {
+    setupAssets();
+    if (httpClient) {
+      // The clean-up thread may call back: hand the work to the frame step.
+      httpClient->startCacheCleanup([this] { assetsSetupRequested.store(true); });
+    }
+    if (mWindows.empty()) throw std::runtime_error("no window to take input from");
+    addInputListener(mWindows.front().native, this);
+    setupCamera();
+    setupShadows();
+    setupPhysics();
+  });
+}
+
+void Zorvane3DEngine::setupEngineExtras() {
+  guarded("setupEngineExtras", [this] {
+    setupGrid();
+    setDefaults();
+  });
+}
+
+void Zorvane3DEngine::setDefaults() {
+  cameraControllerEnabled = true;
+  enableGrid(true);
+  showLights = !isMobile();
+}
+
+void Zorvane3DEngine::setupAssets() {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  const std::string cachePath = FileManager::getAssetsCachePath("Zorvane3D");
+  if (cacheLocationAdded) groups.removeResourceLocation(cachePath, kAssetGroup);
+  groups.addResourceLocation(cachePath, "FileSystem", kAssetGroup, true, true);
+  cacheLocationAdded = true;
+
+  for (const char* folder : {"textures", "models", "sounds"}) {
+    std::error_code error;
+    const auto path = std::filesystem::current_path(error) / folder;
+    if (error || !std::filesystem::exists(path, error)) continue;
+    if (assetFoldersAdded) groups.removeResourceLocation(path.string(), kAssetGroup);
+    groups.addResourceLocation(path.string(), "FileSystem", kAssetGroup, true, true);
+  }
+  assetFoldersAdded = true;
+  groups.initialiseResourceGroup(kAssetGroup);
+}
+
+void Zorvane3DEngine::setupCamera() {
+  camera = sceneManager->createCamera("myCam");
+  camNode = rootSceneNode->createChildSceneNode();
+  camNode->resetOrientation();
+  camNode->setPosition(0, 100, 500);
+  camera->setNearClipDistance(15);
+  camera->setFarClipDistance(1000000);
+  camera->setAutoAspectRatio(true);
+  camera->setFOVy(Ogre::Radian(1.0471976f));
+  if (enableZAxisFlip) camera->enableReflection(Ogre::Plane(Ogre::Vector3::UNIT_Z, 0));
+  camNode->attachObject(camera);
+
+  Ogre::Viewport* viewport = renderWindow->addViewport(camera, 0, 0, 0, 1, 1);
+  viewport->setMaterialScheme(mRoot->getRenderSystem()->_getDefaultViewportMaterialScheme());
+  viewport->setVisibilityMask(1);
+  Ogre::MaterialManager::getSingleton().setActiveScheme(viewport->getMaterialScheme());
+}
+
+void Zorvane3DEngine::setupShadows() {
+  auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
+  if (!generator) return;
+  generator->addSceneManager(sceneManager);
+  if (renderWindow->getNumViewports() > 0) {
+    Ogre::MaterialManager::getSingleton().setActiveScheme(renderWindow->getViewport(0)->getMaterialScheme());
+  }
+}
+
+void Zorvane3DEngine::setupPhysics() {
+  dynamicsWorld = std::make_unique<Bullet::DynamicsWorld>(Ogre::Vector3(0, -10 * physicsScale, 0));
+  // Ghost objects keep track of what overlaps them.
+  ghostPairCallback = std::make_unique<btGhostPairCallback>();
+  dynamicsWorld->getBtWorld()->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(
+      ghostPairCallback.get());
+}
+
+void Zorvane3DEngine::setupGrid() {
+  Ogre::MeshManager::getSingleton().createPlane(
+      "grid", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 5000,
+      5000, 1, 1, true, 1, 100, 100, enableZAxisFlip ? Ogre::Vector3::NEGATIVE_UNIT_Z : Ogre::Vector3::UNIT_Z,
+      Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
+  Ogre::Entity* grid = sceneManager->createEntity("grid");
+  grid->setMaterialName("Grid", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  grid->setRenderQueueGroup(100);
+  // Scene queries and picking never find the grid.
+  grid->setQueryFlags(0);
+  gridNode = rootSceneNode->createChildSceneNode();
+  gridNode->attachObject(grid);
+  gridNode->setPosition(0, -50, 0);
+}
+
+}  // namespace Zorvane3D

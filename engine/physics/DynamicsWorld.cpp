@@ -1,0 +1,107 @@
+#include "engine/physics/DynamicsWorld.h"
+
+#include "engine/physics/CollisionListener.h"
+#include "engine/physics/CollisionShapes.h"
+#include "engine/physics/EntityCollisionListener.h"
+#include "engine/physics/RigidBodyState.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <OgreEntity.h>
+#include <OgreSceneNode.h>
+#include <OgreVector.h>
+
+#include <stdexcept>
+
+namespace Zorvane3D::Bullet {
+
+namespace {
+
+const EntityCollisionListener* recordOf(const btCollisionObject* object) {
+  return static_cast<const EntityCollisionListener*>(object->getUserPointer());
+}
+
+}  // namespace
+
+DynamicsWorld::DynamicsWorld(const Ogre::Vector3& gravity)
+    : configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get())) {
+  world->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+  world->setInternalTickCallback(&DynamicsWorld::reportContacts, this);
+}
+
+DynamicsWorld::~DynamicsWorld() {
+  for (btRigidBody* body : ownedBodies) {
+    if (body->getBroadphaseHandle()) {
+      world->removeRigidBody(body);
+    }
+    btMotionState* state = body->getMotionState();
+    btCollisionShape* shape = body->getCollisionShape();
+    const EntityCollisionListener* record = recordOf(body);
+    delete body;
+    delete state;
+    delete shape;
+    delete record;
+  }
+}
+
+btRigidBody* DynamicsWorld::addRigidBody(float mass, Ogre::Entity* entity, ColliderType type,
+                                         CollisionListener* listener, int group, int mask) {
+  if (!entity) {
+    throw std::invalid_argument("no entity to build a body for");
+  }
+  std::unique_ptr<btCollisionShape> shape = createCollisionShape(*entity, type);
+  auto state = std::make_unique<RigidBodyState>(entity->getParentSceneNode());
+  btVector3 inertia(0, 0, 0);
+  if (mass != 0) {
+    shape->calculateLocalInertia(mass, inertia);
+  }
+  auto record = std::make_unique<EntityCollisionListener>(EntityCollisionListener{entity, listener});
+  auto owned = std::make_unique<btRigidBody>(mass, state.get(), shape.get(), inertia);
+  ownedBodies.reserve(ownedBodies.size() + 1);
+  // From here on the body holds the rest and nothing throws.
+  btRigidBody* body = owned.release();
+  state.release();
+  shape.release();
+  body->setUserPointer(record.release());
+  ownedBodies.push_back(body);
+  if (listener) {
+    ++bodiesWithListeners;
+  }
+  world->addRigidBody(body, group, mask);
+  return body;
+}
+
+btDynamicsWorld* DynamicsWorld::getBtWorld() const { return world.get(); }
+
+void DynamicsWorld::reportContacts(btDynamicsWorld* btWorld, float) {
+  const auto* self = static_cast<const DynamicsWorld*>(btWorld->getWorldUserInfo());
+  if (self->bodiesWithListeners == 0) {
+    return;
+  }
+  btDispatcher* dispatcher = btWorld->getDispatcher();
+  for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    const EntityCollisionListener* first = recordOf(manifold->getBody0());
+    const EntityCollisionListener* second = recordOf(manifold->getBody1());
+    CollisionListener* firstListener = first ? first->listener : nullptr;
+    CollisionListener* secondListener = second ? second->listener : nullptr;
+    if (!firstListener && !secondListener) {
+      continue;
+    }
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      if (firstListener) {
+        firstListener->contact(second ? second->entity : nullptr, point);
+      }
+      if (secondListener) {
+        secondListener->contact(first ? first->entity : nullptr, point);
+      }
+    }
+  }
+}
+
+}  // namespace Zorvane3D::Bullet

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/physics/ColliderType.h"
+
+#include <OgrePrerequisites.h>
+
+#include <memory>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btDynamicsWorld;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+
+namespace Zorvane3D::Bullet {
+
+class CollisionListener;
+
+// The physics world of the scene and the bodies it builds for entities.
+// Bodies made by addRigidBody own their motion state, collision shape and
+// user-pointer record (EntityCollisionListener): the world deletes the body
+// and whatever it then holds when the world is destroyed, so callers may
+// swap a body's shape for one of their own and drop the old shape. Bodies
+// made elsewhere stay their makers' business. Contact reports read the user
+// pointer of every colliding object as an EntityCollisionListener (or null),
+// the form every collision object of the system carries.
+class DynamicsWorld {
+ public:
+  explicit DynamicsWorld(const Ogre::Vector3& gravity);
+  virtual ~DynamicsWorld();
+  DynamicsWorld(const DynamicsWorld&) = delete;
+  DynamicsWorld& operator=(const DynamicsWorld&) = delete;
+
+  // Builds a body for an entity attached to a scene node (see
+  // createCollisionShape), bound to that node through a RigidBodyState, and
+  // adds it to the world with the given collision filter. Mass 0 makes a
+  // static body. `listener`, when given, hears of the body's contacts.
+  // Throws std::invalid_argument for a null entity and what
+  // createCollisionShape throws; nothing is added then.
+  btRigidBody* addRigidBody(float mass, Ogre::Entity* entity, ColliderType type, CollisionListener* listener = nullptr,
+                            int group = 1, int mask = -1);
+
+  btDynamicsWorld* getBtWorld() const;
+
+ private:
+  static void reportContacts(btDynamicsWorld* world, float timeStep);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::vector<btRigidBody*> ownedBodies;
+  int bodiesWithListeners = 0;
+};
+
+}  // namespace Zorvane3D::Bullet

@@ -1,0 +1,121 @@
+#include "engine/physics/DynamicsWorld.h"
+
+#include "engine/physics/CollisionListener.h"
+#include "engine/physics/EntityCollisionListener.h"
+#include "engine/physics/PhysicsTestScene.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Bullet;
+using Testing::PhysicsTestScene;
+using V = Ogre::Vector3;
+
+namespace {
+
+class DynamicsWorldTest : public ::testing::Test {
+ protected:
+  PhysicsTestScene scene;
+  // Scene units as the engine uses them: 100 to a script unit.
+  DynamicsWorld world{V(0, -1000, 0)};
+  Ogre::MeshPtr cube = scene.makeBoxMesh(V(50, 50, 50));
+
+  void run(float seconds) {
+    for (int step = 0; step < static_cast<int>(seconds * 120); ++step) {
+      world.getBtWorld()->stepSimulation(1.0f / 120, 1, 1.0f / 120);
+    }
+  }
+};
+
+struct RecordingListener : CollisionListener {
+  std::set<const Ogre::MovableObject*> touched;
+  void contact(const Ogre::MovableObject* other, const btManifoldPoint&) override { touched.insert(other); }
+};
+
+}  // namespace
+
+TEST_F(DynamicsWorldTest, boxDroppedOntoAStaticBoxComesToRestOnItAndItsNodeFollows) {
+  Ogre::Entity* ground = scene.place(cube, V(0, 0, 0), V(10, 1, 10));  // top at y = 50
+  Ogre::Entity* crate = scene.place(cube, V(20, 400, -10));
+  world.addRigidBody(0, ground, CT_BOX);
+  btRigidBody* body = world.addRigidBody(1, crate, CT_BOX);
+
+  run(4);
+
+  const btTransform& transform = body->getWorldTransform();
+  const Ogre::SceneNode* node = crate->getParentSceneNode();
+  EXPECT_NEAR(transform.getOrigin().y(), 100, 1.0);  // resting on the ground's top
+  EXPECT_NEAR(transform.getOrigin().x(), 20, 1.0);
+  EXPECT_NEAR(transform.getOrigin().z(), -10, 1.0);
+  EXPECT_LT(body->getLinearVelocity().length(), 1.0);
+  EXPECT_TRUE(node->getPosition().positionEquals(
+      V(transform.getOrigin().x(), transform.getOrigin().y(), transform.getOrigin().z()), 1e-4));
+  const btQuaternion q = transform.getRotation();
+  EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(q.w(), q.x(), q.y(), q.z()), Ogre::Radian(1e-4)));
+  EXPECT_TRUE(ground->getParentSceneNode()->getPosition().positionEquals(V::ZERO, 1e-4));
+}
+
+TEST_F(DynamicsWorldTest, bodyStartsAtItsNodeWithTheGivenFilterAndItsEntityBehindTheUserPointer) {
+  Ogre::Entity* entity = scene.place(cube, V(1, 2, 3));
+  entity->getParentSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(90), V::UNIT_Y));
+  RecordingListener listener;
+
+  btRigidBody* body = world.addRigidBody(2, entity, CT_HULL, &listener, 4, 5);
+
+  EXPECT_TRUE(body->isInWorld());
+  EXPECT_FLOAT_EQ(body->getInvMass(), 0.5f);
+  EXPECT_EQ(body->getBroadphaseHandle()->m_collisionFilterGroup, 4);
+  EXPECT_EQ(body->getBroadphaseHandle()->m_collisionFilterMask, 5);
+  EXPECT_NEAR(body->getWorldTransform().getOrigin().distance(btVector3(1, 2, 3)), 0, 1e-5);
+  EXPECT_NEAR(body->getWorldTransform().getRotation().angleShortestPath(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI)),
+              0, 1e-5);
+  const auto* record = static_cast<const EntityCollisionListener*>(body->getUserPointer());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->entity, entity);
+  EXPECT_EQ(record->listener, &listener);
+  EXPECT_EQ(world.getBtWorld()->getGravity(), btVector3(0, -1000, 0));
+}
+
+TEST_F(DynamicsWorldTest, zeroMassMakesAStaticBody) {
+  btRigidBody* body = world.addRigidBody(0, scene.place(cube, V::ZERO), CT_TRIMESH);
+  EXPECT_TRUE(body->isStaticObject());
+  EXPECT_EQ(body->getInvMass(), 0);
+}
+
+TEST_F(DynamicsWorldTest, listenerHearsWhatItsBodyTouches) {
+  Ogre::Entity* ground = scene.place(cube, V(0, 0, 0), V(10, 1, 10));
+  Ogre::Entity* crate = scene.place(cube, V(0, 200, 0));
+  RecordingListener listener;
+  world.addRigidBody(0, ground, CT_BOX);
+  world.addRigidBody(1, crate, CT_BOX, &listener);
+
+  run(0.2f);
+  EXPECT_TRUE(listener.touched.empty());
+  run(2);
+  EXPECT_EQ(listener.touched, std::set<const Ogre::MovableObject*>{ground});
+}
+
+TEST_F(DynamicsWorldTest, worldReleasesTheShapeABodyHoldsWhenDestroyed) {
+  // Callers may swap a body's shape and delete the one it was built with;
+  // the world then releases the new shape, not the old one.
+  btRigidBody* body = world.addRigidBody(1, scene.place(cube, V::ZERO), CT_BOX);
+  btCollisionShape* old = body->getCollisionShape();
+  body->setCollisionShape(new btBoxShape(btVector3(1, 1, 1)));
+  delete old;
+  world.getBtWorld()->removeRigidBody(body);
+  run(0.1f);
+}
+
+TEST_F(DynamicsWorldTest, entityThatCannotCarryABodyAddsNothing) {
+  EXPECT_THROW(world.addRigidBody(1, nullptr, CT_BOX), std::invalid_argument);
+  Ogre::Entity* detached = scene.scene().createEntity(cube);
+  EXPECT_THROW(world.addRigidBody(1, detached, CT_BOX), std::invalid_argument);
+  EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 0);
+}

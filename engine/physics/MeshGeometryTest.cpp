@@ -1,0 +1,87 @@
+#include "engine/physics/MeshGeometry.h"
+
+#include "engine/physics/PhysicsTestScene.h"
+
+#include <OgreHardwareBufferManager.h>
+#include <OgreSubMesh.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+using namespace Zorvane3D;
+using Bullet::MeshGeometry;
+using Testing::PhysicsTestScene;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using V = Ogre::Vector3;
+
+namespace {
+
+class MeshGeometryTest : public ::testing::Test {
+ protected:
+  PhysicsTestScene scene;
+};
+
+}  // namespace
+
+TEST_F(MeshGeometryTest, sharedVerticesAreReadOnceAndScaled) {
+  const std::vector<V> shared{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  PhysicsTestScene::SubMeshSpec first{{}, {0, 1, 2}};
+  PhysicsTestScene::SubMeshSpec second{{}, {0, 2, 3}, true};
+  PhysicsTestScene::SubMeshSpec own{{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {2, 1, 0}, true};
+  const auto mesh = scene.makeMesh(shared, {first, own, second});
+
+  const MeshGeometry geometry = MeshGeometry::read(*mesh, V(2, 3, -1));
+
+  EXPECT_THAT(geometry.vertices, ElementsAre(V(0, 0, 0), V(2, 0, 0), V(0, 3, 0), V(0, 0, -1), V(10, 15, -5),
+                                             V(12, 15, -5), V(10, 18, -5)));
+  EXPECT_THAT(geometry.triangles, ElementsAre(0, 1, 2, 6, 5, 4, 0, 2, 3));
+}
+
+TEST_F(MeshGeometryTest, stripsAndFansBecomeTriangleLists) {
+  const std::vector<V> five{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+  PhysicsTestScene::SubMeshSpec strip{five, {0, 1, 2, 3, 4}};
+  strip.operation = Ogre::RenderOperation::OT_TRIANGLE_STRIP;
+  PhysicsTestScene::SubMeshSpec fan{five, {}};
+  fan.operation = Ogre::RenderOperation::OT_TRIANGLE_FAN;
+  PhysicsTestScene::SubMeshSpec lines{five, {0, 1, 1, 2}};
+  lines.operation = Ogre::RenderOperation::OT_LINE_LIST;
+  const auto mesh = scene.makeMesh({}, {strip, fan, lines});
+
+  const MeshGeometry geometry = MeshGeometry::read(*mesh, V::UNIT_SCALE);
+
+  EXPECT_EQ(geometry.vertices.size(), 15u);
+  // The fan has no index buffer: its vertices are taken in order.
+  EXPECT_THAT(geometry.triangles, ElementsAreArray<std::uint32_t>({0, 1, 2, 1, 2, 3, 2, 3, 4,  //
+                                                                   5, 6, 7, 5, 7, 8, 5, 8, 9}));
+}
+
+TEST_F(MeshGeometryTest, indexBeyondTheVertexDataIsRefused) {
+  const auto mesh = scene.makeMesh({}, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}}});
+  EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
+}
+
+TEST_F(MeshGeometryTest, rangesBeyondTheirBuffersAreRefused) {
+  const auto vertexOverrun = scene.makeMesh({}, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}});
+  vertexOverrun->getSubMesh(0)->vertexData->vertexStart = 1;
+  EXPECT_THROW(MeshGeometry::read(*vertexOverrun, V::UNIT_SCALE), std::runtime_error);
+
+  const auto indexOverrun = scene.makeMesh({}, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}});
+  indexOverrun->getSubMesh(0)->indexData->indexStart = 2;
+  EXPECT_THROW(MeshGeometry::read(*indexOverrun, V::UNIT_SCALE), std::runtime_error);
+}
+
+TEST_F(MeshGeometryTest, positionsOtherThanThreeFiniteFloatsAreRefused) {
+  const auto mesh = scene.makeMesh({}, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}});
+  Ogre::VertexData* data = mesh->getSubMesh(0)->vertexData;
+  const float notANumber[3] = {0, std::numeric_limits<float>::quiet_NaN(), 0};
+  data->vertexBufferBinding->getBuffer(0)->writeData(12, sizeof(notANumber), notANumber);
+  EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
+
+  data->vertexDeclaration->modifyElement(0, 0, 0, Ogre::VET_FLOAT2, Ogre::VES_POSITION);
+  EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
+  data->vertexDeclaration->removeAllElements();
+  EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
+}

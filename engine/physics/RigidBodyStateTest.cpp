@@ -1,0 +1,50 @@
+#include "engine/physics/RigidBodyState.h"
+
+#include "engine/physics/PhysicsTestScene.h"
+
+#include <LinearMath/btTransform.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+using Bullet::RigidBodyState;
+using V = Ogre::Vector3;
+
+namespace {
+
+const Ogre::Quaternion quarterTurn(Ogre::Degree(90), V::UNIT_Y);
+
+class RigidBodyStateTest : public ::testing::Test {
+ protected:
+  Testing::PhysicsTestScene scene;
+  Ogre::SceneNode* parent = scene.scene().getRootSceneNode()->createChildSceneNode(V(10, 0, 0), quarterTurn);
+  Ogre::SceneNode* node = parent->createChildSceneNode(V(1, 0, 0));
+};
+
+}  // namespace
+
+TEST_F(RigidBodyStateTest, bodyStartsAtTheNodesWorldTransform) {
+  RigidBodyState state(node);
+  btTransform transform;
+  state.getWorldTransform(transform);
+  EXPECT_NEAR(transform.getOrigin().distance(btVector3(10, 0, -1)), 0, 1e-5);
+  EXPECT_NEAR(transform.getRotation().angleShortestPath(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI)), 0, 1e-5);
+}
+
+TEST_F(RigidBodyStateTest, bodyTransformIsWrittenIntoTheNodeInWorldSpace) {
+  RigidBodyState state(node);
+  node->setScale(3, 3, 3);
+  state.setWorldTransform(btTransform(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI), btVector3(4, 5, 6)));
+  EXPECT_TRUE(node->_getDerivedPosition().positionEquals(V(4, 5, 6), 1e-4));
+  EXPECT_TRUE(node->_getDerivedOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), V::UNIT_X), Ogre::Radian(1e-4)));
+  EXPECT_EQ(node->getScale(), V(3, 3, 3));
+}
+
+TEST_F(RigidBodyStateTest, nodeWithoutAParentTakesTheTransformAsItIs) {
+  Ogre::SceneNode* loose = scene.scene().createSceneNode();
+  RigidBodyState state(loose);
+  state.setWorldTransform(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI), btVector3(-1, 2, -3)));
+  EXPECT_TRUE(loose->getPosition().positionEquals(V(-1, 2, -3), 1e-4));
+  EXPECT_TRUE(loose->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), V::UNIT_Z), Ogre::Radian(1e-4)));
+}
