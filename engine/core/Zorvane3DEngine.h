@@ -100,6 +100,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   PlayStatus getPlayStatus() const { return playStatus; }
   bool isRunning() const { return running; }
   bool isHeadless() const { return headless; }
+  bool getEnableZAxisFlip() const { return enableZAxisFlip; }
 
   void enableCameraController(bool enabled) { cameraControllerEnabled = enabled; }
   void enableGrid(bool enabled);

@@ -8,6 +8,7 @@
 #include "testing/TempDir.h"
 
 #include <OgreCamera.h>
+#include <OgreRay.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -56,6 +57,17 @@ TEST(EngineWindow, setUpPlacesCameraGridAndPhysicsAndTheWindowRenders) {
   EXPECT_TRUE(near(GlTestWindow::pixelOf(window, 2, 2), background)) << "the sky above the horizon";
   EXPECT_FALSE(near(GlTestWindow::pixelOf(window, window.getWidth() / 2, window.getHeight() - 3), background))
       << "the grid below the camera";
+
+  {
+    const std::string centre = "math.unproject(" + std::to_string(window.getWidth() / 2) + ", " +
+                               std::to_string(window.getHeight() / 2) + ", 100)";
+    auto point = LuaState::run(engine->getLua(), "local p = " + centre + " return p.x, p.y, p.z");
+    ASSERT_TRUE(point) << point.error;
+    const Ogre::Vector3 p(point.values[0].as<float>(), point.values[1].as<float>(), point.values[2].as<float>());
+    const Ogre::Ray ray = camera->getCameraToViewportRay(0.5f, 0.5f);
+    EXPECT_NEAR(p.distance(ray.getOrigin()), 100.0f, 1e-2f);
+    EXPECT_NEAR(p.distance(ray.getPoint(100.0f)), 0.0f, 1e-2f) << "on the camera's ray through the centre";
+  }
 
   engine->onClose();
   {

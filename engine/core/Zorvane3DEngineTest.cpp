@@ -1,5 +1,6 @@
 #include "engine/core/EngineTestFixture.h"
 
+#include "engine/script/ZrvEulerHelper.h"
 #include "engine/script/binding/LuaBinding.h"
 
 #include <OgreFrameListener.h>
@@ -96,4 +97,15 @@ TEST_F(HeadlessEngineTest, onCloseLeavesAnEmptyLuaState) {
   ASSERT_TRUE(result) << result.error;
   EXPECT_TRUE(result.values.at(0).as<bool>()) << "no engine global";
   EXPECT_TRUE(result.values.at(1).as<bool>()) << "no library either";
+}
+
+TEST_F(HeadlessEngineTest, unprojectWithoutAWindowGivesTheOrigin) {
+  EXPECT_EQ(eval("(function() local p = math.unproject(10, 20, 30) return p.x == 0 and p.y == 0 and p.z == 0 end)()"),
+            "true");
+}
+
+TEST_F(HeadlessEngineTest, zAxisFlipNegatesAnglesWhileOn) {
+  EXPECT_FLOAT_EQ(ZrvEulerHelper::adjustForZFlip(30.0f), -30.0f);
+  engine->enableZAxisFlip = false;
+  EXPECT_FLOAT_EQ(ZrvEulerHelper::adjustForZFlip(30.0f), 30.0f);
 }

@@ -1,5 +1,7 @@
 #include "engine/script/ZrvEulerHelper.h"
 
+#include "engine/core/Zorvane3DEngine.h"
+
 #include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -65,6 +67,11 @@ Ogre::Quaternion ZrvEulerHelper::quaternionFromEulersYXZ(float pitch, float yaw,
   const float cr = std::cos(r);
   return Ogre::Quaternion(cp * cy * cr + sp * sy * sr, sp * cy * cr - cp * sy * sr,
                           cp * sy * cr + sp * cy * sr, cp * cy * sr - sp * sy * cr);
+}
+
+float ZrvEulerHelper::adjustForZFlip(float angle) {
+  const auto* engine = Zorvane3DEngine::getEngine();
+  return engine && engine->getEnableZAxisFlip() ? -angle : angle;
 }
 
 }  // namespace Zorvane3D

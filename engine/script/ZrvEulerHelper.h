@@ -25,6 +25,9 @@ class ZrvEulerHelper {
   static float getRollYXZ(const Ogre::Quaternion& q);
   static void decomposeYXZ(const Ogre::Quaternion& q, float& pitch, float& yaw, float& roll);
   static Ogre::Quaternion quaternionFromEulersYXZ(float pitch, float yaw, float roll);
+  // The angle as the mirrored Z axis shows it: negated while the engine's
+  // Z-axis flip is on.
+  static float adjustForZFlip(float angle);
 };
 
 }  // namespace Zorvane3D

@@ -1,6 +1,11 @@
 #include "engine/script/ZrvMath.h"
 
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
+
+#include <OgreCamera.h>
+#include <OgreRay.h>
+#include <OgreRenderWindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +86,22 @@ float ZrvMath::distance(float x1, float y1, float z1, float x2, float y2, float 
   return length(x2 - x1, y2 - y1, z2 - z1);
 }
 
+LuaTable ZrvMath::unproject(lua_State* L, float screenX, float screenY, float distance) {
+  Ogre::Vector3 point = Ogre::Vector3::ZERO;
+  const auto* engine = Zorvane3DEngine::getEngine();
+  if (engine && engine->getCamera() && engine->getWindow() && engine->getWindow()->getWidth() > 0 &&
+      engine->getWindow()->getHeight() > 0) {
+    const float width = static_cast<float>(engine->getWindow()->getWidth());
+    const float height = static_cast<float>(engine->getWindow()->getHeight());
+    point = engine->getCamera()->getCameraToViewportRay(screenX / width, screenY / height).getPoint(distance);
+  }
+  LuaTable table = LuaTable::create(L);
+  table.set("x", point.x);
+  table.set("y", point.y);
+  table.set("z", point.z);
+  return table;
+}
+
 float ZrvMath::angleBetween(float x1, float y1, float z1, float x2, float y2, float z2) {
   const float dot = x1 * x2 + y1 * y2 + z1 * z2;
   const float cosine = dot / std::max(1e-6f, length(x1, y1, z1) * length(x2, y2, z2));
@@ -114,6 +135,7 @@ void ZrvMath::initLua(lua_State* L) {
   math.setFunction("random", &ZrvMath::random);
   math.setFunction("distance", &ZrvMath::distance);
   math.setFunction("angleBetween", &ZrvMath::angleBetween);
+  math.setFunction("unproject", &ZrvMath::unproject);
   const double pi = static_cast<float>(3.14159265358979323846);
   const double e = static_cast<float>(2.71828182845904523536);
   math.set("pi", pi);

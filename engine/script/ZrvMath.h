@@ -4,6 +4,8 @@ struct lua_State;
 
 namespace Zorvane3D {
 
+class LuaTable;
+
 // The engine's math library, the global `math` of games: angles in degrees
 // for the trigonometric functions, no failure on a zero divisor, distances
 // and angles between 3D points and a uniform random number. Everything is
@@ -42,6 +44,11 @@ class ZrvMath {
   static float distance(float x1, float y1, float z1, float x2, float y2, float z2);
   // Radians between the two vectors; pi / 2 when either is zero.
   static float angleBetween(float x1, float y1, float z1, float x2, float y2, float z2);
+
+  // The point `distance` along the camera ray through the window pixel
+  // (screenX, screenY), as a table {x, y, z}; all 0 before the engine has a
+  // camera and a window.
+  static LuaTable unproject(lua_State* L, float screenX, float screenY, float distance);
 
   // Replaces the global `math` by a new table of the functions above plus
   // pi, PI, e, E and huge, and sets the globals `sin` and `cos` to the same
