@@ -1,9 +1,10 @@
-#include <clocale>
-#include <cstdio>
+#include "tools/mcp-bridge/McpBridge.h"
 
-// The MCP stdio bridge is not built yet: say so rather than pretend to run.
-int main() {
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
-  std::fprintf(stderr, "zrv-mcp: the MCP stdio bridge is not built yet\n");
-  return 1;
+  const int port = Zorvane3D::McpBridge::resolvePort(argc, argv, std::getenv("ZRV_MCP_PORT"));
+  return Zorvane3D::McpBridge::run(port);
 }
