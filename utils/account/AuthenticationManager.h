@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+class MyHttpClient;
+struct HttpRequestData;
+
+// The process's client of the service's account endpoints: password and
+// browser sign-in, the session (user id, user name, token and its times),
+// the saved session between runs, and sign-out. Everything but
+// deliverGoogleResult runs on the main thread; reply handlers run inside the
+// HTTP client's per-frame poll. It writes no log line, so no password, token
+// or user name can reach the log.
+class AuthenticationManager {
+ public:
+  // (success, message for the user); an empty callback is allowed.
+  using Callback = std::function<void(bool success, const std::string& message)>;
+
+  // One outcome of a browser sign-in, handed over from another thread.
+  struct GoogleLoginResult {
+    bool success = false;
+    std::string message;
+    std::string token;
+    std::string username;
+    std::string userId;
+    std::int64_t expiry = 0;
+    std::int64_t refreshAfter = 0;
+    Callback callback;
+  };
+
+  // The saved session: empty token and zero times when there is none.
+  struct SavedToken {
+    std::string token;
+    std::int64_t expiry = 0;
+    std::int64_t refreshAfter = 0;
+  };
+
+  static AuthenticationManager& getInstance();
+
+  // The programs use getInstance(); tests make their own instances. An
+  // instance must outlive the requests it started.
+  AuthenticationManager();
+  AuthenticationManager(const AuthenticationManager&) = delete;
+  AuthenticationManager& operator=(const AuthenticationManager&) = delete;
+
+  void init(std::shared_ptr<MyHttpClient> client);
+
+  void login(const std::string& username, const std::string& password, Callback callback);
+  // Signs in through the web browser and a loopback listener; the outcome
+  // arrives at a later update().
+  void googleLogin(Callback callback);
+
+  // Restores the saved session: deleted when expired, refreshed when its
+  // refresh time has come, else checked with the service.
+  void loadSavedToken(Callback callback);
+  void refreshToken(const std::string& token, Callback callback);
+  // Asks the service who the session belongs to; the message is the user name.
+  void checkServerSession(Callback callback);
+
+  // Applies queued browser sign-in results and calls their callbacks.
+  void update();
+  // Any thread.
+  void deliverGoogleResult(GoogleLoginResult result);
+
+  // Deletes the saved session and the AI key references at once; the
+  // in-memory session ends when the service has answered.
+  void logout();
+
+  bool isAuthenticated() const { return authenticated; }
+  std::string getUsername() const { return username; }
+  std::string getUserId() const { return userId; }
+  std::string getSessionToken() const { return sessionToken; }
+  // The token of the saved session, read now; empty when there is none.
+  std::string getSavedToken() const;
+  void setRememberMe(bool remember) { rememberMe = remember; }
+
+  // The saved session lives in a file only its user can read (mode 0600 in
+  // a folder of mode 0700). Nothing is written for an empty token or an
+  // expiry of 0 or less; failures are not reported.
+  void saveToken(const std::string& token, std::int64_t expiry, std::int64_t refreshAfter);
+  SavedToken loadTokenFromFile() const;
+  void clearSavedToken();
+
+ private:
+  void handleLoginReply(const std::shared_ptr<HttpRequestData>& reply, const std::string& givenName,
+                        const Callback& callback);
+  void handleTokenCheckReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
+  void handleRefreshReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
+  void handleSessionReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
+  // Every way out of a session ends here, so a signed-out user never keeps
+  // an id or a name that other parts would take for a signed-in one.
+  void endSession(bool clearToken);
+
+  std::shared_ptr<MyHttpClient> httpClient;
+  std::string username;
+  std::string userId;
+  std::string sessionToken;
+  std::int64_t tokenExpiry = 0;
+  std::int64_t refreshAfter = 0;
+  bool authenticated = false;
+  bool rememberMe = false;
+  std::mutex resultsMutex;
+  std::vector<GoogleLoginResult> pendingGoogleResults;
+};
+
+}  // namespace Zorvane3D

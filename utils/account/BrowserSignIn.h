@@ -1,0 +1,41 @@
+#pragma once
+
+#include "utils/account/AuthenticationManager.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace Zorvane3D {
+
+// One browser sign-in attempt: a loopback listener on the first free port of
+// a small range, the service's sign-in page opened in the web browser with
+// a return address that carries the port and a random state, and a waiter
+// thread that gives up after about five minutes. The listener's callback
+// request, when its state matches, becomes the attempt's one result.
+class BrowserSignIn {
+ public:
+  struct Options {
+    int firstPort = 47800;
+    int portCount = 20;
+    // The waiter looks for an answer `waitSteps` times, `step` apart, then
+    // gives the browser `linger` to receive the last page before it stops
+    // the listener.
+    int waitSteps = 3000;
+    std::chrono::milliseconds step{100};
+    std::chrono::milliseconds linger{500};
+  };
+
+  using Opener = std::function<bool(const std::string& url)>;
+  using Delivery = std::function<void(AuthenticationManager::GoogleLoginResult result)>;
+
+  BrowserSignIn() = delete;
+
+  // Returns at once. When the attempt cannot start, `callback` is called
+  // before the return; otherwise exactly one result goes to `deliver`, from
+  // the listener's thread or the waiter's.
+  static void begin(const Options& options, AuthenticationManager::Callback callback, const Opener& open,
+                    Delivery deliver);
+};
+
+}  // namespace Zorvane3D

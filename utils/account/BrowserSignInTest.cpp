@@ -1,0 +1,299 @@
+#include "utils/account/BrowserSignIn.h"
+
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+#include "utils/account/AccountTestFixture.h"
+#include "utils/net/Base64.h"
+#include "utils/net/UrlUtils.h"
+#include "utils/net/ZrvLocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <thread>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kFirstPort = 47800;
+constexpr int kPortCount = 20;
+
+// The sign-in's ports are fixed, so tests that use them run one at a time,
+// across test processes too.
+class PortRangeLock {
+ public:
+  PortRangeLock() {
+    const auto path = std::filesystem::temp_directory_path() / "zorvane3d-sign-in-ports.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~PortRangeLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A loopback socket listening on `port`; `held()` is false when another
+// program already had it, which leaves the port taken just the same.
+class HeldPort {
+ public:
+  explicit HeldPort(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // As the listener does, so that closed connections of earlier tests do
+    // not keep the port from being taken.
+    int yes = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    held_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 1) == 0;
+  }
+  ~HeldPort() { close(fd_); }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+struct Page {
+  int status = 0;
+  std::string body;
+};
+
+// A browser's request to the listener.
+std::optional<Page> visit(int port, const std::string& target) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string reply;
+  char buffer[4096];
+  for (;;) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, 5000) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (reply.size() < 12) return std::nullopt;
+  return Page{std::stoi(reply.substr(9, 3)), reply.substr(reply.find("\r\n\r\n") + 4)};
+}
+
+const std::string kSuccessPage =
+    "<html><body style='font-family:sans-serif;text-align:center;padding-top:60px'><h3>Signed in to "
+    "Zorvane3D</h3><p>You can close this window and return to the editor.</p></body></html>";
+
+class BrowserSignInTest : public ::testing::Test {
+ protected:
+  PortRangeLock lock;
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  ServiceAt service{"https://svc.example"};
+  // Shared with the waiter thread, which may outlive a test's last step.
+  std::shared_ptr<AuthenticationManager> account = std::make_shared<AuthenticationManager>();
+  std::vector<std::string> opened;
+  std::vector<std::pair<bool, std::string>> reports;
+  // Short waits: the waiter's real time is checked against the defaults.
+  BrowserSignIn::Options options = [] {
+    BrowserSignIn::Options quick;
+    quick.waitSteps = 100;
+    quick.step = 50ms;
+    quick.linger = 20ms;
+    return quick;
+  }();
+
+  void begin(bool browserOpens = true) {
+    BrowserSignIn::begin(
+        options, [this](bool success, const std::string& message) { reports.emplace_back(success, message); },
+        [this, browserOpens](const std::string& url) {
+          opened.push_back(url);
+          return browserOpens;
+        },
+        [account = account](AuthenticationManager::GoogleLoginResult result) {
+          account->deliverGoogleResult(std::move(result));
+        });
+  }
+
+  // The return address the service's page was given.
+  std::string returnAddress() const {
+    const std::string prefix = ApiConfig::getGoogleAuthUrl() + "&return=";
+    if (opened.empty() || opened.back().rfind(prefix, 0) != 0) return "";
+    const auto bytes = base64_decode(UrlUtils::urlDecode(opened.back().substr(prefix.size())));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  int listenerPort() const {
+    std::smatch match;
+    const std::string address = returnAddress();
+    return std::regex_search(address, match, std::regex("zrvport=(\\d+)")) ? std::stoi(match[1]) : 0;
+  }
+  std::string state() const {
+    std::smatch match;
+    const std::string address = returnAddress();
+    return std::regex_search(address, match, std::regex("state=([0-9a-f]{32})$")) ? match[1].str() : "";
+  }
+  bool updateUntilReported(std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (reports.empty() && std::chrono::steady_clock::now() < deadline) {
+      account->update();
+      std::this_thread::sleep_for(5ms);
+    }
+    return !reports.empty();
+  }
+  void TearDown() override { waitForFreePort(); }
+  // Lets the attempt's waiter stop its listener before the next attempt.
+  void waitForFreePort() const {
+    const int port = listenerPort();
+    for (int i = 0; port != 0 && i < 500; ++i) {
+      if (HeldPort(port).held()) return;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(BrowserSignInOptions, defaultsAreTheRangeAndTheFiveMinuteWait) {
+  const BrowserSignIn::Options defaults;
+  EXPECT_EQ(defaults.firstPort, 47800);
+  EXPECT_EQ(defaults.portCount, 20);
+  EXPECT_EQ(defaults.waitSteps * defaults.step, 300s);
+  EXPECT_EQ(defaults.linger, 500ms);
+}
+
+TEST_F(BrowserSignInTest, allPortsTakenReportsAtOnceAndOpensNoBrowser) {
+  std::vector<std::unique_ptr<HeldPort>> taken;
+  for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
+    taken.push_back(std::make_unique<HeldPort>(port));
+    // A port not held here must be another program's listener, or the real
+    // sign-in below would open a browser.
+    ASSERT_TRUE(taken.back()->held() || visit(port, "/").has_value()) << "port " << port << " is neither held nor busy";
+  }
+  std::vector<std::pair<bool, std::string>> direct;
+  account->googleLogin([&](bool success, const std::string& message) { direct.emplace_back(success, message); });
+  EXPECT_EQ(direct, (std::vector<std::pair<bool, std::string>>{{false, "Could not open a local sign-in listener"}}));
+}
+
+TEST_F(BrowserSignInTest, signsInOnTheNextFreePortAtTheNextUpdate) {
+  HeldPort first(kFirstPort);
+  HeldPort second(kFirstPort + 1);
+  begin();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(listenerPort(), kFirstPort + 2);
+  EXPECT_EQ(returnAddress(), "https://svc.example/google_login_bridge.php?zrvport=47802&state=" + state());
+  ASSERT_EQ(state().size(), 32u);
+
+  const auto page = visit(listenerPort(), "/callback?state=" + state() +
+                                              "&token=g-tok&expiry=100&refresh_after=x&user_id=12&username=caf%C3%A9");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, kSuccessPage);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_FALSE(account->isAuthenticated()) << "the session changes only in update";
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+  EXPECT_TRUE(account->isAuthenticated());
+  EXPECT_EQ(account->getUsername(), "caf\xC3\xA9");
+  EXPECT_EQ(account->getUserId(), "12");
+  const auto saved = account->loadTokenFromFile();
+  EXPECT_EQ(saved.token, "g-tok");
+  EXPECT_EQ(saved.expiry, 100);
+  EXPECT_EQ(saved.refreshAfter, 0);
+}
+
+TEST_F(BrowserSignInTest, wrongOrMissingStateGets403AndTheAttemptGoesOn) {
+  begin();
+  const int port = listenerPort();
+  for (const std::string& target : std::vector<std::string>{"/?token=t", "/?state=0123456789abcdef0123456789abcdef&token=t",
+                                   "/?state=" + state() + "x&token=t"}) {
+    const auto page = visit(port, target);
+    ASSERT_TRUE(page) << target;
+    EXPECT_EQ(page->status, 403) << target;
+    EXPECT_EQ(page->body, "<html><body>Invalid sign-in state.</body></html>");
+  }
+  account->update();
+  EXPECT_TRUE(reports.empty());
+
+  EXPECT_EQ(visit(port, "/any/path?token=t1&state=" + state())->status, 200);
+  EXPECT_EQ(visit(port, "/?token=t2&state=" + state())->body, kSuccessPage) << "a second answer changes nothing";
+  ASSERT_TRUE(updateUntilReported());
+  account->update();
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(account->getSessionToken(), "t1");
+}
+
+TEST_F(BrowserSignInTest, serviceErrorIsShownEscapedAndReportedUnchanged) {
+  struct Case {
+    std::string query;
+    std::string message;
+    std::string page;
+  };
+  const std::vector<Case> cases = {
+      {"&error=Access%20denied", "Access%20denied",
+       "<html><body>Access%20denied \xE2\x80\x94 you can close this window.</body></html>"},
+      {"&error=<b>&x", "<b>", "<html><body>&lt;b&gt; \xE2\x80\x94 you can close this window.</body></html>"},
+      {"&error='\"", "'\"", "<html><body>&#39;&quot; \xE2\x80\x94 you can close this window.</body></html>"},
+      {"", "Google sign-in failed", "<html><body>Google sign-in failed \xE2\x80\x94 you can close this window.</body></html>"},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    begin();
+    const auto page = visit(listenerPort(), "/?state=" + state() + c.query);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, c.page);
+    ASSERT_TRUE(updateUntilReported());
+    EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{false, c.message}}));
+    EXPECT_FALSE(account->isAuthenticated());
+    waitForFreePort();
+  }
+}
+
+TEST_F(BrowserSignInTest, waiterGivesUpAfterItsTimeAndFreesThePort) {
+  options.waitSteps = 4;
+  options.step = 25ms;
+  const auto start = std::chrono::steady_clock::now();
+  begin();
+  const int port = listenerPort();
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{false, "Google sign-in timed out"}}));
+  ZrvLocalHttpServer next;
+  EXPECT_TRUE(next.start(port, [](const ZrvLocalHttpServer::Request&) { return ZrvLocalHttpServer::Response{}; }));
+}
+
+TEST_F(BrowserSignInTest, browserThatCannotOpenStopsTheListenerAndReportsAtOnce) {
+  begin(false);
+  EXPECT_EQ(reports,
+            (std::vector<std::pair<bool, std::string>>{{false, "Could not open the browser for Google sign-in"}}));
+  HeldPort again(listenerPort());
+  EXPECT_TRUE(again.held());
+}

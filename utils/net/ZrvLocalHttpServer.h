@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Zorvane3D {
+
+// A small HTTP/1.1 server bound to 127.0.0.1 only, at a port its owner
+// chooses. Every complete request goes to one handler, whose answer becomes
+// the reply; the server itself routes nothing and checks no origin. The
+// handler runs on the server's own threads, one request at a time.
+class ZrvLocalHttpServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string uri;     // the path as sent, without the query
+    std::string query;   // after '?', undecoded; empty when there is none
+    std::string origin;  // the Origin header; empty when absent
+    std::string body;
+  };
+
+  struct Response {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+  };
+
+  using Handler = std::function<Response(const Request&)>;
+
+  ZrvLocalHttpServer();
+  ~ZrvLocalHttpServer();
+  ZrvLocalHttpServer(const ZrvLocalHttpServer&) = delete;
+  ZrvLocalHttpServer& operator=(const ZrvLocalHttpServer&) = delete;
+
+  // Listens at 127.0.0.1:port with `handler`; a running server is stopped
+  // first. False, with lastError() set, when the port cannot be bound.
+  // The handler must not throw, and start/stop must not be called from it.
+  bool start(int port, Handler handler);
+  // Closes the listener and every connection and joins the threads.
+  void stop();
+
+  bool isRunning() const;
+  const std::string& lastError() const { return error_; }
+  int port() const { return port_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string error_;
+  int port_ = 0;
+};
+
+}  // namespace Zorvane3D

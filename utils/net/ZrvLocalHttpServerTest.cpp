@@ -1,0 +1,313 @@
+#include "utils/net/ZrvLocalHttpServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace std::chrono_literals;
+using Request = ZrvLocalHttpServer::Request;
+using Response = ZrvLocalHttpServer::Response;
+
+namespace {
+
+// Connects to a numeric address; -1 when refused or unreachable.
+int connectTo(const std::string& host, int port) {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  int family = AF_INET;
+  if (host.find(':') != std::string::npos) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) != 1) return -1;
+    length = sizeof *v6;
+  } else {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) != 1) return -1;
+    length = sizeof *v4;
+  }
+  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval timeout{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends one raw request and reads the reply until the server closes or the
+// reply's Content-Length is complete. Empty when the connection failed.
+std::optional<std::string> exchange(const std::string& raw, int port, const std::string& host = "127.0.0.1") {
+  const int fd = connectTo(host, port);
+  if (fd < 0) return std::nullopt;
+  send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    const std::size_t lengthAt = reply.find("Content-Length: ");
+    if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+      const std::size_t length = std::stoul(reply.substr(lengthAt + 16));
+      if (reply.size() >= headEnd + 4 + length) break;
+    }
+  }
+  close(fd);
+  return reply;
+}
+
+std::string get(const std::string& target, int port, const std::string& extraHeaders = "") {
+  return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n", port)
+      .value_or("");
+}
+
+// Header names of a raw reply, lower-cased, in order.
+std::map<std::string, std::string> headersOf(const std::string& reply) {
+  std::map<std::string, std::string> headers;
+  const std::size_t headEnd = reply.find("\r\n\r\n");
+  std::size_t at = reply.find("\r\n") + 2;
+  while (at < headEnd) {
+    const std::size_t lineEnd = reply.find("\r\n", at);
+    const std::string line = reply.substr(at, lineEnd - at);
+    const std::size_t colon = line.find(':');
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    headers[name] = line.substr(colon + 2);
+    at = lineEnd + 2;
+  }
+  return headers;
+}
+
+std::string bodyOf(const std::string& reply) { return reply.substr(reply.find("\r\n\r\n") + 4); }
+
+// A socket listening on an ephemeral loopback port, for "port in use".
+struct HeldPort {
+  int fd = -1;
+  int port = 0;
+  HeldPort() {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 1);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~HeldPort() { close(fd); }
+};
+
+// Records what the handler saw and answers with a fixed reply.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<Request> requests;
+  Response reply{200, "text/plain", "ok"};
+
+  ZrvLocalHttpServer::Handler handler() {
+    return [this](const Request& request) {
+      std::lock_guard lock(mutex);
+      requests.push_back(request);
+      return reply;
+    };
+  }
+  Request last() {
+    std::lock_guard lock(mutex);
+    return requests.empty() ? Request{} : requests.back();
+  }
+};
+
+class LocalHttpServerTest : public ::testing::Test {
+ protected:
+  ZrvLocalHttpServer server;
+  Recorder recorder;
+  int port = 0;
+
+  void SetUp() override {
+    ASSERT_TRUE(server.start(0, recorder.handler())) << server.lastError();
+    port = server.port();
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalHttpServerTest, handlerSeesMethodRawPathRawQueryOriginAndBody) {
+  struct Case {
+    std::string raw;
+    Request expected;
+  };
+  const std::string body("a\0b=c&d", 7);
+  const std::vector<Case> cases = {
+      {"GET /cb?a=1&b=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", {"GET", "/cb", "a=1&b=2", "", ""}},
+      {"GET /a%20b?x=%41+y HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", {"GET", "/a%20b", "x=%41+y", "", ""}},
+      {"GET / HTTP/1.1\r\nHost: x\r\norigin: http://evil.example\r\nConnection: close\r\n\r\n",
+       {"GET", "/", "", "http://evil.example", ""}},
+      {"OPTIONS /mcp HTTP/1.1\r\nHost: x\r\nOrigin: null\r\nConnection: close\r\n\r\n", {"OPTIONS", "/mcp", "", "null", ""}},
+      {"POST /mcp?q HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 7\r\nConnection: "
+       "close\r\n\r\n" + body,
+       {"POST", "/mcp", "q", "", body}},
+      {"POST /up HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: 50\r\n"
+       "Connection: close\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1",
+       {"POST", "/up", "", "", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1"}},
+      {"DELETE /thing HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {"DELETE", "/thing", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(exchange(c.raw, port).has_value());
+    const Request seen = recorder.last();
+    EXPECT_EQ(seen.method, c.expected.method) << c.raw;
+    EXPECT_EQ(seen.uri, c.expected.uri) << c.raw;
+    EXPECT_EQ(seen.query, c.expected.query) << c.raw;
+    EXPECT_EQ(seen.origin, c.expected.origin) << c.raw;
+    EXPECT_EQ(seen.body, c.expected.body) << c.raw;
+  }
+}
+
+TEST_F(LocalHttpServerTest, replyCarriesHandlerStatusTypeAndNosniffButNoCorsHeaders) {
+  recorder.reply = {418, "application/json", "{\"a\":1}"};
+  const std::string reply = get("/x", port, "Origin: http://evil.example\r\n");
+  EXPECT_EQ(reply.substr(0, 13), "HTTP/1.1 418 ");
+  const auto headers = headersOf(reply);
+  EXPECT_EQ(headers.at("content-type"), "application/json");
+  EXPECT_EQ(headers.at("x-content-type-options"), "nosniff");
+  EXPECT_EQ(headers.at("content-length"), "7");
+  for (const auto& [name, value] : headers) {
+    EXPECT_THAT(name, ::testing::AnyOf("content-type", "x-content-type-options", "content-length", "connection",
+                                       "keep-alive"))
+        << "unexpected header " << name;
+  }
+  EXPECT_EQ(bodyOf(reply), "{\"a\":1}");
+}
+
+TEST_F(LocalHttpServerTest, bodyWithZeroBytesIsSentWhole) {
+  recorder.reply = {200, "application/octet-stream", std::string("ab\0cd", 5)};
+  EXPECT_EQ(bodyOf(get("/", port)), std::string("ab\0cd", 5));
+}
+
+TEST(LocalHttpServer, portHeldByAnotherSocketFailsWithTheListenAddress) {
+  HeldPort held;
+  ZrvLocalHttpServer server;
+  EXPECT_FALSE(server.start(held.port, [](const Request&) { return Response{}; }));
+  EXPECT_FALSE(server.isRunning());
+  EXPECT_EQ(server.port(), 0);
+  EXPECT_EQ(server.lastError(), "failed to bind http://127.0.0.1:" + std::to_string(held.port) + " (port already in use?)");
+}
+
+TEST(LocalHttpServer, secondServerOfTheProcessCannotShareAPort) {
+  ZrvLocalHttpServer first;
+  ZrvLocalHttpServer second;
+  ASSERT_TRUE(first.start(0, [](const Request&) { return Response{200, "text/plain", "first"}; }));
+  EXPECT_FALSE(second.start(first.port(), [](const Request&) { return Response{200, "text/plain", "second"}; }));
+  EXPECT_EQ(bodyOf(get("/", first.port())), "first");
+}
+
+TEST(LocalHttpServer, startOnARunningServerMovesItToTheNewPortAndHandler) {
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, [](const Request&) { return Response{200, "text/plain", "old"}; }));
+  const int oldPort = server.port();
+  HeldPort spare;
+  const int newPort = spare.port;
+  close(spare.fd);
+  spare.fd = -1;
+  ASSERT_TRUE(server.start(newPort, [](const Request&) { return Response{200, "text/plain", "new"}; }))
+      << server.lastError();
+  EXPECT_EQ(server.port(), newPort);
+  EXPECT_FALSE(exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", oldPort).has_value());
+  EXPECT_EQ(bodyOf(get("/", newPort)), "new");
+}
+
+TEST(LocalHttpServer, stopOnAnIdleServerAndAgainDoesNothing) {
+  ZrvLocalHttpServer server;
+  server.stop();
+  ASSERT_TRUE(server.start(0, [](const Request&) { return Response{}; }));
+  const int port = server.port();
+  server.stop();
+  server.stop();
+  EXPECT_FALSE(server.isRunning());
+  EXPECT_EQ(server.port(), 0);
+  EXPECT_FALSE(exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", port).has_value());
+}
+
+TEST_F(LocalHttpServerTest, answersOnlyOn127001) {
+  EXPECT_TRUE(exchange("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", port).has_value());
+  std::vector<std::string> others = {"127.0.0.2", "::1"};
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+      if (!entry->ifa_addr) continue;
+      char text[INET6_ADDRSTRLEN] = {};
+      if (entry->ifa_addr->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+      } else if (entry->ifa_addr->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr);
+        if (IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr)) continue;
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+      } else {
+        continue;
+      }
+      if (std::string(text) != "127.0.0.1") others.emplace_back(text);
+    }
+    freeifaddrs(list);
+  }
+  for (const std::string& host : others) {
+    EXPECT_FALSE(exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", port, host).has_value()) << "answered on " << host;
+  }
+}
+
+TEST(LocalHttpServer, handlerRunsForOneRequestAtATime) {
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, [&](const Request&) {
+    const int now = ++inside;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(100ms);
+    --inside;
+    return Response{200, "text/plain", "done"};
+  }));
+  std::vector<std::future<std::string>> replies;
+  for (int i = 0; i < 4; ++i) {
+    replies.push_back(std::async(std::launch::async, [&] { return get("/", server.port()); }));
+  }
+  for (auto& reply : replies) EXPECT_EQ(bodyOf(reply.get()), "done");
+  EXPECT_EQ(most.load(), 1);
+}
+
+TEST(LocalHttpServer, stopIsPromptWhileABrowserKeepsAnIdleConnection) {
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, [](const Request&) { return Response{200, "text/plain", "x"}; }));
+  const int idle = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(idle, 0);
+  const std::string raw = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+  send(idle, raw.data(), raw.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(50ms);
+  const auto before = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+  close(idle);
+}
