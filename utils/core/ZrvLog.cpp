@@ -2,17 +2,12 @@
 
 #include <OgreLogManager.h>
 
-#include <cstdio>
 #include <string>
 
 namespace Zorvane3D::ZrvLog {
 
 void message(std::string_view line) {
-  if (auto* manager = Ogre::LogManager::getSingletonPtr()) {
-    manager->logMessage(std::string(line), Ogre::LML_NORMAL);
-    return;
-  }
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_NORMAL);
 }
 
 void error(std::string_view operation, std::string_view what) {

@@ -5,8 +5,9 @@
 namespace Zorvane3D::ZrvLog {
 
 // Writes one line to OGRE's default log at normal level. Callers prefix the
-// line with their class name ("ZrvRuntime: ..."). Before OGRE's log manager
-// exists (early start-up, console tools) the line goes to standard error.
+// line with their class name ("ZrvRuntime: ..."). Without OGRE's log manager
+// (early start-up, console tools) nothing is written: programs that talk to
+// a user on the console say so themselves.
 void message(std::string_view line);
 
 // The one form of a caught failure: "Error in " + operation + ": " + what.

@@ -16,8 +16,10 @@ TEST(ZrvLog, linesGoToOgresDefaultLog) {
   EXPECT_TRUE(ogre.log().contains("Unknown error in stop"));
 }
 
-TEST(ZrvLog, withoutOgreALineGoesToStandardError) {
+TEST(ZrvLog, withoutOgreNothingIsWritten) {
   testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   ZrvLog::error("load", "missing file");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error in load: missing file\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
