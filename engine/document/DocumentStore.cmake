@@ -1,0 +1,29 @@
+# Game document store: documents with ids and GUIDs, format migration, edit
+# operations with undo history, autosave and export text.
+target_sources(Zorvane3DEngine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/XmlCanonical.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvGuid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesLua.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlHistory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlMigration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlNode.cpp
+)
+target_link_libraries(Zorvane3DEngine PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
+
+zrv_add_test(NAME ZrvDocumentTests LABEL headless
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/XmlCanonicalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvGuidTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSaveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesEditTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesExportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesLuaTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvUndoReplayPropertyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlHistoryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlMigrationTest.cpp
+  LIBS Zorvane3DEngine)

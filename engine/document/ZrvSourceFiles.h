@@ -1,0 +1,205 @@
+#pragma once
+
+#include "engine/document/ZrvXmlHistory.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct lua_State;
+
+namespace Zorvane3D {
+
+// The one store of the project's game documents in a process. It holds named
+// XML documents ("main" is the game document, root `Quillmoor3D`), numbers
+// their elements (`id`) and gives them GUIDs (`guidId`) on every load, keeps
+// an index by id per document and one by GUID, offers the edit operations
+// that feed the undo history and the autosave, and derives export text,
+// automatic names and GUID carry-over. Main thread only, except the first
+// getInstance().
+//
+// Index entries are handles into the documents. The store drops the entries
+// of an element it removes or a document it reparses or erases, so a lookup
+// never hands out a handle into freed memory; code that removes elements
+// behind the store's back must call unregisterSubtree first.
+class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
+ public:
+  using IdIndex = std::unordered_map<int, pugi::xml_node>;
+  using GuidIndex = std::unordered_map<std::string, pugi::xml_node>;
+
+  struct AutoSaveSnapshot {
+    std::string xml;
+    std::string projectName;
+    std::int64_t timestamp = 0;
+  };
+
+  static constexpr double kSettleSeconds = 0.5;
+  static constexpr const char* kAppVersion = "2.2.1";
+
+  // The process's store, created on first call (thread-safe).
+  static std::shared_ptr<ZrvSourceFiles> getInstance();
+
+  ZrvSourceFiles();
+  ~ZrvSourceFiles();
+  ZrvSourceFiles(const ZrvSourceFiles&) = delete;
+  ZrvSourceFiles& operator=(const ZrvSourceFiles&) = delete;
+
+  // Documents. Loading parses with pugixml's default options, migrates,
+  // renumbers every id from 0 and gives GUIDs; text that does not parse
+  // changes nothing.
+  bool addSourceFile(std::string name, std::string xmlText);
+  bool addSourceFile(std::string xmlText);
+  bool updateSourceFile(std::string name, std::string xmlText);
+  bool updateSourceFile(std::string xmlText);
+  bool removeSourceFile(std::string name);
+  bool isSourceFileExists(std::string name) const;
+  // Valid until the document is erased; replacing its content keeps it.
+  pugi::xml_document* getSourceFile(std::string name);
+  pugi::xml_document* getMainSourceFile();
+  std::vector<std::string> getSourceFileNames() const;
+  void clear();
+  static bool isXmlSourceStringValid(std::string xmlText);
+
+  // Id index. A numbering pass gives id-less elements (every element when
+  // forced) the next free numbers.
+  void updateSourceXmlNodeIds(std::string name, pugi::xml_node& node, bool force);
+  void updateSourceXmlNodeIds(std::string name, bool force);
+  void updateSourceXmlNodeIds(bool force);
+  pugi::xml_node getXmlNodeByIdAndName(std::string name, int id);
+  pugi::xml_node getXmlNodeById(int id);
+  IdIndex& getSourceNodeListByIdMap(std::string name);
+  IdIndex& getSourceNodeListByIdMap();
+  // Takes the element and its descendants out of the main document's
+  // indexes; call before removing them from the tree by other means than
+  // the store's own removeChild.
+  void unregisterSubtree(pugi::xml_node node);
+
+  // GUID index. Registration always goes into the main document's index.
+  void updateNodeGuid(pugi::xml_node& node, bool force);
+  void updateSourceXmlNodeGuids(std::string name, pugi::xml_node& node, bool force);
+  void updateSourceXmlNodeGuids(std::string name, bool force);
+  void updateSourceXmlNodeGuids(bool force);
+  pugi::xml_node getXmlNodeByGuid(const std::string& guid) const;
+
+  // Appends a numbered `Level` named `levelName` to the document's root.
+  void addLevelToXmlSource(std::string name, std::string levelName);
+  void addLevelToXmlSource(std::string levelName);
+
+  // Registers the global "getXmlNodeById" (read-only element values).
+  void initLua(lua_State* lua);
+  // Moves on whenever elements may leave the documents (removed, about to be
+  // removed, reloaded, erased): element values handed to Lua check it before
+  // they touch their element.
+  std::uint64_t getStructureEpoch() const { return structureEpoch; }
+
+  // Edit operations: each changes the tree and marks a pending history edit
+  // when the change happened.
+  void setAttribute(pugi::xml_node& node, const char* name, const char* value);
+  void setAttribute(pugi::xml_node& node, const char* name, const std::string& value);
+  void setAttribute(pugi::xml_node& node, const char* name, int value);
+  void setAttribute(pugi::xml_node& node, const char* name, float value);
+  void setAttribute(pugi::xml_node& node, const char* name, double value);
+  void setAttribute(pugi::xml_node& node, const char* name, bool value);
+  void removeAttribute(pugi::xml_node& node, const char* name);
+  pugi::xml_node appendChild(pugi::xml_node& parent, const char* name);
+  void removeChild(pugi::xml_node& parent, pugi::xml_node& child);
+  pugi::xml_node appendMove(pugi::xml_node& parent, pugi::xml_node& node);
+  pugi::xml_node prependMove(pugi::xml_node& parent, pugi::xml_node& node);
+  pugi::xml_node insertMoveAfter(pugi::xml_node& parent, pugi::xml_node& node, const pugi::xml_node& sibling);
+  // Copies get new GUIDs and keep the source's ids.
+  pugi::xml_node appendCopy(pugi::xml_node& parent, const pugi::xml_node& source);
+  pugi::xml_node insertCopyAfter(pugi::xml_node& parent, const pugi::xml_node& source, const pugi::xml_node& sibling);
+
+  // History driving: pending edits become one undo step once they have
+  // settled for half a second (checked every frame), when the outermost
+  // edit group closes, when flushed, or before an undo.
+  void notifyChanged();
+  void beginEditGroup();
+  void endEditGroup();
+  void flushHistory();
+  void commitPendingChange();
+  void commitFullLoad();
+  void commitLiveState(bool saveOnSeed);
+  void onFrameTick();
+  void setHistoryEnabled(bool enabled);
+  void resetHistory();
+  void clearHistoryState();
+  bool canUndo() const;
+  bool canRedo() const;
+  bool undo();
+  bool redo();
+  void applyHistoryXml(const std::string& xmlText);
+  void setOnSnapshotApplied(std::function<void(const std::string&)> callback);
+  static double nowSeconds();
+  // The clock of edit marks and the settle check (steady seconds by default).
+  void setClock(std::function<double()> clock);
+
+  bool isHistoryEnabled() const { return historyEnabled; }
+  bool isPendingEdit() const { return pendingEdit; }
+  bool isApplyingSnapshot() const { return applyingSnapshot; }
+  int getEditGroupDepth() const { return editGroupDepth; }
+  const ZrvXmlHistory& getHistory() const { return history; }
+
+  // Autosave in the key-value store.
+  void setAutoSaveEnabled(bool enabled);
+  void setAutoSaveProjectName(const std::string& name);
+  void saveAutoBackup();
+  static std::string compressXml(const std::string& xmlText);
+  static std::string decompressXml(const std::string& bytes);
+  std::optional<AutoSaveSnapshot> loadAutoBackup() const;
+  std::optional<AutoSaveSnapshot> loadDismissedAutoBackup() const;
+  static std::optional<AutoSaveSnapshot> loadSnapshotFromKeys(const char* xmlKey, const char* metaKey);
+  bool autoBackupExists();
+  bool hasDismissedAutoBackup() const;
+  void dismissAutoBackup();
+  void clearAutoBackup();
+  static std::int64_t nowUnixSeconds();
+
+  // Export text, automatic names and GUID carry-over.
+  std::string getSourceFileString(std::string name, bool withIds, bool withGuids);
+  std::string getMainSourceFileString(bool withIds, bool withGuids);
+  static void removeAttributesByName(pugi::xml_node& node, const std::string& attributeName);
+  std::string getNextAutoName(const std::string& baseName);
+  std::string carryCurrentGuidsInto(const std::string& xmlText);
+  void regenerateProjectGuid();
+  void regenerateSubtreeGuids(pugi::xml_node& node);
+
+ private:
+  bool loadInto(const std::string& name, pugi::xml_document& slot, pugi::xml_document& parsed);
+  // Drops every index entry that points into the document or subtree.
+  void forgetDocument(const std::string& name);
+  void forgetSubtree(pugi::xml_node node);
+  std::string documentNameOf(pugi::xml_node node) const;
+  long long nextFreeId(const std::string& name, pugi::xml_node node, bool force);
+  void mark();
+  bool deliverSnapshot(const std::string& xmlText, const char* operation);
+  static void findMaxNumberForBaseName(pugi::xml_node element, const std::string& lowerBase, long long& maximum);
+
+  std::string mainSourceName = "main";
+  std::unordered_map<std::string, pugi::xml_document> sourceFiles;
+  std::unordered_map<std::string, IdIndex> sourceNodeListByIdMaps;
+  std::unordered_map<std::string, GuidIndex> sourceNodeListByGuidMaps;
+  std::function<void(const std::string&)> onSnapshotApplied;
+  ZrvXmlHistory history;
+  double lastEditTime = 0;
+  int frameListenerId = -1;
+  int editGroupDepth = 0;
+  bool historyEnabled = false;
+  bool pendingEdit = false;
+  bool applyingSnapshot = false;
+  bool autoSaveEnabled = false;
+  std::string autoSaveProjectName;
+  // Per document, one past the highest id handed out or seen, so a new id
+  // never repeats a live one after elements were removed.
+  std::unordered_map<std::string, long long> idHighWater;
+  std::uint64_t structureEpoch = 0;
+  std::function<double()> clock = &ZrvSourceFiles::nowSeconds;
+};
+
+}  // namespace Zorvane3D

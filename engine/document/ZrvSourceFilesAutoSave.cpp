@@ -1,0 +1,158 @@
+// The autosave: the history's current document, compressed, plus a small
+// JSON record, kept in the key-value store so the editor can offer recovery
+// after a crash.
+#include "engine/document/ZrvSourceFiles.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/DataPersist.h"
+
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* kXmlKey = "zrvAutoSave/xml";
+constexpr const char* kMetaKey = "zrvAutoSave/meta";
+constexpr const char* kDismissedXmlKey = "zrvAutoSave/xml.dismissed";
+constexpr const char* kDismissedMetaKey = "zrvAutoSave/meta.dismissed";
+
+// Deflate cannot expand data by more than this factor (RFC 1951 blocks of
+// 258-byte matches), so a larger length prefix is corrupt.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+std::vector<std::uint8_t> toBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void logSaveFailure(const char* key) {
+  ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: cannot write ") + key);
+}
+
+}  // namespace
+
+void ZrvSourceFiles::setAutoSaveEnabled(bool enabled) { autoSaveEnabled = enabled; }
+
+void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) { autoSaveProjectName = name; }
+
+std::int64_t ZrvSourceFiles::nowUnixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void ZrvSourceFiles::saveAutoBackup() {
+  if (!autoSaveEnabled || !history.isSeeded()) return;
+  try {
+    const std::string compressed = compressXml(history.currentXml());
+    nlohmann::json meta = nlohmann::json::object();
+    meta["projectName"] = autoSaveProjectName;
+    meta["timestamp"] = nowUnixSeconds();
+    const std::string metaText = meta.dump();
+    // The key-value store writes through a temporary file and a rename, so
+    // a crash mid-write keeps the previous autosave whole.
+    if (!DataPersist::SavePersistData(kXmlKey, toBytes(compressed))) logSaveFailure(kXmlKey);
+    if (!DataPersist::SavePersistText(kMetaKey, metaText)) logSaveFailure(kMetaKey);
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: ") + error.what());
+  } catch (...) {
+  }
+}
+
+std::string ZrvSourceFiles::compressXml(const std::string& xmlText) {
+  const auto length = static_cast<std::uint64_t>(xmlText.size());
+  if (length > UINT32_MAX) throw std::runtime_error("ZrvSourceFiles: zlib compress2 failed");
+  std::string result(4, '\0');
+  for (int i = 0; i < 4; ++i) result[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  uLongf compressedSize = compressBound(static_cast<uLong>(length));
+  result.resize(4 + compressedSize);
+  const int status = compress2(reinterpret_cast<Bytef*>(result.data() + 4), &compressedSize,
+                               reinterpret_cast<const Bytef*>(xmlText.data()), static_cast<uLong>(length), 1);
+  if (status != Z_OK) throw std::runtime_error("ZrvSourceFiles: zlib compress2 failed");
+  result.resize(4 + compressedSize);
+  return result;
+}
+
+std::string ZrvSourceFiles::decompressXml(const std::string& bytes) {
+  if (bytes.size() < 4) throw std::runtime_error("ZrvSourceFiles: compressed payload too short");
+  std::uint64_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  if (length == 0) return {};
+  // Refused before allocating: no stream of this size inflates that far.
+  const std::uint64_t payload = bytes.size() - 4;
+  if (length > payload * kMaxInflateRatio) throw std::runtime_error("ZrvSourceFiles: zlib uncompress failed");
+  std::string text(length, '\0');
+  uLongf inflated = static_cast<uLongf>(length);
+  const int status = uncompress(reinterpret_cast<Bytef*>(text.data()), &inflated,
+                                reinterpret_cast<const Bytef*>(bytes.data() + 4), static_cast<uLong>(payload));
+  if (status != Z_OK || inflated != length) throw std::runtime_error("ZrvSourceFiles: zlib uncompress failed");
+  return text;
+}
+
+std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadSnapshotFromKeys(const char* xmlKey,
+                                                                                      const char* metaKey) {
+  try {
+    std::vector<std::uint8_t> data;
+    if (!DataPersist::LoadPersistData(xmlKey, data) || data.empty()) return std::nullopt;
+    AutoSaveSnapshot snapshot;
+    snapshot.xml = decompressXml(std::string(data.begin(), data.end()));
+    std::string metaText;
+    if (DataPersist::LoadPersistText(metaKey, metaText) && !metaText.empty()) {
+      const nlohmann::json meta = nlohmann::json::parse(metaText, nullptr, false);
+      if (meta.is_object()) {
+        if (auto name = meta.find("projectName"); name != meta.end()) snapshot.projectName = name->get<std::string>();
+        if (auto time = meta.find("timestamp"); time != meta.end()) {
+          if (!time->is_number()) throw std::runtime_error("\"timestamp\" is not a number");
+          snapshot.timestamp = time->get<std::int64_t>();
+        }
+      }
+    }
+    return snapshot;
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("ZrvSourceFiles::loadSnapshotFromKeys error: ") + error.what());
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadAutoBackup() const {
+  return loadSnapshotFromKeys(kXmlKey, kMetaKey);
+}
+
+std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadDismissedAutoBackup() const {
+  return loadSnapshotFromKeys(kDismissedXmlKey, kDismissedMetaKey);
+}
+
+bool ZrvSourceFiles::autoBackupExists() { return DataPersist::DataExists(kXmlKey); }
+
+bool ZrvSourceFiles::hasDismissedAutoBackup() const { return DataPersist::DataExists(kDismissedXmlKey); }
+
+void ZrvSourceFiles::dismissAutoBackup() {
+  // The autosave goes only once its dismissed copy is written: it may be
+  // the user's last copy of the work.
+  std::vector<std::uint8_t> data;
+  if (DataPersist::LoadPersistData(kXmlKey, data) && !data.empty() &&
+      !DataPersist::SavePersistData(kDismissedXmlKey, data)) {
+    ZrvLog::message(std::string("ZrvSourceFiles::dismissAutoBackup error: cannot write ") + kDismissedXmlKey);
+    return;
+  }
+  std::string meta;
+  if (DataPersist::LoadPersistText(kMetaKey, meta) && !meta.empty() &&
+      !DataPersist::SavePersistText(kDismissedMetaKey, meta)) {
+    ZrvLog::message(std::string("ZrvSourceFiles::dismissAutoBackup error: cannot write ") + kDismissedMetaKey);
+    return;
+  }
+  DataPersist::DeletePersistData(kXmlKey);
+  DataPersist::DeletePersistData(kMetaKey);
+}
+
+void ZrvSourceFiles::clearAutoBackup() {
+  DataPersist::DeletePersistData(kXmlKey);
+  DataPersist::DeletePersistData(kMetaKey);
+  DataPersist::DeletePersistData(kDismissedXmlKey);
+  DataPersist::DeletePersistData(kDismissedMetaKey);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,171 @@
+#include "engine/document/ZrvSourceFiles.h"
+
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+#include "utils/storage/DataPersist.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+constexpr const char* kGame = R"(<Quillmoor3D><Level name="a"><Cube x="1"/></Level></Quillmoor3D>)";
+
+std::string failureOf(const std::string& bytes) {
+  try {
+    ZrvSourceFiles::decompressXml(bytes);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+class ZrvSourceFilesAutoSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store->addSourceFile(kGame));
+    store->setHistoryEnabled(true);
+    store->resetHistory();
+    store->setAutoSaveEnabled(true);
+    store->setAutoSaveProjectName("Demo");
+  }
+
+  // One recorded step, which writes the autosave.
+  void edit(const char* value) {
+    pugi::xml_node cube = store->getMainSourceFile()->first_child().child("Level").child("Cube");
+    store->setAttribute(cube, "x", value);
+    store->flushHistory();
+  }
+
+  TempDir home;
+  ScopedEnv dataHome{"XDG_DATA_HOME", home.path().string()};
+  HeadlessOgre ogre;
+  std::shared_ptr<ZrvSourceFiles> store = std::make_shared<ZrvSourceFiles>();
+};
+
+}  // namespace
+
+TEST(ZrvAutoSaveCompression, roundTripsAreByteExactAndPrefixedWithTheLength) {
+  std::mt19937 random(7);
+  std::string binary(70000, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  for (const std::string& text : {std::string(), std::string("<a/>"), std::string(100000, 'x'), binary}) {
+    const std::string packed = ZrvSourceFiles::compressXml(text);
+    ASSERT_GE(packed.size(), 4u);
+    const std::uint32_t length = static_cast<unsigned char>(packed[0]) | static_cast<unsigned char>(packed[1]) << 8 |
+                                 static_cast<unsigned char>(packed[2]) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(packed[3])) << 24;
+    EXPECT_EQ(length, text.size());
+    EXPECT_EQ(ZrvSourceFiles::decompressXml(packed), text);
+  }
+  EXPECT_EQ(ZrvSourceFiles::compressXml("").substr(0, 4), std::string(4, '\0'));
+  EXPECT_EQ(ZrvSourceFiles::decompressXml(std::string(4, '\0') + "garbage"), "");
+}
+
+TEST(ZrvAutoSaveCompression, damagedPayloadsAreRefused) {
+  const std::string packed = ZrvSourceFiles::compressXml(std::string(5000, 'a') + "<b/>");
+  std::string longer = packed;
+  longer[0] = static_cast<char>(static_cast<unsigned char>(longer[0]) + 1);
+  std::string huge = packed;
+  huge.replace(0, 4, "\xff\xff\xff\xff");
+  std::string corrupt = packed;
+  corrupt[6] = static_cast<char>(corrupt[6] ^ 0x55);
+
+  EXPECT_EQ(failureOf("abc"), "ZrvSourceFiles: compressed payload too short");
+  EXPECT_EQ(failureOf(packed.substr(0, packed.size() - 3)), "ZrvSourceFiles: zlib uncompress failed");
+  EXPECT_EQ(failureOf(longer), "ZrvSourceFiles: zlib uncompress failed");
+  EXPECT_EQ(failureOf(huge), "ZrvSourceFiles: zlib uncompress failed");
+  EXPECT_EQ(failureOf(corrupt), "ZrvSourceFiles: zlib uncompress failed");
+  EXPECT_EQ(failureOf(std::string("\x10\0\0\0", 4)), "ZrvSourceFiles: zlib uncompress failed");
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, aRecordedStepWritesTheHistorysDocument) {
+  EXPECT_FALSE(store->autoBackupExists()) << "seeding by resetHistory writes nothing";
+  const std::int64_t before = ZrvSourceFiles::nowUnixSeconds();
+  edit("2");
+  ASSERT_TRUE(store->autoBackupExists());
+  auto snapshot = store->loadAutoBackup();
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->xml, store->getHistory().currentXml());
+  EXPECT_NE(snapshot->xml.find("x=\"2\""), std::string::npos);
+  EXPECT_EQ(snapshot->projectName, "Demo");
+  EXPECT_GE(snapshot->timestamp, before);
+
+  std::string meta;
+  ASSERT_TRUE(DataPersist::LoadPersistText("zrvAutoSave/meta", meta));
+  EXPECT_EQ(meta, "{\"projectName\":\"Demo\",\"timestamp\":" + std::to_string(snapshot->timestamp) + "}");
+
+  ASSERT_TRUE(store->undo());
+  EXPECT_EQ(store->loadAutoBackup()->xml.find("x=\"2\""), std::string::npos) << "undo writes it again";
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, nothingIsWrittenWhileAutosaveIsOff) {
+  store->setAutoSaveEnabled(false);
+  edit("2");
+  EXPECT_FALSE(store->autoBackupExists());
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, aFullLoadOnAnUnseededHistoryWritesTheAutosave) {
+  store->clearHistoryState();
+  store->commitFullLoad();
+  EXPECT_TRUE(store->autoBackupExists());
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, metadataProblems) {
+  edit("2");
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", "{"));
+  auto snapshot = store->loadAutoBackup();
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->projectName, "");
+  EXPECT_EQ(snapshot->timestamp, 0);
+  EXPECT_FALSE(snapshot->xml.empty());
+
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"P","timestamp":"soon"})"));
+  ogre.log().clear();
+  EXPECT_FALSE(store->loadAutoBackup());
+  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::loadSnapshotFromKeys error: "));
+
+  ASSERT_TRUE(DataPersist::DeletePersistData("zrvAutoSave/meta"));
+  ASSERT_TRUE(store->loadAutoBackup());
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, aDamagedAutosaveLoadsAsNothing) {
+  edit("2");
+  ASSERT_TRUE(DataPersist::SavePersistData("zrvAutoSave/xml", {'a', 'b', 'c'}));
+  EXPECT_FALSE(store->loadAutoBackup());
+  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::loadSnapshotFromKeys error: ZrvSourceFiles: compressed payload too short"));
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, aProjectNameThatIsNotUtf8IsLoggedNotThrown) {
+  store->setAutoSaveProjectName("bad\xff");
+  edit("2");
+  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::saveAutoBackup error: "));
+}
+
+TEST_F(ZrvSourceFilesAutoSaveTest, dismissingMovesTheAutosaveAside) {
+  edit("2");
+  auto original = store->loadAutoBackup();
+  ASSERT_TRUE(original);
+  store->dismissAutoBackup();
+  EXPECT_FALSE(store->autoBackupExists());
+  EXPECT_TRUE(store->hasDismissedAutoBackup());
+  EXPECT_FALSE(DataPersist::DataExists("zrvAutoSave/meta"));
+  auto dismissed = store->loadDismissedAutoBackup();
+  ASSERT_TRUE(dismissed);
+  EXPECT_EQ(dismissed->xml, original->xml);
+  EXPECT_EQ(dismissed->projectName, original->projectName);
+
+  store->dismissAutoBackup();  // nothing to move: the dismissed pair stays
+  EXPECT_TRUE(store->loadDismissedAutoBackup());
+
+  store->clearAutoBackup();
+  EXPECT_FALSE(store->loadAutoBackup());
+  EXPECT_FALSE(store->loadDismissedAutoBackup());
+  EXPECT_FALSE(store->hasDismissedAutoBackup());
+}
