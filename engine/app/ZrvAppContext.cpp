@@ -3,6 +3,7 @@
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
+#include <Bites/OgreImGuiInputListener.h>
 #include <OgreLogManager.h>
 #include <OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
@@ -10,18 +11,27 @@
 #include <OgreRTShaderSystem.h>
 #include <OgreSceneManager.h>
 #include <SDL.h>
+#include <imgui.h>
 
 #include <cstdlib>
 
 namespace Zorvane3D {
 
 ZrvAppContext* ZrvAppContext::appContextInstance = nullptr;
+std::int32_t ZrvAppContext::startMonitorIndex = 0;
+bool ZrvAppContext::startMinimized = false;
 
-ZrvAppContext::ZrvAppContext(const std::string& appName) : OgreBites::ApplicationContextSDL(appName) {
+ZrvAppContext::ZrvAppContext(const std::string& appName)
+    : OgreBites::ApplicationContextSDL(appName),
+      inputChain(std::make_shared<OgreBites::InputListenerChain>()) {
   appContextInstance = this;
 }
 
-ZrvAppContext::~ZrvAppContext() = default;
+ZrvAppContext::~ZrvAppContext() {
+  // Services that look the context up (mouse, touch, full screen) must not
+  // reach a destroyed one.
+  if (appContextInstance == this) appContextInstance = nullptr;
+}
 
 SDL_Window* ZrvAppContext::getPrimaryNativeWindow() const {
   return mWindows.empty() ? nullptr : mWindows.front().native;
@@ -47,6 +57,8 @@ void ZrvAppContext::setup() {
   if (renderWindow) {
     setupSceneManager();
     setupResources();
+    setupImGui();
+    setupInputChain();
     return;
   }
   const char* message =
@@ -63,7 +75,9 @@ void ZrvAppContext::setupWindow() {
     if (Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem()) renderSystem->setConfigOption("VSync", "true");
     OgreBites::ApplicationContextBase::setup();
     renderWindow = mWindows.empty() ? nullptr : mWindows.front().render;
+    if (!mWindows.empty() && mWindows.front().native) applyStartupWindowState(mWindows.front().native);
     if (renderWindow) renderWindow->windowMovedOrResized();
+    updateDesktopDPIScaling(renderWindow);
   });
 }
 
@@ -102,11 +116,13 @@ void ZrvAppContext::pollEvents() {
   if (!quitRequested && quitRequestHandler && mRoot && mRoot->endRenderingQueued() && !quitRequestHandler()) {
     mRoot->queueEndRendering(false);
   }
+  resyncWindowSizeIfChanged();
 }
 
 void ZrvAppContext::windowResized(Ogre::RenderWindow* window) {
-  guarded("windowResized", [window] {
+  guarded("windowResized", [this, window] {
     if (window) window->windowMovedOrResized();
+    updateDesktopDPIScaling(window);
   });
 }
 

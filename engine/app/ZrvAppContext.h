@@ -7,15 +7,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+struct ImGuiStyle;
+
+namespace Ogre {
+class ImGuiOverlay;
+}
+
+namespace OgreBites {
+struct ImGuiInputListener;
+}
 
 namespace Zorvane3D {
 
 // The application shell every running program stands on: the render
 // system choice, the one SDL window with its OGRE render window, the scene
-// manager, the tray manager and the quit handling. The engine derives from
-// it; there is one per process.
+// manager, the tray manager, the ImGui overlay, the input listener chain and
+// the quit handling. The engine derives from it; there is one per process.
+//
+// The order of the virtual operations declared here is part of the
+// library's interface (other deliverables derive from the engine).
 class ZrvAppContext : public OgreBites::ApplicationContextSDL,
                       public OgreBites::InputListener,
                       public OgreBites::TrayListener,
@@ -26,7 +41,7 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   ZrvAppContext(const ZrvAppContext&) = delete;
   ZrvAppContext& operator=(const ZrvAppContext&) = delete;
 
-  // The last constructed context; null before any.
+  // The living context; null before any and after it is destroyed.
   static ZrvAppContext* getInstance() { return appContextInstance; }
 
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
@@ -34,20 +49,78 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void setup() override;
   bool oneTimeConfig() override;
   void pollEvents() override;
+  // Adds the launch options (display, hidden, minimised) to the window's.
+  OgreBites::NativeWindowPair createWindow(const Ogre::String& name, uint32_t width = 0, uint32_t height = 0,
+                                           Ogre::NameValuePairList miscParams = Ogre::NameValuePairList()) override;
   virtual void onClose() {}
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& evt) override {}
+
+  // Input handlers: stamp the input time and offer the event to the input
+  // listener chain; true when a listener handled it. A failure is logged
+  // and counts as handled.
+  bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
+  bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
+  bool mouseMoved(const OgreBites::MouseMotionEvent& evt) override;
+  bool mousePressed(const OgreBites::MouseButtonEvent& evt) override;
+  bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
+  bool mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) override;
+  bool textInput(const OgreBites::TextInputEvent& evt) override;
+  // Touches also feed the touch tracker and act as the left mouse button.
+  bool touchPressed(const OgreBites::TouchFingerEvent& evt) override;
+  bool touchReleased(const OgreBites::TouchFingerEvent& evt) override;
+  bool touchMoved(const OgreBites::TouchFingerEvent& evt) override;
 
   Ogre::RenderWindow* getWindow() const { return renderWindow; }
   Ogre::SceneManager* getSceneManager() const { return sceneManager; }
   Ogre::SceneNode* getRootSceneNode() const { return rootSceneNode; }
   SDL_Window* getPrimaryNativeWindow() const;
   OgreBites::TrayManager* getTrayManager() const { return trayManager; }
+  Ogre::ImGuiOverlay* getImGuiOverlay() const { return imguiOverlay; }
   bool isMobile() const { return false; }
 
+  // The input listener chain: the first listener that handles an event
+  // stops it. Every change builds a new chain; null listeners are skipped.
+  void addListenersToChain(std::vector<OgreBites::InputListener*> listeners);
+  void addListenerToChain(OgreBites::InputListener* listener);
+  // Removes every occurrence.
+  void removeListenerFromChain(OgreBites::InputListener* listener);
+
+  // Straight to ImGui's input listener, past the chain and without stamping
+  // the input time; false without one.
+  bool sendImGuiMouseMoved(const OgreBites::MouseMotionEvent& evt);
+  bool sendImGuiMousePressed(const OgreBites::MouseButtonEvent& evt);
+  bool sendImGuiMouseReleased(const OgreBites::MouseButtonEvent& evt);
+  bool sendImGuiMouseWheel(const OgreBites::MouseWheelEvent& evt);
+  bool sendImGuiTouchMoved(const OgreBites::TouchFingerEvent& evt);
+  bool sendImGuiTouchPressed(const OgreBites::TouchFingerEvent& evt);
+  bool sendImGuiTouchReleased(const OgreBites::TouchFingerEvent& evt);
+
+  void markInputActivity();
+  // Monotonic milliseconds of the last input event; 0 before the first.
+  std::int64_t getLastInputActivityMs() const { return lastInputActivityMs; }
+  float getCurrentInputScale() const { return inputScale; }
+
+  // The display scale (OGRE's overlay pixel ratio), decided from the window
+  // and applied to ImGui's fonts and style once ImGui exists.
+  float getCurrentDPIScale() const;
+  void updateDPIScaling(Ogre::RenderWindow* window);
+  void updateDesktopDPIScaling(Ogre::RenderWindow* window);
+  void updateMobileDPIScaling(Ogre::RenderWindow* window);
+  void configureImGuiScaling(float scale);
+
+  // Window operations.
   // Sets the render system's "FSAA" option (when there is a render system)
   // and remembers the value; -1 means never set.
   void setAntiAliasing(int samples);
   int getAntiAliasing() const { return antiAliasing; }
+  void setupWindowSize(int width, int height);
+  // The largest display mode; false (nothing written) when none can be
+  // asked for.
+  bool getMaxResolution(int& width, int& height);
+  void setWindowTitle(const std::string& title);
+  void bringToFront();
+  // Calls windowResized when the window's drawable size changed.
+  void resyncWindowSizeIfChanged();
 
   // Asked before a quit the user started (closing the window): true lets
   // it proceed, false cancels it.
@@ -55,25 +128,46 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // Ends rendering unconditionally; the handler is not asked.
   void requestQuit();
 
-  float getCurrentInputScale() const { return inputScale; }
+  // Launch settings, written before set-up: the 1-based display the window
+  // opens on (0 or less: no choice) and whether it opens minimised.
+  static std::int32_t startMonitorIndex;
+  static bool startMinimized;
 
  protected:
   void setupWindow();
   void setupSceneManager();
   void setupResources();
+  void setupImGui();
+  void setupInputChain();
+  void applyStartupWindowState(void* sdlWindow);
 
   Ogre::SceneManager* sceneManager = nullptr;
   Ogre::SceneNode* rootSceneNode = nullptr;
   Ogre::RenderWindow* renderWindow = nullptr;
   OgreBites::TrayManager* trayManager = nullptr;
+  // Owned by OGRE's overlay manager once added.
+  Ogre::ImGuiOverlay* imguiOverlay = nullptr;
   bool isStopping = false;
   std::mutex contextMutex;  // the frame mutex: frame step against a stop
+  std::int32_t lastDrawableWidth = 0;
+  std::int32_t lastDrawableHeight = 0;
+  std::vector<OgreBites::InputListener*> inputListeners;
+  // Replaced, never edited, so a dispatch always walks an unchanging list.
+  std::shared_ptr<OgreBites::InputListenerChain> inputChain;
+  std::unique_ptr<OgreBites::ImGuiInputListener> imguiInputListener;
   int antiAliasing = -1;
+  // ImGui's style before any scaling; every rescale starts from it.
+  std::unique_ptr<ImGuiStyle> baseImGuiStyle;
   float inputScale = 1.0f;
+  std::int64_t lastInputActivityMs = 0;
   std::function<bool()> quitRequestHandler;
   bool quitRequested = false;
 
  private:
+  template <class Event, class Handler>
+  bool offerToChain(const char* operation, const Event& evt, Handler handler);
+  void rebuildChain();
+
   static ZrvAppContext* appContextInstance;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/core/EngineCommands.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/input/ZrvAccelerometer.h"
+#include "engine/input/ZrvMouse.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 
@@ -20,6 +22,8 @@ void EngineCommands::initLua() {
   // classes may refer to earlier ones.
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
+  ZrvMouse::initLua(L);
+  ZrvAccelerometer::initLua(L);
 }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }

@@ -3,8 +3,14 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
+#include "engine/app/ZrvFullscreenManager.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/ZrvView.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvKeyboardManager.h"
+#include "engine/input/ZrvMouseManager.h"
+#include "engine/input/ZrvSyntheticInput.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/ZrvRandom.h"
 #include "utils/net/MyHttpClient.h"
@@ -37,6 +43,10 @@ Zorvane3DEngine::~Zorvane3DEngine() {
 
 void Zorvane3DEngine::init() {
   eventManager = ZrvEventManager::getInstance();
+  fullscreenManager = ZrvFullscreenManager::getInstance();
+  mouseManager = ZrvMouseManager::getInstance();
+  keyboardManager = ZrvKeyboardManager::getInstance();
+  sourceFiles = ZrvSourceFiles::getInstance();
   frameEvent = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::FrameRenderingQueued);
 }
 

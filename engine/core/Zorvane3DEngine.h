@@ -4,6 +4,7 @@
 #include "engine/app/ZrvEventEnum.h"
 #include "engine/app/ZrvListenerMode.h"
 #include "engine/core/ZrvPhysicsClock.h"
+#include "engine/input/ZrvInputStep.h"
 #include "engine/script/binding/LuaState.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class btDynamicsWorld;
 class btGhostPairCallback;
@@ -22,12 +24,20 @@ namespace Zorvane3D {
 namespace Bullet {
 class DynamicsWorld;
 }
+class CodeRunner;
 class EngineCommands;
 class MyHttpClient;
+class ScriptParser;
 class ZrvEvent;
 class ZrvEventManager;
 class ZrvFrameEvent;
+class ZrvFullscreenManager;
+class ZrvKeyboard;
+class ZrvKeyboardManager;
+class ZrvMouseManager;
 class ZrvRandom;
+class ZrvSourceFiles;
+class ZrvSyntheticInput;
 class ZrvView;
 
 // Play status of the engine: edit mode, a game playing or paused, a game
@@ -67,6 +77,44 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setupGrid();
   void setDefaults();
 
+  // Input handlers: the game's key and mouse state and the bus events,
+  // gated by full screen, the mouse lock and ImGui's capture, then the
+  // context's listener chain. A failure is logged and counts as handled.
+  bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
+  bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
+  bool mouseMoved(const OgreBites::MouseMotionEvent& evt) override;
+  bool mousePressed(const OgreBites::MouseButtonEvent& evt) override;
+  bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
+  bool mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) override;
+  // Whether the running game uses the left or right mouse button (for the
+  // mobile on-screen controls); non-zero sets.
+  void setNeedsLeftMouseButton(int needed) { needsLeftMouseButton = needed != 0; }
+  void setNeedsRightMouseButton(int needed) { needsRightMouseButton = needed != 0; }
+  bool getNeedsLeftMouseButton() const { return needsLeftMouseButton; }
+  bool getNeedsRightMouseButton() const { return needsRightMouseButton; }
+
+  // Synthetic input for agents: available after enableInputSimulation().
+  // The queue operations check their arguments and, on refusal, return
+  // false with the reason in `error`.
+  void enableInputSimulation();
+  bool isSyntheticInputActive() const;
+  bool queueSyntheticClick(int x, int y, OgreBites::ButtonType button, float holdSeconds, std::string& error);
+  bool queueSyntheticDrag(int x0, int y0, int x1, int y1, OgreBites::ButtonType button, float seconds,
+                          std::string& error);
+  bool queueSyntheticScroll(int x, int y, float amount, std::string& error);
+  bool queueSyntheticText(const std::string& text, bool selectAll, std::string& error);
+  bool queueSyntheticSequence(const std::vector<ZrvInputStep>& steps, std::string& error);
+  bool queueSyntheticKeys(const std::vector<std::string>& keyNames, float holdSeconds, std::string& error);
+  // Single injected events, through the paths real input takes.
+  void dispatchSyntheticKey(int keyCode, unsigned short modifiers, bool down);
+  void dispatchSyntheticMouseButton(int x, int y, OgreBites::ButtonType button, bool down);
+  void dispatchSyntheticMouseMove(int x, int y, int xrel, int yrel);
+  void dispatchSyntheticMouseWheel(int x, int y, float amount);
+
+  // View settings: every viewport of the first window; nothing without one.
+  void setBackgroundColor(const Ogre::ColourValue& colour);
+  void setVSync(bool enabled);
+
   // Shutdown: called by the host after its render loop, before OGRE ends.
   void onClose() override;
   // Asks OGRE to end the render loop.
@@ -90,6 +138,10 @@ class Zorvane3DEngine : public ZrvAppContext {
 
   // Accessors.
   std::shared_ptr<MyHttpClient> getHttpClient() const { return httpClient; }
+  std::shared_ptr<ScriptParser> getScriptParser() const { return scriptParser; }
+  std::shared_ptr<CodeRunner> getCodeRunner() const { return codeRunner; }
+  std::shared_ptr<ZrvKeyboard> getKeyboard() const { return keyboard; }
+  std::shared_ptr<ZrvKeyboardManager> getKeyboardManager() const { return keyboardManager; }
   Bullet::DynamicsWorld* getDynamicWorld() const { return dynamicsWorld.get(); }
   btDynamicsWorld* getBulletWorld() const;
   Ogre::SceneNode* getCamNode() const { return camNode; }
@@ -115,8 +167,12 @@ class Zorvane3DEngine : public ZrvAppContext {
 
  protected:
   std::shared_ptr<EngineCommands> engineCommands;
+  std::shared_ptr<ScriptParser> scriptParser;
+  // After the generator: it is made with it and goes before it.
+  std::shared_ptr<CodeRunner> codeRunner;
   bool cacheLocationAdded = false;
   std::atomic<bool> assetsSetupRequested{false};
+  bool lastAuthenticated = false;
   bool assetFoldersAdded = false;
   float physicsScale = 100.0f;
   // Declared before the world, whose pair cache points at it.
@@ -127,12 +183,18 @@ class Zorvane3DEngine : public ZrvAppContext {
   float lastFrameSeconds = 0.0f;
   float deltaTime = 1.0f;
   Ogre::SceneNode* gridNode = nullptr;
+  std::shared_ptr<ZrvKeyboard> keyboard;
   std::shared_ptr<MyHttpClient> httpClient;
   std::chrono::steady_clock::time_point lastFrameTime{};
   std::int64_t frameElapsedMicros = 0;
   ZrvPhysicsClock physicsClock;
+  std::shared_ptr<ZrvMouseManager> mouseManager;
+  std::shared_ptr<ZrvSyntheticInput> syntheticInput;
   std::shared_ptr<ZrvView> view;
+  std::shared_ptr<ZrvKeyboardManager> keyboardManager;
   std::shared_ptr<ZrvEventManager> eventManager;
+  std::shared_ptr<ZrvSourceFiles> sourceFiles;
+  ZrvFullscreenManager* fullscreenManager = nullptr;
   std::shared_ptr<ZrvFrameEvent> frameEvent;
   std::shared_ptr<ZrvRandom> random;
   bool headless = false;
@@ -141,6 +203,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool gridVisible = true;
   bool running = false;
   bool paused = false;
+  bool needsLeftMouseButton = false;
+  bool needsRightMouseButton = false;
   std::list<std::function<void()>> deferredActions;
   std::list<std::function<void()>> readyActions;
   LuaState lua;
@@ -148,6 +212,8 @@ class Zorvane3DEngine : public ZrvAppContext {
  private:
   void init();
   void stepPhysics(const Ogre::FrameEvent& evt);
+  // Fires event 27 when the sign-in state differs from the last frame's.
+  void checkAuthenticationChange();
 
   static Zorvane3DEngine* engineInstance;
   static bool shuttingDown;

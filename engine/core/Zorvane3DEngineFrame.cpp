@@ -2,10 +2,14 @@
 // event) and the deferred actions run at frame ends.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
+#include "engine/input/ZrvSyntheticInput.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/script/CodeRunner.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -32,8 +36,20 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   guarded("frameRenderingQueued", [&] {
     lastFrameSeconds = evt.timeSinceLastFrame;
     if (httpClient) httpClient->pollEvents(14);
+    checkAuthenticationChange();
     if (assetsSetupRequested.exchange(false)) setupAssets();
     if (syntheticInputFrames > 0) --syntheticInputFrames;
+    if (syntheticInput) syntheticInput->pump(evt.timeSinceLastFrame);
+    // One slice of the script runner: generating the game's Lua, or running it.
+    bool generating = false;
+    if (codeRunner) {
+      if (const int phase = codeRunner->getPhase(); phase != 0) {
+        generating = phase == 1;
+        codeRunner->processFrame(30);
+      } else if (codeRunner->isRunning()) {
+        codeRunner->processCodeBlocksFrame();
+      }
+    }
 
     if (!ZrvAppContext::frameRenderingQueued(evt)) {
       result = false;
@@ -43,6 +59,11 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     if (isStopping) return;
 
     if (trayManager) trayManager->frameRendered(evt);
+    // While the document becomes Lua, no game work runs in the frame.
+    if (generating) {
+      result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
+      return;
+    }
     const bool simulating = running && !paused;
     if (simulating) stepPhysics(evt);
 
@@ -71,6 +92,17 @@ void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
   for (int step = 0; step < steps; ++step) {
     dynamicsWorld->getBtWorld()->stepSimulation(kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
   }
+}
+
+void Zorvane3DEngine::checkAuthenticationChange() {
+  auto& account = AuthenticationManager::getInstance();
+  account.update();
+  const bool authenticated = account.isAuthenticated();
+  if (authenticated == lastAuthenticated) return;
+  // A user already signed in at start-up is announced in the first frame.
+  lastAuthenticated = authenticated;
+  eventManager->fireEvents(ZrvEventEnum::AuthenticationChanged,
+                           std::make_shared<ZrvEvent>(ZrvEventEnum::AuthenticationChanged), true);
 }
 
 bool Zorvane3DEngine::frameEnded(const Ogre::FrameEvent& evt) {

@@ -2,8 +2,11 @@
 // globals and the `engine` table, and the rebuild before every load.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/app/ZrvSetup.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/ZrvView.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/input/ZrvKeyboard.h"
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/binding/LuaBinding.h"
 
@@ -42,10 +45,14 @@ void Zorvane3DEngine::initLua() {
   random = std::make_shared<ZrvRandom>(0u);
 
   LuaTable engineTable = LuaTable::create(L);
+  engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
+  engineTable.setFunction("setNeedsRightMouseButton", [this](int needed) { setNeedsRightMouseButton(needed); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
   engineTable.set("camera", LuaTable::create(L));
+  ZrvSetup::initLua(L);
+  engineTable.set("setup", ZrvSetup::getInstance());
 
   globals.set("engine", engineTable);
   globals.set("random", random);
@@ -67,6 +74,8 @@ void Zorvane3DEngine::resetLuaState() {
   lua = LuaState();
   initLua();
   if (engineCommands) engineCommands->initLua();
+  if (keyboard) keyboard->initLua(lua.get());
+  if (sourceFiles) sourceFiles->initLua(lua.get());
 }
 
 }  // namespace Zorvane3D

@@ -3,8 +3,12 @@
 // editor extras (grid).
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/app/ZrvSetup.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/input/ZrvKeyboard.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/script/CodeRunner.h"
+#include "engine/script/ScriptParser.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
@@ -47,8 +51,13 @@ void Zorvane3DEngine::setupEngineCore() {
   guarded("setupEngineCore", [this] {
     if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
     initLua();
+    keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
     httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
+    // Last: a missing schema file stops the step here, after the other
+    // core services exist.
+    scriptParser = std::make_shared<ScriptParser>();
+    codeRunner = std::make_shared<CodeRunner>();
   });
 }
 
@@ -70,6 +79,8 @@ void Zorvane3DEngine::setupEngineSystems() {
 void Zorvane3DEngine::setupEngineExtras() {
   guarded("setupEngineExtras", [this] {
     setupGrid();
+    // The trays' own cursor would draw over the view and take mouse events.
+    if (trayManager) trayManager->hideCursor();
     setDefaults();
   });
 }
@@ -112,6 +123,7 @@ void Zorvane3DEngine::setupCamera() {
 
   Ogre::Viewport* viewport = renderWindow->addViewport(camera, 0, 0, 0, 1, 1);
   viewport->setMaterialScheme(mRoot->getRenderSystem()->_getDefaultViewportMaterialScheme());
+  setBackgroundColor(ZrvSetup::getInstance()->getBackgroundColour());
   viewport->setVisibilityMask(1);
   Ogre::MaterialManager::getSingleton().setActiveScheme(viewport->getMaterialScheme());
 }

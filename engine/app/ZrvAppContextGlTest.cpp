@@ -1,0 +1,158 @@
+#include "engine/app/ZrvAppContext.h"
+
+#include "engine/app/ZrvFontManager.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <OgreImGuiOverlay.h>
+#include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
+  return std::abs(a.r - b.r) < 0.02f && std::abs(a.g - b.g) < 0.02f && std::abs(a.b - b.b) < 0.02f;
+}
+
+// The display scale a bare context decides for a real window of the given
+// size (an X window may be larger than Xvfb's screen).
+float desktopScaleOf(unsigned width, unsigned height, LogRecorder*& log, std::unique_ptr<GlTestWindow>& gl) {
+  gl = std::make_unique<GlTestWindow>(width, height);
+  log = &gl->log();
+  ZrvAppContext context("dpi test");
+  context.updateDesktopDPIScaling(&gl->window());
+  return context.getCurrentDPIScale();
+}
+
+}  // namespace
+
+TEST(DesktopDpi, aWindowOf3840By2160IsScaledTwice) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  std::unique_ptr<GlTestWindow> gl;
+  LogRecorder* log = nullptr;
+  EXPECT_FLOAT_EQ(desktopScaleOf(3840, 2160, log, gl), 2.0f);
+  EXPECT_TRUE(log->contains("Desktop DPI - Raw scale from system: 1.000000"));
+  EXPECT_TRUE(log->contains("Desktop DPI - Detected 4K display, forcing 2x scale"));
+  EXPECT_TRUE(log->contains("Desktop DPI Scaling - Final scale: 2.000000"));
+  EXPECT_FLOAT_EQ(Ogre::OverlayManager::getSingleton().getPixelRatio(), 2.0f);
+}
+
+TEST(DesktopDpi, aWindowOnepixelSmallerEachWayKeepsScaleOne) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  std::unique_ptr<GlTestWindow> gl;
+  LogRecorder* log = nullptr;
+  EXPECT_FLOAT_EQ(desktopScaleOf(3839, 2159, log, gl), 1.0f);
+  EXPECT_FALSE(log->contains("Detected 4K display"));
+  EXPECT_TRUE(log->contains("Desktop DPI Scaling - Final scale: 1.000000"));
+}
+
+// The whole engine under Xvfb, with the Debian font packages reached
+// through OGRE's resources.
+class EngineShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+  }
+  void TearDown() override {
+    if (engine) {
+      engine->onClose();
+      engine->closeApp();
+    }
+    engine.reset();
+  }
+
+  void renderFrame() {
+    Ogre::ImGuiOverlay::NewFrame();
+    engine->getRoot()->renderOneFrame();
+  }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  TestLogManager log;
+  std::unique_ptr<Zorvane3DEngine> engine;
+};
+
+TEST_F(EngineShellTest, imGuiRunsWithRobotoInFourSizesAndNoSettingsFile) {
+  EXPECT_TRUE(log.recorder().contains("Font loading complete: 4 sizes loaded (with Hebrew, Arabic support)"));
+  ImFont* font = ZrvFontManager::getInstance().getFont("Roboto", 24);
+  ASSERT_NE(font, nullptr);
+  EXPECT_FLOAT_EQ(font->FontSize, 32.0f);
+
+  Ogre::ImGuiOverlay* overlay = engine->getImGuiOverlay();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->getZOrder(), 300);
+  EXPECT_TRUE(overlay->isVisible());
+  const ImGuiIO& io = ImGui::GetIO();
+  EXPECT_EQ(io.IniFilename, nullptr);
+  EXPECT_TRUE(io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard);
+  EXPECT_TRUE(io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange);
+  EXPECT_EQ(io.FontGlobalScale, engine->getCurrentDPIScale());
+
+  renderFrame();
+  renderFrame();
+  EXPECT_FALSE(std::filesystem::exists("imgui.ini"));
+  EXPECT_FALSE(log.recorder().contains("Error in"));
+}
+
+TEST_F(EngineShellTest, theClipboardIsSdlsAndNeverNull) {
+  const ImGuiIO& io = ImGui::GetIO();
+  io.SetClipboardTextFn(nullptr, "");
+  const char* empty = io.GetClipboardTextFn(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_STREQ(empty, "");
+  io.SetClipboardTextFn(nullptr, "copied");
+  EXPECT_STREQ(io.GetClipboardTextFn(nullptr), "copied");
+}
+
+TEST_F(EngineShellTest, aGameSetsTheBackgroundColour) {
+  auto result = LuaState::run(engine->getLua(), "engine.setup.backgroundColor = '#FF0000' return engine.setup.backgroundColor");
+  ASSERT_TRUE(result) << result.error;
+  EXPECT_EQ(result.values.at(0).as<std::string>(), "0xFF0000");
+  renderFrame();
+  EXPECT_TRUE(near(GlTestWindow::pixelOf(*engine->getWindow(), 2, 2), Ogre::ColourValue::Red));
+  ASSERT_TRUE(LuaState::run(engine->getLua(), "engine.setup.backgroundColor = '0x000033'"));
+}
+
+TEST_F(EngineShellTest, windowOperationsActOnTheSdlWindow) {
+  engine->setWindowTitle("Zorvane3D - test");
+  EXPECT_STREQ(SDL_GetWindowTitle(engine->getPrimaryNativeWindow()), "Zorvane3D - test");
+  int width = -1;
+  int height = -1;
+  ASSERT_TRUE(engine->getMaxResolution(width, height));
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  engine->bringToFront();
+  EXPECT_TRUE(SDL_GetWindowFlags(engine->getPrimaryNativeWindow()) & SDL_WINDOW_SHOWN);
+  engine->setAntiAliasing(-2);
+  EXPECT_EQ(engine->getAntiAliasing(), -2);
+  EXPECT_EQ(engine->getRoot()->getRenderSystem()->getConfigOptions().at("FSAA").currentValue, "-2");
+}
+
+TEST_F(EngineShellTest, aDrawableSizeChangeCallsWindowResizedOnce) {
+  engine->resyncWindowSizeIfChanged();
+  log.recorder().clear();
+  engine->resyncWindowSizeIfChanged();
+  EXPECT_FALSE(log.recorder().contains("Desktop DPI Scaling")) << "nothing changed";
+  SDL_Window* window = engine->getPrimaryNativeWindow();
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_SetWindowSize(window, width, height + 1);
+  SDL_PumpEvents();
+  engine->resyncWindowSizeIfChanged();
+  EXPECT_TRUE(log.recorder().contains("Desktop DPI Scaling - Final scale: 1.000000"));
+}

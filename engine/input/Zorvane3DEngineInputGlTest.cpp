@@ -1,0 +1,191 @@
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/input/BusRecorder.h"
+#include "engine/input/ChainRecorder.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvMouseManager.h"
+#include "engine/input/ZrvSyntheticInput.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <OgreFrameListener.h>
+#include <OgreImGuiOverlay.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+OgreBites::KeyboardEvent key(int code, bool down) {
+  OgreBites::KeyboardEvent event{};
+  event.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+  event.keysym.sym = code;
+  return event;
+}
+
+OgreBites::MouseButtonEvent button(int x, int y, bool down) {
+  OgreBites::MouseButtonEvent event{};
+  event.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
+  event.x = x;
+  event.y = y;
+  event.button = OgreBites::BUTTON_LEFT;
+  event.clicks = 1;
+  return event;
+}
+
+// The whole engine under Xvfb with an ImGui panel drawn each frame.
+class EngineInputGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+    engine->addListenerToChain(&chain);
+  }
+  void TearDown() override {
+    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
+    if (engine) {
+      engine->onClose();
+      engine->closeApp();
+    }
+    engine.reset();
+  }
+
+  // One frame with a window that covers the view and holds a text field,
+  // focused when asked.
+  void frame(bool focusText) {
+    Ogre::ImGuiOverlay::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("panel");
+    if (focusText) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("field", text, sizeof text);
+    ImGui::End();
+    engine->getRoot()->renderOneFrame();
+  }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  TestLogManager log;
+  std::unique_ptr<Zorvane3DEngine> engine;
+  ChainRecorder chain;
+  char text[64] = "old";
+};
+
+}  // namespace
+
+TEST_F(EngineInputGlTest, aKeyTypedIntoAnImGuiTextFieldIsNotTheGames) {
+  // ImGui tells what it wants in the frame after the one that decided it.
+  frame(true);
+  frame(false);
+  frame(false);
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  BusRecorder bus{ZrvEventEnum::KeyPressed, ZrvEventEnum::KeyReleased};
+  engine->keyPressed(key(97, true));
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
+  EXPECT_TRUE(bus.entries.empty());
+  EXPECT_TRUE(ImGui::GetIO().KeysDown[ImGui::GetIO().KeyMap[ImGuiKey_A]]) << "ImGui took the key";
+
+  engine->getKeyboard()->setKeyDown(98, true);
+  engine->keyReleased(key(98, false));
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("b")) << "a release always clears";
+  EXPECT_TRUE(bus.entries.empty());
+}
+
+TEST_F(EngineInputGlTest, aPressOverImGuiIsNotTheGamesButItsReleaseClearsTheButton) {
+  frame(false);
+  OgreBites::MouseMotionEvent motion{};
+  motion.type = OgreBites::MOUSEMOTION;
+  motion.x = 20;
+  motion.y = 20;
+  engine->mouseMoved(motion);
+  frame(false);
+  frame(false);
+  ASSERT_TRUE(ImGui::GetIO().WantCaptureMouse);
+  BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
+  ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, true);
+  engine->mousePressed(button(20, 20, true));
+  engine->mouseReleased(button(20, 20, false));
+  EXPECT_TRUE(bus.entries.empty());
+  EXPECT_FALSE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+}
+
+TEST_F(EngineInputGlTest, synthesizedTypingReplacesTheFocusedFieldsText) {
+  engine->enableInputSimulation();
+  frame(true);
+  frame(false);
+  const auto play = [this] {
+    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
+    for (int i = 0; i < 5; ++i) {
+      engine->frameRenderingQueued(step);
+      frame(false);
+    }
+  };
+  std::string error;
+  // Focusing selects the field's text; after the first typing the cursor
+  // sits at the end with nothing selected.
+  ASSERT_TRUE(engine->queueSyntheticText("ab", false, error)) << error;
+  play();
+  ASSERT_TRUE(engine->queueSyntheticText("c", false, error)) << error;
+  play();
+  ASSERT_STREQ(text, "abc") << "typed at the cursor";
+  ASSERT_TRUE(engine->queueSyntheticText("hi", true, error)) << error;
+  play();
+  EXPECT_STREQ(text, "hi");
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl) << "the select-all chord is let go";
+}
+
+TEST_F(EngineInputGlTest, aTouchOnTheRightHalfSteersTheView) {
+  auto mouse = ZrvMouseManager::getInstance();
+  const float width = static_cast<float>(engine->getWindow()->getWidth());
+  OgreBites::TouchFingerEvent finger{};
+  finger.fingerId = 11;
+  finger.x = 0.5f;
+  finger.y = 0.25f;
+  engine->touchPressed(finger);
+  EXPECT_TRUE(mouse->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+  // A power-of-two fraction keeps the window pixels exact.
+  finger.x = 0.515625f;
+  engine->touchMoved(finger);
+  EXPECT_EQ(mouse->getMouseMovementX(), static_cast<int>(width * 0.515625f) - static_cast<int>(width * 0.5f));
+  EXPECT_EQ(mouse->getMouseMovementY(), 0);
+  engine->touchReleased(finger);
+  EXPECT_FALSE(mouse->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+}
+
+TEST_F(EngineInputGlTest, markersShowWhereTheAgentClicksAndWhatItPresses) {
+  frame(false);  // ImGui learns the display size from a rendered frame
+  ZrvSyntheticInput input(engine.get());
+  input.queueClick(100, 100, OgreBites::BUTTON_LEFT, 5.0f);
+  input.queueKeys({"Ctrl", "S"}, 5.0f);
+  input.pump(0.0f);
+  Ogre::ImGuiOverlay::NewFrame();
+  input.drawMarkers();
+  engine->getRoot()->renderOneFrame();
+  Ogre::RenderWindow& window = *engine->getWindow();
+  const Ogre::ColourValue crosshair = GlTestWindow::pixelOf(window, 100, 100);
+  EXPECT_GT(crosshair.r, 0.6f) << "pink at the click";
+  EXPECT_LT(crosshair.g, 0.3f);
+  const Ogre::ColourValue beside = GlTestWindow::pixelOf(window, 130, 100);
+  EXPECT_LT(beside.r, 0.1f) << "the background past the ring";
+
+  input.pump(5.0f);
+  input.pump(0.0f);
+  Ogre::ImGuiOverlay::NewFrame();
+  const ImVec2 label = ImGui::CalcTextSize("Ctrl+S");
+  input.drawMarkers();
+  engine->getRoot()->renderOneFrame();
+  const unsigned x = window.getWidth() / 2 - static_cast<unsigned>(label.x / 2) - 6;
+  const unsigned y = static_cast<unsigned>(0.12f * window.getHeight() + label.y / 2);
+  const Ogre::ColourValue banner = GlTestWindow::pixelOf(window, x, y);
+  EXPECT_GT(banner.r, 0.6f) << "a pink banner";
+  EXPECT_LT(banner.g, 0.3f);
+  input.reset();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+struct lua_State;
+
+namespace Zorvane3D {
+
+// What a game script reads of the mouse: the global `mouse` with read-only
+// x, y (scaled pixels) and isLeftMouseDown, isRightMouseDown (1 or 0, not
+// booleans). Reads the mouse manager on every access.
+class ZrvMouse {
+ public:
+  int getX() const;
+  int getY() const;
+  int getIsLeftMouseDown() const;
+  int getIsRightMouseDown() const;
+
+  // Registers the type and sets the global `mouse` to the one object.
+  static void initLua(lua_State* L);
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,147 @@
+#include "engine/script/ClassBaseParser.h"
+
+#include "engine/document/CodeSchema.h"
+#include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptUtils.h"
+#include "utils/storage/Zorvane3DUtils.h"
+
+namespace Zorvane3D {
+
+namespace {
+
+// The document id as a Lua number, or empty when the object cannot be
+// indexed by it. The integer check lets leading blanks and a "+" through,
+// which Lua does not read as a number, so only the digits are written.
+std::string luaIdText(const std::string& xmlId) {
+  if (xmlId.empty() || !Zorvane3DUtils::isInteger(xmlId, false)) return "";
+  const std::size_t start = xmlId.find_first_not_of(" \t\n\v\f\r+");
+  return start == std::string::npos ? "" : xmlId.substr(start);
+}
+
+std::string assignment(const std::string& attributeName, const std::string& value) {
+  return "safeCall(function() model" + ScriptUtils::luaMemberAccess(attributeName) + " = " + value + " end)\n";
+}
+
+}  // namespace
+
+ScriptResult ClassBaseParser::getScript(std::string elementName, pugi::xml_node& element) {
+  ScriptResult result;
+  if (!schema->getCommand(elementName)) return result;
+
+  const std::string className = elementName + Zorvane3DUtils::getNextIdStr();
+  const std::string xmlId = element.attribute("id").value();
+  const std::string level = parser->getNodeLevel(element);
+  const std::vector<pugi::xml_attribute> attributes = getNodeAttributes(element);
+
+  emitClassHeader(className, elementName, level, xmlId, result);
+
+  std::string guid = element.attribute("guidId").value();
+  if (guid.empty()) guid = element.attribute("guid").value();
+  const std::string escapedGuid = escapeQuotes(guid);
+  if (!guid.empty()) {
+    const char* instance = element.attribute("multiPlayerInstance").as_bool() ? "true" : "false";
+    result.script += "safeCall(function() engine.multiplayer:setObjectGuid(model, guid or \"\", \"" + escapedGuid +
+                     "\", " + instance + ") end)\n";
+    result.script += "safeCall(function() engine.multiplayer:setObjectPlayerGuid(model, playerGuid or \"\") end)\n";
+  }
+
+  emitAttributes(elementName, element, attributes, result, false);
+  emitGizmo(result);
+  emitInitAndAddToScene(result);
+  emitChildren(element, result);
+  emitAttributes(elementName, element, attributes, result, true);
+  result.script += "end\n}\n";
+
+  if (!guid.empty()) {
+    result.script += "multiplayerTemplates[\"" + escapedGuid + "\"] = {classObj = " + className + "}\n";
+  }
+  result.script += "safeCall(" + className + ".init, " + className + ", self)\n";
+  return result;
+}
+
+void ClassBaseParser::emitClassHeader(const std::string& className, const std::string& elementName,
+                                      const std::string& level, const std::string& xmlId, ScriptResult& result) {
+  result.script = className + " = {\n";
+  result.script +=
+      "init = function(self, parent, guid, playerGuid)\n"
+      "self.parent = parent\n"
+      "if parent and parent.getNode then\n"
+      "self.parentNode = parent:getNode()\n"
+      "elseif parent and parent.model then\n"
+      "self.parentNode = parent.model:getNode()\n"
+      "elseif parent and parent.parentNode then\n"
+      "self.parentNode = parent.parentNode\n"
+      "else\n"
+      "self.parentNode = nil\n"
+      "end\n";
+  result.script += "local model = Zrv" + elementName + ".new()\n";
+  result.script += "self.model = model\n";
+  result.script += "main." + className + "Model = model\n";
+  result.script += "model.level = \"" + level + "\"\n";
+  const std::string id = luaIdText(xmlId);
+  if (!id.empty()) {
+    result.script += "model.xmlId = " + id + "\n";
+    result.script += "objects[" + id + "] = model\n";
+  }
+}
+
+void ClassBaseParser::emitAttributes(const std::string& elementName, pugi::xml_node& element,
+                                     const std::vector<pugi::xml_attribute>& attributes, ScriptResult& result,
+                                     bool afterChildren) {
+  for (const pugi::xml_attribute& attribute : attributes) {
+    const std::string name = attribute.name();
+    pugi::xml_node schemaAttribute = schema->getAttribute(elementName, name);
+    if (!schemaAttribute) continue;
+    if (getBoolAttribute(schemaAttribute, "hidden", false)) continue;
+    if (getBoolAttribute(schemaAttribute, "applyAfterChildren", false) != afterChildren) continue;
+    const std::string preferred = getStringAttribute(schemaAttribute, "prefer", "");
+    if (!preferred.empty() && *element.attribute(preferred.c_str()).value() != '\0') continue;
+
+    const std::string value = attribute.value();
+    const std::string lua = getValueByTypeWithPropertyResolution(
+        value, element, schemaAttribute, getBoolAttribute(schemaAttribute, "hasAssets", false));
+    // A blank number or other untyped value renders as nothing; assigning
+    // nothing would not compile and take the whole object out of the game,
+    // so the property keeps the object's own default instead.
+    if (!lua.empty()) result.script += assignment(name, lua);
+
+    if (name == "name") {
+      pugi::xml_node command = schema->getCommand(elementName);
+      if (!getBoolAttribute(command, "noMainVariable", false)) {
+        // Escaped like every other reference to the name, so a quote in a
+        // name neither breaks the object nor changes the key.
+        result.script += "safeCall(function() main.globalVars[\"" + escapeQuotes(value) + "\"] = model end)\n";
+      }
+    }
+  }
+  emitAssetDefaults(elementName, element, result, afterChildren);
+}
+
+void ClassBaseParser::emitAssetDefaults(const std::string& elementName, pugi::xml_node& element,
+                                        ScriptResult& result, bool afterChildren) {
+  for (pugi::xml_node schemaAttribute : schema->getAssetsAttributes(elementName)) {
+    const std::string name = schemaAttribute.attribute("name").value();
+    const std::string fallback = schemaAttribute.attribute("default").value();
+    if (name.empty() || fallback.empty()) continue;
+    if (getBoolAttribute(schemaAttribute, "applyAfterChildren", false) != afterChildren) continue;
+    if (element.attribute(name.c_str())) continue;
+    const std::string lua = getValueByTypeWithPropertyResolution(fallback, element, schemaAttribute, true);
+    if (!lua.empty()) result.script += assignment(name, lua);
+  }
+}
+
+void ClassBaseParser::emitGizmo(ScriptResult& result) {
+  result.script += "model.gizmoEnabled = isRunning() and 0 or 1\n";
+}
+
+void ClassBaseParser::emitInitAndAddToScene(ScriptResult& result) {
+  result.script +=
+      "model:init()\n"
+      "model:addToScene(self.parentNode)\n";
+}
+
+void ClassBaseParser::emitChildren(pugi::xml_node& element, ScriptResult& result) {
+  result += parseXmlChilds(element, 1);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,360 @@
+// Attributes and typed values of the command generator base.
+#include "engine/script/CommandBase.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptUtils.h"
+#include "engine/script/StringConversionUtils.h"
+#include "utils/storage/FileManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <unordered_map>
+
+namespace Zorvane3D {
+
+namespace {
+
+// The order in which object attributes are generated: unlisted attributes
+// first, then these in this order (sizes and texture before position,
+// physics after it, rotations after physics, light settings last).
+const std::vector<std::string>& attributeOrder() {
+  static const std::vector<std::string> order = {
+      "texture",         "bothSides",         "autoBothSides",     "scaleU",
+      "scaleV",          "lightPicker",       "shadowType",        "characterHeight",
+      "characterWidth",  "characterDepth",    "x",                 "y",
+      "z",               "autoCenter",        "autoNormals",       "collisionWidth",
+      "collisionHeight", "collisionDepth",    "polygonCollision",  "collisionShape",
+      "static",          "mass",              "charictar",         "collision",
+      "rotationX",       "rotationY",         "rotationZ",         "localRotationX",
+      "localRotationY",  "localRotationZ",    "orientationX",      "orientationY",
+      "orientationZ",    "orientationW",      "effectAllMaterials", "range",
+      "innerAngle",      "outerAngle",        "castShadows",       "volumetricDensity",
+      "volumetricQuality", "volumetricTexture", "volumetricNoiseEnabled", "volumetricNoiseScale",
+      "volumetricNoiseSpeed", "volumetricAttenuation", "volumetricEnabled"};
+  return order;
+}
+
+int attributePosition(const char* name) {
+  static const std::unordered_map<std::string, int> positions = [] {
+    std::unordered_map<std::string, int> map;
+    const auto& order = attributeOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) map.emplace(order[i], static_cast<int>(i));
+    return map;
+  }();
+  const auto found = positions.find(name);
+  return found == positions.end() ? -1 : found->second;
+}
+
+// Whether the C library's strtod reads the whole text, with "." as the
+// decimal point whatever the process locale.
+bool readsAsWholeNumber(const std::string& text) {
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  if (text.empty()) return false;
+  char* end = nullptr;
+  strtod_l(text.c_str(), &end, cLocale);
+  return end == text.c_str() + text.size();
+}
+
+std::string quoted(const std::string& escaped) { return "\"" + escaped + "\""; }
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+bool isAsciiIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+CommandBase::CommandBase()
+    : parser(ScriptParser::getInstance()), engine(Zorvane3DEngine::getEngine()) {
+  schema = parser->schema;
+}
+
+bool CommandBase::handleValidationFailure(ScriptResult&, int, int, const std::string&) { return false; }
+
+int CommandBase::getCounter() { return parser->nextCounterValue(); }
+
+std::string CommandBase::getStringAttribute(pugi::xml_node& element, const std::string& name,
+                                            const std::string& fallback) {
+  try {
+    const pugi::xml_attribute attribute = element.attribute(name.c_str());
+    if (attribute && *attribute.value()) return attribute.value();
+  } catch (...) {
+  }
+  return fallback;
+}
+
+std::string CommandBase::getIntAttributeAsString(pugi::xml_node& element, const std::string& name, int fallback) {
+  try {
+    return std::to_string(element.attribute(name.c_str()).as_int(fallback));
+  } catch (...) {
+    return std::to_string(fallback);
+  }
+}
+
+bool CommandBase::getBoolAttribute(pugi::xml_node& node, const std::string& name, bool fallback) {
+  try {
+    const std::string text = node.attribute(name.c_str()).value();
+    if (text.empty()) return fallback;
+    return text == "1" || text == "true";
+  } catch (...) {
+    return fallback;
+  }
+}
+
+bool CommandBase::hasAttribute(pugi::xml_node& element, const std::string& name) {
+  return static_cast<bool>(element.attribute(name.c_str()));
+}
+
+std::string CommandBase::getAttValue(pugi::xml_node& element, std::string name, std::string type,
+                                     std::string fallback) {
+  const pugi::xml_attribute attribute = element.attribute(name.c_str());
+  return getValueByType(attribute ? std::string(attribute.value()) : fallback, type, false);
+}
+
+std::vector<pugi::xml_attribute> CommandBase::getNodeAttributes(pugi::xml_node& element) {
+  std::vector<pugi::xml_attribute> attributes;
+  for (pugi::xml_attribute attribute : element.attributes()) attributes.push_back(attribute);
+  std::sort(attributes.begin(), attributes.end(), attributeSort);
+  return attributes;
+}
+
+bool CommandBase::attributeSort(const pugi::xml_attribute& a, const pugi::xml_attribute& b) {
+  const int positionA = attributePosition(a.name());
+  const int positionB = attributePosition(b.name());
+  if (positionA >= 0 && positionB >= 0) return positionA < positionB;
+  if (positionB >= 0) return true;
+  if (positionA >= 0) return false;
+  return std::string_view(a.name()) < std::string_view(b.name());
+}
+
+std::string CommandBase::getValue(pugi::xml_node& element, const std::string& commandName,
+                                  const std::string& attributeName, ParamType mode, const std::string& fallback) {
+  std::string type = schema->getAttributeType(commandName, attributeName);
+  const ContextInfo context = analyzeContext(element);
+  pugi::xml_node schemaAttribute;
+
+  // A comparison or assignment value takes the type of the property that
+  // the element's `var` names.
+  if (type == "pickerByType") {
+    const std::string var = element.attribute("var").value();
+    if (!var.empty()) {
+      const std::size_t dot = var.rfind('.');
+      const std::string owner = dot == std::string::npos ? "" : var.substr(0, dot);
+      const std::string property = dot == std::string::npos ? var : var.substr(dot + 1);
+      std::string ownerType = owner.empty() ? "" : parser->getMainVariableType(owner);
+      if (ownerType.empty() && context.insideObject) ownerType = context.className;
+      if (!ownerType.empty()) {
+        const std::string propertyType = schema->getAttributeType(ownerType, property);
+        if (!propertyType.empty() && propertyType != "pickerByType") type = propertyType;
+        schemaAttribute = schema->getAttribute(ownerType, property);
+      }
+    }
+  }
+
+  const bool isString = isStringSchemaType(type);
+  std::string value = element.attribute(attributeName.c_str()).value();
+  if (value.empty()) {
+    value = fallback;
+    if (value.empty()) {
+      const pugi::xml_node attributeNode = schema->getAttribute(commandName, attributeName);
+      if (attributeNode) value = attributeNode.attribute("default").value();
+    }
+    if (value.empty()) return mode == Value && isString ? "\"\"" : "";
+  }
+
+  const std::string resolved = resolvePropertyReferences(value, element, commandName, attributeName, schemaAttribute);
+  if (type.empty()) return resolved;
+
+  bool isVariable = std::find(context.variables.begin(), context.variables.end(), resolved) != context.variables.end() ||
+                    parser->isMainVarible(resolved);
+  if (isVariable) {
+    // A typed main variable in a literal-text attribute (an object's name)
+    // is the name itself.
+    pugi::xml_node attributeNode = schemaAttribute ? schemaAttribute : schema->getAttribute(commandName, attributeName);
+    if (getBoolAttribute(attributeNode, "valueStringLiteral", false) && !parser->getMainVariableType(resolved).empty()) {
+      isVariable = false;
+    }
+  }
+
+  const bool isExpr = isExpression(value);
+  const bool modelPrefixed = resolved.rfind("model.", 0) == 0;
+  if (mode == Value && !isVariable) {
+    if (isString) {
+      if (!modelPrefixed && !isExpr && resolved == value) return quoted(escapeQuotes(resolved));
+    } else if (type == "pickerByType" || type == "pickerPlus") {
+      if (resolved == value && !isExpr && !modelPrefixed && !isNumeric(resolved)) return quoted(escapeQuotes(resolved));
+    }
+  }
+  if (readsAsWholeNumber(resolved)) return formatNumericForLua(StringConversionUtils::safeStod(resolved, 0));
+  return resolved;
+}
+
+std::string CommandBase::getBoolValue(pugi::xml_node& element, const std::string& commandName,
+                                      const std::string& attributeName, const std::string& fallback) {
+  const std::string value = getValue(element, commandName, attributeName, Value, fallback);
+  if (!value.empty()) return value == "1" || value == "true" || value == "\"true\"" ? "1" : "0";
+  return fallback == "1" || fallback == "true" ? "1" : "0";
+}
+
+std::string CommandBase::getValueByType(std::string value, std::string type, bool assetReference) {
+  if (assetReference) value = FileManager::resolveAssetCacheName(value);
+  if (isStringSchemaType(type)) return quoted(escapeQuotes(value));
+  if (type == "boolean") return value == "1" || value == "true" ? "1" : "0";
+  if (type == "int" && readsAsWholeNumber(value)) return std::to_string(StringConversionUtils::safeStoi(value, 0));
+  if (type == "number" && value.size() <= 15 && readsAsWholeNumber(value)) {
+    return formatNumericForLua(StringConversionUtils::safeStod(value, 0));
+  }
+  return value;
+}
+
+std::string CommandBase::getValueByTypeWithPropertyResolution(std::string value, pugi::xml_node& element,
+                                                              pugi::xml_node schemaAttribute, bool hasAssets) {
+  const std::string type = getStringAttribute(schemaAttribute, "type", "");
+  const std::string references = getStringAttribute(schemaAttribute, "referencesCommand", "");
+  if (!references.empty() || !hasAssets) {
+    return getValueByType(resolvePropertyReferences(value, element, schemaAttribute), type, false);
+  }
+  // An asset name is mapped to its cache name and never resolved.
+  return getValueByType(value, type, true);
+}
+
+std::string CommandBase::formatNumericForLua(double value) {
+  char buffer[512];
+  std::to_chars_result written{};
+  if (std::isfinite(value) && value == std::floor(value)) {
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
+      return std::to_string(static_cast<long long>(value));
+    }
+    // Integral values beyond 64 bits: every digit, no fraction.
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+  } else {
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  }
+  return std::string(buffer, written.ptr);
+}
+
+std::string CommandBase::convertToLuaFloat(const std::string& text) {
+  if (!text.empty() && text.find('.') == std::string::npos) return text + ".0";
+  return text;
+}
+
+std::string CommandBase::escapeQuotes(std::string text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t': escaped += "\\t"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case '"': escaped += "\\\""; break;
+      case '\\': escaped += "\\\\"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string CommandBase::removeQuotes(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+bool CommandBase::isStringSchemaType(const std::string& type) {
+  return type == "string" || type == "color" || type == "picker" || type == "picture" || type == "code" ||
+         type.find("Picker") != std::string::npos;
+}
+
+bool CommandBase::isNumeric(const std::string& text) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  if (text[0] == '+' || text[0] == '-') start = 1;
+  if (start == text.size()) return false;
+  bool seenDot = false;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      if (seenDot) return false;
+      seenDot = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CommandBase::isExpression(const std::string& text) {
+  if (text.empty()) return false;
+  if (text.find_first_of("+*/") != std::string::npos) return true;
+  const std::size_t minus = text.find('-');
+  if (minus == std::string::npos) return text.find('.') != std::string::npos;
+  // Hexadecimal words joined by minus signs are identifiers such as GUIDs.
+  bool hexOnly = true;
+  bool anyHexDigit = false;
+  for (char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) {
+      anyHexDigit = true;
+    } else if (c != '-') {
+      hexOnly = false;
+      break;
+    }
+  }
+  if (hexOnly && anyHexDigit) return false;
+  if (minus != 0) return true;
+  return !isNumeric(text);
+}
+
+std::string CommandBase::getClassName(pugi::xml_node& element, const std::string& prefix) {
+  if (!element.parent()) return "main";
+  const std::string name = getStringAttribute(element, "name", "");
+  std::string className = name.empty() ? prefix + element.name() + std::to_string(getCounter()) : prefix + name;
+  // A class name is a Lua global: a sign or a space in a name becomes an
+  // underscore, and every byte of a non-ASCII letter its two hex digits, so
+  // names in other scripts stay distinct.
+  std::string sanitized;
+  for (const char c : className) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isAsciiIdentifierChar(c)) {
+      sanitized += c;
+    } else if (byte >= 0x80) {
+      sanitized += kHexDigits[byte >> 4];
+      sanitized += kHexDigits[byte & 0xF];
+    } else {
+      sanitized += '_';
+    }
+  }
+  className = sanitized;
+  if (className.empty() || (className.front() >= '0' && className.front() <= '9')) className.insert(0, "_");
+  if (ScriptUtils::isLuaReservedKeyword(className)) className += "_";
+  return className;
+}
+
+ScriptResult CommandBase::parseXmlChilds(pugi::xml_node& element, int passCount) {
+  ScriptResult result;
+  try {
+    // The generator's own walk, taken as it is: no children give no text, so
+    // a container around nothing stays empty and an object without children
+    // gets exactly one empty line from its own append.
+    if (passCount < 2) return parser->parseXmlChilds(element);
+    for (int pass = 0; pass < passCount; ++pass) {
+      for (pugi::xml_node child : element.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const pugi::xml_node command = schema->getCommand(child.name());
+        const int childPass = command ? command.attribute("pass").as_int(0) : 0;
+        if (childPass == pass) result += parser->parseXmlCommand(child);
+      }
+    }
+  } catch (const std::exception& error) {
+    result.errors.emplace_back(element, error.what());
+  }
+  return result;
+}
+
+}  // namespace Zorvane3D

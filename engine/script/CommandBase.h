@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/script/ContextInfo.h"
+#include "engine/script/ScriptResult.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+class CodeSchema;
+class ScriptParser;
+class Zorvane3DEngine;
+
+// Base of every per-element Lua generator. One generator object serves every
+// element of its element name and keeps no state between elements. It reads
+// attributes, renders attribute texts as typed Lua values (rewriting the
+// names in them into Lua references), orders attributes, names generated
+// classes, generates children pass by pass and answers questions about an
+// element's place in the document.
+class CommandBase {
+ public:
+  // How getValue treats an attribute's text: as Lua code that never becomes
+  // a string literal, or as a typed value.
+  enum ParamType : std::int32_t { Code = 0, Value = 1 };
+
+  struct IdentifierMatch {
+    std::string text;
+    std::uint64_t position;
+    std::uint64_t length;
+  };
+
+  // A property path split into the Lua expression that owns the property
+  // and the property's name.
+  struct PropertyTarget {
+    std::string owner;
+    std::string property;
+  };
+
+  // Needs the generator: generators are made while it is being built.
+  CommandBase();
+  CommandBase(const CommandBase&) = delete;
+  CommandBase& operator=(const CommandBase&) = delete;
+
+  // The Lua of one element; `name` is the element name it was found under.
+  virtual ScriptResult getScript(std::string name, pugi::xml_node& element) = 0;
+  // Called when the element's Lua does not compile; a generator that repairs
+  // `result` returns true. `firstLine` is the number of line records before
+  // the element, `lineCount` the number it added.
+  virtual bool handleValidationFailure(ScriptResult& result, int firstLine, int lineCount,
+                                       const std::string& message);
+
+  // The generator's running counter, then advances it.
+  int getCounter();
+
+  // Attributes and typed values.
+  std::string getStringAttribute(pugi::xml_node& element, const std::string& name, const std::string& fallback);
+  std::string getIntAttributeAsString(pugi::xml_node& element, const std::string& name, int fallback);
+  bool getBoolAttribute(pugi::xml_node& node, const std::string& name, bool fallback);
+  bool hasAttribute(pugi::xml_node& element, const std::string& name);
+  std::string getAttValue(pugi::xml_node& element, std::string name, std::string type, std::string fallback);
+  std::vector<pugi::xml_attribute> getNodeAttributes(pugi::xml_node& element);
+  static bool attributeSort(const pugi::xml_attribute& a, const pugi::xml_attribute& b);
+  std::string getValue(pugi::xml_node& element, const std::string& commandName, const std::string& attributeName,
+                       ParamType mode, const std::string& fallback);
+  std::string getBoolValue(pugi::xml_node& element, const std::string& commandName, const std::string& attributeName,
+                           const std::string& fallback);
+  std::string getValueByType(std::string value, std::string type, bool assetReference);
+  std::string getValueByTypeWithPropertyResolution(std::string value, pugi::xml_node& element,
+                                                   pugi::xml_node schemaAttribute, bool hasAssets);
+  static std::string formatNumericForLua(double value);
+  static std::string convertToLuaFloat(const std::string& text);
+  std::string escapeQuotes(std::string text);
+  std::string removeQuotes(const std::string& text);
+  static bool isStringSchemaType(const std::string& type);
+  bool isNumeric(const std::string& text);
+  bool isExpression(const std::string& text);
+  std::string getClassName(pugi::xml_node& element, const std::string& prefix);
+  ScriptResult parseXmlChilds(pugi::xml_node& element, int passCount);
+
+  // Expressions, identifiers and property references.
+  std::vector<IdentifierMatch> extractIdentifiers(const std::string& text);
+  bool isValidPropertyCandidate(const std::string& identifier);
+  bool isPureLiteralText(const std::string& text, const ContextInfo& context);
+  std::string handleDeltaTime(const std::string& text);
+  std::string resolveDottedIdentifier(const std::string& identifier, const ContextInfo& context, bool quoteUnknown);
+  std::string resolveIdentifier(const std::string& identifier, const ContextInfo& context, bool quoteUnknown);
+  std::string resolveIdentifier(const std::string& identifier, const ContextInfo& context,
+                                pugi::xml_node schemaAttribute, bool quoteUnknown);
+  std::string resolvePropertyReferences(const std::string& text, pugi::xml_node& element);
+  std::string resolvePropertyReferences(const std::string& text, pugi::xml_node& element,
+                                        pugi::xml_node schemaAttribute);
+  std::string resolvePropertyReferences(const std::string& text, pugi::xml_node& element,
+                                        const std::string& commandName, const std::string& attributeName,
+                                        pugi::xml_node schemaAttribute);
+  std::string wrapNakedSymbolsInCallArgs(const std::string& text);
+  std::string convertPlusToConcat(const std::string& text);
+  std::string foldStrayEscapesIntoStrings(const std::string& text);
+  std::string foldStringMethodDotCallsToColon(const std::string& text);
+  PropertyTarget resolvePropertyTarget(const std::string& path, pugi::xml_node& element);
+  bool isGlobalTarget(const std::string& target) const;
+  bool isModelType(const std::string& elementName);
+  bool isLocalVariable(const std::string& prefix, const std::string& name);
+  bool isExpressionValid(const std::string& text);
+  std::string replaceInString(const std::string& text, const std::string& word, const std::string& replacement);
+  bool varEndsWith(pugi::xml_node& element, const std::string& suffix);
+
+  // Conditions, context and event guards.
+  ContextInfo analyzeContext(pugi::xml_node& element);
+  void collectVariablesFromNode(pugi::xml_node& node, std::vector<std::string>& variables);
+  std::string getConditionScript(pugi::xml_node& element, const std::string& attributeName);
+  bool isInsideLoop(pugi::xml_node& element);
+  static bool hasCameraManipulation(const pugi::xml_node& element);
+  std::string getLoopSafeEventStart(const std::string& eventKey);
+
+ protected:
+  // Generators are owned through the keyword table's shared pointers, which
+  // delete the concrete generator.
+  ~CommandBase() = default;
+
+  // The generator's own schema.
+  std::shared_ptr<CodeSchema> schema;
+  ScriptParser* parser;
+  // May be null (a generator built without an engine).
+  Zorvane3DEngine* engine;
+
+ private:
+  std::string globalReference(const std::string& name);
+  std::string memberReference(const std::string& name);
+  std::string resolveIdentifiersIn(const std::string& text, const ContextInfo& context,
+                                   pugi::xml_node schemaAttribute);
+};
+
+}  // namespace Zorvane3D

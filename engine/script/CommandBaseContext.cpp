@@ -1,0 +1,103 @@
+// Conditions, context and event guards of the command generator base.
+#include "engine/script/CommandBase.h"
+
+#include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptUtils.h"
+#include "utils/storage/XmlUtils.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace Zorvane3D {
+
+namespace {
+
+struct Comparison {
+  const char* attribute;
+  const char* luaOperator;
+};
+
+// Less-than is "ls"; "lt" is no comparison.
+constexpr Comparison kComparisons[] = {{"ls", " < "},  {"le", " <= "}, {"eq", " == "},
+                                       {"ge", " >= "}, {"gt", " > "},  {"ne", " ~= "}};
+
+const char* comparisonOperator(const char* attribute) {
+  for (const Comparison& comparison : kComparisons) {
+    if (std::strcmp(comparison.attribute, attribute) == 0) return comparison.luaOperator;
+  }
+  return nullptr;
+}
+
+bool startsWithCamera(const char* text) { return std::string_view(text).rfind("camera.", 0) == 0; }
+
+}  // namespace
+
+ContextInfo CommandBase::analyzeContext(pugi::xml_node& element) {
+  ContextInfo context;
+  for (pugi::xml_node ancestor = element.parent(); ancestor; ancestor = ancestor.parent()) {
+    if (context.className.empty() && isModelType(ancestor.name())) {
+      context.className = ancestor.name();
+      context.insideObject = true;
+    }
+    collectVariablesFromNode(ancestor, context.variables);
+  }
+  return context;
+}
+
+void CommandBase::collectVariablesFromNode(pugi::xml_node& node, std::vector<std::string>& variables) {
+  for (pugi::xml_node child : node.children("Var")) {
+    const std::string name = child.attribute("var").value();
+    if (!name.empty()) variables.push_back(name);
+  }
+  if (std::strcmp(node.name(), "For") == 0) {
+    const std::string name = node.attribute("var").value();
+    if (!name.empty()) variables.push_back(name);
+  }
+}
+
+std::string CommandBase::getConditionScript(pugi::xml_node& element, const std::string& attributeName) {
+  const std::string command = element.name();
+  std::string left;
+  if (!XmlUtils::getAttributeByName(element, attributeName.c_str()).empty()) {
+    left = getValue(element, command, attributeName, Code, "");
+  }
+  std::string condition;
+  for (const pugi::xml_attribute& attribute : XmlUtils::getAttributesExcludingName(element, attributeName.c_str())) {
+    const char* luaOperator = comparisonOperator(attribute.name());
+    if (!luaOperator) continue;
+    if (!condition.empty()) condition += " or ";
+    condition += left + luaOperator + getValue(element, command, attribute.name(), Value, "");
+  }
+  return condition;
+}
+
+bool CommandBase::isInsideLoop(pugi::xml_node& element) {
+  for (pugi::xml_node ancestor = element.parent(); ancestor; ancestor = ancestor.parent()) {
+    if (parser->GetCommandName(ancestor) == "Loop") return true;
+  }
+  return false;
+}
+
+bool CommandBase::hasCameraManipulation(const pugi::xml_node& element) {
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    if (name == "SetCamera" || name == "MoveCamera") return true;
+    if ((name == "Set" || name == "Increment") && startsWithCamera(child.attribute("var").value())) return true;
+    if (name == "Animate" && startsWithCamera(child.attribute("property").value())) return true;
+    if (hasCameraManipulation(child)) return true;
+  }
+  return false;
+}
+
+std::string CommandBase::getLoopSafeEventStart(const std::string& eventKey) {
+  // The key sits in a Lua string: escaped, an odd key cannot break out of it.
+  return "if not _G._mouseEvents then _G._mouseEvents = {} end\n"
+         "local key = (model and model.xmlId or 0) .. '_" +
+         ScriptUtils::formatStringValue(eventKey) +
+         "'\n"
+         "if not _G._mouseEvents[key] then\n"
+         "_G._mouseEvents[key] = true\n";
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,212 @@
+#include "engine/script/ElementGeneratorTestFixture.h"
+
+#include "engine/script/binding/LuaBinding.h"
+
+#include <OgreResourceGroupManager.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Zorvane3D::Testing {
+
+const char* const ElementGeneratorTest::kSchema = R"xml(<Zorvane3D>
+  <commands>
+    <command name="Group" isClassType="true">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="x" type="number"/>
+      <attribute name="finish" type="number" applyAfterChildren="true"/>
+    </command>
+    <command name="Cube" isClassType="true">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="x" type="number"/>
+      <attribute name="finish" type="number" applyAfterChildren="true"/>
+    </command>
+    <command name="Merge" isClassType="true">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="x" type="number"/>
+      <attribute name="finish" type="number" applyAfterChildren="true"/>
+    </command>
+    <command name="Image" isClassType="true">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="texture" type="picture" hasAssets="true" default="Stone.JPG"/>
+      <attribute name="overlay" type="picture" hasAssets="true" default="glow.png" applyAfterChildren="true"/>
+      <attribute name="mask" type="picture" hasAssets="true"/>
+      <attribute name="secret" type="number" hidden="true"/>
+      <attribute name="width" type="number" prefer="size"/>
+      <attribute name="size" type="number"/>
+      <attribute name="text" type="string"/>
+      <attribute name="end" type="number"/>
+      <attribute name="x" type="number"/>
+    </command>
+    <command name="PointLight" isClassType="true" noMainVariable="true">
+      <attribute name="name" type="string"/>
+      <attribute name="x" type="number"/>
+    </command>
+    <command name="Model" isClassType="true">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="fileName" type="modelFilePicker" hasAssets="true"/>
+      <attribute name="texture" type="string"/>
+      <attribute name="alpha" type="number"/>
+    </command>
+    <command name="SubModel" isClassType="true">
+      <attribute name="texture" type="string"/>
+      <attribute name="alpha" type="number"/>
+      <attribute name="subModelNumber" type="int"/>
+      <attribute name="fileName" type="modelFilePicker" hasAssets="true" applyAfterChildren="true"/>
+    </command>
+    <command name="Shader" isClassType="true" parseFirst="1">
+      <attribute name="name" type="string" valueStringLiteral="true"/>
+      <attribute name="target" type="string"/>
+      <attribute name="depthWrite" type="boolean" applyAfterChildren="true"/>
+    </command>
+    <command name="Level"/>
+    <command name="Plugin"/>
+    <command name="Comment"/>
+    <command name="Probe"/>
+  </commands>
+</Zorvane3D>
+)xml";
+
+namespace {
+
+// Lua stand-ins of the engine: every object type "Zrv" + kind records the
+// writes to its properties and the calls of its methods; reads return what
+// was written.
+constexpr const char* kMocks = R"lua(
+calls = {}
+local function record(text) calls[#calls + 1] = text end
+function print(...)
+  local parts = {}
+  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end
+  record('print ' .. table.concat(parts, ' '))
+end
+function isRunning() return false end
+engine = {multiplayer = {}}
+function engine.multiplayer:setObjectGuid(object, guid, originalGuid, isInstance)
+  record(object.kind .. ':setObjectGuid("' .. guid .. '", "' .. originalGuid .. '", ' .. tostring(isInstance) .. ')')
+end
+function engine.multiplayer:setObjectPlayerGuid(object, playerGuid)
+  record(object.kind .. ':setObjectPlayerGuid("' .. playerGuid .. '")')
+end
+function engine.multiplayer:setProjectGuid(guid) end
+local function show(value)
+  if type(value) == 'string' then return '"' .. value .. '"' end
+  return tostring(value)
+end
+local methods = {}
+function methods:getNode() return 'node' .. tostring(self._values.xmlId) end
+for _, name in ipairs({'init', 'addToScene', 'mergeChildren', 'addParam', 'addChannel', 'beginVertex',
+                       'beginPixel', 'beginFunction', 'endFunction', 'addStatement', 'beginBlock', 'endBlock'}) do
+  methods[name] = function(self, ...)
+    local shown = {}
+    for i = 1, select('#', ...) do shown[#shown + 1] = show((select(i, ...))) end
+    record(self.kind .. ':' .. name .. '(' .. table.concat(shown, ', ') .. ')')
+  end
+end
+local meta = {
+  __index = function(object, key)
+    if methods[key] then return methods[key] end
+    return object._values[key]
+  end,
+  __newindex = function(object, key, value)
+    record(object.kind .. '.' .. key .. ' = ' .. show(value))
+    object._values[key] = value
+  end,
+}
+for _, kind in ipairs({'Group', 'Cube', 'Merge', 'Image', 'PointLight', 'Model', 'SubModel', 'Shader'}) do
+  _G['Zrv' .. kind] = {new = function()
+    record(kind .. '.new()')
+    return setmetatable({kind = kind, _values = {}}, meta)
+  end}
+end
+)lua";
+
+}  // namespace
+
+ScriptResult ProbeGenerator::getScript(std::string, pugi::xml_node& element) {
+  ScriptResult result;
+  result.script = element.attribute("lua").value();
+  return result;
+}
+
+ElementGeneratorTest::ElementGeneratorTest(bool shippedSchema) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  if (shippedSchema) {
+    groups.addResourceLocation(ZRV_TEST_MEDIA_DIR, "FileSystem", Ogre::RGN_DEFAULT);
+  } else {
+    std::ofstream(media / "codeSchema.xml", std::ios::binary | std::ios::trunc) << kSchema;
+    groups.addResourceLocation(media.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
+  }
+  groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
+  // Not set up: its bare Lua state is all the compile check needs.
+  engine = std::make_unique<Zorvane3DEngine>("ZrvElementGeneratorTests");
+  parser = std::make_unique<ElementTestParser>(&ogre.root());
+  parser->setGenerator("Probe", std::make_shared<ProbeGenerator>());
+}
+
+ElementGeneratorTest::~ElementGeneratorTest() {
+  parser.reset();
+  engine.reset();
+}
+
+pugi::xml_node ElementGeneratorTest::load(const std::string& xml) {
+  const pugi::xml_parse_result parsed = document.load_string(xml.c_str());
+  EXPECT_TRUE(parsed) << parsed.description();
+  return document.document_element();
+}
+
+pugi::xml_node ElementGeneratorTest::byId(const std::string& id) {
+  return document.find_node([&](const pugi::xml_node& node) { return id == node.attribute("id").value(); });
+}
+
+ScriptResult ElementGeneratorTest::generate(const std::string& elementId) {
+  pugi::xml_node element = byId(elementId);
+  EXPECT_TRUE(element) << "no element with id " << elementId;
+  ScriptResult result = parser->generator(element.name()).getScript(element.name(), element);
+  EXPECT_EQ(luacCheck(result.script), "") << result.script;
+  return result;
+}
+
+std::string ElementGeneratorTest::program() {
+  const ScriptResult result = parser->getScript(&document);
+  EXPECT_EQ(luacCheck(result.script), "") << result.script;
+  return result.script;
+}
+
+std::string ElementGeneratorTest::luacCheck(const std::string& text) {
+  // The file lies in the test's own temporary folder, whose name has no quote.
+  const auto file = home / "program.lua";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  const std::string command = std::string(ZRV_LUAC) + " -p '" + file.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot start luac";
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  if (pclose(pipe) != 0 && output.empty()) output = "luac failed";
+  return output;
+}
+
+std::vector<std::string> ElementGeneratorTest::runWithMocks(const std::string& program) {
+  LuaState state;
+  LuaState::openLibraries(state, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::Table, LuaLibrary::String,
+                                  LuaLibrary::Math});
+  const LuaCallResult mocked = LuaState::run(state, kMocks, "=mocks");
+  EXPECT_TRUE(mocked) << mocked.error;
+  const LuaCallResult ran = LuaState::run(state, program, "=program");
+  EXPECT_TRUE(ran) << ran.error;
+  const LuaCallResult read = LuaState::run(state, "return table.concat(calls, '\\n')", "=calls");
+  EXPECT_TRUE(read) << read.error;
+  if (!read || read.values.empty()) return {};
+  return lines(read.values.front().as<std::string>());
+}
+
+std::vector<std::string> ElementGeneratorTest::lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}
+
+}  // namespace Zorvane3D::Testing

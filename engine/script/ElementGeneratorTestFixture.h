@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/CommandBase.h"
+#include "engine/script/ScriptParser.h"
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D::Testing {
+
+// The generator with its real keyword table, plus test generators.
+class ElementTestParser : public ScriptParser {
+ public:
+  using ScriptParser::ScriptParser;
+  void setGenerator(const std::string& name, std::shared_ptr<CommandBase> generator) {
+    commands[name] = std::move(generator);
+  }
+  CommandBase& generator(const std::string& name) { return *commands.at(name); }
+};
+
+// Generates the text of the element's "lua" attribute: a statement nested in
+// an object or a shader parameter.
+class ProbeGenerator final : public CommandBase {
+ public:
+  ScriptResult getScript(std::string name, pugi::xml_node& element) override;
+};
+
+// A headless OGRE root whose group "General" holds a schema (a small one
+// built here, or the one the programs ship), an engine that only provides
+// its Lua state for the compile check, and the generator.
+class ElementGeneratorTest : public ::testing::Test {
+ protected:
+  ElementGeneratorTest() : ElementGeneratorTest(false) {}
+  explicit ElementGeneratorTest(bool shippedSchema);
+  ~ElementGeneratorTest() override;
+
+  // Parses the text (offsets kept) and returns its root element.
+  pugi::xml_node load(const std::string& xml);
+  // The first element, depth first, with that `id`.
+  pugi::xml_node byId(const std::string& id);
+
+  // The element's own generator output; the text must pass the stock
+  // compiler.
+  ScriptResult generate(const std::string& elementId);
+  // The whole program of the loaded document; it must pass the stock
+  // compiler.
+  std::string program();
+  // What the stock compiler says of a text ("" when it accepts it).
+  std::string luacCheck(const std::string& text);
+
+  // Runs the program after Lua stand-ins of the engine's types, which
+  // record every property write and method call; returns the record, one
+  // entry per write or call. Anything `print`ed (safeCall's error reports)
+  // is recorded too, as "print ...".
+  std::vector<std::string> runWithMocks(const std::string& program);
+
+  // The lines of a text (a final line feed gives no empty last line).
+  static std::vector<std::string> lines(const std::string& text);
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  HeadlessOgre ogre;
+  TempDir media;
+  std::unique_ptr<Zorvane3DEngine> engine;
+  std::unique_ptr<ElementTestParser> parser;
+  pugi::xml_document document;
+
+  static const char* const kSchema;
+};
+
+}  // namespace Zorvane3D::Testing

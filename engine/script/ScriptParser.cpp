@@ -1,0 +1,279 @@
+#include "engine/script/ScriptParser.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/script/CodeRunner.h"
+#include "engine/script/CommandBase.h"
+#include "engine/script/ScriptUtils.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreLogManager.h>
+#include <OgreRoot.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace Zorvane3D {
+
+ScriptParser* ScriptParser::instance = nullptr;
+
+namespace {
+
+void logWarning(const std::string& line) {
+  if (auto* manager = Ogre::LogManager::getSingletonPtr()) {
+    manager->logMessage(line, Ogre::LML_WARNING);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+Ogre::Root* engineRoot() {
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  if (!engine) throw std::runtime_error("ScriptParser needs the engine");
+  // A headless engine runs on a root that its host made.
+  Ogre::Root* root = engine->getRoot();
+  return root ? root : Ogre::Root::getSingletonPtr();
+}
+
+// A schema flag of a command that counts only when it is the integer 1.
+bool commandFlagIsOne(CodeSchema& schema, const char* elementName, const char* flag) {
+  try {
+    const pugi::xml_attribute value = schema.getCommand(elementName).attribute(flag);
+    return value && value.as_int() == 1;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool commandFlagIsTrue(const pugi::xml_node& command, const char* flag) {
+  const std::string value = command.attribute(flag).value();
+  return value == "1" || value == "true";
+}
+
+}  // namespace
+
+ScriptParser::ScriptParser() { construct(engineRoot()); }
+
+ScriptParser::ScriptParser(Ogre::Root* root) { construct(root); }
+
+void ScriptParser::construct(Ogre::Root* root) {
+  if (instance) throw std::runtime_error("Only one instance of ScriptParser allowed");
+  // The generators and the validator made below ask for the instance.
+  instance = this;
+  try {
+    schema = std::make_shared<CodeSchema>(root);
+    validator = std::make_unique<CodeRunner>();
+    initLuaCommand();
+  } catch (...) {
+    instance = nullptr;
+    throw;
+  }
+}
+
+ScriptParser::~ScriptParser() {
+  if (instance == this) instance = nullptr;
+}
+
+ScriptParser* ScriptParser::getInstance() {
+  if (!instance) throw std::runtime_error("ScriptParser not initialized");
+  return instance;
+}
+
+ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
+  ScriptResult result;
+  // Documents come from outside: a hostile nesting depth must end in an
+  // error, not in a stack overflow of the generator's recursion.
+  if (nestingDepth >= kMaxNestingDepth) {
+    result.errors.emplace_back(node, "Element nested more than " + std::to_string(kMaxNestingDepth) +
+                                         " levels deep; its content is left out");
+    return result;
+  }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& value) : depth(++value) {}
+    ~DepthGuard() { --depth; }
+  } depthGuard(nestingDepth);
+  const std::string elementName = node.name();
+  const auto found = commands.find(elementName);
+  if (found == commands.end()) {
+    logWarning("Warning: Unsupported command '" + elementName + "' - skipping");
+    return result;
+  }
+  CommandBase& generator = *found->second;
+  try {
+    const int firstLine = static_cast<int>(result.lines.size());
+    ScriptResult element = generator.getScript(elementName, node);
+    const std::int32_t sourceOffset = sourceOffsetOf(node);
+
+    if (!element.script.empty() && element.lines.empty()) {
+      std::vector<std::string> pieces;
+      std::size_t start = 0;
+      while (start < element.script.size()) {
+        const std::size_t end = element.script.find('\n', start);
+        if (end == std::string::npos) {
+          pieces.push_back(element.script.substr(start));
+          break;
+        }
+        pieces.push_back(element.script.substr(start, end - start));
+        start = end + 1;
+      }
+      element.script.clear();
+      for (const std::string& piece : pieces) {
+        element.lines.push_back({piece, false, elementName, sourceOffset, ""});
+        element.script += piece + "\n";
+      }
+    }
+
+    const std::size_t linesBefore = result.lines.size();
+    result += element;
+    const int count = static_cast<int>(result.lines.size() - linesBefore);
+
+    if (validator->validateScript(result.script) || count < 1) return result;
+    const std::string message = validator->getLastValidationError();
+    if (generator.handleValidationFailure(result, firstLine, count, message)) return result;
+    result.commentOutLastNLines(count, message, elementName, sourceOffset);
+  } catch (const std::exception& error) {
+    result.errors.emplace_back(node, error.what());
+  }
+  return result;
+}
+
+void ScriptParser::parseChildrens(pugi::xml_node& node, ScriptResult& result, int pass) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    try {
+      const bool first = shouldParseFirst(child);
+      const bool last = shouldParseLast(child);
+      const bool inPass = (pass == 0 && first) || (pass == 1 && !first && !last) || (pass == 2 && last);
+      if (inPass) result += parseXmlCommand(child);
+    } catch (const std::exception& error) {
+      result.errors.emplace_back(child, error.what());
+    }
+  }
+}
+
+ScriptResult ScriptParser::parseXmlChilds(pugi::xml_node& node) {
+  ScriptResult result;
+  try {
+    for (int pass = 0; pass < 3; ++pass) parseChildrens(node, result, pass);
+  } catch (const std::exception& error) {
+    result.errors.emplace_back(node, error.what());
+  }
+  return result;
+}
+
+ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  ScriptResult result;
+  result += parseXmlCommand(node);
+  handleErrors(result);
+  return result;
+}
+
+void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result, bool) {
+  const std::string elementName = node.name();
+  const auto found = commands.find(elementName);
+  if (found == commands.end()) return;
+  try {
+    const ScriptResult element = found->second->getScript(elementName, node);
+    if (!element.script.empty()) {
+      if (validator->validateScript(element.script)) {
+        result.addCoroutineBlock(element.script);
+      } else {
+        const std::string message = validator->getLastValidationError();
+        ZrvLog::message("[ScriptParser] Commenting out invalid block for " + elementName + ": " + message);
+        result.addCommentedCoroutineBlock(element.script, message, elementName);
+      }
+    }
+    result.errors.insert(result.errors.end(), element.errors.begin(), element.errors.end());
+  } catch (const std::exception& error) {
+    result.errors.emplace_back(node, error.what());
+  }
+}
+
+ScriptResult ScriptParser::getScript(pugi::xml_document* document) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  ScriptResult result;
+  resetMainVaribles();
+  pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  collectAllGlobalNames(root);
+  addLuaSettings(result);
+  scanXmlForRuntimeFlags(root, result);
+  addLuaFunctions(result);
+  addProjectGuidSetup(result, root);
+  addLuaMain(result, document);
+  handleErrors(result);
+  return result;
+}
+
+ScriptResult& ScriptParser::addLuaMain(ScriptResult& result, pugi::xml_document* document) {
+  pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  result.script +=
+      "main = {}\n"
+      "main.globalVars = {}\n"
+      "setmetatable(main.globalVars, _globalVarsMT)\n"
+      "main.globalVars.functions = {}\n"
+      "main.init = function()\n";
+  result += parseXmlChilds(root);
+  result.script +=
+      "end\n"
+      "main.init()\n";
+  return result;
+}
+
+bool ScriptParser::shouldParseFirst(pugi::xml_node& node) { return commandFlagIsOne(*schema, node.name(), "parseFirst"); }
+
+bool ScriptParser::shouldParseLast(pugi::xml_node& node) { return commandFlagIsOne(*schema, node.name(), "parseLast"); }
+
+std::string ScriptParser::GetCommandName(pugi::xml_node& node) { return node.name(); }
+
+std::string ScriptParser::getNodeLevel(pugi::xml_node& node) {
+  for (pugi::xml_node current = node; current; current = current.parent()) {
+    if (std::string_view(current.name()) == "Level") {
+      return ScriptUtils::formatStringValue(current.attribute("name").value());
+    }
+  }
+  return "";
+}
+
+void ScriptParser::collectAllGlobalNames(pugi::xml_node& node) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string name = child.attribute("name").value();
+    if (!name.empty()) {
+      const pugi::xml_node command = schema->getCommand(child.name());
+      if (command && commandFlagIsTrue(command, "isClassType")) {
+        mainVariableTypes[name] = child.name();
+        if (!commandFlagIsTrue(command, "noMainVariable")) addMainVarible(name);
+      }
+    }
+    collectAllGlobalNames(child);
+  }
+}
+
+bool ScriptParser::isMainVarible(std::string name) {
+  return mainVariableIndex.count(name.substr(0, name.find('.'))) > 0;
+}
+
+void ScriptParser::addMainVarible(std::string name) {
+  if (isMainVarible(name) || mainVariableIndex.count(name) > 0) return;
+  mainVariables.push_back(name);
+  mainVariableIndex.insert(name);
+}
+
+std::string ScriptParser::getMainVariableType(const std::string& name) const {
+  const auto found = mainVariableTypes.find(name);
+  return found == mainVariableTypes.end() ? "" : found->second;
+}
+
+void ScriptParser::resetMainVaribles() {
+  mainVariables.clear();
+  mainVariableIndex.clear();
+  mainVariableTypes.clear();
+}
+
+int ScriptParser::nextCounterValue() { return counter++; }
+
+void ScriptParser::resetCounter() { counter = 1; }
+
+}  // namespace Zorvane3D

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "engine/script/FrameClock.h"
+#include "engine/script/Generator.h"
+#include "engine/script/ScriptResult.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Ogre {
+class Root;
+}
+
+namespace Zorvane3D {
+
+class CodeRunner;
+class CodeSchema;
+class CommandBase;
+class ZrvSourceFiles;
+
+// Turns the game document into one Lua program. The one generator of the
+// process owns the code schema and the keyword table, which maps each
+// element name to its generator; it walks elements in three passes, asks
+// each element's generator for Lua, compiles every element's Lua on its own
+// (Lua that does not compile is repaired by its generator or commented out)
+// and records the names of the document's objects for name resolution.
+//
+// Main thread only. getScript, parseSingleNode, startIncrementalParsing and
+// getScriptWithCodeBlocks hold the generator's mutex; the operations they
+// call take no lock.
+class ScriptParser {
+ public:
+  // One frame-budgeted generation in progress.
+  struct IncrementalParsingState {
+    // Not owned. Its top-level elements are walked across frames, so the
+    // generation is abandoned as soon as the document store reports that
+    // elements may have left its documents (removal, reload, undo).
+    pugi::xml_document* doc = nullptr;
+    ScriptResult result;
+    std::int32_t total = 0;
+    std::int32_t processed = 0;
+    std::function<void(ScriptResult)> onComplete;
+    std::function<void(float)> onProgress;
+    std::shared_ptr<ZrvSourceFiles> store;
+    std::uint64_t storeEpoch = 0;
+  };
+
+  // The schema is read through the engine's OGRE root; the engine must exist.
+  ScriptParser();
+  // The schema is read through the given root.
+  explicit ScriptParser(Ogre::Root* root);
+  ~ScriptParser();
+  ScriptParser(const ScriptParser&) = delete;
+  ScriptParser& operator=(const ScriptParser&) = delete;
+
+  // Throws "ScriptParser not initialized" while no generator exists.
+  static ScriptParser* getInstance();
+
+  // Fills the keyword table; called again, it replaces every generator.
+  void initLuaCommand();
+
+  // Generation.
+  ScriptResult parseXmlCommand(pugi::xml_node& node);
+  void parseChildrens(pugi::xml_node& node, ScriptResult& result, int pass);
+  ScriptResult parseXmlChilds(pugi::xml_node& node);
+  ScriptResult parseSingleNode(pugi::xml_node& node);
+  void parseNodeToResult(pugi::xml_node& node, ScriptResult& result, bool flag);
+  ScriptResult getScript(pugi::xml_document* document);
+  ScriptResult& addLuaMain(ScriptResult& result, pugi::xml_document* document);
+
+  // The coroutine form of the program, generated a top-level element at a
+  // time within a per-frame budget. onComplete receives the program from
+  // inside the slice that finishes it; a generation that is stopped,
+  // replaced or abandoned never calls its callbacks.
+  void startIncrementalParsing(pugi::xml_document* document, std::function<void(ScriptResult)> onComplete,
+                               std::function<void(float)> onProgress);
+  // Generates elements until `maxTimeMs` have passed (at least one); true
+  // while work remains.
+  bool processParsingFrame(int maxTimeMs);
+  Generator<int> createParsingCoroutine();
+  bool isParsingInProgress() const;
+  float getParsingProgress() const;
+  void stopIncrementalParsing();
+  void finalizeParsingResult(ScriptResult& result);
+  void parseChildrensAsCoroutine(pugi::xml_node& node, ScriptResult& result, int pass);
+  void addLuaMainWithCoroutine(ScriptResult& result, pugi::xml_document* document);
+  // The clock of the generation budget; the steady clock unless replaced.
+  void setClock(FrameClock clock);
+
+  // The same coroutine form in one call (the script compiler's output), and
+  // the per-element code-block form.
+  ScriptResult getScriptWithCodeBlocks(pugi::xml_document* document);
+  ScriptResult parseXmlCommandAsCodeBlock(pugi::xml_node& node);
+  void parseChildrensAsCodeBlocks(pugi::xml_node& node, ScriptResult& result, int pass);
+  void addLuaMainWithCodeBlocks(ScriptResult& result, pugi::xml_document* document);
+  bool shouldParseFirst(pugi::xml_node& node);
+  bool shouldParseLast(pugi::xml_node& node);
+  std::string GetCommandName(pugi::xml_node& node);
+  // The level an element lies in, escaped for a Lua string; empty outside
+  // every level.
+  std::string getNodeLevel(pugi::xml_node& node);
+
+  // Main variables: the names of the document's objects and arrays.
+  void collectAllGlobalNames(pugi::xml_node& node);
+  bool isMainVarible(std::string name);
+  void addMainVarible(std::string name);
+  std::string getMainVariableType(const std::string& name) const;
+  void resetMainVaribles();
+
+  // The running counter that numbers generated names: its value, then it
+  // advances. It is never reset during a game, only when the engine clears.
+  int nextCounterValue();
+  void resetCounter();
+
+  // The program prelude and the coroutine set-up.
+  void addLuaSettings(ScriptResult& result);
+  void handleLuaNilConditions(ScriptResult& result);
+  void scanXmlForRuntimeFlags(const pugi::xml_node& root, ScriptResult& result);
+  void addLuaFunctions(ScriptResult& result);
+  void addLuaSetAttributeFunction(ScriptResult& result);
+  void addLuaGetAttributeFunction(ScriptResult& result);
+  void addPCallFunction(ScriptResult& result);
+  void addLuaArrayHelpers(ScriptResult& result);
+  void addProjectGuidSetup(ScriptResult& result, const pugi::xml_node& root);
+  std::string getPreservedGlobalsScript();
+  std::string getRestoreGlobalsFunction();
+  std::string getResumeCoroutineFunction();
+  std::string getCoroutineSetupScript();
+
+  // Errors.
+  // Logs each of the result's errors with its element's source offset.
+  void handleErrors(ScriptResult& result);
+  bool validateAndRecover(ScriptResult& result, const std::string& commandName, int sourceOffset);
+
+  std::shared_ptr<CodeSchema> schema;
+
+ protected:
+  std::unique_ptr<CodeRunner> validator;
+  std::vector<std::string> mainVariables;
+  std::unordered_map<std::string, std::string> mainVariableTypes;
+  std::unordered_map<std::string, std::shared_ptr<CommandBase>> commands;
+  std::mutex mutex;
+  std::int32_t counter = 1;
+  std::unique_ptr<IncrementalParsingState> incrementalState;
+  std::unique_ptr<Generator<int>> parsingCoroutine;
+
+ private:
+  void construct(Ogre::Root* root);
+  // Sections 1 to 5 of the coroutine form, for the root element.
+  std::string coroutinePrelude(const pugi::xml_node& root);
+  // Whether a child belongs to a pass: 0 parse-first commands, 1 the
+  // others, 2 parse-last commands.
+  bool belongsToPass(pugi::xml_node& node, int pass);
+  bool documentChangedDuringGeneration() const;
+
+  // Moves on with every start and stop, so a slice can tell that a callback
+  // replaced or ended the generation it was running.
+  std::uint64_t generationSerial = 0;
+  FrameClock clock = steadyFrameClock();
+
+  // The registered names, for constant-time look-ups.
+  std::unordered_set<std::string> mainVariableIndex;
+
+  // Elements being generated inside each other right now.
+  static constexpr int kMaxNestingDepth = 256;
+  int nestingDepth = 0;
+
+  static ScriptParser* instance;
+};
+
+}  // namespace Zorvane3D

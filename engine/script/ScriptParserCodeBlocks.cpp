@@ -1,0 +1,60 @@
+// The whole coroutine form of the program in one call (what the script
+// compiler writes), and the per-element code-block form.
+#include "engine/script/ScriptParser.h"
+
+#include "engine/script/CommandBase.h"
+
+namespace Zorvane3D {
+
+ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  ScriptResult result;
+  resetMainVaribles();
+  pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  collectAllGlobalNames(root);
+  // The steps of the frame-budgeted generation, run in one go.
+  result.coroutineScript = coroutinePrelude(root);
+  addLuaMainWithCoroutine(result, document);
+  finalizeParsingResult(result);
+  return result;
+}
+
+ScriptResult ScriptParser::parseXmlCommandAsCodeBlock(pugi::xml_node& node) {
+  ScriptResult result;
+  const std::string elementName = node.name();
+  const auto found = commands.find(elementName);
+  if (found == commands.end()) return result;
+  try {
+    const ScriptResult element = found->second->getScript(elementName, node);
+    if (element.script.empty()) return result;
+    CodeBlock block;
+    block.code = element.script;
+    block.level = getNodeLevel(node);
+    block.guid = node.attribute("guidId").value();
+    if (block.guid.empty()) block.guid = node.attribute("guid").value();
+    block.xmlId = node.attribute("id").as_int(-1);
+    result.codeBlocks.push_back(std::move(block));
+    result.codeBlocks.insert(result.codeBlocks.end(), element.codeBlocks.begin(), element.codeBlocks.end());
+  } catch (const std::exception& error) {
+    result.errors.emplace_back(node, error.what());
+  }
+  return result;
+}
+
+void ScriptParser::parseChildrensAsCodeBlocks(pugi::xml_node& node, ScriptResult& result, int pass) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    try {
+      if (belongsToPass(child, pass)) result += parseXmlCommandAsCodeBlock(child);
+    } catch (const std::exception& error) {
+      result.errors.emplace_back(child, error.what());
+    }
+  }
+}
+
+void ScriptParser::addLuaMainWithCodeBlocks(ScriptResult& result, pugi::xml_document* document) {
+  pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  for (int pass = 0; pass < 3; ++pass) parseChildrensAsCodeBlocks(root, result, pass);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,82 @@
+#include "engine/script/ScriptUtils.h"
+
+#include "utils/storage/Zorvane3DUtils.h"
+
+#include <string_view>
+#include <unordered_set>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr std::string_view kForbiddenNameChars = " ./\\\"'`!@#$%^&*()-+[]{}|?<>,";
+constexpr std::string_view kParamBreakChars = "%*()+-[],";
+
+}  // namespace
+
+bool ScriptUtils::isValidVarName(const std::string& text) {
+  return text.find_first_of(kForbiddenNameChars) == std::string::npos;
+}
+
+bool ScriptUtils::isValidVarNameExpresion(const std::string& text) {
+  if (text.find(' ') != std::string::npos) return false;
+  for (const std::string& part : Zorvane3DUtils::splitString(text, '.')) {
+    if (!isValidVarName(part)) return false;
+  }
+  return true;
+}
+
+bool ScriptUtils::isParamBreakChar(char c) { return kParamBreakChars.find(c) != std::string_view::npos; }
+
+std::vector<std::string> ScriptUtils::paramSplit(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string current;
+  bool inQuote = false;
+  for (char c : text) {
+    if (c == '"' || c == '\'') {
+      current += '\\';
+      current += c;
+      inQuote = !inQuote;
+    } else if (c == '\\') {
+      current += "\\\\";
+    } else if (!inQuote && isParamBreakChar(c)) {
+      tokens.push_back(current);
+      tokens.emplace_back(1, c);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) tokens.push_back(current);
+  return tokens;
+}
+
+bool ScriptUtils::isLuaReservedKeyword(const std::string& text) {
+  static const std::unordered_set<std::string> reserved = {
+      "and", "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "goto",  "if",
+      "in",  "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
+  return reserved.count(text) > 0;
+}
+
+std::string ScriptUtils::formatStringValue(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\'': escaped += "\\'"; break;
+      case '"': escaped += "\\\""; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ScriptUtils::luaMemberAccess(const std::string& name) {
+  if (!isLuaReservedKeyword(name) && isValidVarName(name)) return "." + name;
+  return "[\"" + formatStringValue(name) + "\"]";
+}
+
+}  // namespace Zorvane3D

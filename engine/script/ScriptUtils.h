@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+// Text functions the generators use when they write Lua: identifier checks,
+// Lua's reserved words, member access by name and string escaping.
+class ScriptUtils {
+ public:
+  // True when the text holds none of the characters that cannot stand in a
+  // name (space, dot, quotes, operators, brackets...); the empty text passes.
+  static bool isValidVarName(const std::string& text);
+  // A dotted name whose parts all pass isValidVarName.
+  static bool isValidVarNameExpresion(const std::string& text);
+  static bool isParamBreakChar(char c);
+  // Cuts a parameter text at its break characters, outside quotes; quotes
+  // and backslashes come out escaped.
+  static std::vector<std::string> paramSplit(const std::string& text);
+  static bool isLuaReservedKeyword(const std::string& text);
+  // The text escaped for the inside of a Lua string literal, so the running
+  // program sees exactly the text. No quotes are added.
+  static std::string formatStringValue(const std::string& text);
+  // ".name", or ["name"] for a name that is no Lua identifier.
+  static std::string luaMemberAccess(const std::string& name);
+};
+
+}  // namespace Zorvane3D
