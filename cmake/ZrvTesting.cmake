@@ -15,12 +15,14 @@ function(zrv_add_test)
   endif()
   add_executable(${ZT_NAME} ${ZT_SOURCES})
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
-  set(timeout 120)
+  set(properties LABELS ${ZT_LABEL} TIMEOUT 120)
   if(ZT_LABEL STREQUAL "gl")
-    set(timeout 180)
+    # One GL window at a time: many software-rendered contexts at once slow
+    # each other down and the X server starts refusing clients.
+    set(properties LABELS gl TIMEOUT 180 RESOURCE_LOCK x-display)
   endif()
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZRV_BIN_DIR}
-    PROPERTIES LABELS ${ZT_LABEL} TIMEOUT ${timeout})
+    PROPERTIES ${properties})
 endfunction()

@@ -16,7 +16,9 @@
 #include <OgreViewport.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 
 namespace Zorvane3D::Testing {
@@ -125,7 +127,12 @@ void GlTestWindow::renderFrame(const std::function<void()>& drawImGui) {
 }
 
 void GlTestWindow::requireDisplay() {
-  Display* display = XOpenDisplay(nullptr);
+  // A busy X server may refuse a connection now and then: try a few times.
+  Display* display = nullptr;
+  for (int attempt = 0; attempt < 5 && !display; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    display = XOpenDisplay(nullptr);
+  }
   if (!display) {
     throw std::runtime_error("no X display: GL tests need DISPLAY set to a running X server (scripts/test starts Xvfb)");
   }
