@@ -1,10 +1,153 @@
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/document/SchemaValidator.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/ScriptResult.h"
+#include "tools/compiler/CompilerArgs.h"
+#include "tools/compiler/CompilerSteps.h"
+#include "utils/core/ZrvLog.h"
+
+#include <pugixml.hpp>
+
 #include <clocale>
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// The script compiler is not built yet: say so rather than pretend to run.
-int main() {
+using namespace Zorvane3D;
+
+namespace {
+
+void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+void printSuccess(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
+
+// Prints the outcome of the schema check; true when there were issues.
+bool reportSchemaIssues(const pugi::xml_document& document, CodeSchema& schema, const std::string& inputPath) {
+  const std::vector<std::string> issues = SchemaValidator::validate(document.document_element(), schema, 200);
+  if (issues.empty()) {
+    printSuccess("Schema validation: OK (" + inputPath + ")");
+    return false;
+  }
+  printError("Schema validation: " + std::to_string(issues.size()) + " issue(s) in '" + inputPath + "':");
+  for (const auto& issue : issues) printError("  - " + issue);
+  return true;
+}
+
+// The generated program, its assets document and its metadata. An output
+// that could not be written fails the run: the export would otherwise pack
+// a game without it.
+int compileAndWrite(Ogre::Root* root, const pugi::xml_document& document, const CompilerArgs& args) {
+  std::unique_ptr<Zorvane3DEngine> engine;
+  try {
+    engine = std::make_unique<Zorvane3DEngine>("ZrvCompiler");
+    engine->setupHeadless();
+  } catch (const std::exception& error) {
+    printError(std::string("Error: Failed to create engine: ") + error.what());
+    return 1;
+  }
+
+  ScriptResult result;
+  try {
+    result = compileXmlToLua(*engine, document);
+  } catch (const std::exception& error) {
+    printError(std::string("Error: ") + error.what());
+    return 1;
+  }
+  if (!result.errors.empty()) {
+    printError("Compilation warnings/errors:");
+    for (const auto& error : result.errors) printError("  " + error.message);
+  }
+  if (result.coroutineScript.empty()) {
+    printError("Error: Script compilation produced empty output.");
+    return 1;
+  }
+
+  std::string reason;
+  if (!writeOutputFile(args.outputPath, result.coroutineScript, reason)) {
+    ZrvLog::error("write " + args.outputPath, reason);
+    printError("Error: Failed to open output file '" + args.outputPath + "'");
+    return 1;
+  }
+  printSuccess("Successfully compiled '" + args.inputPath + "' -> '" + args.outputPath + "'");
+
+  if (!args.assetsOutputPath.empty()) {
+    pugi::xml_document* main = ZrvSourceFiles::getInstance()->getMainSourceFile();
+    if (!main) {
+      printError("Warning: No source XML available for assets generation");
+    } else {
+      std::optional<CodeSchema> schema;
+      try {
+        schema.emplace(root);
+      } catch (const std::exception& error) {
+        printError(std::string("Error: Failed to load the code schema: ") + error.what());
+        return 1;
+      }
+      if (!generateAssetsXml(*main, *schema, args.assetsOutputPath, reason)) {
+        printError("Error: Failed to write assets XML '" + args.assetsOutputPath + "': " + reason);
+        return 1;
+      }
+      printSuccess("Generated assets XML: '" + args.assetsOutputPath + "'");
+    }
+  }
+
+  if (!args.metaOutputPath.empty()) {
+    if (!generateMetaJson(result, args.metaOutputPath, reason)) {
+      printError("Error: Failed to write meta output file '" + args.metaOutputPath + "': " + reason);
+      return 1;
+    }
+    printSuccess("Generated metadata: '" + args.metaOutputPath + "'");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // Documents and generated Lua write and read numbers with "%f".
   std::setlocale(LC_NUMERIC, "C");
-  std::fprintf(stderr, "ZrvCompiler: the script compiler is not built yet\n");
-  return 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      std::printf("%d\n", kCompilerVersion);
+      return 0;
+    }
+  }
+
+  CompilerArgs args;
+  if (!parseArgs(argc, argv, args)) return 1;
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_file(args.inputPath.c_str());
+  if (!parsed) {
+    printError("Error: Failed to parse XML file '" + args.inputPath + "': " + parsed.description());
+    return 1;
+  }
+
+  CompilerOgre ogre;
+  try {
+    ogre = initOgreHeadless(locateMediaFolder(args.mediaPath));
+  } catch (const std::exception& error) {
+    printError(std::string("Error: Failed to initialize Ogre: ") + error.what());
+    return 1;
+  }
+
+  {
+    std::optional<CodeSchema> schema;
+    try {
+      schema.emplace(ogre.root.get());
+    } catch (const std::exception& error) {
+      printError(std::string("Error: Failed to load the code schema: ") + error.what());
+      return 1;
+    }
+    const bool issues = reportSchemaIssues(document, *schema, args.inputPath);
+    // Issues do not stop a compilation: the generator reports what it
+    // cannot turn into Lua.
+    if (args.validateSchemaOnly) return issues ? 2 : 0;
+  }
+
+  return compileAndWrite(ogre.root.get(), document, args);
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Ogre {
+class LogManager;
+class Root;
+}  // namespace Ogre
+
+namespace Zorvane3D {
+
+class CodeSchema;
+class ScriptResult;
+class Zorvane3DEngine;
+
+// The version that game packages carry and the game runtime checks.
+constexpr std::int32_t kCompilerVersion = 146;
+
+// OGRE for a run without a window: the log manager comes first so the log
+// goes to "ZrvCompiler.log" only and not to the console, whose lines are the
+// compiler's own messages. The root is destroyed before the log.
+struct CompilerOgre {
+  CompilerOgre();
+  CompilerOgre(CompilerOgre&&) noexcept;
+  CompilerOgre& operator=(CompilerOgre&&) noexcept;
+  ~CompilerOgre();
+
+  std::unique_ptr<Ogre::LogManager> logManager;
+  std::unique_ptr<Ogre::Root> root;
+};
+
+// The folder to register for the data files. The default "Media" is matched
+// against the working folder's entries ignoring letter case when no folder
+// of exactly that name exists: the project's data folder is "media", and the
+// compiler was made for file systems that ignore case. Any other path is
+// used as given.
+std::string locateMediaFolder(const std::string& mediaPath);
+
+// Root without plug-ins, configuration or render system, with `mediaPath`
+// read-only in the resource group "General". Throws when the folder does
+// not exist or OGRE fails.
+CompilerOgre initOgreHeadless(const std::string& mediaPath);
+
+// Hands the document to the engine's document store as its main document
+// and generates the program. Throws "Failed to load XML into source files"
+// or "ScriptParser not available".
+ScriptResult compileXmlToLua(Zorvane3DEngine& engine, const pugi::xml_document& document);
+
+// Writes `text` whole, through a temporary file renamed over `path`. On
+// failure returns false with the reason in `error`.
+bool writeOutputFile(const std::string& path, const std::string& text, std::string& error);
+
+// The assets-only document, two spaces per level, with the XML declaration.
+bool generateAssetsXml(const pugi::xml_document& document, CodeSchema& schema, const std::string& path,
+                       std::string& error);
+
+// Four lines: the braces, "compilerVersion" and "yieldCount".
+std::string metaJsonText(const ScriptResult& result);
+bool generateMetaJson(const ScriptResult& result, const std::string& path, std::string& error);
+
+}  // namespace Zorvane3D

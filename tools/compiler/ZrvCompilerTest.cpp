@@ -1,0 +1,290 @@
+// Runs the built compiler as the export step does: a separate process with
+// its own working folder, judged by its exit code, its messages and files.
+
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// Runs `program` with `arguments` in `folder`; standard output and error
+// go to files beside it.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder) {
+  const fs::path outFile = folder / ".stdout";
+  const fs::path errFile = folder / ".stderr";
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(outFile);
+  run.err = readFile(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return run;
+}
+
+std::string usageText() {
+  return std::string("Usage: ") + ZRV_COMPILER +
+         " --input <xml_file> --output <lua_file> [--media-path <path>]\n"
+         "\n"
+         "Converts Zorvane3D XML game files to Lua scripts.\n"
+         "\n"
+         "Options:\n"
+         "  --input <xml_file>      Input XML file path\n"
+         "  --output <lua_file>     Output Lua file path\n"
+         "  --assets-output <file>  Output assets-only XML (nodes with hasAssets=true)\n"
+         "  --meta-output <file>    Output metadata JSON (yieldCount, etc.)\n"
+         "  --media-path <path>     Path to Media directory (default: ./Media)\n"
+         "  --validate-schema       Validate the input XML against codeSchema and exit (no Lua output)\n"
+         "  --help                  Show this help message\n";
+}
+
+const std::string kValidGame =
+    R"(<Quillmoor3D name="t"><Level name="Start"><Cube name="box" x="10"/></Level></Quillmoor3D>)";
+const std::string kInvalidGame =
+    R"(<Quillmoor3D name="t"><Level name="Start"><Bogus/><Cube name="box" shadowType="Sometimes"/></Level></Quillmoor3D>)";
+
+class ZrvCompilerRun : public ::testing::Test {
+ protected:
+  ProgramRun compile(const std::vector<std::string>& arguments) { return runProgram(ZRV_COMPILER, arguments, work.path()); }
+
+  // The input, the outputs and the project's media folder, as the export
+  // step passes them.
+  ProgramRun compileGame(const std::string& xml, std::vector<std::string> more = {}) {
+    writeFile(input(), xml);
+    std::vector<std::string> arguments{"--input", input(), "--output", lua(), "--media-path", ZRV_TEST_MEDIA_DIR};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return compile(arguments);
+  }
+
+  std::string input() const { return (work / "game.xml").string(); }
+  std::string lua() const { return (work / "game.lua").string(); }
+  std::string assets() const { return (work / "assets.xml").string(); }
+  std::string meta() const { return (work / "meta.json").string(); }
+
+  TempDir work;
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+};
+
+}  // namespace
+
+TEST_F(ZrvCompilerRun, versionAnywhereWinsOverEveryOtherArgument) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--bogus", "--version"}, {"--version"}, {"--help", "--version"}, {"--input", "--version"}}) {
+    const ProgramRun run = compile(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "146\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ZrvCompilerRun, helpPrintsTheUsageToStandardErrorAndFails) {
+  const ProgramRun run = compile({"--input", "a.xml", "--help"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, usageText());
+}
+
+TEST_F(ZrvCompilerRun, refusedCommandLinesSayWhyThenPrintTheUsage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "Unknown argument: --bogus\n"},
+      {{"--input", "a.xml", "--output"}, "Unknown argument: --output\n"},
+      {{"--input", "--output", "a.lua"}, "Unknown argument: a.lua\n"},
+      {{"--input", "a.xml"}, "Error: --input and --output required.\n"},
+      {{"--output", "a.lua"}, "Error: --input and --output required.\n"},
+      {{"--validate-schema"}, "Error: --input required.\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = compile(c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.reason;
+    EXPECT_EQ(run.err, c.reason + usageText());
+  }
+}
+
+TEST_F(ZrvCompilerRun, sampleGameCompilesToLuaThatLuacAccepts) {
+  const std::string sample = std::string(ZRV_SAMPLES_DIR) + "/FirstGame.xml";
+  const ProgramRun run = compile({"--input", sample, "--output", lua(), "--assets-output", assets(), "--meta-output", meta(),
+                           "--media-path", ZRV_TEST_MEDIA_DIR});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(lines(run.out), (std::vector<std::string>{
+                                "Schema validation: OK (" + sample + ")",
+                                "Successfully compiled '" + sample + "' -> '" + lua() + "'",
+                                "Generated assets XML: '" + assets() + "'",
+                                "Generated metadata: '" + meta() + "'",
+                            }));
+  EXPECT_FALSE(readFile(lua()).empty());
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+
+  const std::vector<std::string> metaLines = lines(readFile(meta()));
+  ASSERT_EQ(metaLines.size(), 4u);
+  EXPECT_EQ(metaLines[0], "{");
+  EXPECT_EQ(metaLines[1], "  \"compilerVersion\": 146,");
+  EXPECT_EQ(metaLines[2].rfind("  \"yieldCount\": ", 0), 0u);
+  EXPECT_EQ(metaLines[3], "}");
+
+  const std::string assetsText = readFile(assets());
+  EXPECT_EQ(assetsText.rfind("<?xml", 0), 0u);
+  EXPECT_NE(assetsText.find("<Quillmoor3D"), std::string::npos);
+}
+
+TEST_F(ZrvCompilerRun, aGameWithoutMainCoroutineBlocksHasYieldCountZero) {
+  const ProgramRun run = compileGame(R"(<Quillmoor3D name="empty"/>)", {"--meta-output", meta()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(meta()), "{\n  \"compilerVersion\": 146,\n  \"yieldCount\": 0\n}\n");
+}
+
+TEST_F(ZrvCompilerRun, validateSchemaOnlyReportsIssuesWithExitTwoAndWritesNothing) {
+  const ProgramRun run = compileGame(kInvalidGame, {"--validate-schema", "--assets-output", assets(), "--meta-output", meta()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> errLines = lines(run.err);
+  ASSERT_GE(errLines.size(), 3u);
+  EXPECT_EQ(errLines[0],
+            "Schema validation: " + std::to_string(errLines.size() - 1) + " issue(s) in '" + input() + "':");
+  for (std::size_t i = 1; i < errLines.size(); ++i) EXPECT_EQ(errLines[i].rfind("  - ", 0), 0u) << errLines[i];
+  EXPECT_NE(run.err.find("Bogus"), std::string::npos);
+  EXPECT_FALSE(fs::exists(lua()));
+  EXPECT_FALSE(fs::exists(assets()));
+  EXPECT_FALSE(fs::exists(meta()));
+}
+
+TEST_F(ZrvCompilerRun, validateSchemaOnlyOfAValidGameSaysOkAndExitsZero) {
+  writeFile(input(), kValidGame);
+  const ProgramRun run = compile({"--validate-schema", "--input", input(), "--media-path", ZRV_TEST_MEDIA_DIR});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Schema validation: OK (" + input() + ")\n");
+  EXPECT_FALSE(fs::exists(lua()));
+}
+
+TEST_F(ZrvCompilerRun, schemaIssuesDoNotStopTheCompilation) {
+  const ProgramRun run = compileGame(kInvalidGame);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("Schema validation: ", 0), 0u);
+  EXPECT_NE(run.out.find("Successfully compiled"), std::string::npos);
+  EXPECT_TRUE(fs::exists(lua()));
+}
+
+TEST_F(ZrvCompilerRun, atMostTwoHundredIssuesAreListed) {
+  std::string xml = R"(<Quillmoor3D><Level name="Start">)";
+  for (int i = 0; i < 300; ++i) xml += "<Bogus/>";
+  xml += "</Level></Quillmoor3D>";
+  const ProgramRun run = compileGame(xml, {"--validate-schema"});
+  EXPECT_EQ(run.exitCode, 2);
+  const std::vector<std::string> errLines = lines(run.err);
+  ASSERT_FALSE(errLines.empty());
+  EXPECT_LE(errLines.size() - 1, 200u);
+  EXPECT_EQ(errLines[0], "Schema validation: " + std::to_string(errLines.size() - 1) + " issue(s) in '" + input() + "':");
+}
+
+TEST_F(ZrvCompilerRun, inputThatIsNotXmlFails) {
+  writeFile(input(), "<Quillmoor3D><Level>");
+  for (const std::string& path : {input(), (work / "missing.xml").string()}) {
+    const ProgramRun run = compile({"--input", path, "--output", lua(), "--media-path", ZRV_TEST_MEDIA_DIR});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Error: Failed to parse XML file '" + path + "': ", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(lua()));
+  }
+}
+
+TEST_F(ZrvCompilerRun, defaultMediaFolderIsFoundInTheWorkingFolderInAnyLetterCase) {
+  writeFile(input(), kValidGame);
+  const std::vector<std::string> arguments{"--input", input(), "--output", lua()};
+  ProgramRun run = compile(arguments);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind("Error: Failed to initialize Ogre: ", 0), 0u) << run.err;
+
+  fs::create_directory(work / "media");
+  fs::copy_file(fs::path(ZRV_TEST_MEDIA_DIR) / "codeSchema.xml", work / "media" / "codeSchema.xml");
+  run = compile(arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::exists(lua()));
+}
+
+TEST_F(ZrvCompilerRun, mediaFolderWithoutTheSchemaFails) {
+  fs::create_directory(work / "empty");
+  const ProgramRun run = compileGame(kValidGame, {"--media-path", (work / "empty").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("codeSchema.xml"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(lua()));
+}
+
+TEST_F(ZrvCompilerRun, anOutputThatCannotBeWrittenFailsTheRun) {
+  const std::string nowhere = (work / "missing" / "file").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--output", nowhere}, "Error: Failed to open output file '" + nowhere + "'"},
+      {{"--assets-output", nowhere}, "Error: Failed to write assets XML '" + nowhere + "': "},
+      {{"--meta-output", nowhere}, "Error: Failed to write meta output file '" + nowhere + "': "},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = compileGame(kValidGame, c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
