@@ -59,6 +59,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   static Zorvane3DEngine* getEngine() { return engineInstance; }
   static bool isShuttingDown() { return shuttingDown; }
 
+  // The id of the project being run; empty here. Hosts that run a project
+  // override it (save data is kept apart per project).
+  virtual std::string getProjectId() const { return {}; }
+
   // Frame hooks.
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
   bool frameEnded(const Ogre::FrameEvent& evt) override;

@@ -8,6 +8,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/script/ZrvRandom.h"
+#include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
 
 namespace Zorvane3D {
@@ -53,6 +54,8 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("camera", LuaTable::create(L));
   ZrvSetup::initLua(L);
   engineTable.set("setup", ZrvSetup::getInstance());
+  ZrvSaveLoad::initLua(L);
+  engineTable.set("saveLoad", ZrvSaveLoad::getInstance());
 
   globals.set("engine", engineTable);
   globals.set("random", random);

@@ -223,8 +223,12 @@ TEST_F(ClassBaseParserTest, attributesFollowTheSchemaFlags) {
   };
   for (const Case& c : cases) {
     const std::string text = lua(std::string(R"(<Image id="1" )") + c.attributes + "/>");
-    if (c.line) EXPECT_TRUE(hasLine(text, c.line)) << c.attributes << "\n" << text;
-    if (c.absent) EXPECT_THAT(text, Not(HasSubstr(c.absent))) << c.attributes;
+    if (c.line) {
+      EXPECT_TRUE(hasLine(text, c.line)) << c.attributes << "\n" << text;
+    }
+    if (c.absent) {
+      EXPECT_THAT(text, Not(HasSubstr(c.absent))) << c.attributes;
+    }
   }
 }
 
