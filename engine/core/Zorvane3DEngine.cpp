@@ -34,7 +34,10 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
 }
 
 Zorvane3DEngine::~Zorvane3DEngine() {
-  // Lua values held by pending actions go before the state that owns them.
+  // Lua values held by loops, time-outs and pending actions go before the
+  // state that owns them.
+  clearLoops();
+  clearTimeouts();
   deferredActions.clear();
   readyActions.clear();
   lua = LuaState();
@@ -74,6 +77,8 @@ bool Zorvane3DEngine::fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> ev
 
 void Zorvane3DEngine::onClose() {
   shuttingDown = true;
+  clearLoops();
+  clearTimeouts();
   deferredActions.clear();
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.

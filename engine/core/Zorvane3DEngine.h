@@ -3,6 +3,8 @@
 #include "engine/app/ZrvAppContext.h"
 #include "engine/app/ZrvEventEnum.h"
 #include "engine/app/ZrvListenerMode.h"
+#include "engine/core/LoopData.h"
+#include "engine/core/TimeoutData.h"
 #include "engine/core/ZrvPhysicsClock.h"
 #include "engine/input/ZrvInputStep.h"
 #include "engine/script/binding/LuaState.h"
@@ -14,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class btDynamicsWorld;
@@ -130,6 +133,28 @@ class Zorvane3DEngine : public ZrvAppContext {
   void resetLuaState();
   lua_State* getLua() const { return lua.get(); }
 
+  // Time-outs and periodic timers (engine.setTimeOut, engine.everySeconds).
+  // setTimeOut arms a one-shot call of `target`'s "event" function; it does
+  // nothing unless a game runs. everySeconds is true at its first ask for
+  // `id`, then whenever more than `seconds` have passed since it was last
+  // true. handleTimeouts is the frame step's time-out pass.
+  void setTimeOut(const LuaTable& target, float seconds);
+  bool everySeconds(float seconds, int id);
+  void handleTimeouts();
+  // Calls `function(argument)` in protected mode; a Lua error is logged as
+  // "⚠️ Lua Error (" + context + "): " + message and goes no further.
+  void callScriptCallback(const LuaFunction& function, const LuaTable& argument, const std::string& context);
+
+  // Script loops (the Lua globals addScriptLoop and removeScriptLoop). A
+  // loop added now joins the active loops at the end of the next loop pass;
+  // removal marks active loops and drops pending ones at once, so the list
+  // being walked never changes size. handleFunctions is the loop pass.
+  void addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps);
+  void removeScriptLoop(const std::string& name);
+  const std::vector<LoopData>& getLoopFunctions() const { return loopFunctions; }
+  const std::vector<LoopData>& getLoopFunctionsToAdd() const { return loopFunctionsToAdd; }
+  void handleFunctions();
+
   // Work to run at the end of the next frame, after a whole frame is drawn.
   void deferAction(std::function<void()> action);
   void executeDeferredActions();
@@ -211,7 +236,26 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool needsRightMouseButton = false;
   std::list<std::function<void()>> deferredActions;
   std::list<std::function<void()>> readyActions;
+  std::vector<TimeoutData> timeouts;
+  // Armed by Lua called from the time-out pass; joins `timeouts` after it.
+  std::vector<TimeoutData> timeoutsToAdd;
+  bool inTimeoutPass = false;
+  // When each periodic timer was last due.
+  std::unordered_map<int, std::chrono::steady_clock::time_point> periodicTimers;
+  std::vector<LoopData> loopFunctions;
+  std::vector<LoopData> loopFunctionsToAdd;
+  // 60 Hz ticks on which rate-limited loops run, and the time carried
+  // toward the next tick (at most one tick).
+  std::int64_t loopTickCount = 0;
+  std::int64_t loopTickAccumulatorMicros = 0;
   LuaState lua;
+
+  // The steady clock of frames, time-outs and periodic timers; a seam for
+  // tests that drive time themselves.
+  virtual std::chrono::steady_clock::time_point steadyNow() const { return std::chrono::steady_clock::now(); }
+  // Drop the lists with their Lua references (before the state goes).
+  void clearTimeouts();
+  void clearLoops();
 
  private:
   void init();

@@ -1,5 +1,5 @@
-// The engine's frame step (network, physics on a fixed clock, the frame
-// event) and the deferred actions run at frame ends.
+// The engine's frame step (network, physics on a fixed clock, script loops,
+// time-outs, the frame event) and the deferred actions run at frame ends.
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
@@ -66,6 +66,8 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     }
     const bool simulating = running && !paused;
     if (simulating) stepPhysics(evt);
+    handleFunctions();
+    handleTimeouts();
 
     deltaTime = 60.0f * evt.timeSinceLastFrame;
     LuaTable::globals(lua.get()).get<LuaTable>("engine").set("deltaTime", static_cast<double>(deltaTime));
@@ -79,7 +81,7 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
 }
 
 void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = steadyNow();
   frameElapsedMicros = std::chrono::duration_cast<std::chrono::microseconds>(now - lastFrameTime).count();
   lastFrameTime = now;
   if (!dynamicsWorld) return;

@@ -40,12 +40,20 @@ void Zorvane3DEngine::initLua() {
 
   LuaTable globals = LuaTable::globals(L);
   globals.setFunction("playStatus", [this] { return static_cast<LuaInteger>(playStatus); });
+  // The owner's xml id is checked as an integer like every argument, but no
+  // scene object owns a loop here: loops end by name.
+  globals.setFunction("addScriptLoop", [this](const LuaFunction& function, const std::string& name, int maxFps,
+                                              int /*ownerXmlId*/) { addScriptLoop(function, name, maxFps); });
+  globals.setFunction("removeScriptLoop", [this](const std::string& name) { removeScriptLoop(name); });
   globals.setFunction("isRunning", [this] { return running; });
 
   ZrvRandom::initLua(L);
   random = std::make_shared<ZrvRandom>(0u);
 
   LuaTable engineTable = LuaTable::create(L);
+  engineTable.setFunction("everySeconds", [this](float seconds, int id) { return everySeconds(seconds, id); });
+  engineTable.setFunction("setTimeOut",
+                          [this](const LuaTable& target, float seconds) { setTimeOut(target, seconds); });
   engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
   engineTable.setFunction("setNeedsRightMouseButton", [this](int needed) { setNeedsRightMouseButton(needed); });
   engineTable.setFunction("running", [this] { return running; });
@@ -74,6 +82,10 @@ void Zorvane3DEngine::initViewLua() {
 }
 
 void Zorvane3DEngine::resetLuaState() {
+  // Everything holding a reference into the old state goes before it.
+  clearLoops();
+  clearTimeouts();
+  periodicTimers.clear();
   lua = LuaState();
   initLua();
   if (engineCommands) engineCommands->initLua();

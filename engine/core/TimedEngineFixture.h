@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace Zorvane3D::Testing {
+
+// A headless engine whose steady clock only moves when a test says so, with
+// the game state set directly (as play, pause and stop would).
+class TimedEngine : public Zorvane3DEngine {
+ public:
+  TimedEngine() : Zorvane3DEngine("ZrvCompiler") {}
+
+  void setGameState(bool isRunning, bool isPaused, PlayStatus status) {
+    running = isRunning;
+    paused = isPaused;
+    playStatus = status;
+  }
+  void advance(std::chrono::microseconds step) { clock += step; }
+  // The loop clock as a fresh play leaves it.
+  void resetLoopClock() {
+    loopTickCount = 0;
+    loopTickAccumulatorMicros = 0;
+  }
+  // One frame as the frame step measures it, followed by its loop pass.
+  void loopFrame(std::int64_t micros) {
+    advance(std::chrono::microseconds(micros));
+    frameElapsedMicros = micros;
+    handleFunctions();
+  }
+
+  using Zorvane3DEngine::loopTickCount;
+  using Zorvane3DEngine::periodicTimers;
+  using Zorvane3DEngine::timeouts;
+
+ protected:
+  std::chrono::steady_clock::time_point steadyNow() const override { return clock; }
+
+ private:
+  std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
+};
+
+class TimedEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = std::make_unique<TimedEngine>();
+    engine->setupHeadless();
+  }
+  void TearDown() override { engine.reset(); }
+
+  void play() { engine->setGameState(true, false, Playing); }
+  // Runs Lua in the engine's state; the test fails when it raises an error.
+  void run(const std::string& code) {
+    auto result = LuaState::run(engine->getLua(), code);
+    ASSERT_TRUE(result) << result.error;
+  }
+  // The first result of `code` as text (tostring), or "error: ...".
+  std::string eval(const std::string& code) {
+    auto result = LuaState::run(engine->getLua(), "return tostring(" + code + ")");
+    if (!result) return "error: " + result.error;
+    return result.values.empty() ? "" : result.values.front().as<std::string>();
+  }
+  long logCount(const std::string& fragment) {
+    const auto lines = ogre.log().lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+  }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  HeadlessOgre ogre;
+  std::unique_ptr<TimedEngine> engine;
+};
+
+}  // namespace Zorvane3D::Testing
