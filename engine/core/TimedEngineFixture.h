@@ -39,7 +39,10 @@ class TimedEngine : public Zorvane3DEngine {
     handleFunctions();
   }
 
+  using Zorvane3DEngine::animationExistsCache;
+  using Zorvane3DEngine::animations;
   using Zorvane3DEngine::loopTickCount;
+  using Zorvane3DEngine::onReadyActions;
   using Zorvane3DEngine::periodicTimers;
   using Zorvane3DEngine::timeouts;
 

@@ -34,10 +34,12 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
 }
 
 Zorvane3DEngine::~Zorvane3DEngine() {
-  // Lua values held by loops, time-outs and pending actions go before the
-  // state that owns them.
+  // Lua values held by loops, time-outs, animations and pending actions go
+  // before the state that owns them.
   clearLoops();
   clearTimeouts();
+  clearAnimations();
+  onReadyActions.clear();
   deferredActions.clear();
   readyActions.clear();
   lua = LuaState();
@@ -79,6 +81,8 @@ void Zorvane3DEngine::onClose() {
   shuttingDown = true;
   clearLoops();
   clearTimeouts();
+  clearAnimations();
+  onReadyActions.clear();
   deferredActions.clear();
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.

@@ -3,6 +3,7 @@
 #include "engine/app/ZrvAppContext.h"
 #include "engine/app/ZrvEventEnum.h"
 #include "engine/app/ZrvListenerMode.h"
+#include "engine/core/AnimationData.h"
 #include "engine/core/LoopData.h"
 #include "engine/core/TimeoutData.h"
 #include "engine/core/ZrvPhysicsClock.h"
@@ -21,6 +22,10 @@
 
 class btDynamicsWorld;
 class btGhostPairCallback;
+
+namespace pugi {
+class xml_node;
+}
 
 namespace Zorvane3D {
 
@@ -141,9 +146,6 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setTimeOut(const LuaTable& target, float seconds);
   bool everySeconds(float seconds, int id);
   void handleTimeouts();
-  // Calls `function(argument)` in protected mode; a Lua error is logged as
-  // "⚠️ Lua Error (" + context + "): " + message and goes no further.
-  void callScriptCallback(const LuaFunction& function, const LuaTable& argument, const std::string& context);
 
   // Script loops (the Lua globals addScriptLoop and removeScriptLoop). A
   // loop added now joins the active loops at the end of the next loop pass;
@@ -154,6 +156,28 @@ class Zorvane3DEngine : public ZrvAppContext {
   const std::vector<LoopData>& getLoopFunctions() const { return loopFunctions; }
   const std::vector<LoopData>& getLoopFunctionsToAdd() const { return loopFunctionsToAdd; }
   void handleFunctions();
+
+  // Calls `function(argument)` in protected mode; a Lua error is logged as
+  // "⚠️ Lua Error (" + context + "): " + message and goes no further.
+  // `argument` may also be an object (userdata).
+  void callScriptCallback(const LuaFunction& function, const LuaTable& argument, const std::string& context);
+  // On-ready actions (engine.registerOnReady): run once, in registration
+  // order, when the next loaded script has finished loading. Actions
+  // registered while they run wait for the load after.
+  void registerOnReady(const LuaFunction& function);
+  void runOnReadyActions();
+
+  // Property animations (engine.PlayAnimation): at most one per target and
+  // property; starting another on the same pair finishes the old one, whose
+  // onComplete runs at once. `target` and `callbackTable` may be tables or
+  // objects. updateAnimations is the frame step's animation pass.
+  void playAnimation(const LuaTable& target, const std::string& property, float endValue,
+                     const std::string& transition, float seconds, int repeatCount, const LuaTable& callbackTable,
+                     int goBack);
+  void updateAnimations(float frameSeconds);
+  // Whether `node` has an "Animation" child whose name contains `name`
+  // (case-insensitive). Answers are cached per node and name.
+  bool animationExists(pugi::xml_node& node, const std::string& name);
 
   // Work to run at the end of the next frame, after a whole frame is drawn.
   void deferAction(std::function<void()> action);
@@ -248,6 +272,13 @@ class Zorvane3DEngine : public ZrvAppContext {
   // toward the next tick (at most one tick).
   std::int64_t loopTickCount = 0;
   std::int64_t loopTickAccumulatorMicros = 0;
+  std::vector<LuaFunction> onReadyActions;
+  // Keyed by the address of the animated Lua value, then by property.
+  using AnimationMap = std::unordered_map<const void*, std::unordered_map<std::string, AnimationData>>;
+  AnimationMap animations;
+  // Counts clears, so an animation pass notices one made by the Lua it ran.
+  std::uint64_t animationClears = 0;
+  std::unordered_map<std::string, bool> animationExistsCache;
   LuaState lua;
 
   // The steady clock of frames, time-outs and periodic timers; a seam for
@@ -256,6 +287,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Drop the lists with their Lua references (before the state goes).
   void clearTimeouts();
   void clearLoops();
+  void clearAnimations();
 
  private:
   void init();

@@ -11,9 +11,9 @@
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvGuarded.h"
+#include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
 
-#include <OgreLogManager.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace Zorvane3D {
@@ -23,10 +23,6 @@ namespace {
 constexpr float kSubStepSeconds = 0.008333f;
 constexpr int kMaxInternalSubSteps = 3;
 constexpr float kInternalStepSeconds = 0.00625f;
-
-void logCritical(const std::string& line) {
-  if (auto* log = Ogre::LogManager::getSingletonPtr()) log->logMessage(line, Ogre::LML_CRITICAL);
-}
 
 }  // namespace
 
@@ -67,6 +63,7 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     const bool simulating = running && !paused;
     if (simulating) stepPhysics(evt);
     handleFunctions();
+    updateAnimations(evt.timeSinceLastFrame);
     handleTimeouts();
 
     deltaTime = 60.0f * evt.timeSinceLastFrame;
@@ -124,9 +121,9 @@ void Zorvane3DEngine::executeDeferredActions() {
           if (!action) throw std::bad_function_call();
           action();
         } catch (const std::exception& error) {
-          logCritical(std::string("Error in deferred action: ") + error.what());
+          ZrvLog::critical(std::string("Error in deferred action: ") + error.what());
         } catch (...) {
-          logCritical("Unknown error in deferred action");
+          ZrvLog::critical("Unknown error in deferred action");
         }
       }
     }

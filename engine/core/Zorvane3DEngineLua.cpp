@@ -28,6 +28,19 @@ do
 end
 )lua";
 
+// Animation targets and callback tables may be tables or objects; any other
+// value is refused like a mistyped argument.
+LuaTable asTableOrObject(const LuaValue& value, int argument) {
+  const LuaType type = value.type();
+  if (type != LuaType::Table && type != LuaType::Userdata) {
+    throw LuaError("bad argument #" + std::to_string(argument) + ": table or object expected");
+  }
+  lua_State* L = value.state();
+  LuaStackGuard guard(L);
+  value.push(L);
+  return LuaTable(L, -1);
+}
+
 }  // namespace
 
 void Zorvane3DEngine::initLua() {
@@ -54,8 +67,15 @@ void Zorvane3DEngine::initLua() {
   engineTable.setFunction("everySeconds", [this](float seconds, int id) { return everySeconds(seconds, id); });
   engineTable.setFunction("setTimeOut",
                           [this](const LuaTable& target, float seconds) { setTimeOut(target, seconds); });
+  engineTable.setFunction("PlayAnimation", [this](const LuaValue& target, const std::string& property, float endValue,
+                                                  const std::string& transition, float seconds, int repeatCount,
+                                                  const LuaValue& callbackTable, int goBack) {
+    playAnimation(asTableOrObject(target, 1), property, endValue, transition, seconds, repeatCount,
+                  asTableOrObject(callbackTable, 7), goBack);
+  });
   engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
   engineTable.setFunction("setNeedsRightMouseButton", [this](int needed) { setNeedsRightMouseButton(needed); });
+  engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
@@ -86,6 +106,8 @@ void Zorvane3DEngine::resetLuaState() {
   clearLoops();
   clearTimeouts();
   periodicTimers.clear();
+  clearAnimations();
+  onReadyActions.clear();
   lua = LuaState();
   initLua();
   if (engineCommands) engineCommands->initLua();

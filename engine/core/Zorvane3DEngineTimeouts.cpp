@@ -1,5 +1,4 @@
-// One-shot time-outs armed by games, periodic timers they poll, and the
-// protected call of a Lua callback with a table argument.
+// One-shot time-outs armed by games and periodic timers they poll.
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/script/binding/LuaBinding.h"
@@ -88,13 +87,6 @@ void Zorvane3DEngine::handleTimeouts() {
   // After a failed pass new time-outs go straight to the list again; any
   // already parked join it at the end of the next pass.
   inTimeoutPass = false;
-}
-
-void Zorvane3DEngine::callScriptCallback(const LuaFunction& function, const LuaTable& argument,
-                                         const std::string& context) {
-  if (auto result = function.call(argument); !result) {
-    ZrvLog::message("⚠️ Lua Error (" + context + "): " + result.error);
-  }
 }
 
 void Zorvane3DEngine::clearTimeouts() {

@@ -10,6 +10,10 @@ void message(std::string_view line) {
   if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_NORMAL);
 }
 
+void critical(std::string_view line) {
+  if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_CRITICAL);
+}
+
 void error(std::string_view operation, std::string_view what) {
   std::string line = "Error in ";
   line.append(operation).append(": ").append(what);

@@ -10,6 +10,10 @@ namespace Zorvane3D::ZrvLog {
 // a user on the console say so themselves.
 void message(std::string_view line);
 
+// As message, at OGRE's critical level (failed deferred and on-ready
+// actions).
+void critical(std::string_view line);
+
 // The one form of a caught failure: "Error in " + operation + ": " + what.
 void error(std::string_view operation, std::string_view what);
 
