@@ -148,7 +148,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // Owned by OGRE's overlay manager once added.
   Ogre::ImGuiOverlay* imguiOverlay = nullptr;
   bool isStopping = false;
-  std::mutex contextMutex;  // the frame mutex: frame step against a stop
+  // The frame mutex: frame step against a stop. Recursive, so a stop asked
+  // for from inside the locked half of a frame does not wait for itself.
+  std::recursive_mutex contextMutex;
   std::int32_t lastDrawableWidth = 0;
   std::int32_t lastDrawableHeight = 0;
   std::vector<OgreBites::InputListener*> inputListeners;

@@ -3,9 +3,12 @@
 #include "engine/script/binding/LuaRef.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Zorvane3D {
+
+class ZrvBase3D;
 
 // One script loop: a Lua function called every frame, or on 60 Hz ticks
 // when `maxFps` is above 0, until it is removed.
@@ -21,6 +24,10 @@ struct LoopData {
   bool removed = false;
   // A failing loop keeps running; its error is logged only the first time.
   bool errorLogged = false;
+  // The scene object whose removal ends the loop; not kept alive by it.
+  std::weak_ptr<ZrvBase3D> owner;
+  // Set while the owner lies on a level other than the current one.
+  bool suspended = false;
 };
 
 }  // namespace Zorvane3D

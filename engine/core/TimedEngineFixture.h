@@ -6,6 +6,12 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
+#include <OgreCamera.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +45,24 @@ class TimedEngine : public Zorvane3DEngine {
     handleFunctions();
   }
 
+  // A scene without a window: scene manager, camera, grid and physics.
+  void setupScene(Ogre::Root& root) {
+    Ogre::MaterialManager::getSingleton().initialise();
+    sceneManager = root.createSceneManager();
+    rootSceneNode = sceneManager->getRootSceneNode();
+    camera = sceneManager->createCamera("testCamera");
+    camNode = rootSceneNode->createChildSceneNode();
+    camNode->attachObject(camera);
+    gridNode = rootSceneNode->createChildSceneNode();
+    setupPhysics();
+  }
+  std::recursive_mutex& frameMutex() { return contextMutex; }
+  bool stopping() const { return isStopping; }
+  std::size_t deferredCount() const { return deferredActions.size() + readyActions.size(); }
+  bool gridShown() const { return gridVisible; }
+  bool editorCameraEnabled() const { return cameraControllerEnabled; }
+  std::int64_t loopTickAccumulator() const { return loopTickAccumulatorMicros; }
+
   using Zorvane3DEngine::animationExistsCache;
   using Zorvane3DEngine::animations;
   using Zorvane3DEngine::loopTickCount;
@@ -61,6 +85,11 @@ class TimedEngineTest : public ::testing::Test {
   }
   void TearDown() override { engine.reset(); }
 
+  // Gives the engine a scene; software buffers stand in for a render system.
+  void setupScene() {
+    buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+    engine->setupScene(ogre.root());
+  }
   void play() { engine->setGameState(true, false, Playing); }
   // Runs Lua in the engine's state; the test fails when it raises an error.
   void run(const std::string& code) {
@@ -82,6 +111,8 @@ class TimedEngineTest : public ::testing::Test {
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};
   ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  // Outlives the OGRE root, whose scene managers release buffers last.
+  std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   HeadlessOgre ogre;
   std::unique_ptr<TimedEngine> engine;
 };

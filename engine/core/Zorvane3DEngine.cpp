@@ -1,6 +1,8 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/assets/AssetLoader.h"
+#include "engine/engineui/Loader.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvFullscreenManager.h"
@@ -12,6 +14,8 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "engine/ui2d/ZrvBase2D.h"
 #include "engine/script/ZrvRandom.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -52,6 +56,8 @@ void Zorvane3DEngine::init() {
   mouseManager = ZrvMouseManager::getInstance();
   keyboardManager = ZrvKeyboardManager::getInstance();
   sourceFiles = ZrvSourceFiles::getInstance();
+  loader = std::make_shared<Loader>();
+  assetLoader = std::make_shared<AssetLoader>();
   frameEvent = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::FrameRenderingQueued);
 }
 
@@ -79,17 +85,19 @@ bool Zorvane3DEngine::fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> ev
 
 void Zorvane3DEngine::onClose() {
   shuttingDown = true;
-  clearLoops();
-  clearTimeouts();
-  clearAnimations();
-  onReadyActions.clear();
+  stop(nullptr);
+  clear();
+  // The edit-mode reload that stop scheduled never runs now.
   deferredActions.clear();
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
   lua = LuaState();
+  freeCursors();
 }
 
 void Zorvane3DEngine::close() {
+  stop(nullptr);
+  clear();
   if (mRoot) mRoot->queueEndRendering(true);
 }
 

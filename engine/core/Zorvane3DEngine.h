@@ -13,15 +13,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+struct SDL_Cursor;
+class btCollisionObject;
 class btDynamicsWorld;
 class btGhostPairCallback;
+class btRigidBody;
 
 namespace pugi {
 class xml_node;
@@ -32,6 +37,7 @@ namespace Zorvane3D {
 namespace Bullet {
 class DynamicsWorld;
 }
+class AssetLoader;
 class CodeRunner;
 class EngineCommands;
 class MyHttpClient;
@@ -42,6 +48,9 @@ class ZrvFrameEvent;
 class ZrvFullscreenManager;
 class ZrvKeyboard;
 class ZrvKeyboardManager;
+class Loader;
+class ZrvBase2D;
+class ZrvBase3D;
 class ZrvMouseManager;
 class ZrvRandom;
 class ZrvSourceFiles;
@@ -66,6 +75,101 @@ class Zorvane3DEngine : public ZrvAppContext {
 
   static Zorvane3DEngine* getEngine() { return engineInstance; }
   static bool isShuttingDown() { return shuttingDown; }
+
+  // Play state: edit mode (0), playing (1), paused (2), loading a game (4).
+  // play, restart and stop end in a full reload through updateScript; clear
+  // tears down what the running program made (before every reload).
+  virtual void play();
+  virtual void stop(std::function<void()> onStopped);
+  virtual void pause();
+  virtual void resume();
+  virtual void restart();
+  virtual void clear();
+  // Game-mode set-up of play (also used by hosts that run a compiled game).
+  void initGameMode();
+  void setRunning(bool value);
+  void setPlayStatus(PlayStatus value) { playStatus = value; }
+  bool isPaused() const { return paused; }
+  bool isSimulating() const { return running && !paused; }
+
+  // Script update pipeline. updateScript schedules a reload of the game
+  // document (game-mode program when `play`) two frame ends from now;
+  // executeUpdateScript performs it: teardown, assets, generation,
+  // execution, level, on-ready actions, then `onLoaded`.
+  struct ScriptLoadTicket {
+    ScriptLoadTicket(std::int32_t* counter, std::uint64_t generation, std::function<void()> onAbandoned);
+    ~ScriptLoadTicket();
+    ScriptLoadTicket(const ScriptLoadTicket&) = delete;
+    ScriptLoadTicket& operator=(const ScriptLoadTicket&) = delete;
+    // Counts the reload out once, whether it completes or is dropped.
+    void finish();
+
+    std::int32_t* inFlightCounter;
+    bool finished = false;
+    // The reload request this ticket belongs to; a newer request makes it
+    // stale, and a stale reload starts nothing more.
+    std::uint64_t generation;
+    std::function<void()> onAbandoned;
+  };
+  void updateScript(bool play, std::function<void()> onLoaded, bool showLoader);
+  void executeUpdateScript(bool play, std::function<void()> onLoaded, std::shared_ptr<ScriptLoadTicket> ticket);
+  void assetLoaderProgressCallback(double progress);
+  void showLoader(bool show);
+  void setLoaderProgress(double progress);
+  void setCodeBlocksProgress(float progress);
+  void setCodeBlocksLogging(bool enabled);
+  bool getCodeBlocksLogging() const { return codeBlocksLogging; }
+  // Wait-arrow cursor while network requests are in flight.
+  void updateLoadingCursor();
+  std::shared_ptr<Loader> getLoader() const { return loader; }
+  std::shared_ptr<AssetLoader> getAssetLoader() const { return assetLoader; }
+  void setAssetLoader(std::shared_ptr<AssetLoader> value);
+
+  // Physics world: bodies, gravity in physics units and contact queries.
+  bool isCollidingWith(btRigidBody* a, btRigidBody* b);
+  bool isCollidingWith(btCollisionObject* a, btRigidBody* b);
+  bool isCollidingWith(btRigidBody* a, btCollisionObject* b);
+  void setGravity(float x, float y, float z);
+  void addCollisionObject(btCollisionObject* object, int group, int mask);
+  void addRigidBodyToWorld(btRigidBody* body);
+  void removeCollisionObject(btCollisionObject* object);
+  // The camera as a game starts: placed, 60° field of view, mouse unlocked.
+  void resetGameCameraState();
+
+  // Object registry of the running game's scene objects.
+  void add3DObject(ZrvBase3D* obj);
+  void remove3DObject(ZrvBase3D* obj);
+  void add2DObject(ZrvBase2D* obj, ZrvBase2D* parent);
+  void remove2DObject(ZrvBase2D* obj);
+  void addToObjsByNameMap(ZrvBase3D* obj);
+  void removeFromObjsByNameMap(ZrvBase3D* obj);
+  void addToObjByEntityNameMap(ZrvBase3D* obj);
+  void removeFromObjByEntityNameMap(ZrvBase3D* obj);
+  void addToObjByXmlIdMap(ZrvBase3D* obj);
+  void removeFromObjByXmlIdMap(ZrvBase3D* obj);
+  void addToScene(ZrvBase3D* obj, Ogre::Node* parent);
+  void removeFromScene(ZrvBase3D* obj);
+  ZrvBase3D* getObjByXmlId(int id);
+  ZrvBase3D* getModelByName(std::string name);
+  std::vector<ZrvBase3D*> getModelsByName(const std::string& name);
+  ZrvBase3D* getModelByEntityName(std::string entityName);
+  ZrvBase2D* get2DObjectByName(std::string name);
+  ZrvBase2D* get2DObjectByXmlId(int id);
+  const std::list<std::shared_ptr<ZrvBase3D>>& getObjectList() const { return objectList; }
+  const std::vector<std::shared_ptr<ZrvBase2D>>& getObjectList2D() const { return objectList2D; }
+  // The Lua object of a document id in the program's `objects` table.
+  LuaTable getLuaObjectByXmlId(int id);
+  pugi::xml_node getXmlNodeById(int id);
+  void registerXmlNode(pugi::xml_node& node);
+
+  // Levels: objects of other levels leave the scene and their loops wait.
+  void setLevel(std::string name);
+  void incrementLevel();
+  void addEditorLevel(std::string name);
+  bool addLevelIfNotExists(std::string name);
+  bool isLevelExists(std::string name);
+  const std::vector<std::string>& getLevelNames() const { return levelNames; }
+  std::string getCurLevel() { return curLevel; }
 
   // The id of the project being run; empty here. Hosts that run a project
   // override it (save data is kept apart per project).
@@ -151,8 +255,12 @@ class Zorvane3DEngine : public ZrvAppContext {
   // loop added now joins the active loops at the end of the next loop pass;
   // removal marks active loops and drops pending ones at once, so the list
   // being walked never changes size. handleFunctions is the loop pass.
-  void addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps);
+  // An `ownerXmlId` of 1 or more binds the loop to that scene object: its
+  // removal ends the loop and its level suspends it.
+  void addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps, int ownerXmlId = 0);
   void removeScriptLoop(const std::string& name);
+  // Ends the loops of `object` and of every object below it.
+  void removeObjectLoops(ZrvBase3D* object);
   const std::vector<LoopData>& getLoopFunctions() const { return loopFunctions; }
   const std::vector<LoopData>& getLoopFunctionsToAdd() const { return loopFunctionsToAdd; }
   void handleFunctions();
@@ -214,11 +322,21 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::int32_t syntheticInputFrames = 0;
   // Script loads in progress; agents treat a value above 0 as loading.
   std::int32_t scriptLoadsInFlight = 0;
+  // Whether the grid shows in edit mode.
+  bool showGridInEditMode = true;
   // Mirrored Z axis: the camera renders through a reflection in Z = 0.
   bool enableZAxisFlip = true;
   bool showLights = true;
 
  protected:
+  // Before the runner and the actions, whose reload tickets may still hide it.
+  std::shared_ptr<Loader> loader;
+  std::shared_ptr<AssetLoader> assetLoader;
+  std::uint64_t scriptReloadGeneration = 0;
+  bool codeBlocksLogging = false;
+  bool busyCursorShown = false;
+  SDL_Cursor* waitCursor = nullptr;
+  SDL_Cursor* arrowCursor = nullptr;
   std::shared_ptr<EngineCommands> engineCommands;
   std::shared_ptr<ScriptParser> scriptParser;
   // After the generator: it is made with it and goes before it.
@@ -279,6 +397,18 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Counts clears, so an animation pass notices one made by the Lua it ran.
   std::uint64_t animationClears = 0;
   std::unordered_map<std::string, bool> animationExistsCache;
+  // Object registry. objectListIndex finds an object's place in objectList,
+  // so removal does not scan the list.
+  std::list<std::shared_ptr<ZrvBase3D>> objectList;
+  std::unordered_map<const ZrvBase3D*, std::list<std::shared_ptr<ZrvBase3D>>::iterator> objectListIndex;
+  std::vector<std::shared_ptr<ZrvBase2D>> objectList2D;
+  std::unordered_map<std::string, std::shared_ptr<ZrvBase3D>> objByEntityNameMap;
+  std::unordered_map<std::string, std::deque<std::shared_ptr<ZrvBase3D>>> objsByNameMap;
+  std::unordered_map<int, std::shared_ptr<ZrvBase3D>> objByXmlIdMap;
+  // Levels.
+  std::string curLevel;
+  std::unordered_set<std::string> enteredLevels;
+  std::vector<std::string> levelNames;
   LuaState lua;
 
   // The steady clock of frames, time-outs and periodic timers; a seam for
@@ -288,6 +418,13 @@ class Zorvane3DEngine : public ZrvAppContext {
   void clearTimeouts();
   void clearLoops();
   void clearAnimations();
+  // The synchronous part of stop (under the frame mutex).
+  void tearDownGame();
+  void onScriptAssetsLoaded(bool play, std::function<void()> onLoaded, std::shared_ptr<ScriptLoadTicket> ticket);
+  void onScriptPipelineComplete(bool play, const std::function<void()>& onLoaded,
+                                const std::shared_ptr<ScriptLoadTicket>& ticket);
+  bool isCurrentReload(const ScriptLoadTicket& ticket) const { return ticket.generation == scriptReloadGeneration; }
+  void freeCursors();
 
  private:
   void init();

@@ -7,6 +7,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/account/AuthenticationManager.h"
@@ -28,11 +29,12 @@ constexpr float kInternalStepSeconds = 0.00625f;
 
 bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   bool result = true;
-  std::unique_lock<std::mutex> lock(contextMutex, std::defer_lock);
+  std::unique_lock<std::recursive_mutex> lock(contextMutex, std::defer_lock);
   guarded("frameRenderingQueued", [&] {
     lastFrameSeconds = evt.timeSinceLastFrame;
     if (httpClient) httpClient->pollEvents(14);
     checkAuthenticationChange();
+    updateLoadingCursor();
     if (assetsSetupRequested.exchange(false)) setupAssets();
     if (syntheticInputFrames > 0) --syntheticInputFrames;
     if (syntheticInput) syntheticInput->pump(evt.timeSinceLastFrame);
@@ -90,6 +92,9 @@ void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
   eventManager->fireEvents(ZrvEventEnum::PrePhysicsStep, prePhysics, true);
   for (int step = 0; step < steps; ++step) {
     dynamicsWorld->getBtWorld()->stepSimulation(kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
+  }
+  for (const auto& object : objectList) {
+    if (object) object->syncSceneNodesFromPhysics();
   }
 }
 

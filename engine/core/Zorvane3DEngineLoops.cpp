@@ -2,6 +2,7 @@
 // `maxFps` times a second on a shared 60 Hz tick, while a game simulates.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
@@ -16,12 +17,52 @@ namespace {
 constexpr std::int64_t kTickMicros = 16666;
 constexpr float kSecondsPerMicro = 0.000001f;
 
-bool isEligible(const LoopData& loop) { return !loop.removed && !loop.function.isNil(); }
+bool isEligible(const LoopData& loop) { return !loop.removed && !loop.suspended && !loop.function.isNil(); }
+
+// Whether `owner` is `object` or lies anywhere below it.
+bool isSelfOrDescendant(const ZrvBase3D* owner, const ZrvBase3D& object) {
+  if (owner == &object) return true;
+  std::vector<std::shared_ptr<ZrvBase3D>> pending(object.getChilds());
+  while (!pending.empty()) {
+    const auto child = std::move(pending.back());
+    pending.pop_back();
+    if (!child) continue;
+    if (child.get() == owner) return true;
+    auto grandChildren = child->getChilds();
+    pending.insert(pending.end(), grandChildren.begin(), grandChildren.end());
+  }
+  return false;
+}
 
 }  // namespace
 
-void Zorvane3DEngine::addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps) {
-  loopFunctionsToAdd.push_back(LoopData{function, name, maxFps});
+void Zorvane3DEngine::addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps,
+                                    int ownerXmlId) {
+  LoopData loop{function, name, maxFps};
+  if (ownerXmlId >= 1) {
+    if (ZrvBase3D* owner = getObjByXmlId(ownerXmlId)) loop.owner = owner->weak_from_this();
+  }
+  loopFunctionsToAdd.push_back(std::move(loop));
+}
+
+void Zorvane3DEngine::removeObjectLoops(ZrvBase3D* object) {
+  if (!object) return;
+  try {
+    const auto owned = [object](const LoopData& loop) {
+      const auto owner = loop.owner.lock();
+      return owner && isSelfOrDescendant(owner.get(), *object);
+    };
+    for (auto& loop : loopFunctions) {
+      if (!owned(loop)) continue;
+      loop.removed = true;
+      loop.owner.reset();
+    }
+    std::erase_if(loopFunctionsToAdd, owned);
+  } catch (const std::exception& error) {
+    ZrvLog::message("⚠️ Error removing loops for object '" + object->getName() + "': " + error.what());
+  } catch (...) {
+    ZrvLog::message("⚠️ Unknown error removing loops for object '" + object->getName() + "'");
+  }
 }
 
 void Zorvane3DEngine::removeScriptLoop(const std::string& name) {

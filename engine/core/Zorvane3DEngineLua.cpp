@@ -53,11 +53,11 @@ void Zorvane3DEngine::initLua() {
 
   LuaTable globals = LuaTable::globals(L);
   globals.setFunction("playStatus", [this] { return static_cast<LuaInteger>(playStatus); });
-  // The owner's xml id is checked as an integer like every argument, but no
-  // scene object owns a loop here: loops end by name.
   globals.setFunction("addScriptLoop", [this](const LuaFunction& function, const std::string& name, int maxFps,
-                                              int /*ownerXmlId*/) { addScriptLoop(function, name, maxFps); });
+                                              int ownerXmlId) { addScriptLoop(function, name, maxFps, ownerXmlId); });
   globals.setFunction("removeScriptLoop", [this](const std::string& name) { removeScriptLoop(name); });
+  globals.setFunction("incrementLevel", [this] { incrementLevel(); });
+  globals.setFunction("setLevel", [this](const std::string& name) { setLevel(name); });
   globals.setFunction("isRunning", [this] { return running; });
 
   ZrvRandom::initLua(L);
@@ -75,6 +75,8 @@ void Zorvane3DEngine::initLua() {
   });
   engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
   engineTable.setFunction("setNeedsRightMouseButton", [this](int needed) { setNeedsRightMouseButton(needed); });
+  // Through the virtual table, so a host's override runs.
+  engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.set("deltaTime", 1.0);

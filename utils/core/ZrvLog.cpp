@@ -10,6 +10,10 @@ void message(std::string_view line) {
   if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_NORMAL);
 }
 
+void warning(std::string_view line) {
+  if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_WARNING);
+}
+
 void critical(std::string_view line) {
   if (auto* manager = Ogre::LogManager::getSingletonPtr()) manager->logMessage(std::string(line), Ogre::LML_CRITICAL);
 }

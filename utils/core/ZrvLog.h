@@ -10,6 +10,9 @@ namespace Zorvane3D::ZrvLog {
 // a user on the console say so themselves.
 void message(std::string_view line);
 
+// As message, at OGRE's warning level (misuse reported and ignored).
+void warning(std::string_view line);
+
 // As message, at OGRE's critical level (failed deferred and on-ready
 // actions).
 void critical(std::string_view line);

@@ -83,6 +83,7 @@ class MyHttpClient : public IMyHttpClient {
   void setLocalFileMapping(const std::string& prefix, const std::string& folder);
   std::optional<std::string> matchedLocalPrefix(const std::string& url) const;
   bool tryServeLocalFile(const std::string& url, std::vector<std::uint8_t>& data);
+  bool hasLocalFileMapping() const { return !localPrefixes.empty(); }
 
  private:
   struct Transfer;

@@ -1,0 +1,66 @@
+// Levels: the known level names, the current level, and switching between
+// them (objects of other levels leave the scene and their loops wait).
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "utils/core/ZrvLog.h"
+
+#include <algorithm>
+
+namespace Zorvane3D {
+
+void Zorvane3DEngine::setLevel(std::string name) {
+  if (name == curLevel && enteredLevels.contains(name)) return;
+  if (!isLevelExists(name)) {
+    ZrvLog::message("Warning: Level " + name + " does not exist.");
+    return;
+  }
+  ZrvLog::message("Setting level: " + name);
+  curLevel = name;
+  enteredLevels.insert(name);
+  // A copy: an object's scene change may register or drop others.
+  const std::vector<std::shared_ptr<ZrvBase3D>> objects(objectList.begin(), objectList.end());
+  for (const auto& object : objects) {
+    if (!object) continue;
+    if (object->hasLevel() && object->getLevel() != name) {
+      object->removeFromScene();
+    } else {
+      object->addToScene(nullptr);
+    }
+  }
+  for (auto& loop : loopFunctions) {
+    const auto owner = loop.owner.lock();
+    if (owner && owner->hasLevel()) loop.suspended = owner->getLevel() != name;
+  }
+}
+
+void Zorvane3DEngine::incrementLevel() {
+  if (levelNames.empty()) {
+    setLevel("");
+    return;
+  }
+  const auto current = std::find(levelNames.begin(), levelNames.end(), curLevel);
+  if (current == levelNames.end() || std::next(current) == levelNames.end()) {
+    setLevel(levelNames.front());
+  } else {
+    setLevel(*std::next(current));
+  }
+}
+
+void Zorvane3DEngine::addEditorLevel(std::string name) {
+  if (!addLevelIfNotExists(name)) return;
+  if (sourceFiles) sourceFiles->addLevelToXmlSource(name);
+}
+
+bool Zorvane3DEngine::addLevelIfNotExists(std::string name) {
+  if (name.empty() || isLevelExists(name)) return false;
+  levelNames.push_back(std::move(name));
+  return true;
+}
+
+bool Zorvane3DEngine::isLevelExists(std::string name) {
+  return std::find(levelNames.begin(), levelNames.end(), name) != levelNames.end();
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,74 @@
+// The engine's interface to the shared Bullet world: bodies, gravity and
+// contact queries, and the camera reset used when a game starts or ends.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/input/ZrvMouseManager.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "engine/physics/ZrvContactResultCallback.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneNode.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+bool contactTest(btDynamicsWorld* world, btCollisionObject* a, btCollisionObject* b) {
+  if (!world || !a || !b) return false;
+  ZrvContactResultCallback callback;
+  callback.m_collisionFilterGroup = 1;
+  callback.m_collisionFilterMask = -1;
+  callback.m_closestDistanceThreshold = 0;
+  world->contactPairTest(a, b, callback);
+  return callback.hit;
+}
+
+}  // namespace
+
+bool Zorvane3DEngine::isCollidingWith(btRigidBody* a, btRigidBody* b) { return contactTest(getBulletWorld(), a, b); }
+
+bool Zorvane3DEngine::isCollidingWith(btCollisionObject* a, btRigidBody* b) {
+  return contactTest(getBulletWorld(), a, b);
+}
+
+bool Zorvane3DEngine::isCollidingWith(btRigidBody* a, btCollisionObject* b) {
+  // The collision object goes first, as the world's pair test expects it.
+  return contactTest(getBulletWorld(), b, a);
+}
+
+void Zorvane3DEngine::setGravity(float x, float y, float z) {
+  if (btDynamicsWorld* world = getBulletWorld()) {
+    world->setGravity(btVector3(x * physicsScale, y * physicsScale, z * physicsScale));
+  }
+}
+
+void Zorvane3DEngine::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  btDynamicsWorld* world = getBulletWorld();
+  if (object && world) world->addCollisionObject(object, group, mask);
+}
+
+void Zorvane3DEngine::addRigidBodyToWorld(btRigidBody* body) {
+  btDynamicsWorld* world = getBulletWorld();
+  if (body && world) world->addRigidBody(body, 1, -1);
+}
+
+void Zorvane3DEngine::removeCollisionObject(btCollisionObject* object) {
+  btDynamicsWorld* world = getBulletWorld();
+  if (object && world) world->removeCollisionObject(object);
+}
+
+void Zorvane3DEngine::resetGameCameraState() {
+  if (camNode) {
+    camNode->resetOrientation();
+    camNode->setPosition(0, 100, 500);
+  }
+  if (camera) {
+    camera->setNearClipDistance(15);
+    camera->setFarClipDistance(1000000);
+    camera->setFOVy(Ogre::Radian(Ogre::Math::PI / 3));
+  }
+  if (mouseManager) mouseManager->setMouseLocked(false);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,169 @@
+// The play state machine between edit mode and game mode: play, pause,
+// resume, restart, stop, and the clear before every reload.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/app/ZrvFullscreenManager.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvSyntheticInput.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "engine/script/ScriptParser.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/ZrvBase2D.h"
+
+#include <OgreSceneNode.h>
+
+#include <iostream>
+
+namespace Zorvane3D {
+
+namespace {
+
+// Clears each object of a copy of the list, going on after a failure; the
+// copy keeps every object alive until all of them were cleared.
+template <class List>
+void clearEach(const List& objects, const char* kind) {
+  for (const auto& object : objects) {
+    if (!object) continue;
+    try {
+      object->clear();
+    } catch (const std::exception& error) {
+      std::cerr << "Error clearing " << kind << " object: " << error.what() << '\n';
+    } catch (...) {
+      std::cerr << "Unknown error clearing " << kind << " object" << '\n';
+    }
+  }
+}
+
+}  // namespace
+
+void Zorvane3DEngine::play() {
+  if (playStatus == Playing || playStatus == Starting) return;
+  if (playStatus == Paused) {
+    resume();
+    return;
+  }
+  initGameMode();
+  playStatus = Starting;
+  updateScript(true, nullptr, true);
+}
+
+void Zorvane3DEngine::initGameMode() {
+  if (camNode) {
+    camNode->resetOrientation();
+    camNode->setPosition(0, 100, 500);
+  }
+  cameraControllerEnabled = false;
+  gridVisible = false;
+  if (gridNode) gridNode->setVisible(false, true);
+}
+
+void Zorvane3DEngine::pause() {
+  if (playStatus != Playing) return;
+  paused = true;
+  playStatus = Paused;
+}
+
+void Zorvane3DEngine::resume() {
+  if (playStatus != Paused) return;
+  paused = false;
+  playStatus = Playing;
+  // The pause does not count as simulated time.
+  lastFrameTime = steadyNow();
+  physicsClock.reset();
+  loopTickAccumulatorMicros = 0;
+}
+
+void Zorvane3DEngine::restart() {
+  if (playStatus != Playing && playStatus != Paused) return;
+  paused = false;
+  deferredActions.clear();
+  readyActions.clear();
+  onReadyActions.clear();
+  if (keyboard) keyboard->clearKeys();
+  playStatus = Starting;
+  updateScript(true, nullptr, true);
+}
+
+void Zorvane3DEngine::stop(std::function<void()> onStopped) {
+  // The frame mutex is recursive: a stop asked for from inside the locked
+  // half of a frame (a frame listener, a script) runs there at once.
+  std::lock_guard lock(contextMutex);
+  const bool wasStopping = isStopping;
+  isStopping = true;
+  try {
+    tearDownGame();
+    updateScript(false, std::move(onStopped), true);
+  } catch (...) {
+    isStopping = wasStopping;
+    throw;
+  }
+  isStopping = wasStopping;
+}
+
+void Zorvane3DEngine::tearDownGame() {
+  playStatus = Stopped;
+  paused = false;
+  if (syntheticInput) syntheticInput->reset();
+  clearLoops();
+  deferredActions.clear();
+  readyActions.clear();
+  onReadyActions.clear();
+  clearTimeouts();
+  clearAnimations();
+  resetGameCameraState();
+  if (fullscreenManager) fullscreenManager->requestFullscreen(false);
+  // The editor's camera controller comes back; without one the field is nil.
+  if (const auto engineTable = LuaTable::globals(lua.get()).get<LuaValue>("engine");
+      engineTable.type() == LuaType::Table) {
+    if (const auto camera = engineTable.as<LuaTable>().get<LuaValue>("camera"); camera.type() == LuaType::Table) {
+      camera.as<LuaTable>().set("cameraController", LuaValue{});
+    }
+  }
+  cameraControllerEnabled = true;
+  gridVisible = showGridInEditMode;
+  if (gridNode) gridNode->setVisible(gridVisible, true);
+}
+
+void Zorvane3DEngine::clear() {
+  clearLoops();
+  lastFrameTime = {};
+  physicsClock.reset();
+  loopTickAccumulatorMicros = 0;
+  loopTickCount = 0;
+  clearAnimations();
+  clearTimeouts();
+  periodicTimers.clear();
+  if (scriptParser) scriptParser->resetCounter();
+
+  // Objects unregister themselves as they clear; the copies keep them alive
+  // until every one has cleared, so a clear may still look others up.
+  const std::vector<std::shared_ptr<ZrvBase3D>> objects(objectList.begin(), objectList.end());
+  clearEach(objects, "3D");
+  objectList.clear();
+  objectListIndex.clear();
+  const std::vector<std::shared_ptr<ZrvBase2D>> objects2D = objectList2D;
+  clearEach(objects2D, "2D");
+  objectList2D.clear();
+  // Entries of objects whose clear failed part-way go with the rest.
+  objByEntityNameMap.clear();
+  objsByNameMap.clear();
+  objByXmlIdMap.clear();
+
+  levelNames.clear();
+  curLevel.clear();
+  enteredLevels.clear();
+  animationExistsCache.clear();
+  needsLeftMouseButton = false;
+  needsRightMouseButton = false;
+  resetGameCameraState();
+}
+
+void Zorvane3DEngine::setRunning(bool value) {
+  running = value;
+  if (playStatus == Stopped) {
+    gridVisible = showGridInEditMode;
+    if (gridNode) gridNode->setVisible(gridVisible, true);
+  }
+}
+
+}  // namespace Zorvane3D

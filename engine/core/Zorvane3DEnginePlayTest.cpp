@@ -1,0 +1,275 @@
+#include "engine/assets/AssetLoader.h"
+#include "engine/core/TimedEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/Loader.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/script/CodeRunner.h"
+
+#include <OgreFrameListener.h>
+#include <OgreResourceGroupManager.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <fstream>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+constexpr const char* kSchema =
+    "<Zorvane3D><commands><command name=\"Plain\"/></commands><engineCommands/><globalCommands/></Zorvane3D>";
+
+// Holds the assets-ready callbacks until the test releases them.
+class HeldAssetLoader : public AssetLoader {
+ public:
+  void LoadXmlAssets(pugi::xml_document*, std::function<void()> onLoaded, std::function<void(double)> onProgress,
+                     int) override {
+    if (onProgress) onProgress(0.5);
+    pending.push_back(std::move(onLoaded));
+  }
+  std::vector<std::function<void()>> pending;
+};
+
+// An engine with a scene, the generator, the runner and a one-element game.
+class PlayTest : public TimedEngineTest {
+ protected:
+  void SetUp() override {
+    std::ofstream(media / "codeSchema.xml", std::ios::binary | std::ios::trunc) << kSchema;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(media.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
+    groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
+    TimedEngineTest::SetUp();
+    ASSERT_NE(engine->getCodeRunner(), nullptr);
+    setupScene();
+    store->clear();
+    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D><Plain/></Quillmoor3D>"));
+  }
+  void TearDown() override {
+    TimedEngineTest::TearDown();
+    store->clear();
+  }
+
+  // One whole frame: the frame step, then the frame end.
+  void frame() {
+    Ogre::FrameEvent event{};
+    event.timeSinceLastFrame = 1.0f / 60;
+    engine->advance(std::chrono::microseconds(16666));
+    engine->frameRenderingQueued(event);
+    engine->frameEnded(event);
+    progress.push_back(engine->getLoader()->isVisible() ? engine->getLoader()->getProgress() : -1.0f);
+  }
+  // Frames until no load is in flight (at most `limit`).
+  void settle(int limit = 40) {
+    for (int index = 0; index < limit && engine->scriptLoadsInFlight > 0; ++index) frame();
+  }
+  void playToTheGame() {
+    engine->play();
+    settle();
+    ASSERT_EQ(engine->getPlayStatus(), Playing);
+  }
+
+  TempDir media;
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+  std::vector<float> progress;
+};
+
+}  // namespace
+
+TEST_F(PlayTest, playLoadsTheGameWithRisingLoaderProgress) {
+  engine->getCamNode()->setPosition(5, 5, 5);
+  engine->play();
+  EXPECT_EQ(engine->getPlayStatus(), Starting);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 1);
+  EXPECT_TRUE(engine->getLoader()->isVisible());
+  EXPECT_EQ(engine->getCamNode()->getPosition(), Ogre::Vector3(0, 100, 500));
+  EXPECT_FALSE(engine->gridShown());
+  EXPECT_FALSE(engine->editorCameraEnabled());
+
+  engine->play();
+  EXPECT_EQ(engine->scriptLoadsInFlight, 1) << "a second play while starting starts no second load";
+  settle();
+  EXPECT_EQ(engine->getPlayStatus(), Playing);
+  EXPECT_TRUE(engine->isRunning());
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+  EXPECT_FALSE(engine->getLoader()->isVisible());
+
+  std::vector<float> shown;
+  for (float value : progress) {
+    if (value >= 0) shown.push_back(value);
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the loader never goes backwards";
+  EXPECT_GE(shown.back(), 0.33f);
+  EXPECT_EQ(progress.back(), -1.0f);
+}
+
+TEST_F(PlayTest, transitionsOutsideTheirStatesDoNothing) {
+  engine->restart();
+  engine->pause();
+  engine->resume();
+  EXPECT_EQ(engine->getPlayStatus(), Stopped);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+
+  engine->play();
+  engine->pause();
+  EXPECT_EQ(engine->getPlayStatus(), Starting) << "no pause while starting";
+  settle();
+  engine->resume();
+  EXPECT_EQ(engine->getPlayStatus(), Playing);
+  EXPECT_FALSE(engine->isPaused());
+}
+
+TEST_F(PlayTest, pauseAndResumeDropTheTimeSpentPaused) {
+  playToTheGame();
+  engine->pause();
+  EXPECT_EQ(engine->getPlayStatus(), Paused);
+  EXPECT_TRUE(engine->isPaused());
+  EXPECT_FALSE(engine->isSimulating());
+  engine->advance(std::chrono::seconds(30));
+  engine->resume();
+  EXPECT_EQ(engine->getPlayStatus(), Playing);
+  EXPECT_EQ(engine->loopTickAccumulator(), 0);
+  EXPECT_TRUE(engine->isSimulating());
+  engine->pause();
+  engine->play();
+  EXPECT_EQ(engine->getPlayStatus(), Playing) << "play resumes a paused game";
+}
+
+TEST_F(PlayTest, stopReturnsToEditModeAndDropsPendingWork) {
+  playToTheGame();
+  bool deferredRan = false;
+  engine->deferAction([&] { deferredRan = true; });
+  run("addScriptLoop(function() end, 'spin', 0, 0)");
+  int stopped = 0;
+  engine->stop([&] { ++stopped; });
+  EXPECT_EQ(engine->getPlayStatus(), Stopped);
+  EXPECT_FALSE(engine->isPaused());
+  EXPECT_TRUE(engine->isRunning()) << "running until the edit-mode program starts";
+  EXPECT_TRUE(engine->getLoopFunctionsToAdd().empty());
+  EXPECT_TRUE(engine->gridShown());
+  EXPECT_TRUE(engine->editorCameraEnabled());
+  EXPECT_FALSE(engine->stopping());
+  settle();
+  EXPECT_FALSE(deferredRan);
+  EXPECT_FALSE(engine->isRunning());
+  EXPECT_EQ(engine->getPlayStatus(), Stopped);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+}
+
+TEST_F(PlayTest, restartReloadsTheGameAndDropsPendingWork) {
+  playToTheGame();
+  bool deferredRan = false;
+  engine->deferAction([&] { deferredRan = true; });
+  engine->getKeyboard()->setKeyDown(engine->getKeyboard()->getKeyCode("A"), true);
+  engine->restart();
+  EXPECT_EQ(engine->getPlayStatus(), Starting);
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
+  settle();
+  EXPECT_FALSE(deferredRan);
+  EXPECT_EQ(engine->getPlayStatus(), Playing);
+  run("engine.restart()");
+  EXPECT_EQ(engine->getPlayStatus(), Starting);
+}
+
+TEST_F(PlayTest, reloadDroppedBeforeItStartsGivesItsCountBack) {
+  engine->updateScript(false, nullptr, true);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 1);
+  engine->stop(nullptr);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 1) << "only the stop's own reload is left";
+  settle();
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+  EXPECT_FALSE(engine->getLoader()->isVisible());
+}
+
+TEST_F(PlayTest, lateAssetsOfAnOlderReloadStartNoSecondPipeline) {
+  auto assets = std::make_shared<HeldAssetLoader>();
+  engine->setAssetLoader(assets);
+  engine->updateScript(false, nullptr, true);
+  frame();
+  frame();
+  ASSERT_EQ(assets->pending.size(), 1u);
+  EXPECT_FLOAT_EQ(engine->getLoader()->getProgress(), 0.165f);
+  engine->updateScript(false, nullptr, true);
+  frame();
+  frame();
+  ASSERT_EQ(assets->pending.size(), 2u);
+
+  assets->pending[0]();
+  EXPECT_EQ(engine->getCodeRunner()->getPhase(), 0) << "the older reload's assets start nothing";
+  assets->pending[1]();
+  EXPECT_EQ(engine->getCodeRunner()->getPhase(), 1);
+  assets->pending.clear();
+  settle();
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+}
+
+TEST_F(PlayTest, stopFromInsideTheLockedFrameDoesNotWaitForItself) {
+  playToTheGame();
+  int calls = 0;
+  const int listener = engine->addEventListener(
+      ZrvEventEnum::FrameRenderingQueued,
+      [&](std::shared_ptr<ZrvEvent>) {
+        if (calls++ == 0) engine->stop(nullptr);
+      },
+      ZrvListenerMode::Always);
+  frame();
+  EXPECT_EQ(engine->getPlayStatus(), Stopped);
+  settle();
+  EXPECT_FALSE(engine->isRunning());
+  engine->removeEventListener(ZrvEventEnum::FrameRenderingQueued, listener);
+}
+
+TEST_F(PlayTest, stopFromAScriptLoopEndsThePassCleanly) {
+  playToTheGame();
+  LuaTable::globals(engine->getLua()).setFunction("stopGame", [this] { engine->stop(nullptr); });
+  run("count = 0 "
+      "addScriptLoop(function() count = count + 1; stopGame() end, 'first', 0, 0) "
+      "addScriptLoop(function() count = count + 10 end, 'second', 0, 0)");
+  frame();
+  frame();
+  EXPECT_EQ(eval("count"), "1");
+  EXPECT_TRUE(engine->getLoopFunctions().empty());
+}
+
+TEST_F(PlayTest, onCloseStopsAndClearsTheGame) {
+  playToTheGame();
+  engine->onClose();
+  EXPECT_EQ(engine->getPlayStatus(), Stopped);
+  EXPECT_TRUE(Zorvane3DEngine::isShuttingDown());
+  EXPECT_EQ(engine->deferredCount(), 0u);
+}
+
+TEST_F(PlayTest, gravityIsScaledAndTouchingBodiesCollideInEitherOrder) {
+  engine->setGravity(0, -10, 0);
+  const btVector3 gravity = engine->getBulletWorld()->getGravity();
+  EXPECT_EQ(gravity, btVector3(0, -1000, 0));
+
+  btSphereShape shape(1);
+  btRigidBody a(1, nullptr, &shape);
+  btRigidBody b(1, nullptr, &shape);
+  btRigidBody far(1, nullptr, &shape);
+  b.getWorldTransform().setOrigin(btVector3(1.5f, 0, 0));
+  far.getWorldTransform().setOrigin(btVector3(10, 0, 0));
+  for (btRigidBody* body : {&a, &b, &far}) engine->addRigidBodyToWorld(body);
+  EXPECT_TRUE(engine->isCollidingWith(&a, &b));
+  EXPECT_TRUE(engine->isCollidingWith(&b, &a));
+  EXPECT_TRUE(engine->isCollidingWith(static_cast<btCollisionObject*>(&a), &b));
+  EXPECT_FALSE(engine->isCollidingWith(&a, &far));
+  for (btRigidBody* body : {&a, &b, &far}) engine->removeCollisionObject(body);
+  EXPECT_FALSE(a.isInWorld());
+  engine->addRigidBodyToWorld(nullptr);
+  engine->removeCollisionObject(nullptr);
+}
+
+TEST_F(PlayTest, resetGameCameraStatePlacesTheCameraAsAGameStarts) {
+  engine->getCamNode()->setPosition(1, 2, 3);
+  engine->getCamNode()->yaw(Ogre::Degree(40));
+  engine->getCamera()->setFOVy(Ogre::Degree(90));
+  engine->resetGameCameraState();
+  EXPECT_EQ(engine->getCamNode()->getPosition(), Ogre::Vector3(0, 100, 500));
+  EXPECT_EQ(engine->getCamNode()->getOrientation(), Ogre::Quaternion::IDENTITY);
+  EXPECT_NEAR(engine->getCamera()->getFOVy().valueDegrees(), 60.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(engine->getCamera()->getNearClipDistance(), 15.0f);
+  EXPECT_FLOAT_EQ(engine->getCamera()->getFarClipDistance(), 1000000.0f);
+}

@@ -1,0 +1,142 @@
+// The script update pipeline: every reload of the game document, from the
+// teardown through assets, generation and execution to the on-ready
+// actions, with the loader's progress and the count of loads in flight.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/assets/AssetLoader.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/Loader.h"
+#include "engine/script/CodeRunner.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/net/MyHttpClient.h"
+
+#include <SDL_mouse.h>
+
+namespace Zorvane3D {
+
+Zorvane3DEngine::ScriptLoadTicket::ScriptLoadTicket(std::int32_t* counter, std::uint64_t reloadGeneration,
+                                                    std::function<void()> abandoned)
+    : inFlightCounter(counter), generation(reloadGeneration), onAbandoned(std::move(abandoned)) {}
+
+Zorvane3DEngine::ScriptLoadTicket::~ScriptLoadTicket() {
+  if (finished) return;
+  finish();
+  if (onAbandoned) onAbandoned();
+}
+
+void Zorvane3DEngine::ScriptLoadTicket::finish() {
+  if (finished) return;
+  finished = true;
+  if (inFlightCounter) --*inFlightCounter;
+}
+
+void Zorvane3DEngine::updateScript(bool play, std::function<void()> onLoaded, bool show) {
+  if (show) {
+    setLoaderProgress(0.0);
+    showLoader(true);
+  }
+  ++scriptLoadsInFlight;
+  // A reload dropped on the way (stop, restart, a newer reload, a failed
+  // generation) hides the loader once no other load is left.
+  auto ticket = std::make_shared<ScriptLoadTicket>(&scriptLoadsInFlight, ++scriptReloadGeneration, [this] {
+    if (scriptLoadsInFlight == 0) showLoader(false);
+  });
+  // Two frame ends away: the loader is drawn before the heavy work starts.
+  deferAction([this, play, onLoaded = std::move(onLoaded), ticket = std::move(ticket)]() mutable {
+    executeUpdateScript(play, std::move(onLoaded), std::move(ticket));
+  });
+}
+
+void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoaded,
+                                          std::shared_ptr<ScriptLoadTicket> ticket) {
+  // A newer reload was asked for since: it does all of this itself.
+  if (!ticket || !isCurrentReload(*ticket)) return;
+  auto progress = [this](double value) { assetLoaderProgressCallback(value); };
+  clear();
+  // Drops a running pipeline's callbacks and gives Lua a fresh state.
+  if (codeRunner) codeRunner->stop();
+  if (assetLoader) assetLoader->Clear();
+  pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
+  auto assetsLoaded = [this, play, onLoaded = std::move(onLoaded), ticket]() {
+    onScriptAssetsLoaded(play, onLoaded, ticket);
+  };
+  if (assetLoader) {
+    assetLoader->LoadXmlAssets(document, std::move(assetsLoaded), std::move(progress), 3);
+  } else {
+    assetsLoaded();
+  }
+}
+
+void Zorvane3DEngine::onScriptAssetsLoaded(bool play, std::function<void()> onLoaded,
+                                           std::shared_ptr<ScriptLoadTicket> ticket) {
+  // Assets of an older reload arriving late start no second pipeline.
+  if (!isCurrentReload(*ticket)) return;
+  ZrvLog::message("Inside LoadXmlAssets callback.");
+  if (!scriptParser || !codeRunner) {
+    ZrvLog::message(!scriptParser ? "Error: scriptParser is null." : "Error: codeRunner is null.");
+    showLoader(false);
+    ticket->finish();
+    return;
+  }
+  codeRunner->setLevelFilter(curLevel);
+  pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
+  codeRunner->startFullPipeline(
+      document,
+      [this, play, onLoaded = std::move(onLoaded), ticket] { onScriptPipelineComplete(play, onLoaded, ticket); },
+      [this](float value) { setLoaderProgress(static_cast<double>(value) * 0.67 + 0.33); },
+      [this, play] { setRunning(play); }, 30);
+}
+
+void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<void()>& onLoaded,
+                                               const std::shared_ptr<ScriptLoadTicket>& ticket) {
+  // A stop or a newer reload asked for meanwhile decides the state now.
+  if (!isCurrentReload(*ticket)) return;
+  if (play) playStatus = Playing;
+  setLevel(std::string(curLevel));
+  runOnReadyActions();
+  showLoader(false);
+  ticket->finish();
+  if (onLoaded) onLoaded();
+}
+
+void Zorvane3DEngine::assetLoaderProgressCallback(double progress) { setLoaderProgress(0.33 * progress); }
+
+void Zorvane3DEngine::showLoader(bool show) {
+  if (loader) loader->showLoader(show);
+}
+
+void Zorvane3DEngine::setLoaderProgress(double progress) {
+  if (loader) loader->setProgress(static_cast<float>(progress));
+}
+
+void Zorvane3DEngine::setCodeBlocksProgress(float progress) { setLoaderProgress(0.5 + 0.5 * progress); }
+
+void Zorvane3DEngine::setCodeBlocksLogging(bool enabled) {
+  codeBlocksLogging = enabled;
+  if (codeRunner) codeRunner->setCodeBlocksLogging(enabled);
+}
+
+void Zorvane3DEngine::setAssetLoader(std::shared_ptr<AssetLoader> value) { assetLoader = std::move(value); }
+
+void Zorvane3DEngine::updateLoadingCursor() {
+  if (httpClient && httpClient->hasLocalFileMapping()) return;
+  if (httpClient && httpClient->hasActiveRequests()) {
+    if (busyCursorShown) return;
+    busyCursorShown = true;
+    if (!waitCursor) waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAITARROW);
+    if (waitCursor) SDL_SetCursor(waitCursor);
+  } else if (busyCursorShown) {
+    busyCursorShown = false;
+    if (!arrowCursor) arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (arrowCursor) SDL_SetCursor(arrowCursor);
+  }
+}
+
+void Zorvane3DEngine::freeCursors() {
+  if (waitCursor) SDL_FreeCursor(waitCursor);
+  if (arrowCursor) SDL_FreeCursor(arrowCursor);
+  waitCursor = nullptr;
+  arrowCursor = nullptr;
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Zorvane3D {
+
+class Zorvane3DEngine;
+
+// The base of every 2D screen object: a name, the level it belongs to
+// (empty: every level), the document element that made it and its
+// visibility. Objects are always held by shared pointers; the engine's 2D
+// list keeps the ones on screen.
+class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
+ public:
+  ZrvBase2D();
+  virtual ~ZrvBase2D() = default;
+  ZrvBase2D(const ZrvBase2D&) = delete;
+  ZrvBase2D& operator=(const ZrvBase2D&) = delete;
+
+  virtual std::string getName() const { return name; }
+  virtual void setName(const std::string& value) { name = value; }
+  std::string getLevel() const { return level; }
+  void setLevel(const std::string& value) { level = value; }
+  std::int32_t getXmlId() const { return xmlId; }
+  void setXmlId(std::int32_t value) { xmlId = value; }
+  // 1 when visible, 0 when not; a value truncated to 0 hides the object.
+  float getVisible() const { return visible ? 1.0f : 0.0f; }
+  void setVisible(float value);
+  // Releases what the object created.
+  virtual void clear() {}
+
+ protected:
+  Zorvane3DEngine* engine = nullptr;
+  bool visible = true;
+  std::string name;
+  std::string level;
+  std::int32_t xmlId = 0;
+};
+
+}  // namespace Zorvane3D
