@@ -1,6 +1,7 @@
 #include "engine/app/ZrvAppContext.h"
 
 #include "engine/app/ZrvFontManager.h"
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "testing/GlTestWindow.h"
@@ -58,33 +59,7 @@ TEST(DesktopDpi, aWindowOnepixelSmallerEachWayKeepsScaleOne) {
 
 // The whole engine under Xvfb, with the Debian font packages reached
 // through OGRE's resources.
-class EngineShellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
-    engine->initApp();
-    ASSERT_NE(engine->getWindow(), nullptr);
-  }
-  void TearDown() override {
-    if (engine) {
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
-  }
-
-  void renderFrame() {
-    Ogre::ImGuiOverlay::NewFrame();
-    engine->getRoot()->renderOneFrame();
-  }
-
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<Zorvane3DEngine> engine;
-};
+using EngineShellTest = WindowedEngineTestOf<DefaultWindowEngine>;
 
 TEST_F(EngineShellTest, imGuiRunsWithRobotoInFourSizesAndNoSettingsFile) {
   EXPECT_TRUE(log.recorder().contains("Font loading complete: 4 sizes loaded (with Hebrew, Arabic support)"));

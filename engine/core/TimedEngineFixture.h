@@ -9,6 +9,7 @@
 #include <OgreCamera.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -48,6 +49,8 @@ class TimedEngine : public Zorvane3DEngine {
   // A scene without a window: scene manager, camera, grid and physics.
   void setupScene(Ogre::Root& root) {
     Ogre::MaterialManager::getSingleton().initialise();
+    // The prefab meshes (cube, plane, sphere), which a render system would make.
+    Ogre::MeshManager::getSingleton()._initialise();
     sceneManager = root.createSceneManager();
     rootSceneNode = sceneManager->getRootSceneNode();
     camera = sceneManager->createCamera("testCamera");

@@ -4,10 +4,13 @@
 #include "engine/app/ZrvEventEnum.h"
 #include "engine/app/ZrvListenerMode.h"
 #include "engine/core/AnimationData.h"
+#include "engine/core/CachedMeshGeometry.h"
 #include "engine/core/LoopData.h"
+#include "engine/core/ScreenPickingKeys.h"
 #include "engine/core/TimeoutData.h"
 #include "engine/core/ZrvPhysicsClock.h"
 #include "engine/input/ZrvInputStep.h"
+#include "engine/physics/MeshGeometry.h"
 #include "engine/script/binding/LuaState.h"
 
 #include <atomic>
@@ -17,20 +20,20 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include <pugixml.hpp>
+
+struct ImVec2;
 struct SDL_Cursor;
 class btCollisionObject;
 class btDynamicsWorld;
 class btGhostPairCallback;
 class btRigidBody;
-
-namespace pugi {
-class xml_node;
-}
 
 namespace Zorvane3D {
 
@@ -39,6 +42,7 @@ class DynamicsWorld;
 }
 class AssetLoader;
 class CodeRunner;
+class CodeSchema;
 class EngineCommands;
 class MyHttpClient;
 class ScriptParser;
@@ -297,6 +301,173 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool removeEventListener(ZrvEventEnum type, int id);
   bool fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> event);
 
+  // Selection of scene objects (weak entries, in selection order) and the
+  // hand-over of second launches as event 26, once per frame.
+  bool addSelectedObject(ZrvBase3D* obj);
+  bool removeSelectedObject(ZrvBase3D* obj);
+  void clearSelectedObjects();
+  ZrvBase3D* getSelectedObject();
+  void publishInstanceReactivations();
+
+  // Live editing: a dropped scene element runs alone, a deleted subtree
+  // whose elements all have live objects is torn down in place.
+  bool shouldRunPartialSource(const std::string& commandName, pugi::xml_node node);
+  bool runPartialSource(pugi::xml_node& node, pugi::xml_node selfNode);
+  bool canRemoveSubtreeInPlace(pugi::xml_node node);
+  bool isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader, const std::shared_ptr<CodeSchema>& schema);
+  void destroyObjectSubtree(pugi::xml_node node);
+  void clearLiveObjectsBottomUp(pugi::xml_node node);
+
+  // Attribute bridge: document attribute values pushed into the running
+  // program's objects through its setAttribute/getAttribute.
+  bool updateLuaAttribute(int xmlId, const std::string& attrName, const std::string& valueText,
+                          const std::string& type);
+  bool applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value);
+  bool clearLuaAttribute(int xmlId, const std::string& attrName);
+  std::string getLuaAttribute(int xmlId, const std::string& attrName, const std::string& extra);
+
+  // Material script files, each loaded once per engine.
+  bool loadMaterialFile(std::string& fileName, const std::string& group);
+  bool unloadMaterialFile(std::string& fileName, const std::string& group);
+  bool IsMaterialLoaded(const std::string& name);
+
+  // The main game document and its assets list.
+  bool setXmlSourceString(std::string xml);
+  std::string getSourceXmlString(bool withIds, bool withGuids);
+  pugi::xml_document* getSourceXml();
+  int getSourceVersion();
+  bool sourceHasLocalAssets();
+  static bool nodeReferencesLocalAsset(const pugi::xml_node& node);
+  std::string getAssetsXmlString();
+  // Model lookups of the generator, cached until the next clear or
+  // document change.
+  pugi::xml_node findModelByName(pugi::xml_node& start, const std::string& name);
+  static pugi::xml_node findModelByNameRecursive(pugi::xml_node& node, const std::string& name);
+  pugi::xml_node getParentModelNode(pugi::xml_node& node);
+
+  // The service's diagnostic log (development environment only).
+  void logToServer(const std::string& message);
+  void clearServerLog();
+
+  // Screen-point picking and mesh geometry.
+  // The names of the entities under a window pixel whose query flags meet
+  // `mask`, nearest first: by bounding box (at most `maxResults` hits, 0 for
+  // no cap), or with `precise` by their triangles, back faces counting only
+  // when `twoSided`. Answers hold until the next frame starts.
+  std::vector<std::string> getEntitiesUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise,
+                                                       unsigned short maxResults, bool twoSided);
+  // Whether one of the first `maxNames` names under the pixel (0: any) is
+  // the entity of `object` or of an object below it.
+  bool isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, EntityMaskEnum mask, bool precise,
+                                unsigned short maxNames, bool twoSided);
+  const IsEntityUnderScreenPointCache& getIsEntityUnderScreenPointCache() const {
+    return isEntityUnderScreenPointCache;
+  }
+  const EntitiesUnderScreenPointCache& getGetEntitiesUnderScreenPointCache() const {
+    return entitiesUnderScreenPointCache;
+  }
+  // The triangles of a mesh, positions scaled, then rotated, then moved;
+  // each submesh's vertices come from `vertexDataFor`. Unusable submeshes
+  // add nothing; a mesh without vertices or triangles leaves both lists as
+  // they were.
+  static void readMeshGeometry(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor,
+                               std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices,
+                               const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                               const Ogre::Vector3& scale);
+  // From the mesh's own vertex data: in its own space, or transformed.
+  static void readLocalMeshGeometry(const Ogre::Mesh& mesh, std::vector<Ogre::Vector3>& vertices,
+                                    std::vector<std::uint32_t>& indices);
+  static void getMeshInformation(const Ogre::Mesh& mesh, std::vector<Ogre::Vector3>& vertices,
+                                 std::vector<std::uint32_t>& indices, const Ogre::Vector3& position,
+                                 const Ogre::Quaternion& orientation, const Ogre::Vector3& scale);
+  // From the entity's software-skinned vertex data; std::out_of_range when
+  // the mesh has more submeshes than the entity has subentities.
+  static void extractEntityAnimatedVertices(const Ogre::Entity& entity, std::vector<Ogre::Vector3>& vertices,
+                                            std::vector<std::uint32_t>& indices, const Ogre::Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale);
+  // Whether the ray meets one of the entity's triangles where it stands
+  // now (back faces only when `twoSided`), with the nearest hit's distance.
+  // Any failure counts as a miss.
+  bool checkEntityRayIntersection(Ogre::Entity* entity, const Ogre::Ray& ray, bool twoSided, float& distance) const;
+  bool checkEntityRayIntersection(Ogre::Entity* entity, const Ogre::Ray& ray, bool twoSided) const;
+  // Document ids whose objects' static meshes keep their triangles cached
+  // for exact ray tests; negative ids are ignored.
+  void markMeshCacheEligibleXmlId(int xmlId);
+  bool isMeshCacheEligibleXmlId(int xmlId) const { return meshCacheEligibleXmlIds.count(xmlId) != 0; }
+  void clearMeshCacheEligibility() { meshCacheEligibleXmlIds.clear(); }
+  // Forgets the cached triangles of a mesh that changed or went away.
+  void evictMeshGeometry(Ogre::Mesh* mesh);
+  void clearMeshGeometryCache() { meshGeometryCache.clear(); }
+  // The scene point under a window pixel on the plane 500 units ahead of
+  // the camera, facing it; that plane's centre when the pixel's ray misses.
+  Ogre::Vector3 convert2DTo3D(ImVec2 point);
+  // The centre of the view that the editor's panels leave free.
+  ImVec2 getSceneCenterScreenPos();
+
+  // Scene capture, 2D pass and view settings.
+  //
+  // Captures return the bytes of one JPEG file (quality 80), or nothing
+  // when there is nothing to capture. A thumbnail is rendered afresh through
+  // the camera at the window's aspect, fitted into the box (it may be larger
+  // than the window); captureSceneFromView takes it from `position` looking
+  // at `target` and puts the camera back. captureWindowContents copies the
+  // last presented frame, 2D layer included, and only ever shrinks it.
+  std::vector<std::uint8_t> captureSceneThumbnail(int maxWidth, int maxHeight);
+  std::vector<std::uint8_t> captureSceneFromView(int maxWidth, int maxHeight, const Ogre::Vector3& position,
+                                                 const Ogre::Vector3& target);
+  std::vector<std::uint8_t> captureWindowContents(int maxWidth, int maxHeight);
+
+  // The 2D pass: one ImGui frame opened before OGRE renders a viewport that
+  // shows overlays, with the 2D objects (in list order, so later ones cover
+  // earlier ones) and the synthetic-input markers. A host's override calls
+  // this first, then draws its own UI into the same frame.
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
+  void draw2D(const Ogre::RenderTargetViewportEvent& event);
+  // The visible 2D objects of the current level (or of every level), drawn
+  // while a game runs or, in edit mode, while show2D is on.
+  void draw2DObjects(const Ogre::RenderTargetViewportEvent& event);
+  // Nothing to do: 2D objects take their viewport afresh in every pass.
+  void updateSize() {}
+  // Also fires the window-resized event to every listener.
+  void windowResized(Ogre::RenderWindow* window) override;
+
+  // The window: full screen at 1920 x 1080 or windowed; size in pixels, 0
+  // without a window.
+  void setFullScreen(bool fullScreen);
+  bool isFullScreen() const;
+  unsigned getWindowWidth() const;
+  unsigned getWindowHeight() const;
+  Ogre::Vector2 getWindowSize() const;
+
+  // Mirrored Z axis (non-zero: on). While on, the camera renders through a
+  // reflection in z = 0 and setCamera negates z and the yaw.
+  void setEnableZAxisFlip(int enable);
+  bool getEnableZAxisFlip() const { return enableZAxisFlip; }
+  // Places the camera; angles in degrees, turned yaw, then pitch, then roll.
+  // Given `pitch` (a seventh argument), the three rotations are ignored and
+  // pitch, yaw and roll apply as given, without the flip.
+  void setCamera(float x, float y, float z, float rotationX, float rotationY, float rotationZ,
+                 std::optional<float> pitch = std::nullopt, std::optional<float> yaw = std::nullopt,
+                 std::optional<float> roll = std::nullopt);
+  // The start view: unturned at (0, 100, 500).
+  void resetCamera();
+
+  // The editor's view options. A value already set does no work.
+  void setShowLights(bool show);
+  void setShowGridInEditMode(bool show);
+  void setShowShadersInEditMode(bool show);
+  bool getShowShadersInEditMode() const { return showShadersInEditMode; }
+  void updateEditModeOverlays();
+  // In edit mode only: the grid shows exactly when the grid option is on.
+  void refreshEditModeGrid();
+
+  // Whether 2D objects are drawn in edit mode (the editor's "Show 2D").
+  bool show2D = true;
+  // Whether the grid shows in edit mode.
+  bool showGridInEditMode = true;
+  // Mirrored Z axis: the camera renders through a reflection in Z = 0.
+  bool enableZAxisFlip = true;
+
   // Accessors.
   std::shared_ptr<MyHttpClient> getHttpClient() const { return httpClient; }
   std::shared_ptr<ScriptParser> getScriptParser() const { return scriptParser; }
@@ -313,7 +484,6 @@ class Zorvane3DEngine : public ZrvAppContext {
   PlayStatus getPlayStatus() const { return playStatus; }
   bool isRunning() const { return running; }
   bool isHeadless() const { return headless; }
-  bool getEnableZAxisFlip() const { return enableZAxisFlip; }
 
   void enableCameraController(bool enabled) { cameraControllerEnabled = enabled; }
   void enableGrid(bool enabled);
@@ -322,10 +492,6 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::int32_t syntheticInputFrames = 0;
   // Script loads in progress; agents treat a value above 0 as loading.
   std::int32_t scriptLoadsInFlight = 0;
-  // Whether the grid shows in edit mode.
-  bool showGridInEditMode = true;
-  // Mirrored Z axis: the camera renders through a reflection in Z = 0.
-  bool enableZAxisFlip = true;
   bool showLights = true;
 
  protected:
@@ -405,6 +571,28 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::unordered_map<std::string, std::shared_ptr<ZrvBase3D>> objByEntityNameMap;
   std::unordered_map<std::string, std::deque<std::shared_ptr<ZrvBase3D>>> objsByNameMap;
   std::unordered_map<int, std::shared_ptr<ZrvBase3D>> objByXmlIdMap;
+  std::vector<std::weak_ptr<ZrvBase3D>> selectedObjects;
+  std::unordered_set<std::string> loadedMaterialFiles;
+  // Keyed by node identity; valid for one document structure.
+  std::unordered_map<std::string, pugi::xml_node> modelNodeByName;
+  std::unordered_map<const void*, pugi::xml_node> parentModelNodeCache;
+  std::uint64_t modelCacheEpoch = 0;
+  // Drops the caches keyed by document nodes when the document's structure
+  // changed since they were filled.
+  void checkDocumentCaches();
+
+  // Picking caches and mesh geometry.
+  EntitiesUnderScreenPointCache entitiesUnderScreenPointCache;
+  IsEntityUnderScreenPointCache isEntityUnderScreenPointCache;
+  // Local-space triangles by mesh name, filled by exact ray tests.
+  mutable std::unordered_map<std::string, CachedMeshGeometry> meshGeometryCache;
+  std::unordered_set<int> meshCacheEligibleXmlIds;
+  // First thing of every frame: picking answers hold for one frame.
+  void clearScreenPointCaches();
+
+  // Capture, 2D pass and view settings.
+  bool showShadersInEditMode = false;
+
   // Levels.
   std::string curLevel;
   std::unordered_set<std::string> enteredLevels;

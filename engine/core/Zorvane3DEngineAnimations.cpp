@@ -168,6 +168,7 @@ void Zorvane3DEngine::updateAnimations(float frameSeconds) {
 
 bool Zorvane3DEngine::animationExists(pugi::xml_node& node, const std::string& name) {
   if (!node) return false;
+  checkDocumentCaches();
   const std::string key =
       std::to_string(reinterpret_cast<std::intptr_t>(node.internal_object())) + ":" + name;
   if (auto cached = animationExistsCache.find(key); cached != animationExistsCache.end()) return cached->second;

@@ -31,10 +31,12 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   bool result = true;
   std::unique_lock<std::recursive_mutex> lock(contextMutex, std::defer_lock);
   guarded("frameRenderingQueued", [&] {
+    clearScreenPointCaches();
     lastFrameSeconds = evt.timeSinceLastFrame;
     if (httpClient) httpClient->pollEvents(14);
     checkAuthenticationChange();
     updateLoadingCursor();
+    publishInstanceReactivations();
     if (assetsSetupRequested.exchange(false)) setupAssets();
     if (syntheticInputFrames > 0) --syntheticInputFrames;
     if (syntheticInput) syntheticInput->pump(evt.timeSinceLastFrame);

@@ -8,7 +8,6 @@
 #include "testing/TempDir.h"
 
 #include <OgreCamera.h>
-#include <OgreImGuiOverlay.h>
 #include <OgreRay.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -53,8 +52,6 @@ TEST(EngineWindow, setUpPlacesCameraGridAndPhysicsAndTheWindowRenders) {
 
   const Ogre::ColourValue background(0.2f, 0.4f, 0.6f);
   engine->getWindow()->getViewport(0)->setBackgroundColour(background);
-  // The 2D pass opens each frame's ImGui frame; without it the test does.
-  Ogre::ImGuiOverlay::NewFrame();
   engine->getRoot()->renderOneFrame();
   Ogre::RenderWindow& window = *engine->getWindow();
   EXPECT_TRUE(near(GlTestWindow::pixelOf(window, 2, 2), background)) << "the sky above the horizon";

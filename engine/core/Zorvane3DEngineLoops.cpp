@@ -38,7 +38,10 @@ bool isSelfOrDescendant(const ZrvBase3D* owner, const ZrvBase3D& object) {
 
 void Zorvane3DEngine::addScriptLoop(const LuaFunction& function, const std::string& name, int maxFps,
                                     int ownerXmlId) {
-  LoopData loop{function, name, maxFps};
+  LoopData loop;
+  loop.function = function;
+  loop.name = name;
+  loop.maxFps = maxFps;
   if (ownerXmlId >= 1) {
     if (ZrvBase3D* owner = getObjByXmlId(ownerXmlId)) loop.owner = owner->weak_from_this();
   }

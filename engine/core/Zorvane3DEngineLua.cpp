@@ -56,6 +56,11 @@ void Zorvane3DEngine::initLua() {
   globals.setFunction("addScriptLoop", [this](const LuaFunction& function, const std::string& name, int maxFps,
                                               int ownerXmlId) { addScriptLoop(function, name, maxFps, ownerXmlId); });
   globals.setFunction("removeScriptLoop", [this](const std::string& name) { removeScriptLoop(name); });
+  globals.setFunction("setCamera", [this](float x, float y, float z, float rotationX, float rotationY, float rotationZ,
+                                          std::optional<float> pitch, std::optional<float> yaw,
+                                          std::optional<float> roll) {
+    setCamera(x, y, z, rotationX, rotationY, rotationZ, pitch, yaw, roll);
+  });
   globals.setFunction("incrementLevel", [this] { incrementLevel(); });
   globals.setFunction("setLevel", [this](const std::string& name) { setLevel(name); });
   globals.setFunction("isRunning", [this] { return running; });
@@ -73,6 +78,8 @@ void Zorvane3DEngine::initLua() {
     playAnimation(asTableOrObject(target, 1), property, endValue, transition, seconds, repeatCount,
                   asTableOrObject(callbackTable, 7), goBack);
   });
+  engineTable.setFunction("setEnableZAxisFlip", [this](int enable) { setEnableZAxisFlip(enable); });
+  engineTable.setFunction("getEnableZAxisFlip", [this] { return getEnableZAxisFlip(); });
   engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
   engineTable.setFunction("setNeedsRightMouseButton", [this](int needed) { setNeedsRightMouseButton(needed); });
   // Through the virtual table, so a host's override runs.

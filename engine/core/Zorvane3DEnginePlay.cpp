@@ -120,8 +120,7 @@ void Zorvane3DEngine::tearDownGame() {
     }
   }
   cameraControllerEnabled = true;
-  gridVisible = showGridInEditMode;
-  if (gridNode) gridNode->setVisible(gridVisible, true);
+  refreshEditModeGrid();
 }
 
 void Zorvane3DEngine::clear() {
@@ -133,6 +132,7 @@ void Zorvane3DEngine::clear() {
   clearAnimations();
   clearTimeouts();
   periodicTimers.clear();
+  clearMeshGeometryCache();
   if (scriptParser) scriptParser->resetCounter();
 
   // Objects unregister themselves as they clear; the copies keep them alive
@@ -148,10 +148,13 @@ void Zorvane3DEngine::clear() {
   objByEntityNameMap.clear();
   objsByNameMap.clear();
   objByXmlIdMap.clear();
+  selectedObjects.clear();
 
   levelNames.clear();
   curLevel.clear();
   enteredLevels.clear();
+  modelNodeByName.clear();
+  parentModelNodeCache.clear();
   animationExistsCache.clear();
   needsLeftMouseButton = false;
   needsRightMouseButton = false;
@@ -160,10 +163,7 @@ void Zorvane3DEngine::clear() {
 
 void Zorvane3DEngine::setRunning(bool value) {
   running = value;
-  if (playStatus == Stopped) {
-    gridVisible = showGridInEditMode;
-    if (gridNode) gridNode->setVisible(gridVisible, true);
-  }
+  refreshEditModeGrid();
 }
 
 }  // namespace Zorvane3D

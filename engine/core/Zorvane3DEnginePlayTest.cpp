@@ -1,15 +1,11 @@
 #include "engine/assets/AssetLoader.h"
-#include "engine/core/TimedEngineFixture.h"
-#include "engine/document/ZrvSourceFiles.h"
+#include "engine/core/SchemaEngineFixture.h"
 #include "engine/engineui/Loader.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/script/CodeRunner.h"
 
 #include <OgreFrameListener.h>
-#include <OgreResourceGroupManager.h>
 #include <btBulletDynamicsCommon.h>
-
-#include <fstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -31,22 +27,13 @@ class HeldAssetLoader : public AssetLoader {
 };
 
 // An engine with a scene, the generator, the runner and a one-element game.
-class PlayTest : public TimedEngineTest {
+class PlayTest : public SchemaEngineTest {
  protected:
+  PlayTest() : SchemaEngineTest(kSchema) {}
   void SetUp() override {
-    std::ofstream(media / "codeSchema.xml", std::ios::binary | std::ios::trunc) << kSchema;
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(media.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
-    groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
-    TimedEngineTest::SetUp();
+    SchemaEngineTest::SetUp();
     ASSERT_NE(engine->getCodeRunner(), nullptr);
-    setupScene();
-    store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D><Plain/></Quillmoor3D>"));
-  }
-  void TearDown() override {
-    TimedEngineTest::TearDown();
-    store->clear();
   }
 
   // One whole frame: the frame step, then the frame end.
@@ -68,8 +55,6 @@ class PlayTest : public TimedEngineTest {
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
 
-  TempDir media;
-  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   std::vector<float> progress;
 };
 

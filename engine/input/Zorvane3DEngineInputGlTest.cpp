@@ -11,10 +11,13 @@
 #include "testing/TempDir.h"
 
 #include <OgreFrameListener.h>
-#include <OgreImGuiOverlay.h>
+#include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -38,12 +41,24 @@ OgreBites::MouseButtonEvent button(int x, int y, bool down) {
   return event;
 }
 
+// An engine that, like a host, draws its own UI after the engine's 2D pass
+// into the same ImGui frame.
+class HostEngine : public Zorvane3DEngine {
+ public:
+  HostEngine() : Zorvane3DEngine("Zorvane3D") {}
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    Zorvane3DEngine::preViewportUpdate(event);
+    if (hostUi) hostUi();
+  }
+  std::function<void()> hostUi;
+};
+
 // The whole engine under Xvfb with an ImGui panel drawn each frame.
 class EngineInputGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
+    engine = std::make_unique<HostEngine>();
     engine->initApp();
     ASSERT_NE(engine->getWindow(), nullptr);
     engine->addListenerToChain(&chain);
@@ -60,13 +75,14 @@ class EngineInputGlTest : public ::testing::Test {
   // One frame with a window that covers the view and holds a text field,
   // focused when asked.
   void frame(bool focusText) {
-    Ogre::ImGuiOverlay::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("panel");
-    if (focusText) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("field", text, sizeof text);
-    ImGui::End();
+    engine->hostUi = [this, focusText] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("panel");
+      if (focusText) ImGui::SetKeyboardFocusHere();
+      ImGui::InputText("field", text, sizeof text);
+      ImGui::End();
+    };
     engine->getRoot()->renderOneFrame();
   }
 
@@ -74,7 +90,7 @@ class EngineInputGlTest : public ::testing::Test {
   ScopedEnv homeEnv{"HOME", home.path().string()};
   ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
   TestLogManager log;
-  std::unique_ptr<Zorvane3DEngine> engine;
+  std::unique_ptr<HostEngine> engine;
   ChainRecorder chain;
   char text[64] = "old";
 };
@@ -166,8 +182,11 @@ TEST_F(EngineInputGlTest, markersShowWhereTheAgentClicksAndWhatItPresses) {
   input.queueClick(100, 100, OgreBites::BUTTON_LEFT, 5.0f);
   input.queueKeys({"Ctrl", "S"}, 5.0f);
   input.pump(0.0f);
-  Ogre::ImGuiOverlay::NewFrame();
-  input.drawMarkers();
+  ImVec2 label;
+  engine->hostUi = [&] {
+    label = ImGui::CalcTextSize("Ctrl+S");
+    input.drawMarkers();
+  };
   engine->getRoot()->renderOneFrame();
   Ogre::RenderWindow& window = *engine->getWindow();
   const Ogre::ColourValue crosshair = GlTestWindow::pixelOf(window, 100, 100);
@@ -178,9 +197,6 @@ TEST_F(EngineInputGlTest, markersShowWhereTheAgentClicksAndWhatItPresses) {
 
   input.pump(5.0f);
   input.pump(0.0f);
-  Ogre::ImGuiOverlay::NewFrame();
-  const ImVec2 label = ImGui::CalcTextSize("Ctrl+S");
-  input.drawMarkers();
   engine->getRoot()->renderOneFrame();
   const unsigned x = window.getWidth() / 2 - static_cast<unsigned>(label.x / 2) - 6;
   const unsigned y = static_cast<unsigned>(0.12f * window.getHeight() + label.y / 2);

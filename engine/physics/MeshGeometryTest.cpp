@@ -3,6 +3,7 @@
 #include "engine/physics/PhysicsTestScene.h"
 
 #include <OgreHardwareBufferManager.h>
+#include <OgreQuaternion.h>
 #include <OgreSubMesh.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -84,4 +85,45 @@ TEST_F(MeshGeometryTest, positionsOtherThanThreeFiniteFloatsAreRefused) {
   EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
   data->vertexDeclaration->removeAllElements();
   EXPECT_THROW(MeshGeometry::read(*mesh, V::UNIT_SCALE), std::runtime_error);
+}
+
+TEST_F(MeshGeometryTest, rangesStartWhereTheirDataSays) {
+  const auto mesh = scene.makeMesh({}, {{{{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {9, 9, 9, 2, 1, 0}}});
+  Ogre::SubMesh* sub = mesh->getSubMesh(0);
+  sub->vertexData->vertexStart = 1;
+  sub->vertexData->vertexCount = 3;
+  sub->indexData->indexStart = 3;
+  sub->indexData->indexCount = 3;
+
+  const MeshGeometry geometry = MeshGeometry::read(*mesh, V::UNIT_SCALE);
+
+  EXPECT_THAT(geometry.vertices, ElementsAre(V(0, 0, 0), V(1, 0, 0), V(0, 1, 0)));
+  EXPECT_THAT(geometry.triangles, ElementsAre(2, 1, 0));
+}
+
+TEST_F(MeshGeometryTest, aSkippingReadLeavesOutOnlyWhatItCannotUse) {
+  const std::vector<V> triangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const std::vector<PhysicsTestScene::SubMeshSpec> subMeshes{
+      {triangle, {0, 1, 2}}, {triangle, {0, 1, 2}}, {triangle, {0, 1, 2, 0, 1, 7}},
+      {{}, {2, 1, 0}},       {{}, {0, 1, 2}},       {triangle, {1, 2, 0}},
+  };
+  const auto mesh = scene.makeMesh({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, subMeshes);
+  mesh->getSubMesh(0)->vertexData->vertexDeclaration->removeAllElements();
+  mesh->getSubMesh(1)->indexData->indexStart = 2;
+  // The shared data is not offered at all.
+  const auto source = [&mesh](const Ogre::SubMesh& sub, unsigned short) -> const Ogre::VertexData* {
+    return sub.useSharedVertices ? nullptr : meshVertexData(*mesh, sub);
+  };
+  std::vector<V> vertices;
+  std::vector<std::uint32_t> triangles;
+
+  readMeshTriangles(*mesh, source, V::ZERO, Ogre::Quaternion::IDENTITY, V::UNIT_SCALE, UnusableMeshData::Skip, vertices,
+                    triangles);
+
+  ASSERT_EQ(vertices.size(), 9u) << "the second, third and last submeshes' vertices";
+  EXPECT_THAT(triangles, ElementsAre(3, 4, 5, 7, 8, 6)) << "no position, an index range beyond its buffer, an "
+                                                           "index beyond its vertices and no vertex data: left out";
+  EXPECT_THROW(readMeshTriangles(*mesh, source, V::ZERO, Ogre::Quaternion::IDENTITY, V::UNIT_SCALE,
+                                 UnusableMeshData::Refuse, vertices, triangles),
+               std::runtime_error);
 }

@@ -2,6 +2,10 @@
 
 #include "engine/scene/ZrvBase3D.h"
 
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
 #include <functional>
 #include <string>
 
@@ -13,6 +17,11 @@ class TestSceneObject : public ZrvBase3D {
  public:
   explicit TestSceneObject(std::string name, std::string objectLevel = {}) : ZrvBase3D(std::move(name)) {
     setLevel(std::move(objectLevel));
+  }
+  // A prefab cube on the object's node (needs software buffers).
+  void giveEntity() {
+    entity = sceneManager->createEntity(Ogre::SceneManager::PT_CUBE);
+    node->attachObject(entity);
   }
   void clear() override {
     if (onClear) onClear();

@@ -133,6 +133,17 @@ void ZrvBase3D::setMask(EntityMaskEnum value) {
   if (entity) entity->setQueryFlags(value == ChildObject ? 3u : static_cast<Ogre::uint32>(value));
 }
 
+void ZrvBase3D::setSelected(bool value) {
+  if (value == selected || !entity) return;
+  selected = value;
+  if (!engine) return;
+  if (value) {
+    engine->addSelectedObject(this);
+  } else {
+    engine->removeSelectedObject(this);
+  }
+}
+
 void ZrvBase3D::addChild(std::shared_ptr<ZrvBase3D> child) {
   if (!child || !child->getNode() || !node) {
     ZrvLog::message("Error while adding child to object: " + name);

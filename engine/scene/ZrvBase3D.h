@@ -74,6 +74,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool isInScene() const { return inScene; }
   virtual void setMask(EntityMaskEnum value);
   EntityMaskEnum getMask() const { return mask; }
+  // Only an object with an entity can be selected; a change enters or
+  // leaves the engine's selection.
+  void setSelected(bool value);
+  bool isSelected() const { return selected; }
   void setGizmoEnabled(int value) { gizmoEnabled = value != 0; }
   bool getGizmoEnabled() const { return gizmoEnabled; }
 
@@ -120,6 +124,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool cleared = false;
   bool removed = false;
   bool gizmoEnabled = false;
+  bool selected = false;
   std::string level;
   std::vector<std::shared_ptr<ZrvBase3D>> children;
   pugi::xml_node xmlNode;

@@ -1,0 +1,17 @@
+# Screen-point picking and the mesh geometry cache.
+target_sources(Zorvane3DEngine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEngineMeshGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEnginePicking.cpp
+)
+
+zrv_add_test(NAME ZrvPickingTests LABEL headless
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PickingTestMeshes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEngineMeshGeometryTest.cpp
+  LIBS Zorvane3DEngine)
+
+zrv_add_test(NAME ZrvPickingGlTests LABEL gl
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PickingTestMeshes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEnginePickingGlTest.cpp
+  LIBS Zorvane3DEngine)

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <OgreRoot.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Zorvane3D::Testing {
+
+// The whole engine in a 1920 x 1080 window under Xvfb (the X screen must be
+// at least that large).
+class FullHdEngine : public Zorvane3DEngine {
+ public:
+  FullHdEngine() : Zorvane3DEngine("Zorvane3D") {}
+  bool oneTimeConfig() override {
+    if (!Zorvane3DEngine::oneTimeConfig()) return false;
+    setupWindowSize(1920, 1080);
+    return true;
+  }
+};
+
+// The engine in a window under Xvfb, closed as a host closes it.
+template <class Engine>
+class WindowedEngineTestOf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    engine = std::make_unique<Engine>();
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+  }
+  void TearDown() override {
+    if (engine) {
+      engine->onClose();
+      engine->closeApp();
+    }
+    engine.reset();
+  }
+
+  void renderFrame() { engine->getRoot()->renderOneFrame(); }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  TestLogManager log;
+  std::unique_ptr<Engine> engine;
+};
+
+// The engine with the window its set-up values give.
+class DefaultWindowEngine : public Zorvane3DEngine {
+ public:
+  DefaultWindowEngine() : Zorvane3DEngine("Zorvane3D") {}
+};
+
+class WindowedEngineTest : public WindowedEngineTestOf<FullHdEngine> {
+ protected:
+  void SetUp() override {
+    WindowedEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(engine->getWindowWidth(), 1920u);
+    ASSERT_EQ(engine->getWindowHeight(), 1080u);
+  }
+};
+
+}  // namespace Zorvane3D::Testing

@@ -1,0 +1,85 @@
+// The 2D pass: everything 2D the engine shows is one Dear ImGui frame,
+// opened just before OGRE renders the window's viewport. Also the engine's
+// reaction to a window resize.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/app/ZrvEvent.h"
+#include "engine/input/ZrvSyntheticInput.h"
+#include "engine/ui2d/ZrvBase2D.h"
+#include "utils/core/ZrvGuarded.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreImGuiOverlay.h>
+#include <OgreViewport.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <exception>
+
+namespace Zorvane3D {
+
+namespace {
+
+// A drawer that failed half-way may leave windows, child windows or style
+// pushes open; ImGui aborts the process at the frame's end over that, so
+// they are closed here and what comes after draws on a clean stack.
+void recoverImGuiStack() {
+  if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope) {
+    ImGui::ErrorCheckEndFrameRecover(nullptr);
+  }
+}
+
+}  // namespace
+
+void Zorvane3DEngine::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
+  guarded("preViewportUpdate", [&] {
+    ZrvAppContext::preViewportUpdate(event);
+    // Viewports without overlays (captures, for one) get no 2D pass.
+    if (event.source && event.source->getOverlaysEnabled()) draw2D(event);
+  });
+}
+
+void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
+  const bool drawn = guarded("draw2D", [&] {
+    // No ImGui (its overlay failed to come up): nothing can be drawn.
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context) return;
+    if (context->WithinFrameScope) ImGui::EndFrame();
+    Ogre::ImGuiOverlay::NewFrame();
+    draw2DObjects(event);
+    if (syntheticInput) syntheticInput->drawMarkers();
+  });
+  if (!drawn) recoverImGuiStack();
+}
+
+void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event) {
+  if (!show2D && !running) return;
+  guarded("draw2DObjects", [&] {
+    // A copy: an object may add or remove 2D objects while it draws.
+    const std::vector<std::shared_ptr<ZrvBase2D>> objects = objectList2D;
+    for (const auto& object : objects) {
+      if (!object || object->getVisible() == 0.0f) continue;
+      const std::string level = object->getLevel();
+      if (!level.empty() && level != curLevel) continue;
+      try {
+        object->updateViewport(event);
+        object->draw(event);
+      } catch (const std::exception& error) {
+        ZrvLog::error("draw2DObjects item", error.what());
+        recoverImGuiStack();
+      } catch (...) {
+        ZrvLog::unknownError("draw2DObjects item");
+        recoverImGuiStack();
+      }
+    }
+  });
+}
+
+void Zorvane3DEngine::windowResized(Ogre::RenderWindow* window) {
+  guarded("windowResized", [&] {
+    ZrvAppContext::windowResized(window);
+    fireEvents(ZrvEventEnum::WindowResized, std::make_shared<ZrvEvent>(ZrvEventEnum::WindowResized));
+  });
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,109 @@
+// The attribute bridge: attribute values edited in the document reach the
+// running program's objects through its setAttribute and getAttribute.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/script/StringConversionUtils.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvLog.h"
+
+namespace Zorvane3D {
+
+namespace {
+
+// The global Lua function `name`, or an empty reference.
+LuaFunction globalFunction(lua_State* L, const char* name) {
+  const auto value = LuaTable::globals(L).get<LuaValue>(name);
+  if (value.isNil()) return {};
+  LuaStackGuard stack(L);
+  value.push(L);
+  return LuaFunction(L, -1);
+}
+
+bool isTableOrObject(const LuaTable& value) {
+  return value.type() == LuaType::Table || value.type() == LuaType::Userdata;
+}
+
+}  // namespace
+
+bool Zorvane3DEngine::updateLuaAttribute(int xmlId, const std::string& attrName, const std::string& valueText,
+                                         const std::string& type) {
+  try {
+    lua_State* L = lua.get();
+    LuaValue value;
+    if (type == "number") {
+      value = LuaValue::make(L, StringConversionUtils::safeStod(valueText, 0));
+    } else if (type == "int") {
+      value = LuaValue::make(L, static_cast<LuaInteger>(StringConversionUtils::safeStoi(valueText, 0)));
+    } else if (type == "boolean") {
+      value = LuaValue::make(L, valueText == "1" || valueText == "true");
+    } else {
+      value = LuaValue::make(L, valueText);
+    }
+    return applyLuaAttribute(xmlId, attrName, value);
+  } catch (const std::exception& error) {
+    ZrvLog::message("C++ Exception updating Lua attribute " + attrName + ": " + error.what());
+  } catch (...) {
+    ZrvLog::message("Unknown error updating Lua attribute " + attrName);
+  }
+  return false;
+}
+
+bool Zorvane3DEngine::applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value) {
+  if (xmlId == -1) return false;
+  const LuaTable object = getLuaObjectByXmlId(xmlId);
+  if (!isTableOrObject(object)) {
+    ZrvLog::message("Lua object for xmlId " + std::to_string(xmlId) + " is invalid.");
+    return false;
+  }
+  const LuaFunction setAttribute = globalFunction(lua.get(), "setAttribute");
+  if (setAttribute.isNil()) {
+    ZrvLog::message("Lua function 'setAttribute' not found.");
+    return false;
+  }
+  if (const auto result = setAttribute.call(object, attrName, value); !result) {
+    ZrvLog::message("Lua error updating attribute " + attrName + ": " + result.error);
+    return false;
+  }
+  return true;
+}
+
+bool Zorvane3DEngine::clearLuaAttribute(int xmlId, const std::string& attrName) {
+  try {
+    return applyLuaAttribute(xmlId, attrName, LuaValue{});
+  } catch (const std::exception& error) {
+    ZrvLog::message("C++ Exception clearing Lua attribute " + attrName + ": " + error.what());
+  } catch (...) {
+    ZrvLog::message("Unknown error clearing Lua attribute " + attrName);
+  }
+  return false;
+}
+
+std::string Zorvane3DEngine::getLuaAttribute(int xmlId, const std::string& attrName, const std::string& extra) {
+  if (xmlId == -1) return {};
+  try {
+    const LuaTable object = getLuaObjectByXmlId(xmlId);
+    if (!isTableOrObject(object)) {
+      ZrvLog::message("Lua object for xmlId " + std::to_string(xmlId) + " is invalid.");
+      return {};
+    }
+    const LuaFunction getAttribute = globalFunction(lua.get(), "getAttribute");
+    if (getAttribute.isNil()) {
+      ZrvLog::message("Lua function 'getAttribute' not found.");
+      return {};
+    }
+    const auto result = getAttribute.call(object, attrName, extra);
+    if (!result) {
+      ZrvLog::message("Lua error getting attribute " + attrName + ": " + result.error);
+      return {};
+    }
+    if (result.values.empty()) throw LuaError("getAttribute returned nothing, a string was expected");
+    return result.values.front().as<std::string>();
+  } catch (const std::exception& error) {
+    ZrvLog::message("C++ Exception getting Lua attribute " + attrName + ": " + error.what());
+  } catch (...) {
+    ZrvLog::message("Unknown error getting Lua attribute " + attrName);
+  }
+  return {};
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,118 @@
+// Edits applied to the running game in place: a dropped scene element runs
+// on its own, and a deleted subtree whose elements all have live objects is
+// torn down without a reload.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/document/CodeSchema.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "engine/script/CodeRunner.h"
+#include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptResult.h"
+#include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvLog.h"
+
+#include <cstring>
+
+namespace Zorvane3D {
+
+namespace {
+
+std::string removalRefreshOf(const std::shared_ptr<CodeSchema>& schema, const pugi::xml_node& node) {
+  return schema ? schema->getCommandRemovalRefresh(node.name()) : std::string();
+}
+
+bool isShader(const pugi::xml_node& node) { return std::strcmp(node.name(), "Shader") == 0; }
+
+}  // namespace
+
+bool Zorvane3DEngine::shouldRunPartialSource(const std::string& commandName, pugi::xml_node node) {
+  if (!scriptParser || !scriptParser->schema) return false;
+  CodeSchema& schema = *scriptParser->schema;
+  if (!schema.isModelCommand(commandName)) return false;
+  for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
+    const std::string name = ancestor.name();
+    if (name.empty() || name == "Quillmoor3D") return true;
+    const std::string category = schema.getCommandCategory(name);
+    if (category == "Condition" || category == "Animation" || category == "Actions") return false;
+  }
+  return true;
+}
+
+bool Zorvane3DEngine::runPartialSource(pugi::xml_node& node, pugi::xml_node selfNode) {
+  if (!scriptParser || !codeRunner) {
+    ZrvLog::message("Error: scriptParser or codeRunner is null");
+    return false;
+  }
+  try {
+    const std::string script = scriptParser->parseSingleNode(node).script;
+    if (script.empty()) return false;
+    const int selfId = selfNode ? selfNode.attribute("id").as_int(-1) : -1;
+    const std::string prefix = selfId > 0 ? "self = objects[" + std::to_string(selfId) + "]\n" : "self = nil\n";
+    const bool ran = codeRunner->runScript(prefix + script);
+    if (!ran) ZrvLog::message("Error: Failed to run partial source script");
+    return ran;
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("Error running partial source: ") + error.what());
+  }
+  return false;
+}
+
+bool Zorvane3DEngine::canRemoveSubtreeInPlace(pugi::xml_node node) {
+  return isSubtreeRemovableInPlace(node, false, scriptParser ? scriptParser->schema : nullptr);
+}
+
+bool Zorvane3DEngine::isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader,
+                                                const std::shared_ptr<CodeSchema>& schema) {
+  // Iterative: documents may nest deeper than the stack allows.
+  std::vector<std::pair<pugi::xml_node, bool>> pending{{node, insideShader}};
+  while (!pending.empty()) {
+    auto [element, inside] = pending.back();
+    pending.pop_back();
+    if (!inside) {
+      if (isShader(element)) {
+        inside = true;
+      } else {
+        const std::string refresh = removalRefreshOf(schema, element);
+        const bool removable = refresh == "lighting" || refresh == "shaders" ||
+                               getObjByXmlId(element.attribute("id").as_int(-1)) != nullptr;
+        if (!removable) return false;
+      }
+    }
+    // Reversed, so children are tested in document order.
+    std::vector<pugi::xml_node> children(element.children().begin(), element.children().end());
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      if (child->type() == pugi::node_element) pending.emplace_back(*child, inside);
+    }
+  }
+  return true;
+}
+
+void Zorvane3DEngine::destroyObjectSubtree(pugi::xml_node node) {
+  if (!node) return;
+  clearLiveObjectsBottomUp(node);
+}
+
+void Zorvane3DEngine::clearLiveObjectsBottomUp(pugi::xml_node node) {
+  // Post-order without recursion: children before their parents.
+  std::vector<std::pair<pugi::xml_node, bool>> pending{{node, false}};
+  const auto objects = LuaTable::globals(lua.get()).get<LuaValue>("objects");
+  while (!pending.empty()) {
+    auto& [element, expanded] = pending.back();
+    if (!expanded) {
+      expanded = true;
+      std::vector<pugi::xml_node> children(element.children().begin(), element.children().end());
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (child->type() == pugi::node_element) pending.emplace_back(*child, false);
+      }
+      continue;
+    }
+    const int id = element.attribute("id").as_int(-1);
+    pending.pop_back();
+    if (id <= 0) continue;
+    if (ZrvBase3D* object = getObjByXmlId(id)) object->clear();
+    // The program no longer sees the element's object.
+    if (objects.type() == LuaType::Table) objects.as<LuaTable>().set(static_cast<LuaInteger>(id), LuaValue{});
+  }
+}
+
+}  // namespace Zorvane3D

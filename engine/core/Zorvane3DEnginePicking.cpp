@@ -1,0 +1,118 @@
+// Screen-point picking: which entities lie under a window pixel, and whether
+// an object does; answers are kept for the rest of the frame.
+#include "engine/core/Zorvane3DEngine.h"
+
+#include "engine/scene/ZrvBase3D.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreException.h>
+#include <OgreRay.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneQuery.h>
+
+#include <algorithm>
+
+namespace Zorvane3D {
+
+namespace {
+
+struct Candidate {
+  std::string name;
+  float distance;
+};
+
+// Destroys the scene query however the pick ends.
+class ScopedRayQuery {
+ public:
+  ScopedRayQuery(Ogre::SceneManager& sceneManager, const Ogre::Ray& ray, Ogre::uint32 mask)
+      : sceneManager(sceneManager), query(sceneManager.createRayQuery(ray, mask)) {}
+  ~ScopedRayQuery() { sceneManager.destroyQuery(query); }
+  ScopedRayQuery(const ScopedRayQuery&) = delete;
+  ScopedRayQuery& operator=(const ScopedRayQuery&) = delete;
+  Ogre::RaySceneQuery* operator->() const { return query; }
+
+ private:
+  Ogre::SceneManager& sceneManager;
+  Ogre::RaySceneQuery* query;
+};
+
+}  // namespace
+
+std::vector<std::string> Zorvane3DEngine::getEntitiesUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise,
+                                                                      unsigned short maxResults, bool twoSided) {
+  const EntitiesUnderScreenPointKey key{x, y, mask, precise, maxResults, twoSided};
+  if (const auto cached = entitiesUnderScreenPointCache.find(key); cached != entitiesUnderScreenPointCache.end()) {
+    return cached->second;
+  }
+  // Nothing to look through yet (a headless engine, or before set-up).
+  if (!camera || !renderWindow || !sceneManager) return {};
+
+  std::vector<std::string> names;
+  try {
+    const Ogre::Ray ray =
+        camera->getCameraToViewportRay(static_cast<float>(x) / static_cast<float>(renderWindow->getWidth()),
+                                       static_cast<float>(y) / static_cast<float>(renderWindow->getHeight()));
+    ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(mask));
+    query->setSortByDistance(true, maxResults);
+    const Ogre::RaySceneQueryResult& entries = query->execute();
+    if (!precise) {
+      for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
+        if (entry.movable) names.push_back(entry.movable->getName());
+      }
+    } else {
+      std::vector<Candidate> candidates;
+      candidates.reserve(entries.size());
+      for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
+        if (!entry.movable || entry.movable->getMovableType() != "Entity") continue;
+        float distance = 0.0f;
+        if (checkEntityRayIntersection(static_cast<Ogre::Entity*>(entry.movable), ray, twoSided, distance)) {
+          candidates.push_back({entry.movable->getName(), distance});
+        }
+      }
+      std::sort(candidates.begin(), candidates.end(),
+                [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+      names.reserve(candidates.size());
+      for (Candidate& candidate : candidates) names.push_back(std::move(candidate.name));
+    }
+  } catch (const Ogre::Exception&) {
+    // Not remembered: the same question asks the scene again.
+    return {};
+  }
+  entitiesUnderScreenPointCache.insert_or_assign(key, names);
+  return names;
+}
+
+bool Zorvane3DEngine::isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, EntityMaskEnum mask, bool precise,
+                                               unsigned short maxNames, bool twoSided) {
+  if (!object) {
+    ZrvLog::warning("isEntityUnderScreenPoint: object is null");
+    return false;
+  }
+  const ScreenPointEntityKey key{x, y, object, mask, precise, twoSided, maxNames};
+  if (const auto cached = isEntityUnderScreenPointCache.find(key); cached != isEntityUnderScreenPointCache.end()) {
+    return cached->second;
+  }
+  const std::vector<std::string> names = getEntitiesUnderScreenPoint(x, y, mask, precise, 0, twoSided);
+  bool found = false;
+  unsigned count = 0;
+  for (const std::string& name : names) {
+    ++count;
+    if (object->hasChildEntityName(name)) {
+      found = true;
+      break;
+    }
+    if (maxNames != 0 && count >= maxNames) break;
+  }
+  isEntityUnderScreenPointCache.insert_or_assign(key, found);
+  return found;
+}
+
+void Zorvane3DEngine::clearScreenPointCaches() {
+  entitiesUnderScreenPointCache.clear();
+  isEntityUnderScreenPointCache.clear();
+}
+
+}  // namespace Zorvane3D
