@@ -278,6 +278,12 @@ TEST_F(EditingTest, modelLookupsAreCachedUntilTheDocumentChanges) {
   EXPECT_EQ(engine->getParentModelNode(cube), byName("inner"));
   pugi::xml_node top = root.child("Model");
   EXPECT_FALSE(engine->getParentModelNode(top));
+
+  // A replaced document drops the answers, which named elements of the old one.
+  EXPECT_FALSE(engine->findModelByName(root, "oak"));
+  ASSERT_TRUE(engine->setXmlSourceString(R"(<Quillmoor3D><Model name="oak"/></Quillmoor3D>)"));
+  pugi::xml_node replaced = store->getMainSourceFile()->document_element();
+  EXPECT_EQ(engine->findModelByName(replaced, "oak"), replaced.child("Model"));
 }
 
 TEST_F(EditingTest, materialFilesAreParsedOncePerEngine) {
