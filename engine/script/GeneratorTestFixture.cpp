@@ -56,6 +56,7 @@ const char* const GeneratorTest::kSchema = R"xml(<Zorvane3D>
       <attribute name="lt" type="pickerByType"/>
     </command>
     <command name="Loop" category="Flow"/>
+    <command name="IfMouse" category="Condition" triggersMeshCache="true"/>
     <command name="For" category="Flow"/>
     <command name="Var" category="Variables"/>
     <command name="Plain"/>

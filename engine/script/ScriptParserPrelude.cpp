@@ -2,6 +2,8 @@
 // its coroutine form.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
 
 #include <string_view>
 #include <vector>
@@ -118,17 +120,26 @@ void ScriptParser::addLuaSettings(ScriptResult& result) {
 void ScriptParser::handleLuaNilConditions(ScriptResult& result) { result.script += kNilConditions; }
 
 void ScriptParser::scanXmlForRuntimeFlags(const pugi::xml_node& root, ScriptResult& result) {
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  if (engine) engine->clearMeshCacheEligibility();
   bool left = false;
   bool right = false;
   std::vector<pugi::xml_node> pending;
   if (root) pending.push_back(root);
-  while (!pending.empty() && !(left && right)) {
+  while (!pending.empty()) {
     const pugi::xml_node element = pending.back();
     pending.pop_back();
-    for (pugi::xml_attribute attribute : element.attributes()) {
-      const std::string_view value = attribute.value();
-      if (value.find("mouse.isLeftMouseDown") != std::string_view::npos) left = true;
-      if (value.find("mouse.isRightMouseDown") != std::string_view::npos) right = true;
+    if (!(left && right)) {
+      for (pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view value = attribute.value();
+        if (value.find("mouse.isLeftMouseDown") != std::string_view::npos) left = true;
+        if (value.find("mouse.isRightMouseDown") != std::string_view::npos) right = true;
+      }
+    }
+    // Objects under a mouse condition keep their triangles cached for
+    // exact picking.
+    if (engine && schema && schema->commandHasFlag(element.name(), "triggersMeshCache")) {
+      engine->markMeshCacheEligibleXmlId(element.parent().attribute("id").as_int(-1));
     }
     for (pugi::xml_node child : element.children()) {
       if (child.type() == pugi::node_element) pending.push_back(child);

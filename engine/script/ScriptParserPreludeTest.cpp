@@ -145,6 +145,16 @@ TEST_F(PreludeTest, mouseButtonRequestsFollowWhatTheDocumentReads) {
   EXPECT_EQ(runtimeLines("<Quillmoor3D a=\"Mouse.isLeftMouseDown\"/>"), "");
 }
 
+TEST_F(PreludeTest, eachScanMarksTheParentsOfMouseConditionsForTheMeshCache) {
+  engine->markMeshCacheEligibleXmlId(40);
+  runtimeLines(R"(<Quillmoor3D id="0"><Cube id="7"><IfMouse id="8"/></Cube><Group><IfMouse/></Group>
+      <Cube id="9"><Plain/></Cube></Quillmoor3D>)");
+  EXPECT_TRUE(engine->isMeshCacheEligibleXmlId(7));
+  EXPECT_FALSE(engine->isMeshCacheEligibleXmlId(9));
+  EXPECT_FALSE(engine->isMeshCacheEligibleXmlId(40)) << "each scan starts afresh";
+  EXPECT_FALSE(engine->isMeshCacheEligibleXmlId(-1));
+}
+
 TEST_F(PreludeTest, theProjectGuidKeepsOnlyGuidCharacters) {
   EXPECT_EQ(guidLine(R"(<Quillmoor3D guidId="{1b4e28ba-2FA1} &quot;x"/>)"),
             "safeCall(function() engine.multiplayer:setProjectGuid(\"1b4e28ba-2FA1x\") end)\n");
