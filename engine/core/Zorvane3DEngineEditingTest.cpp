@@ -8,6 +8,7 @@
 #include "engine/app/ZrvEvent.h"
 
 #include <OgreEntity.h>
+#include <gmock/gmock.h>
 #include <OgreMaterialManager.h>
 
 #include <sys/wait.h>
@@ -314,18 +315,26 @@ TEST_F(EditingTest, serverLogPostsOnlyInTheDevelopmentEnvironment) {
   server.reply("POST", "/api/logger_api.php", StubReply::text(200, "ok"));
   const auto environment = ApiConfig::getEnvironment();
   const std::string devBase = ApiConfig::devApiBaseUrl;
+  const std::string prodBase = ApiConfig::prodApiBaseUrl;
+  // Both environments point at the stand-in: nothing can leave this host.
   ApiConfig::devApiBaseUrl = server.baseUrl();
+  ApiConfig::prodApiBaseUrl = server.baseUrl();
   ApiConfig::setEnvironment(ApiConfig::PRODUCTION);
   engine->logToServer("ignored");
   ApiConfig::setEnvironment(ApiConfig::DEV);
   engine->logToServer("say \"hi\"\n");
   engine->clearServerLog();
   for (int attempt = 0; attempt < 200 && server.requestCount() < 2; ++attempt) engine->getHttpClient()->pollEvents(10);
+  // Time for a stray third request to show.
+  for (int attempt = 0; attempt < 10; ++attempt) engine->getHttpClient()->pollEvents(10);
   ApiConfig::setEnvironment(environment);
   ApiConfig::devApiBaseUrl = devBase;
-  const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].path, "/api/logger_api.php");
-  EXPECT_EQ(requests[0].body, R"({"message":"say \"hi\"\n"})");
-  EXPECT_EQ(requests[1].body, R"({"clear":true})");
+  ApiConfig::prodApiBaseUrl = prodBase;
+  // The two requests run side by side and may arrive in either order.
+  std::vector<std::string> bodies;
+  for (const auto& request : server.requests()) {
+    EXPECT_EQ(request.path, "/api/logger_api.php");
+    bodies.push_back(request.body);
+  }
+  EXPECT_THAT(bodies, ::testing::UnorderedElementsAre(R"({"message":"say \"hi\"\n"})", R"({"clear":true})"));
 }
