@@ -14,6 +14,9 @@ function(zrv_add_test)
     message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless or gl")
   endif()
   add_executable(${ZT_NAME} ${ZT_SOURCES})
+  # Test code is compiled for build speed: unoptimised, with line tables for
+  # backtraces. The code under test keeps the build type's flags.
+  target_compile_options(${ZT_NAME} PRIVATE -O0 -g1)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
   set(properties LABELS ${ZT_LABEL} TIMEOUT 120)
   if(ZT_LABEL STREQUAL "gl")
