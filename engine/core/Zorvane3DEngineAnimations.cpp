@@ -29,8 +29,6 @@ const void* identityOf(const LuaRef& value) {
   return lua_topointer(L, -1);
 }
 
-bool isTableOrObject(LuaType type) { return type == LuaType::Table || type == LuaType::Userdata; }
-
 // The onComplete function of `callbackTable`, or nil when there is none.
 LuaFunction completionOf(const LuaTable& callbackTable) {
   if (callbackTable.isNil()) return {};
@@ -57,7 +55,7 @@ void Zorvane3DEngine::playAnimation(const LuaTable& target, const std::string& p
   const void* identity = identityOf(target);
 
   LuaValue current;
-  if (isTableOrObject(target.type())) current = target.get<LuaValue>(property);
+  if (target.isTableOrObject()) current = target.get<LuaValue>(property);
   const LuaType currentType = current.type();
   if (currentType != LuaType::Integer && currentType != LuaType::Float) {
     ZrvLog::message("Property '" + property + "' not found in target object");

@@ -19,10 +19,6 @@ LuaFunction globalFunction(lua_State* L, const char* name) {
   return LuaFunction(L, -1);
 }
 
-bool isTableOrObject(const LuaTable& value) {
-  return value.type() == LuaType::Table || value.type() == LuaType::Userdata;
-}
-
 }  // namespace
 
 bool Zorvane3DEngine::updateLuaAttribute(int xmlId, const std::string& attrName, const std::string& valueText,
@@ -51,7 +47,7 @@ bool Zorvane3DEngine::updateLuaAttribute(int xmlId, const std::string& attrName,
 bool Zorvane3DEngine::applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value) {
   if (xmlId == -1) return false;
   const LuaTable object = getLuaObjectByXmlId(xmlId);
-  if (!isTableOrObject(object)) {
+  if (!object.isTableOrObject()) {
     ZrvLog::message("Lua object for xmlId " + std::to_string(xmlId) + " is invalid.");
     return false;
   }
@@ -82,7 +78,7 @@ std::string Zorvane3DEngine::getLuaAttribute(int xmlId, const std::string& attrN
   if (xmlId == -1) return {};
   try {
     const LuaTable object = getLuaObjectByXmlId(xmlId);
-    if (!isTableOrObject(object)) {
+    if (!object.isTableOrObject()) {
       ZrvLog::message("Lua object for xmlId " + std::to_string(xmlId) + " is invalid.");
       return {};
     }

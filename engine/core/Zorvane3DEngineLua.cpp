@@ -31,8 +31,7 @@ end
 // Animation targets and callback tables may be tables or objects; any other
 // value is refused like a mistyped argument.
 LuaTable asTableOrObject(const LuaValue& value, int argument) {
-  const LuaType type = value.type();
-  if (type != LuaType::Table && type != LuaType::Userdata) {
+  if (!value.isTableOrObject()) {
     throw LuaError("bad argument #" + std::to_string(argument) + ": table or object expected");
   }
   lua_State* L = value.state();

@@ -14,14 +14,6 @@
 
 namespace Zorvane3D {
 
-namespace {
-
-bool isTableOrObject(const LuaValue& value) {
-  return value.type() == LuaType::Table || value.type() == LuaType::Userdata;
-}
-
-}  // namespace
-
 void Zorvane3DEngine::add3DObject(ZrvBase3D* obj) {
   if (!obj) {
     ZrvLog::warning("add3DObject: object is null");
@@ -206,11 +198,11 @@ ZrvBase2D* Zorvane3DEngine::get2DObjectByXmlId(int id) {
 LuaTable Zorvane3DEngine::getLuaObjectByXmlId(int id) {
   lua_State* L = lua.get();
   const auto objects = LuaTable::globals(L).get<LuaValue>("objects");
-  if (!isTableOrObject(objects)) throw LuaError("the global 'objects' is not a table");
+  if (!objects.isTableOrObject()) throw LuaError("the global 'objects' is not a table");
   LuaStackGuard stack(L);
   objects.push(L);
   const auto entry = LuaTable(L, -1).get<LuaValue>(static_cast<LuaInteger>(id));
-  if (!isTableOrObject(entry)) return {};
+  if (!entry.isTableOrObject()) return {};
   entry.push(L);
   return LuaTable(L, -1);
 }

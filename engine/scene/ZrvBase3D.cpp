@@ -87,8 +87,7 @@ void ZrvBase3D::remove() {
   if (!engine) return;
   removeFromPhysicsWorld();
   // The step keeps the object alive until it has run.
-  std::weak_ptr<ZrvBase3D> weak = weak_from_this();
-  std::shared_ptr<ZrvBase3D> self = weak.lock();
+  std::shared_ptr<ZrvBase3D> self = weak_from_this().lock();
   engine->deferAction([self, this] {
     logged("Error removing object '" + name + "': ", "Unknown error removing object '" + name + "'", [this] {
       // Stopping the game clears every object anyway.

@@ -34,6 +34,11 @@ class LuaRef {
   lua_State* state() const noexcept { return state_; }
   LuaType type() const;
   bool isNil() const { return type() == LuaType::Nil; }
+  // A table or a userdata: a value whose fields can be read and written.
+  bool isTableOrObject() const {
+    const LuaType kind = type();
+    return kind == LuaType::Table || kind == LuaType::Userdata;
+  }
   // Pushes the value onto `L` (a thread of the same state), nil when empty.
   void push(lua_State* L) const;
   void reset() noexcept;
