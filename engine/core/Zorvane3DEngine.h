@@ -69,7 +69,7 @@ enum PlayStatus : std::int32_t { Stopped = 0, Playing = 1, Paused = 2, Starting 
 // with the Lua state, the binding registry, the HTTP client, the physics
 // world, the camera and grid, the event bus and the frame step. Hosts run
 // the full set-up through setup(); the script compiler runs setupHeadless()
-// on an OGRE root without a window.
+// without a window or an OGRE root.
 class Zorvane3DEngine : public ZrvAppContext {
  public:
   // Throws std::runtime_error("Only one instance of Zorvane3DEngine is
@@ -186,7 +186,9 @@ class Zorvane3DEngine : public ZrvAppContext {
 
   // Set-up.
   void setup() override;
-  void setupHeadless();
+  // The core set-up only. A host without an OGRE root hands over the code
+  // schema it has read, which the script generator then shares.
+  void setupHeadless(std::shared_ptr<CodeSchema> schema = nullptr);
   void setupEngineCore();
   void setupEngineSystems();
   void setupEngineExtras();
@@ -505,6 +507,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   SDL_Cursor* arrowCursor = nullptr;
   std::shared_ptr<EngineCommands> engineCommands;
   std::shared_ptr<ScriptParser> scriptParser;
+  std::shared_ptr<CodeSchema> headlessSchema;
   // After the generator: it is made with it and goes before it.
   std::shared_ptr<CodeRunner> codeRunner;
   bool cacheLocationAdded = false;

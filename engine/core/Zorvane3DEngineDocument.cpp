@@ -6,6 +6,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
+#include "utils/storage/XmlUtils.h"
 
 #include <cstring>
 #include <sstream>
@@ -66,7 +67,7 @@ std::string Zorvane3DEngine::getAssetsXmlString() {
   CodeSchema schema(mRoot);
   const pugi::xml_document assets = schema.generateAssetsXml(*document);
   std::ostringstream text;
-  assets.save(text, "  ", pugi::format_indent, pugi::encoding_auto);
+  assets.save(text, XmlUtils::indentFor(assets, "  "), pugi::format_indent, pugi::encoding_auto);
   return text.str();
 }
 

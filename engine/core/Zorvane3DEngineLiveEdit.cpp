@@ -44,7 +44,7 @@ bool Zorvane3DEngine::runPartialSource(pugi::xml_node& node, pugi::xml_node self
     return false;
   }
   try {
-    const std::string script = scriptParser->parseSingleNode(node).script;
+    const std::string script = scriptParser->parseSingleNode(node).script.str();
     if (script.empty()) return false;
     const int selfId = selfNode ? selfNode.attribute("id").as_int(-1) : -1;
     const std::string prefix = selfId > 0 ? "self = objects[" + std::to_string(selfId) + "]\n" : "self = nil\n";

@@ -42,8 +42,9 @@ void Zorvane3DEngine::setup() {
   setupEngineExtras();
 }
 
-void Zorvane3DEngine::setupHeadless() {
+void Zorvane3DEngine::setupHeadless(std::shared_ptr<CodeSchema> schema) {
   headless = true;
+  headlessSchema = std::move(schema);
   setupEngineCore();
 }
 
@@ -53,10 +54,12 @@ void Zorvane3DEngine::setupEngineCore() {
     initLua();
     keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
-    httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
+    // The HTTP client feeds OGRE's resource system; a host without an OGRE
+    // root (the script compiler) downloads nothing.
+    if (Ogre::Root::getSingletonPtr()) httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
     // Last: a missing schema file stops the step here, after the other
     // core services exist.
-    scriptParser = std::make_shared<ScriptParser>();
+    scriptParser = headlessSchema ? std::make_shared<ScriptParser>(headlessSchema) : std::make_shared<ScriptParser>();
     codeRunner = std::make_shared<CodeRunner>();
   });
 }

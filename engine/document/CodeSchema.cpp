@@ -4,7 +4,9 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 namespace Zorvane3D {
@@ -28,16 +30,28 @@ std::size_t CodeSchema::PairHash::operator()(const std::pair<std::string, std::s
   return first ^ (std::hash<std::string>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
 }
 
-CodeSchema::CodeSchema(Ogre::Root* root) { init(root); }
+CodeSchema::CodeSchema(Ogre::Root*) { init(FileManager::openFile(kSchemaFile, kSchemaGroup)); }
 
-void CodeSchema::init(Ogre::Root*) {
-  const std::string text = FileManager::openFile(kSchemaFile, kSchemaGroup);
+CodeSchema::CodeSchema(FromText, const std::string& text) { init(text); }
+
+std::shared_ptr<CodeSchema> CodeSchema::fromFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("File not found: " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) throw std::runtime_error("Cannot read " + path);
+  return std::shared_ptr<CodeSchema>(new CodeSchema(FromText{}, text.str()));
+}
+
+void CodeSchema::init(const std::string& text) {
   const pugi::xml_parse_result parsed = schemaDocument.load_buffer(text.data(), text.size());
   if (!parsed) {
     throw std::runtime_error(std::string("Malformed ") + kSchemaFile + ": " + parsed.description() +
                              " at byte " + std::to_string(parsed.offset));
   }
   const pugi::xml_node root = schemaDocument.child("Zorvane3D");
+  const int statedDepth = root.attribute("maxNestingDepth").as_int(kDefaultMaxNestingDepth);
+  maxNestingDepth = std::clamp(statedDepth, 1, kHighestMaxNestingDepth);
 
   for (pugi::xml_node command : root.child("commands").children("command")) {
     commandNodes.push_back(command);

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,8 +33,16 @@ class CodeSchema {
   // file, or one that is not well-formed XML, throws: a schema cut short at a
   // parse error would silently drop commands.
   explicit CodeSchema(Ogre::Root* root);
+  // Reads the schema from a file on disk, for programs that run without
+  // OGRE (the script compiler); throws as above.
+  static std::shared_ptr<CodeSchema> fromFile(const std::string& path);
   CodeSchema(const CodeSchema&) = delete;
   CodeSchema& operator=(const CodeSchema&) = delete;
+
+  // How deeply elements may nest inside each other: the generator leaves
+  // out, with an error naming this limit, what lies deeper, and the
+  // validator reports it. Stated by the schema's root ("maxNestingDepth").
+  int getMaxNestingDepth() const { return maxNestingDepth; }
 
   // Categories and attribute groups.
   std::vector<pugi::xml_node> getCategories() const;
@@ -82,7 +91,9 @@ class CodeSchema {
   using NodeSet = std::unordered_set<pugi::xml_node, NodeHash>;
   using NodeList = std::vector<pugi::xml_node>;
 
-  void init(Ogre::Root* root);
+  struct FromText {};
+  CodeSchema(FromText, const std::string& text);
+  void init(const std::string& text);
 
   // Attribute lists are kept apart per query kind, so no filter text can
   // return another query's list.
@@ -90,7 +101,7 @@ class CodeSchema {
   static std::string listKey(ListKind kind, const std::string& first, const std::string& second = {});
   NodeList attributesWithExactValue(const std::string& command, ListKind kind, const char* flag);
 
-  bool markRelevantNodes(const pugi::xml_node& node, NodeSet& relevant);
+  void markRelevantNodes(const pugi::xml_node& start, NodeSet& relevant);
   void buildAssetsTree(const pugi::xml_node& source, pugi::xml_node target, const NodeSet& relevant);
   void copyAssetAttributes(const pugi::xml_node& source, pugi::xml_node copy, const std::string& elementName);
 
@@ -106,6 +117,13 @@ class CodeSchema {
   std::unordered_map<std::string, pugi::xml_node> globalCommandsByName;
   std::unordered_map<std::string, int> attributeGroupPriority;
   std::unordered_map<std::string, bool> attributeGroupDefaultOpen;
+  int maxNestingDepth = kDefaultMaxNestingDepth;
+
+ public:
+  // Used when the schema states no limit; the generator's recursion stays
+  // well within a thread's stack at this depth.
+  static constexpr int kDefaultMaxNestingDepth = 256;
+  static constexpr int kHighestMaxNestingDepth = 1024;
 };
 
 }  // namespace Zorvane3D

@@ -2,7 +2,10 @@
 // package carries so the asset loader can fetch assets before the game runs.
 #include "engine/document/CodeSchema.h"
 
+#include "utils/storage/XmlTreeWalk.h"
+
 #include <cstring>
+#include <vector>
 #include <unordered_set>
 
 namespace Zorvane3D {
@@ -44,26 +47,47 @@ pugi::xml_document CodeSchema::generateAssetsXml(const pugi::xml_document& docum
   return assets;
 }
 
-bool CodeSchema::markRelevantNodes(const pugi::xml_node& node, NodeSet& relevant) {
-  bool anyChild = false;
-  for (const pugi::xml_node& child : node.children()) {
-    anyChild = markRelevantNodes(child, relevant) || anyChild;
-  }
-  const bool assetNode = node.type() == pugi::node_element && isAssetNode(node.name());
-  if (!assetNode && !anyChild) return false;
-  relevant.insert(node);
-  return true;
+void CodeSchema::markRelevantNodes(const pugi::xml_node& start, NodeSet& relevant) {
+  // Post-order: a node is relevant when it holds assets itself or any of
+  // its children is.
+  XmlTreeWalk::postOrder(start, [&](pugi::xml_node node) {
+    bool anyChild = false;
+    for (const pugi::xml_node& child : node.children()) {
+      if (relevant.count(child)) {
+        anyChild = true;
+        break;
+      }
+    }
+    if (anyChild || (node.type() == pugi::node_element && isAssetNode(node.name()))) relevant.insert(node);
+  });
 }
 
 void CodeSchema::buildAssetsTree(const pugi::xml_node& source, pugi::xml_node target, const NodeSet& relevant) {
-  for (const pugi::xml_node& child : source.children()) {
+  // Iterative: documents may nest deeper than the stack allows. Each frame
+  // is a copied element whose source children are being walked; a copy left
+  // with nothing besides its id is dropped when its frame ends.
+  struct Frame {
+    pugi::xml_node source;
+    pugi::xml_node copy;
+    pugi::xml_node next;
+  };
+  std::vector<Frame> frames{{source, target, source.first_child()}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    const pugi::xml_node child = frame.next;
+    if (!child) {
+      const Frame done = frame;
+      frames.pop_back();
+      if (!frames.empty() && !hasContentBesidesId(done.copy)) frames.back().copy.remove_child(done.copy);
+      continue;
+    }
+    frame.next = child.next_sibling();
     if (relevant.count(child) == 0 || !hasContentBesidesId(child)) continue;
-    pugi::xml_node copy = target.append_child(child.name());
+    pugi::xml_node copy = frame.copy.append_child(child.name());
     copyAttributeIfPresent(child, copy, "name");
     copyAttributeIfPresent(child, copy, "id");
     if (isAssetNode(child.name())) copyAssetAttributes(child, copy, child.name());
-    buildAssetsTree(child, copy, relevant);
-    if (!hasContentBesidesId(copy)) target.remove_child(copy);
+    frames.push_back({child, copy, child.first_child()});
   }
 }
 

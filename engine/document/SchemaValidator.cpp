@@ -1,6 +1,7 @@
 #include "engine/document/SchemaValidator.h"
 
 #include "engine/document/CodeSchema.h"
+#include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <map>
@@ -11,6 +12,7 @@ namespace Zorvane3D::SchemaValidator {
 namespace {
 
 using DefinedNames = std::map<std::string, std::set<std::string>>;
+using XmlTreeWalk::Step;
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -30,13 +32,15 @@ bool listContains(const std::string& list, char separator, const std::string& it
   }
 }
 
-void collectDefinedNames(const pugi::xml_node& node, DefinedNames& defined) {
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string name = child.attribute("name").value();
-    if (!name.empty()) defined[child.name()].insert(name);
-    collectDefinedNames(child, defined);
-  }
+void collectDefinedNames(const pugi::xml_node& root, DefinedNames& defined) {
+  XmlTreeWalk::preOrder(root, [&](pugi::xml_node node) {
+    if (node.type() != pugi::node_element) return Step::Over;
+    if (node != root) {
+      const std::string name = node.attribute("name").value();
+      if (!name.empty()) defined[node.name()].insert(name);
+    }
+    return Step::Into;
+  });
 }
 
 bool referenceHolds(const std::string& references, const std::string& value, const DefinedNames& defined) {
@@ -114,21 +118,36 @@ bool checkAttributes(const pugi::xml_node& element, const std::string& elementNa
   return true;
 }
 
-void collectViolations(const pugi::xml_node& node, const std::string& parentName, CodeSchema& schema,
-                       const DefinedNames& defined, std::vector<std::string>& messages, int& remaining) {
-  for (const pugi::xml_node& element : node.children()) {
-    if (remaining <= 0) return;
-    if (element.type() != pugi::node_element) continue;
+// Pre-order, without recursion: documents come from outside and may nest
+// deeper than the stack allows. The root's children count as being inside
+// no element. What lies deeper than the schema's nesting limit is reported
+// once at the element that crosses it and not checked further, since the
+// generator leaves it out.
+void collectViolations(const pugi::xml_node& root, CodeSchema& schema, const DefinedNames& defined,
+                       std::vector<std::string>& messages, int& remaining) {
+  const int maxDepth = schema.getMaxNestingDepth();
+  XmlTreeWalk::preOrderWithDepth(root, [&](pugi::xml_node element, int elementDepth) {
+    if (remaining <= 0) return Step::Stop;
+    if (element == root) return Step::Into;
+    if (element.type() != pugi::node_element) return Step::Over;
     const std::string elementName = element.name();
     if (!schema.isCommand(elementName)) {
       add(messages, remaining, "Unknown command <" + elementName + "> is not in the schema.");
-      continue;
+      return Step::Over;
     }
+    if (elementDepth > maxDepth) {
+      add(messages, remaining,
+          "<" + elementName + "> is nested " + std::to_string(elementDepth) +
+              " levels deep; the code schema allows " + std::to_string(maxDepth) + " (maxNestingDepth).");
+      return Step::Over;
+    }
+    const pugi::xml_node parent = element.parent();
+    const std::string parentName = parent == root ? std::string() : std::string(parent.name());
     const pugi::xml_node command = schema.getCommand(elementName);
     if (command) checkElement(element, elementName, command, parentName, messages, remaining);
-    if (!checkAttributes(element, elementName, schema, defined, messages, remaining)) return;
-    collectViolations(element, elementName, schema, defined, messages, remaining);
-  }
+    if (!checkAttributes(element, elementName, schema, defined, messages, remaining)) return Step::Stop;
+    return Step::Into;
+  });
 }
 
 }  // namespace
@@ -138,7 +157,7 @@ std::vector<std::string> validate(const pugi::xml_node& root, CodeSchema& schema
   collectDefinedNames(root, defined);
   std::vector<std::string> messages;
   int remaining = limit;
-  collectViolations(root, "", schema, defined, messages, remaining);
+  collectViolations(root, schema, defined, messages, remaining);
   return messages;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/document/XmlCanonical.h"
 
+#include "utils/storage/XmlTreeWalk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -40,24 +42,11 @@ void describe(std::string& out, pugi::xml_node node, std::size_t depth) {
 
 std::string XmlCanonical::of(pugi::xml_node node) {
   std::string out;
-  if (!node) return out;
-  // Pre-order with depths, without recursion: deep documents are legal.
-  const pugi::xml_node start = node;
-  std::size_t depth = 0;
-  while (true) {
-    describe(out, node, depth);
-    if (node.first_child()) {
-      node = node.first_child();
-      ++depth;
-      continue;
-    }
-    while (node != start && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-    }
-    if (node == start) return out;
-    node = node.next_sibling();
-  }
+  XmlTreeWalk::preOrderWithDepth(node, [&](pugi::xml_node visited, int depth) {
+    describe(out, visited, static_cast<std::size_t>(depth));
+    return XmlTreeWalk::Step::Into;
+  });
+  return out;
 }
 
 }  // namespace Zorvane3D

@@ -77,6 +77,13 @@ bool ZrvSourceFiles::updateSourceFile(std::string xmlText) {
   return updateSourceFile(mainSourceName, std::move(xmlText));
 }
 
+bool ZrvSourceFiles::updateSourceDocument(pugi::xml_document&& parsed) {
+  auto held = sourceFiles.find(mainSourceName);
+  if (held == sourceFiles.end()) return loadInto(mainSourceName, sourceFiles[mainSourceName], parsed);
+  forgetDocument(mainSourceName);
+  return loadInto(mainSourceName, held->second, parsed);
+}
+
 bool ZrvSourceFiles::loadInto(const std::string& name, pugi::xml_document& slot, pugi::xml_document& parsed) {
   // Moved, not parsed again: the slot keeps its address for holders of
   // getSourceFile().

@@ -57,6 +57,9 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   bool addSourceFile(std::string xmlText);
   bool updateSourceFile(std::string name, std::string xmlText);
   bool updateSourceFile(std::string xmlText);
+  // Takes over a document already parsed as the main document, as loading
+  // its text would, without writing and parsing it again.
+  bool updateSourceDocument(pugi::xml_document&& parsed);
   bool removeSourceFile(std::string name);
   bool isSourceFileExists(std::string name) const;
   // Valid until the document is erased; replacing its content keeps it.

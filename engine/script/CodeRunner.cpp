@@ -4,6 +4,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptText.h"
 #include "utils/core/ZrvLog.h"
 
 #include <lua.hpp>
@@ -39,14 +40,25 @@ CodeRunner::~CodeRunner() {
 
 lua_State* CodeRunner::luaState() const { return engine ? engine->getLua() : nullptr; }
 
-bool CodeRunner::validateScript(const std::string& code) {
+bool CodeRunner::validateScript(const std::string& code) { return validateChunk(code, chunkNameOf(code)); }
+
+bool CodeRunner::validateGenerated(const ScriptText& text) {
+  const ScriptText::CheckText check = text.checkText();
+  std::string name = text.prefix(kChunkNameLength + 1);
+  if (name.size() > kChunkNameLength) name = name.substr(0, kChunkNameLength) + "...";
+  if (validateChunk(check.text, name)) return true;
+  lastValidationError = check.wholeTextMessage(lastValidationError);
+  return false;
+}
+
+bool CodeRunner::validateChunk(const std::string& code, const std::string& chunkName) {
   lua_State* L = luaState();
   if (!L) return true;
   try {
     const int top = lua_gettop(L);
     // Text only: generated programs are source, and a precompiled chunk is
     // never taken from a document.
-    const int status = luaL_loadbufferx(L, code.data(), code.size(), chunkNameOf(code).c_str(), "t");
+    const int status = luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), "t");
     if (status == LUA_OK) {
       lua_settop(L, top);
       lastValidationError.clear();

@@ -20,6 +20,7 @@ namespace Zorvane3D {
 
 class ScriptParser;
 class ScriptResult;
+class ScriptText;
 class Zorvane3DEngine;
 
 // Turns a game document into a running Lua program without holding a frame
@@ -84,6 +85,10 @@ class CodeRunner {
   // Compiles the text as one chunk and drops the compiled chunk. True when
   // it compiles, and when there is no Lua state to compile on.
   bool validateScript(const std::string& code);
+  // The compile check of generated Lua: the text's checked children are
+  // left out (each compiled on its own before), the chunk is named after
+  // the whole text and the message's line numbers are the whole text's.
+  bool validateGenerated(const ScriptText& text);
   // Lua's message of the last failed check; empty after a check that passed.
   std::string getLastValidationError() const;
 
@@ -121,6 +126,7 @@ class CodeRunner {
   // The engine replaces its Lua state on every reset, so the state is asked
   // for at each use instead of being kept.
   lua_State* luaState() const;
+  bool validateChunk(const std::string& code, const std::string& chunkName);
   // Runs a text chunk; on a Lua error returns false with the message.
   bool runText(const std::string& code, std::string& error);
   bool executeSlice();

@@ -3,6 +3,7 @@
 
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptUtils.h"
+#include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/XmlUtils.h"
 
 #include <cstring>
@@ -79,15 +80,17 @@ bool CommandBase::isInsideLoop(pugi::xml_node& element) {
 }
 
 bool CommandBase::hasCameraManipulation(const pugi::xml_node& element) {
-  for (pugi::xml_node child : element.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
-    if (name == "SetCamera" || name == "MoveCamera") return true;
-    if ((name == "Set" || name == "Increment") && startsWithCamera(child.attribute("var").value())) return true;
-    if (name == "Animate" && startsWithCamera(child.attribute("property").value())) return true;
-    if (hasCameraManipulation(child)) return true;
-  }
-  return false;
+  bool found = false;
+  XmlTreeWalk::preOrder(element, [&](pugi::xml_node node) {
+    if (node == element) return XmlTreeWalk::Step::Into;
+    if (node.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
+    const std::string_view name = node.name();
+    found = name == "SetCamera" || name == "MoveCamera" ||
+            ((name == "Set" || name == "Increment") && startsWithCamera(node.attribute("var").value())) ||
+            (name == "Animate" && startsWithCamera(node.attribute("property").value()));
+    return found ? XmlTreeWalk::Step::Stop : XmlTreeWalk::Step::Into;
+  });
+  return found;
 }
 
 std::string CommandBase::getLoopSafeEventStart(const std::string& eventKey) {

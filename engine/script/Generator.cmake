@@ -13,6 +13,7 @@ target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserErrors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserPrelude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptResult.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptUtils.cpp
 )
 

@@ -6,6 +6,7 @@
 #include "engine/script/CommandBase.h"
 #include "engine/script/ScriptUtils.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/XmlTreeWalk.h"
 
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
@@ -52,16 +53,27 @@ bool commandFlagIsTrue(const pugi::xml_node& command, const char* flag) {
 
 }  // namespace
 
-ScriptParser::ScriptParser() { construct(engineRoot()); }
+ScriptParser::ScriptParser() {
+  construct([] { return std::make_shared<CodeSchema>(engineRoot()); });
+}
 
-ScriptParser::ScriptParser(Ogre::Root* root) { construct(root); }
+ScriptParser::ScriptParser(Ogre::Root* root) {
+  construct([root] { return std::make_shared<CodeSchema>(root); });
+}
 
-void ScriptParser::construct(Ogre::Root* root) {
+ScriptParser::ScriptParser(std::shared_ptr<CodeSchema> shared) {
+  construct([&shared] {
+    if (!shared) throw std::runtime_error("ScriptParser needs a code schema");
+    return shared;
+  });
+}
+
+void ScriptParser::construct(const std::function<std::shared_ptr<CodeSchema>()>& makeSchema) {
   if (instance) throw std::runtime_error("Only one instance of ScriptParser allowed");
   // The generators and the validator made below ask for the instance.
   instance = this;
   try {
-    schema = std::make_shared<CodeSchema>(root);
+    schema = makeSchema();
     validator = std::make_unique<CodeRunner>();
     initLuaCommand();
   } catch (...) {
@@ -83,9 +95,10 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
   ScriptResult result;
   // Documents come from outside: a hostile nesting depth must end in an
   // error, not in a stack overflow of the generator's recursion.
-  if (nestingDepth >= kMaxNestingDepth) {
-    result.errors.emplace_back(node, "Element nested more than " + std::to_string(kMaxNestingDepth) +
-                                         " levels deep; its content is left out");
+  const int maxDepth = schema->getMaxNestingDepth();
+  if (nestingDepth >= maxDepth) {
+    result.errors.emplace_back(node, "Element nested more than " + std::to_string(maxDepth) +
+                                         " levels deep (the code schema's maxNestingDepth); its content is left out");
     return result;
   }
   struct DepthGuard {
@@ -106,32 +119,31 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
     const std::int32_t sourceOffset = sourceOffsetOf(node);
 
     if (!element.script.empty() && element.lines.empty()) {
-      std::vector<std::string> pieces;
+      // One record per line; a last line without a line feed gets one.
+      const std::string& text = element.script.str();
       std::size_t start = 0;
-      while (start < element.script.size()) {
-        const std::size_t end = element.script.find('\n', start);
-        if (end == std::string::npos) {
-          pieces.push_back(element.script.substr(start));
-          break;
-        }
-        pieces.push_back(element.script.substr(start, end - start));
+      while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        element.lines.push_back({text.substr(start, end - start), false, elementName, sourceOffset, ""});
         start = end + 1;
       }
-      element.script.clear();
-      for (const std::string& piece : pieces) {
-        element.lines.push_back({piece, false, elementName, sourceOffset, ""});
-        element.script += piece + "\n";
-      }
+      if (text.back() != '\n') element.script += '\n';
     }
 
     const std::size_t linesBefore = result.lines.size();
-    result += element;
+    result += std::move(element);
     const int count = static_cast<int>(result.lines.size() - linesBefore);
-
-    if (validator->validateScript(result.script) || count < 1) return result;
+    if (count < 1) return result;
+    if (validator->validateGenerated(result.script)) {
+      result.script.markChecked();
+      return result;
+    }
     const std::string message = validator->getLastValidationError();
     if (generator.handleValidationFailure(result, firstLine, count, message)) return result;
     result.commentOutLastNLines(count, message, elementName, sourceOffset);
+    // Comments compile anywhere.
+    result.script.markChecked();
   } catch (const std::exception& error) {
     result.errors.emplace_back(node, error.what());
   }
@@ -175,17 +187,18 @@ void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result,
   const auto found = commands.find(elementName);
   if (found == commands.end()) return;
   try {
-    const ScriptResult element = found->second->getScript(elementName, node);
+    ScriptResult element = found->second->getScript(elementName, node);
     if (!element.script.empty()) {
-      if (validator->validateScript(element.script)) {
+      if (validator->validateGenerated(element.script)) {
         result.addCoroutineBlock(element.script);
       } else {
         const std::string message = validator->getLastValidationError();
         ZrvLog::message("[ScriptParser] Commenting out invalid block for " + elementName + ": " + message);
-        result.addCommentedCoroutineBlock(element.script, message, elementName);
+        result.addCommentedCoroutineBlock(element.script.str(), message, elementName);
       }
     }
-    result.errors.insert(result.errors.end(), element.errors.begin(), element.errors.end());
+    result.errors.insert(result.errors.end(), std::make_move_iterator(element.errors.begin()),
+                         std::make_move_iterator(element.errors.end()));
   } catch (const std::exception& error) {
     result.errors.emplace_back(node, error.what());
   }
@@ -237,18 +250,18 @@ std::string ScriptParser::getNodeLevel(pugi::xml_node& node) {
 }
 
 void ScriptParser::collectAllGlobalNames(pugi::xml_node& node) {
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string name = child.attribute("name").value();
+  XmlTreeWalk::preOrder(node, [&](pugi::xml_node element) {
+    if (element == node || element.type() != pugi::node_element) return XmlTreeWalk::Step::Into;
+    const std::string name = element.attribute("name").value();
     if (!name.empty()) {
-      const pugi::xml_node command = schema->getCommand(child.name());
+      const pugi::xml_node command = schema->getCommand(element.name());
       if (command && commandFlagIsTrue(command, "isClassType")) {
-        mainVariableTypes[name] = child.name();
+        mainVariableTypes[name] = element.name();
         if (!commandFlagIsTrue(command, "noMainVariable")) addMainVarible(name);
       }
     }
-    collectAllGlobalNames(child);
-  }
+    return XmlTreeWalk::Step::Into;
+  });
 }
 
 bool ScriptParser::isMainVarible(std::string name) {

@@ -57,6 +57,8 @@ class ScriptParser {
   ScriptParser();
   // The schema is read through the given root.
   explicit ScriptParser(Ogre::Root* root);
+  // Shares a schema already read.
+  explicit ScriptParser(std::shared_ptr<CodeSchema> schema);
   ~ScriptParser();
   ScriptParser(const ScriptParser&) = delete;
   ScriptParser& operator=(const ScriptParser&) = delete;
@@ -153,7 +155,7 @@ class ScriptParser {
   std::unique_ptr<Generator<int>> parsingCoroutine;
 
  private:
-  void construct(Ogre::Root* root);
+  void construct(const std::function<std::shared_ptr<CodeSchema>()>& makeSchema);
   // Sections 1 to 5 of the coroutine form, for the root element.
   std::string coroutinePrelude(const pugi::xml_node& root);
   // Whether a child belongs to a pass: 0 parse-first commands, 1 the
@@ -169,8 +171,8 @@ class ScriptParser {
   // The registered names, for constant-time look-ups.
   std::unordered_set<std::string> mainVariableIndex;
 
-  // Elements being generated inside each other right now.
-  static constexpr int kMaxNestingDepth = 256;
+  // Elements being generated inside each other right now; the schema states
+  // how many may be.
   int nestingDepth = 0;
 
   static ScriptParser* instance;

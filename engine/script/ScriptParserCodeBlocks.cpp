@@ -4,6 +4,8 @@
 
 #include "engine/script/CommandBase.h"
 
+#include <iterator>
+
 namespace Zorvane3D {
 
 ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document) {
@@ -25,16 +27,17 @@ ScriptResult ScriptParser::parseXmlCommandAsCodeBlock(pugi::xml_node& node) {
   const auto found = commands.find(elementName);
   if (found == commands.end()) return result;
   try {
-    const ScriptResult element = found->second->getScript(elementName, node);
+    ScriptResult element = found->second->getScript(elementName, node);
     if (element.script.empty()) return result;
     CodeBlock block;
-    block.code = element.script;
+    block.code = element.script.str();
     block.level = getNodeLevel(node);
     block.guid = node.attribute("guidId").value();
     if (block.guid.empty()) block.guid = node.attribute("guid").value();
     block.xmlId = node.attribute("id").as_int(-1);
     result.codeBlocks.push_back(std::move(block));
-    result.codeBlocks.insert(result.codeBlocks.end(), element.codeBlocks.begin(), element.codeBlocks.end());
+    result.codeBlocks.insert(result.codeBlocks.end(), std::make_move_iterator(element.codeBlocks.begin()),
+                             std::make_move_iterator(element.codeBlocks.end()));
   } catch (const std::exception& error) {
     result.errors.emplace_back(node, error.what());
   }

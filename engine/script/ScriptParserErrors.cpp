@@ -14,7 +14,7 @@ void ScriptParser::handleErrors(ScriptResult& result) {
 }
 
 bool ScriptParser::validateAndRecover(ScriptResult& result, const std::string&, int) {
-  return validator->validateScript(result.script);
+  return validator->validateGenerated(result.script);
 }
 
 }  // namespace Zorvane3D

@@ -151,7 +151,7 @@ std::string ScriptParser::coroutinePrelude(const pugi::xml_node& root) {
       "main.globalVars = {}\n"
       "setmetatable(main.globalVars, _globalVarsMT)\n"
       "main.globalVars.functions = {}\n";
-  return scratch.script;
+  return scratch.script.str();
 }
 
 bool ScriptParser::belongsToPass(pugi::xml_node& node, int pass) {

@@ -52,7 +52,7 @@ TEST_F(PreludeTest, theObjectTableAndNullSafetyComeFirst) {
   parser->addLuaSettings(settings);
   ScriptResult nilConditions;
   parser->handleLuaNilConditions(nilConditions);
-  EXPECT_EQ(settings.script, "objects = {}\n" + nilConditions.script);
+  EXPECT_EQ(settings.script, "objects = {}\n" + nilConditions.script.str());
   EXPECT_EQ(nilConditions.script,
             "_nullValMT = { __eq = function(a, b) return false end, __lt = function(a, b) return false end, "
             "__le = function(a, b) return false end, __add = function(a, b) return 0 end, "

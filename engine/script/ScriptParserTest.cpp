@@ -247,7 +247,7 @@ TEST_F(ScriptParserTest, singleElementsAreGeneratedWithTheLastDocumentsNames) {
   EXPECT_EQ(parser->parseSingleNode(say).script, "\n\nsaid = main.globalVars[\"Door\"].open\n");
   pugi::xml_node broken = document.document_element().child("Lua");
   const ScriptResult failed = parser->parseSingleNode(broken);
-  EXPECT_EQ(failed.script.rfind("\n-- [ERROR at Lua:", 0), 0u);
+  EXPECT_EQ(failed.script.str().rfind("\n-- [ERROR at Lua:", 0), 0u);
 }
 
 TEST_F(ScriptParserTest, theCoroutineFormGetsOneBlockAndOneYieldPerElement) {

@@ -1,6 +1,8 @@
 #include "engine/script/ScriptResult.h"
 
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -26,21 +28,40 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
+template <class Sequence>
+void appendMoved(Sequence& to, Sequence& from) {
+  if (to.empty()) {
+    to = std::move(from);
+  } else {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  }
+}
+
 }  // namespace
 
 ScriptResult& ScriptResult::operator+=(const ScriptResult& child) {
-  if (&child == this) {
-    const ScriptResult copy = child;
-    return *this += copy;
-  }
+  ScriptResult copy = child;
+  return *this += std::move(copy);
+}
+
+ScriptResult& ScriptResult::operator+=(ScriptResult&& child) {
+  if (&child == this) return *this += static_cast<const ScriptResult&>(child);
   script += '\n';
-  script += child.script;
-  coroutineScript += child.coroutineScript;
-  coroutineBody += child.coroutineBody;
+  script.append(std::move(child.script));
+  appendMoved(coroutineScript, child.coroutineScript);
+  appendMoved(coroutineBody, child.coroutineBody);
   yieldCount += child.yieldCount;
-  lines.insert(lines.end(), child.lines.begin(), child.lines.end());
-  errors.insert(errors.end(), child.errors.begin(), child.errors.end());
-  codeBlocks.insert(codeBlocks.end(), child.codeBlocks.begin(), child.codeBlocks.end());
+  // The smaller side moves: a line is moved a logarithmic number of times
+  // however the results nest.
+  if (child.lines.size() > lines.size()) {
+    child.lines.insert(child.lines.begin(), std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.end()));
+    lines = std::move(child.lines);
+  } else {
+    lines.insert(lines.end(), std::make_move_iterator(child.lines.begin()), std::make_move_iterator(child.lines.end()));
+  }
+  appendMoved(errors, child.errors);
+  appendMoved(codeBlocks, child.codeBlocks);
   return *this;
 }
 
@@ -68,8 +89,8 @@ void ScriptResult::commentOutLastNLines(std::int32_t lineCount, const std::strin
   rebuildScript();
 }
 
-void ScriptResult::addCoroutineBlock(const std::string& code) {
-  coroutineBody += code;
+void ScriptResult::addCoroutineBlock(const ScriptText& code) {
+  code.appendTo(coroutineBody);
   coroutineBody += "\ncoroutine.yield()\n";
   ++yieldCount;
 }

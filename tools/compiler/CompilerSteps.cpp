@@ -6,10 +6,9 @@
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
 #include "utils/storage/AtomicFileWriter.h"
+#include "utils/storage/XmlUtils.h"
 
 #include <OgreLogManager.h>
-#include <OgreResourceGroupManager.h>
-#include <OgreRoot.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -39,10 +38,7 @@ CompilerOgre::CompilerOgre() = default;
 CompilerOgre::CompilerOgre(CompilerOgre&&) noexcept = default;
 CompilerOgre& CompilerOgre::operator=(CompilerOgre&&) noexcept = default;
 
-CompilerOgre::~CompilerOgre() {
-  root.reset();
-  logManager.reset();
-}
+CompilerOgre::~CompilerOgre() = default;
 
 std::string locateMediaFolder(const std::string& mediaPath) {
   std::error_code ec;
@@ -63,20 +59,17 @@ CompilerOgre initOgreHeadless(const std::string& mediaPath) {
   CompilerOgre ogre;
   ogre.logManager = std::make_unique<Ogre::LogManager>();
   ogre.logManager->createLog("ZrvCompiler.log", true, false, false);
-  ogre.root = std::make_unique<Ogre::Root>("", "", "ZrvCompiler.log");
-  auto& resources = Ogre::ResourceGroupManager::getSingleton();
-  resources.addResourceLocation(mediaPath, "FileSystem", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
-                                false, true);
-  resources.initialiseAllResourceGroups();
   return ogre;
 }
 
-ScriptResult compileXmlToLua(Zorvane3DEngine& engine, const pugi::xml_document& document) {
-  std::ostringstream text;
-  document.save(text, "\t", pugi::format_indent);
+std::shared_ptr<CodeSchema> loadCodeSchema(const std::string& mediaPath) {
+  return CodeSchema::fromFile((fs::path(mediaPath) / "codeSchema.xml").string());
+}
+
+ScriptResult compileXmlToLua(Zorvane3DEngine& engine, pugi::xml_document&& document) {
   // The engine keeps its documents in the process's one store.
   const auto store = ZrvSourceFiles::getInstance();
-  store->updateSourceFile(text.str());
+  store->updateSourceDocument(std::move(document));
   pugi::xml_document* main = store->getMainSourceFile();
   if (!main || !main->document_element()) throw std::runtime_error("Failed to load XML into source files");
   const auto parser = engine.getScriptParser();
@@ -92,7 +85,7 @@ bool generateAssetsXml(const pugi::xml_document& document, CodeSchema& schema, c
                        std::string& error) {
   const pugi::xml_document assets = schema.generateAssetsXml(document);
   std::ostringstream text;
-  assets.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  assets.save(text, XmlUtils::indentFor(assets, "  "), pugi::format_default, pugi::encoding_utf8);
   return writeOutputFile(path, text.str(), error);
 }
 

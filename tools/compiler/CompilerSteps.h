@@ -8,7 +8,6 @@
 
 namespace Ogre {
 class LogManager;
-class Root;
 }  // namespace Ogre
 
 namespace Zorvane3D {
@@ -20,9 +19,9 @@ class Zorvane3DEngine;
 // The version that game packages carry and the game runtime checks.
 constexpr std::int32_t kCompilerVersion = 146;
 
-// OGRE for a run without a window: the log manager comes first so the log
+// What a headless compile needs of OGRE: its log manager alone, so the log
 // goes to "ZrvCompiler.log" only and not to the console, whose lines are the
-// compiler's own messages. The root is destroyed before the log.
+// compiler's own messages. No root, plug-in or render system is made.
 struct CompilerOgre {
   CompilerOgre();
   CompilerOgre(CompilerOgre&&) noexcept;
@@ -30,31 +29,33 @@ struct CompilerOgre {
   ~CompilerOgre();
 
   std::unique_ptr<Ogre::LogManager> logManager;
-  std::unique_ptr<Ogre::Root> root;
 };
 
-// The folder to register for the data files. The default "Media" is matched
+// The folder of the data files. The default "Media" is matched
 // against the working folder's entries ignoring letter case when no folder
 // of exactly that name exists: the project's data folder is "media", and the
 // compiler was made for file systems that ignore case. Any other path is
 // used as given.
 std::string locateMediaFolder(const std::string& mediaPath);
 
-// Root without plug-ins, configuration or render system, with `mediaPath`
-// read-only in the resource group "General". Throws when the folder does
-// not exist or OGRE fails.
+// The log of a headless run. Throws when the media folder does not exist.
 CompilerOgre initOgreHeadless(const std::string& mediaPath);
 
-// Hands the document to the engine's document store as its main document
-// and generates the program. Throws "Failed to load XML into source files"
-// or "ScriptParser not available".
-ScriptResult compileXmlToLua(Zorvane3DEngine& engine, const pugi::xml_document& document);
+// "codeSchema.xml" of the media folder, read once for the whole run.
+std::shared_ptr<CodeSchema> loadCodeSchema(const std::string& mediaPath);
+
+// Hands the parsed document over to the engine's document store as its main
+// document, as the user wrote it (never written out and parsed again), and
+// generates the program. Throws "Failed to load XML into source files" or
+// "ScriptParser not available".
+ScriptResult compileXmlToLua(Zorvane3DEngine& engine, pugi::xml_document&& document);
 
 // Writes `text` whole, through a temporary file renamed over `path`. On
 // failure returns false with the reason in `error`.
 bool writeOutputFile(const std::string& path, const std::string& text, std::string& error);
 
-// The assets-only document, two spaces per level, with the XML declaration.
+// The assets-only document, two spaces per level (none on a very deep one),
+// with the XML declaration.
 bool generateAssetsXml(const pugi::xml_document& document, CodeSchema& schema, const std::string& path,
                        std::string& error);
 

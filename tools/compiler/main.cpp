@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +40,12 @@ bool reportSchemaIssues(const pugi::xml_document& document, CodeSchema& schema, 
 // The generated program, its assets document and its metadata. An output
 // that could not be written fails the run: the export would otherwise pack
 // a game without it.
-int compileAndWrite(Ogre::Root* root, const pugi::xml_document& document, const CompilerArgs& args) {
+int compileAndWrite(pugi::xml_document&& document, const std::shared_ptr<CodeSchema>& schema,
+                    const CompilerArgs& args) {
   std::unique_ptr<Zorvane3DEngine> engine;
   try {
     engine = std::make_unique<Zorvane3DEngine>("ZrvCompiler");
-    engine->setupHeadless();
+    engine->setupHeadless(schema);
   } catch (const std::exception& error) {
     printError(std::string("Error: Failed to create engine: ") + error.what());
     return 1;
@@ -53,7 +53,7 @@ int compileAndWrite(Ogre::Root* root, const pugi::xml_document& document, const 
 
   ScriptResult result;
   try {
-    result = compileXmlToLua(*engine, document);
+    result = compileXmlToLua(*engine, std::move(document));
   } catch (const std::exception& error) {
     printError(std::string("Error: ") + error.what());
     return 1;
@@ -80,13 +80,6 @@ int compileAndWrite(Ogre::Root* root, const pugi::xml_document& document, const 
     if (!main) {
       printError("Warning: No source XML available for assets generation");
     } else {
-      std::optional<CodeSchema> schema;
-      try {
-        schema.emplace(root);
-      } catch (const std::exception& error) {
-        printError(std::string("Error: Failed to load the code schema: ") + error.what());
-        return 1;
-      }
       if (!generateAssetsXml(*main, *schema, args.assetsOutputPath, reason)) {
         printError("Error: Failed to write assets XML '" + args.assetsOutputPath + "': " + reason);
         return 1;
@@ -135,19 +128,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  {
-    std::optional<CodeSchema> schema;
-    try {
-      schema.emplace(ogre.root.get());
-    } catch (const std::exception& error) {
-      printError(std::string("Error: Failed to load the code schema: ") + error.what());
-      return 1;
-    }
-    const bool issues = reportSchemaIssues(document, *schema, args.inputPath);
-    // Issues do not stop a compilation: the generator reports what it
-    // cannot turn into Lua.
-    if (args.validateSchemaOnly) return issues ? 2 : 0;
+  // One schema for the whole run: the check, the generator and the assets
+  // document all read it.
+  std::shared_ptr<CodeSchema> schema;
+  try {
+    schema = loadCodeSchema(locateMediaFolder(args.mediaPath));
+  } catch (const std::exception& error) {
+    printError(std::string("Error: Failed to load the code schema: ") + error.what());
+    return 1;
   }
+  const bool issues = reportSchemaIssues(document, *schema, args.inputPath);
+  // Issues do not stop a compilation: the generator reports what it cannot
+  // turn into Lua.
+  if (args.validateSchemaOnly) return issues ? 2 : 0;
 
-  return compileAndWrite(ogre.root.get(), document, args);
+  return compileAndWrite(std::move(document), schema, args);
 }

@@ -12,23 +12,45 @@ namespace Zorvane3D::XmlTreeWalk {
 enum class Step { Into, Over, Stop };
 
 // Pre-order over `start` and its descendants, nodes of every kind.
-// `visit(node)` returns Into to walk into the node's children, Over to skip
-// them, Stop to end the walk.
+// `visit(node, depth)` returns Into to walk into the node's children, Over to
+// skip them, Stop to end the walk; `depth` counts the levels below `start`
+// (0 for `start` itself).
 template <class Visit>
-void preOrder(pugi::xml_node start, Visit visit) {
+void preOrderWithDepth(pugi::xml_node start, Visit visit) {
   if (!start) return;
   pugi::xml_node node = start;
+  int depth = 0;
   while (true) {
-    const Step step = visit(node);
+    const Step step = visit(node, depth);
     if (step == Step::Stop) return;
     if (step == Step::Into && node.first_child()) {
       node = node.first_child();
+      ++depth;
       continue;
     }
-    while (node != start && !node.next_sibling()) node = node.parent();
+    while (node != start && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
     if (node == start) return;
     node = node.next_sibling();
   }
+}
+
+// The same walk for visitors that need no depth: `visit(node)`.
+template <class Visit>
+void preOrder(pugi::xml_node start, Visit visit) {
+  preOrderWithDepth(start, [&visit](pugi::xml_node node, int) { return visit(node); });
+}
+
+// The deepest level below `start` (0 when it has no children).
+inline int maxDepth(pugi::xml_node start) {
+  int deepest = 0;
+  preOrderWithDepth(start, [&](pugi::xml_node, int depth) {
+    if (depth > deepest) deepest = depth;
+    return Step::Into;
+  });
+  return deepest;
 }
 
 // Post-order: every node after all of its descendants, `start` last.

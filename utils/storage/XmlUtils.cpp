@@ -1,5 +1,7 @@
 #include "utils/storage/XmlUtils.h"
 
+#include "utils/storage/XmlTreeWalk.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -90,12 +92,16 @@ std::vector<pugi::xml_attribute> XmlUtils::getAttributesExcludingName(pugi::xml_
   return found;
 }
 
+const char* XmlUtils::indentFor(const pugi::xml_node& node, const char* indent) {
+  return XmlTreeWalk::maxDepth(node) > kMaxIndentedDepth ? "" : indent;
+}
+
 std::string XmlUtils::getXmlNodeString(pugi::xml_node node) {
   if (!node) {
     return {};
   }
   std::ostringstream text;
-  node.print(text, "\t", pugi::format_indent, pugi::encoding_auto, 0);
+  node.print(text, indentFor(node, "\t"), pugi::format_indent, pugi::encoding_auto, 0);
   return text.str();
 }
 

@@ -29,6 +29,13 @@ class XmlUtils {
   static std::vector<pugi::xml_attribute> getAttributeByName(pugi::xml_node node, const char* name);
   static std::vector<pugi::xml_attribute> getAttributesExcludingName(pugi::xml_node node, const char* name);
 
+  // Indentation costs every line its depth, which on a deeply nested
+  // document adds up to far more than the text: past this depth documents
+  // are written a line per element without it.
+  static constexpr int kMaxIndentedDepth = 64;
+  // `indent`, or "" when `node` nests deeper than kMaxIndentedDepth.
+  static const char* indentFor(const pugi::xml_node& node, const char* indent);
+
   static std::string getXmlNodeString(pugi::xml_node node);
   static std::string getXmlString(const pugi::xml_document& document);
 };
