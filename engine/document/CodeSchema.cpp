@@ -71,6 +71,7 @@ void CodeSchema::init(const std::string& text) {
   }
   for (pugi::xml_node command : root.child("engineCommands").children("command")) {
     engineCommandList.emplace_back(command.attribute("name").value());
+    engineCommandSet.insert(engineCommandList.back());
   }
 }
 
@@ -103,7 +104,7 @@ pugi::xml_node CodeSchema::getCommand(const std::string& name) {
 }
 
 bool CodeSchema::isCommand(const std::string& name) const {
-  return std::find(engineCommandList.begin(), engineCommandList.end(), name) != engineCommandList.end();
+  return engineCommandSet.count(name) > 0;
 }
 
 std::vector<std::string> CodeSchema::getCommandList() const { return engineCommandList; }

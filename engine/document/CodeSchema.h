@@ -114,6 +114,7 @@ class CodeSchema {
   std::unordered_map<std::pair<std::string, std::string>, pugi::xml_node, PairHash> attributeCache;
   std::unordered_map<std::string, pugi::xml_node> commandCache;
   std::vector<std::string> engineCommandList;
+  std::unordered_set<std::string> engineCommandSet;
   std::unordered_map<std::string, pugi::xml_node> globalCommandsByName;
   std::unordered_map<std::string, int> attributeGroupPriority;
   std::unordered_map<std::string, bool> attributeGroupDefaultOpen;

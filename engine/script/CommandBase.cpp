@@ -137,8 +137,9 @@ bool CommandBase::attributeSort(const pugi::xml_attribute& a, const pugi::xml_at
 
 std::string CommandBase::getValue(pugi::xml_node& element, const std::string& commandName,
                                   const std::string& attributeName, ParamType mode, const std::string& fallback) {
+  const ScriptParser::GenerationScope scope(*parser);
   std::string type = schema->getAttributeType(commandName, attributeName);
-  const ContextInfo context = analyzeContext(element);
+  const ContextInfo& context = contextOf(element);
   pugi::xml_node schemaAttribute;
 
   // A comparison or assignment value takes the type of the property that
@@ -173,8 +174,7 @@ std::string CommandBase::getValue(pugi::xml_node& element, const std::string& co
   const std::string resolved = resolvePropertyReferences(value, element, commandName, attributeName, schemaAttribute);
   if (type.empty()) return resolved;
 
-  bool isVariable = std::find(context.variables.begin(), context.variables.end(), resolved) != context.variables.end() ||
-                    parser->isMainVarible(resolved);
+  bool isVariable = context.hasVariable(resolved) || parser->isMainVarible(resolved);
   if (isVariable) {
     // A typed main variable in a literal-text attribute (an object's name)
     // is the name itself.

@@ -111,6 +111,9 @@ class CommandBase {
 
   // Conditions, context and event guards.
   ContextInfo analyzeContext(pugi::xml_node& element);
+  // The same scope, held by the generator for the running generation (see
+  // ScriptParser::GenerationScope); valid while that scope is open.
+  const ContextInfo& contextOf(pugi::xml_node& element);
   void collectVariablesFromNode(pugi::xml_node& node, std::vector<std::string>& variables);
   std::string getConditionScript(pugi::xml_node& element, const std::string& attributeName);
   bool isInsideLoop(pugi::xml_node& element);

@@ -34,15 +34,31 @@ bool startsWithCamera(const char* text) { return std::string_view(text).rfind("c
 }  // namespace
 
 ContextInfo CommandBase::analyzeContext(pugi::xml_node& element) {
-  ContextInfo context;
-  for (pugi::xml_node ancestor = element.parent(); ancestor; ancestor = ancestor.parent()) {
-    if (context.className.empty() && isModelType(ancestor.name())) {
-      context.className = ancestor.name();
+  const ScriptParser::GenerationScope scope(*parser);
+  return contextOf(element);
+}
+
+const ContextInfo& CommandBase::contextOf(pugi::xml_node& element) {
+  // An element's scope depends on its parent alone: the parent's own scope
+  // plus what the parent itself declares. Scopes are kept per parent, so
+  // the children of one parent, however many, share one walk.
+  return parser->scopeBelow(element.parent(), [this](pugi::xml_node parent, const ContextInfo* outer) {
+    ContextInfo context;
+    if (isModelType(parent.name())) {
+      context.className = parent.name();
       context.insideObject = true;
+    } else if (outer) {
+      context.className = outer->className;
+      context.insideObject = outer->insideObject;
     }
-    collectVariablesFromNode(ancestor, context.variables);
-  }
-  return context;
+    std::vector<std::string> own;
+    collectVariablesFromNode(parent, own);
+    for (const std::string& name : own) context.addVariable(name);
+    if (outer) {
+      for (const std::string& name : outer->variables) context.addVariable(name);
+    }
+    return context;
+  });
 }
 
 void CommandBase::collectVariablesFromNode(pugi::xml_node& node, std::vector<std::string>& variables) {

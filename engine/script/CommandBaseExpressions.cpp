@@ -85,10 +85,6 @@ bool percentMeansPerSecond(const std::string& text, std::size_t at) {
   return !isAsciiWordChar(next) && next != '"' && next != '\'' && next != '(' && next != '.';
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 std::string firstPart(const std::string& name) { return name.substr(0, name.find('.')); }
 
 }  // namespace
@@ -114,7 +110,7 @@ bool CommandBase::isPureLiteralText(const std::string& text, const ContextInfo& 
   for (const IdentifierMatch& match : extractIdentifiers(text)) {
     if (inLiteral[match.position]) continue;
     const std::string first = firstPart(match.text);
-    if (contains(context.variables, first) || parser->isMainVarible(first) || schema->isGlobalCommand(first)) {
+    if (context.hasVariable(first) || parser->isMainVarible(first) || schema->isGlobalCommand(first)) {
       return false;
     }
   }
@@ -143,12 +139,12 @@ std::string CommandBase::resolveDottedIdentifier(const std::string& identifier, 
   const std::string rest = identifier.substr(dot);
   if (first == "main") {
     const std::string tail = identifier.substr(dot + 1);
-    return contains(context.variables, tail) ? tail : globalReference(tail);
+    return context.hasVariable(tail) ? tail : globalReference(tail);
   }
   if (parser->isMainVarible(first) || !parser->getMainVariableType(first).empty()) {
     return globalReference(first) + rest;
   }
-  if (contains(context.variables, first) || schema->isGlobalCommand(first)) return identifier;
+  if (context.hasVariable(first) || schema->isGlobalCommand(first)) return identifier;
   if (quoteUnknown) return "";
   return globalReference(first) + rest;
 }
@@ -157,7 +153,7 @@ std::string CommandBase::resolveIdentifier(const std::string& identifier, const 
                                            bool quoteUnknown) {
   const std::string dotted = resolveDottedIdentifier(identifier, context, quoteUnknown);
   if (!dotted.empty()) return dotted;
-  if (contains(context.variables, identifier)) return identifier;
+  if (context.hasVariable(identifier)) return identifier;
   if (parser->isMainVarible(identifier)) return globalReference(identifier);
   if (context.insideObject && !context.className.empty() && schema->isAttributeExists(context.className, identifier)) {
     return memberReference(identifier);
@@ -175,12 +171,14 @@ std::string CommandBase::resolveIdentifier(const std::string& identifier, const 
 }
 
 std::string CommandBase::resolvePropertyReferences(const std::string& text, pugi::xml_node& element) {
-  return resolveIdentifiersIn(text, analyzeContext(element), pugi::xml_node());
+  const ScriptParser::GenerationScope scope(*parser);
+  return resolveIdentifiersIn(text, contextOf(element), pugi::xml_node());
 }
 
 std::string CommandBase::resolvePropertyReferences(const std::string& text, pugi::xml_node& element,
                                                    pugi::xml_node schemaAttribute) {
-  return resolveIdentifiersIn(text, analyzeContext(element), schemaAttribute);
+  const ScriptParser::GenerationScope scope(*parser);
+  return resolveIdentifiersIn(text, contextOf(element), schemaAttribute);
 }
 
 std::string CommandBase::resolveIdentifiersIn(const std::string& text, const ContextInfo& context,
@@ -200,7 +198,8 @@ std::string CommandBase::resolveIdentifiersIn(const std::string& text, const Con
 std::string CommandBase::resolvePropertyReferences(const std::string& text, pugi::xml_node& element,
                                                    const std::string& commandName, const std::string& attributeName,
                                                    pugi::xml_node schemaAttribute) {
-  const ContextInfo context = analyzeContext(element);
+  const ScriptParser::GenerationScope scope(*parser);
+  const ContextInfo& context = contextOf(element);
   pugi::xml_node attributeNode = schemaAttribute ? schemaAttribute : schema->getAttribute(commandName, attributeName);
 
   if (getBoolAttribute(attributeNode, "valueStringLiteral", false)) {
@@ -326,13 +325,14 @@ std::string CommandBase::foldStringMethodDotCallsToColon(const std::string& text
 }
 
 CommandBase::PropertyTarget CommandBase::resolvePropertyTarget(const std::string& path, pugi::xml_node& element) {
+  const ScriptParser::GenerationScope scope(*parser);
   PropertyTarget target;
-  const ContextInfo context = analyzeContext(element);
+  const ContextInfo& context = contextOf(element);
   const std::size_t dot = path.rfind('.');
   if (dot != std::string::npos) {
     const std::string owner = path.substr(0, dot);
     target.property = path.substr(dot + 1);
-    target.owner = contains(context.variables, owner) || isGlobalTarget(owner) ? owner : globalReference(owner);
+    target.owner = context.hasVariable(owner) || isGlobalTarget(owner) ? owner : globalReference(owner);
     return target;
   }
   target.property = path;

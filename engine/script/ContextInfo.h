@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Zorvane3D {
@@ -12,6 +13,17 @@ struct ContextInfo {
   std::string className;
   std::vector<std::string> variables;
   bool insideObject = false;
+
+  // Whether a variable of that name is visible; constant time, since a scope
+  // may hold as many variables as a document has elements.
+  bool hasVariable(const std::string& name) const { return variableSet.count(name) > 0; }
+  void addVariable(const std::string& name) {
+    variables.push_back(name);
+    variableSet.insert(name);
+  }
+
+ private:
+  std::unordered_set<std::string> variableSet;
 };
 
 }  // namespace Zorvane3D

@@ -91,7 +91,38 @@ ScriptParser* ScriptParser::getInstance() {
   return instance;
 }
 
+ScriptParser::GenerationScope::GenerationScope(ScriptParser& owner) : parser(owner) { ++parser.openGenerationScopes; }
+
+ScriptParser::GenerationScope::~GenerationScope() {
+  if (--parser.openGenerationScopes == 0) parser.scopes.clear();
+}
+
+const ContextInfo& ScriptParser::scopeBelow(pugi::xml_node parent,
+                                            const std::function<ContextInfo(pugi::xml_node, const ContextInfo*)>& make) {
+  if (openGenerationScopes == 0) throw std::logic_error("scopeBelow needs an open GenerationScope");
+  if (!parent) return outermostScope;
+  // The ancestors whose scopes are not known yet, nearest first.
+  std::vector<pugi::xml_node> missing;
+  const ContextInfo* known = &outermostScope;
+  for (pugi::xml_node at = parent; at; at = at.parent()) {
+    const auto found = scopes.find(at.internal_object());
+    if (found != scopes.end()) {
+      known = found->second.get();
+      break;
+    }
+    missing.push_back(at);
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+    const bool outermost = !at->parent();
+    auto made = std::make_unique<ContextInfo>(make(*at, outermost ? nullptr : known));
+    known = made.get();
+    scopes[at->internal_object()] = std::move(made);
+  }
+  return *known;
+}
+
 ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
+  const GenerationScope scope(*this);
   ScriptResult result;
   // Documents come from outside: a hostile nesting depth must end in an
   // error, not in a stack overflow of the generator's recursion.
@@ -119,8 +150,10 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
     const std::int32_t sourceOffset = sourceOffsetOf(node);
 
     if (!element.script.empty() && element.lines.empty()) {
-      // One record per line; a last line without a line feed gets one.
-      const std::string& text = element.script.str();
+      // One record per line; a last line without a line feed gets one. The
+      // text is read into a local copy: the lines keep their own.
+      std::string text;
+      element.script.appendTo(text);
       std::size_t start = 0;
       while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -183,6 +216,7 @@ ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
 }
 
 void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result, bool) {
+  const GenerationScope scope(*this);
   const std::string elementName = node.name();
   const auto found = commands.find(elementName);
   if (found == commands.end()) return;
@@ -206,6 +240,7 @@ void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result,
 
 ScriptResult ScriptParser::getScript(pugi::xml_document* document) {
   const std::lock_guard<std::mutex> lock(mutex);
+  const GenerationScope scope(*this);
   ScriptResult result;
   resetMainVaribles();
   pugi::xml_node root = document ? document->document_element() : pugi::xml_node();

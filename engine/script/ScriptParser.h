@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/script/ContextInfo.h"
 #include "engine/script/FrameClock.h"
 #include "engine/script/Generator.h"
 #include "engine/script/ScriptResult.h"
@@ -65,6 +66,26 @@ class ScriptParser {
 
   // Throws "ScriptParser not initialized" while no generator exists.
   static ScriptParser* getInstance();
+
+  // What the generator learns about a document while generating it (the
+  // scopes of its elements) is kept while at least one scope is open and
+  // dropped when the outermost closes: generators only read the document,
+  // but it may change between generations.
+  class GenerationScope {
+   public:
+    explicit GenerationScope(ScriptParser& parser);
+    ~GenerationScope();
+    GenerationScope(const GenerationScope&) = delete;
+    GenerationScope& operator=(const GenerationScope&) = delete;
+
+   private:
+    ScriptParser& parser;
+  };
+  // The scope of the children of `parent`, made by `make(parent, scope of
+  // parent's own parent or null)` once per open generation scope. Iterative
+  // over the ancestors, however deep.
+  const ContextInfo& scopeBelow(pugi::xml_node parent,
+                                const std::function<ContextInfo(pugi::xml_node, const ContextInfo*)>& make);
 
   // Fills the keyword table; called again, it replaces every generator.
   void initLuaCommand();
@@ -174,6 +195,10 @@ class ScriptParser {
   // Elements being generated inside each other right now; the schema states
   // how many may be.
   int nestingDepth = 0;
+
+  int openGenerationScopes = 0;
+  std::unordered_map<const void*, std::unique_ptr<ContextInfo>> scopes;
+  ContextInfo outermostScope;
 
   static ScriptParser* instance;
 };

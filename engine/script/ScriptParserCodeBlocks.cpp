@@ -10,6 +10,7 @@ namespace Zorvane3D {
 
 ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document) {
   const std::lock_guard<std::mutex> lock(mutex);
+  const GenerationScope scope(*this);
   ScriptResult result;
   resetMainVaribles();
   pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
@@ -22,6 +23,7 @@ ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document)
 }
 
 ScriptResult ScriptParser::parseXmlCommandAsCodeBlock(pugi::xml_node& node) {
+  const GenerationScope scope(*this);
   ScriptResult result;
   const std::string elementName = node.name();
   const auto found = commands.find(elementName);

@@ -1,1 +1,256 @@
-int main() { return 0; }
+// Measures the script compiler against Lua's own compiler. It writes a game
+// document of N objects made of every command whose generator is built,
+// runs ZrvCompiler on it as a child process and `luac5.4 -p` on the Lua it
+// wrote, and prints the medians and their ratio. A flat document of a given
+// size shows that the time grows in proportion to the document.
+//
+//   ZrvCompilerBenchmark [--objects N] [--runs N] [--flat-mb N] [--media-path PATH]
+//                        [--compiler PATH] [--luac PATH]
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptResult.h"
+#include "tools/compiler/CompilerSteps.h"
+
+#include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+using namespace Zorvane3D;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  int objects = 2400;
+  int runs = 5;
+  int flatMegabytes = 50;
+  std::string mediaPath = "Media";
+  std::string compiler;
+  std::string luac = "luac5.4";
+};
+
+bool readOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--objects") {
+      options.objects = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--runs") {
+      options.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--flat-mb") {
+      options.flatMegabytes = std::max(0, std::atoi(value.c_str()));
+    } else if (name == "--media-path") {
+      options.mediaPath = value;
+    } else if (name == "--compiler") {
+      options.compiler = value;
+    } else if (name == "--luac") {
+      options.luac = value;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1;
+}
+
+// Wall-clock seconds of one run of a program; throws when it fails.
+double timeProgram(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The commands whose generators are built: a probe element of each must
+// generate without the "not built yet" error.
+std::vector<pugi::xml_node> builtCommands(CodeSchema& schema, ScriptParser& parser) {
+  std::vector<pugi::xml_node> built;
+  for (const pugi::xml_node& command : schema.getCommands("")) {
+    const std::string name = command.attribute("name").value();
+    if (!schema.isCommand(name) || command.attribute("unimplemented") || command.attribute("assetLibraryPreset")) {
+      continue;
+    }
+    pugi::xml_document probe;
+    pugi::xml_node element = probe.append_child(name.c_str());
+    const ScriptResult result = parser.parseSingleNode(element);
+    const bool pending = std::any_of(result.errors.begin(), result.errors.end(), [](const ScriptError& error) {
+      return error.message.find("is not built yet") != std::string::npos;
+    });
+    if (!pending) built.push_back(command);
+  }
+  return built;
+}
+
+// One object of the command: its name, every attribute that has a default
+// at that default, and a position; inside the first parent the schema
+// requires, if it names one other than a group or level.
+void addObject(pugi::xml_node container, const pugi::xml_node& command, int serial) {
+  const std::string name = command.attribute("name").value();
+  pugi::xml_node parent = container;
+  const std::string allowedParents = command.attribute("allowedParents").value();
+  if (!allowedParents.empty() && allowedParents.find("Group") == std::string::npos &&
+      allowedParents.find("Level") == std::string::npos) {
+    const std::string first = allowedParents.substr(0, allowedParents.find(','));
+    parent = container.append_child(first.c_str());
+    parent.append_attribute("name") = ("holder" + std::to_string(serial)).c_str();
+  }
+  pugi::xml_node element = parent.append_child(name.c_str());
+  for (const pugi::xml_node& attribute : command.children("attribute")) {
+    const std::string attributeName = attribute.attribute("name").value();
+    const char* fallback = attribute.attribute("default").value();
+    if (attributeName == "name") {
+      element.append_attribute("name") = (name + std::to_string(serial)).c_str();
+    } else if (attributeName == "x" || attributeName == "y" || attributeName == "z") {
+      element.append_attribute(attributeName.c_str()) = (serial * 7 + attributeName[0]) % 500;
+    } else if (*fallback && !attribute.attribute("referencesCommand")) {
+      element.append_attribute(attributeName.c_str()) = fallback;
+    }
+  }
+}
+
+// Levels of 300 objects in groups of 30, or, flat, every object straight in
+// one level.
+std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objects, bool flat) {
+  pugi::xml_document document;
+  pugi::xml_node root = document.append_child("Quillmoor3D");
+  root.append_attribute("name") = "Benchmark";
+  pugi::xml_node level;
+  pugi::xml_node group;
+  for (int i = 0; i < objects; ++i) {
+    if (i % 300 == 0 && (!flat || !level)) {
+      level = root.append_child("Level");
+      level.append_attribute("name") = ("level" + std::to_string(i / 300)).c_str();
+    }
+    if (!flat && i % 30 == 0) {
+      group = level.append_child("Group");
+      group.append_attribute("name") = ("group" + std::to_string(i / 30)).c_str();
+    }
+    addObject(flat ? level : group, commands[static_cast<std::size_t>(i) % commands.size()], i);
+  }
+  std::ostringstream text;
+  document.save(text, "", pugi::format_raw);
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+struct Timing {
+  std::size_t xmlBytes = 0;
+  std::size_t luaBytes = 0;
+  double compile = 0;
+  double luac = 0;
+};
+
+Timing measure(const Options& options, const std::string& xml, const fs::path& folder, int runs) {
+  const fs::path input = folder / "benchmark.xml";
+  const fs::path output = folder / "benchmark.lua";
+  writeFile(input, xml);
+  std::vector<double> compile;
+  std::vector<double> luac;
+  for (int run = 0; run < runs; ++run) {
+    compile.push_back(timeProgram({options.compiler, "--input", input.string(), "--output", output.string(),
+                                   "--media-path", options.mediaPath}));
+  }
+  for (int run = 0; run < runs; ++run) luac.push_back(timeProgram({options.luac, "-p", output.string()}));
+  return {xml.size(), static_cast<std::size_t>(fs::file_size(output)), median(compile), median(luac)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_NUMERIC, "C");
+  Options options;
+  if (!readOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "Usage: %s [--objects N] [--runs N] [--flat-mb N] [--media-path PATH] [--compiler PATH] "
+                 "[--luac PATH]\n",
+                 argv[0]);
+    return 1;
+  }
+  try {
+    if (options.compiler.empty()) options.compiler = (fs::read_symlink("/proc/self/exe").parent_path() / "ZrvCompiler").string();
+    options.mediaPath = fs::absolute(locateMediaFolder(options.mediaPath)).string();
+
+    std::vector<pugi::xml_node> commands;
+    std::shared_ptr<CodeSchema> schema = loadCodeSchema(options.mediaPath);
+    CompilerOgre ogre = initOgreHeadless(options.mediaPath);
+    auto engine = std::make_unique<Zorvane3DEngine>("ZrvCompilerBenchmark");
+    engine->setupHeadless(schema);
+    commands = builtCommands(*schema, *engine->getScriptParser());
+    if (commands.empty()) throw std::runtime_error("no command has a generator");
+
+    const fs::path folder = fs::temp_directory_path() / ("zrv-compiler-benchmark-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+
+    std::printf("commands with generators: %zu\n", commands.size());
+    const Timing game = measure(options, buildDocument(commands, options.objects, false), folder, options.runs);
+    std::printf("objects:                  %d (%zu bytes of XML, %zu bytes of Lua)\n", options.objects,
+                game.xmlBytes, game.luaBytes);
+    std::printf("runs:                     %d (medians)\n", options.runs);
+    std::printf("ZrvCompiler:              %.1f ms\n", game.compile * 1e3);
+    std::printf("luac5.4 -p:               %.1f ms\n", game.luac * 1e3);
+    std::printf("ratio:                    %.2f\n", game.compile / game.luac);
+
+    if (options.flatMegabytes > 0) {
+      // Objects of the same mix in one level, as many as fill the size.
+      const double bytesPerObject = static_cast<double>(game.xmlBytes) / options.objects;
+      const int flatObjects = static_cast<int>(options.flatMegabytes * 1e6 / bytesPerObject);
+      const Timing flat = measure(options, buildDocument(commands, flatObjects, true), folder, 1);
+      std::printf("flat document:            %d objects, %.1f MB of XML, %.1f MB of Lua\n", flatObjects,
+                  flat.xmlBytes / 1e6, flat.luaBytes / 1e6);
+      std::printf("ZrvCompiler:              %.2f s (%.1f ms per MB of XML; %.1f for the game above)\n",
+                  flat.compile, flat.compile * 1e3 / (flat.xmlBytes / 1e6), game.compile * 1e3 / (game.xmlBytes / 1e6));
+      std::printf("luac5.4 -p:               %.2f s (ratio %.2f)\n", flat.luac, flat.compile / flat.luac);
+    }
+    fs::remove_all(folder);
+    engine.reset();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Error: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
