@@ -74,7 +74,7 @@ TEST(Setup, luaReadsAndWritesEveryProperty) {
 
 // Without a window the full-screen manager's request is what the set-up
 // drives; the window itself is read back in the GL tests.
-TEST(Setup, forcingFullScreenInEditModeOnlyStoresTheFlag) {
+TEST(Setup, forcingFullScreenAsksForItOnlyOutsideEditMode) {
   ZrvFullscreenManager* fullscreen = ZrvFullscreenManager::getInstance();
   if (fullscreen->isLocked()) GTEST_SKIP() << "full screen was locked for good earlier in this process";
   TempDir home;
