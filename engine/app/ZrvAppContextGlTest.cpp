@@ -102,6 +102,25 @@ TEST_F(EngineShellTest, aGameSetsTheBackgroundColour) {
   ASSERT_TRUE(LuaState::run(engine->getLua(), "engine.setup.backgroundColor = '0x000033'"));
 }
 
+TEST_F(EngineShellTest, aGamesForcedFullScreenSwitchesTheWindowOnlyOutsideEditMode) {
+  SDL_Window* window = engine->getPrimaryNativeWindow();
+  const auto fullScreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  const auto force = [&](int value) {
+    const auto result = LuaState::run(engine->getLua(), "engine.setup.forceFullScreen = " + std::to_string(value));
+    ASSERT_TRUE(result) << result.error;
+  };
+  ASSERT_FALSE(fullScreen());
+  force(1);
+  EXPECT_FALSE(fullScreen()) << "edit mode";
+  force(0);
+  engine->setPlayStatus(Playing);
+  force(1);
+  EXPECT_TRUE(fullScreen());
+  force(0);
+  EXPECT_FALSE(fullScreen());
+  engine->setPlayStatus(Stopped);
+}
+
 TEST_F(EngineShellTest, windowOperationsActOnTheSdlWindow) {
   engine->setWindowTitle("Zorvane3D - test");
   EXPECT_STREQ(SDL_GetWindowTitle(engine->getPrimaryNativeWindow()), "Zorvane3D - test");

@@ -1,11 +1,18 @@
 #include "engine/app/ZrvSetup.h"
 
+#include "engine/app/ZrvFullscreenManager.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
 
 TEST(Setup, backgroundColourTextsReadBackAsHex) {
   const std::pair<const char*, const char*> cases[] = {
@@ -65,9 +72,24 @@ TEST(Setup, luaReadsAndWritesEveryProperty) {
   EXPECT_FALSE(LuaState::run(lua.get(), "setup.backgroundColor = 255")) << "a colour is text";
 }
 
-TEST(Setup, forcingFullScreenInEditModeOnlyStoresTheFlag) {
-  ZrvSetup setup;
-  setup.setForceFullScreen(1);
-  EXPECT_EQ(setup.getForceFullScreen(), 1);
+// Without a window the full-screen manager's request is what the set-up
+// drives; the window itself is read back in the GL tests.
+TEST(Setup, forcingFullScreenAsksForItOnlyOutsideEditMode) {
+  ZrvFullscreenManager* fullscreen = ZrvFullscreenManager::getInstance();
+  if (fullscreen->isLocked()) GTEST_SKIP() << "full screen was locked for good earlier in this process";
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  Zorvane3DEngine engine("ZrvAppShellTests");
+  const std::pair<PlayStatus, bool> cases[] = {{Stopped, false}, {Playing, true}, {Paused, true}, {Starting, true}};
+  for (const auto& [status, requested] : cases) {
+    engine.setPlayStatus(status);
+    ZrvSetup setup;
+    setup.setForceFullScreen(1);
+    EXPECT_EQ(setup.getForceFullScreen(), 1) << status;
+    EXPECT_EQ(fullscreen->isRequested(), requested) << status;
+    setup.setForceFullScreen(0);
+    EXPECT_FALSE(fullscreen->isRequested()) << status;
+  }
   EXPECT_EQ(ZrvSetup::getInstance(), ZrvSetup::getInstance());
 }

@@ -2,6 +2,7 @@
 #include "engine/scene/TestSceneObject.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/ApiConfig.h"
+#include "utils/desktop/UserRuntimeFolder.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -11,10 +12,14 @@
 #include <gmock/gmock.h>
 #include <OgreMaterialManager.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
+#include <chrono>
+#include <cstdio>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -41,6 +46,36 @@ class EditingTest : public SchemaEngineTest {
   }
   std::vector<std::shared_ptr<TestSceneObject>> objects;
 };
+
+// Waits until the instance listener of `key` has queued every launch
+// forwarded so far. It serves one connection at a time in arrival order and
+// closes each once its message is queued, so the close of a connection made
+// now comes after all of theirs; that connection's own empty message is
+// queued too. False when the listener did not close it within `limit`.
+bool awaitForwardedLaunches(const std::string& key, std::chrono::milliseconds limit) {
+  const auto folder = UserRuntimeFolder::path();
+  if (!folder) return false;
+  const std::string path = (*folder / ("Zorvane3D_SI_" + ZrvSingleInstance::instanceId(key) + ".sock")).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool closed = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    ::shutdown(fd, SHUT_WR);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    for (auto now = Clock::now(); !closed && now < deadline; now = Clock::now()) {
+      pollfd peer{fd, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+      char ignored;
+      if (::poll(&peer, 1, static_cast<int>(left.count()) + 1) > 0) closed = ::recv(fd, &ignored, 1, 0) <= 0;
+    }
+  }
+  ::close(fd);
+  return closed;
+}
 
 }  // namespace
 
@@ -223,13 +258,13 @@ TEST_F(EditingTest, forwardedLaunchesBecomeOneEventEachInOneFrame) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the launch was forwarded";
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(awaitForwardedLaunches(key, std::chrono::seconds(10)));
   std::vector<std::string> received;
   const int listener = engine->addEventListener(
       ZrvEventEnum::InstanceReactivated, [&](std::shared_ptr<ZrvEvent> event) { received.push_back(event->data); },
       ZrvListenerMode::Always);
   engine->publishInstanceReactivations();
-  EXPECT_EQ(received, (std::vector<std::string>{"resId=1", "resId=2", "resId=3"}));
+  EXPECT_EQ(received, (std::vector<std::string>{"resId=1", "resId=2", "resId=3", ""})) << "the last is the wait's own";
   engine->removeEventListener(ZrvEventEnum::InstanceReactivated, listener);
   ZrvSingleInstance::shutdown();
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,32 +63,71 @@ TEST_F(ZrvRandomTest, assigningTheSameSeedRestartsTheSequence) {
   EXPECT_EQ(values[4], 7);
 }
 
-TEST_F(ZrvRandomTest, defaultReadsAreFloatsFromZeroUpToOne) {
-  const auto values = run("local r = ZrvRandom.new(3); local t = {}\n"
-                          "for i = 1, 200 do t[i] = r.random end return t");
-  ASSERT_EQ(values.size(), 1u);
-  LuaTable reads = values[0].as<LuaTable>();
-  for (int i = 1; i <= 200; ++i) {
-    const LuaValue read = reads.get(i);
-    ASSERT_EQ(read.type(), LuaType::Float);
-    EXPECT_GE(read.as<double>(), 0.0);
-    EXPECT_LT(read.as<double>(), 1.0);
+// The seed is fixed, so the outcome never varies; the bounds are still
+// several standard errors wide, so another seed would pass as well.
+TEST_F(ZrvRandomTest, floatReadsSpreadEvenlyOverMinUpToMax) {
+  const struct {
+    const char* setup;
+    double min;
+    double max;
+  } cases[] = {
+      {"", 0.0, 1.0},
+      {"r.min = -3; r.max = 5", -3.0, 5.0},
+      {"r.min = 100; r.max = 100.5", 100.0, 100.5},
+  };
+  constexpr int kReads = 10000;
+  for (const auto& row : cases) {
+    const auto values = run(std::string("local r = ZrvRandom.new(3); ") + row.setup +
+                            "\nlocal t = {} for i = 1, " + std::to_string(kReads) + " do t[i] = r.random end return t");
+    ASSERT_EQ(values.size(), 1u);
+    LuaTable reads = values[0].as<LuaTable>();
+    const double width = row.max - row.min;
+    const double middle = (row.min + row.max) / 2;
+    double lowest = row.max;
+    double highest = row.min;
+    double sum = 0;
+    double squares = 0;
+    for (int i = 1; i <= kReads; ++i) {
+      const LuaValue read = reads.get(i);
+      ASSERT_EQ(read.type(), LuaType::Float) << row.setup;
+      const double value = read.as<double>();
+      ASSERT_GE(value, row.min) << row.setup;
+      ASSERT_LT(value, row.max) << row.setup;
+      lowest = std::min(lowest, value);
+      highest = std::max(highest, value);
+      sum += value - middle;
+      squares += (value - middle) * (value - middle);
+    }
+    EXPECT_LT(lowest - row.min, 0.01 * width) << row.setup;
+    EXPECT_LT(row.max - highest, 0.01 * width) << row.setup;
+    const double offset = sum / kReads;
+    EXPECT_NEAR(offset, 0.0, 0.02 * width) << row.setup << ": mean";
+    EXPECT_NEAR(std::sqrt(squares / kReads - offset * offset), width / std::sqrt(12.0), 0.02 * width)
+        << row.setup << ": standard deviation";
   }
 }
 
+// Rounding gives the two ends half a unit each, the values between a whole one.
 TEST_F(ZrvRandomTest, wholeNumbersAreRoundedHalvesAwayAndReachTheTop) {
+  constexpr int kReads = 6000;
   const auto values = run("local r = ZrvRandom.new(5); r.min = 1; r.max = 6; r.integerNumbers = 1\n"
-                          "local t = {} for i = 1, 2000 do t[i] = r.random end\n"
+                          "local t = {} for i = 1, " + std::to_string(kReads) + " do t[i] = r.random end\n"
                           "return t, r.integerNumbers");
   EXPECT_TRUE(values[1].as<bool>());
   LuaTable reads = values[0].as<LuaTable>();
-  std::set<LuaInteger> seen;
-  for (int i = 1; i <= 2000; ++i) {
+  std::map<LuaInteger, int> counts;
+  for (int i = 1; i <= kReads; ++i) {
     const LuaValue read = reads.get(i);
     ASSERT_EQ(read.type(), LuaType::Integer);
-    seen.insert(read.as<LuaInteger>());
+    ++counts[read.as<LuaInteger>()];
   }
+  std::set<LuaInteger> seen;
+  for (const auto& [value, count] : counts) seen.insert(value);
   EXPECT_EQ(seen, (std::set<LuaInteger>{1, 2, 3, 4, 5, 6}));
+  for (const auto& [value, count] : counts) {
+    const double expected = (value == 1 || value == 6 ? 0.1 : 0.2) * kReads;
+    EXPECT_NEAR(count, expected, 0.15 * expected) << value;
+  }
 }
 
 TEST_F(ZrvRandomTest, aUniquePoolDealsEveryNumberOnceThenRepeats) {

@@ -1,6 +1,7 @@
 // Runs the built compiler as the export step does: a separate process with
 // its own working folder, judged by its exit code, its messages and files.
 
+#include "engine/script/binding/LuaBinding.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 
 extern char** environ;
 
+using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
@@ -93,6 +96,34 @@ std::string usageText() {
          "  --media-path <path>     Path to Media directory (default: ./Media)\n"
          "  --validate-schema       Validate the input XML against codeSchema and exit (no Lua output)\n"
          "  --help                  Show this help message\n";
+}
+
+// Runs a compiled program's main coroutine to its first yield with
+// stand-ins for the engine, and says what became of the cube named "box":
+// "box in level Start, in the scene", or the error that stopped the program.
+std::string runBoxGame(const std::string& program) {
+  LuaState lua;
+  LuaState::openLibraries(lua, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::Table, LuaLibrary::String,
+                                LuaLibrary::Math});
+  const LuaCallResult host = LuaState::run(lua, R"lua(
+    engine = {multiplayer = setmetatable({}, {__index = function() return function() end end})}
+    function isRunning() return false end
+    ZrvCube = {new = function()
+      return {init = function() end, addToScene = function(self) self.inScene = true end}
+    end}
+  )lua");
+  if (!host) return host.error;
+  const LuaCallResult loaded = LuaState::run(lua, program, "game.lua");
+  if (!loaded) return loaded.error;
+  const LuaCallResult ran = LuaState::run(lua, R"lua(
+    local _, err = _zrv_resumeCoroutine()
+    if err then return tostring(err) end
+    local box = main.globalVars.box
+    return tostring(box.name) .. " in level " .. tostring(box.level) ..
+           (box.inScene and ", in the scene" or ", not in the scene")
+  )lua");
+  if (!ran) return ran.error;
+  return ran.values.empty() ? "no answer" : ran.values[0].as<std::string>();
 }
 
 const std::string kValidGame =
@@ -224,19 +255,24 @@ TEST_F(ZrvCompilerRun, schemaIssuesDoNotStopTheCompilation) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.rfind("Schema validation: ", 0), 0u);
   EXPECT_NE(run.out.find("Successfully compiled"), std::string::npos);
-  EXPECT_TRUE(fs::exists(lua()));
+  EXPECT_EQ(runBoxGame(readFile(lua())), "box in level Start, in the scene");
 }
 
 TEST_F(ZrvCompilerRun, atMostTwoHundredIssuesAreListed) {
-  std::string xml = R"(<Quillmoor3D><Level name="Start">)";
-  for (int i = 0; i < 300; ++i) xml += "<Bogus/>";
-  xml += "</Level></Quillmoor3D>";
-  const ProgramRun run = compileGame(xml, {"--validate-schema"});
-  EXPECT_EQ(run.exitCode, 2);
-  const std::vector<std::string> errLines = lines(run.err);
-  ASSERT_FALSE(errLines.empty());
-  EXPECT_LE(errLines.size() - 1, 200u);
-  EXPECT_EQ(errLines[0], "Schema validation: " + std::to_string(errLines.size() - 1) + " issue(s) in '" + input() + "':");
+  const std::pair<int, std::size_t> cases[] = {{200, 200}, {201, 200}};
+  for (const auto& [unknown, listed] : cases) {
+    std::string xml = R"(<Quillmoor3D><Level name="Start">)";
+    for (int i = 0; i < unknown; ++i) xml += "<Bogus/>";
+    xml += "</Level></Quillmoor3D>";
+    const ProgramRun run = compileGame(xml, {"--validate-schema"});
+    EXPECT_EQ(run.exitCode, 2) << unknown;
+    const std::vector<std::string> errLines = lines(run.err);
+    ASSERT_EQ(errLines.size(), listed + 1) << unknown;
+    EXPECT_EQ(errLines[0], "Schema validation: " + std::to_string(listed) + " issue(s) in '" + input() + "':");
+    for (std::size_t i = 1; i < errLines.size(); ++i) {
+      EXPECT_EQ(errLines[i], "  - Unknown command <Bogus> is not in the schema.") << unknown << ", line " << i;
+    }
+  }
 }
 
 TEST_F(ZrvCompilerRun, inputThatIsNotXmlFails) {
@@ -260,7 +296,7 @@ TEST_F(ZrvCompilerRun, defaultMediaFolderIsFoundInTheWorkingFolderInAnyLetterCas
   fs::copy_file(fs::path(ZRV_TEST_MEDIA_DIR) / "codeSchema.xml", work / "media" / "codeSchema.xml");
   run = compile(arguments);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(fs::exists(lua()));
+  EXPECT_EQ(runBoxGame(readFile(lua())), "box in level Start, in the scene");
 }
 
 TEST_F(ZrvCompilerRun, mediaFolderWithoutTheSchemaFails) {
