@@ -22,6 +22,9 @@ namespace Zorvane3D::Fuzz::FailureReport {
 
 namespace {
 
+// Longer inputs are shown cut; the saved file keeps them whole.
+constexpr std::size_t kMaxShown = 4096;
+
 std::atomic<const char*> currentTarget{nullptr};
 std::atomic<const char*> currentData{nullptr};
 std::atomic<std::size_t> currentSize{0};
@@ -154,7 +157,8 @@ void report(const char* target, const char* data, std::size_t size, std::string_
   say("input (");
   sayNumber(size);
   say(" bytes): ");
-  sayEscaped(data, size);
+  sayEscaped(data, size < kMaxShown ? size : kMaxShown);
+  if (size > kMaxShown) say("(only the start is shown; the file holds it all)\n");
   saveInput(target ? target : "unknown", data, size);
 }
 
