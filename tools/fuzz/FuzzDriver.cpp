@@ -66,41 +66,38 @@ void runOne(FuzzTarget& target, const char* name, const std::string& input) {
   FailureReport::finishInput();
 }
 
-// Inputs since the last clean leak check, kept so a leak can be pinned on
-// the input that causes it.
+// Leak checks every so many inputs. Leaked memory stays leaked, so a check
+// cannot tell which input since the last one leaked: LeakSanitizer's stacks
+// say where, and the report names the inputs' span.
 class LeakWatch {
  public:
   void add(const std::string& input) {
-#ifdef ZRV_FUZZ_LEAK_CHECK
-    recent.push_back(input);
-#endif
+    last = input;
+    ++sinceCheck;
   }
 
-  void check(FuzzTarget& target, const char* name) {
+  void check(const char* name) {
 #ifdef ZRV_FUZZ_LEAK_CHECK
     if (__lsan_do_recoverable_leak_check() == 0) {
-      recent.clear();
+      sinceCheck = 0;
       return;
     }
-    // Each recent input again, checked alone: the first that leaks is it.
-    for (const auto& input : recent) {
-      runOne(target, name, input);
-      if (__lsan_do_recoverable_leak_check() != 0) {
-        FailureReport::failWith(name, input, "leak", "LeakSanitizer's report is above");
-      }
+    if (sinceCheck == 0) {
+      FailureReport::failWith(name, {}, "leak", "LeakSanitizer's report is above; the target's set-up leaked");
     }
-    FailureReport::failWith(name, recent.empty() ? std::string() : recent.back(), "leak",
-                            "LeakSanitizer's report is above; no single input repeats it, the last one is shown");
+    FailureReport::failWith(name, last, "leak",
+                            "LeakSanitizer's report is above; one of the last " + std::to_string(sinceCheck) +
+                                " inputs leaked, the last one is shown");
 #else
-    (void)target;
     (void)name;
 #endif
   }
 
-  bool due() const { return recent.size() >= kLeakCheckInterval; }
+  bool due() const { return sinceCheck >= kLeakCheckInterval; }
 
  private:
-  std::vector<std::string> recent;
+  std::string last;
+  std::size_t sinceCheck = 0;
 };
 
 void fuzzTarget(const FuzzTargetInfo& info, const FuzzOptions& options, const fs::path& corpusRoot) {
@@ -118,7 +115,7 @@ void fuzzTarget(const FuzzTargetInfo& info, const FuzzOptions& options, const fs
   }
   LeakWatch leaks;
   // Whatever the set-up itself leaked is reported before any input runs.
-  leaks.check(*target, info.name.c_str());
+  leaks.check(info.name.c_str());
 
   const std::uint64_t runs = !options.replayFile.empty() ? 1
                              : options.runs              ? *options.runs
@@ -133,9 +130,9 @@ void fuzzTarget(const FuzzTargetInfo& info, const FuzzOptions& options, const fs
     const std::string input = done < corpus.size() ? corpus[done] : mutator.next();
     runOne(*target, info.name.c_str(), input);
     leaks.add(input);
-    if (leaks.due()) leaks.check(*target, info.name.c_str());
+    if (leaks.due()) leaks.check(info.name.c_str());
   }
-  leaks.check(*target, info.name.c_str());
+  leaks.check(info.name.c_str());
   const double seconds = elapsed();
   std::printf("%s: %llu inputs in %.1f s (%.0f per second), %zu corpus entries, no failure\n", info.name.c_str(),
               static_cast<unsigned long long>(done), seconds, seconds > 0 ? done / seconds : 0.0, corpus.size());
