@@ -1,10 +1,19 @@
 // What a WebSocket client reads from a server: the reply to its opening
 // handshake, then frames, arriving in pieces of any size. An input starting
 // with "HTTP/" holds the reply head first; any other input is frames only.
+// The frames are read twice: by the frame reader directly, whole and in
+// pieces, and by the real client from a stand-in server on 127.0.0.1.
 #include "tools/fuzz/FuzzRegistry.h"
+#include "tools/fuzz/LoopbackServer.h"
+#include "utils/net/MyWebSocketClient.h"
 #include "utils/net/WebSocketFrame.h"
 #include "utils/net/WebSocketHandshake.h"
 
+#include <sys/socket.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Zorvane3D::Fuzz {
@@ -85,6 +94,73 @@ bool sameFrames(const Parsed& a, const Parsed& b) {
   return true;
 }
 
+// The server's side: completes the client's handshake with the right
+// accept value, then sends the frames and closes.
+class StandInServer {
+ public:
+  void willSend(std::string frames) {
+    std::lock_guard lock(mutex);
+    nextFrames = std::move(frames);
+  }
+
+  int port() const { return server.port(); }
+
+ private:
+  void answer(int fd) {
+    std::lock_guard lock(mutex);
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      request.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string field = "Sec-WebSocket-Key: ";
+    const auto at = request.find(field);
+    if (at == std::string::npos) return;
+    const std::string key = request.substr(at + field.size(), request.find("\r\n", at) - at - field.size());
+    const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Accept: " + WebSocketHandshake::acceptFor(key) + "\r\n\r\n" + nextFrames;
+    LoopbackServer::sendAll(fd, reply.data(), reply.size());
+    LoopbackServer::finish(fd);
+  }
+
+  std::mutex mutex;
+  std::string nextFrames;
+  LoopbackServer server{[this](int fd) { answer(fd); }};
+};
+
+// The client's callbacks must come as: open, messages, close; or error,
+// then close; and nothing after the close.
+void runClient(StandInServer& server, std::string_view frames) {
+  server.willSend(std::string(frames));
+  MyWebSocketClient client;
+  bool closed = false;
+  std::string problem;
+  const auto after = [&](const char* what) {
+    if (closed && problem.empty()) problem = std::string(what) + " after the close callback";
+  };
+  client.connect(
+      "ws://127.0.0.1:" + std::to_string(server.port()) + "/", [&] { after("open"); },
+      [&](const std::string& message, bool) {
+        after("a message");
+        if (message.size() > frames.size()) problem = "a message longer than what the server sent";
+      },
+      [&](std::int32_t, const std::string&) {
+        after("a second close");
+        closed = true;
+      },
+      [&](const std::string&) { after("an error"); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    client.poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
+  client.poll();
+  if (!closed) throw FuzzFailure("the client did not close after the server did");
+  if (!problem.empty()) throw FuzzFailure(problem);
+}
+
 class WebSocketTarget final : public FuzzTarget {
  public:
   void run(std::string_view input) override {
@@ -111,7 +187,11 @@ class WebSocketTarget final : public FuzzTarget {
         throw FuzzFailure("an encoded frame does not read back");
       }
     }
+    runClient(server, frames);
   }
+
+ private:
+  StandInServer server;
 };
 
 }  // namespace
