@@ -64,6 +64,10 @@ class FailingTarget final : public FuzzTarget {
     if (how == "exception") throw std::logic_error("out of order");
     if (how == "rule") throw FuzzFailure("two plus two");
     if (how == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+    if (how == "leak") {
+      [[maybe_unused]] std::string* volatile leaked = new std::string(100, 'x');
+      leaked = nullptr;
+    }
   }
 
  private:
@@ -134,6 +138,18 @@ TEST(FuzzDriver, theFirstFailureIsReportedWithItsInputAndSaved) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string("a\nX\"\x01", 5));
   }
 }
+
+#ifdef __SANITIZE_ADDRESS__
+TEST(FuzzDriver, aLeakIsReportedWithTheLastInputUnderAddressSanitizer) {
+  TempDir folder;
+  const Outcome outcome = runChild("leak", folder);
+  EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 1);
+  EXPECT_NE(outcome.errors.find("leak in target 'failing'\nLeakSanitizer's report is above; one of the last"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_NE(outcome.errors.find("input ("), std::string::npos) << outcome.errors;
+}
+#endif
 
 TEST(FuzzDriver, aCleanRunSaysHowManyInputsRan) {
   TempDir folder;
