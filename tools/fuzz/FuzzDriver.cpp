@@ -106,6 +106,10 @@ void fuzzTarget(const FuzzTargetInfo& info, const FuzzOptions& options, const fs
     corpus.push_back(readFile(options.replayFile));
   } else {
     corpus = loadCorpus(corpusRoot / info.name);
+    if (corpus.empty()) {
+      std::fprintf(stderr, "ZrvFuzz: no corpus in %s; starting from the empty input\n",
+                   (corpusRoot / info.name).c_str());
+    }
   }
   std::unique_ptr<FuzzTarget> target;
   try {
@@ -156,6 +160,10 @@ int runFuzzer(const std::vector<FuzzTargetInfo>& targets, const FuzzOptions& opt
   }
   if (!options.replayFile.empty() && chosen.size() != 1) {
     std::fprintf(stderr, "ZrvFuzz: --replay needs one target\n");
+    return 2;
+  }
+  if (!options.replayFile.empty() && !std::ifstream(options.replayFile, std::ios::binary)) {
+    std::fprintf(stderr, "ZrvFuzz: cannot read %s\n", options.replayFile.c_str());
     return 2;
   }
   FailureReport::install(options.perInputLimit);
