@@ -19,6 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kKey = "ZrvFuzz single instance";
+// The listener reads this much of a message, plus what its last read brings.
+constexpr std::size_t kReadLimit = 65535;
 // Longer than the listener's own read deadline.
 constexpr auto kDeliveryWait = 5s;
 
@@ -69,6 +71,11 @@ class SingleInstanceTarget final : public FuzzTarget {
     while (!ZrvSingleInstance::tryPopMessage(message)) {
       if (std::chrono::steady_clock::now() > deadline) throw FuzzFailure("the message never reached the queue");
       std::this_thread::sleep_for(50us);
+    }
+    if (input.size() > kReadLimit) {
+      // The listener cuts what passes its read limit: a prefix or nothing.
+      if (message.empty() || (input.substr(0, message.size()) == message && isWellFormed(message))) return;
+      throw FuzzFailure("a message past the read limit arrived as something else than a prefix");
     }
     const std::string expected = isWellFormed(input) ? std::string(input) : std::string();
     if (message != expected) throw FuzzFailure("the queue holds \"" + message + "\", not \"" + expected + "\"");
