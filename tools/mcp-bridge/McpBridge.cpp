@@ -87,6 +87,10 @@ std::optional<std::string> requestId(const std::string& line) {
   if (!message.is_object() || !message.contains("method")) return std::nullopt;
   const auto id = message.find("id");
   if (id == message.end()) return std::nullopt;
+  // Ids are strings, numbers or null. Any other id is answered as null,
+  // which also keeps a deeply nested one from being written out again by
+  // the recursive dump.
+  if (id->is_structured()) return std::string("null");
   return id->dump();
 }
 

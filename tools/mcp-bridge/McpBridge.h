@@ -18,8 +18,9 @@ constexpr const char* kUnreachableMessage =
 // are not a TCP port (outside 1-65535) are ignored.
 int resolvePort(int argc, const char* const* argv, const char* environmentValue);
 
-// The JSON text of a request's id, or nothing for a notification, a reply
-// or a line that is not one JSON-RPC message.
+// The JSON text of a request's id ("null" for an array or object id), or
+// nothing for a notification, a reply or a line that is not one JSON-RPC
+// message.
 std::optional<std::string> requestId(const std::string& line);
 
 // {"jsonrpc":"2.0","id":<id>,"error":{"code":code,"message":message}}

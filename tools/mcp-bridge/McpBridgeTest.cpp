@@ -72,6 +72,16 @@ TEST(McpBridge, onlyRequestsHaveAnId) {
   EXPECT_EQ(McpBridge::requestId("not json \"id\": 5"), std::nullopt);
 }
 
+TEST(McpBridge, structuredIdsAreAnsweredAsNullHoweverDeep) {
+  EXPECT_EQ(McpBridge::requestId(R"({"id":{"a":1},"method":"ping"})"), "null");
+  // A million levels once overflowed the stack while the id was written out.
+  const std::string depth(1000000, '[');
+  const std::string line = R"({"method":"ping","id":)" + depth + std::string(depth.size(), ']') + "}";
+  ASSERT_EQ(McpBridge::requestId(line), "null");
+  EXPECT_EQ(McpBridge::errorResponse("null", -32000, "x"),
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"x"}})");
+}
+
 TEST(McpBridge, errorResponseIsCompactJsonInMemberOrder) {
   EXPECT_EQ(McpBridge::errorResponse("7", -32000, "down \"now\""),
             R"({"jsonrpc":"2.0","id":7,"error":{"code":-32000,"message":"down \"now\""}})");

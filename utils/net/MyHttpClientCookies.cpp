@@ -28,27 +28,41 @@ bool hasSecureAttribute(const std::string& cookieText) {
   return false;
 }
 
+// Names and values go back out in the Cookie header of later requests: a
+// control character there would end that header's line or the head.
+bool hasControlCharacter(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void MyHttpClient::extractCookiesFromResponse(const std::string& responseHead, const std::string& host) {
-  static const std::string kSetCookie = "Set-Cookie:";
+  // Header names ignore case (HTTP/2 heads arrive in lower case).
+  static const std::string kSetCookie = "set-cookie:";
   std::lock_guard lock(cookieMutex);
-  std::size_t at = 0;
-  while (responseHead.size() - at >= kSetCookie.size()) {
-    const auto found = responseHead.find(kSetCookie, at);
-    if (found == std::string::npos) break;
-    const auto start = found + kSetCookie.size();
-    const auto end = responseHead.find("\r\n", start);
+  std::size_t start = 0;
+  while (start < responseHead.size()) {
+    // Lines end in CRLF or, from lenient servers, a bare LF; a last line
+    // without an end was cut short and is ignored.
+    const auto end = responseHead.find('\n', start);
     if (end == std::string::npos) break;
-    const std::string text = responseHead.substr(start, end - start);
-    at = end + 2;
+    std::string line = responseHead.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (::strncasecmp(line.c_str(), kSetCookie.c_str(), kSetCookie.size()) != 0) continue;
+    const std::string text = line.substr(kSetCookie.size());
     const auto equals = text.find('=');
-    if (text.empty() || equals == std::string::npos) continue;
+    if (equals == std::string::npos) continue;
     std::string name = text.substr(0, equals);
     name.erase(0, name.find_first_not_of(' '));
     const auto semicolon = text.find(';', equals + 1);
     const std::string value =
         text.substr(equals + 1, semicolon == std::string::npos ? std::string::npos : semicolon - equals - 1);
+    if (hasControlCharacter(name) || hasControlCharacter(value)) continue;
     cookies[host][name] = Cookie{value, hasSecureAttribute(text)};
   }
 }

@@ -166,6 +166,28 @@ TEST_F(HttpClientTest, cookieTextsWithoutAValueAreIgnored) {
   EXPECT_EQ(client->getCookieHeader("other"), "");
 }
 
+TEST_F(HttpClientTest, aServersCookieCannotAddLinesToTheNextRequest) {
+  const struct {
+    const char* head;
+    const char* cookieHeader;
+  } cases[] = {
+      // A bare LF ends the line: the next header is not part of the value.
+      {"HTTP/1.1 200 OK\nSet-Cookie: a=1\nX-Evil: 2\r\n\r\n", "a=1"},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: se\rcure=1\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ry\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ty; Path=/\r\n\r\n", ""},
+      // Only a Set-Cookie header sets a cookie, not the text in another value.
+      {"HTTP/1.1 200 OK\r\nX-Note: Set-Cookie: a=1\r\n\r\n", ""},
+      {"HTTP/2 200\r\nset-cookie: lower=1\r\n\r\n", "lower=1"},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: cut=1", ""},
+  };
+  for (const auto& c : cases) {
+    MyHttpClient fresh("ZrvCookieTest");
+    fresh.extractCookiesFromResponse(c.head, "h");
+    EXPECT_EQ(fresh.getCookieHeader("h"), c.cookieHeader) << c.head;
+  }
+}
+
 TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
   std::vector<MultipartField> fields{
       MultipartField::text("na\"me\n", "value \"kept\"\r\n"),

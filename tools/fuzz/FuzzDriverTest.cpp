@@ -1,0 +1,171 @@
+#include "tools/fuzz/FuzzDriver.h"
+
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Zorvane3D::Fuzz;
+using Zorvane3D::Testing::TempDir;
+
+namespace {
+
+TEST(FuzzOptions, readsEveryOptionAndRefusesMistakes) {
+  FuzzOptions options;
+  EXPECT_EQ(parseOptions({"websocket", "--runs", "50", "--seconds", "1.5", "--seed", "7", "--corpus", "c",
+                          "--max-len", "64", "--timeout", "0.25", "--replay", "crash-x"},
+                         options),
+            std::nullopt);
+  EXPECT_EQ(options.target, "websocket");
+  EXPECT_EQ(options.runs, 50u);
+  EXPECT_EQ(options.seconds, 1.5);
+  EXPECT_EQ(options.seed, 7u);
+  EXPECT_EQ(options.corpusDir, "c");
+  EXPECT_EQ(options.maxLength, 64u);
+  EXPECT_EQ(options.perInputLimit.count(), 250);
+  EXPECT_EQ(options.replayFile, "crash-x");
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } mistakes[] = {
+      {{}, "no target given"},
+      {{"a", "b"}, "more than one target: 'a' and 'b'"},
+      {{"a", "--runs"}, "--runs needs a value"},
+      {{"a", "--runs", "-1"}, "bad value for --runs: '-1'"},
+      {{"a", "--runs", "5x"}, "bad value for --runs: '5x'"},
+      {{"a", "--seconds", "0"}, "bad value for --seconds: '0'"},
+      {{"a", "--max-len", "0"}, "bad value for --max-len: '0'"},
+      {{"a", "--fast", "1"}, "unknown option --fast"},
+  };
+  for (const auto& mistake : mistakes) {
+    FuzzOptions ignored;
+    EXPECT_EQ(parseOptions(mistake.arguments, ignored), mistake.message);
+  }
+  FuzzOptions listing;
+  EXPECT_EQ(parseOptions({"--list"}, listing), std::nullopt);
+}
+
+// A target that fails in the given way on any input holding the byte 'X'.
+class FailingTarget final : public FuzzTarget {
+ public:
+  explicit FailingTarget(std::string how) : how(std::move(how)) {}
+  void run(std::string_view input) override {
+    if (input.find('X') == std::string_view::npos) return;
+    if (how == "segv") std::raise(SIGSEGV);
+    if (how == "abort") std::abort();
+    if (how == "exception") throw std::logic_error("out of order");
+    if (how == "rule") throw FuzzFailure("two plus two");
+    if (how == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+    if (how == "leak") {
+      [[maybe_unused]] std::string* volatile leaked = new std::string(100, 'x');
+      leaked = nullptr;
+    }
+  }
+
+ private:
+  std::string how;
+};
+
+struct Outcome {
+  int status = 0;
+  std::string errors;
+};
+
+// Runs the fuzzer in a child process, in `folder`, over a corpus whose one
+// entry holds the failing byte; collects what the child writes to stderr.
+Outcome runChild(const std::string& how, const TempDir& folder) {
+  std::filesystem::create_directories(folder / "corpus" / "failing");
+  std::ofstream(folder / "corpus" / "failing" / "seed", std::ios::binary) << std::string("a\nX\"\x01", 5);
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[1], STDERR_FILENO);
+    ::close(pipeFds[0]);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(3);
+    FuzzOptions options;
+    options.target = "failing";
+    options.corpusDir = (folder / "corpus").string();
+    options.runs = 5;
+    options.perInputLimit = std::chrono::milliseconds(200);
+    const std::vector<FuzzTargetInfo> targets = {
+        {"failing", {}, [how] { return std::make_unique<FailingTarget>(how); }}};
+    ::_exit(runFuzzer(targets, options));
+  }
+  ::close(pipeFds[1]);
+  Outcome outcome;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.errors.append(buffer, got);
+  ::close(pipeFds[0]);
+  ::waitpid(child, &outcome.status, 0);
+  return outcome;
+}
+
+TEST(FuzzDriver, theFirstFailureIsReportedWithItsInputAndSaved) {
+  const struct {
+    std::string how;
+    std::string kind;
+  } cases[] = {
+      {"segv", "crash (SIGSEGV)"},
+      {"abort", "crash (SIGABRT)"},
+      {"exception", "uncaught exception in target 'failing'\nout of order"},
+      {"rule", "broken rule in target 'failing'\ntwo plus two"},
+      {"hang", "hang in target 'failing'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir folder;
+    const Outcome outcome = runChild(c.how, folder);
+    EXPECT_FALSE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_NE(outcome.errors.find(c.kind), std::string::npos) << outcome.errors;
+#endif
+    EXPECT_NE(outcome.errors.find("in target 'failing'"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("input (5 bytes): \"a\\nX\\\"\\x01\"\n"), std::string::npos) << outcome.errors;
+    const auto saved = outcome.errors.find("saved as crash-failing-");
+    ASSERT_NE(saved, std::string::npos) << outcome.errors;
+    const std::string name = outcome.errors.substr(saved + 9, outcome.errors.find('\n', saved) - saved - 9);
+    std::ifstream file(folder / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string("a\nX\"\x01", 5));
+  }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+TEST(FuzzDriver, aLeakIsReportedWithTheLastInputUnderAddressSanitizer) {
+  TempDir folder;
+  const Outcome outcome = runChild("leak", folder);
+  EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 1);
+  EXPECT_NE(outcome.errors.find("leak in target 'failing'\nLeakSanitizer's report is above; one of the last"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_NE(outcome.errors.find("input ("), std::string::npos) << outcome.errors;
+}
+#endif
+
+TEST(FuzzDriver, aCleanRunSaysHowManyInputsRan) {
+  TempDir folder;
+  std::filesystem::create_directories(folder / "corpus" / "quiet");
+  std::ofstream(folder / "corpus" / "quiet" / "seed") << "abc";
+  FuzzOptions options;
+  options.target = "all";
+  options.corpusDir = (folder / "corpus").string();
+  options.runs = 300;
+  const std::vector<FuzzTargetInfo> targets = {{"quiet", {"tok"}, [] { return std::make_unique<FailingTarget>(""); }}};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runFuzzer(targets, options), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("quiet: 300 inputs in "), std::string::npos);
+
+  options.target = "other";
+  EXPECT_EQ(runFuzzer(targets, options), 2);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "tools/fuzz/FuzzRegistry.h"
+
+namespace Zorvane3D::Fuzz {
+
+std::vector<FuzzTargetInfo> allTargets() {
+  return {documentTarget(),    jsonRpcTarget(),   webSocketTarget(),
+          httpHeadersTarget(), autosaveTarget(),  singleInstanceTarget()};
+}
+
+}  // namespace Zorvane3D::Fuzz

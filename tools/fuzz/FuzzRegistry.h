@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tools/fuzz/FuzzTarget.h"
+
+#include <vector>
+
+namespace Zorvane3D::Fuzz {
+
+// Every target, in the order "all" runs them.
+std::vector<FuzzTargetInfo> allTargets();
+
+// One declaration per target file.
+FuzzTargetInfo documentTarget();
+FuzzTargetInfo jsonRpcTarget();
+FuzzTargetInfo webSocketTarget();
+FuzzTargetInfo httpHeadersTarget();
+FuzzTargetInfo autosaveTarget();
+FuzzTargetInfo singleInstanceTarget();
+
+}  // namespace Zorvane3D::Fuzz
