@@ -164,6 +164,7 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
       if (text.back() != '\n') element.script += '\n';
     }
 
+    element.script.markElement();
     const std::size_t linesBefore = result.lines.size();
     result += std::move(element);
     const int count = static_cast<int>(result.lines.size() - linesBefore);

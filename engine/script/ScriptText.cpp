@@ -28,7 +28,11 @@ ScriptText::ScriptText(std::string text) { *this += std::string_view(text); }
 
 ScriptText::ScriptText(const char* text) { *this += std::string_view(text); }
 
-ScriptText::ScriptText(const ScriptText& other) { append(other); checked = other.checked; }
+ScriptText::ScriptText(const ScriptText& other) {
+  append(other);
+  checked = other.checked;
+  codeDepth = other.codeDepth;
+}
 
 ScriptText& ScriptText::operator=(const ScriptText& other) {
   if (this != &other) *this = ScriptText(other);
@@ -40,12 +44,14 @@ ScriptText::ScriptText(ScriptText&& other) noexcept
       length(other.length),
       newlines(other.newlines),
       checked(other.checked),
+      codeDepth(other.codeDepth),
       flat(std::move(other.flat)),
       flatValid(other.flatValid) {
   other.pieces.clear();
   other.length = 0;
   other.newlines = 0;
   other.checked = false;
+  other.codeDepth = 0;
   other.flatValid = false;
 }
 
@@ -56,12 +62,14 @@ ScriptText& ScriptText::operator=(ScriptText&& other) noexcept {
   length = other.length;
   newlines = other.newlines;
   checked = other.checked;
+  codeDepth = other.codeDepth;
   flat = std::move(other.flat);
   flatValid = other.flatValid;
   other.pieces.clear();
   other.length = 0;
   other.newlines = 0;
   other.checked = false;
+  other.codeDepth = 0;
   other.flatValid = false;
   return *this;
 }
@@ -104,6 +112,7 @@ ScriptText& ScriptText::operator+=(std::string_view text) {
 
 void ScriptText::append(ScriptText&& child) {
   if (child.empty()) return;
+  codeDepth = std::max(codeDepth, child.codeDepth);
   length += child.length;
   newlines += child.newlines;
   checked = false;
@@ -130,6 +139,7 @@ void ScriptText::append(const ScriptText& child) {
     target->length = source->length;
     target->newlines = source->newlines;
     target->checked = source->checked;
+    target->codeDepth = source->codeDepth;
     for (const Piece& piece : source->pieces) {
       if (piece.child) {
         target->pieces.push_back({std::string(), std::make_unique<ScriptText>()});
@@ -194,6 +204,7 @@ std::string ScriptText::prefix(std::size_t count) const {
 
 ScriptText::CheckText ScriptText::checkText() const {
   CheckText check;
+  const bool whole = codeDepth > kDeepestCheckedInParts;
   long long line = 1;
   walk(
       [&](const std::string& text) {
@@ -201,7 +212,8 @@ ScriptText::CheckText ScriptText::checkText() const {
         line += countNewlines(text);
       },
       [&](const ScriptText& child) {
-        if (!child.checked) return true;
+        // Comments (checked, no live code) never matter to a check.
+        if (!child.checked || (whole && child.codeDepth > 0)) return true;
         check.leftOut.emplace_back(line, child.newlines);
         return false;
       });

@@ -68,6 +68,15 @@ class ScriptText {
 
   void markChecked() { checked = true; }
   bool isChecked() const { return checked; }
+  // Element levels of live code the text holds: one more than its deepest
+  // child's once an element's generator has made it (markElement); comments
+  // hold none.
+  void markElement() { ++codeDepth; }
+  int getCodeDepth() const { return codeDepth; }
+  // Lua's compiler limits how deeply code may nest, which only the whole
+  // text shows: a text more element levels deep than this is checked whole
+  // (but for its children that are comments only).
+  static constexpr int kDeepestCheckedInParts = 8;
   CheckText checkText() const;
 
   // Inserts `text` before the last `marker` in the own text that follows
@@ -97,6 +106,7 @@ class ScriptText {
   std::size_t length = 0;
   long long newlines = 0;
   bool checked = false;
+  int codeDepth = 0;
   mutable std::string flat;
   mutable bool flatValid = false;
 };
