@@ -105,3 +105,18 @@ TEST_F(AssetsDocument, generatingTwiceGivesTheSameTextAndLeavesTheSourceAlone) {
   EXPECT_EQ(text(schema->generateAssetsXml(document)), first);
   EXPECT_EQ(text(document), before);
 }
+
+TEST_F(AssetsDocument, anAssetFarBelowTheStackDepthKeepsItsWholeChain) {
+  constexpr int kDepth = 200000;
+  std::string source = "<Quillmoor3D>";
+  for (int i = 0; i < kDepth; ++i) source += "<Level>";
+  source += R"(<Sound file="a.ogg"/>)";
+  for (int i = 0; i < kDepth; ++i) source += "</Level>";
+  source += "<Level/></Quillmoor3D>";
+  std::string expected = "<Quillmoor3D>";
+  for (int i = 0; i < kDepth; ++i) expected += "<Level>";
+  expected += R"(<Sound file="a.ogg"/>)";
+  for (int i = 0; i < kDepth; ++i) expected += "</Level>";
+  expected += "</Quillmoor3D>";
+  EXPECT_EQ(assetsOf(source), expected);
+}

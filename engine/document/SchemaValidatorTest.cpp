@@ -142,3 +142,11 @@ TEST_F(SchemaValidatorFixture, nestingQueryFollowsTheSchemaLists) {
     EXPECT_EQ(SchemaValidator::isNestingAllowed(*schema, c.parent, c.child), c.allowed) << c.parent << " > " << c.child;
   }
 }
+
+TEST_F(SchemaValidatorFixture, aDocumentNestedPastTheLimitIsReportedOnceAndItsNamesStillCount) {
+  std::string body = R"(<Box target="deep"/>)";
+  for (int i = 0; i < 100000; ++i) body += "<Level>";
+  body += R"(<Sound name="deep"/>)";
+  for (int i = 0; i < 100000; ++i) body += "</Level>";
+  EXPECT_EQ(validate(body), Messages{"<Level> is nested 257 levels deep; the code schema allows 256 (maxNestingDepth)."});
+}

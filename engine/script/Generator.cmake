@@ -31,6 +31,7 @@ zrv_add_test(NAME ZrvGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserPreludeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptResultTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptUtilsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserSchemaFileTest.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA)

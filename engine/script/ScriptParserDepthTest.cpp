@@ -26,6 +26,10 @@ TEST_F(ScriptParserDepthTest, aHostileNestingDepthEndsInAnErrorNotACrash) {
     return error.message.find("nested more than 256 levels") != std::string::npos;
   }));
   EXPECT_FALSE(result.script.empty()) << "the levels above the limit are still generated";
+  // Lua's compiler nests less deeply than the schema allows: the element
+  // whose code crosses that limit is commented out, and the rest compiles.
+  EXPECT_EQ(luacCheck(result.script), "");
+  EXPECT_NE(result.script.str().find("C stack overflow"), std::string::npos);
 }
 
 TEST_F(ScriptParserDepthTest, aDeepButReasonableDocumentIsGeneratedWhole) {

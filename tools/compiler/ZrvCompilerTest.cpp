@@ -324,3 +324,32 @@ TEST_F(ZrvCompilerRun, anOutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
 }
+
+// Documents come from outside: however deeply they nest, the compiler ends
+// with a program that Lua accepts, and what lies past the schema's nesting
+// limit is reported instead of generated.
+TEST_F(ZrvCompilerRun, documentsNestedAnyDepthCompileToAProgramLuaAccepts) {
+  struct Case {
+    const char* element;
+    int depth;
+  };
+  for (const Case& c : {Case{"Condition", 300000}, Case{"Group", 30000}, Case{"Group", 300000}}) {
+    const std::string open = std::string("<") + c.element + ">";
+    const std::string close = std::string("</") + c.element + ">";
+    std::string xml = R"(<Quillmoor3D><Level name="Start">)";
+    xml.reserve(xml.size() + static_cast<std::size_t>(c.depth) * (open.size() + close.size()) + 64);
+    for (int i = 0; i < c.depth; ++i) xml += open;
+    xml += R"(<Cube name="box"/>)";
+    for (int i = 0; i < c.depth; ++i) xml += close;
+    xml += "</Level></Quillmoor3D>";
+    const ProgramRun run = compileGame(xml, {"--assets-output", assets()});
+    ASSERT_EQ(run.exitCode, 0) << c.element << " x" << c.depth << ": " << run.err.substr(0, 500);
+    const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+    EXPECT_EQ(luac.exitCode, 0) << c.element << " x" << c.depth << ": " << luac.err;
+    if (std::string(c.element) == "Group") {
+      EXPECT_NE(run.err.find("levels deep; the code schema allows 256 (maxNestingDepth)."), std::string::npos);
+      EXPECT_NE(run.err.find("nested more than 256 levels deep"), std::string::npos);
+    }
+    EXPECT_EQ(readFile(assets()).rfind("<?xml", 0), 0u) << "the assets document is written";
+  }
+}

@@ -91,3 +91,16 @@ TEST(XmlUtils, nodeTextIsTabIndentedWithoutDeclaration) {
   EXPECT_EQ(XmlUtils::getXmlString(document), "<parent>\n\t<child />\n</parent>\n");
   EXPECT_EQ(XmlUtils::getXmlNodeString(pugi::xml_node()), "");
 }
+
+TEST(XmlUtils, aDocumentTooDeepToIndentIsWrittenAnElementALine) {
+  pugi::xml_document document;
+  pugi::xml_node node = document.append_child("root");
+  for (int i = 0; i <= XmlUtils::kMaxIndentedDepth; ++i) node = node.append_child("n");
+  const std::string text = XmlUtils::getXmlString(document);
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+  EXPECT_EQ(text.rfind("<root>\n<n>\n<n>\n", 0), 0u);
+
+  pugi::xml_document shallow;
+  shallow.append_child("root").append_child("n").append_child("n");
+  EXPECT_NE(XmlUtils::getXmlString(shallow).find("\n\t\t<n />"), std::string::npos) << "shallower documents keep tabs";
+}
