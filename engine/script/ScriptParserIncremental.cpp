@@ -109,6 +109,7 @@ void ScriptParser::stopIncrementalParsing() {
 
 void ScriptParser::finalizeParsingResult(ScriptResult& result) {
   if (!result.coroutineBody.empty()) {
+    result.coroutineScript.reserve(result.coroutineScript.size() + result.coroutineBody.size() + 4096);
     result.coroutineScript += "\nmain.init = function()\n";
     result.coroutineScript += result.coroutineBody;
     result.coroutineScript +=

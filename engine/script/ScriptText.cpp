@@ -202,21 +202,27 @@ std::string ScriptText::prefix(std::size_t count) const {
   return out;
 }
 
-ScriptText::CheckText ScriptText::checkText() const {
-  CheckText check;
+std::vector<std::string_view> ScriptText::checkPieces(std::vector<std::pair<long long, long long>>& leftOut) const {
+  std::vector<std::string_view> parts;
   const bool whole = codeDepth > kDeepestCheckedInParts;
   long long line = 1;
   walk(
       [&](const std::string& text) {
-        check.text += text;
+        parts.emplace_back(text);
         line += countNewlines(text);
       },
       [&](const ScriptText& child) {
         // Comments (checked, no live code) never matter to a check.
         if (!child.checked || (whole && child.codeDepth > 0)) return true;
-        check.leftOut.emplace_back(line, child.newlines);
+        leftOut.emplace_back(line, child.newlines);
         return false;
       });
+  return parts;
+}
+
+ScriptText::CheckText ScriptText::checkText() const {
+  CheckText check;
+  for (const std::string_view part : checkPieces(check.leftOut)) check.text.append(part);
   return check;
 }
 

@@ -78,6 +78,10 @@ class ScriptText {
   // (but for its children that are comments only).
   static constexpr int kDeepestCheckedInParts = 8;
   CheckText checkText() const;
+  // The same check text as pieces that point into this text (valid until it
+  // changes), for a compiler that reads a chunk piece by piece; the
+  // left-out children go to `leftOut` as checkText() gives them.
+  std::vector<std::string_view> checkPieces(std::vector<std::pair<long long, long long>>& leftOut) const;
 
   // Inserts `text` before the last `marker` in the own text that follows
   // this text's last child; false when that text holds no `marker`.
