@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -27,6 +28,10 @@ constexpr const char* kDismissedMetaKey = "zrvAutoSave/meta.dismissed";
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 std::vector<std::uint8_t> toBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void logDamagedRecord(const std::string& problem) {
+  ZrvLog::message("ZrvSourceFiles::loadSnapshotFromKeys error: " + problem + "; the document is kept");
+}
 
 void logSaveFailure(const char* key) {
   ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: cannot write ") + key);
@@ -100,12 +105,26 @@ std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadSnapshotFrom
     snapshot.xml = decompressXml(std::string(data.begin(), data.end()));
     std::string metaText;
     if (DataPersist::LoadPersistText(metaKey, metaText) && !metaText.empty()) {
+      // The record only describes the document: a damaged one must not cost
+      // the user the document itself, so a field of the wrong kind is
+      // logged and left out.
       const nlohmann::json meta = nlohmann::json::parse(metaText, nullptr, false);
       if (meta.is_object()) {
-        if (auto name = meta.find("projectName"); name != meta.end()) snapshot.projectName = name->get<std::string>();
+        if (auto name = meta.find("projectName"); name != meta.end()) {
+          if (name->is_string()) {
+            snapshot.projectName = name->get<std::string>();
+          } else {
+            logDamagedRecord("\"projectName\" is not a string");
+          }
+        }
         if (auto time = meta.find("timestamp"); time != meta.end()) {
-          if (!time->is_number()) throw std::runtime_error("\"timestamp\" is not a number");
-          snapshot.timestamp = time->get<std::int64_t>();
+          if (time->is_number_integer() && !(time->is_number_unsigned() && time->get<std::uint64_t>() > INT64_MAX)) {
+            snapshot.timestamp = time->get<std::int64_t>();
+          } else if (time->is_number_float() && std::abs(time->get<double>()) < 9.2e18) {
+            snapshot.timestamp = static_cast<std::int64_t>(time->get<double>());
+          } else {
+            logDamagedRecord("\"timestamp\" is not a number of seconds");
+          }
         }
       }
     }

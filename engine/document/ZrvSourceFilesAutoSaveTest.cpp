@@ -126,10 +126,18 @@ TEST_F(ZrvSourceFilesAutoSaveTest, metadataProblems) {
   EXPECT_EQ(snapshot->timestamp, 0);
   EXPECT_FALSE(snapshot->xml.empty());
 
-  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"P","timestamp":"soon"})"));
-  ogre.log().clear();
-  EXPECT_FALSE(store->loadAutoBackup());
-  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::loadSnapshotFromKeys error: "));
+  // A damaged record never costs the user the document it describes.
+  for (const char* record : {R"({"projectName":"P","timestamp":"soon"})", R"({"projectName":7,"timestamp":12})",
+                             R"({"projectName":"P","timestamp":1e300})"}) {
+    ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", record));
+    ogre.log().clear();
+    snapshot = store->loadAutoBackup();
+    ASSERT_TRUE(snapshot) << record;
+    EXPECT_FALSE(snapshot->xml.empty()) << record;
+    EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::loadSnapshotFromKeys error: ")) << record;
+  }
+  EXPECT_EQ(snapshot->projectName, "P");
+  EXPECT_EQ(snapshot->timestamp, 0);
 
   ASSERT_TRUE(DataPersist::DeletePersistData("zrvAutoSave/meta"));
   ASSERT_TRUE(store->loadAutoBackup());
