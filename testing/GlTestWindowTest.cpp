@@ -3,6 +3,7 @@
 #include <OgreImGuiOverlay.h>
 #include <OgreManualObject.h>
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -58,4 +59,24 @@ TEST_F(GlTest, imguiWindowDraws) {
   for (int frame = 0; frame < 3; ++frame) gl().renderFrame(draw);
   EXPECT_TRUE(near(gl().pixel(100, 120), Ogre::ColourValue::Red));
   EXPECT_TRUE(near(gl().pixel(200, 200), GlTestWindow::kBackground));
+}
+
+// Each window hands everything back to OGRE and ImGui when it closes, so the
+// next one in the same process starts from nothing.
+TEST(GlTestWindowLifetime, windowsWithImGuiOpenAndCloseOneAfterAnother) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "window " << round + 1);
+    {
+      GlTestWindow gl;
+      addCube(gl.sceneManager());
+      const auto square = [] {
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(40, 40), IM_COL32_WHITE);
+      };
+      for (int frame = 0; frame < 3; ++frame) gl.renderFrame(square);
+      EXPECT_TRUE(near(gl.pixel(10, 10), Ogre::ColourValue::White));
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
+  }
 }

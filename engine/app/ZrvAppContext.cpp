@@ -4,7 +4,9 @@
 #include "utils/core/ZrvLog.h"
 
 #include <Bites/OgreImGuiInputListener.h>
+#include <OgreImGuiOverlay.h>
 #include <OgreLogManager.h>
+#include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -117,6 +119,39 @@ void ZrvAppContext::pollEvents() {
     mRoot->queueEndRendering(false);
   }
   resyncWindowSizeIfChanged();
+}
+
+void ZrvAppContext::shutdown() {
+  guarded("shutdown", [this] {
+    if (trayManager) {
+      removeListenerFromChain(trayManager);
+      if (!mWindows.empty()) removeInputListener(mWindows.front().native, trayManager);
+      delete trayManager;
+      trayManager = nullptr;
+    }
+    if (imguiInputListener) {
+      removeListenerFromChain(imguiInputListener.get());
+      imguiInputListener.reset();
+    }
+    // The overlay's vertex buffers and font texture go while their GL
+    // context is still there; the base class would delete it with the
+    // overlay system, after the window.
+    if (imguiOverlay) {
+      auto* overlays = Ogre::OverlayManager::getSingletonPtr();
+      if (overlays && overlays->getByName(imguiOverlay->getName()) == imguiOverlay) {
+        overlays->destroy(imguiOverlay);
+      } else {
+        delete imguiOverlay;
+      }
+      imguiOverlay = nullptr;
+    }
+    if (renderWindow) renderWindow->removeListener(this);
+    if (sceneManager && mOverlaySystem) sceneManager->removeRenderQueueListener(mOverlaySystem);
+  });
+  renderWindow = nullptr;
+  sceneManager = nullptr;
+  rootSceneNode = nullptr;
+  OgreBites::ApplicationContextSDL::shutdown();
 }
 
 void ZrvAppContext::windowResized(Ogre::RenderWindow* window) {

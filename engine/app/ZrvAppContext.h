@@ -49,6 +49,12 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void setup() override;
   bool oneTimeConfig() override;
   void pollEvents() override;
+  // Lets go of what the context added to OGRE (tray manager, ImGui overlay
+  // and its input listener, the window and render-queue listeners) while
+  // the window, its GL context and the overlay manager still exist, then
+  // closes OGRE's side as the base class does. Afterwards the getters
+  // return null.
+  void shutdown() override;
   // Adds the launch options (display, hidden, minimised) to the window's.
   OgreBites::NativeWindowPair createWindow(const Ogre::String& name, uint32_t width = 0, uint32_t height = 0,
                                            Ogre::NameValuePairList miscParams = Ogre::NameValuePairList()) override;

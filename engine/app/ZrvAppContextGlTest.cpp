@@ -4,6 +4,7 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/ZrvBase2D.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
@@ -149,4 +150,48 @@ TEST_F(EngineShellTest, aDrawableSizeChangeCallsWindowResizedOnce) {
   SDL_PumpEvents();
   engine->resyncWindowSizeIfChanged();
   EXPECT_TRUE(log.recorder().contains("Desktop DPI Scaling - Final scale: 1.000000"));
+}
+
+namespace {
+
+// Gives the ImGui overlay something to draw, so it holds GL buffers.
+class Square2D : public ZrvBase2D {
+ public:
+  void draw(const Ogre::RenderTargetViewportEvent&) override {
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(64, 64), IM_COL32(0, 255, 0, 255));
+  }
+};
+
+}  // namespace
+
+// Closing lets go of what the shell added to OGRE while OGRE still exists,
+// so engines can follow one another in one process.
+TEST(EngineShellLifetime, closedEnginesLeaveNothingBehindAndTheNextOneRenders) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  TempDir home;
+  ScopedEnv homeEnv("HOME", home.path().string());
+  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+  TestLogManager log;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "engine " << round + 1);
+    auto engine = std::make_unique<DefaultWindowEngine>();
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+    ASSERT_NE(engine->getImGuiOverlay(), nullptr);
+    auto square = std::make_shared<Square2D>();
+    engine->add2DObject(square.get(), nullptr);
+    engine->getRoot()->renderOneFrame();
+    engine->getRoot()->renderOneFrame();
+    EXPECT_TRUE(near(GlTestWindow::pixelOf(*engine->getWindow(), 10, 10), Ogre::ColourValue::Green));
+
+    engine->onClose();
+    engine->closeApp();
+    EXPECT_EQ(engine->getWindow(), nullptr);
+    EXPECT_EQ(engine->getSceneManager(), nullptr);
+    EXPECT_EQ(engine->getImGuiOverlay(), nullptr);
+    EXPECT_EQ(engine->getTrayManager(), nullptr);
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
+    engine.reset();
+  }
 }

@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,17 @@ class Corner2D : public ZrvBase2D {
 };
 
 // Where the camera stood whenever the scene was rendered into a texture.
+// Listens while it lives: the scene manager tells its listeners when it
+// goes, so none may be left behind by a test that stopped early.
 class TextureRenderWatcher : public Ogre::SceneManager::Listener {
  public:
+  TextureRenderWatcher(Ogre::SceneManager& scene, Ogre::RenderTarget* window) : scene(scene), window(window) {
+    scene.addListener(this);
+  }
+  ~TextureRenderWatcher() override { scene.removeListener(this); }
+  TextureRenderWatcher(const TextureRenderWatcher&) = delete;
+  TextureRenderWatcher& operator=(const TextureRenderWatcher&) = delete;
+
   void preFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage stage,
                              Ogre::Viewport* viewport) override {
     if (stage != Ogre::SceneManager::IRS_NONE || viewport->getTarget() == window) return;
@@ -78,7 +88,8 @@ class TextureRenderWatcher : public Ogre::SceneManager::Listener {
     positions.push_back(node->_getDerivedPosition());
     directions.push_back(node->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z);
   }
-  Ogre::RenderTarget* window = nullptr;
+  Ogre::SceneManager& scene;
+  Ogre::RenderTarget* window;
   std::vector<Ogre::Vector3> positions;
   std::vector<Ogre::Vector3> directions;
 };
@@ -173,9 +184,7 @@ TEST_F(CaptureTest, aViewpointCaptureLooksFromTheMirroredPointAndPutsTheCameraBa
     Ogre::Vector3 eye;
     Ogre::Vector3 direction;
   };
-  TextureRenderWatcher watcher;
-  watcher.window = engine->getWindow();
-  engine->getSceneManager()->addListener(&watcher);
+  auto watcher = std::make_unique<TextureRenderWatcher>(*engine->getSceneManager(), engine->getWindow());
   Ogre::SceneNode* node = engine->getCamNode();
   node->setPosition(3, 4, 6);
   node->yaw(Ogre::Degree(20));
@@ -184,16 +193,16 @@ TEST_F(CaptureTest, aViewpointCaptureLooksFromTheMirroredPointAndPutsTheCameraBa
   for (const Case c : {Case{1, {0, 0, -5}, {0, 0, 1}}, Case{0, {0, 0, 5}, {0, 0, -1}}}) {
     SCOPED_TRACE(testing::Message() << "flip " << c.flip);
     engine->setEnableZAxisFlip(c.flip);
-    watcher.positions.clear();
-    watcher.directions.clear();
+    watcher->positions.clear();
+    watcher->directions.clear();
     EXPECT_EQ(decodeJpeg(engine->captureSceneFromView(200, 130, {0, 0, 5}, {0, 0, 0})).width, 200);
-    ASSERT_EQ(watcher.positions.size(), 1u);
-    EXPECT_TRUE(watcher.positions[0].positionEquals(c.eye, 1e-4f)) << watcher.positions[0];
-    EXPECT_TRUE(watcher.directions[0].positionEquals(c.direction, 1e-4f)) << watcher.directions[0];
+    ASSERT_EQ(watcher->positions.size(), 1u);
+    EXPECT_TRUE(watcher->positions[0].positionEquals(c.eye, 1e-4f)) << watcher->positions[0];
+    EXPECT_TRUE(watcher->directions[0].positionEquals(c.direction, 1e-4f)) << watcher->directions[0];
     EXPECT_EQ(node->getPosition(), Ogre::Vector3(3, 4, 6));
     EXPECT_TRUE(node->getOrientation().equals(orientation, Ogre::Degree(1e-3f)));
   }
-  engine->getSceneManager()->removeListener(&watcher);
+  watcher.reset();
   engine->setEnableZAxisFlip(1);
 
   Ogre::TextureManager::getSingleton().createManual("_zrv_thumbnail_rtt", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 8, 8,

@@ -66,6 +66,8 @@ class EngineInputGlTest : public ::testing::Test {
   void TearDown() override {
     ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
     if (engine) {
+      // A test's UI may refer to the test's own locals, gone by now.
+      engine->hostUi = nullptr;
       engine->onClose();
       engine->closeApp();
     }

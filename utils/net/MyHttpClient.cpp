@@ -129,6 +129,7 @@ MyHttpClient::MyHttpClient(std::string name) : cacheName(std::move(name)) {
 }
 
 MyHttpClient::~MyHttpClient() {
+  if (cacheCleanup.joinable()) cacheCleanup.join();
   // Requests still in flight end with the client: their callbacks would
   // reach (and retry on) an object that no longer exists.
   for (auto& [id, transfer] : transfers_) {

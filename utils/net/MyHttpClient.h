@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -62,8 +63,10 @@ class MyHttpClient : public IMyHttpClient {
   bool isCacheEntryStale(const std::string& url);
   void clearCache() override;
   bool clearLegacyFlatCache();
-  // Trims the cache below its size limit on a detached thread; `onRemoved`
-  // runs (possibly on that thread) when anything was removed.
+  // Trims the cache below its size limit on a thread of the client's own;
+  // `onRemoved` runs (possibly on that thread) when anything was removed.
+  // A second call, and the destructor, wait for the one before, so
+  // `onRemoved` never runs after the client is gone.
   void startCacheCleanup(std::function<void()> onRemoved);
   const std::string& getCacheDir() const { return cacheDir; }
 
@@ -108,6 +111,7 @@ class MyHttpClient : public IMyHttpClient {
   std::string localFolder;
   std::map<std::string, std::map<std::string, Cookie>> cookies;
   std::mutex cookieMutex;
+  std::thread cacheCleanup;
 
   void* multi_ = nullptr;  // CURLM
   std::unordered_map<int, std::unique_ptr<Transfer>> transfers_;

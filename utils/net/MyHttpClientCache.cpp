@@ -184,7 +184,8 @@ bool MyHttpClient::clearLegacyFlatCache() {
 
 void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
   if (clearLegacyFlatCache() && onRemoved) onRemoved();
-  std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
+  if (cacheCleanup.joinable()) cacheCleanup.join();
+  cacheCleanup = std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
     try {
       auto files = FileManager::listFilesRecursive(folder);
       std::uint64_t total = 0;
@@ -207,7 +208,7 @@ void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
     } catch (const std::exception& error) {
       ZrvLog::message(std::string("MyHttpClient: cache cleanup failed: ") + error.what());
     }
-  }).detach();
+  });
 }
 
 }  // namespace Zorvane3D
