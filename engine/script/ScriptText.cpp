@@ -39,39 +39,25 @@ ScriptText& ScriptText::operator=(const ScriptText& other) {
   return *this;
 }
 
-ScriptText::ScriptText(ScriptText&& other) noexcept
-    : pieces(std::move(other.pieces)),
-      length(other.length),
-      newlines(other.newlines),
-      checked(other.checked),
-      codeDepth(other.codeDepth),
-      flat(std::move(other.flat)),
-      flatValid(other.flatValid) {
-  other.pieces.clear();
-  other.length = 0;
-  other.newlines = 0;
-  other.checked = false;
-  other.codeDepth = 0;
-  other.flatValid = false;
-}
+ScriptText::ScriptText(ScriptText&& other) noexcept { takeFrom(other); }
 
 ScriptText& ScriptText::operator=(ScriptText&& other) noexcept {
   if (this == &other) return *this;
+  // The old content goes with `old`, taken apart without recursion.
   ScriptText old(std::move(*this));
-  pieces = std::move(other.pieces);
-  length = other.length;
-  newlines = other.newlines;
-  checked = other.checked;
-  codeDepth = other.codeDepth;
-  flat = std::move(other.flat);
-  flatValid = other.flatValid;
-  other.pieces.clear();
-  other.length = 0;
-  other.newlines = 0;
-  other.checked = false;
-  other.codeDepth = 0;
-  other.flatValid = false;
+  takeFrom(other);
   return *this;
+}
+
+void ScriptText::takeFrom(ScriptText& other) noexcept {
+  pieces = std::move(other.pieces);
+  length = std::exchange(other.length, 0);
+  newlines = std::exchange(other.newlines, 0);
+  checked = std::exchange(other.checked, false);
+  codeDepth = std::exchange(other.codeDepth, 0);
+  flat = std::move(other.flat);
+  flatValid = std::exchange(other.flatValid, false);
+  other.pieces.clear();
 }
 
 ScriptText& ScriptText::operator=(std::string text) {

@@ -105,6 +105,7 @@ class ScriptText {
   template <class Own, class Enter>
   void walk(Own own, Enter enter) const;
   void changed() { flatValid = false; }
+  void takeFrom(ScriptText& other) noexcept;
 
   std::vector<Piece> pieces;
   std::size_t length = 0;
