@@ -13,6 +13,13 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Release builds carry line tables only: backtraces keep function names,
+# files and lines, and each source compiles a fifth to a third faster than
+# with full debug information (the OGRE types it would describe dominate).
+# Full debug information comes with CMAKE_BUILD_TYPE=Debug.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+
 option(ZRV_WERROR "Treat warnings as errors" OFF)
 if(ZRV_WERROR)
   add_compile_options(-Werror)

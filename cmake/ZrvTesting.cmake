@@ -17,6 +17,14 @@ function(zrv_add_test)
   # Test code is compiled for build speed: unoptimised, with line tables for
   # backtraces. The code under test keeps the build type's flags.
   target_compile_options(${ZT_NAME} PRIVATE -O0 -g1)
+  # Test sources are compiled in batches, so the test framework's and the
+  # engine's headers are parsed once per batch instead of once per file.
+  # File-local helpers therefore need names unique within their test program
+  # (or the file is left out with SKIP_UNITY_BUILD_INCLUSION). In a batch
+  # every fixture lives in an included file, which GCC would warn about for
+  # each test of a fixture in an anonymous namespace.
+  set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
   set(properties LABELS ${ZT_LABEL} TIMEOUT 120)
   if(ZT_LABEL STREQUAL "gl")

@@ -25,3 +25,6 @@ zrv_add_test(NAME ZrvSchemaTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/SchemaValidatorTest.cpp
   LIBS Zorvane3DEngine)
 target_compile_definitions(ZrvSchemaTests PRIVATE ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
+# Defines its own names(), as CodeSchemaTest.cpp does.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CodeSchemaFileTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

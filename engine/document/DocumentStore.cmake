@@ -27,3 +27,8 @@ zrv_add_test(NAME ZrvDocumentTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlHistoryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlMigrationTest.cpp
   LIBS Zorvane3DEngine)
+# Each defines its own kGame; batched together they would clash.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSaveTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesEditTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

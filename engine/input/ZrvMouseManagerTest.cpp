@@ -11,9 +11,9 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kMillisecond = 1'000'000;
 
-OgreBites::MouseButtonEvent button(int x, int y, int which = OgreBites::BUTTON_LEFT) {
+OgreBites::MouseButtonEvent buttonEvent(int x, int y, int which = OgreBites::BUTTON_LEFT) {
   OgreBites::MouseButtonEvent event{};
   event.type = OgreBites::MOUSEBUTTONDOWN;
   event.x = x;
@@ -23,7 +23,7 @@ OgreBites::MouseButtonEvent button(int x, int y, int which = OgreBites::BUTTON_L
   return event;
 }
 
-OgreBites::MouseMotionEvent motion(int x, int y, int xrel, int yrel) {
+OgreBites::MouseMotionEvent motionEvent(int x, int y, int xrel, int yrel) {
   OgreBites::MouseMotionEvent event{};
   event.type = OgreBites::MOUSEMOTION;
   event.x = x;
@@ -40,10 +40,10 @@ class MouseManagerTest : public ::testing::Test {
   MouseManagerTest() { mouse.setClock(ZrvInputClock([this] { return now; })); }
 
   void press(int x, int y, int which = OgreBites::BUTTON_LEFT) {
-    mouse.HandleMousePressEvent(button(x, y, which), ZrvEventEnum::MousePressed, true);
+    mouse.HandleMousePressEvent(buttonEvent(x, y, which), ZrvEventEnum::MousePressed, true);
   }
 
-  std::int64_t now = 1'000'000 * kMs;
+  std::int64_t now = 1'000'000 * kMillisecond;
   ZrvMouseManager mouse;
 };
 
@@ -57,15 +57,15 @@ TEST_F(MouseManagerTest, doubleClickNeedsTwoLeftPressesUnderTenPixelsAndHalfASec
     std::int64_t gap;
     bool doubleClick;
   } cases[] = {
-      {"9 px apart in x and y within 499 ms", 9, 9, 499 * kMs, true},
-      {"at the last nanosecond under 500 ms", -9, 0, 500 * kMs - 1, true},
-      {"10 px apart in x", 10, 0, 100 * kMs, false},
-      {"10 px apart in y", 0, -10, 100 * kMs, false},
-      {"500 ms apart", 0, 0, 500 * kMs, false},
+      {"9 px apart in x and y within 499 ms", 9, 9, 499 * kMillisecond, true},
+      {"at the last nanosecond under 500 ms", -9, 0, 500 * kMillisecond - 1, true},
+      {"10 px apart in x", 10, 0, 100 * kMillisecond, false},
+      {"10 px apart in y", 0, -10, 100 * kMillisecond, false},
+      {"500 ms apart", 0, 0, 500 * kMillisecond, false},
   };
   for (const Case& c : cases) {
     BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::DoubleClick};
-    now += 10'000 * kMs;
+    now += 10'000 * kMillisecond;
     press(100, 200);
     now += c.gap;
     press(100 + c.dx, 200 + c.dy);
@@ -84,7 +84,7 @@ TEST_F(MouseManagerTest, aDoubleClickStartsANewPair) {
   BusRecorder bus{ZrvEventEnum::DoubleClick};
   for (int i = 0; i < 4; ++i) {
     press(50, 50);
-    now += 50 * kMs;
+    now += 50 * kMillisecond;
     EXPECT_EQ(bus.count(ZrvEventEnum::DoubleClick), (i + 1) / 2) << "after press " << i + 1;
   }
 }
@@ -102,7 +102,7 @@ TEST_F(MouseManagerTest, onlyTheLeftButtonMakesDoubleClicksAndOthersLeaveThePair
 }
 
 TEST_F(MouseManagerTest, pressAndReleaseRecordTheButtonAndZeroTheMotion) {
-  mouse.HandleMouseMoveEvent(motion(30, 40, 5, 6));
+  mouse.HandleMouseMoveEvent(motionEvent(30, 40, 5, 6));
   BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
   press(70, 80, OgreBites::BUTTON_RIGHT);
   EXPECT_TRUE(mouse.isMouseButtonDown(OgreBites::BUTTON_RIGHT));
@@ -111,7 +111,7 @@ TEST_F(MouseManagerTest, pressAndReleaseRecordTheButtonAndZeroTheMotion) {
   EXPECT_EQ(mouse.getOldMousePosition(), (ZrvMouseManager::Position{0, 0}));
   EXPECT_EQ(mouse.getMouseMovement(), (ZrvMouseManager::Position{0, 0}));
 
-  mouse.HandleMousePressEvent(button(71, 81, OgreBites::BUTTON_RIGHT), ZrvEventEnum::MouseReleased, false);
+  mouse.HandleMousePressEvent(buttonEvent(71, 81, OgreBites::BUTTON_RIGHT), ZrvEventEnum::MouseReleased, false);
   EXPECT_FALSE(mouse.isMouseButtonDown(OgreBites::BUTTON_RIGHT));
   ASSERT_EQ(bus.entries.size(), 2u);
   EXPECT_EQ(bus.entries[1].type, ZrvEventEnum::MouseReleased);
@@ -121,8 +121,8 @@ TEST_F(MouseManagerTest, pressAndReleaseRecordTheButtonAndZeroTheMotion) {
 
 TEST_F(MouseManagerTest, motionKeepsOnlyTheLatestMovement) {
   BusRecorder bus{ZrvEventEnum::MouseMoved};
-  mouse.HandleMouseMoveEvent(motion(10, 20, 3, 4));
-  mouse.HandleMouseMoveEvent(motion(15, 18, 5, -2));
+  mouse.HandleMouseMoveEvent(motionEvent(10, 20, 3, 4));
+  mouse.HandleMouseMoveEvent(motionEvent(15, 18, 5, -2));
   EXPECT_EQ(mouse.getMouseMovement(), (ZrvMouseManager::Position{5, -2}));
   EXPECT_EQ(mouse.getOldMousePosition(), (ZrvMouseManager::Position{10, 20}));
   ASSERT_EQ(bus.entries.size(), 2u);
@@ -138,23 +138,23 @@ TEST_F(MouseManagerTest, motionWhileTheprimaryTouchIsReservedMovesButReportsNoMo
   finger.fingerId = 7;
   touches->handleTouchPressed(finger);
   touches->reserveTouch(7);
-  mouse.HandleMouseMoveEvent(motion(40, 50, 9, 9));
+  mouse.HandleMouseMoveEvent(motionEvent(40, 50, 9, 9));
   EXPECT_EQ(mouse.getMousePosition(), (ZrvMouseManager::Position{40, 50}));
   EXPECT_EQ(mouse.getMouseMovement(), (ZrvMouseManager::Position{0, 0}));
   touches->handleTouchReleased(finger);
-  mouse.HandleMouseMoveEvent(motion(41, 50, 1, 0));
+  mouse.HandleMouseMoveEvent(motionEvent(41, 50, 1, 0));
   EXPECT_EQ(mouse.getMouseMovement(), (ZrvMouseManager::Position{1, 0}));
 }
 
 TEST_F(MouseManagerTest, overAndOutAreFiredOnlyWhenListenedForOutFirst) {
   {
     BusRecorder bus{ZrvEventEnum::MouseMoved};
-    mouse.HandleMouseMoveEvent(motion(1, 1, 1, 1));
+    mouse.HandleMouseMoveEvent(motionEvent(1, 1, 1, 1));
     EXPECT_EQ(bus.types(), std::vector<ZrvEventEnum>{ZrvEventEnum::MouseMoved});
     EXPECT_FALSE(ZrvEventManager::getInstance()->hasListeners(ZrvEventEnum::MouseOver));
   }
   BusRecorder bus{ZrvEventEnum::MouseMoved, ZrvEventEnum::MouseOver, ZrvEventEnum::MouseOut};
-  mouse.HandleMouseMoveEvent(motion(2, 2, 1, 1));
+  mouse.HandleMouseMoveEvent(motionEvent(2, 2, 1, 1));
   EXPECT_EQ(bus.types(),
             (std::vector<ZrvEventEnum>{ZrvEventEnum::MouseMoved, ZrvEventEnum::MouseOut, ZrvEventEnum::MouseOver}));
 }

@@ -13,7 +13,7 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-std::int64_t now() {
+std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
@@ -32,7 +32,7 @@ class SavedSessionTest : public AccountTest {
 }  // namespace
 
 TEST_F(SavedSessionTest, nextProcessRestoresTheSessionAPasswordLoginSaved) {
-  const std::int64_t expiry = now() + 3600;
+  const std::int64_t expiry = nowSeconds() + 3600;
   serviceAnswers("/api/login_api.php", 200,
                  R"({"success":true,"token":"tok-next","expiry":)" + std::to_string(expiry) +
                      R"(,"refresh_after":)" + std::to_string(expiry - 60) + "}");
@@ -59,8 +59,8 @@ TEST_F(SavedSessionTest, nextProcessRestoresTheSessionAPasswordLoginSaved) {
 }
 
 TEST_F(SavedSessionTest, expiredRecordIsDeletedWhateverItsRefreshTime) {
-  for (const std::int64_t expiry : {now() - 100, now()}) {
-    account.saveToken("old", expiry, now() - 200);
+  for (const std::int64_t expiry : {nowSeconds() - 100, nowSeconds()}) {
+    account.saveToken("old", expiry, nowSeconds() - 200);
     const Outcome outcome = restore();
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.message, "Token expired");
@@ -72,7 +72,7 @@ TEST_F(SavedSessionTest, expiredRecordIsDeletedWhateverItsRefreshTime) {
 TEST_F(SavedSessionTest, offlineStartOrServiceTroubleKeepsTheRecord) {
   for (const StubReply& reply : {StubReply::close(), StubReply::text(503, "busy")}) {
     server.reply("POST", kValidate, reply);
-    account.saveToken("keep-me", now() + 3600, 0);
+    account.saveToken("keep-me", nowSeconds() + 3600, 0);
     const Outcome outcome = restore();
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.message, "Token validation failed");
@@ -108,7 +108,7 @@ TEST_F(SavedSessionTest, tokenCheckRepliesDecideTheSession) {
   server.setHandler([&](const StubRequest&) { return current; });
   for (const Case& c : cases) {
     current = StubReply::text(c.status, c.body);
-    account.saveToken("tok", now() + 3600, 0);
+    account.saveToken("tok", nowSeconds() + 3600, 0);
     const Outcome outcome = restore();
     EXPECT_EQ(outcome.success, c.valid) << c.body;
     EXPECT_EQ(outcome.message, c.message) << c.body;
@@ -117,14 +117,14 @@ TEST_F(SavedSessionTest, tokenCheckRepliesDecideTheSession) {
     EXPECT_EQ(account.getUsername(), c.username) << c.body;
     EXPECT_EQ(account.getSavedToken(), c.valid ? "tok" : "") << c.body;
   }
-  account.saveToken("tok", now() + 3600, 0);
+  account.saveToken("tok", nowSeconds() + 3600, 0);
   current = StubReply::text(200, R"({"success":true,"expiry":4102444800})");
   restore();
   EXPECT_EQ(server.requests().back().body, "token=tok");
 }
 
 TEST_F(SavedSessionTest, dueRefreshTimeRefreshesInsteadOfChecking) {
-  account.saveToken("old", now() + 3600, now() - 1);
+  account.saveToken("old", nowSeconds() + 3600, nowSeconds() - 1);
   serviceAnswers(kRefresh, 200, R"({"success":true,"token":"new","expiry":4102444800,"refresh_after":"4102000000"})");
   const Outcome outcome = restore();
   EXPECT_TRUE(outcome.success);
@@ -156,7 +156,7 @@ TEST_F(SavedSessionTest, failedRefreshKeepsTheRecord) {
   server.setHandler([&](const StubRequest&) { return current; });
   for (const Case& c : cases) {
     current = c.reply;
-    account.saveToken("old", now() + 3600, now() - 1);
+    account.saveToken("old", nowSeconds() + 3600, nowSeconds() - 1);
     const Outcome outcome = restore();
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.message, c.message);
@@ -167,7 +167,7 @@ TEST_F(SavedSessionTest, failedRefreshKeepsTheRecord) {
 }
 
 TEST_F(SavedSessionTest, refreshReplyWithoutATokenSignsInAndSavesNothingNew) {
-  account.saveToken("held", now() + 3600, now() - 1);
+  account.saveToken("held", nowSeconds() + 3600, nowSeconds() - 1);
   serviceAnswers(kRefresh, 200, R"({"success":true})");
   EXPECT_TRUE(restore().success);
   EXPECT_EQ(account.getSessionToken(), "");
@@ -182,7 +182,7 @@ TEST(AuthenticationManager, savedTokenWithoutClientIsTakenUnchecked) {
   std::vector<std::string> messages;
   const auto note = [&](bool, const std::string& message) { messages.push_back(message); };
   account.loadSavedToken(note);
-  account.saveToken("tok", now() + 3600, 0);
+  account.saveToken("tok", nowSeconds() + 3600, 0);
   account.loadSavedToken(note);
   account.refreshToken("tok", note);
   EXPECT_EQ(messages, (std::vector<std::string>{"No saved token found", "Token loaded (no validation)",
@@ -192,7 +192,7 @@ TEST(AuthenticationManager, savedTokenWithoutClientIsTakenUnchecked) {
 }
 
 TEST_F(SavedSessionTest, serverSessionCheckNamesTheUserAndSavesAGivenToken) {
-  account.saveToken("saved", now() + 3600, 0);
+  account.saveToken("saved", nowSeconds() + 3600, 0);
   serviceAnswers("/api/resources.php", 200,
                  R"({"success":true,"user":{"id":"u1","username":"erin"},"token":"fresh","expiry":4102444800})");
   auto outcome = std::make_shared<Outcome>();

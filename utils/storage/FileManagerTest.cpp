@@ -20,12 +20,12 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
+std::string fileText(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void put(const fs::path& path, const std::string& content) {
+void writeFileText(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -80,7 +80,7 @@ TEST(FileManager, namePartsSplitAtTheLastSeparatorAndDot) {
 TEST(FileManager, traversalIsRefusedBeforeTouchingTheFile) {
   Testing::HeadlessOgre ogre;
   Testing::TempDir dir;
-  put(dir / "secret", "x");
+  writeFileText(dir / "secret", "x");
   const std::string path = (dir / "sub" / ".." / "secret").string();
 
   Bytes data = {9};
@@ -92,14 +92,14 @@ TEST(FileManager, traversalIsRefusedBeforeTouchingTheFile) {
   EXPECT_FALSE(FileManager::fileSystemFileExists(path));
   EXPECT_EQ(FileManager::getFileSize(path), 0u);
   EXPECT_TRUE(ogre.log().contains("FileManager::writeTextFile: rejected path containing '..'"));
-  EXPECT_EQ(slurp(dir / "secret"), "x");
+  EXPECT_EQ(fileText(dir / "secret"), "x");
   EXPECT_FALSE(fs::exists(dir / "sub"));
 }
 
 TEST(FileManager, emptyFileReadsAsEmptyData) {
   Testing::HeadlessOgre ogre;
   Testing::TempDir dir;
-  put(dir / "empty", "");
+  writeFileText(dir / "empty", "");
   Bytes data = {1, 2};
   EXPECT_TRUE(FileManager::readBinaryFile((dir / "empty").string(), data));
   EXPECT_TRUE(data.empty());
@@ -127,15 +127,15 @@ TEST(FileManager, writeCreatesTheFolderChainAndReplacesWholeContent) {
   EXPECT_TRUE(ogre.log().contains("Creating directories: " + path.parent_path().string()));
   EXPECT_TRUE(ogre.log().contains("Binary file written successfully: " + path.string() + " (16 bytes)"));
   EXPECT_TRUE(FileManager::writeBinaryFile(path.string(), bytesOf("new")));
-  EXPECT_EQ(slurp(path), "new");
+  EXPECT_EQ(fileText(path), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1)
       << "no temporary file is left behind";
 }
 
 TEST(FileManager, writeReplacesALinkInsteadOfWritingThroughIt) {
   Testing::TempDir dir;
-  put(dir / "elsewhere" / "target.png", "user's file");
-  put(dir / "elsewhere" / "same.png", "user's other file");
+  writeFileText(dir / "elsewhere" / "target.png", "user's file");
+  writeFileText(dir / "elsewhere" / "same.png", "user's other file");
   fs::create_directories(dir / "assets");
   fs::create_symlink(dir / "elsewhere" / "target.png", dir / "assets" / "link.png");
   fs::create_symlink(dir / "elsewhere" / "same.png", dir / "assets" / "same.png");
@@ -144,10 +144,10 @@ TEST(FileManager, writeReplacesALinkInsteadOfWritingThroughIt) {
     const fs::path path = dir / "assets" / name;
     EXPECT_TRUE(FileManager::writeBinaryFile(path.string(), bytesOf("written"))) << name;
     EXPECT_FALSE(fs::is_symlink(path)) << name;
-    EXPECT_EQ(slurp(path), "written") << name;
+    EXPECT_EQ(fileText(path), "written") << name;
   }
-  EXPECT_EQ(slurp(dir / "elsewhere" / "target.png"), "user's file");
-  EXPECT_EQ(slurp(dir / "elsewhere" / "same.png"), "user's other file");
+  EXPECT_EQ(fileText(dir / "elsewhere" / "target.png"), "user's file");
+  EXPECT_EQ(fileText(dir / "elsewhere" / "same.png"), "user's other file");
 }
 
 TEST(FileManager, textRoundTripsByteForByte) {
@@ -163,7 +163,7 @@ TEST(FileManager, textRoundTripsByteForByte) {
 TEST(FileManager, failedWriteIsReportedAndTheOldFileStays) {
   Testing::TempDir dir;
   const fs::path path = dir / "value.bin";
-  put(path, "old");
+  writeFileText(path, "old");
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
@@ -178,14 +178,14 @@ TEST(FileManager, failedWriteIsReportedAndTheOldFileStays) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
-  EXPECT_EQ(slurp(path), "old");
+  EXPECT_EQ(fileText(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(FileManager, writeUnderAFileInsteadOfAFolderFails) {
   Testing::HeadlessOgre ogre;
   Testing::TempDir dir;
-  put(dir / "plain", "x");
+  writeFileText(dir / "plain", "x");
   EXPECT_FALSE(FileManager::writeBinaryFile((dir / "plain" / "child.bin").string(), {1}));
   EXPECT_TRUE(ogre.log().contains("Error writing binary file: "));
   EXPECT_FALSE(FileManager::writeTextFile((dir / "plain" / "child.txt").string(), "x"));
@@ -202,7 +202,7 @@ TEST(FileManager, createDirectoriesTellsWhetherItCreatedSomething) {
 TEST(FileManager, sizeOfAMissingFileIsZeroWithAReason) {
   Testing::HeadlessOgre ogre;
   Testing::TempDir dir;
-  put(dir / "five", "12345");
+  writeFileText(dir / "five", "12345");
   EXPECT_EQ(FileManager::getFileSize((dir / "five").string()), 5u);
   EXPECT_EQ(FileManager::getFileSize((dir / "missing").string()), 0u);
   EXPECT_TRUE(ogre.log().contains("Error getting file size: "));
@@ -210,9 +210,9 @@ TEST(FileManager, sizeOfAMissingFileIsZeroWithAReason) {
 
 TEST(FileManager, listingFindsEveryRegularFileOnce) {
   Testing::TempDir dir;
-  put(dir / "a.txt", "1");
-  put(dir / "x" / "b.txt", "22");
-  put(dir / "x" / "y" / "c.txt", "333");
+  writeFileText(dir / "a.txt", "1");
+  writeFileText(dir / "x" / "b.txt", "22");
+  writeFileText(dir / "x" / "y" / "c.txt", "333");
   fs::create_directories(dir / "empty");
   fs::create_symlink(dir / "x", dir / "loop");
 
@@ -229,10 +229,10 @@ TEST(FileManager, listingFindsEveryRegularFileOnce) {
 
 TEST(FileManager, emptySubfoldersGoDeepestFirstAndTheRootStays) {
   Testing::TempDir dir;
-  put(dir / "a" / "x.txt", "x");
+  writeFileText(dir / "a" / "x.txt", "x");
   fs::create_directories(dir / "a" / "b" / "c");
   fs::create_directories(dir / "full");
-  put(dir / "full" / "keep.txt", "k");
+  writeFileText(dir / "full" / "keep.txt", "k");
   fs::create_symlink(dir / "full", dir / "a" / "linkToFull");
 
   FileManager::removeEmptySubdirectories(dir.path().string());
