@@ -52,6 +52,14 @@ int attributePosition(const char* name) {
   return found == positions.end() ? -1 : found->second;
 }
 
+// Unlisted attributes first, by name; then the listed ones in list order.
+bool comesBefore(int positionA, const char* nameA, int positionB, const char* nameB) {
+  if (positionA >= 0 && positionB >= 0) return positionA < positionB;
+  if (positionB >= 0) return true;
+  if (positionA >= 0) return false;
+  return std::string_view(nameA) < std::string_view(nameB);
+}
+
 // Whether the C library's strtod reads the whole text, with "." as the
 // decimal point whatever the process locale.
 bool readsAsWholeNumber(const std::string& text) {
@@ -120,19 +128,25 @@ std::string CommandBase::getAttValue(pugi::xml_node& element, std::string name, 
 }
 
 std::vector<pugi::xml_attribute> CommandBase::getNodeAttributes(pugi::xml_node& element) {
+  // Each attribute's place is looked up once, not at every comparison; the
+  // order is attributeSort's.
+  struct Ranked {
+    int position;
+    pugi::xml_attribute attribute;
+  };
+  std::vector<Ranked> ranked;
+  for (pugi::xml_attribute attribute : element.attributes()) ranked.push_back({attributePosition(attribute.name()), attribute});
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return comesBefore(a.position, a.attribute.name(), b.position, b.attribute.name());
+  });
   std::vector<pugi::xml_attribute> attributes;
-  for (pugi::xml_attribute attribute : element.attributes()) attributes.push_back(attribute);
-  std::sort(attributes.begin(), attributes.end(), attributeSort);
+  attributes.reserve(ranked.size());
+  for (const Ranked& entry : ranked) attributes.push_back(entry.attribute);
   return attributes;
 }
 
 bool CommandBase::attributeSort(const pugi::xml_attribute& a, const pugi::xml_attribute& b) {
-  const int positionA = attributePosition(a.name());
-  const int positionB = attributePosition(b.name());
-  if (positionA >= 0 && positionB >= 0) return positionA < positionB;
-  if (positionB >= 0) return true;
-  if (positionA >= 0) return false;
-  return std::string_view(a.name()) < std::string_view(b.name());
+  return comesBefore(attributePosition(a.name()), a.name(), attributePosition(b.name()), b.name());
 }
 
 std::string CommandBase::getValue(pugi::xml_node& element, const std::string& commandName,

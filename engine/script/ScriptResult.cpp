@@ -1,5 +1,6 @@
 #include "engine/script/ScriptResult.h"
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <utility>
@@ -90,6 +91,10 @@ void ScriptResult::commentOutLastNLines(std::int32_t lineCount, const std::strin
 }
 
 void ScriptResult::addCoroutineBlock(const ScriptText& code) {
+  // Grown by doubling ahead of the copy, so the body is not moved again on
+  // every block of a large program.
+  const std::size_t needed = coroutineBody.size() + code.size() + 32;
+  if (needed > coroutineBody.capacity()) coroutineBody.reserve(std::max(needed, 2 * coroutineBody.capacity()));
   code.appendTo(coroutineBody);
   coroutineBody += "\ncoroutine.yield()\n";
   ++yieldCount;

@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
                   flat.compile, flat.compile * 1e3 / (flat.xmlBytes / 1e6), game.compile * 1e3 / (game.xmlBytes / 1e6));
       std::printf("luac5.4 -p:               %.2f s (ratio %.2f)\n", flat.luac, flat.compile / flat.luac);
     }
-    fs::remove_all(folder);
+    if (!std::getenv("ZRV_BENCHMARK_KEEP")) fs::remove_all(folder);
     engine.reset();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Error: %s\n", error.what());
