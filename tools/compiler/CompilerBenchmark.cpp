@@ -6,6 +6,9 @@
 //
 //   ZrvCompilerBenchmark [--objects N] [--runs N] [--flat-mb N] [--media-path PATH]
 //                        [--compiler PATH] [--luac PATH]
+//
+// With ZRV_BENCHMARK_KEEP set, the documents and their Lua stay in the
+// temporary folder it names, for profiling.
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
@@ -246,7 +249,11 @@ int main(int argc, char** argv) {
                   flat.compile, flat.compile * 1e3 / (flat.xmlBytes / 1e6), game.compile * 1e3 / (game.xmlBytes / 1e6));
       std::printf("luac5.4 -p:               %.2f s (ratio %.2f)\n", flat.luac, flat.compile / flat.luac);
     }
-    if (!std::getenv("ZRV_BENCHMARK_KEEP")) fs::remove_all(folder);
+    if (std::getenv("ZRV_BENCHMARK_KEEP")) {
+      std::printf("files kept in:            %s\n", folder.c_str());
+    } else {
+      fs::remove_all(folder);
+    }
     engine.reset();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Error: %s\n", error.what());
