@@ -65,12 +65,9 @@ bool ZrvSourceFiles::addSourceFile(std::string name, std::string xmlText) {
 bool ZrvSourceFiles::addSourceFile(std::string xmlText) { return addSourceFile(mainSourceName, std::move(xmlText)); }
 
 bool ZrvSourceFiles::updateSourceFile(std::string name, std::string xmlText) {
-  auto held = sourceFiles.find(name);
-  if (held == sourceFiles.end()) return addSourceFile(std::move(name), std::move(xmlText));
   pugi::xml_document parsed;
   if (!parseDocument(parsed, xmlText)) return false;
-  forgetDocument(name);
-  return loadInto(name, held->second, parsed);
+  return replaceDocument(name, parsed);
 }
 
 bool ZrvSourceFiles::updateSourceFile(std::string xmlText) {
@@ -78,10 +75,14 @@ bool ZrvSourceFiles::updateSourceFile(std::string xmlText) {
 }
 
 bool ZrvSourceFiles::updateSourceDocument(pugi::xml_document&& parsed) {
-  auto held = sourceFiles.find(mainSourceName);
-  if (held == sourceFiles.end()) return loadInto(mainSourceName, sourceFiles[mainSourceName], parsed);
-  forgetDocument(mainSourceName);
-  return loadInto(mainSourceName, held->second, parsed);
+  return replaceDocument(mainSourceName, parsed);
+}
+
+bool ZrvSourceFiles::replaceDocument(const std::string& name, pugi::xml_document& parsed) {
+  auto held = sourceFiles.find(name);
+  if (held == sourceFiles.end()) return loadInto(name, sourceFiles[name], parsed);
+  forgetDocument(name);
+  return loadInto(name, held->second, parsed);
 }
 
 bool ZrvSourceFiles::loadInto(const std::string& name, pugi::xml_document& slot, pugi::xml_document& parsed) {

@@ -174,6 +174,8 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   void regenerateSubtreeGuids(pugi::xml_node& node);
 
  private:
+  // A parsed document takes the place of the one under `name`, or a new slot.
+  bool replaceDocument(const std::string& name, pugi::xml_document& parsed);
   bool loadInto(const std::string& name, pugi::xml_document& slot, pugi::xml_document& parsed);
   // Drops every index entry that points into the document or subtree.
   void forgetDocument(const std::string& name);

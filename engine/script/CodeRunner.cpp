@@ -40,50 +40,40 @@ CodeRunner::~CodeRunner() {
 
 lua_State* CodeRunner::luaState() const { return engine ? engine->getLua() : nullptr; }
 
-bool CodeRunner::validateScript(const std::string& code) { return validateChunk(code, chunkNameOf(code)); }
+bool CodeRunner::validateScript(const std::string& code) { return validateChunk({code}, chunkNameOf(code)); }
 
 bool CodeRunner::validateGenerated(const ScriptText& text) {
-  lua_State* L = luaState();
-  if (!L) return true;
-  ScriptText::CheckText check;
-  // Lua reads the chunk piece by piece: no copy of the text is made.
-  struct Reader {
-    std::vector<std::string_view> parts;
-    std::size_t next = 0;
-    static const char* read(lua_State*, void* data, std::size_t* size) {
-      auto* reader = static_cast<Reader*>(data);
-      while (reader->next < reader->parts.size() && reader->parts[reader->next].empty()) ++reader->next;
-      if (reader->next == reader->parts.size()) {
-        *size = 0;
-        return nullptr;
-      }
-      const std::string_view part = reader->parts[reader->next++];
-      *size = part.size();
-      return part.data();
-    }
-  } reader{text.checkPieces(check.leftOut)};
-  std::string name = text.prefix(kChunkNameLength + 1);
-  if (name.size() > kChunkNameLength) name = name.substr(0, kChunkNameLength) + "...";
-  const int top = lua_gettop(L);
-  const int status = lua_load(L, &Reader::read, &reader, name.c_str(), "t");
-  if (status == LUA_OK) {
-    lua_settop(L, top);
-    lastValidationError.clear();
-    return true;
-  }
-  lastValidationError = check.wholeTextMessage(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
-  lua_settop(L, top);
+  const ScriptText::CheckText check = text.checkText();
+  // Named as the whole text would be: only the first characters count.
+  if (validateChunk(check.pieces, chunkNameOf(text.prefix(kChunkNameLength + 1)))) return true;
+  lastValidationError = check.wholeTextMessage(lastValidationError);
   return false;
 }
 
-bool CodeRunner::validateChunk(const std::string& code, const std::string& chunkName) {
+bool CodeRunner::validateChunk(const std::vector<std::string_view>& pieces, const std::string& chunkName) {
   lua_State* L = luaState();
   if (!L) return true;
+  // Lua reads the chunk piece by piece: no copy of the text is made.
+  struct Reader {
+    const std::vector<std::string_view>& pieces;
+    std::size_t next = 0;
+    static const char* read(lua_State*, void* data, std::size_t* size) {
+      auto* reader = static_cast<Reader*>(data);
+      while (reader->next < reader->pieces.size() && reader->pieces[reader->next].empty()) ++reader->next;
+      if (reader->next == reader->pieces.size()) {
+        *size = 0;
+        return nullptr;
+      }
+      const std::string_view piece = reader->pieces[reader->next++];
+      *size = piece.size();
+      return piece.data();
+    }
+  } reader{pieces};
   try {
     const int top = lua_gettop(L);
     // Text only: generated programs are source, and a precompiled chunk is
     // never taken from a document.
-    const int status = luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), "t");
+    const int status = lua_load(L, &Reader::read, &reader, chunkName.c_str(), "t");
     if (status == LUA_OK) {
       lua_settop(L, top);
       lastValidationError.clear();

@@ -28,11 +28,7 @@ ScriptText::ScriptText(std::string text) { *this += std::string_view(text); }
 
 ScriptText::ScriptText(const char* text) { *this += std::string_view(text); }
 
-ScriptText::ScriptText(const ScriptText& other) {
-  append(other);
-  checked = other.checked;
-  codeDepth = other.codeDepth;
-}
+ScriptText::ScriptText(const ScriptText& other) { copyFrom(other); }
 
 ScriptText& ScriptText::operator=(const ScriptText& other) {
   if (this != &other) *this = ScriptText(other);
@@ -114,11 +110,10 @@ void ScriptText::append(ScriptText&& child) {
   child = ScriptText();
 }
 
-void ScriptText::append(const ScriptText& child) {
-  if (child.empty()) return;
-  // A deep copy, one node at a time.
-  auto copy = std::make_unique<ScriptText>();
-  std::vector<std::pair<const ScriptText*, ScriptText*>> pending{{&child, copy.get()}};
+void ScriptText::append(const ScriptText& child) { append(ScriptText(child)); }
+
+void ScriptText::copyFrom(const ScriptText& other) {
+  std::vector<std::pair<const ScriptText*, ScriptText*>> pending{{&other, this}};
   while (!pending.empty()) {
     const auto [source, target] = pending.back();
     pending.pop_back();
@@ -135,7 +130,6 @@ void ScriptText::append(const ScriptText& child) {
       }
     }
   }
-  append(std::move(*copy));
 }
 
 template <class Own, class Enter>
@@ -188,27 +182,21 @@ std::string ScriptText::prefix(std::size_t count) const {
   return out;
 }
 
-std::vector<std::string_view> ScriptText::checkPieces(std::vector<std::pair<long long, long long>>& leftOut) const {
-  std::vector<std::string_view> parts;
+ScriptText::CheckText ScriptText::checkText() const {
+  CheckText check;
   const bool whole = codeDepth > kDeepestCheckedInParts;
   long long line = 1;
   walk(
       [&](const std::string& text) {
-        parts.emplace_back(text);
+        check.pieces.emplace_back(text);
         line += countNewlines(text);
       },
       [&](const ScriptText& child) {
         // Comments (checked, no live code) never matter to a check.
         if (!child.checked || (whole && child.codeDepth > 0)) return true;
-        leftOut.emplace_back(line, child.newlines);
+        check.leftOut.emplace_back(line, child.newlines);
         return false;
       });
-  return parts;
-}
-
-ScriptText::CheckText ScriptText::checkText() const {
-  CheckText check;
-  for (const std::string_view part : checkPieces(check.leftOut)) check.text.append(part);
   return check;
 }
 

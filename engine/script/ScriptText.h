@@ -22,10 +22,11 @@ namespace Zorvane3D {
 class ScriptText {
  public:
   // What an element's compile check compiles: its own text with its checked
-  // children left out, and where they were, to put the compiler's line
+  // children left out, as pieces that point into the text (valid until it
+  // changes), and where the children were, to put the compiler's line
   // numbers back into the whole text's.
   struct CheckText {
-    std::string text;
+    std::vector<std::string_view> pieces;
     // (line of the check text at which a left-out child stood, lines that
     // child spanned), in order.
     std::vector<std::pair<long long, long long>> leftOut;
@@ -78,10 +79,6 @@ class ScriptText {
   // (but for its children that are comments only).
   static constexpr int kDeepestCheckedInParts = 8;
   CheckText checkText() const;
-  // The same check text as pieces that point into this text (valid until it
-  // changes), for a compiler that reads a chunk piece by piece; the
-  // left-out children go to `leftOut` as checkText() gives them.
-  std::vector<std::string_view> checkPieces(std::vector<std::pair<long long, long long>>& leftOut) const;
 
   // Inserts `text` before the last `marker` in the own text that follows
   // this text's last child; false when that text holds no `marker`.
@@ -106,6 +103,8 @@ class ScriptText {
   void walk(Own own, Enter enter) const;
   void changed() { flatValid = false; }
   void takeFrom(ScriptText& other) noexcept;
+  // Copies `other` into this empty text, node by node.
+  void copyFrom(const ScriptText& other);
 
   std::vector<Piece> pieces;
   std::size_t length = 0;

@@ -8,6 +8,12 @@ using namespace Zorvane3D;
 
 namespace {
 
+std::string joined(const ScriptText::CheckText& check) {
+  std::string text;
+  for (const std::string_view piece : check.pieces) text.append(piece);
+  return text;
+}
+
 ScriptText checkedChild(const std::string& text) {
   ScriptText child(text);
   child.markElement();
@@ -41,7 +47,7 @@ TEST(ScriptText, theCheckLeavesOutCheckedChildrenAndGivesTheWholeTextsLines) {
   parent += "y = \n";  // line 5 of the whole text, 2 of the check text
   parent.append(ScriptText("z = 1\n"));  // unchecked: compiled with the parent
   const ScriptText::CheckText check = parent.checkText();
-  EXPECT_EQ(check.text, "x = 1\ny = \nz = 1\n");
+  EXPECT_EQ(joined(check), "x = 1\ny = \nz = 1\n");
 
   struct Case {
     const char* message;
@@ -73,7 +79,7 @@ TEST(ScriptText, deeplyNestedCodeIsCheckedWholeButCommentsAreAlwaysLeftOut) {
   parent.append(std::move(comments));
   parent.markElement();
   ASSERT_GT(parent.getCodeDepth(), ScriptText::kDeepestCheckedInParts);
-  const std::string check = parent.checkText().text;
+  const std::string check = joined(parent.checkText());
   EXPECT_NE(check.find("leaf()"), std::string::npos) << "the deep chain is compiled whole";
   EXPECT_EQ(check.find("-- gone"), std::string::npos);
 }

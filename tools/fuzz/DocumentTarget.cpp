@@ -12,7 +12,6 @@
 #include "tools/fuzz/QuietOgre.h"
 #include "utils/storage/KnownFolders.h"
 
-#include <OgreResourceGroupManager.h>
 #include <lauxlib.h>
 #include <lua.h>
 #include <pugixml.hpp>
@@ -45,12 +44,11 @@ std::optional<std::string> compileError(const std::string& program) {
 class DocumentTarget final : public FuzzTarget {
  public:
   DocumentTarget() {
-    auto& resources = Ogre::ResourceGroupManager::getSingleton();
-    resources.addResourceLocation(mediaFolder().string(), "FileSystem", Ogre::RGN_DEFAULT, false, true);
-    resources.initialiseAllResourceGroups();
-    schema = std::make_unique<CodeSchema>(ogre.root());
+    // One schema for the check and the generator, as the script compiler
+    // reads it.
+    schema = CodeSchema::fromFile((mediaFolder() / "codeSchema.xml").string());
     engine = std::make_unique<Zorvane3DEngine>("ZrvFuzz");
-    engine->setupHeadless();
+    engine->setupHeadless(schema);
     parser = engine->getScriptParser();
     if (!parser) throw std::runtime_error("the headless engine has no script parser");
   }
@@ -82,7 +80,7 @@ class DocumentTarget final : public FuzzTarget {
 
  private:
   QuietOgre ogre;
-  std::unique_ptr<CodeSchema> schema;
+  std::shared_ptr<CodeSchema> schema;
   std::unique_ptr<Zorvane3DEngine> engine;
   std::shared_ptr<ScriptParser> parser;
 };
