@@ -7,6 +7,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvFullscreenManager.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/core/EngineDocumentHost.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
@@ -34,6 +35,7 @@ bool Zorvane3DEngine::shuttingDown = false;
 Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(appName) {
   if (engineInstance) throw std::runtime_error("Only one instance of Zorvane3DEngine is allowed");
   engineInstance = this;
+  documentHost = std::make_unique<EngineDocumentHost>(*this);
   init();
 }
 
@@ -47,6 +49,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   lua = LuaState();
+  documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;
 }
 

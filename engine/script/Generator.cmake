@@ -1,11 +1,11 @@
 # Script generator: the game document becomes one Lua program. Result
 # records, Lua text utilities, the command generator base, the generator
 # with its keyword table, the program prelude and the compile check.
-target_sources(Zorvane3DEngine PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/CodeRunner.cpp
+target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp
@@ -15,7 +15,10 @@ target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScriptResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCodeBlocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserIncremental.cpp
 )
+target_sources(Zorvane3DEngine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CodeRunner.cpp)
 
 # Generated programs are also checked with the stock Lua compiler.
 find_program(ZRV_LUAC NAMES luac5.4 REQUIRED)

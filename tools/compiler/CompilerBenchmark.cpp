@@ -10,7 +10,6 @@
 // With ZRV_BENCHMARK_KEEP set, the documents and their Lua stay in the
 // temporary folder it names, for profiling.
 
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
@@ -221,9 +220,8 @@ int main(int argc, char** argv) {
     std::vector<pugi::xml_node> commands;
     std::shared_ptr<CodeSchema> schema = loadCodeSchema(options.mediaPath);
     CompilerOgre ogre = initOgreHeadless(options.mediaPath);
-    auto engine = std::make_unique<Zorvane3DEngine>("ZrvCompilerBenchmark");
-    engine->setupHeadless(schema);
-    commands = builtCommands(*schema, *engine->getScriptParser());
+    const std::unique_ptr<ScriptParser> parser = createScriptParser(schema);
+    commands = builtCommands(*schema, *parser);
     if (commands.empty()) throw std::runtime_error("no command has a generator");
 
     const fs::path folder = fs::temp_directory_path() / ("zrv-compiler-benchmark-" + std::to_string(getpid()));
@@ -254,7 +252,6 @@ int main(int argc, char** argv) {
     } else {
       fs::remove_all(folder);
     }
-    engine.reset();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Error: %s\n", error.what());
     return 1;

@@ -1,6 +1,5 @@
 #include "tools/compiler/CompilerSteps.h"
 
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
@@ -66,15 +65,17 @@ std::shared_ptr<CodeSchema> loadCodeSchema(const std::string& mediaPath) {
   return CodeSchema::fromFile((fs::path(mediaPath) / "codeSchema.xml").string());
 }
 
-ScriptResult compileXmlToLua(Zorvane3DEngine& engine, pugi::xml_document&& document) {
-  // The engine keeps its documents in the process's one store.
+std::unique_ptr<ScriptParser> createScriptParser(std::shared_ptr<CodeSchema> schema) {
+  return std::make_unique<ScriptParser>(std::move(schema));
+}
+
+ScriptResult compileXmlToLua(ScriptParser& parser, pugi::xml_document&& document) {
+  // Documents live in the process's one store, as in the engine.
   const auto store = ZrvSourceFiles::getInstance();
   store->updateSourceDocument(std::move(document));
   pugi::xml_document* main = store->getMainSourceFile();
   if (!main || !main->document_element()) throw std::runtime_error("Failed to load XML into source files");
-  const auto parser = engine.getScriptParser();
-  if (!parser) throw std::runtime_error("ScriptParser not available");
-  return parser->getScriptWithCodeBlocks(main);
+  return parser.getScriptWithCodeBlocks(main);
 }
 
 bool writeOutputFile(const std::string& path, const std::string& text, std::string& error) {

@@ -1,7 +1,7 @@
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/SchemaValidator.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
 #include "tools/compiler/CompilerArgs.h"
 #include "tools/compiler/CompilerSteps.h"
@@ -42,10 +42,11 @@ bool reportSchemaIssues(const pugi::xml_document& document, CodeSchema& schema, 
 // a game without it.
 int compileAndWrite(pugi::xml_document&& document, const std::shared_ptr<CodeSchema>& schema,
                     const CompilerArgs& args) {
-  std::unique_ptr<Zorvane3DEngine> engine;
+  // The generator is the whole of the headless engine a compile needs; a
+  // failure to make it keeps the message callers know.
+  std::unique_ptr<ScriptParser> parser;
   try {
-    engine = std::make_unique<Zorvane3DEngine>("ZrvCompiler");
-    engine->setupHeadless(schema);
+    parser = createScriptParser(schema);
   } catch (const std::exception& error) {
     printError(std::string("Error: Failed to create engine: ") + error.what());
     return 1;
@@ -53,7 +54,7 @@ int compileAndWrite(pugi::xml_document&& document, const std::shared_ptr<CodeSch
 
   ScriptResult result;
   try {
-    result = compileXmlToLua(*engine, std::move(document));
+    result = compileXmlToLua(*parser, std::move(document));
   } catch (const std::exception& error) {
     printError(std::string("Error: ") + error.what());
     return 1;
