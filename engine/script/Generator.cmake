@@ -1,6 +1,8 @@
 # Script generator: the game document becomes one Lua program. Result
 # records, Lua text utilities, the command generator base, the generator
-# with its keyword table, the program prelude and the compile check.
+# with its keyword table, the program prelude, the compile check and the
+# frame-budgeted and code-block forms of generation. The runner, which runs
+# programs on the engine's Lua state, is the engine's.
 target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseContext.cpp
@@ -31,6 +33,7 @@ zrv_add_test(NAME ZrvGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GeneratorTestFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserPreludeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptResultTest.cpp

@@ -193,11 +193,12 @@ Timing measure(const Options& options, const std::string& xml, const fs::path& f
   writeFile(input, xml);
   std::vector<double> compile;
   std::vector<double> luac;
+  // Taken in turns, so both see the same load on a shared machine.
   for (int run = 0; run < runs; ++run) {
     compile.push_back(timeProgram({options.compiler, "--input", input.string(), "--output", output.string(),
                                    "--media-path", options.mediaPath}));
+    luac.push_back(timeProgram({options.luac, "-p", output.string()}));
   }
-  for (int run = 0; run < runs; ++run) luac.push_back(timeProgram({options.luac, "-p", output.string()}));
   return {xml.size(), static_cast<std::size_t>(fs::file_size(output)), median(compile), median(luac)};
 }
 

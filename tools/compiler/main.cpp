@@ -3,15 +3,18 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
+#include "tools/compiler/BatchHeap.h"
 #include "tools/compiler/CompilerArgs.h"
 #include "tools/compiler/CompilerSteps.h"
 #include "utils/core/ZrvLog.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +23,15 @@
 using namespace Zorvane3D;
 
 namespace {
+
+// A compile's heap peaks near 80 times the document's size.
+std::size_t batchHeapSize(const std::string& inputPath) {
+  constexpr std::uintmax_t kMin = std::uintmax_t{32} << 20;
+  constexpr std::uintmax_t kMax = std::uintmax_t{1} << 30;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(inputPath, ec);
+  return static_cast<std::size_t>(ec ? kMin : std::clamp(size * 80, kMin, kMax));
+}
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -113,6 +125,7 @@ int main(int argc, char** argv) {
 
   CompilerArgs args;
   if (!parseArgs(argc, argv, args)) return 1;
+  prepareBatchHeap(batchHeapSize(args.inputPath));
 
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_file(args.inputPath.c_str());
