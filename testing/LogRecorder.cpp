@@ -2,6 +2,7 @@
 
 #include <OgreLog.h>
 #include <OgreLogManager.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -34,6 +35,11 @@ class TestLogManager::Listener : public Ogre::LogListener {
   void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
                      bool&) override {
     recorder_.record(message);
+    // OGRE draws a missing material with its white fallback and only logs
+    // it: every test fails on that line.
+    if (message.find("Can't assign material") != std::string::npos) {
+      ADD_FAILURE() << "a missing material was drawn with OGRE's fallback: " << message;
+    }
   }
 
  private:

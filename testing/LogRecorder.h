@@ -27,6 +27,8 @@ class LogRecorder {
 
 // OGRE's log manager for a test: made before any Root (which adopts it), its
 // default log writes no file and nothing to the console, only to a recorder.
+// A line saying OGRE drew a missing material with its fallback fails the
+// running test.
 class TestLogManager {
  public:
   TestLogManager();

@@ -18,7 +18,8 @@ TEST(Setup, backgroundColourTextsReadBackAsHex) {
   const std::pair<const char*, const char*> cases[] = {
       {"#FF0000", "0xFF0000"},   {"16711680", "0xFF0000"}, {"0x00ff00", "0x00FF00"}, {"0X0000FF", "0x0000FF"},
       {"00FF00", "0x00FF00"},    {"ff8800", "0xFF8800"},   {"65280", "0x00FF00"},    {"red", "0xFFFFFF"},
-      {"", "0xFFFFFF"},          {"#", "0xFFFFFF"},        {"FF000000", "0xFFFFFF"},  {"7F00FF00", "0x00FF00"},
+      {"", "0xFFFFFF"},          {"#", "0xFFFFFF"},        {"FF000000", "0x000000"},  {"7F00FF00", "0x00FF00"},
+      {"0xFF00FF00", "0x00FF00"}, {"4294967296", "0xFFFFFF"},
       {" #12", "0xFFFFFF"},      {"#12zz", "0x000012"},     {" 255", "0x000255"},
   };
   for (const auto& [text, expected] : cases) {

@@ -52,6 +52,7 @@ class ZrvEventManager;
 class ZrvFrameEvent;
 class ZrvFullscreenManager;
 class ZrvKeyboard;
+class MaterialManager;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
@@ -332,7 +333,6 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Material script files, each loaded once per engine.
   bool loadMaterialFile(std::string& fileName, const std::string& group);
   bool unloadMaterialFile(std::string& fileName, const std::string& group);
-  bool IsMaterialLoaded(const std::string& name);
 
   // The main game document and its assets list.
   bool setXmlSourceString(std::string xml);
@@ -476,6 +476,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ScriptParser> getScriptParser() const { return scriptParser; }
   std::shared_ptr<CodeRunner> getCodeRunner() const { return codeRunner; }
   std::shared_ptr<ZrvKeyboard> getKeyboard() const { return keyboard; }
+  std::shared_ptr<MaterialManager> getMaterialManager() const { return materialManager; }
   std::shared_ptr<ZrvKeyboardManager> getKeyboardManager() const { return keyboardManager; }
   Bullet::DynamicsWorld* getDynamicWorld() const { return dynamicsWorld.get(); }
   btDynamicsWorld* getBulletWorld() const;
@@ -525,6 +526,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   float deltaTime = 1.0f;
   Ogre::SceneNode* gridNode = nullptr;
   std::shared_ptr<ZrvKeyboard> keyboard;
+  std::shared_ptr<MaterialManager> materialManager;
   std::shared_ptr<MyHttpClient> httpClient;
   std::chrono::steady_clock::time_point lastFrameTime{};
   std::int64_t frameElapsedMicros = 0;

@@ -1,4 +1,5 @@
 #include "engine/core/SchemaEngineFixture.h"
+#include "engine/lighting/MaterialManager.h"
 #include "engine/scene/TestSceneObject.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/ApiConfig.h"
@@ -341,8 +342,8 @@ TEST_F(EditingTest, materialFilesAreParsedOncePerEngine) {
   EXPECT_EQ(logCount("Material file not loaded: missing.material"), 1);
   EXPECT_TRUE(engine->unloadMaterialFile(file, "Game"));
   EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("Crate", "Game")) << "its materials go";
-  EXPECT_TRUE(engine->IsMaterialLoaded("BaseWhite"));
-  EXPECT_FALSE(engine->IsMaterialLoaded("Crate")) << "only the default group is asked";
+  EXPECT_TRUE(engine->getMaterialManager()->isMaterialLoaded("BaseWhite"));
+  EXPECT_FALSE(engine->getMaterialManager()->isMaterialLoaded("Crate")) << "only the default group is asked";
 }
 
 TEST_F(EditingTest, serverLogPostsOnlyInTheDevelopmentEnvironment) {

@@ -68,8 +68,4 @@ bool Zorvane3DEngine::unloadMaterialFile(std::string& fileName, const std::strin
   return false;
 }
 
-bool Zorvane3DEngine::IsMaterialLoaded(const std::string& name) {
-  return static_cast<bool>(Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_DEFAULT));
-}
-
 }  // namespace Zorvane3D

@@ -6,6 +6,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/Loader.h"
+#include "engine/lighting/MaterialManager.h"
 #include "engine/script/CodeRunner.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
@@ -55,6 +56,7 @@ void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoa
   clear();
   // Drops a running pipeline's callbacks and gives Lua a fresh state.
   if (codeRunner) codeRunner->stop();
+  if (materialManager) materialManager->cleanGameMaterials();
   if (assetLoader) assetLoader->Clear();
   pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
   auto assetsLoaded = [this, play, onLoaded = std::move(onLoaded), ticket]() {
@@ -80,6 +82,7 @@ void Zorvane3DEngine::onScriptAssetsLoaded(bool play, std::function<void()> onLo
   }
   codeRunner->setLevelFilter(curLevel);
   pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
+  if (materialManager) materialManager->loadColorMaterials(document, true);
   codeRunner->startFullPipeline(
       document,
       [this, play, onLoaded = std::move(onLoaded), ticket] { onScriptPipelineComplete(play, onLoaded, ticket); },

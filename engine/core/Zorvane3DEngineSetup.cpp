@@ -6,6 +6,7 @@
 #include "engine/app/ZrvSetup.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/MaterialManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -52,6 +53,7 @@ void Zorvane3DEngine::setupEngineCore() {
   guarded("setupEngineCore", [this] {
     if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
     initLua();
+    materialManager = std::make_shared<MaterialManager>();
     keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
     // The HTTP client feeds OGRE's resource system; a host without an OGRE
