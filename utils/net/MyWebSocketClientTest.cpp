@@ -244,7 +244,8 @@ TEST_F(WebSocketClientTest, nextConnectionStartsWithoutTheOldCloseCode) {
   open();
   client.send("drop");
   ASSERT_TRUE(pollUntil(client, [&] { return events.closed.has_value(); }));
-  EXPECT_EQ(*events.closed, std::make_pair(0, std::string()));
+  EXPECT_EQ(*events.closed, std::make_pair(1006, std::string())) << "dropped without a close frame";
+  EXPECT_EQ(events.order, (std::vector<std::string>{"open", "error", "close"}));
 }
 
 TEST_F(WebSocketClientTest, closeSendsANormalCloseFrameAndReportsOnce) {

@@ -185,6 +185,22 @@ WebSocketTransport::Progress WebSocketTransport::advance() {
   return Progress::Failed;
 }
 
+std::string WebSocketTransport::step() const {
+  switch (stage_) {
+    case Stage::Resolving:
+      return "resolving " + host_;
+    case Stage::Connecting:
+      return "connecting to " + host_ + ":" + std::to_string(port_);
+    case Stage::TlsHandshake:
+      return "TLS handshake";
+    case Stage::Ready:
+      return "ready";
+    case Stage::Failed:
+      break;
+  }
+  return "failed";
+}
+
 WebSocketTransport::Progress WebSocketTransport::fail(std::string error) {
   error_ = std::move(error);
   stage_ = Stage::Failed;
@@ -272,6 +288,9 @@ WebSocketTransport::Progress WebSocketTransport::startTls() {
                                          MBEDTLS_SSL_PRESET_DEFAULT);
   }
   if (result == 0) {
+    // TLS 1.0 and 1.1 are deprecated (RFC 8996); the library would still
+    // offer them by default.
+    mbedtls_ssl_conf_min_version(&tls.config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
     mbedtls_ssl_conf_authmode(&tls.config, MBEDTLS_SSL_VERIFY_REQUIRED);
     mbedtls_ssl_conf_ca_chain(&tls.config, &tls.roots, nullptr);
     mbedtls_ssl_conf_rng(&tls.config, mbedtls_ctr_drbg_random, &tls.random);
