@@ -58,6 +58,8 @@ Parsed readFrames(std::string_view bytes, const std::vector<std::size_t>& pieces
       }
       const std::size_t consumed = reading.consumed;
       if (consumed == 0 || consumed > buffer.size()) throw FuzzFailure("a frame consumed a wrong number of bytes");
+      if ((buffer[1] & 0x80) != 0) throw FuzzFailure("a masked frame from the server was accepted");
+      if ((buffer[0] & 0x70) != 0) throw FuzzFailure("a frame with reserved bits was accepted");
       if (!WebSocketFrame::isControl(frame.opcode) && frame.payload.size() > kMaxPayload) {
         throw FuzzFailure("a data frame passed the payload limit");
       }

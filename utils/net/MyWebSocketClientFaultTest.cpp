@@ -224,17 +224,19 @@ TEST(WebSocketClientFaults, silentServerTimesOutAtTheStepItStopsAt) {
 
 TEST(WebSocketClientFaults, onlyTheLatestUnansweredPingIsAnswered) {
   std::vector<std::string> pongs;
+  bool allMasked = true;
   WebSocketRawServer server([&](WebSocketRawServer::Peer& peer) {
+    const auto readUntil = [&](std::uint8_t opcode) {
+      while (const auto frame = peer.readFrame(5s)) {
+        allMasked = allMasked && frame->masked;
+        if (frame->opcode == 0xA) pongs.push_back(frame->payload);
+        if (frame->opcode == opcode) break;
+      }
+    };
     peer.send(rawFrame(0x89, "a") + rawFrame(0x89, "b") + rawFrame(0x89, "c") + rawFrame(0x81, "sent"));
-    while (const auto frame = peer.readFrame(5s)) {
-      if (frame->opcode == 0xA) pongs.push_back(frame->payload);
-      if (frame->opcode == 0x1) break;  // the client's "next", sent after it had the pings
-    }
+    readUntil(0x1);  // the client's "next", sent after it had the pings
     peer.send(rawFrame(0x89, "d") + rawFrame(0x88, closePayload(1000)));
-    while (const auto frame = peer.readFrame(5s)) {
-      if (frame->opcode == 0xA) pongs.push_back(frame->payload);
-      if (frame->opcode == 0x8) break;
-    }
+    readUntil(0x8);
   });
   MyWebSocketClient client;
   WebSocketEvents events;
@@ -250,6 +252,7 @@ TEST(WebSocketClientFaults, onlyTheLatestUnansweredPingIsAnswered) {
   server.finish();
   EXPECT_EQ(events.error, "");
   EXPECT_EQ(pongs, (std::vector<std::string>{"c"})) << "three pings read at once, one pong; none after the close";
+  EXPECT_TRUE(allMasked);
 }
 
 // A peer that floods pings must not make the client queue a pong for each.
