@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Zorvane3D;
@@ -198,19 +201,33 @@ TEST(WebSocketClientFaults, serverThatNeverAnswersTheClientsCloseReports1006Afte
 }
 
 TEST(WebSocketClientFaults, silentServerTimesOutAtTheStepItStopsAt) {
+  // A listener that never accepts, its queue filled by one connection: the
+  // kernel drops further connection requests, so connecting stays pending.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string fullListener = "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
   struct Case {
     const char* scheme;
     const char* step;
   };
-  for (const Case& c : {Case{"ws", "handshake reply"}, Case{"wss", "TLS"}}) {
-    SCOPED_TRACE(c.scheme);
+  for (const Case& c : {Case{"", "connecting"}, Case{"ws", "handshake reply"}, Case{"wss", "TLS"}}) {
+    SCOPED_TRACE(c.step);
     WebSocketRawServer server({}, WebSocketRawServer::Handshake::Silent);
     MyWebSocketClient::Options options;
     options.openTimeout = 300ms;
     MyWebSocketClient client(options);
     WebSocketEvents events;
     const auto start = std::chrono::steady_clock::now();
-    events.connect(client, server.url(c.scheme));
+    events.connect(client, *c.scheme ? server.url(c.scheme) : fullListener);
     ASSERT_TRUE(Testing::pollUntil(client, [&] { return events.closed.has_value(); }));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(events.order, (std::vector<std::string>{"error", "close"}));
@@ -220,6 +237,8 @@ TEST(WebSocketClientFaults, silentServerTimesOutAtTheStepItStopsAt) {
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 5s);
   }
+  close(filler);
+  close(listener);
 }
 
 TEST(WebSocketClientFaults, onlyTheLatestUnansweredPingIsAnswered) {
