@@ -18,6 +18,10 @@ namespace Zorvane3D {
 namespace {
 
 constexpr std::size_t kMaxReplyHead = 16 * 1024;
+// One poll reads at most kSlicesPerPoll slices (16 MiB), so a flooding
+// server cannot hold it, yet a large frame arrives in few polls.
+constexpr std::size_t kReadSlice = 256 * 1024;
+constexpr std::size_t kSlicesPerPoll = 64;
 // How long a close waits for the other side's close frame.
 constexpr auto kCloseWait = std::chrono::seconds(2);
 
@@ -235,11 +239,18 @@ void MyWebSocketClient::poll() {
   }
 
   if (!flush(connection)) return;
+  // Reading in slices and taking frames off after each keeps a stream of
+  // small frames from piling up unread.
   bool ended = false;
-  if (!receive(connection, ended)) return;
-  if (c.stage == Connection::Stage::Handshake && !receiveHandshake(connection, ended)) return;
-  if (c.stage != Connection::Stage::Open) return;
-  if (!dispatchFrames(connection) || !flush(connection)) return;
+  for (std::size_t slice = 1;; ++slice) {
+    bool more = false;
+    if (!receive(connection, ended, more)) return;
+    if (c.stage == Connection::Stage::Handshake && !receiveHandshake(connection, ended)) return;
+    if (c.stage != Connection::Stage::Open) return;
+    if (!dispatchFrames(connection)) return;
+    if (!more || ended || c.closeReceived || slice == kSlicesPerPoll) break;
+  }
+  if (!flush(connection)) return;
 
   const bool closeWaitOver = c.closeSent && std::chrono::steady_clock::now() >= c.closeDeadline;
   if (c.closeReceived && (c.out.empty() || ended || closeWaitOver)) {
@@ -286,17 +297,20 @@ bool MyWebSocketClient::flush(const std::shared_ptr<Connection>& connection) {
   }
 }
 
-bool MyWebSocketClient::receive(const std::shared_ptr<Connection>& connection, bool& ended) {
+bool MyWebSocketClient::receive(const std::shared_ptr<Connection>& connection, bool& ended, bool& more) {
   Connection& c = *connection;
   // Whatever stays in `in` after frames are taken off is part of one frame
   // within the limit, so this bound always leaves room to go on.
   const std::size_t bound = c.options.maxFrameBytes + WebSocketFrame::kMaxHeader + kMaxReplyHead;
-  const auto outcome = c.transport.read(c.in, bound > c.in.size() ? bound - c.in.size() : 0);
+  const std::size_t limit = std::min(kReadSlice, bound > c.in.size() ? bound - c.in.size() : 0);
+  const std::size_t before = c.in.size();
+  const auto outcome = c.transport.read(c.in, limit);
   if (outcome == WebSocketTransport::Io::Failed) {
     fail(connection, c.transport.error(), c.stage == Connection::Stage::Open ? kAbnormal : 0);
     return false;
   }
   ended = outcome == WebSocketTransport::Io::Ended;
+  more = limit > 0 && c.in.size() - before == limit;
   return true;
 }
 

@@ -78,7 +78,7 @@ class MyWebSocketClient {
   // Each returns false when the connection ended or a callback replaced it.
   bool progressConnect(const std::shared_ptr<Connection>& connection);
   bool flush(const std::shared_ptr<Connection>& connection);
-  bool receive(const std::shared_ptr<Connection>& connection, bool& ended);
+  bool receive(const std::shared_ptr<Connection>& connection, bool& ended, bool& more);
   bool receiveHandshake(const std::shared_ptr<Connection>& connection, bool ended);
   bool dispatchFrames(const std::shared_ptr<Connection>& connection);
   bool takeFrame(const std::shared_ptr<Connection>& connection);

@@ -29,8 +29,6 @@ namespace {
 constexpr auto kResolveTimeout = std::chrono::milliseconds(3000);
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr std::size_t kReadChunk = 64 * 1024;
-// One pass reads at most this much, so a flooding peer cannot hold poll().
-constexpr std::size_t kReadPerCall = 16 * 1024 * 1024;
 constexpr std::size_t kTlsWriteChunk = 16 * 1024;
 
 std::mutex caMutex;
@@ -333,7 +331,6 @@ WebSocketTransport::Progress WebSocketTransport::handshake() {
 
 WebSocketTransport::Io WebSocketTransport::read(std::string& in, std::size_t limit) {
   if (stage_ != Stage::Ready) return Io::Failed;
-  limit = std::min(limit, kReadPerCall);
   char chunk[kReadChunk];
   std::size_t total = 0;
   while (total < limit) {
