@@ -81,9 +81,6 @@ struct MyWebSocketClient::Connection {
     Aborted,     // close() before the handshake finished
   };
 
-  explicit Connection(const Options& limits) : options(limits) {}
-
-  const Options options;
   Stage stage = Stage::Connecting;
   WebSocketUrl url;
   WebSocketTransport transport;
@@ -146,7 +143,7 @@ void MyWebSocketClient::connect(const std::string& url, OpenCallback onOpen, Mes
   if (url.empty()) {
     return;
   }
-  auto connection = std::make_shared<Connection>(options_);
+  auto connection = std::make_shared<Connection>();
   if (!WebSocketUrl::parse(url, connection->url)) {
     connection->stage = Connection::Stage::Invalid;
   } else {
@@ -164,8 +161,8 @@ std::size_t MyWebSocketClient::queuedBytes() const { return connection_ ? connec
 void MyWebSocketClient::queueFrame(std::uint8_t opcode, const void* data, std::uint64_t size) {
   Connection& c = *connection_;
   if (!c.failure.empty()) return;
-  if (size > c.options.maxQueuedBytes || c.queued() + size + WebSocketFrame::kMaxHeader > c.options.maxQueuedBytes) {
-    c.failure = "WebSocket send queue over its limit of " + std::to_string(c.options.maxQueuedBytes) + " bytes";
+  if (size > options_.maxQueuedBytes || c.queued() + size + WebSocketFrame::kMaxHeader > options_.maxQueuedBytes) {
+    c.failure = "WebSocket send queue over its limit of " + std::to_string(options_.maxQueuedBytes) + " bytes";
     c.failureCode = kPolicyViolation;
     return;
   }
@@ -223,7 +220,7 @@ void MyWebSocketClient::poll() {
         const std::string step =
             c.stage == Connection::Stage::Handshake ? "waiting for the handshake reply" : c.transport.step();
         fail(connection,
-             "WebSocket opening timed out after " + std::to_string(c.options.openTimeout.count()) + " ms (" + step +
+             "WebSocket opening timed out after " + std::to_string(options_.openTimeout.count()) + " ms (" + step +
                  ")",
              0);
         return;
@@ -301,7 +298,7 @@ bool MyWebSocketClient::receive(const std::shared_ptr<Connection>& connection, b
   Connection& c = *connection;
   // Whatever stays in `in` after frames are taken off is part of one frame
   // within the limit, so this bound always leaves room to go on.
-  const std::size_t bound = c.options.maxFrameBytes + WebSocketFrame::kMaxHeader + kMaxReplyHead;
+  const std::size_t bound = options_.maxFrameBytes + WebSocketFrame::kMaxHeader + kMaxReplyHead;
   const std::size_t limit = std::min(kReadSlice, bound > c.in.size() ? bound - c.in.size() : 0);
   const std::size_t before = c.in.size();
   const auto outcome = c.transport.read(c.in, limit);
@@ -347,8 +344,8 @@ bool MyWebSocketClient::dispatchFrames(const std::shared_ptr<Connection>& connec
   Connection& c = *connection;
   std::size_t offset = 0;
   while (!c.closeReceived) {
-    const std::size_t messageRoom = c.options.maxMessageBytes - (c.inMessage ? c.message.size() : 0);
-    const std::size_t room = std::min(c.options.maxFrameBytes, messageRoom);
+    const std::size_t messageRoom = options_.maxMessageBytes - (c.inMessage ? c.message.size() : 0);
+    const std::size_t room = std::min(options_.maxFrameBytes, messageRoom);
     const auto reading = WebSocketFrame::parse(std::string_view(c.in).substr(offset), room, c.frame);
     switch (reading.outcome) {
       case WebSocketFrame::Parse::Incomplete:
@@ -359,9 +356,9 @@ bool MyWebSocketClient::dispatchFrames(const std::shared_ptr<Connection>& connec
         return false;
       case WebSocketFrame::Parse::TooLarge:
         fail(connection,
-             room == c.options.maxFrameBytes
-                 ? "WebSocket frame over the limit of " + std::to_string(c.options.maxFrameBytes) + " bytes"
-                 : "WebSocket message over the limit of " + std::to_string(c.options.maxMessageBytes) + " bytes",
+             room == options_.maxFrameBytes
+                 ? "WebSocket frame over the limit of " + std::to_string(options_.maxFrameBytes) + " bytes"
+                 : "WebSocket message over the limit of " + std::to_string(options_.maxMessageBytes) + " bytes",
              kTooBig);
         return false;
       case WebSocketFrame::Parse::Complete:

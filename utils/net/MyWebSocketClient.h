@@ -27,8 +27,8 @@ class MyWebSocketClient {
   using CloseCallback = std::function<void(std::int32_t code, const std::string& reason)>;
   using ErrorCallback = std::function<void(const std::string& error)>;
 
-  // Limits that hold a connection to what its owner can afford; each
-  // connect() takes them as they are then.
+  // Limits that hold a connection to what its owner can afford, fixed when
+  // the client is made.
   struct Options {
     // A larger message, all its fragments together, or a larger single
     // frame fails the connection with 1009.

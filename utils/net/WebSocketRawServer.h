@@ -41,7 +41,6 @@ class WebSocketRawServer {
     void hold(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Ends the connection with a reset instead of an orderly close.
     void reset();
-    int fd() const { return fd_; }
 
    private:
     friend class WebSocketRawServer;
