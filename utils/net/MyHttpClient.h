@@ -2,6 +2,7 @@
 
 #include "utils/net/IMyHttpClient.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -78,6 +79,9 @@ class MyHttpClient : public IMyHttpClient {
   static std::vector<std::string> getCacheFileNameVariants(const std::string& urlPath);
 
   // Cookie jar: name and value per host; Secure cookies only over HTTPS.
+  // Set-Cookie headers are read from CRLF-separated lines of the head;
+  // Max-Age (before Expires) sets a cookie's end, and one already past
+  // deletes it.
   void extractCookiesFromResponse(const std::string& responseHead, const std::string& host);
   std::string getCookieHeader(const std::string& host, bool overTls = true);
 
@@ -93,6 +97,7 @@ class MyHttpClient : public IMyHttpClient {
   struct Cookie {
     std::string value;
     bool secure = false;
+    std::optional<std::chrono::system_clock::time_point> expires;  // none: kept for the session
   };
 
   void startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId = nullptr);

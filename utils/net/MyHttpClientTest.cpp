@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -166,19 +167,25 @@ TEST_F(HttpClientTest, cookieTextsWithoutAValueAreIgnored) {
   EXPECT_EQ(client->getCookieHeader("other"), "");
 }
 
-TEST_F(HttpClientTest, aServersCookieCannotAddLinesToTheNextRequest) {
+TEST_F(HttpClientTest, setCookieHeadersAreReadFromWholeLinesOnly) {
   const struct {
     const char* head;
     const char* cookieHeader;
   } cases[] = {
-      // A bare LF ends the line: the next header is not part of the value.
-      {"HTTP/1.1 200 OK\nSet-Cookie: a=1\nX-Evil: 2\r\n\r\n", "a=1"},
+      // A bare LF does not end a line: the text after it cannot be a header
+      // of its own, and the cookie that holds it is refused.
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\nSet-Cookie: evil=2\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\nSet-Cookie: a=1\nX-Evil: 2\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX-Note: x\nSet-Cookie: evil=2\r\n\r\n", "a=1"},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: se\rcure=1\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ry\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ty; Path=/\r\n\r\n", ""},
-      // Only a Set-Cookie header sets a cookie, not the text in another value.
+      // Set-Cookie text in another header's value, or on a continuation line.
       {"HTTP/1.1 200 OK\r\nX-Note: Set-Cookie: a=1\r\n\r\n", ""},
-      {"HTTP/2 200\r\nset-cookie: lower=1\r\n\r\n", "lower=1"},
+      {"HTTP/1.1 200 OK\r\nX-Note: x\r\n Set-Cookie: a=1\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nX-Set-Cookie: a=1\r\nSet-Cookie2: b=1\r\n\r\n", ""},
+      // Header names ignore case.
+      {"HTTP/2 200\r\nset-cookie: lower=1\r\nSET-COOKIE: upper=2\r\n\r\n", "lower=1; upper=2"},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: cut=1", ""},
   };
   for (const auto& c : cases) {
@@ -186,6 +193,39 @@ TEST_F(HttpClientTest, aServersCookieCannotAddLinesToTheNextRequest) {
     fresh.extractCookiesFromResponse(c.head, "h");
     EXPECT_EQ(fresh.getCookieHeader("h"), c.cookieHeader) << c.head;
   }
+}
+
+TEST_F(HttpClientTest, maxAgeAndExpiresEndOrDeleteACookie) {
+  const struct {
+    const char* setCookie;
+    const char* cookieHeader;
+  } cases[] = {
+      {"Set-Cookie: s=new; Max-Age=0", "keep=1"},
+      {"Set-Cookie: s=new; Max-Age=-5", "keep=1"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2015 07:28:00 GMT", "keep=1"},
+      {"Set-Cookie: s=new; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/", "keep=1"},
+      // Max-Age wins over Expires, whichever comes first.
+      {"Set-Cookie: s=new; Max-Age=0; Expires=Wed, 21 Oct 2099 07:28:00 GMT", "keep=1"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=3600", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2099 07:28:00 GMT", "keep=1; s=new"},
+      // Unreadable attributes are ignored, not taken as "already ended".
+      {"Set-Cookie: s=new; Max-Age=soon", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Max-Age=", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=yesterday", "keep=1; s=new"},
+  };
+  for (const auto& c : cases) {
+    MyHttpClient fresh("ZrvCookieTest");
+    fresh.extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: keep=1\r\nSet-Cookie: s=old\r\n\r\n", "h");
+    fresh.extractCookiesFromResponse(std::string("HTTP/1.1 200 OK\r\n") + c.setCookie + "\r\n\r\n", "h");
+    EXPECT_EQ(fresh.getCookieHeader("h"), c.cookieHeader) << c.setCookie;
+  }
+}
+
+TEST_F(HttpClientTest, cookieEndsAfterItsMaxAge) {
+  client->extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: brief=1; Max-Age=1\r\n\r\n", "h");
+  EXPECT_EQ(client->getCookieHeader("h"), "brief=1");
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_EQ(client->getCookieHeader("h"), "");
 }
 
 TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
