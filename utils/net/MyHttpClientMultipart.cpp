@@ -69,6 +69,7 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
   data->requestBody = multipartBody(fields, boundary);
   data->contentType = "multipart/form-data; boundary=" + boundary;
   data->timeoutMs = 60000;
+  data->maxResponseBytes = limits.replyBytes;
   data->client = this;
   if (matchedLocalPrefix(data->url)) {
     data->onComplete = onComplete;
@@ -77,7 +78,7 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
   }
   startRequest(data, [this, url = data->url, fields, onComplete, retries,
                       passThrough](std::shared_ptr<HttpRequestData> result) {
-    if (!result->success && isServerOrNetworkFailure(result->statusCode) && retries > 0) {
+    if (isWorthRetrying(*result) && retries > 0) {
       httpPostMultipart(url.c_str(), fields, onComplete, retries - 1, passThrough);
       return;
     }

@@ -111,18 +111,84 @@ TEST_F(HttpClientTest, rawPostWithAnEmptyBodyGoesOutAsAPlainGet) {
   EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
 }
 
-TEST_F(HttpClientTest, malformedExtraHeadersAreRefusedBeforeAnythingIsSent) {
-  const std::string injected[] = {"X-Key: a\r\n\r\nGET /evil HTTP/1.1\r\n", "X-Key: a\nX-Evil: 1\r\n", "X-Key: a",
-                                  "Bad Name: 1\r\n"};
-  for (const auto& headers : injected) {
+TEST_F(HttpClientTest, lineBreaksInHeadersAreRefusedWithAClearErrorBeforeAnythingIsSent) {
+  const std::string badLines =
+      "the extra header lines are not \"Name: value\" lines each ending in CRLF (a stray CR or LF, a blank line or a "
+      "bad name)";
+  const std::string badType = "the content type holds a CR, LF or other control character";
+  const struct {
+    std::string body;
+    std::string contentType;
+    std::string headers;
+    std::string error;
+  } cases[] = {
+      {"body", "text/plain", "X-Key: a\r\n\r\nGET /evil HTTP/1.1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a\nX-Evil: 1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a\rX-Evil: 1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a", badLines},
+      {"body", "text/plain", "Bad Name: 1\r\n", badLines},
+      {"body", "text/plain", "X-Evil\r\n: 1\r\n", badLines},
+      {"", "text/plain", "X-Key: a\r\nX-Evil\n: 1\r\n", badLines},
+      {"body", "text/plain\r\nX-Evil: 1", "", badType},
+      {"body", "text/plain\r\n\r\nGET /evil HTTP/1.1", "", badType},
+      {"body", "text/plain\nX-Evil: 1", "", badType},
+      {"body", "text/plain\r", "", badType},
+      {"body", std::string("text/plain\0x", 12), "", badType},
+  };
+  for (const auto& c : cases) {
     auto result = std::make_shared<Result>();
     int id = -1;
-    client->httpPostRaw(url("/x").c_str(), "body", "text/plain", headers, keep(result), 5000, &id);
-    ASSERT_EQ(result->calls, 1) << "refused inside the call";
+    client->httpPostRaw(url("/x").c_str(), c.body, c.contentType, c.headers, keep(result), 5000, &id);
+    ASSERT_EQ(result->calls, 1) << "refused inside the call: " << c.contentType << c.headers;
     EXPECT_EQ(result->data->statusCode, 0);
+    EXPECT_FALSE(result->data->success);
+    EXPECT_EQ(result->data->clientError, c.error) << c.contentType << c.headers;
   }
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_FALSE(client->hasActiveRequests());
+  const auto lines = ogre.log().lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("refused: " + badType + " for " + url("/x")) != std::string::npos;
+  }));
+}
+
+TEST_F(HttpClientTest, replyOverTheReplyLimitEndsThePostButNotADownload) {
+  client->setLimits({1000, 100});
+  server.reply("POST", "/api/list", StubReply::text(200, std::string(101, 'r')));
+  server.reply("GET", "/files/list.txt", StubReply::text(200, std::string(101, 'r')));
+  auto post = std::make_shared<Result>();
+  client->httpPost(url("/api/list").c_str(), "a=1", keep(post), 2);
+  EXPECT_FALSE(await(post)->success);
+  EXPECT_EQ(post->data->clientError, "the response is larger than the limit of 100 bytes");
+  EXPECT_EQ(server.requestCount(), 1u) << "not retried";
+  auto get = std::make_shared<Result>();
+  client->httpGet(url("/files/list.txt").c_str(), keep(get), false, 0);
+  EXPECT_TRUE(await(get)->success);
+  EXPECT_EQ(get->data->responseBody.size(), 101u);
+}
+
+TEST(HttpLimits, defaultsAndSizesFromTheEnvironment) {
+  {
+    ScopedEnv download("ZRV_HTTP_DOWNLOAD_LIMIT", std::nullopt);
+    ScopedEnv reply("ZRV_HTTP_REPLY_LIMIT", std::nullopt);
+    const HttpLimits limits = HttpLimits::fromEnvironment();
+    EXPECT_EQ(limits.downloadBytes, 512u << 20);
+    EXPECT_EQ(limits.replyBytes, 16u << 20);
+  }
+  {
+    ScopedEnv download("ZRV_HTTP_DOWNLOAD_LIMIT", "2G");
+    ScopedEnv reply("ZRV_HTTP_REPLY_LIMIT", "lots");
+    const HttpLimits limits = HttpLimits::fromEnvironment();
+    EXPECT_EQ(limits.downloadBytes, std::uint64_t{2} << 30);
+    EXPECT_EQ(limits.replyBytes, 16u << 20);
+  }
+  const struct {
+    const char* text;
+    std::uint64_t bytes;
+  } cases[] = {{"1000", 1000},   {"64K", 65536}, {"3M", 3u << 20}, {"0", 0},   {"", 0},        {"-5", 0},
+               {"12k", 0},       {"5 M", 0},     {"1MB", 0},       {"M", 0},   {"99999999999999999999", 0},
+               {"1048577G", 0}};
+  for (const auto& c : cases) EXPECT_EQ(HttpLimits::parseSize(c.text), c.bytes) << c.text;
 }
 
 TEST(HttpHeaderLines, splitsWellFormedLines) {
