@@ -19,6 +19,13 @@ namespace Zorvane3D {
 namespace {
 
 constexpr auto kFreshFor = std::chrono::seconds(86400);
+constexpr auto kAbandonedAfter = std::chrono::hours(1);
+
+// The temporary files of DownloadFile: ".<name>.part-XXXXXX".
+bool isDownloadPart(const fs::path& path) {
+  const std::string name = path.filename().string();
+  return name.size() > 1 && name.front() == '.' && name.find(".part-") != std::string::npos;
+}
 
 std::string lastPiece(const std::string& name) {
   const auto slash = name.rfind('/');
@@ -188,9 +195,18 @@ void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
   cacheCleanup = std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
     try {
       auto files = FileManager::listFilesRecursive(folder);
+      bool removedAny = false;
+      // A download's temporary file outlives it only when its program was
+      // killed; an hour leaves those of running programs alone.
+      const auto abandoned = fs::file_time_type::clock::now() - kAbandonedAfter;
+      std::erase_if(files, [&](const FileManager::FileEntry& file) {
+        if (!isDownloadPart(file.path) || file.lastWriteTime > abandoned) return false;
+        std::error_code error;
+        removedAny = fs::remove(file.path, error) || removedAny;
+        return true;
+      });
       std::uint64_t total = 0;
       for (const auto& file : files) total += file.size;
-      bool removedAny = false;
       if (total > limit) {
         std::sort(files.begin(), files.end(),
                   [](const auto& a, const auto& b) { return a.lastWriteTime < b.lastWriteTime; });

@@ -422,3 +422,24 @@ TEST_F(HttpClientTest, bodyPastTheDefaultDownloadLimitStopsThereWithoutHoldingIt
   EXPECT_TRUE(partialFiles(client->getCacheDir()).empty());
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "peak memory grew by this many KiB";
 }
+
+TEST_F(HttpClientTest, cleanupRemovesDownloadPartsLeftByAKilledProgram) {
+  const std::string dir = client->getCacheDir() + "x/";
+  fs::create_directories(dir);
+  const std::pair<std::string, std::chrono::hours> files[] = {
+      {".a.png.part-Ab12Cd", std::chrono::hours(2)},  // abandoned
+      {".b.png.part-Ef34Gh", std::chrono::hours(0)},  // another program's download in progress
+      {".c.png", std::chrono::hours(2)},              // an asset's own hidden name
+  };
+  for (const auto& [name, old] : files) {
+    std::ofstream(dir + name) << "x";
+    age(dir + name, old);
+  }
+  std::atomic<bool> called{false};
+  client->startCacheCleanup([&] { called = true; });
+  client.reset();
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(fs::exists(dir + ".a.png.part-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir + ".b.png.part-Ef34Gh"));
+  EXPECT_TRUE(fs::exists(dir + ".c.png"));
+}

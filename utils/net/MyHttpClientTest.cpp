@@ -325,6 +325,18 @@ TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
   EXPECT_NE(requests[1].header("Content-Type"), contentType);
 }
 
+TEST_F(HttpClientTest, multipartPartWithALineBreakInItsContentTypeIsRefused) {
+  auto result = std::make_shared<Result>();
+  client->httpPostMultipart(url("/api/resources.php").c_str(),
+                            {MultipartField::text("a", "1"),
+                             MultipartField::file("thumb", "t.png", {1}, "image/png\r\nX-Evil: 1")},
+                            keep(result), 2);
+  ASSERT_EQ(result->calls, 1);
+  EXPECT_FALSE(result->data->success);
+  EXPECT_EQ(result->data->clientError, "the content type of part \"thumb\" holds a CR, LF or other control character");
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(HttpClientTest, localPrefixAnswersPostsWith404WithoutTheNetwork) {
   client->setLocalFileMapping({url("/editor/")}, (home / "bundle").string());
   auto result = std::make_shared<Result>();
