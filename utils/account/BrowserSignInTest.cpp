@@ -262,7 +262,8 @@ TEST_F(BrowserSignInTest, serviceErrorIsFormDecodedAndShownEscaped) {
   const std::string closing = " \xE2\x80\x94 you can close this window.</body></html>";
   const std::vector<Case> cases = {
       {"&error=Access%20denied", "Access denied", "<html><body>Access denied" + closing},
-      {"&error=Access+denied%3A+caf%C3%A9", "Access denied: caf\xC3\xA9", "<html><body>Access denied: caf\xC3\xA9" + closing},
+      {"&error=Access+denied%3A+caf%C3%A9", "Access denied: caf\xC3\xA9",
+       "<html><body>Access denied: caf\xC3\xA9" + closing},
       {"&error=<b>&x", "<b>", "<html><body>&lt;b&gt;" + closing},
       {"&error=%3Cscript%3E", "<script>", "<html><body>&lt;script&gt;" + closing},
       {"&error='\"", "'\"", "<html><body>&#39;&quot;" + closing},
@@ -287,8 +288,8 @@ TEST_F(BrowserSignInTest, serviceErrorIsFormDecodedAndShownEscaped) {
 
 TEST_F(BrowserSignInTest, callbackValuesAreFormDecoded) {
   begin();
-  const auto page = visit(listenerPort(), "/?state=" + state() +
-                                              "&token=ab%2Bc%2F%3D%3D&expiry=%3100&user_id=1%32&username=Jo+Sm%C3%AFth");
+  const std::string values = "&token=ab%2Bc%2F%3D%3D&expiry=%3100&user_id=1%32&username=Jo+Sm%C3%AFth";
+  const auto page = visit(listenerPort(), "/?state=" + state() + values);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   ASSERT_TRUE(updateUntilReported());

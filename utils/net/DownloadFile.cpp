@@ -72,7 +72,8 @@ bool DownloadFile::readAll(std::vector<std::uint8_t>& data, std::string& error) 
     const ssize_t got = ::pread(fd_, data.data() + done, size_ - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      error = got == 0 ? "the file " + temporary_.string() + " is shorter than written" : systemError("cannot read", temporary_);
+      error = got == 0 ? "the file " + temporary_.string() + " is shorter than written"
+                       : systemError("cannot read", temporary_);
       data.clear();
       return false;
     }

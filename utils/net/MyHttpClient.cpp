@@ -118,8 +118,9 @@ struct MyHttpClient::Transfer {
       std::string reason;
       file = DownloadFile::create(data->downloadTo, reason);
       if (!file) {
-        failure = "cannot store the download: " + reason;
-        return false;
+        // The caller still gets the asset, only not from the cache next time.
+        ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) + "]: not cached: " + reason);
+        data->downloadTo.clear();
       }
     }
     if (file) {
@@ -132,7 +133,8 @@ struct MyHttpClient::Transfer {
     // One allocation for an announced length; else doubling steps, never
     // past the limit.
     if (body.size() + size > body.capacity()) {
-      const std::uint64_t wanted = std::max<std::uint64_t>({data->contentLength, 2 * body.capacity(), body.size() + size});
+      const std::uint64_t wanted =
+          std::max<std::uint64_t>({data->contentLength, 2 * body.capacity(), body.size() + size});
       body.reserve(static_cast<std::size_t>(std::min(wanted, data->maxResponseBytes)));
     }
     const auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
@@ -362,8 +364,8 @@ void MyHttpClient::finishTransfer(Transfer& transfer, int curlResult) {
                     " connecting=" + (!resolving && !data->connectReceived ? "1" : "0") +
                     " connectReceived=" + (data->connectReceived ? "1" : "0") + ") " + data->url);
   } else if (curlResult != CURLE_OK && curlResult != CURLE_ABORTED_BY_CALLBACK && transfer.failure.empty()) {
-    ZrvLog::message(id + "failed: " + (transfer.error[0] ? transfer.error : curl_easy_strerror(static_cast<CURLcode>(curlResult))) +
-                    " " + data->url);
+    const char* reason = transfer.error[0] ? transfer.error : curl_easy_strerror(static_cast<CURLcode>(curlResult));
+    ZrvLog::message(id + "failed: " + reason + " " + data->url);
   }
   if (!transfer.failure.empty()) {
     data->clientError = transfer.failure;

@@ -443,3 +443,16 @@ TEST_F(HttpClientTest, cleanupRemovesDownloadPartsLeftByAKilledProgram) {
   EXPECT_TRUE(fs::exists(dir + ".b.png.part-Ef34Gh"));
   EXPECT_TRUE(fs::exists(dir + ".c.png"));
 }
+
+TEST_F(HttpClientTest, assetIsDeliveredWhenItsCacheEntryCannotBeMade) {
+  fs::create_directories(client->getCacheDir());
+  std::ofstream(client->getCacheDir() + "blocked") << "a file where the folder would go";
+  server.reply("GET", "/a/b/blocked/x.png", StubReply::text(200, "asset"));
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/a/b/blocked/x.png").c_str(), keep(result), true, 0);
+  auto data = await(result);
+  EXPECT_TRUE(data->success);
+  EXPECT_EQ(data->responseText(), "asset");
+  EXPECT_FALSE(data->storedInCache);
+  EXPECT_FALSE(client->isUrlInCache(url("/a/b/blocked/x.png")));
+}

@@ -89,7 +89,8 @@ std::optional<ParsedCookie> parseSetCookie(const std::string& text, Clock::time_
     at = next;
     const auto attributeEquals = attribute.find('=');
     const std::string name = trimmed(attribute.substr(0, attributeEquals));
-    const std::string value = attributeEquals == std::string::npos ? "" : trimmed(attribute.substr(attributeEquals + 1));
+    const std::string value =
+        attributeEquals == std::string::npos ? "" : trimmed(attribute.substr(attributeEquals + 1));
     if (::strcasecmp(name.c_str(), "Secure") == 0) {
       cookie.secure = true;
     } else if (::strcasecmp(name.c_str(), "Max-Age") == 0) {

@@ -84,7 +84,8 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
   for (const auto& field : fields) {
     if (HttpHeaderLines::isValue(field.contentType)) continue;
     data->onComplete = onComplete;
-    data->clientError = "the content type of part \"" + cleaned(field.name) + "\" holds a CR, LF or other control character";
+    data->clientError =
+        "the content type of part \"" + cleaned(field.name) + "\" holds a CR, LF or other control character";
     ZrvLog::message("MyHttpClient: refused: " + data->clientError + " for " + data->url);
     completeLocally(data, 0, false);
     return;
