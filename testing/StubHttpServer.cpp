@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cctype>
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 
 namespace Zorvane3D::Testing {
@@ -129,7 +130,7 @@ class StubHttpServer::Connection {
     return data;
   }
 
-  bool write(const std::string& data) {
+  bool write(std::string_view data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
       long n = ssl_ ? SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
@@ -350,7 +351,7 @@ void StubHttpServer::serve(int fd) {
       if (isHead) continue;
       const std::uint64_t sent = std::min(bodySize, reply.cutAfterBytes.value_or(bodySize));
       if (reply.generatedBodyBytes == 0) {
-        if (!connection.write(reply.body.substr(0, sent))) break;
+        if (!connection.write(std::string_view(reply.body).substr(0, sent))) break;
       } else {
         constexpr std::size_t kSlice = 1 << 16;
         std::string alphabet(kSlice + 26, '\0');
@@ -358,7 +359,7 @@ void StubHttpServer::serve(int fd) {
         std::uint64_t at = 0;
         while (at < sent && !stopping()) {
           const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(sent - at, kSlice));
-          if (!connection.write(alphabet.substr(at % 26, size))) break;
+          if (!connection.write(std::string_view(alphabet).substr(at % 26, size))) break;
           at += size;
         }
       }

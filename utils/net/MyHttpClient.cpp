@@ -208,7 +208,16 @@ void MyHttpClient::completeLocally(const std::shared_ptr<HttpRequestData>& data,
   data->statusCode = statusCode;
   data->success = success;
   data->completed = true;
-  if (data->onComplete) data->onComplete(data);
+  deliver(data);
+}
+
+void MyHttpClient::deliver(const std::shared_ptr<HttpRequestData>& data) {
+  // A completed record lets go of its callbacks: one that keeps the record
+  // would otherwise keep both alive for ever.
+  const HttpCallback callback = std::move(data->onComplete);
+  data->onComplete = nullptr;
+  data->onProgress = nullptr;
+  if (callback) callback(data);
 }
 
 void MyHttpClient::startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId) {
@@ -399,7 +408,7 @@ void MyHttpClient::finishTransfer(Transfer& transfer, int curlResult) {
   }
   data->completed = true;
   unregister(data->requestId);
-  if (data->onComplete) data->onComplete(data);
+  deliver(data);
 }
 
 void MyHttpClient::cancelRequest(int requestId) {

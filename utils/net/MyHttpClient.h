@@ -120,6 +120,7 @@ class MyHttpClient : public IMyHttpClient {
   bool openTransfer(const std::shared_ptr<HttpRequestData>& data);
   void finishTransfer(Transfer& transfer, int curlResult);
   static void completeLocally(const std::shared_ptr<HttpRequestData>& data, int statusCode, bool success);
+  static void deliver(const std::shared_ptr<HttpRequestData>& data);
   void fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache, int retries,
              bool passThrough, bool flatCacheName, HttpProgressCallback onProgress);
   // The cache file of a URL (by its flat or its full name); empty when the
