@@ -4,7 +4,11 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -301,10 +305,25 @@ TEST_F(HttpClientTest, postIsNotRedirected) {
   EXPECT_EQ(server.requestCount(), 1u);
 }
 
+// Seconds since 1970 of an HTTP date; -1 when it is not one.
+std::int64_t httpDate(const std::string& text) {
+  std::tm parts{};
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return end && *end == '\0' ? static_cast<std::int64_t>(timegm(&parts)) : -1;
+}
+
+bool fileSystemKeepsBirthTimes(const fs::path& file) {
+  struct statx info {};
+  return statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME);
+}
+
 TEST_F(HttpClientTest, staleEntryAnsweredNotModifiedIsServedAndKept) {
   const std::string asset = url("/a/b/c/d.png");
   const fs::path file = client->getCacheDir() + "c/d.png";
+  const auto stored = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
   ASSERT_TRUE(client->addToCache(asset, bytes("old"), false));
+  // As a failed refresh a day ago would have left it: touched, its content older.
   age(file, 90000s);
   StubReply notModified;
   notModified.status = 304;
@@ -318,7 +337,12 @@ TEST_F(HttpClientTest, staleEntryAnsweredNotModifiedIsServedAndKept) {
   EXPECT_FALSE(client->isCacheEntryStale(asset));
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_FALSE(requests[0].header("If-Modified-Since").empty());
+  if (fileSystemKeepsBirthTimes(file)) {
+    // The content's time, not the touched modification time.
+    EXPECT_NEAR(httpDate(requests[0].header("If-Modified-Since")), stored, 2);
+  } else {
+    EXPECT_FALSE(requests[0].hasHeader("If-Modified-Since"));
+  }
   std::vector<std::uint8_t> cached;
   ASSERT_TRUE(client->getFromCache(asset, cached));
   EXPECT_EQ(cached, bytes("old"));

@@ -5,10 +5,26 @@
 #include "utils/core/ZrvLog.h"
 
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace Zorvane3D {
+
+namespace {
+
+// When a cache entry's content arrived: the file's birth, which the touch
+// after a failed refresh does not move (its modification time it does).
+// 0, for an unconditional refresh, where the file system keeps no birth.
+std::int64_t contentTime(const std::filesystem::path& entry) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, entry.c_str(), 0, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME)) return 0;
+  return info.stx_btime.tv_sec;
+}
+
+}  // namespace
 
 void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough,
                            bool flatCacheName, HttpProgressCallback onProgress) {
@@ -44,13 +60,7 @@ void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCac
       // stored. Unchanged (304), or when the refresh fails, the cached copy
       // is delivered and counts as fresh for another day.
       const std::filesystem::path path = cacheDir + getCacheFileName(getUrlPath(data->url));
-      std::error_code error;
-      const auto written = std::filesystem::last_write_time(path, error);
-      if (!error) {
-        data->ifModifiedSince = std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::file_clock::to_sys(written).time_since_epoch())
-                                    .count();
-      }
+      data->ifModifiedSince = contentTime(path);
       auto revalidated = [path, cached = std::move(cached), onComplete](std::shared_ptr<HttpRequestData> result) {
         if (!result->success) {
           std::error_code touched;
