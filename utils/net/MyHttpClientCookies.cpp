@@ -51,7 +51,9 @@ std::optional<Clock::time_point> maxAgeExpiry(const std::string& text, Clock::ti
   if (text.empty()) return std::nullopt;
   const bool negative = text.front() == '-';
   if (negative && text.size() == 1) return std::nullopt;
-  constexpr std::int64_t kCap = std::int64_t{1} << 40;  // seconds: beyond any real expiry
+  // Seconds: 136 years, beyond any real expiry and, added to now in the
+  // clock's nanoseconds, still far from overflowing.
+  constexpr std::int64_t kCap = std::int64_t{1} << 32;
   std::int64_t seconds = 0;
   for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
