@@ -63,6 +63,13 @@ std::optional<Clock::time_point> maxAgeExpiry(const std::string& text, Clock::ti
   return now + std::chrono::seconds(seconds);
 }
 
+// A date in seconds since 1970 on the clock, whose nanoseconds reach only
+// the years 1678 to 2262: "31 Dec 9999", a common "never", becomes 2242.
+Clock::time_point fromSeconds(std::int64_t seconds) {
+  constexpr std::int64_t kLatest = std::int64_t{1} << 33;
+  return Clock::time_point(std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLatest)));
+}
+
 struct ParsedCookie {
   std::string name;
   std::string value;
@@ -99,7 +106,7 @@ std::optional<ParsedCookie> parseSetCookie(const std::string& text, Clock::time_
       if (auto expiry = maxAgeExpiry(value, now)) maxAge = expiry;
     } else if (::strcasecmp(name.c_str(), "Expires") == 0) {
       const time_t date = curl_getdate(value.c_str(), nullptr);
-      if (date != -1) expires = Clock::from_time_t(date);
+      if (date != -1) expires = fromSeconds(date);
     }
   }
   cookie.expires = maxAge ? maxAge : expires;

@@ -275,6 +275,8 @@ TEST_F(HttpClientTest, maxAgeAndExpiresEndOrDeleteACookie) {
       {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=3600", "keep=1; s=new"},
       {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2099 07:28:00 GMT", "keep=1; s=new"},
       {"Set-Cookie: s=new; Max-Age=99999999999999999999999", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Fri, 31 Dec 9999 23:59:59 GMT", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Mon, 01 Jan 1601 00:00:00 GMT", "keep=1"},
       // Unreadable attributes are ignored, not taken as "already ended".
       {"Set-Cookie: s=new; Max-Age=soon", "keep=1; s=new"},
       {"Set-Cookie: s=new; Max-Age=", "keep=1; s=new"},
