@@ -192,9 +192,15 @@ TEST(BrowserSignInOptions, defaultsAreTheRangeAndTheFiveMinuteWait) {
 TEST_F(BrowserSignInTest, allPortsTakenReportsAtOnceAndOpensNoBrowser) {
   std::vector<std::unique_ptr<HeldPort>> taken;
   for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
-    taken.push_back(std::make_unique<HeldPort>(port));
     // A port not held here must be another program's listener, or the real
-    // sign-in below would open a browser.
+    // sign-in below would open a browser. The range lies among the ports the
+    // system gives outgoing connections, so one of those may have it for a
+    // moment: it is asked again until it is held or served.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      taken.push_back(std::make_unique<HeldPort>(port));
+      if (taken.back()->held() || visit(port, "/").has_value()) break;
+      std::this_thread::sleep_for(20ms);
+    }
     ASSERT_TRUE(taken.back()->held() || visit(port, "/").has_value()) << "port " << port << " is neither held nor busy";
   }
   std::vector<std::pair<bool, std::string>> direct;
