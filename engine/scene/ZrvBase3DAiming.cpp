@@ -8,13 +8,14 @@
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
 
+#include <array>
 #include <cmath>
 
 namespace Zorvane3D {
 
 namespace {
 
-constexpr float kRadiansToDegrees = 57.295776f;
+constexpr double kRadiansToDegrees = 57.295776;
 
 }  // namespace
 
@@ -38,21 +39,34 @@ bool ZrvBase3D::resolveTargetPosition(const std::string& target, Ogre::Vector3& 
 }
 
 Ogre::Vector3 ZrvBase3D::calculateLookAtEulers(const Ogre::Vector3& from, const Ogre::Vector3& to) {
-  Ogre::Vector3 direction = to - from;
-  if (direction.length() > 0.0f) direction.normalise();
-  Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(direction);
+  // In double: where the roll lands on ±180 the sign of a rounding error
+  // would pick between two spellings of the same turn.
+  using Vector = std::array<double, 3>;
+  const auto cross = [](const Vector& a, const Vector& b) -> Vector {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto normalised = [](Vector v) {
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0) {
+      for (double& component : v) component /= length;
+    }
+    return v;
+  };
+  const Vector direction = normalised({double(to.x) - from.x, double(to.y) - from.y, double(to.z) - from.z});
+  Vector right = normalised(cross({0.0, 1.0, 0.0}, direction));
   // Straight up, straight down or no direction: any right axis will do.
-  if (right.length() > 0.0f) right.normalise();
-  else right = Ogre::Vector3::UNIT_X;
-  const Ogre::Vector3 up = direction.crossProduct(right);
+  if (right == Vector{0.0, 0.0, 0.0}) right = {1.0, 0.0, 0.0};
+  const Vector up = cross(direction, right);
 
-  const float a1 = std::atan2(up.z, direction.z);
-  const float a2 = std::atan2(-right.z, std::sqrt(right.x * right.x + right.y * right.y));
-  const float a3 = std::atan2(direction.x * std::sin(a1) - up.x * std::cos(a1),
-                              up.y * std::cos(a1) - direction.y * std::sin(a1));
-  const Ogre::Vector3 angles(a1 * kRadiansToDegrees, a2 * kRadiansToDegrees, a3 * kRadiansToDegrees);
-  if (direction.z < 0.0f) return {angles.x - 180.0f, 180.0f - angles.y, angles.z - 180.0f};
-  return angles;
+  const double a1 = std::atan2(up[2], direction[2]);
+  const double a2 = std::atan2(-right[2], std::sqrt(right[0] * right[0] + right[1] * right[1]));
+  const double a3 = std::atan2(direction[0] * std::sin(a1) - up[0] * std::cos(a1),
+                               up[1] * std::cos(a1) - direction[1] * std::sin(a1));
+  const double x = a1 * kRadiansToDegrees;
+  const double y = a2 * kRadiansToDegrees;
+  const double z = a3 * kRadiansToDegrees;
+  if (direction[2] < 0.0) return Ogre::Vector3(float(x - 180.0), float(180.0 - y), float(z - 180.0));
+  return Ogre::Vector3(float(x), float(y), float(z));
 }
 
 void ZrvBase3D::RotateTowards(std::string target, float rotationX, float rotationY, float rotationZ, int xAngle,
