@@ -1,9 +1,10 @@
 // Aiming of scene objects: where a named target is, and the Euler angles
 // that turn an object's local +Z towards it.
+#include "engine/scene/ZrvBase3D.h"
+
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/SceneObjectGuard.h"
-#include "engine/scene/ZrvBase3D.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>

@@ -1,9 +1,10 @@
 // Lifecycle of scene objects: registration, entering and leaving the scene,
 // removal during play, the one-time clear and destruction.
+#include "engine/scene/ZrvBase3D.h"
+
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/SceneObjectGuard.h"
-#include "engine/scene/ZrvBase3D.h"
 
 #include <OgreEntity.h>
 #include <OgreManualObject.h>

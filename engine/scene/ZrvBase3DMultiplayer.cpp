@@ -1,7 +1,8 @@
 // Multiplayer identity of scene objects and the numeric properties through
 // which the session reads and writes their state.
-#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/ZrvBase3D.h"
+
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/binding/LuaBinding.h"
 
 #include <OgreSceneNode.h>

@@ -1,7 +1,8 @@
 // The pivot of scene objects: a child node that carries the entity at an
 // axis offset, and the rigid body's place relative to it.
-#include "engine/scene/NodeTransform.h"
 #include "engine/scene/ZrvBase3D.h"
+
+#include "engine/scene/NodeTransform.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>

@@ -1,9 +1,10 @@
 // Position, Euler angles, orientation, scale and local moves of scene
 // objects, kept in step with their nodes and rigid bodies.
+#include "engine/scene/ZrvBase3D.h"
+
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/SceneObjectGuard.h"
-#include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ZrvEulerHelper.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
