@@ -7,6 +7,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvFullscreenManager.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/core/EngineDocumentHost.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
@@ -36,6 +37,7 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
   engineInstance = this;
   // A process may make another engine after one has closed.
   shuttingDown = false;
+  documentHost = std::make_unique<EngineDocumentHost>(*this);
   init();
 }
 
@@ -49,6 +51,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   lua = LuaState();
+  documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;
 }
 

@@ -44,6 +44,7 @@ class AssetLoader;
 class CodeRunner;
 class CodeSchema;
 class EngineCommands;
+class EngineDocumentHost;
 class MyHttpClient;
 class ScriptParser;
 class ZrvEvent;
@@ -622,6 +623,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   void stepPhysics(const Ogre::FrameEvent& evt);
   // Fires event 27 when the sign-in state differs from the last frame's.
   void checkAuthenticationChange();
+
+  std::unique_ptr<EngineDocumentHost> documentHost;
 
   static Zorvane3DEngine* engineInstance;
   static bool shuttingDown;

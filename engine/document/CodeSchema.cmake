@@ -1,6 +1,6 @@
 # Code schema: the schema of game documents, its validator and the assets
 # document of game packages.
-target_sources(Zorvane3DEngine PRIVATE
+target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CodeSchema.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeSchemaAssets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SchemaValidator.cpp

@@ -1,7 +1,8 @@
 # Game document store: documents with ids and GUIDs, format migration, edit
 # operations with undo history, autosave and export text.
-target_sources(Zorvane3DEngine PRIVATE
+target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlCanonical.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvDocumentHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvGuid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSave.cpp
@@ -12,7 +13,7 @@ target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlMigration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlNode.cpp
 )
-target_link_libraries(Zorvane3DEngine PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
+target_link_libraries(Zorvane3DDocument PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
 
 zrv_add_test(NAME ZrvDocumentTests LABEL headless
   SOURCES

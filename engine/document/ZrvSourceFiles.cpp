@@ -2,8 +2,7 @@
 // id index, the GUID index and levels.
 #include "engine/document/ZrvSourceFiles.h"
 
-#include "engine/app/ZrvEventEnum.h"
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvDocumentHost.h"
 #include "engine/document/ZrvGuid.h"
 #include "engine/document/ZrvXmlMigration.h"
 #include "utils/storage/XmlTreeWalk.h"
@@ -47,9 +46,7 @@ ZrvSourceFiles::ZrvSourceFiles() = default;
 
 ZrvSourceFiles::~ZrvSourceFiles() {
   if (frameListenerId >= 0) {
-    if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
-      engine->removeEventListener(ZrvEventEnum::FrameRenderingQueued, frameListenerId);
-    }
+    if (ZrvDocumentHost* host = ZrvDocumentHost::get()) host->removeFrameTick(frameListenerId);
   }
 }
 

@@ -2,9 +2,7 @@
 // mark a pending change, which becomes one step once it has settled.
 #include "engine/document/ZrvSourceFiles.h"
 
-#include "engine/app/ZrvEventEnum.h"
-#include "engine/app/ZrvListenerMode.h"
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvDocumentHost.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/storage/XmlUtils.h"
 
@@ -159,18 +157,16 @@ void ZrvSourceFiles::onFrameTick() {
 void ZrvSourceFiles::setHistoryEnabled(bool enabled) {
   if (enabled == historyEnabled) return;
   historyEnabled = enabled;
-  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  ZrvDocumentHost* host = ZrvDocumentHost::get();
   if (enabled) {
-    if (engine && frameListenerId < 0) {
-      frameListenerId = engine->addEventListener(
-          ZrvEventEnum::FrameRenderingQueued,
-          [this](std::shared_ptr<ZrvEvent>) { guarded("ZrvSourceFiles::onFrameTick", [this] { onFrameTick(); }); },
-          ZrvListenerMode::Always);
+    if (host && frameListenerId < 0) {
+      frameListenerId =
+          host->addFrameTick([this] { guarded("ZrvSourceFiles::onFrameTick", [this] { onFrameTick(); }); });
     }
     return;
   }
-  if (engine && frameListenerId >= 0) {
-    engine->removeEventListener(ZrvEventEnum::FrameRenderingQueued, frameListenerId);
+  if (host && frameListenerId >= 0) {
+    host->removeFrameTick(frameListenerId);
     frameListenerId = -1;
   }
   clearHistoryState();

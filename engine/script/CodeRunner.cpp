@@ -3,8 +3,8 @@
 #include "engine/script/CodeRunner.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptParser.h"
-#include "engine/script/ScriptText.h"
 #include "utils/core/ZrvLog.h"
 
 #include <lua.hpp>
@@ -14,13 +14,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// Lua names a text chunk after its source; long sources are cut.
-constexpr std::size_t kChunkNameLength = 508;
-
-std::string chunkNameOf(const std::string& code) {
-  return code.size() > kChunkNameLength ? code.substr(0, kChunkNameLength) + "..." : code;
-}
 
 // The error value on top of the stack as text.
 std::string errorOnTop(lua_State* L) {
@@ -40,52 +33,14 @@ CodeRunner::~CodeRunner() {
 
 lua_State* CodeRunner::luaState() const { return engine ? engine->getLua() : nullptr; }
 
-bool CodeRunner::validateScript(const std::string& code) { return validateChunk({code}, chunkNameOf(code)); }
-
-bool CodeRunner::validateGenerated(const ScriptText& text) {
-  const ScriptText::CheckText check = text.checkText();
-  // Named as the whole text would be: only the first characters count.
-  if (validateChunk(check.pieces, chunkNameOf(text.prefix(kChunkNameLength + 1)))) return true;
-  lastValidationError = check.wholeTextMessage(lastValidationError);
-  return false;
+bool CodeRunner::validateScript(const std::string& code) {
+  lua_State* L = luaState();
+  return !L || LuaChunkCheck::compilesScript(L, code, lastValidationError);
 }
 
-bool CodeRunner::validateChunk(const std::vector<std::string_view>& pieces, const std::string& chunkName) {
+bool CodeRunner::validateGenerated(const ScriptText& text) {
   lua_State* L = luaState();
-  if (!L) return true;
-  // Lua reads the chunk piece by piece: no copy of the text is made.
-  struct Reader {
-    const std::vector<std::string_view>& pieces;
-    std::size_t next = 0;
-    static const char* read(lua_State*, void* data, std::size_t* size) {
-      auto* reader = static_cast<Reader*>(data);
-      while (reader->next < reader->pieces.size() && reader->pieces[reader->next].empty()) ++reader->next;
-      if (reader->next == reader->pieces.size()) {
-        *size = 0;
-        return nullptr;
-      }
-      const std::string_view piece = reader->pieces[reader->next++];
-      *size = piece.size();
-      return piece.data();
-    }
-  } reader{pieces};
-  try {
-    const int top = lua_gettop(L);
-    // Text only: generated programs are source, and a precompiled chunk is
-    // never taken from a document.
-    const int status = lua_load(L, &Reader::read, &reader, chunkName.c_str(), "t");
-    if (status == LUA_OK) {
-      lua_settop(L, top);
-      lastValidationError.clear();
-      return true;
-    }
-    lastValidationError = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    lua_settop(L, top);
-    return false;
-  } catch (const std::exception& error) {
-    lastValidationError = error.what();
-    return false;
-  }
+  return !L || LuaChunkCheck::compilesGenerated(L, text, lastValidationError);
 }
 
 std::string CodeRunner::getLastValidationError() const { return lastValidationError; }
@@ -99,7 +54,7 @@ bool CodeRunner::runText(const std::string& code, std::string& error) {
   const int top = lua_gettop(L);
   // Text only, like the compile check: a crafted binary chunk can break out
   // of the Lua VM.
-  int status = luaL_loadbufferx(L, code.data(), code.size(), chunkNameOf(code).c_str(), "t");
+  int status = luaL_loadbufferx(L, code.data(), code.size(), LuaChunkCheck::chunkNameOf(code).c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(L, 0, LUA_MULTRET, 0);
   if (status != LUA_OK) error = errorOnTop(L);
   lua_settop(L, top);

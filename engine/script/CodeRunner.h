@@ -127,8 +127,6 @@ class CodeRunner {
   // The engine replaces its Lua state on every reset, so the state is asked
   // for at each use instead of being kept.
   lua_State* luaState() const;
-  // Compiles the pieces as one text chunk and drops the compiled chunk.
-  bool validateChunk(const std::vector<std::string_view>& pieces, const std::string& chunkName);
   // Runs a text chunk; on a Lua error returns false with the message.
   bool runText(const std::string& code, std::string& error);
   bool executeSlice();

@@ -1,8 +1,8 @@
 // Attributes and typed values of the command generator base.
 #include "engine/script/CommandBase.h"
 
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
+#include "engine/document/ZrvDocumentHost.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptUtils.h"
 #include "engine/script/StringConversionUtils.h"
@@ -81,7 +81,7 @@ bool isAsciiIdentifierChar(char c) {
 }  // namespace
 
 CommandBase::CommandBase()
-    : parser(ScriptParser::getInstance()), engine(Zorvane3DEngine::getEngine()) {
+    : parser(ScriptParser::getInstance()), engine(ZrvDocumentHost::get()) {
   schema = parser->schema;
 }
 

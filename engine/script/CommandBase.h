@@ -14,7 +14,7 @@ namespace Zorvane3D {
 
 class CodeSchema;
 class ScriptParser;
-class Zorvane3DEngine;
+class ZrvDocumentHost;
 
 // Base of every per-element Lua generator. One generator object serves every
 // element of its element name and keeps no state between elements. It reads
@@ -128,8 +128,9 @@ class CommandBase {
   // The generator's own schema.
   std::shared_ptr<CodeSchema> schema;
   ScriptParser* parser;
-  // May be null (a generator built without an engine).
-  Zorvane3DEngine* engine;
+  // The engine that hosts the generator; null without one (the script
+  // compiler).
+  ZrvDocumentHost* engine;
 
  private:
   std::string globalReference(const std::string& name);

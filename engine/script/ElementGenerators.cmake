@@ -1,5 +1,5 @@
 # Element generators: scene objects, containers, submodels and shaders.
-target_sources(Zorvane3DEngine PRIVATE
+target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ClassBaseParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommentParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LevelParser.cpp

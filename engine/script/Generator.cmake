@@ -1,11 +1,13 @@
 # Script generator: the game document becomes one Lua program. Result
 # records, Lua text utilities, the command generator base, the generator
-# with its keyword table, the program prelude and the compile check.
-target_sources(Zorvane3DEngine PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/CodeRunner.cpp
+# with its keyword table, the program prelude, the compile check and the
+# frame-budgeted and code-block forms of generation. The runner, which runs
+# programs on the engine's Lua state, is the engine's.
+target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp
@@ -15,7 +17,10 @@ target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScriptResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCodeBlocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserIncremental.cpp
 )
+target_sources(Zorvane3DEngine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CodeRunner.cpp)
 
 # Generated programs are also checked with the stock Lua compiler.
 find_program(ZRV_LUAC NAMES luac5.4 REQUIRED)
@@ -28,6 +33,7 @@ zrv_add_test(NAME ZrvGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GeneratorTestFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserPreludeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptResultTest.cpp

@@ -4,8 +4,6 @@
 target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CodeRunnerFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeRunnerPipeline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCodeBlocks.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScriptParserIncremental.cpp
 )
 
 zrv_add_test(NAME ZrvRunnerTests LABEL headless

@@ -1,8 +1,8 @@
 #include "engine/script/ScriptParser.h"
 
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
-#include "engine/script/CodeRunner.h"
+#include "engine/document/ZrvDocumentHost.h"
+#include "engine/script/LuaChunkCheck.h"
 #include "engine/script/CommandBase.h"
 #include "engine/script/ScriptUtils.h"
 #include "utils/core/ZrvLog.h"
@@ -28,12 +28,10 @@ void logWarning(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The schema comes from the engine's resources.
 Ogre::Root* engineRoot() {
-  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
-  if (!engine) throw std::runtime_error("ScriptParser needs the engine");
-  // A headless engine runs on a root that its host made.
-  Ogre::Root* root = engine->getRoot();
-  return root ? root : Ogre::Root::getSingletonPtr();
+  if (!ZrvDocumentHost::get()) throw std::runtime_error("ScriptParser needs the engine");
+  return Ogre::Root::getSingletonPtr();
 }
 
 // A schema flag of a command that counts only when it is the integer 1.
@@ -74,7 +72,7 @@ void ScriptParser::construct(const std::function<std::shared_ptr<CodeSchema>()>&
   instance = this;
   try {
     schema = makeSchema();
-    validator = std::make_unique<CodeRunner>();
+    validator = std::make_unique<LuaChunkCheck>();
     initLuaCommand();
   } catch (...) {
     instance = nullptr;

@@ -22,7 +22,7 @@ class Root;
 
 namespace Zorvane3D {
 
-class CodeRunner;
+class LuaChunkCheck;
 class CodeSchema;
 class CommandBase;
 class ZrvSourceFiles;
@@ -166,7 +166,7 @@ class ScriptParser {
   std::shared_ptr<CodeSchema> schema;
 
  protected:
-  std::unique_ptr<CodeRunner> validator;
+  std::unique_ptr<LuaChunkCheck> validator;
   std::vector<std::string> mainVariables;
   std::unordered_map<std::string, std::string> mainVariableTypes;
   std::unordered_map<std::string, std::shared_ptr<CommandBase>> commands;

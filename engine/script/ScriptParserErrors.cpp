@@ -2,7 +2,7 @@
 // log, each with its element's byte offset in the document.
 #include "engine/script/ScriptParser.h"
 
-#include "engine/script/CodeRunner.h"
+#include "engine/script/LuaChunkCheck.h"
 #include "utils/core/ZrvLog.h"
 
 namespace Zorvane3D {

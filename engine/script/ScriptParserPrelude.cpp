@@ -2,7 +2,7 @@
 // its coroutine form.
 #include "engine/script/ScriptParser.h"
 
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvDocumentHost.h"
 #include "engine/document/CodeSchema.h"
 
 #include <string_view>
@@ -120,8 +120,8 @@ void ScriptParser::addLuaSettings(ScriptResult& result) {
 void ScriptParser::handleLuaNilConditions(ScriptResult& result) { result.script += kNilConditions; }
 
 void ScriptParser::scanXmlForRuntimeFlags(const pugi::xml_node& root, ScriptResult& result) {
-  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
-  if (engine) engine->clearMeshCacheEligibility();
+  ZrvDocumentHost* host = ZrvDocumentHost::get();
+  if (host) host->clearMeshCacheEligibility();
   bool left = false;
   bool right = false;
   std::vector<pugi::xml_node> pending;
@@ -138,8 +138,8 @@ void ScriptParser::scanXmlForRuntimeFlags(const pugi::xml_node& root, ScriptResu
     }
     // Objects under a mouse condition keep their triangles cached for
     // exact picking.
-    if (engine && schema && schema->commandHasFlag(element.name(), "triggersMeshCache")) {
-      engine->markMeshCacheEligibleXmlId(element.parent().attribute("id").as_int(-1));
+    if (host && schema && schema->commandHasFlag(element.name(), "triggersMeshCache")) {
+      host->markMeshCacheEligibleXmlId(element.parent().attribute("id").as_int(-1));
     }
     for (pugi::xml_node child : element.children()) {
       if (child.type() == pugi::node_element) pending.push_back(child);

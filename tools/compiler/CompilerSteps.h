@@ -13,8 +13,8 @@ class LogManager;
 namespace Zorvane3D {
 
 class CodeSchema;
+class ScriptParser;
 class ScriptResult;
-class Zorvane3DEngine;
 
 // The version that game packages carry and the game runtime checks.
 constexpr std::int32_t kCompilerVersion = 146;
@@ -44,11 +44,20 @@ CompilerOgre initOgreHeadless(const std::string& mediaPath);
 // "codeSchema.xml" of the media folder, read once for the whole run.
 std::shared_ptr<CodeSchema> loadCodeSchema(const std::string& mediaPath);
 
-// Hands the parsed document over to the engine's document store as its main
+// The script generator on the run's schema. A compile needs nothing else of
+// the engine: no engine object is made, and the engine's libraries (renderer,
+// window, physics, sound, network) are never loaded.
+std::unique_ptr<ScriptParser> createScriptParser(std::shared_ptr<CodeSchema> schema);
+
+// Hands the parsed document over to the document store as its main
 // document, as the user wrote it (never written out and parsed again), and
-// generates the program. Throws "Failed to load XML into source files" or
-// "ScriptParser not available".
-ScriptResult compileXmlToLua(Zorvane3DEngine& engine, pugi::xml_document&& document);
+// generates the program. Throws "Failed to load XML into source files", or
+// when the program does not compile as a whole (checkProgramAsAWhole).
+ScriptResult compileXmlToLua(ScriptParser& parser, pugi::xml_document&& document);
+
+// Throws when a program too large for Lua's per-function limits does not
+// compile; a program that cannot cross them is not compiled again.
+void checkProgramAsAWhole(const std::string& program);
 
 // Writes `text` whole, through a temporary file renamed over `path`. On
 // failure returns false with the reason in `error`.

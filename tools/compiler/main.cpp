@@ -1,17 +1,20 @@
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/SchemaValidator.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
+#include "tools/compiler/BatchHeap.h"
 #include "tools/compiler/CompilerArgs.h"
 #include "tools/compiler/CompilerSteps.h"
 #include "utils/core/ZrvLog.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +23,15 @@
 using namespace Zorvane3D;
 
 namespace {
+
+// A compile's heap peaks near 80 times the document's size.
+std::size_t batchHeapSize(const std::string& inputPath) {
+  constexpr std::uintmax_t kMin = std::uintmax_t{32} << 20;
+  constexpr std::uintmax_t kMax = std::uintmax_t{1} << 30;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(inputPath, ec);
+  return static_cast<std::size_t>(ec ? kMin : std::clamp(size * 80, kMin, kMax));
+}
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -42,10 +54,11 @@ bool reportSchemaIssues(const pugi::xml_document& document, CodeSchema& schema, 
 // a game without it.
 int compileAndWrite(pugi::xml_document&& document, const std::shared_ptr<CodeSchema>& schema,
                     const CompilerArgs& args) {
-  std::unique_ptr<Zorvane3DEngine> engine;
+  // The generator is the whole of the headless engine a compile needs; a
+  // failure to make it keeps the message callers know.
+  std::unique_ptr<ScriptParser> parser;
   try {
-    engine = std::make_unique<Zorvane3DEngine>("ZrvCompiler");
-    engine->setupHeadless(schema);
+    parser = createScriptParser(schema);
   } catch (const std::exception& error) {
     printError(std::string("Error: Failed to create engine: ") + error.what());
     return 1;
@@ -53,7 +66,7 @@ int compileAndWrite(pugi::xml_document&& document, const std::shared_ptr<CodeSch
 
   ScriptResult result;
   try {
-    result = compileXmlToLua(*engine, std::move(document));
+    result = compileXmlToLua(*parser, std::move(document));
   } catch (const std::exception& error) {
     printError(std::string("Error: ") + error.what());
     return 1;
@@ -112,6 +125,7 @@ int main(int argc, char** argv) {
 
   CompilerArgs args;
   if (!parseArgs(argc, argv, args)) return 1;
+  prepareBatchHeap(batchHeapSize(args.inputPath));
 
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_file(args.inputPath.c_str());

@@ -2,7 +2,6 @@
 // checked against the code schema, loaded into the document store, turned
 // into the game's Lua program, and that program compiled (not run). Text
 // that does not parse must be refused; a generated program must compile.
-#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/SchemaValidator.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -47,16 +46,12 @@ class DocumentTarget final : public FuzzTarget {
     // One schema for the check and the generator, as the script compiler
     // reads it.
     schema = CodeSchema::fromFile((mediaFolder() / "codeSchema.xml").string());
-    engine = std::make_unique<Zorvane3DEngine>("ZrvFuzz");
-    engine->setupHeadless(schema);
-    parser = engine->getScriptParser();
-    if (!parser) throw std::runtime_error("the headless engine has no script parser");
+    parser = std::make_unique<ScriptParser>(schema);
   }
 
   ~DocumentTarget() override {
     ZrvSourceFiles::getInstance()->clear();
     parser.reset();
-    engine.reset();
     schema.reset();
   }
 
@@ -81,8 +76,7 @@ class DocumentTarget final : public FuzzTarget {
  private:
   QuietOgre ogre;
   std::shared_ptr<CodeSchema> schema;
-  std::unique_ptr<Zorvane3DEngine> engine;
-  std::shared_ptr<ScriptParser> parser;
+  std::unique_ptr<ScriptParser> parser;
 };
 
 // Every command of the schema as tags, and its attribute names: documents
