@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cctype>
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 
 namespace Zorvane3D::Testing {
@@ -129,7 +130,7 @@ class StubHttpServer::Connection {
     return data;
   }
 
-  bool write(const std::string& data) {
+  bool write(std::string_view data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
       long n = ssl_ ? SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
@@ -335,17 +336,35 @@ void StubHttpServer::serve(int fd) {
       }
       if (reply.action == StubReply::Action::Close) break;
 
+      const std::uint64_t bodySize = reply.generatedBodyBytes > 0 ? reply.generatedBodyBytes : reply.body.size();
+      closeAfter = closeAfter || !reply.announceLength;
       std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
-      bool hasLength = false;
+      bool hasLength = !reply.announceLength;
       for (const auto& [name, value] : reply.headers) {
         hasLength = hasLength || equalsNoCase(name, "Content-Length");
         response += name + ": " + value + "\r\n";
       }
-      if (!hasLength) response += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+      if (!hasLength) response += "Content-Length: " + std::to_string(bodySize) + "\r\n";
       if (closeAfter) response += "Connection: close\r\n";
       response += "\r\n";
-      if (!isHead) response += reply.body;
-      if (!connection.write(response) || closeAfter) break;
+      if (!connection.write(response)) break;
+      if (isHead) continue;
+      const std::uint64_t sent = std::min(bodySize, reply.cutAfterBytes.value_or(bodySize));
+      if (reply.generatedBodyBytes == 0) {
+        if (!connection.write(std::string_view(reply.body).substr(0, sent))) break;
+      } else {
+        constexpr std::size_t kSlice = 1 << 16;
+        std::string alphabet(kSlice + 26, '\0');
+        for (std::size_t i = 0; i < alphabet.size(); ++i) alphabet[i] = static_cast<char>('a' + i % 26);
+        std::uint64_t at = 0;
+        while (at < sent && !stopping()) {
+          const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(sent - at, kSlice));
+          if (!connection.write(std::string_view(alphabet).substr(at % 26, size))) break;
+          at += size;
+        }
+      }
+      if (sent < bodySize && reply.stallAtCut) waitForStop();
+      if (sent < bodySize || closeAfter) break;
     }
   } catch (const std::exception&) {
     // A malformed request ends its connection; the test sees no reply.

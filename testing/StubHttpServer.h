@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,16 @@ struct StubReply {
   std::string body;
   std::chrono::milliseconds delay{0};  // wait before answering
   Action action = Action::Respond;
+  // Instead of `body`: this many bytes of a repeating alphabet, made while
+  // they are sent, so a test can serve a body larger than it wants to hold.
+  std::uint64_t generatedBodyBytes = 0;
+  // Closes the connection once this many body bytes are out; the head
+  // still announces the whole body.
+  std::optional<std::uint64_t> cutAfterBytes;
+  // With cutAfterBytes: the connection stays open, silent, until the server stops.
+  bool stallAtCut = false;
+  // Without a Content-Length header the body ends when the connection does.
+  bool announceLength = true;
 
   static StubReply text(int status, std::string body);
   static StubReply hang();

@@ -35,6 +35,8 @@ bool Zorvane3DEngine::shuttingDown = false;
 Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(appName) {
   if (engineInstance) throw std::runtime_error("Only one instance of Zorvane3DEngine is allowed");
   engineInstance = this;
+  // A process may make another engine after one has closed.
+  shuttingDown = false;
   documentHost = std::make_unique<EngineDocumentHost>(*this);
   init();
 }

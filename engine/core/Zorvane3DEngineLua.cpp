@@ -7,6 +7,7 @@
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -92,6 +93,8 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("setup", ZrvSetup::getInstance());
   ZrvSaveLoad::initLua(L);
   engineTable.set("saveLoad", ZrvSaveLoad::getInstance());
+  ZrvMultiplayer::initLua(L);
+  engineTable.set("multiplayer", ZrvMultiplayer::getInstance());
 
   globals.set("engine", engineTable);
   globals.set("random", random);

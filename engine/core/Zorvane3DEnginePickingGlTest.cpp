@@ -245,3 +245,25 @@ TEST_F(PickingGlTest, theSceneCentreLeavesRoomForTheEditorPanels) {
 }
 
 }  // namespace
+
+TEST_F(PickingGlTest, anObjectDestroyedWithoutClearLeavesNothingToPick) {
+  MeshObject& holder = add(box(50), V::ZERO);
+  // In the graph under a registered object, never registered itself, as a
+  // Lua object that was never initialised.
+  auto lost = std::make_shared<MeshObject>("lost", box(20));
+  lost->addToScene(holder.getNode());
+  lost->getNode()->setPosition(centreRay.getPoint(300) - holder.getNode()->getPosition());
+  frame();
+  ASSERT_THAT(pick(SceneObject, true), ElementsAre(lost->getEntityName(), holder.getEntityName()));
+
+  lost.reset();
+  frame();
+  const std::vector<std::string> names = pick(SceneObject, true);
+  EXPECT_THAT(names, ElementsAre(holder.getEntityName()));
+  for (const std::string& name : names) {
+    const ZrvBase3D* owner = ZrvBase3D::fromNode(engine->getSceneManager()->getEntity(name)->getParentNode());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->getName(), "object");
+  }
+  EXPECT_TRUE(under(holder, 0));
+}

@@ -18,9 +18,11 @@ class TestSceneObject : public ZrvBase3D {
   explicit TestSceneObject(std::string name, std::string objectLevel = {}) : ZrvBase3D(std::move(name)) {
     setLevel(std::move(objectLevel));
   }
-  // A prefab cube on the object's node (needs software buffers).
-  void giveEntity() {
-    entity = sceneManager->createEntity(Ogre::SceneManager::PT_CUBE);
+  // An entity of the named mesh, or of the prefab cube, on the object's
+  // node (needs software buffers).
+  void giveEntity(const std::string& meshName = {}) {
+    entity = meshName.empty() ? sceneManager->createEntity(Ogre::SceneManager::PT_CUBE)
+                              : sceneManager->createEntity(meshName);
     node->attachObject(entity);
   }
   void clear() override {

@@ -1,3 +1,4 @@
+// Construction, identity, children and scene-graph lookups of scene objects.
 #include "engine/scene/ZrvBase3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -5,6 +6,8 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreEntity.h>
+#include <OgreManualObject.h>
+#include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <btBulletDynamicsCommon.h>
@@ -13,32 +16,14 @@
 
 namespace Zorvane3D {
 
-namespace {
-
-constexpr const char* kWarning = "\xE2\x9A\xA0\xEF\xB8\x8F ";
-
-// Runs `step`, logging a failure as `prefix` + what, or `unknown`.
-template <typename Step>
-bool logged(const std::string& prefix, const std::string& unknown, Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (const std::exception& error) {
-    ZrvLog::message(prefix + error.what());
-  } catch (...) {
-    ZrvLog::message(unknown);
-  }
-  return false;
-}
-
-}  // namespace
-
 ZrvBase3D::ZrvBase3D(std::string objectName)
     : id(Zorvane3DUtils::getNextIdStr()),
       name(std::move(objectName)),
       meshName(name + id),
       entityName(name + "_entity_" + id),
-      engine(Zorvane3DEngine::getEngine()) {
+      engine(Zorvane3DEngine::getEngine()),
+      meshManager(Ogre::MeshManager::getSingletonPtr()),
+      manualObject(std::make_unique<Ogre::ManualObject>("manual_" + name + id)) {
   if (engine) {
     sceneManager = engine->getSceneManager();
     rootSceneNode = engine->getRootSceneNode();
@@ -46,79 +31,15 @@ ZrvBase3D::ZrvBase3D(std::string objectName)
   if (sceneManager) {
     node = sceneManager->createSceneNode();
     node->getUserObjectBindings().setUserAny(kObjectBindingKey, Ogre::Any(this));
+    const Ogre::Quaternion& start = node->getOrientation();
+    orientationX = start.x;
+    orientationY = start.y;
+    orientationZ = start.z;
+    orientationW = start.w;
   }
 }
 
 std::string ZrvBase3D::getNextId() { return Zorvane3DUtils::getNextIdStr(); }
-
-void ZrvBase3D::init() {
-  const bool ok = logged(kWarning + std::string("Error initializing object '") + name + "': ",
-                         kWarning + std::string("Unknown error initializing object '") + name + "'", [this] {
-                           // Throws std::bad_weak_ptr when no shared pointer owns the object.
-                           const auto self = shared_from_this();
-                           if (engine) engine->add3DObject(self.get());
-                         });
-  if (ok) initialised = true;
-}
-
-void ZrvBase3D::addToScene(Ogre::SceneNode* parent) {
-  if (inScene) return;
-  inScene = true;
-  const bool ok = logged(kWarning + std::string("Error adding object '") + name + "' to scene: ",
-                         kWarning + std::string("Unknown error adding object '") + name + "' to scene", [&] {
-                           if (engine) engine->addToScene(this, parent);
-                           if (parent) parentObject = fromNode(parent);
-                         });
-  if (!ok) inScene = false;
-}
-
-void ZrvBase3D::removeFromScene() {
-  if (!inScene) return;
-  inScene = false;
-  if (!engine) return;
-  logged(kWarning + std::string("Error removing object '") + name + "' from scene: ",
-         kWarning + std::string("Unknown error removing object '") + name + "' from scene",
-         [this] { engine->removeFromScene(this); });
-}
-
-void ZrvBase3D::remove() {
-  if (removed) return;
-  removed = true;
-  if (!engine) return;
-  removeFromPhysicsWorld();
-  // The step keeps the object alive until it has run.
-  std::shared_ptr<ZrvBase3D> self = weak_from_this().lock();
-  engine->deferAction([self, this] {
-    logged("Error removing object '" + name + "': ", "Unknown error removing object '" + name + "'", [this] {
-      // Stopping the game clears every object anyway.
-      if (engine && engine->isRunning()) removeFromScene();
-    });
-  });
-}
-
-void ZrvBase3D::removeFromPhysicsWorld() {
-  if (!engine) return;
-  dropRigidBody();
-  engine->remove3DObject(this);
-  engine->removeObjectLoops(this);
-}
-
-void ZrvBase3D::clear() {
-  if (cleared) return;
-  cleared = true;
-  removeFromScene();
-  if (engine) engine->remove3DObject(this);
-  dropRigidBody();
-  if (entity) {
-    if (entity->getParentSceneNode()) entity->detachFromParent();
-    if (sceneManager) sceneManager->destroyEntity(entity);
-    entity = nullptr;
-  }
-  if (node) {
-    if (sceneManager) sceneManager->destroySceneNode(node);
-    node = nullptr;
-  }
-}
 
 void ZrvBase3D::setXmlId(int value) {
   xmlId = value;
@@ -126,6 +47,8 @@ void ZrvBase3D::setXmlId(int value) {
   xmlNode = engine->getXmlNodeById(value);
   engine->addToObjByXmlIdMap(this);
 }
+
+Ogre::SceneNode* ZrvBase3D::getVisualNode() const { return axisNode ? axisNode : node; }
 
 void ZrvBase3D::setMask(EntityMaskEnum value) {
   mask = value;
@@ -187,6 +110,11 @@ ZrvBase3D* ZrvBase3D::fromNode(const Ogre::Node* sceneNode) {
 }
 
 ZrvBase3D* ZrvBase3D::getParentObject() const { return node ? fromNode(node->getParent()) : nullptr; }
+
+bool ZrvBase3D::parentModelIsMesh() const {
+  const ZrvBase3D* parent = getParentObject();
+  return parent && parent->isMesh();
+}
 
 void ZrvBase3D::enableRigidBody() {
   if (rigidBody && engine && !rigidBody->isInWorld()) engine->addRigidBodyToWorld(rigidBody);

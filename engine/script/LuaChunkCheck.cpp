@@ -60,6 +60,10 @@ LuaChunkCheck::~LuaChunkCheck() { lua_close(state); }
 
 bool LuaChunkCheck::validateScript(const std::string& code) { return compilesScript(state, code, lastError); }
 
+bool LuaChunkCheck::validateScript(const std::string& code, const std::string& chunkName) {
+  return compilesPieces(state, {code}, chunkName, lastError);
+}
+
 bool LuaChunkCheck::validateGenerated(const ScriptText& text) { return compilesGenerated(state, text, lastError); }
 
 bool LuaChunkCheck::compilesScript(lua_State* L, const std::string& code, std::string& error) {

@@ -23,6 +23,8 @@ class LuaChunkCheck {
 
   // The text as one chunk, named after its first characters.
   bool validateScript(const std::string& code);
+  // The text as one chunk of the given name ("=name" names it as written).
+  bool validateScript(const std::string& code, const std::string& chunkName);
   // Generated text: its checked children are left out (each compiled on
   // its own before), the chunk is named after the whole text and the
   // message's line numbers are the whole text's.

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -76,14 +77,20 @@ bool readOptions(int argc, char** argv, Options& options) {
 }
 
 // Wall-clock seconds of one run of a program; throws when it fails.
-double timeProgram(const std::vector<std::string>& arguments) {
+struct ProgramRun {
+  double seconds = 0;
+  int exitCode = 0;
+};
+
+// Runs a program with its output thrown away and its errors in `errors`.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& errors) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -93,8 +100,23 @@ double timeProgram(const std::vector<std::string>& arguments) {
   while (waitpid(child, &status, 0) < 0) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
-  return seconds;
+  return {seconds, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+double timeProgram(const std::vector<std::string>& arguments) {
+  const ProgramRun run = runProgram(arguments, "/dev/null");
+  if (run.exitCode != 0) throw std::runtime_error(arguments[0] + " failed");
+  return run.seconds;
+}
+
+// The compiler's "Error: " line, for a refused document.
+std::string errorLineOf(const fs::path& errors) {
+  std::ifstream in(errors);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Error: ", 0) == 0) return line;
+  }
+  return "no error line";
 }
 
 double median(std::vector<double> values) {
@@ -185,21 +207,27 @@ struct Timing {
   std::size_t luaBytes = 0;
   double compile = 0;
   double luac = 0;
+  // The compiler's error when it refused the document; then luac is not run.
+  std::string refusal;
 };
 
 Timing measure(const Options& options, const std::string& xml, const fs::path& folder, int runs) {
   const fs::path input = folder / "benchmark.xml";
   const fs::path output = folder / "benchmark.lua";
   writeFile(input, xml);
+  const fs::path errors = folder / "compiler-errors.txt";
   std::vector<double> compile;
   std::vector<double> luac;
   // Taken in turns, so both see the same load on a shared machine.
   for (int run = 0; run < runs; ++run) {
-    compile.push_back(timeProgram({options.compiler, "--input", input.string(), "--output", output.string(),
-                                   "--media-path", options.mediaPath}));
+    const ProgramRun compiled = runProgram(
+        {options.compiler, "--input", input.string(), "--output", output.string(), "--media-path", options.mediaPath},
+        errors.string());
+    if (compiled.exitCode != 0) return {xml.size(), 0, compiled.seconds, 0, errorLineOf(errors)};
+    compile.push_back(compiled.seconds);
     luac.push_back(timeProgram({options.luac, "-p", output.string()}));
   }
-  return {xml.size(), static_cast<std::size_t>(fs::file_size(output)), median(compile), median(luac)};
+  return {xml.size(), static_cast<std::size_t>(fs::file_size(output)), median(compile), median(luac), ""};
 }
 
 }  // namespace
@@ -230,6 +258,7 @@ int main(int argc, char** argv) {
 
     std::printf("commands with generators: %zu\n", commands.size());
     const Timing game = measure(options, buildDocument(commands, options.objects, false), folder, options.runs);
+    if (!game.refusal.empty()) throw std::runtime_error("the compiler refused the game: " + game.refusal);
     std::printf("objects:                  %d (%zu bytes of XML, %zu bytes of Lua)\n", options.objects,
                 game.xmlBytes, game.luaBytes);
     std::printf("runs:                     %d (medians)\n", options.runs);
@@ -246,7 +275,11 @@ int main(int argc, char** argv) {
                   flat.xmlBytes / 1e6, flat.luaBytes / 1e6);
       std::printf("ZrvCompiler:              %.2f s (%.1f ms per MB of XML; %.1f for the game above)\n",
                   flat.compile, flat.compile * 1e3 / (flat.xmlBytes / 1e6), game.compile * 1e3 / (game.xmlBytes / 1e6));
-      std::printf("luac5.4 -p:               %.2f s (ratio %.2f)\n", flat.luac, flat.compile / flat.luac);
+      if (flat.refusal.empty()) {
+        std::printf("luac5.4 -p:               %.2f s (ratio %.2f)\n", flat.luac, flat.compile / flat.luac);
+      } else {
+        std::printf("refused:                  %s\n", flat.refusal.c_str());
+      }
     }
     if (std::getenv("ZRV_BENCHMARK_KEEP")) {
       std::printf("files kept in:            %s\n", folder.c_str());

@@ -2,6 +2,7 @@
 
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
 #include "utils/storage/AtomicFileWriter.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +26,17 @@ namespace Zorvane3D {
 namespace {
 
 constexpr const char* kDefaultMediaPath = "Media";
+
+// Lua's limit on the functions one function may hold.
+constexpr std::size_t kMaxFunctionsInOneFunction = 131071;
+
+std::size_t countWord(std::string_view text, std::string_view word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) {
+    ++count;
+  }
+  return count;
+}
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
@@ -75,7 +88,21 @@ ScriptResult compileXmlToLua(ScriptParser& parser, pugi::xml_document&& document
   store->updateSourceDocument(std::move(document));
   pugi::xml_document* main = store->getMainSourceFile();
   if (!main || !main->document_element()) throw std::runtime_error("Failed to load XML into source files");
-  return parser.getScriptWithCodeBlocks(main);
+  ScriptResult result = parser.getScriptWithCodeBlocks(main);
+  checkProgramAsAWhole(result.coroutineScript);
+  return result;
+}
+
+void checkProgramAsAWhole(const std::string& program) {
+  // Elements are compiled one by one as they are generated. A limit that
+  // only a whole function can cross (the functions it holds: one or more
+  // per object of the game) is checked on the whole program, when it has
+  // enough functions to cross it.
+  if (countWord(program, "function") <= kMaxFunctionsInOneFunction) return;
+  LuaChunkCheck check;
+  if (!check.validateScript(program, "=program")) {
+    throw std::runtime_error("the game is too large for one Lua program: " + check.getLastValidationError());
+  }
 }
 
 bool writeOutputFile(const std::string& path, const std::string& text, std::string& error) {

@@ -51,8 +51,13 @@ std::unique_ptr<ScriptParser> createScriptParser(std::shared_ptr<CodeSchema> sch
 
 // Hands the parsed document over to the document store as its main
 // document, as the user wrote it (never written out and parsed again), and
-// generates the program. Throws "Failed to load XML into source files".
+// generates the program. Throws "Failed to load XML into source files", or
+// when the program does not compile as a whole (checkProgramAsAWhole).
 ScriptResult compileXmlToLua(ScriptParser& parser, pugi::xml_document&& document);
+
+// Throws when a program too large for Lua's per-function limits does not
+// compile; a program that cannot cross them is not compiled again.
+void checkProgramAsAWhole(const std::string& program);
 
 // Writes `text` whole, through a temporary file renamed over `path`. On
 // failure returns false with the reason in `error`.

@@ -4,6 +4,7 @@
 #include "engine/script/binding/LuaBinding.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "tools/compiler/CompilerSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,29 @@ TEST_F(ZrvCompilerRun, documentsNestedAnyDepthCompileToAProgramLuaAccepts) {
     }
     EXPECT_EQ(readFile(assets()).rfind("<?xml", 0), 0u) << "the assets document is written";
   }
+}
+
+// A function holding more functions than Lua allows compiles in no element
+// check; the whole program is refused, and one spread over nested functions
+// is not.
+TEST(ZrvCompilerWholeProgram, tooManyFunctionsInOneFunctionIsRefusedWithLuasReason) {
+  const std::size_t count = 131072;
+  std::string flat = "main = function()\n";
+  std::string nested = "main = function()\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    flat += "f = function() end\n";
+    nested += (i % 1000 == 0 ? "g = function()\n" : "") + std::string("f = function() end\n") +
+              (i % 1000 == 999 ? "end\n" : "");
+  }
+  flat += "end\n";
+  nested += "end\nend\n";
+  try {
+    checkProgramAsAWhole(flat);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("the game is too large for one Lua program: "), std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find("too many functions"), std::string::npos) << error.what();
+  }
+  EXPECT_NO_THROW(checkProgramAsAWhole(nested));
 }

@@ -6,6 +6,9 @@
 #include "utils/net/HttpHeaderLines.h"
 #include "utils/net/MyHttpClient.h"
 
+#include <algorithm>
+#include <strings.h>
+
 namespace Zorvane3D::Fuzz {
 
 namespace {
@@ -22,6 +25,38 @@ bool isOneLineValue(const std::string& value) {
   return true;
 }
 
+// The head's Set-Cookie lines: whole CRLF-ended lines whose name, in any
+// case, is Set-Cookie.
+std::vector<std::string> setCookieLines(const std::string& head) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto end = head.find("\r\n"); end != std::string::npos; end = head.find("\r\n", start)) {
+    const std::string line = head.substr(start, end - start);
+    start = end + 2;
+    if (line.size() >= 11 && ::strncasecmp(line.c_str(), "set-cookie:", 11) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every cookie sent back came from one Set-Cookie line of the head.
+void checkCookiesCameFromSetCookieLines(const std::string& cookies, const std::string& head) {
+  const auto lines = setCookieLines(head);
+  std::size_t start = 0;
+  while (start < cookies.size()) {
+    auto end = cookies.find("; ", start);
+    if (end == std::string::npos) end = cookies.size();
+    const std::string cookie = cookies.substr(start, end - start);
+    start = end + 2;
+    const auto equals = cookie.find('=');
+    const std::string name = cookie.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : cookie.substr(equals + 1);
+    const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(name) != std::string::npos && line.find(value) != std::string::npos;
+    });
+    if (!found) throw FuzzFailure("a cookie that no Set-Cookie line set: " + cookie);
+  }
+}
+
 class HttpHeadersTarget final : public FuzzTarget {
  public:
   void run(std::string_view input) override {
@@ -32,6 +67,7 @@ class HttpHeadersTarget final : public FuzzTarget {
     for (const bool overTls : {true, false}) {
       const std::string cookies = client.getCookieHeader(kHost, overTls);
       if (!isOneLineValue(cookies)) throw FuzzFailure("the Cookie header breaks its line: " + cookies);
+      checkCookiesCameFromSetCookieLines(cookies, head);
     }
 
     std::vector<std::string> lines;
@@ -56,7 +92,7 @@ FuzzTargetInfo httpHeadersTarget() {
   return {"http-headers",
           {"HTTP/1.1 200 OK\r\n", "HTTP/1.1 100 Continue\r\n\r\n", "Set-Cookie:", "Set-Cookie: ", "set-cookie: ",
            "Content-Length: ", "Content-Type: text/html\r\n", "Location: ", "; Secure", "; HttpOnly", "; Path=/",
-           "; Domain=example.test", "; Expires=Wed, 21 Oct 2015 07:28:00 GMT", "=", ";", "\r\n", "\n", "\r", "\t",
+           "; Domain=example.test", "; Expires=Wed, 21 Oct 2015 07:28:00 GMT", "; Max-Age=0", "; Max-Age=", "X-Note: ", "=", ";", "\r\n", "\n", "\r", "\t",
            "\r\n\r\n", "session=", "Cookie: "},
           [] { return std::make_unique<HttpHeadersTarget>(); }};
 }

@@ -6,6 +6,7 @@
 #include "tools/fuzz/FuzzRegistry.h"
 #include "tools/fuzz/LoopbackServer.h"
 #include "utils/net/MyWebSocketClient.h"
+#include "utils/net/Utf8Validator.h"
 #include "utils/net/WebSocketFrame.h"
 #include "utils/net/WebSocketHandshake.h"
 
@@ -44,20 +45,24 @@ Parsed readFrames(std::string_view bytes, const std::vector<std::size_t>& pieces
     at += std::min(size, bytes.size() - at);
     for (;;) {
       WebSocketFrame frame;
-      std::size_t consumed = 0;
-      bool tooLarge = false;
-      const auto outcome = WebSocketFrame::parse(buffer, kMaxPayload, frame, consumed, tooLarge);
-      if (tooLarge) {
+      const auto reading = WebSocketFrame::parse(buffer, kMaxPayload, frame);
+      if (reading.outcome == WebSocketFrame::Parse::TooLarge) {
         parsed.tooLarge = true;
         return parsed;
       }
-      if (outcome == WebSocketFrame::Parse::Incomplete) break;
-      if (outcome == WebSocketFrame::Parse::Invalid) {
+      if (reading.outcome == WebSocketFrame::Parse::Incomplete) break;
+      if (reading.outcome == WebSocketFrame::Parse::Invalid) {
+        if (reading.problem.empty()) throw FuzzFailure("a frame was refused without a reason");
         parsed.invalid = true;
         return parsed;
       }
+      const std::size_t consumed = reading.consumed;
       if (consumed == 0 || consumed > buffer.size()) throw FuzzFailure("a frame consumed a wrong number of bytes");
-      if (frame.payload.size() > kMaxPayload) throw FuzzFailure("a frame passed the payload limit");
+      if ((buffer[1] & 0x80) != 0) throw FuzzFailure("a masked frame from the server was accepted");
+      if ((buffer[0] & 0x70) != 0) throw FuzzFailure("a frame with reserved bits was accepted");
+      if (!WebSocketFrame::isControl(frame.opcode) && frame.payload.size() > kMaxPayload) {
+        throw FuzzFailure("a data frame passed the payload limit");
+      }
       if (WebSocketFrame::isControl(frame.opcode) && (frame.payload.size() > 125 || !frame.fin)) {
         throw FuzzFailure("a control frame was accepted that is too long or fragmented");
       }
@@ -131,26 +136,50 @@ class StandInServer {
 };
 
 // The client's callbacks must come as: open, messages, close; or error,
-// then close; and nothing after the close.
+// then close; and nothing after the close. Text messages are valid UTF-8,
+// and an open connection closes with a code that says how it ended: the
+// server's, 1005, or after an error 1006 or the code the client sent.
 void runClient(StandInServer& server, std::string_view frames) {
   server.willSend(std::string(frames));
-  MyWebSocketClient client;
+  MyWebSocketClient::Options options;
+  options.maxFrameBytes = kMaxPayload;
+  options.maxMessageBytes = 3 * kMaxPayload;
+  MyWebSocketClient client(options);
+  bool opened = false;
+  bool failed = false;
   bool closed = false;
   std::string problem;
+  const auto report = [&](std::string text) {
+    if (problem.empty()) problem = std::move(text);
+  };
   const auto after = [&](const char* what) {
-    if (closed && problem.empty()) problem = std::string(what) + " after the close callback";
+    if (closed) report(std::string(what) + " after the close callback");
   };
   client.connect(
-      "ws://127.0.0.1:" + std::to_string(server.port()) + "/", [&] { after("open"); },
-      [&](const std::string& message, bool) {
-        after("a message");
-        if (message.size() > frames.size()) problem = "a message longer than what the server sent";
+      "ws://127.0.0.1:" + std::to_string(server.port()) + "/",
+      [&] {
+        after("open");
+        opened = true;
       },
-      [&](std::int32_t, const std::string&) {
+      [&](const std::string& message, bool binary) {
+        after("a message");
+        if (message.size() > frames.size()) report("a message longer than what the server sent");
+        if (message.size() > options.maxMessageBytes) report("a message over the limit");
+        if (!binary && !Utf8Validator::isValid(message)) report("a text message that is not UTF-8");
+      },
+      [&](std::int32_t code, const std::string&) {
         after("a second close");
         closed = true;
+        const bool ours = code == 1002 || code == 1006 || code == 1007 || code == 1009;
+        if (opened && failed && !ours) report("an error followed by close code " + std::to_string(code));
+        if (opened && !failed && (code < 1000 || code == 1006 || code == 1004 || code == 1015 || code >= 5000)) {
+          report("a clean close with code " + std::to_string(code));
+        }
       },
-      [&](const std::string&) { after("an error"); });
+      [&](const std::string&) {
+        after("an error");
+        failed = true;
+      });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!closed && std::chrono::steady_clock::now() < deadline) {
     client.poll();
@@ -175,15 +204,19 @@ class WebSocketTarget final : public FuzzTarget {
     const Parsed whole = readFrames(frames, {});
     const Parsed pieces = readFrames(frames, pieceSizes(frames));
     if (!sameFrames(whole, pieces)) throw FuzzFailure("frames read in pieces differ from frames read whole");
-    // What was read, sent back as the client would send it, reads the same.
+    // What was read, written as the client writes it (with a zero mask, so
+    // dropping the mask key leaves a server's frame), reads the same.
     for (const auto& frame : whole.frames) {
       if (!frame.fin) continue;
-      const std::string encoded = WebSocketFrame::encode(frame.opcode, frame.payload, {1, 2, 3, 4});
+      std::string encoded;
+      WebSocketFrame::append(encoded, frame.opcode, frame.payload, {0, 0, 0, 0});
+      if ((encoded[1] & 0x80) == 0) throw FuzzFailure("a frame from the client is not masked");
+      encoded[1] = static_cast<char>(encoded[1] & 0x7F);
+      encoded.erase(encoded.size() - frame.payload.size() - 4, 4);
       WebSocketFrame again;
-      std::size_t consumed = 0;
-      bool tooLarge = false;
-      if (WebSocketFrame::parse(encoded, kMaxPayload, again, consumed, tooLarge) != WebSocketFrame::Parse::Complete ||
-          consumed != encoded.size() || again.payload != frame.payload || again.opcode != frame.opcode) {
+      const auto reading = WebSocketFrame::parse(encoded, kMaxPayload, again);
+      if (reading.outcome != WebSocketFrame::Parse::Complete || reading.consumed != encoded.size() ||
+          again.payload != frame.payload || again.opcode != frame.opcode) {
         throw FuzzFailure("an encoded frame does not read back");
       }
     }

@@ -2,12 +2,14 @@
 
 #include "utils/account/AccountReply.h"
 #include "utils/account/ApiConfig.h"
+#include "utils/account/SecretCompare.h"
 #include "utils/net/Base64.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/net/ZrvLocalHttpServer.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -24,6 +26,9 @@ constexpr const char* kSuccessPage =
     "<html><body style='font-family:sans-serif;text-align:center;padding-top:60px'><h3>Signed in to "
     "Zorvane3D</h3><p>You can close this window and return to the editor.</p></body></html>";
 constexpr const char* kBadStatePage = "<html><body>Invalid sign-in state.</body></html>";
+constexpr const char* kExpiredPage =
+    "<html><body>This sign-in has expired. Start it again from the editor.</body></html>";
+constexpr const char* kUsedPage = "<html><body>This sign-in is already complete.</body></html>";
 
 // 32 hexadecimal characters from the system's cryptographic random source.
 bool drawState(std::string& state) {
@@ -63,14 +68,26 @@ std::int64_t timeOrZero(const std::string& text) {
   return AccountReply::parseLeadingInt64(text, value) ? value : 0;
 }
 
+// The bridge page builds the callback as a form query (its username has
+// always been form-decoded): "%XX" is a byte, so UTF-8 arrives as its
+// percent-encoded bytes, and '+' is a space.
 std::string valueOf(const std::unordered_map<std::string, std::string>& query, const char* key) {
   const auto found = query.find(key);
-  return found == query.end() ? std::string() : found->second;
+  return found == query.end() ? std::string() : UrlUtils::urlDecode(found->second);
+}
+
+bool hasControlCharacter(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
 }
 
 // What the listener's handler and the waiter share.
 struct Attempt {
   std::string state;
+  std::chrono::steady_clock::time_point expires;
   std::atomic<bool> handled{false};
   AuthenticationManager::Callback callback;
   BrowserSignIn::Delivery deliver;
@@ -78,25 +95,33 @@ struct Attempt {
 
 ZrvLocalHttpServer::Response answer(Attempt& attempt, const ZrvLocalHttpServer::Request& request) {
   const auto query = UrlUtils::parseQuery(request.query);
-  const auto state = query.find("state");
-  if (state == query.end() || state->second != attempt.state) {
+  // The state went out on the browser opener's command line, which other
+  // local accounts can read: it is compared in constant time, only until
+  // the attempt expires, and counts once.
+  if (!SecretCompare::equal(valueOf(query, "state"), attempt.state)) {
     return {403, kPageType, kBadStatePage};
   }
+  if (std::chrono::steady_clock::now() >= attempt.expires) {
+    return {403, kPageType, kExpiredPage};
+  }
   if (attempt.handled.exchange(true)) {
-    return {200, kPageType, kSuccessPage};
+    return {403, kPageType, kUsedPage};
   }
   Result result;
   result.callback = attempt.callback;
   ZrvLocalHttpServer::Response reply{200, kPageType, kSuccessPage};
   const std::string token = valueOf(query, "token");
-  if (!token.empty()) {
+  if (hasControlCharacter(token)) {
+    result.message = "Google sign-in failed: the service sent a malformed token";
+    reply.body = "<html><body>" + escapeHtml(result.message) + " \xE2\x80\x94 you can close this window.</body></html>";
+  } else if (!token.empty()) {
     result.success = true;
     result.message = "Google sign-in successful";
     result.token = token;
     result.expiry = timeOrZero(valueOf(query, "expiry"));
     result.refreshAfter = timeOrZero(valueOf(query, "refresh_after"));
     result.userId = valueOf(query, "user_id");
-    result.username = UrlUtils::urlDecode(valueOf(query, "username"));
+    result.username = valueOf(query, "username");
   } else {
     const std::string error = valueOf(query, "error");
     result.message = error.empty() ? "Google sign-in failed" : error;
@@ -127,6 +152,7 @@ void wait(std::shared_ptr<Attempt> attempt, std::shared_ptr<ZrvLocalHttpServer> 
 void BrowserSignIn::begin(const Options& options, AuthenticationManager::Callback callback, const Opener& open,
                           Delivery deliver) {
   auto attempt = std::make_shared<Attempt>();
+  attempt->expires = std::chrono::steady_clock::now() + options.waitSteps * options.step;
   attempt->callback = callback;
   attempt->deliver = std::move(deliver);
   if (!drawState(attempt->state)) {

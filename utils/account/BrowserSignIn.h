@@ -13,6 +13,12 @@ namespace Zorvane3D {
 // a return address that carries the port and a random state, and a waiter
 // thread that gives up after about five minutes. The listener's callback
 // request, when its state matches, becomes the attempt's one result.
+//
+// The opener (xdg-open, through SDL) takes the address as an argument, where
+// other local accounts can read it, state included. So the state is single
+// use (a second callback with it gets 403), expires with the attempt's wait
+// (a later callback gets 403 even while the listener lingers), and is
+// compared in constant time. The callback's values are form-decoded.
 class BrowserSignIn {
  public:
   struct Options {

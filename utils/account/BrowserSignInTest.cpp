@@ -192,9 +192,15 @@ TEST(BrowserSignInOptions, defaultsAreTheRangeAndTheFiveMinuteWait) {
 TEST_F(BrowserSignInTest, allPortsTakenReportsAtOnceAndOpensNoBrowser) {
   std::vector<std::unique_ptr<HeldPort>> taken;
   for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
-    taken.push_back(std::make_unique<HeldPort>(port));
     // A port not held here must be another program's listener, or the real
-    // sign-in below would open a browser.
+    // sign-in below would open a browser. The range lies among the ports the
+    // system gives outgoing connections, so one of those may have it for a
+    // moment: it is asked again until it is held or served.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      taken.push_back(std::make_unique<HeldPort>(port));
+      if (taken.back()->held() || visit(port, "/").has_value()) break;
+      std::this_thread::sleep_for(20ms);
+    }
     ASSERT_TRUE(taken.back()->held() || visit(port, "/").has_value()) << "port " << port << " is neither held nor busy";
   }
   std::vector<std::pair<bool, std::string>> direct;
@@ -243,25 +249,34 @@ TEST_F(BrowserSignInTest, wrongOrMissingStateGets403AndTheAttemptGoesOn) {
   EXPECT_TRUE(reports.empty());
 
   EXPECT_EQ(visit(port, "/any/path?token=t1&state=" + state())->status, 200);
-  EXPECT_EQ(visit(port, "/?token=t2&state=" + state())->body, kSuccessPage) << "a second answer changes nothing";
+  const auto again = visit(port, "/?token=t2&state=" + state());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403) << "the state counts once";
+  EXPECT_EQ(again->body, "<html><body>This sign-in is already complete.</body></html>");
   ASSERT_TRUE(updateUntilReported());
   account->update();
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(account->getSessionToken(), "t1");
 }
 
-TEST_F(BrowserSignInTest, serviceErrorIsShownEscapedAndReportedUnchanged) {
+TEST_F(BrowserSignInTest, serviceErrorIsFormDecodedAndShownEscaped) {
   struct Case {
     std::string query;
     std::string message;
     std::string page;
   };
+  const std::string closing = " \xE2\x80\x94 you can close this window.</body></html>";
   const std::vector<Case> cases = {
-      {"&error=Access%20denied", "Access%20denied",
-       "<html><body>Access%20denied \xE2\x80\x94 you can close this window.</body></html>"},
-      {"&error=<b>&x", "<b>", "<html><body>&lt;b&gt; \xE2\x80\x94 you can close this window.</body></html>"},
-      {"&error='\"", "'\"", "<html><body>&#39;&quot; \xE2\x80\x94 you can close this window.</body></html>"},
-      {"", "Google sign-in failed", "<html><body>Google sign-in failed \xE2\x80\x94 you can close this window.</body></html>"},
+      {"&error=Access%20denied", "Access denied", "<html><body>Access denied" + closing},
+      {"&error=Access+denied%3A+caf%C3%A9", "Access denied: caf\xC3\xA9",
+       "<html><body>Access denied: caf\xC3\xA9" + closing},
+      {"&error=<b>&x", "<b>", "<html><body>&lt;b&gt;" + closing},
+      {"&error=%3Cscript%3E", "<script>", "<html><body>&lt;script&gt;" + closing},
+      {"&error='\"", "'\"", "<html><body>&#39;&quot;" + closing},
+      {"&error=100%", "100%", "<html><body>100%" + closing},
+      {"", "Google sign-in failed", "<html><body>Google sign-in failed" + closing},
+      {"&token=a%0D%0AX-Evil:+1", "Google sign-in failed: the service sent a malformed token",
+       "<html><body>Google sign-in failed: the service sent a malformed token" + closing},
   };
   for (const Case& c : cases) {
     reports.clear();
@@ -275,6 +290,34 @@ TEST_F(BrowserSignInTest, serviceErrorIsShownEscapedAndReportedUnchanged) {
     EXPECT_FALSE(account->isAuthenticated());
     waitForFreePort();
   }
+}
+
+TEST_F(BrowserSignInTest, callbackValuesAreFormDecoded) {
+  begin();
+  const std::string values = "&token=ab%2Bc%2F%3D%3D&expiry=%3100&user_id=1%32&username=Jo+Sm%C3%AFth";
+  const auto page = visit(listenerPort(), "/?state=" + state() + values);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(account->getSessionToken(), "ab+c/==");
+  EXPECT_EQ(account->getUsername(), "Jo Sm\xC3\xAFth");
+  EXPECT_EQ(account->getUserId(), "12");
+  EXPECT_EQ(account->loadTokenFromFile().expiry, 100);
+}
+
+TEST_F(BrowserSignInTest, stateExpiresWithTheWaitEvenWhileTheListenerLingers) {
+  options.waitSteps = 4;
+  options.step = 25ms;
+  options.linger = 1s;
+  begin();
+  std::this_thread::sleep_for(200ms);
+  const auto page = visit(listenerPort(), "/?token=late&state=" + state());
+  ASSERT_TRUE(page) << "the listener is still up";
+  EXPECT_EQ(page->status, 403);
+  EXPECT_EQ(page->body, "<html><body>This sign-in has expired. Start it again from the editor.</body></html>");
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{false, "Google sign-in timed out"}}));
+  EXPECT_FALSE(account->isAuthenticated());
 }
 
 TEST_F(BrowserSignInTest, waiterGivesUpAfterItsTimeAndFreesThePort) {

@@ -13,18 +13,28 @@ bool isTokenChar(unsigned char c) {
 
 bool isValidLine(const std::string& line) {
   const auto colon = line.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (!isTokenChar(static_cast<unsigned char>(line[i]))) return false;
-  }
-  for (std::size_t i = colon + 1; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  if (colon == std::string::npos) return false;
+  const std::string_view text(line);
+  return isName(text.substr(0, colon)) && isValue(text.substr(colon + 1));
+}
+
+}  // namespace
+
+bool isName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (!isTokenChar(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
 
-}  // namespace
+bool isValue(std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return false;
+  }
+  return true;
+}
 
 bool split(const std::string& text, std::vector<std::string>& lines) {
   lines.clear();

@@ -26,12 +26,18 @@ struct HttpRequestData {
   std::string extraHeaders;  // complete header lines, each ending in CRLF
   bool sendCookies = true;
   std::int64_t timeoutMs = 10000;  // connect time-out; also the idle limit once connected
+  std::uint64_t maxResponseBytes = std::uint64_t{16} << 20;  // a longer body ends the request
+  bool followRedirects = false;  // a few hops, over http and https only
+  std::string downloadTo;        // file a 200's body is streamed to; empty keeps it in memory
+  std::int64_t ifModifiedSince = 0;  // seconds since 1970; 0 asks unconditionally
   HttpCallback onComplete;
 
   std::vector<std::uint8_t> responseBody;
-  bool success = false;    // status 200..399, or served from the cache or a local file
+  bool success = false;    // a 2xx status, or served from the cache (a revalidating 304 too) or a local file
   bool completed = false;
-  int statusCode = 0;      // 0 when no response arrived or served from the cache
+  int statusCode = 0;      // 0 when no whole response arrived or served from the cache
+  bool storedInCache = false;  // the body became the file at downloadTo
+  std::string clientError;     // why the client refused or ended the request itself; retrying cannot help
   int requestId = 0;
   std::chrono::steady_clock::time_point startClock{};
   double elapsedMs = 0;

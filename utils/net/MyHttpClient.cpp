@@ -1,6 +1,7 @@
 #include "utils/net/MyHttpClient.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/net/DownloadFile.h"
 #include "utils/net/HttpHeaderLines.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZrvResourceLoadingListener.h"
@@ -21,6 +22,8 @@ namespace {
 std::mutex activeRequestsMutex;
 std::unordered_map<int, std::shared_ptr<HttpRequestData>> activeRequests;
 std::atomic<int> curRequestId{0};
+
+constexpr long kMaxRedirects = 5;
 
 std::mutex caBundleMutex;
 std::string caBundle;
@@ -68,7 +71,11 @@ struct MyHttpClient::Transfer {
   curl_slist* headers = nullptr;
   std::shared_ptr<HttpRequestData> data;
   std::string host;
-  std::string head;  // header lines of the latest response head
+  std::string head;  // header lines of the response head being read
+  // Complete heads, each with the host that sent it (redirects change it).
+  std::vector<std::pair<std::string, std::string>> heads;
+  std::unique_ptr<DownloadFile> file;  // a 200's body on its way to data->downloadTo
+  std::string failure;  // why a callback ended the transfer
   bool progressPending = false;
   bool cancelled = false;
   char error[CURL_ERROR_SIZE] = {};
@@ -78,31 +85,83 @@ struct MyHttpClient::Transfer {
     curl_slist_free_all(headers);
   }
 
+  long status() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+
+  bool overLimit(std::uint64_t size) {
+    if (size <= data->maxResponseBytes) return false;
+    failure = "the response is larger than the limit of " + std::to_string(data->maxResponseBytes) + " bytes";
+    return true;
+  }
+
+  // A head is complete: its cookies are kept for the end, and a body
+  // announced over the limit ends the request before it arrives. The body
+  // of a redirect that curl follows is never delivered.
+  bool headComplete() {
+    data->headerLength = head.size();
+    const char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    heads.emplace_back(effective ? splitUrl(effective).host : host, head);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    data->contentLength = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+    const long code = status();
+    const bool followed = data->followRedirects && code >= 300 && code < 400;
+    return followed || !overLimit(data->contentLength);
+  }
+
+  bool store(const char* bytes, std::size_t size) {
+    if (!file && data->responseBody.empty() && !data->downloadTo.empty() && status() == 200) {
+      std::string reason;
+      file = DownloadFile::create(data->downloadTo, reason);
+      if (!file) {
+        // The caller still gets the asset, only not from the cache next time.
+        ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) + "]: not cached: " + reason);
+        data->downloadTo.clear();
+      }
+    }
+    if (file) {
+      std::string reason;
+      if (file->append(bytes, size, reason)) return true;
+      failure = "cannot store the download: " + reason;
+      return false;
+    }
+    auto& body = data->responseBody;
+    // One allocation for an announced length; else doubling steps, never
+    // past the limit.
+    if (body.size() + size > body.capacity()) {
+      const std::uint64_t wanted =
+          std::max<std::uint64_t>({data->contentLength, 2 * body.capacity(), body.size() + size});
+      body.reserve(static_cast<std::size_t>(std::min(wanted, data->maxResponseBytes)));
+    }
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
+    body.insert(body.end(), first, first + size);
+    return true;
+  }
+
   static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
     std::string_view line(buffer, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
-      self->head.clear();  // an interim "100 Continue" head is replaced
+      self->head.clear();  // an interim "100 Continue" head or a redirect is replaced
       self->data->headerLength = 0;
     }
     self->data->connectReceived = true;
     self->head.append(line);
-    if (line == "\r\n" || line == "\n") {
-      self->data->headerLength = self->head.size();
-      curl_off_t length = -1;
-      curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-      self->data->contentLength = length > 0 ? static_cast<std::uint64_t>(length) : 0;
-    }
+    if ((line == "\r\n" || line == "\n") && !self->headComplete()) return 0;
     return size * count;
   }
 
   static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(buffer);
-    self->data->responseBody.insert(self->data->responseBody.end(), bytes, bytes + size * count);
-    self->data->bytesReceived = self->data->responseBody.size();
+    const std::size_t length = size * count;
+    if (self->overLimit(self->data->bytesReceived + length) || !self->store(buffer, length)) return 0;
+    self->data->bytesReceived += length;
     self->progressPending = true;
-    return size * count;
+    return length;
   }
 
   static int onConnected(void* user, char*, char*, int, int) {
@@ -118,7 +177,7 @@ void MyHttpClient::setCaBundle(const std::string& pemFile) {
   caBundle = pemFile;
 }
 
-MyHttpClient::MyHttpClient(std::string name) : cacheName(std::move(name)) {
+MyHttpClient::MyHttpClient(std::string name) : cacheName(std::move(name)), limits(HttpLimits::fromEnvironment()) {
   globalInit();
   const std::string root = FileManager::getCachePath(cacheName);
   std::error_code error;
@@ -149,7 +208,16 @@ void MyHttpClient::completeLocally(const std::shared_ptr<HttpRequestData>& data,
   data->statusCode = statusCode;
   data->success = success;
   data->completed = true;
-  if (data->onComplete) data->onComplete(data);
+  deliver(data);
+}
+
+void MyHttpClient::deliver(const std::shared_ptr<HttpRequestData>& data) {
+  // A completed record lets go of its callbacks: one that keeps the record
+  // would otherwise keep both alive for ever.
+  const HttpCallback callback = std::move(data->onComplete);
+  data->onComplete = nullptr;
+  data->onProgress = nullptr;
+  if (callback) callback(data);
 }
 
 void MyHttpClient::startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId) {
@@ -170,15 +238,21 @@ void MyHttpClient::startRequest(const std::shared_ptr<HttpRequestData>& data, Ht
 
 bool MyHttpClient::openTransfer(const std::shared_ptr<HttpRequestData>& data) {
   if (data->url.empty()) return false;
-  if (data->requestBody.size() >= (std::size_t{1} << 31)) {
-    ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) + "]: request body too large for " + data->url);
+  const auto refuse = [&data](const std::string& reason) {
+    data->clientError = reason;
+    ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) + "]: refused: " + reason + " for " + data->url);
     return false;
-  }
+  };
+  if (data->requestBody.size() >= (std::size_t{1} << 31)) return refuse("the request body is too large");
+  // Header text from callers must not end its line: a CR or LF would let it
+  // add headers or a whole second request.
   std::vector<std::string> extraLines;
-  if (!data->requestBody.empty() && !HttpHeaderLines::split(data->extraHeaders, extraLines)) {
-    ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) +
-                    "]: refused malformed extra header lines for " + data->url);
-    return false;
+  if (!HttpHeaderLines::split(data->extraHeaders, extraLines)) {
+    return refuse("the extra header lines are not \"Name: value\" lines each ending in CRLF "
+                  "(a stray CR or LF, a blank line or a bad name)");
+  }
+  if (!HttpHeaderLines::isValue(data->contentType)) {
+    return refuse("the content type holds a CR, LF or other control character");
   }
 
   auto transfer = std::make_unique<Transfer>();
@@ -209,6 +283,15 @@ bool MyHttpClient::openTransfer(const std::shared_ptr<HttpRequestData>& data) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get());
+  if (data->followRedirects) {
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
+  if (data->ifModifiedSince > 0) {
+    curl_easy_setopt(easy, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
+    curl_easy_setopt(easy, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(data->ifModifiedSince));
+  }
   {
     std::lock_guard lock(caBundleMutex);
     if (!caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.c_str());
@@ -278,19 +361,28 @@ void MyHttpClient::pollEvents(int waitMs) {
 void MyHttpClient::finishTransfer(Transfer& transfer, int curlResult) {
   std::shared_ptr<HttpRequestData> data = transfer.data;
   curl_multi_remove_handle(multi_, transfer.easy);
+  const std::string id = "MyHttpClient [" + std::to_string(data->requestId) + "]: ";
 
   long status = 0;
-  if (curlResult == CURLE_OK) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (curlResult == CURLE_OK) status = transfer.status();
   if (curlResult == CURLE_OPERATION_TIMEDOUT) {
     curl_off_t resolved = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_NAMELOOKUP_TIME_T, &resolved);
     const bool resolving = resolved == 0 && !data->connectReceived;
-    ZrvLog::message("MyHttpClient [" + std::to_string(data->requestId) + "]: TIMEOUT (resolving=" +
-                    (resolving ? "1" : "0") + " connecting=" + (!resolving && !data->connectReceived ? "1" : "0") +
+    ZrvLog::message(id + "TIMEOUT (resolving=" + (resolving ? "1" : "0") +
+                    " connecting=" + (!resolving && !data->connectReceived ? "1" : "0") +
                     " connectReceived=" + (data->connectReceived ? "1" : "0") + ") " + data->url);
+  } else if (curlResult != CURLE_OK && curlResult != CURLE_ABORTED_BY_CALLBACK && transfer.failure.empty()) {
+    const char* reason = transfer.error[0] ? transfer.error : curl_easy_strerror(static_cast<CURLcode>(curlResult));
+    ZrvLog::message(id + "failed: " + reason + " " + data->url);
   }
-  const std::string head = std::move(transfer.head);
-  const std::string host = transfer.host;
+  if (!transfer.failure.empty()) {
+    data->clientError = transfer.failure;
+    ZrvLog::message(id + "ended: " + transfer.failure + " " + data->url);
+  }
+  const auto heads = std::move(transfer.heads);
+  // The temporary file goes with the transfer unless it becomes the entry.
+  const std::unique_ptr<DownloadFile> file = std::move(transfer.file);
   transfers_.erase(data->requestId);
 
   data->elapsedMs =
@@ -299,12 +391,24 @@ void MyHttpClient::finishTransfer(Transfer& transfer, int curlResult) {
   data->success = isStatusOk(data->statusCode);
   if (status == 0) {
     data->responseBody.clear();
-  } else if (data->client) {
-    data->client->extractCookiesFromResponse(head, host);
+  } else if (file && data->success) {
+    std::string reason;
+    if (!file->readAll(data->responseBody, reason)) {
+      data->success = false;
+      data->clientError = "cannot read the download back: " + reason;
+      ZrvLog::message(id + data->clientError);
+    } else if (file->commit(reason)) {
+      data->storedInCache = true;
+    } else {
+      ZrvLog::message(id + "cannot store the download: " + reason);
+    }
+  }
+  if (data->client) {
+    for (const auto& [host, head] : heads) data->client->extractCookiesFromResponse(head, host);
   }
   data->completed = true;
   unregister(data->requestId);
-  if (data->onComplete) data->onComplete(data);
+  deliver(data);
 }
 
 void MyHttpClient::cancelRequest(int requestId) {
@@ -321,6 +425,7 @@ void MyHttpClient::httpPost(const char* url, const std::string& body, HttpCallba
   data->requestBody = body;
   data->client = this;
   data->timeoutMs = timeoutMs;
+  data->maxResponseBytes = limits.replyBytes;
   if (matchedLocalPrefix(data->url)) {
     data->onComplete = onComplete;
     completeLocally(data, 404, false);
@@ -329,7 +434,7 @@ void MyHttpClient::httpPost(const char* url, const std::string& body, HttpCallba
   std::string urlCopy = data->url;
   startRequest(data, [this, urlCopy, body, onComplete, retries, passThrough,
                       timeoutMs](std::shared_ptr<HttpRequestData> result) {
-    if (!result->success && isServerOrNetworkFailure(result->statusCode) && retries > 0) {
+    if (isWorthRetrying(*result) && retries > 0) {
       httpPost(urlCopy.c_str(), body, onComplete, retries - 1, passThrough, timeoutMs);
       return;
     }
@@ -351,6 +456,7 @@ void MyHttpClient::httpPostRaw(const char* url, const std::string& body, const s
   data->extraHeaders = extraHeaders;
   data->sendCookies = false;
   data->timeoutMs = timeoutMs;
+  data->maxResponseBytes = limits.replyBytes;
   data->client = this;
   startRequest(data, std::move(onComplete), requestId);
 }

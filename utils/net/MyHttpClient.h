@@ -1,7 +1,9 @@
 #pragma once
 
+#include "utils/net/HttpLimits.h"
 #include "utils/net/IMyHttpClient.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +23,12 @@ class ZrvResourceLoadingListener;
 // retries and progress. Requests are registered in a process-wide registry
 // and completed while the owner calls pollEvents once per frame; callbacks
 // run on the polling thread. TLS certificates are always verified.
+//
+// Success is a 2xx status. GETs follow a few redirects (http and https
+// only) to the asset, and only a 200 goes into the cache: streamed to a
+// temporary file beside its entry and renamed into place when whole. Every
+// response body is capped by the limits (a download's or a reply's); a
+// longer one ends the request with `clientError` set.
 class MyHttpClient : public IMyHttpClient {
  public:
   explicit MyHttpClient(std::string cacheName);
@@ -49,8 +57,17 @@ class MyHttpClient : public IMyHttpClient {
   bool hasActiveRequests() const override;
   void cancelRequest(int requestId);
 
-  static bool isStatusOk(int status) { return status >= 200 && status < 400; }
+  static bool isStatusOk(int status) { return status >= 200 && status < 300; }
   static bool isServerOrNetworkFailure(int status) { return status <= 0 || status >= 500; }
+  // A failure the server or the network may not repeat; not one the client
+  // made itself (a refused header, a body over its limit).
+  static bool isWorthRetrying(const HttpRequestData& result) {
+    return !result.success && result.clientError.empty() && isServerOrNetworkFailure(result.statusCode);
+  }
+
+  // Caps on response bodies for requests started from now on.
+  void setLimits(const HttpLimits& value) { limits = value; }
+  const HttpLimits& getLimits() const { return limits; }
 
   // Disk cache: one file per asset URL path, under the cache root's "assets".
   bool isUrlInCache(const std::string& url) override;
@@ -78,6 +95,9 @@ class MyHttpClient : public IMyHttpClient {
   static std::vector<std::string> getCacheFileNameVariants(const std::string& urlPath);
 
   // Cookie jar: name and value per host; Secure cookies only over HTTPS.
+  // Set-Cookie headers are read from CRLF-separated lines of the head;
+  // Max-Age (before Expires) sets a cookie's end, and one already past
+  // deletes it.
   void extractCookiesFromResponse(const std::string& responseHead, const std::string& host);
   std::string getCookieHeader(const std::string& host, bool overTls = true);
 
@@ -93,19 +113,28 @@ class MyHttpClient : public IMyHttpClient {
   struct Cookie {
     std::string value;
     bool secure = false;
+    std::optional<std::chrono::system_clock::time_point> expires;  // none: kept for the session
   };
 
   void startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId = nullptr);
   bool openTransfer(const std::shared_ptr<HttpRequestData>& data);
   void finishTransfer(Transfer& transfer, int curlResult);
   static void completeLocally(const std::shared_ptr<HttpRequestData>& data, int statusCode, bool success);
+  static void deliver(const std::shared_ptr<HttpRequestData>& data);
   void fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache, int retries,
              bool passThrough, bool flatCacheName, HttpProgressCallback onProgress);
+  // The cache file of a URL (by its flat or its full name); empty when the
+  // URL has no usable path.
+  std::string cacheTargetFor(const std::string& url, bool flat) const;
+  // A model names its skeleton by the bare file name; point that at the
+  // URL's cached copy.
+  void mapSkeletonName(const std::string& url) const;
 
   bool assetsFolderExisted = false;
   std::string cacheName;
   std::string cacheDir;
   std::uint64_t cacheSizeLimit = 0x40000000;
+  HttpLimits limits;
   std::shared_ptr<ZrvResourceLoadingListener> resourceListener;
   std::vector<std::string> localPrefixes;
   std::string localFolder;

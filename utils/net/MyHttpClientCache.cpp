@@ -19,6 +19,13 @@ namespace Zorvane3D {
 namespace {
 
 constexpr auto kFreshFor = std::chrono::seconds(86400);
+constexpr auto kAbandonedAfter = std::chrono::hours(1);
+
+// The temporary files of DownloadFile: ".<name>.part-XXXXXX".
+bool isDownloadPart(const fs::path& path) {
+  const std::string name = path.filename().string();
+  return name.size() > 1 && name.front() == '.' && name.find(".part-") != std::string::npos;
+}
 
 std::string lastPiece(const std::string& name) {
   const auto slash = name.rfind('/');
@@ -74,13 +81,27 @@ bool MyHttpClient::isUrlInCache(const std::string& url, std::string& urlPath) {
 bool MyHttpClient::getFromCache(const std::string& url, std::vector<std::uint8_t>& data) {
   std::string urlPath;
   if (!isUrlInCache(url, urlPath)) return false;
+  const std::string name = getCacheFileName(urlPath);
+  if (FileManager::getFileSize(cacheDir + name) == 0) return false;
+  mapSkeletonName(url);
+  return FileManager::readBinaryFile(cacheDir + name, data);
+}
+
+std::string MyHttpClient::cacheTargetFor(const std::string& url, bool flat) const {
+  const std::string urlPath = getUrlPath(url);
+  if (urlPath.empty()) return {};
   std::string shortName;
   const std::string name = getCacheFileName(urlPath, shortName);
-  if (FileManager::getFileSize(cacheDir + name) == 0) return false;
-  // A model names its skeleton by the bare file name; point that at the
-  // cached copy.
-  if (name != shortName && resourceListener) resourceListener->setMapping(shortName, name, "skeleton");
-  return FileManager::readBinaryFile(cacheDir + name, data);
+  const std::string file = flat ? Zorvane3DUtils::toLower(lastPiece(shortName)) : name;
+  return file.empty() ? std::string() : cacheDir + file;
+}
+
+void MyHttpClient::mapSkeletonName(const std::string& url) const {
+  const std::string urlPath = getUrlPath(url);
+  if (urlPath.empty() || !resourceListener) return;
+  std::string shortName;
+  const std::string name = getCacheFileName(urlPath, shortName);
+  if (name != shortName) resourceListener->setMapping(shortName, name, "skeleton");
 }
 
 bool MyHttpClient::addToCache(const std::string& url, const std::vector<std::uint8_t>& data, bool flat) {
@@ -88,27 +109,13 @@ bool MyHttpClient::addToCache(const std::string& url, const std::vector<std::uin
     ZrvLog::message("MyHttpClient addToCache: skipping empty data for url=" + url);
     return false;
   }
-  const std::string urlPath = getUrlPath(url);
-  if (urlPath.empty()) {
-    ZrvLog::message("MyHttpClient addToCache: EMPTY urlPath for url=" + url);
+  const std::string target = cacheTargetFor(url, flat);
+  if (target.empty()) {
+    ZrvLog::message("MyHttpClient addToCache: no cache file name for url=" + url);
     return false;
   }
-  std::string shortName;
-  const std::string name = getCacheFileName(urlPath, shortName);
-  if (flat) {
-    const std::string baseName = Zorvane3DUtils::toLower(lastPiece(shortName));
-    if (baseName.empty()) {
-      ZrvLog::message("MyHttpClient addToCache: EMPTY baseName for url=" + url);
-      return false;
-    }
-    return FileManager::writeBinaryFile(cacheDir + baseName, data);
-  }
-  if (name.empty()) {
-    ZrvLog::message("MyHttpClient addToCache: EMPTY cacheFileName for url=" + url);
-    return false;
-  }
-  if (name != shortName && resourceListener) resourceListener->setMapping(shortName, name, "skeleton");
-  return FileManager::writeBinaryFile(cacheDir + name, data);
+  if (!flat) mapSkeletonName(url);
+  return FileManager::writeBinaryFile(target, data);
 }
 
 bool MyHttpClient::updateCache(const std::string& url, const std::vector<std::uint8_t>& data) {
@@ -188,9 +195,18 @@ void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
   cacheCleanup = std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
     try {
       auto files = FileManager::listFilesRecursive(folder);
+      bool removedAny = false;
+      // A download's temporary file outlives it only when its program was
+      // killed; an hour leaves those of running programs alone.
+      const auto abandoned = fs::file_time_type::clock::now() - kAbandonedAfter;
+      std::erase_if(files, [&](const FileManager::FileEntry& file) {
+        if (!isDownloadPart(file.path) || file.lastWriteTime > abandoned) return false;
+        std::error_code error;
+        removedAny = fs::remove(file.path, error) || removedAny;
+        return true;
+      });
       std::uint64_t total = 0;
       for (const auto& file : files) total += file.size;
-      bool removedAny = false;
       if (total > limit) {
         std::sort(files.begin(), files.end(),
                   [](const auto& a, const auto& b) { return a.lastWriteTime < b.lastWriteTime; });

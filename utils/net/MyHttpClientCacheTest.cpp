@@ -4,6 +4,12 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using namespace std::chrono_literals;
@@ -197,4 +203,280 @@ TEST_F(HttpClientTest, cleanupTrimsOnlyTheOldestFilesOverTheLimit) {
   EXPECT_FALSE(fs::exists(dir + "old")) << "emptied folders are removed";
   EXPECT_TRUE(fs::exists(dir + "mid/b.png"));
   EXPECT_TRUE(fs::exists(dir + "new/c.png"));
+}
+
+namespace {
+
+StubReply redirectTo(int status, const std::string& location) {
+  StubReply reply = StubReply::text(status, "moved");
+  reply.headers.push_back({"Location", location});
+  return reply;
+}
+
+// Leftover temporary files of the cache (hidden ".*.part-*" files).
+std::vector<std::string> partialFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().find(".part-") != std::string::npos) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(HttpClientTest, onlyA2xxIsSuccessAndOnlyA200IsCached) {
+  StubReply partial = StubReply::text(206, "par");
+  partial.headers.push_back({"Content-Range", "bytes 0-2/10"});
+  const struct {
+    const char* path;
+    StubReply reply;
+    int status;
+    bool success;
+  } cases[] = {
+      {"/c/d/ok/a.png", StubReply::text(200, "asset"), 200, true},
+      {"/c/d/partial/a.png", partial, 206, true},
+      {"/c/d/error/a.png", StubReply::text(500, "oops"), 500, false},
+      {"/c/d/gone/a.png", StubReply::text(404, "none"), 404, false},
+      {"/c/d/moved-nowhere/a.png", StubReply::text(301, "<html>moved</html>"), 301, false},
+      {"/c/d/moved-to-missing/a.png", redirectTo(302, "/nothing-here.png"), 404, false},
+  };
+  for (const auto& c : cases) {
+    server.reply("GET", c.path, c.reply);
+    auto result = std::make_shared<Result>();
+    client->httpGet(url(c.path).c_str(), keep(result), true, 0);
+    auto data = await(result);
+    EXPECT_EQ(data->statusCode, c.status) << c.path;
+    EXPECT_EQ(data->success, c.success) << c.path;
+    std::vector<std::uint8_t> cached;
+    EXPECT_EQ(client->getFromCache(url(c.path), cached), c.status == 200) << c.path;
+  }
+  std::vector<std::uint8_t> cached;
+  ASSERT_TRUE(client->getFromCache(url("/c/d/ok/a.png"), cached));
+  EXPECT_EQ(cached, bytes("asset"));
+  EXPECT_TRUE(partialFiles(client->getCacheDir()).empty());
+}
+
+TEST_F(HttpClientTest, redirectIsFollowedToTheAssetAndCachedUnderTheAskedUrl) {
+  client->extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: session=s\r\n\r\n", "127.0.0.1");
+  server.reply("GET", "/e/7/old/tree.png", redirectTo(301, "/e/7/moved/tree.png"));
+  server.reply("GET", "/e/7/moved/tree.png",
+               redirectTo(302, "http://localhost:" + std::to_string(server.port()) + "/e/7/final/tree.png"));
+  server.reply("GET", "/e/7/final/tree.png", StubReply::text(200, "the asset"));
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/e/7/old/tree.png").c_str(), keep(result), true, 0);
+  auto data = await(result);
+  EXPECT_TRUE(data->success);
+  EXPECT_EQ(data->statusCode, 200);
+  EXPECT_EQ(data->responseText(), "the asset");
+  std::vector<std::uint8_t> cached;
+  ASSERT_TRUE(client->getFromCache(url("/e/7/old/tree.png"), cached));
+  EXPECT_EQ(cached, bytes("the asset"));
+  EXPECT_FALSE(client->isUrlInCache(url("/e/7/final/tree.png")));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].header("Cookie"), "session=s");
+  EXPECT_FALSE(requests[2].hasHeader("Cookie")) << "a cookie does not follow a redirect to another host";
+}
+
+TEST_F(HttpClientTest, redirectsThatCannotBeFollowedAreFailuresAndCacheNothing) {
+  server.reply("GET", "/r/s/loop/a.png", redirectTo(301, "/r/s/loop/a.png"));
+  server.reply("GET", "/r/s/ftp/a.png", redirectTo(301, "ftp://127.0.0.1/a.png"));
+  server.reply("GET", "/r/s/file/a.png", redirectTo(302, "file:///etc/hostname"));
+  for (const char* path : {"/r/s/loop/a.png", "/r/s/ftp/a.png", "/r/s/file/a.png"}) {
+    auto result = std::make_shared<Result>();
+    client->httpGet(url(path).c_str(), keep(result), true, 0);
+    auto data = await(result);
+    EXPECT_FALSE(data->success) << path;
+    EXPECT_EQ(data->statusCode, 0) << path;
+    EXPECT_FALSE(client->isUrlInCache(url(path))) << path;
+  }
+  EXPECT_EQ(server.requestCount(), 6u + 1u + 1u) << "the first request and five redirects of the loop";
+}
+
+TEST_F(HttpClientTest, postIsNotRedirected) {
+  server.reply("POST", "/api/form", redirectTo(301, "/api/elsewhere"));
+  auto result = std::make_shared<Result>();
+  client->httpPost(url("/api/form").c_str(), "a=1", keep(result), 2);
+  auto data = await(result);
+  EXPECT_EQ(data->statusCode, 301);
+  EXPECT_FALSE(data->success);
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// Seconds since 1970 of an HTTP date; -1 when it is not one.
+std::int64_t httpDate(const std::string& text) {
+  std::tm parts{};
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return end && *end == '\0' ? static_cast<std::int64_t>(timegm(&parts)) : -1;
+}
+
+bool fileSystemKeepsBirthTimes(const fs::path& file) {
+  struct statx info {};
+  return statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME);
+}
+
+TEST_F(HttpClientTest, staleEntryAnsweredNotModifiedIsServedAndKept) {
+  const std::string asset = url("/a/b/c/d.png");
+  const fs::path file = client->getCacheDir() + "c/d.png";
+  const auto stored = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  ASSERT_TRUE(client->addToCache(asset, bytes("old"), false));
+  // As a failed refresh a day ago would have left it: touched, its content older.
+  age(file, 90000s);
+  StubReply notModified;
+  notModified.status = 304;
+  server.reply("GET", "/a/b/c/d.png", notModified);
+  auto result = std::make_shared<Result>();
+  client->httpGet(asset.c_str(), keep(result), true, 0);
+  auto data = await(result);
+  EXPECT_TRUE(data->success);
+  EXPECT_EQ(data->statusCode, 304);
+  EXPECT_EQ(data->responseText(), "old");
+  EXPECT_FALSE(client->isCacheEntryStale(asset));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  if (fileSystemKeepsBirthTimes(file)) {
+    // The content's time, not the touched modification time.
+    EXPECT_NEAR(httpDate(requests[0].header("If-Modified-Since")), stored, 2);
+  } else {
+    EXPECT_FALSE(requests[0].hasHeader("If-Modified-Since"));
+  }
+  std::vector<std::uint8_t> cached;
+  ASSERT_TRUE(client->getFromCache(asset, cached));
+  EXPECT_EQ(cached, bytes("old"));
+}
+
+TEST_F(HttpClientTest, bodyOverTheLimitEndsTheDownloadWithAnErrorAndNoCacheEntry) {
+  client->setLimits({1000, 1000});
+  StubReply announced = StubReply::text(200, std::string(1001, 'a'));
+  StubReply unannounced = StubReply::text(200, std::string(5000, 'b'));
+  unannounced.announceLength = false;
+  StubReply atTheLimit = StubReply::text(200, std::string(1000, 'c'));
+  const struct {
+    const char* path;
+    StubReply reply;
+    bool success;
+  } cases[] = {
+      {"/l/m/announced/a.bin", announced, false},
+      {"/l/m/unannounced/a.bin", unannounced, false},
+      {"/l/m/at/a.bin", atTheLimit, true},
+  };
+  for (const auto& c : cases) {
+    server.reply("GET", c.path, c.reply);
+    const auto before = server.requestCount();
+    auto result = std::make_shared<Result>();
+    client->httpGet(url(c.path).c_str(), keep(result), true, 2);
+    auto data = await(result);
+    EXPECT_EQ(data->success, c.success) << c.path;
+    EXPECT_EQ(client->isUrlInCache(url(c.path)), c.success) << c.path;
+    EXPECT_EQ(server.requestCount(), before + 1) << c.path << ": not retried";
+    if (!c.success) {
+      EXPECT_EQ(data->clientError, "the response is larger than the limit of 1000 bytes") << c.path;
+      EXPECT_TRUE(data->responseBody.empty()) << c.path;
+      EXPECT_LE(data->bytesReceived, 1000u) << c.path;
+    }
+  }
+  EXPECT_TRUE(partialFiles(client->getCacheDir()).empty());
+}
+
+TEST_F(HttpClientTest, downloadCutShortLeavesNoPartialFileAndKeepsTheOldEntry) {
+  StubReply cut;
+  cut.generatedBodyBytes = 4u << 20;
+  cut.cutAfterBytes = 2u << 20;
+  server.reply("GET", "/cut/x/a/new.bin", cut);
+  auto fresh = std::make_shared<Result>();
+  client->httpGet(url("/cut/x/a/new.bin").c_str(), keep(fresh), true, 0);
+  EXPECT_FALSE(await(fresh)->success);
+  EXPECT_EQ(fresh->data->statusCode, 0);
+  EXPECT_FALSE(client->isUrlInCache(url("/cut/x/a/new.bin")));
+
+  const std::string asset = url("/cut/x/a/old.bin");
+  ASSERT_TRUE(client->addToCache(asset, bytes("old"), false));
+  age(client->getCacheDir() + "a/old.bin", 90000s);
+  server.reply("GET", "/cut/x/a/old.bin", cut);
+  auto refresh = std::make_shared<Result>();
+  client->httpGet(asset.c_str(), keep(refresh), true, 0);
+  EXPECT_EQ(await(refresh)->responseText(), "old");
+  std::vector<std::uint8_t> cached;
+  ASSERT_TRUE(client->getFromCache(asset, cached));
+  EXPECT_EQ(cached, bytes("old"));
+  EXPECT_TRUE(partialFiles(client->getCacheDir()).empty());
+}
+
+TEST_F(HttpClientTest, droppedDownloadLeavesNoPartialFile) {
+  StubReply stalled;
+  stalled.generatedBodyBytes = 4u << 20;
+  stalled.cutAfterBytes = 1u << 20;
+  stalled.stallAtCut = true;
+  server.reply("GET", "/drop/x/a/b.bin", stalled);
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/drop/x/a/b.bin").c_str(), keep(result), true, 0);
+  const std::string dir = client->getCacheDir();
+  ASSERT_TRUE(pollUntil([&] { return !partialFiles(dir).empty(); }));
+  client.reset();
+  EXPECT_TRUE(partialFiles(dir).empty());
+  EXPECT_FALSE(fs::exists(dir + "a/b.bin"));
+  EXPECT_EQ(result->calls, 0);
+}
+
+// One real body past the default download limit, sent without a length so
+// the client has to stop it mid-stream; streamed to disk, it never sits in
+// memory.
+TEST_F(HttpClientTest, bodyPastTheDefaultDownloadLimitStopsThereWithoutHoldingIt) {
+  ASSERT_EQ(client->getLimits().downloadBytes, std::uint64_t{512} << 20);
+  StubReply huge;
+  huge.generatedBodyBytes = (std::uint64_t{512} << 20) + (1u << 20);
+  huge.announceLength = false;
+  server.reply("GET", "/huge/x/a/b.bin", huge);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/huge/x/a/b.bin").c_str(), keep(result), true, 0);
+  EXPECT_TRUE(pollUntil([&] { return result->calls > 0; }, 120s));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(result->calls, 1);
+  EXPECT_FALSE(result->data->success);
+  EXPECT_EQ(result->data->clientError, "the response is larger than the limit of 536870912 bytes");
+  EXPECT_LE(result->data->bytesReceived, std::uint64_t{512} << 20);
+  EXPECT_GT(result->data->bytesReceived, std::uint64_t{511} << 20);
+  EXPECT_FALSE(client->isUrlInCache(url("/huge/x/a/b.bin")));
+  EXPECT_TRUE(partialFiles(client->getCacheDir()).empty());
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "peak memory grew by this many KiB";
+}
+
+TEST_F(HttpClientTest, cleanupRemovesDownloadPartsLeftByAKilledProgram) {
+  const std::string dir = client->getCacheDir() + "x/";
+  fs::create_directories(dir);
+  const std::pair<std::string, std::chrono::hours> files[] = {
+      {".a.png.part-Ab12Cd", std::chrono::hours(2)},  // abandoned
+      {".b.png.part-Ef34Gh", std::chrono::hours(0)},  // another program's download in progress
+      {".c.png", std::chrono::hours(2)},              // an asset's own hidden name
+  };
+  for (const auto& [name, old] : files) {
+    std::ofstream(dir + name) << "x";
+    age(dir + name, old);
+  }
+  std::atomic<bool> called{false};
+  client->startCacheCleanup([&] { called = true; });
+  client.reset();
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(fs::exists(dir + ".a.png.part-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir + ".b.png.part-Ef34Gh"));
+  EXPECT_TRUE(fs::exists(dir + ".c.png"));
+}
+
+TEST_F(HttpClientTest, assetIsDeliveredWhenItsCacheEntryCannotBeMade) {
+  fs::create_directories(client->getCacheDir());
+  std::ofstream(client->getCacheDir() + "blocked") << "a file where the folder would go";
+  server.reply("GET", "/a/b/blocked/x.png", StubReply::text(200, "asset"));
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/a/b/blocked/x.png").c_str(), keep(result), true, 0);
+  auto data = await(result);
+  EXPECT_TRUE(data->success);
+  EXPECT_EQ(data->responseText(), "asset");
+  EXPECT_FALSE(data->storedInCache);
+  EXPECT_FALSE(client->isUrlInCache(url("/a/b/blocked/x.png")));
 }

@@ -5,9 +5,26 @@
 #include "utils/core/ZrvLog.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace Zorvane3D {
+
+namespace {
+
+// When a cache entry's content arrived: the file's birth, which the touch
+// after a failed refresh does not move (its modification time it does).
+// 0, for an unconditional refresh, where the file system keeps no birth.
+std::int64_t contentTime(const std::filesystem::path& entry) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, entry.c_str(), 0, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME)) return 0;
+  return info.stx_btime.tv_sec;
+}
+
+}  // namespace
 
 void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough,
                            bool flatCacheName, HttpProgressCallback onProgress) {
@@ -23,6 +40,9 @@ void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCac
   data->url = url;
   data->client = this;
   data->timeoutMs = 30000;
+  data->maxResponseBytes = limits.downloadBytes;
+  // The caller wants the asset, wherever the server moved it.
+  data->followRedirects = true;
 
   const bool mapped = matchedLocalPrefix(data->url).has_value();
   if (mapped && tryServeLocalFile(data->url, data->responseBody)) {
@@ -36,16 +56,17 @@ void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCac
   std::vector<std::uint8_t> cached;
   if (getFromCache(data->url, cached)) {
     if (useCache && !mapped && isCacheEntryStale(data->url)) {
-      // Refresh once; when the refresh fails the cached copy is delivered
-      // and counts as fresh for another day.
-      const std::string path = cacheDir + getCacheFileName(getUrlPath(data->url));
+      // Refresh once, asking for the asset only if it changed since it was
+      // stored. Unchanged (304), or when the refresh fails, the cached copy
+      // is delivered and counts as fresh for another day.
+      const std::filesystem::path path = cacheDir + getCacheFileName(getUrlPath(data->url));
+      data->ifModifiedSince = contentTime(path);
       auto revalidated = [path, cached = std::move(cached), onComplete](std::shared_ptr<HttpRequestData> result) {
         if (!result->success) {
-          std::error_code error;
-          std::filesystem::last_write_time(std::filesystem::path(path),
-                                           std::filesystem::file_time_type::clock::now(), error);
+          std::error_code touched;
+          std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), touched);
           result->responseBody = cached;
-          result->statusCode = 200;
+          if (result->statusCode != 304) result->statusCode = 200;
           result->success = true;
           result->completed = true;
         }
@@ -72,15 +93,14 @@ void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCac
 void MyHttpClient::fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache,
                          int retries, bool passThrough, bool flatCacheName, HttpProgressCallback onProgress) {
   data->onProgress = onProgress;
+  // A 200's body streams into the cache entry as it arrives.
+  if (useCache) data->downloadTo = cacheTargetFor(data->url, flatCacheName);
   startRequest(data, [this, url = data->url, onComplete, useCache, retries, passThrough, flatCacheName,
                       onProgress](std::shared_ptr<HttpRequestData> result) {
-    if (result->success) {
-      if (useCache) {
-        const bool stored = addToCache(url, result->responseBody, flatCacheName);
-        ZrvLog::message(std::string("MyHttpClient cache: ") + (stored ? "OK" : "FAILED") + " path=" + cacheDir +
-                        " url=" + url);
-      }
-    } else if (isServerOrNetworkFailure(result->statusCode) && retries > 0) {
+    if (result->storedInCache) {
+      if (!flatCacheName) mapSkeletonName(url);
+      ZrvLog::message("MyHttpClient cache: OK path=" + result->downloadTo + " url=" + url);
+    } else if (isWorthRetrying(*result) && retries > 0) {
       ZrvLog::message("MyHttpClient: Failed to fetch data for url " + url + ", retrying... (" +
                       std::to_string(retries) + " retries left)");
       httpGet(url.c_str(), onComplete, useCache, retries - 1, passThrough, flatCacheName, onProgress);

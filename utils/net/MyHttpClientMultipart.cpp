@@ -1,6 +1,9 @@
 // Multipart form POSTs of MyHttpClient.
 #include "utils/net/MyHttpClient.h"
 
+#include "utils/core/ZrvLog.h"
+#include "utils/net/HttpHeaderLines.h"
+
 #include <random>
 
 namespace Zorvane3D {
@@ -69,15 +72,27 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
   data->requestBody = multipartBody(fields, boundary);
   data->contentType = "multipart/form-data; boundary=" + boundary;
   data->timeoutMs = 60000;
+  data->maxResponseBytes = limits.replyBytes;
   data->client = this;
   if (matchedLocalPrefix(data->url)) {
     data->onComplete = onComplete;
     completeLocally(data, 404, false);
     return;
   }
+  // A part's content type heads its part: a line break would add headers
+  // or parts of its own.
+  for (const auto& field : fields) {
+    if (HttpHeaderLines::isValue(field.contentType)) continue;
+    data->onComplete = onComplete;
+    data->clientError =
+        "the content type of part \"" + cleaned(field.name) + "\" holds a CR, LF or other control character";
+    ZrvLog::message("MyHttpClient: refused: " + data->clientError + " for " + data->url);
+    completeLocally(data, 0, false);
+    return;
+  }
   startRequest(data, [this, url = data->url, fields, onComplete, retries,
                       passThrough](std::shared_ptr<HttpRequestData> result) {
-    if (!result->success && isServerOrNetworkFailure(result->statusCode) && retries > 0) {
+    if (isWorthRetrying(*result) && retries > 0) {
       httpPostMultipart(url.c_str(), fields, onComplete, retries - 1, passThrough);
       return;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -110,18 +111,84 @@ TEST_F(HttpClientTest, rawPostWithAnEmptyBodyGoesOutAsAPlainGet) {
   EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
 }
 
-TEST_F(HttpClientTest, malformedExtraHeadersAreRefusedBeforeAnythingIsSent) {
-  const std::string injected[] = {"X-Key: a\r\n\r\nGET /evil HTTP/1.1\r\n", "X-Key: a\nX-Evil: 1\r\n", "X-Key: a",
-                                  "Bad Name: 1\r\n"};
-  for (const auto& headers : injected) {
+TEST_F(HttpClientTest, lineBreaksInHeadersAreRefusedWithAClearErrorBeforeAnythingIsSent) {
+  const std::string badLines =
+      "the extra header lines are not \"Name: value\" lines each ending in CRLF (a stray CR or LF, a blank line or a "
+      "bad name)";
+  const std::string badType = "the content type holds a CR, LF or other control character";
+  const struct {
+    std::string body;
+    std::string contentType;
+    std::string headers;
+    std::string error;
+  } cases[] = {
+      {"body", "text/plain", "X-Key: a\r\n\r\nGET /evil HTTP/1.1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a\nX-Evil: 1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a\rX-Evil: 1\r\n", badLines},
+      {"body", "text/plain", "X-Key: a", badLines},
+      {"body", "text/plain", "Bad Name: 1\r\n", badLines},
+      {"body", "text/plain", "X-Evil\r\n: 1\r\n", badLines},
+      {"", "text/plain", "X-Key: a\r\nX-Evil\n: 1\r\n", badLines},
+      {"body", "text/plain\r\nX-Evil: 1", "", badType},
+      {"body", "text/plain\r\n\r\nGET /evil HTTP/1.1", "", badType},
+      {"body", "text/plain\nX-Evil: 1", "", badType},
+      {"body", "text/plain\r", "", badType},
+      {"body", std::string("text/plain\0x", 12), "", badType},
+  };
+  for (const auto& c : cases) {
     auto result = std::make_shared<Result>();
     int id = -1;
-    client->httpPostRaw(url("/x").c_str(), "body", "text/plain", headers, keep(result), 5000, &id);
-    ASSERT_EQ(result->calls, 1) << "refused inside the call";
+    client->httpPostRaw(url("/x").c_str(), c.body, c.contentType, c.headers, keep(result), 5000, &id);
+    ASSERT_EQ(result->calls, 1) << "refused inside the call: " << c.contentType << c.headers;
     EXPECT_EQ(result->data->statusCode, 0);
+    EXPECT_FALSE(result->data->success);
+    EXPECT_EQ(result->data->clientError, c.error) << c.contentType << c.headers;
   }
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_FALSE(client->hasActiveRequests());
+  const auto lines = ogre.log().lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("refused: " + badType + " for " + url("/x")) != std::string::npos;
+  }));
+}
+
+TEST_F(HttpClientTest, replyOverTheReplyLimitEndsThePostButNotADownload) {
+  client->setLimits({1000, 100});
+  server.reply("POST", "/api/list", StubReply::text(200, std::string(101, 'r')));
+  server.reply("GET", "/files/list.txt", StubReply::text(200, std::string(101, 'r')));
+  auto post = std::make_shared<Result>();
+  client->httpPost(url("/api/list").c_str(), "a=1", keep(post), 2);
+  EXPECT_FALSE(await(post)->success);
+  EXPECT_EQ(post->data->clientError, "the response is larger than the limit of 100 bytes");
+  EXPECT_EQ(server.requestCount(), 1u) << "not retried";
+  auto get = std::make_shared<Result>();
+  client->httpGet(url("/files/list.txt").c_str(), keep(get), false, 0);
+  EXPECT_TRUE(await(get)->success);
+  EXPECT_EQ(get->data->responseBody.size(), 101u);
+}
+
+TEST(HttpLimits, defaultsAndSizesFromTheEnvironment) {
+  {
+    ScopedEnv download("ZRV_HTTP_DOWNLOAD_LIMIT", std::nullopt);
+    ScopedEnv reply("ZRV_HTTP_REPLY_LIMIT", std::nullopt);
+    const HttpLimits limits = HttpLimits::fromEnvironment();
+    EXPECT_EQ(limits.downloadBytes, 512u << 20);
+    EXPECT_EQ(limits.replyBytes, 16u << 20);
+  }
+  {
+    ScopedEnv download("ZRV_HTTP_DOWNLOAD_LIMIT", "2G");
+    ScopedEnv reply("ZRV_HTTP_REPLY_LIMIT", "lots");
+    const HttpLimits limits = HttpLimits::fromEnvironment();
+    EXPECT_EQ(limits.downloadBytes, std::uint64_t{2} << 30);
+    EXPECT_EQ(limits.replyBytes, 16u << 20);
+  }
+  const struct {
+    const char* text;
+    std::uint64_t bytes;
+  } cases[] = {{"1000", 1000},   {"64K", 65536}, {"3M", 3u << 20}, {"0", 0},   {"", 0},        {"-5", 0},
+               {"12k", 0},       {"5 M", 0},     {"1MB", 0},       {"M", 0},   {"99999999999999999999", 0},
+               {"1048577G", 0}};
+  for (const auto& c : cases) EXPECT_EQ(HttpLimits::parseSize(c.text), c.bytes) << c.text;
 }
 
 TEST(HttpHeaderLines, splitsWellFormedLines) {
@@ -166,19 +233,25 @@ TEST_F(HttpClientTest, cookieTextsWithoutAValueAreIgnored) {
   EXPECT_EQ(client->getCookieHeader("other"), "");
 }
 
-TEST_F(HttpClientTest, aServersCookieCannotAddLinesToTheNextRequest) {
+TEST_F(HttpClientTest, setCookieHeadersAreReadFromWholeLinesOnly) {
   const struct {
     const char* head;
     const char* cookieHeader;
   } cases[] = {
-      // A bare LF ends the line: the next header is not part of the value.
-      {"HTTP/1.1 200 OK\nSet-Cookie: a=1\nX-Evil: 2\r\n\r\n", "a=1"},
+      // A bare LF does not end a line: the text after it cannot be a header
+      // of its own, and the cookie that holds it is refused.
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\nSet-Cookie: evil=2\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\nSet-Cookie: a=1\nX-Evil: 2\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX-Note: x\nSet-Cookie: evil=2\r\n\r\n", "a=1"},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: se\rcure=1\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ry\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: a=x\ty; Path=/\r\n\r\n", ""},
-      // Only a Set-Cookie header sets a cookie, not the text in another value.
+      // Set-Cookie text in another header's value, or on a continuation line.
       {"HTTP/1.1 200 OK\r\nX-Note: Set-Cookie: a=1\r\n\r\n", ""},
-      {"HTTP/2 200\r\nset-cookie: lower=1\r\n\r\n", "lower=1"},
+      {"HTTP/1.1 200 OK\r\nX-Note: x\r\n Set-Cookie: a=1\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nX-Set-Cookie: a=1\r\nSet-Cookie2: b=1\r\n\r\n", ""},
+      // Header names ignore case.
+      {"HTTP/2 200\r\nset-cookie: lower=1\r\nSET-COOKIE: upper=2\r\n\r\n", "lower=1; upper=2"},
       {"HTTP/1.1 200 OK\r\nSet-Cookie: cut=1", ""},
   };
   for (const auto& c : cases) {
@@ -186,6 +259,42 @@ TEST_F(HttpClientTest, aServersCookieCannotAddLinesToTheNextRequest) {
     fresh.extractCookiesFromResponse(c.head, "h");
     EXPECT_EQ(fresh.getCookieHeader("h"), c.cookieHeader) << c.head;
   }
+}
+
+TEST_F(HttpClientTest, maxAgeAndExpiresEndOrDeleteACookie) {
+  const struct {
+    const char* setCookie;
+    const char* cookieHeader;
+  } cases[] = {
+      {"Set-Cookie: s=new; Max-Age=0", "keep=1"},
+      {"Set-Cookie: s=new; Max-Age=-5", "keep=1"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2015 07:28:00 GMT", "keep=1"},
+      {"Set-Cookie: s=new; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/", "keep=1"},
+      // Max-Age wins over Expires, whichever comes first.
+      {"Set-Cookie: s=new; Max-Age=0; Expires=Wed, 21 Oct 2099 07:28:00 GMT", "keep=1"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=3600", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Wed, 21 Oct 2099 07:28:00 GMT", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Max-Age=99999999999999999999999", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Fri, 31 Dec 9999 23:59:59 GMT", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=Mon, 01 Jan 1601 00:00:00 GMT", "keep=1"},
+      // Unreadable attributes are ignored, not taken as "already ended".
+      {"Set-Cookie: s=new; Max-Age=soon", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Max-Age=", "keep=1; s=new"},
+      {"Set-Cookie: s=new; Expires=yesterday", "keep=1; s=new"},
+  };
+  for (const auto& c : cases) {
+    MyHttpClient fresh("ZrvCookieTest");
+    fresh.extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: keep=1\r\nSet-Cookie: s=old\r\n\r\n", "h");
+    fresh.extractCookiesFromResponse(std::string("HTTP/1.1 200 OK\r\n") + c.setCookie + "\r\n\r\n", "h");
+    EXPECT_EQ(fresh.getCookieHeader("h"), c.cookieHeader) << c.setCookie;
+  }
+}
+
+TEST_F(HttpClientTest, cookieEndsAfterItsMaxAge) {
+  client->extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: brief=1; Max-Age=1\r\n\r\n", "h");
+  EXPECT_EQ(client->getCookieHeader("h"), "brief=1");
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_EQ(client->getCookieHeader("h"), "");
 }
 
 TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
@@ -217,6 +326,18 @@ TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
                                "Content-Type: image/png\r\n\r\n\r\n" + "--" + boundary + "--\r\n";
   EXPECT_EQ(requests[0].body, expected);
   EXPECT_NE(requests[1].header("Content-Type"), contentType);
+}
+
+TEST_F(HttpClientTest, multipartPartWithALineBreakInItsContentTypeIsRefused) {
+  auto result = std::make_shared<Result>();
+  client->httpPostMultipart(url("/api/resources.php").c_str(),
+                            {MultipartField::text("a", "1"),
+                             MultipartField::file("thumb", "t.png", {1}, "image/png\r\nX-Evil: 1")},
+                            keep(result), 2);
+  ASSERT_EQ(result->calls, 1);
+  EXPECT_FALSE(result->data->success);
+  EXPECT_EQ(result->data->clientError, "the content type of part \"thumb\" holds a CR, LF or other control character");
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(HttpClientTest, localPrefixAnswersPostsWith404WithoutTheNetwork) {

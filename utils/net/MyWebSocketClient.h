@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +15,11 @@ namespace Zorvane3D {
 // reconnect and does not queue messages while disconnected.
 //
 // On one connection the callbacks come as: open, any number of messages,
-// close; a failure gives error, then close.
+// close; a failure gives error, then close. The close code is the server's
+// (1005 when its close frame had none); 1006 when an open connection ended
+// without a close frame; the code the client sent when it failed the
+// connection (1002 protocol error, 1007 invalid UTF-8, 1008 send queue
+// full, 1009 message too big); 0 when the connection never opened.
 class MyWebSocketClient {
  public:
   using OpenCallback = std::function<void()>;
@@ -21,7 +27,23 @@ class MyWebSocketClient {
   using CloseCallback = std::function<void(std::int32_t code, const std::string& reason)>;
   using ErrorCallback = std::function<void(const std::string& error)>;
 
+  // Limits that hold a connection to what its owner can afford, fixed when
+  // the client is made.
+  struct Options {
+    // A larger message, all its fragments together, or a larger single
+    // frame fails the connection with 1009.
+    std::size_t maxMessageBytes = 16 * 1024 * 1024;
+    std::size_t maxFrameBytes = 16 * 1024 * 1024;
+    // From connect() to open: name resolution, TCP, TLS and the opening
+    // handshake together.
+    std::chrono::milliseconds openTimeout{10000};
+    // Bytes waiting to be sent; a send() past it fails the connection with
+    // 1008. Answers to pings never add up: an unsent pong is replaced.
+    std::size_t maxQueuedBytes = 32 * 1024 * 1024;
+  };
+
   MyWebSocketClient();
+  explicit MyWebSocketClient(const Options& options);
   // Calls no callback; the connection is dropped.
   ~MyWebSocketClient();
   MyWebSocketClient(const MyWebSocketClient&) = delete;
@@ -45,6 +67,9 @@ class MyWebSocketClient {
   // One pass that never waits.
   void poll();
 
+  // Bytes of frames (and of the opening request) not yet taken by the socket.
+  std::size_t queuedBytes() const;
+
  private:
   struct Callbacks;
   struct Connection;
@@ -52,11 +77,19 @@ class MyWebSocketClient {
   void queueFrame(std::uint8_t opcode, const void* data, std::uint64_t size);
   // Each returns false when the connection ended or a callback replaced it.
   bool progressConnect(const std::shared_ptr<Connection>& connection);
-  bool receive(const std::shared_ptr<Connection>& connection, bool& ended);
+  bool flush(const std::shared_ptr<Connection>& connection);
+  bool receive(const std::shared_ptr<Connection>& connection, bool& ended, bool& more);
+  bool receiveHandshake(const std::shared_ptr<Connection>& connection, bool ended);
   bool dispatchFrames(const std::shared_ptr<Connection>& connection);
-  void fail(const std::shared_ptr<Connection>& connection, const std::string& error);
+  bool takeFrame(const std::shared_ptr<Connection>& connection);
+  bool takeClose(const std::shared_ptr<Connection>& connection);
+  // Reports `error`, then the close with `code`. A code the protocol lets
+  // an endpoint send goes to the server first, as far as the socket takes
+  // it at once.
+  void fail(const std::shared_ptr<Connection>& connection, const std::string& error, std::uint16_t code);
   void finish(const std::shared_ptr<Connection>& connection);
 
+  Options options_;
   std::shared_ptr<Callbacks> callbacks_;
   std::shared_ptr<Connection> connection_;
   bool connected_ = false;

@@ -1,6 +1,7 @@
 #include "utils/net/MyWebSocketClient.h"
 
 #include "testing/TestCertificateAuthority.h"
+#include "utils/net/WebSocketTestEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@
 extern char** environ;
 
 using namespace Zorvane3D;
+using Testing::pollFor;
+using Testing::pollUntil;
+using Events = Testing::WebSocketEvents;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -41,8 +45,10 @@ fs::path nodeModules() {
 // The ws package's server, run by Node.js on 127.0.0.1 (WebSocketTestPeer.cjs).
 class NodePeer {
  public:
-  // Empty `error()` when the peer listens.
-  explicit NodePeer(const Testing::TlsCredentials* tls = nullptr) {
+  // Empty `error()` when the peer listens. `tlsVersions` limits a TLS
+  // peer to a range of versions, by Node's names ("TLSv1.1" ...).
+  explicit NodePeer(const Testing::TlsCredentials* tls = nullptr,
+                    const std::pair<std::string, std::string>& tlsVersions = {}) {
     const fs::path modules = nodeModules();
     if (!fs::exists(modules / "ws" / "package.json")) {
       error_ = "the npm package ws is not installed in " + modules.string() +
@@ -63,6 +69,10 @@ class NodePeer {
     if (tls) {
       arguments.push_back(tls->certificate.string());
       arguments.push_back(tls->privateKey.string());
+      if (!tlsVersions.first.empty()) {
+        arguments.push_back(tlsVersions.first);
+        arguments.push_back(tlsVersions.second);
+      }
     }
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -139,50 +149,6 @@ class NodePeer {
   std::string error_;
 };
 
-// Everything the callbacks reported, in order.
-struct Events {
-  std::vector<std::string> order;
-  std::vector<std::pair<std::string, bool>> messages;
-  std::optional<std::pair<int, std::string>> closed;
-  std::string error;
-
-  void connect(MyWebSocketClient& client, const std::string& url) {
-    client.connect(
-        url, [this] { order.push_back("open"); },
-        [this](const std::string& message, bool binary) {
-          order.push_back("message");
-          messages.emplace_back(message, binary);
-        },
-        [this](int code, const std::string& reason) {
-          order.push_back("close");
-          closed = std::make_pair(code, reason);
-        },
-        [this](const std::string& text) {
-          order.push_back("error");
-          error = text;
-        });
-  }
-  bool opened() const { return !order.empty() && order.front() == "open"; }
-};
-
-bool pollUntil(MyWebSocketClient& client, const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    client.poll();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-void pollFor(MyWebSocketClient& client, std::chrono::milliseconds span) {
-  const auto end = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < end) {
-    client.poll();
-    std::this_thread::sleep_for(1ms);
-  }
-}
-
 class WebSocketClientTest : public ::testing::Test {
  protected:
   NodePeer peer;
@@ -244,7 +210,8 @@ TEST_F(WebSocketClientTest, nextConnectionStartsWithoutTheOldCloseCode) {
   open();
   client.send("drop");
   ASSERT_TRUE(pollUntil(client, [&] { return events.closed.has_value(); }));
-  EXPECT_EQ(*events.closed, std::make_pair(0, std::string()));
+  EXPECT_EQ(*events.closed, std::make_pair(1006, std::string())) << "dropped without a close frame";
+  EXPECT_EQ(events.order, (std::vector<std::string>{"open", "error", "close"}));
 }
 
 TEST_F(WebSocketClientTest, closeSendsANormalCloseFrameAndReportsOnce) {
@@ -385,4 +352,32 @@ TEST_F(SecureWebSocketTest, certificateFromAnUntrustedAuthorityErrorsAndNeverOpe
   events.connect(client, "wss://localhost:" + std::to_string(peer.port()) + "/");
   ASSERT_TRUE(pollUntil(client, [&] { return events.closed.has_value(); }, 15s));
   EXPECT_EQ(events.order, (std::vector<std::string>{"error", "close"}));
+}
+
+TEST_F(SecureWebSocketTest, serversOfferingOnlyTlsBelow12AreRefused) {
+  struct Case {
+    std::pair<std::string, std::string> versions;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {{"TLSv1", "TLSv1"}, false},
+      {{"TLSv1.1", "TLSv1.1"}, false},
+      {{"TLSv1.2", "TLSv1.2"}, true},
+      {{"TLSv1.1", "TLSv1.3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.versions.first + " to " + c.versions.second);
+    NodePeer peer(&authority.loopbackServer(), c.versions);
+    ASSERT_EQ(peer.error(), "");
+    MyWebSocketClient client;
+    Events events;
+    events.connect(client, "wss://localhost:" + std::to_string(peer.port()) + "/");
+    ASSERT_TRUE(pollUntil(client, [&] { return events.closed.has_value() || events.opened(); }, 15s));
+    if (c.opens) {
+      EXPECT_TRUE(events.opened()) << events.error;
+    } else {
+      EXPECT_EQ(events.order, (std::vector<std::string>{"error", "close"}));
+      EXPECT_NE(events.error.find("TLS handshake failed"), std::string::npos) << events.error;
+    }
+  }
 }

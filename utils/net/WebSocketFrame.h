@@ -8,7 +8,8 @@
 namespace Zorvane3D {
 
 // RFC 6455 framing as a client uses it: frames it sends are masked, frames
-// it receives are read from a byte buffer one at a time.
+// it receives come unmasked from the server and are read from a byte buffer
+// one at a time.
 class WebSocketFrame {
  public:
   enum Opcode : std::uint8_t {
@@ -21,23 +22,36 @@ class WebSocketFrame {
   };
 
   enum class Parse {
-    Complete,    // `frame` holds the frame; `consumed` bytes belong to it
+    Complete,    // the frame is read; `consumed` bytes belong to it
     Incomplete,  // more bytes are needed
-    Invalid,     // not a frame this client accepts
+    Invalid,     // a frame the client must refuse (close 1002); `problem` says why
+    TooLarge,    // a data frame over the payload limit (close 1009)
   };
+
+  struct Reading {
+    Parse outcome = Parse::Incomplete;
+    std::size_t consumed = 0;
+    std::string_view problem;
+  };
+
+  // Control frames carry at most this many payload bytes.
+  static constexpr std::size_t kMaxControlPayload = 125;
+  // The longest header: two bytes, eight of length, four of mask.
+  static constexpr std::size_t kMaxHeader = 14;
 
   bool fin = true;
   std::uint8_t opcode = Text;
   std::string payload;
 
-  // The whole frame, final, masked with `mask`.
-  static std::string encode(std::uint8_t opcode, std::string_view payload, const std::array<std::uint8_t, 4>& mask);
+  // Appends the whole frame, final, masked with `mask`.
+  static void append(std::string& into, std::uint8_t opcode, std::string_view payload,
+                     const std::array<std::uint8_t, 4>& mask);
 
-  // Reads the frame at the start of `buffer`. A frame whose payload would
-  // pass `maxPayload` bytes is reported through `tooLarge` before its bytes
-  // arrive.
-  static Parse parse(std::string_view buffer, std::uint64_t maxPayload, WebSocketFrame& frame, std::size_t& consumed,
-                     bool& tooLarge);
+  // Reads the frame at the start of `buffer` into `frame`, reusing its
+  // payload's storage. A data frame whose payload would pass `maxPayload`
+  // bytes is TooLarge as soon as its header is in, before its bytes arrive;
+  // control frames are held to 125 bytes instead.
+  static Reading parse(std::string_view buffer, std::uint64_t maxPayload, WebSocketFrame& frame);
 
   static bool isControl(std::uint8_t opcode) { return (opcode & 0x8) != 0; }
 };

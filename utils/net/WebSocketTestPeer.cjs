@@ -1,8 +1,10 @@
 // A WebSocket server for the client's tests, built on the npm package ws
 // (installed by scripts/test into the folder ZRV_TEST_NODE_MODULES names).
 //
-//   node WebSocketTestPeer.cjs [certificate.pem key.pem]
+//   node WebSocketTestPeer.cjs [certificate.pem key.pem [minVersion maxVersion]]
 //
+// The versions are Node's names ("TLSv1.1" ... "TLSv1.3"); versions below
+// TLS 1.2 need OpenSSL's security level 0, which is then set.
 // Listens on 127.0.0.1 at an ephemeral port and prints "port <n>". It echoes
 // every message with its own type, except these text commands:
 //   close-bye   closes with code 1000 and the reason "bye"
@@ -21,10 +23,13 @@ const path = require('path');
 const modules = process.env.ZRV_TEST_NODE_MODULES;
 const { WebSocketServer } = require(path.join(modules, 'ws'));
 
-const [certificate, key] = process.argv.slice(2);
-const server = certificate
-  ? https.createServer({ cert: fs.readFileSync(certificate), key: fs.readFileSync(key) })
-  : http.createServer();
+const [certificate, key, minVersion, maxVersion] = process.argv.slice(2);
+const tlsOptions = () => {
+  const options = { cert: fs.readFileSync(certificate), key: fs.readFileSync(key) };
+  if (minVersion) Object.assign(options, { minVersion, maxVersion, ciphers: 'DEFAULT@SECLEVEL=0' });
+  return options;
+};
+const server = certificate ? https.createServer(tlsOptions()) : http.createServer();
 const peer = new WebSocketServer({ server, perMessageDeflate: false });
 
 peer.on('connection', (socket) => {

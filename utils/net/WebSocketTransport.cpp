@@ -29,8 +29,6 @@ namespace {
 constexpr auto kResolveTimeout = std::chrono::milliseconds(3000);
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr std::size_t kReadChunk = 64 * 1024;
-// One pass reads at most this much, so a flooding peer cannot hold poll().
-constexpr std::size_t kReadPerCall = 16 * 1024 * 1024;
 constexpr std::size_t kTlsWriteChunk = 16 * 1024;
 
 std::mutex caMutex;
@@ -185,6 +183,22 @@ WebSocketTransport::Progress WebSocketTransport::advance() {
   return Progress::Failed;
 }
 
+std::string WebSocketTransport::step() const {
+  switch (stage_) {
+    case Stage::Resolving:
+      return "resolving " + host_;
+    case Stage::Connecting:
+      return "connecting to " + host_ + ":" + std::to_string(port_);
+    case Stage::TlsHandshake:
+      return "TLS handshake";
+    case Stage::Ready:
+      return "ready";
+    case Stage::Failed:
+      break;
+  }
+  return "failed";
+}
+
 WebSocketTransport::Progress WebSocketTransport::fail(std::string error) {
   error_ = std::move(error);
   stage_ = Stage::Failed;
@@ -272,6 +286,9 @@ WebSocketTransport::Progress WebSocketTransport::startTls() {
                                          MBEDTLS_SSL_PRESET_DEFAULT);
   }
   if (result == 0) {
+    // TLS 1.0 and 1.1 are deprecated (RFC 8996); the library would still
+    // offer them by default.
+    mbedtls_ssl_conf_min_version(&tls.config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
     mbedtls_ssl_conf_authmode(&tls.config, MBEDTLS_SSL_VERIFY_REQUIRED);
     mbedtls_ssl_conf_ca_chain(&tls.config, &tls.roots, nullptr);
     mbedtls_ssl_conf_rng(&tls.config, mbedtls_ctr_drbg_random, &tls.random);
@@ -314,7 +331,6 @@ WebSocketTransport::Progress WebSocketTransport::handshake() {
 
 WebSocketTransport::Io WebSocketTransport::read(std::string& in, std::size_t limit) {
   if (stage_ != Stage::Ready) return Io::Failed;
-  limit = std::min(limit, kReadPerCall);
   char chunk[kReadChunk];
   std::size_t total = 0;
   while (total < limit) {

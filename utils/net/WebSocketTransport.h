@@ -38,6 +38,8 @@ class WebSocketTransport {
   Io write(std::string& out);
 
   const std::string& error() const { return error_; }
+  // What the transport is doing while not yet ready, for time-out messages.
+  std::string step() const;
 
  private:
   struct Lookup;

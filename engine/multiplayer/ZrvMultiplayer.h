@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+struct lua_State;
+
+namespace Zorvane3D {
+
+class ZrvBase3D;
+
+// The one multiplayer session of a process, reached from Lua as
+// `engine.multiplayer`. It keeps the game document's guid, which keeps the
+// rooms of different games apart, and the synchronised scene objects by
+// their guids (not owned: an object unregisters itself when it goes).
+class ZrvMultiplayer {
+ public:
+  // Created on first use, destroyed at process exit.
+  static ZrvMultiplayer* getInstance();
+
+  // Registers the Lua type "ZrvMultiplayer"; the engine stores the session
+  // in its `engine` table.
+  static void initLua(lua_State* L);
+
+  ZrvMultiplayer(const ZrvMultiplayer&) = delete;
+  ZrvMultiplayer& operator=(const ZrvMultiplayer&) = delete;
+
+  void setProjectGuid(const std::string& guid) { projectGuid = guid; }
+  const std::string& getProjectGuid() const { return projectGuid; }
+
+  // A later registration under the same guid replaces the earlier one;
+  // unregistering an unknown guid does nothing.
+  void registerObject(const std::string& guid, ZrvBase3D* object);
+  void unregisterObject(const std::string& guid);
+  // The object registered under the guid, or null.
+  ZrvBase3D* getModelByGuid(const std::string& guid) const;
+
+ private:
+  ZrvMultiplayer() = default;
+
+  std::string projectGuid;
+  std::unordered_map<std::string, ZrvBase3D*> objects;
+};
+
+}  // namespace Zorvane3D
