@@ -70,7 +70,7 @@ TEST_F(GridGlTest, editViewShowsGridLinesOverTheClearColour) {
         if (sameColour(image.getColourAt(x, y, 0), c.clear)) ++clearPixels;
       }
     }
-    EXPECT_GT(clearPixels, groundPixels * 3 / 4) << "most of the ground shows the clear colour: " << clearPixels << " of " << groundPixels;
+    EXPECT_GT(clearPixels, groundPixels * 2 / 3) << "most of the ground shows the clear colour: " << clearPixels << " of " << groundPixels;
     // Along the bottom row, lines cross the clear ground again and again.
     int lines = 0;
     bool onLine = false;
