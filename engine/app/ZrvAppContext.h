@@ -131,6 +131,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void bringToFront();
   // Calls windowResized when the window's drawable size changed.
   void resyncWindowSizeIfChanged();
+  // Whether the frames drawn reach the screen: false while the window is
+  // hidden or minimised, and without a window.
+  bool isWindowShown() const;
 
   // Asked before a quit the user started (closing the window): true lets
   // it proceed, false cancels it.
