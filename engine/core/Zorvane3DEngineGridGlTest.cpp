@@ -16,7 +16,9 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class GridGlTest : public WindowedEngineTestOf<DefaultWindowEngine> {
+// A window of a known size: the share of the ground the lines cover grows
+// as the window shrinks.
+class GridGlTest : public WindowedEngineTest {
  protected:
   // Renders a frame over `clear` and reads the whole window back.
   Ogre::Image renderOver(const Ogre::ColourValue& clear) {
@@ -70,7 +72,8 @@ TEST_F(GridGlTest, editViewShowsGridLinesOverTheClearColour) {
         if (sameColour(image.getColourAt(x, y, 0), c.clear)) ++clearPixels;
       }
     }
-    EXPECT_GT(clearPixels, groundPixels * 2 / 3) << "most of the ground shows the clear colour: " << clearPixels << " of " << groundPixels;
+    EXPECT_GT(clearPixels, groundPixels * 2 / 3)
+        << "most of the ground shows the clear colour: " << clearPixels << " of " << groundPixels;
     // Along the bottom row, lines cross the clear ground again and again.
     int lines = 0;
     bool onLine = false;
