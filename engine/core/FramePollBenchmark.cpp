@@ -1,6 +1,7 @@
 // Frame rate of the engine's frame loop on an empty scene, without and with
 // one idle transfer open: a request to a loopback stand-in server that
-// accepts it and never answers. The frame step must not wait on the network
+// accepts it and never answers. The rate without is measured before and
+// after the transfer, and the two averaged. The frame step must not wait on the network
 // while it draws, so both rates should be within 10% of each other.
 // Needs an X display (Xvfb will do).
 // Usage: ZrvFramePollBenchmark [seconds per run]
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -58,8 +60,8 @@ int main(int argc, char** argv) {
   ScopedEnv homeEnv("HOME", home.path().string());
   ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
   TestLogManager log;
-  StubHttpServer server;
-  server.reply("GET", "/never", StubReply::hang());
+  auto server = std::make_unique<StubHttpServer>();
+  server->reply("GET", "/never", StubReply::hang());
 
   SmallWindowEngine engine;
   engine.initApp();
@@ -68,20 +70,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   framesPerSecond(engine, 0.5);  // shaders compiled, caches warm
-  const double idle = framesPerSecond(engine, seconds);
+  const double before = framesPerSecond(engine, seconds);
 
   bool answered = false;
-  engine.getHttpClient()->httpGet((server.baseUrl() + "/never").c_str(),
+  engine.getHttpClient()->httpGet((server->baseUrl() + "/never").c_str(),
                                   [&answered](std::shared_ptr<HttpRequestData>) { answered = true; }, false);
   // The frame step sends it.
   const auto sendBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server.requestCount() == 0 && std::chrono::steady_clock::now() < sendBy) engine.getRoot()->renderOneFrame();
+  while (server->requestCount() == 0 && std::chrono::steady_clock::now() < sendBy) engine.getRoot()->renderOneFrame();
   const double waiting = framesPerSecond(engine, seconds);
   const bool open = engine.getHttpClient()->hasActiveRequests() && !answered;
 
+  // The stand-in closes the connection as it stops, which ends the transfer;
+  // a run after it evens out a machine whose load drifts.
+  server.reset();
+  const auto endBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (engine.getHttpClient()->hasActiveRequests() && std::chrono::steady_clock::now() < endBy) {
+    engine.getRoot()->renderOneFrame();
+  }
+  const double after = framesPerSecond(engine, seconds);
+  const double idle = (before + after) / 2;
+
   std::cout << "frames per second on an empty scene, " << engine.getWindowWidth() << " x "
             << engine.getWindowHeight() << ", " << seconds << " s each:\n"
-            << "  no transfer open:       " << idle << "\n"
+            << "  no transfer open:       " << idle << " (" << before << " before, " << after << " after)\n"
             << "  one idle transfer open: " << waiting << (open ? "" : " (the transfer ended early)") << "\n"
             << "  ratio: " << waiting / idle << (waiting >= 0.9 * idle ? " (within 10%)" : " (more than 10% slower)")
             << "\n";
