@@ -4,6 +4,8 @@
 #include "utils/core/ZrvLog.h"
 
 #include <Bites/OgreImGuiInputListener.h>
+#include <OgreConfigFile.h>
+#include <OgreFileSystemLayer.h>
 #include <OgreImGuiOverlay.h>
 #include <OgreLogManager.h>
 #include <OgreOverlayManager.h>
@@ -16,6 +18,7 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace Zorvane3D {
 
@@ -111,6 +114,24 @@ void ZrvAppContext::setupResources() {
     }
     if (auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr()) generator->addSceneManager(sceneManager);
   });
+}
+
+void ZrvAppContext::locateResources() {
+  const std::string file = mFSLayer->getConfigFilePath("resources.cfg");
+  if (!Ogre::FileSystemLayer::fileExists(file)) {
+    OgreBites::ApplicationContextBase::locateResources();
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  Ogre::ConfigFile config;
+  config.load(file);
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  for (const auto& [group, settings] : config.getSettingsBySection()) {
+    for (const auto& [type, location] : settings) {
+      const std::filesystem::path path(location);
+      groups.addResourceLocation(path.is_relative() ? (folder / path).string() : location, type, group);
+    }
+  }
 }
 
 void ZrvAppContext::pollEvents() {

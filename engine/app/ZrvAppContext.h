@@ -49,6 +49,10 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void setup() override;
   bool oneTimeConfig() override;
   void pollEvents() override;
+  // The locations of resources.cfg, relative ones taken from the folder of
+  // the file (beside the programs) rather than from the working folder, so
+  // the programs find their own files wherever they are started from.
+  void locateResources() override;
   // Lets go of what the context added to OGRE (tray manager, ImGui overlay
   // and its input listener, the window and render-queue listeners) while
   // the window, its GL context and the overlay manager still exist, then
@@ -127,6 +131,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void bringToFront();
   // Calls windowResized when the window's drawable size changed.
   void resyncWindowSizeIfChanged();
+  // Whether the frames drawn reach the screen: false while the window is
+  // hidden or minimised, and without a window.
+  bool isWindowShown() const;
 
   // Asked before a quit the user started (closing the window): true lets
   // it proceed, false cancels it.

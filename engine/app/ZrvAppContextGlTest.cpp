@@ -11,11 +11,14 @@
 #include "testing/TempDir.h"
 
 #include <OgreImGuiOverlay.h>
+#include <OgreMaterialManager.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -194,4 +197,35 @@ TEST(EngineShellLifetime, closedEnginesLeaveNothingBehindAndTheNextOneRenders) {
     EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
     engine.reset();
   }
+}
+
+namespace {
+
+// The working folder moved elsewhere for the life of the object.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder) : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous;
+};
+
+// The engine started from a folder other than the programs' own.
+class EngineShellElsewhereTest : public WindowedEngineTestOf<DefaultWindowEngine> {
+ protected:
+  TempDir elsewhere;
+  WorkingFolder workingFolder{elsewhere.path()};
+};
+
+}  // namespace
+
+TEST_F(EngineShellElsewhereTest, theProgramsOwnFilesAreFoundFromAnyWorkingFolder) {
+  EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists("General", "codeSchema.xml"));
+  EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("Grid", "General"));
+  EXPECT_FALSE(log.recorder().contains("Error in material lookup"));
 }

@@ -98,6 +98,11 @@ void ZrvAppContext::resyncWindowSizeIfChanged() {
   windowResized(renderWindow);
 }
 
+bool ZrvAppContext::isWindowShown() const {
+  SDL_Window* window = getPrimaryNativeWindow();
+  return window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
 void ZrvAppContext::setupWindowSize(int width, int height) {
   try {
     if (!mRoot) throw std::runtime_error("Ogre::Root is not initialized.");

@@ -185,6 +185,11 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
   bool frameEnded(const Ogre::FrameEvent& evt) override;
   bool frameRenderingQueuedManual(const Ogre::FrameEvent& evt) { return frameRenderingQueued(evt); }
+  // How long the frame step's network poll may wait for activity: 0 while
+  // frames are drawn to the screen, so an open transfer waiting for its
+  // answer never holds a frame back; a few milliseconds while the window is
+  // hidden or minimised, where the wait paces the loop instead.
+  int networkWaitMs() const;
 
   // Set-up.
   void setup() override;

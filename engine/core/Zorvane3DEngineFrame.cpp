@@ -24,6 +24,7 @@ namespace {
 constexpr float kSubStepSeconds = 0.008333f;
 constexpr int kMaxInternalSubSteps = 3;
 constexpr float kInternalStepSeconds = 0.00625f;
+constexpr int kHiddenNetworkWaitMs = 14;
 
 }  // namespace
 
@@ -33,7 +34,7 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   guarded("frameRenderingQueued", [&] {
     clearScreenPointCaches();
     lastFrameSeconds = evt.timeSinceLastFrame;
-    if (httpClient) httpClient->pollEvents(14);
+    if (httpClient) httpClient->pollEvents(networkWaitMs());
     checkAuthenticationChange();
     updateLoadingCursor();
     publishInstanceReactivations();
@@ -80,6 +81,8 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   });
   return result;
 }
+
+int Zorvane3DEngine::networkWaitMs() const { return isWindowShown() ? 0 : kHiddenNetworkWaitMs; }
 
 void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
   const auto now = steadyNow();

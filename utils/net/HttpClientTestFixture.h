@@ -28,11 +28,12 @@ class HttpClientTest : public ::testing::Test {
   std::string url(const std::string& path) const { return server.baseUrl() + path; }
 
   // Polls the client, as the frame loop does, until `done` or the limit.
-  bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                 int waitMs = 14) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      client->pollEvents(14);
+      client->pollEvents(waitMs);
     }
     return true;
   }

@@ -335,8 +335,10 @@ void MyHttpClient::pollEvents(int waitMs) {
 
   int running = 0;
   curl_multi_perform(multi_, &running);
-  if (running > 0) curl_multi_poll(multi_, nullptr, 0, waitMs > 0 ? waitMs : 10, nullptr);
-  curl_multi_perform(multi_, &running);
+  if (running > 0 && waitMs > 0) {
+    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+    curl_multi_perform(multi_, &running);
+  }
 
   std::vector<std::pair<Transfer*, CURLcode>> done;
   int queued = 0;

@@ -53,6 +53,9 @@ class MyHttpClient : public IMyHttpClient {
                          int retries = 0, bool passThrough = false) override;
   void httpGetMulti(const std::vector<std::string>& urls, HttpBatchCallback onComplete, bool useCache = true,
                     int retries = 0, HttpBatchProgressCallback onProgress = {}, bool flatCacheName = false) override;
+  // Moves the open transfers on and runs the callbacks of those that
+  // ended. With transfers open it first waits up to `waitMs` for network
+  // activity; 0 takes only what is ready and never blocks.
   void pollEvents(int waitMs) override;
   bool hasActiveRequests() const override;
   void cancelRequest(int requestId);

@@ -59,6 +59,17 @@ TEST_F(HttpClientTest, serverThatNeverAnswersEndsByTheTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
 }
 
+// The frame step polls so while it draws.
+TEST_F(HttpClientTest, pollingWithoutAWaitStillCompletesTransfers) {
+  server.reply("GET", "/x", StubReply::text(200, "fine"));
+  auto result = std::make_shared<Result>();
+  client->httpGet(url("/x").c_str(), keep(result), false, 0);
+  ASSERT_TRUE(pollUntil([&] { return result->calls > 0; }, 10s, 0)) << "request never completed";
+  EXPECT_EQ(result->data->statusCode, 200);
+  EXPECT_EQ(result->data->responseText(), "fine");
+  EXPECT_FALSE(client->hasActiveRequests());
+}
+
 TEST_F(HttpClientTest, refusedConnectionCompletesWithStatusZero) {
   int port;
   {
