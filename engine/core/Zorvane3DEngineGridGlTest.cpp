@@ -1,5 +1,6 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/ZrvMaterials.h"
+#include "engine/lighting/MaterialManager.h"
 
 #include <OgreEntity.h>
 #include <OgreImage.h>
@@ -8,6 +9,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreViewport.h>
+#include <gtest/gtest-spi.h>
 
 #include <cmath>
 
@@ -91,6 +93,9 @@ TEST_F(GridGlTest, engineMaterialsExistAfterSetUp) {
   EXPECT_FALSE(log.recorder().contains("Can't assign material")) << "OGRE fell back to its default";
   auto* grid = static_cast<Ogre::Entity*>(engine->getGridNode()->getAttachedObject(0));
   EXPECT_EQ(grid->getSubEntity(0)->getMaterialName(), "Grid");
+  for (const char* builtIn : {"defaultMaterial", "transparentMaterial", "Grid"}) {
+    EXPECT_TRUE(engine->getMaterialManager()->isMaterialLoaded(builtIn)) << builtIn;
+  }
 }
 
 TEST_F(GridGlTest, missingMaterialIsLoggedByName) {
@@ -99,7 +104,14 @@ TEST_F(GridGlTest, missingMaterialIsLoggedByName) {
   EXPECT_FALSE(ZrvMaterials::exists("NoSuchMaterial", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
   EXPECT_TRUE(log.recorder().contains("Error in material lookup: no material named \"NoSuchMaterial\""));
   log.recorder().clear();
-  ZrvMaterials::assign(*grid, "AlsoMissing", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  // OGRE's own line about the fallback fails any test; here it is expected.
+  ::testing::TestPartResultArray fallbacks;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &fallbacks);
+    ZrvMaterials::assign(*grid, "AlsoMissing", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  }
+  EXPECT_EQ(fallbacks.size(), 1);
   EXPECT_TRUE(log.recorder().contains("Error in material lookup: no material named \"AlsoMissing\""));
   EXPECT_EQ(grid->getSubEntity(0)->getMaterialName(), "BaseWhite") << "OGRE's default, as before";
 }
