@@ -26,11 +26,19 @@ function(zrv_add_test)
   set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
-  set(properties LABELS ${ZT_LABEL} TIMEOUT 120)
+  # The time-outs catch hangs, not slowness: sanitized code runs a few times
+  # slower, so its tests get three times as long.
+  set(slowdown 1)
+  if(ZRV_SANITIZE)
+    set(slowdown 3)
+  endif()
+  math(EXPR headless_timeout "120 * ${slowdown}")
+  math(EXPR gl_timeout "180 * ${slowdown}")
+  set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
   if(ZT_LABEL STREQUAL "gl")
     # One GL window at a time: many software-rendered contexts at once slow
     # each other down and the X server starts refusing clients.
-    set(properties LABELS gl TIMEOUT 180 RESOURCE_LOCK x-display)
+    set(properties LABELS gl TIMEOUT ${gl_timeout} RESOURCE_LOCK x-display)
   endif()
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_MODE PRE_TEST
