@@ -1,7 +1,7 @@
 # Test executables: GoogleTest, discovered by CTest when the tests run (not at
 # build time), labelled "headless" or "gl".
 #
-#   zrv_add_test(NAME <exe> LABEL headless|gl SOURCES <files...> LIBS <targets...>)
+#   zrv_add_test(NAME <exe> LABEL headless|gl [LOCK <resource>] SOURCES <files...> LIBS <targets...>)
 #
 # GL tests need the X display that scripts/test starts; they carry a time-out
 # so a missing display fails them instead of hanging the run.
@@ -9,7 +9,7 @@
 include(GoogleTest)
 
 function(zrv_add_test)
-  cmake_parse_arguments(ZT "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_LABEL MATCHES "^(headless|gl)$")
     message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless or gl")
   endif()
@@ -26,11 +26,23 @@ function(zrv_add_test)
   set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
-  set(properties LABELS ${ZT_LABEL} TIMEOUT 120)
+  # The time-outs catch hangs, not slowness: sanitized code runs a few times
+  # slower, so its tests get three times as long.
+  set(slowdown 1)
+  if(ZRV_SANITIZE)
+    set(slowdown 3)
+  endif()
+  math(EXPR headless_timeout "120 * ${slowdown}")
+  math(EXPR gl_timeout "180 * ${slowdown}")
+  set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
   if(ZT_LABEL STREQUAL "gl")
     # One GL window at a time: many software-rendered contexts at once slow
     # each other down and the X server starts refusing clients.
-    set(properties LABELS gl TIMEOUT 180 RESOURCE_LOCK x-display)
+    set(properties LABELS gl TIMEOUT ${gl_timeout} RESOURCE_LOCK x-display)
+  elseif(ZT_LOCK)
+    # Tests that share something of the machine (fixed ports) run one at a
+    # time.
+    list(APPEND properties RESOURCE_LOCK ${ZT_LOCK})
   endif()
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_MODE PRE_TEST

@@ -1,5 +1,7 @@
 #include "tools/fuzz/FailureReport.h"
 
+#include "tools/fuzz/CpuWait.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -29,12 +31,11 @@ std::atomic<const char*> currentTarget{nullptr};
 std::atomic<const char*> currentData{nullptr};
 std::atomic<std::size_t> currentSize{0};
 std::atomic<std::uint64_t> currentSerial{0};
-std::atomic<std::int64_t> currentStart{0};
 std::atomic<bool> inFlight{false};
 std::atomic<bool> reporting{false};
 
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -186,14 +187,30 @@ void onFatalSignal(int signal) {
 void onSanitizerDeath() { reportCurrent("sanitizer error (report above)", {}); }
 #endif
 
-void watch(std::chrono::milliseconds limit) {
+// An input's time is what passes while it runs, less the time the main
+// thread waited for a CPU: on a crowded machine a slow input is not a hung
+// one. Time blocked on a lock or a socket still counts. Both are measured
+// from when the watchdog first sees the input.
+void watch(std::chrono::milliseconds limit, pid_t mainThread) {
+  const std::int64_t limitNs = std::chrono::nanoseconds(limit).count();
+  std::uint64_t watched = 0;
+  std::int64_t firstSeen = 0;
+  std::int64_t waitWhenSeen = 0;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!inFlight.load()) continue;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::uint64_t serial = currentSerial.load();
-    const std::int64_t start = currentStart.load();
-    if (nowMs() - start <= limit.count() || serial != currentSerial.load() || !inFlight.load()) continue;
-    reportCurrent("hang", "one input ran longer than the time limit");
+    if (!inFlight.load()) continue;
+    const std::int64_t now = nowNs();
+    const std::int64_t wait = cpuWaitNs(mainThread);
+    if (serial != watched) {
+      watched = serial;
+      firstSeen = now;
+      waitWhenSeen = wait;
+      continue;
+    }
+    const std::int64_t used = (now - firstSeen) - (wait - waitWhenSeen);
+    if (used <= limitNs || serial != currentSerial.load() || !inFlight.load()) continue;
+    reportCurrent("hang", "one input ran longer than the time limit (time spent waiting for a CPU not counted)");
     ::_exit(1);
   }
 }
@@ -222,14 +239,13 @@ void install(std::chrono::milliseconds perInputLimit) {
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
-  std::thread(watch, perInputLimit).detach();
+  std::thread(watch, perInputLimit, ::gettid()).detach();
 }
 
 void startInput(const char* target, std::string_view input) {
   currentTarget = target;
   currentData = input.data();
   currentSize = input.size();
-  currentStart = nowMs();
   ++currentSerial;
   inFlight = true;
 }

@@ -8,8 +8,9 @@ namespace Zorvane3D::Fuzz::FailureReport {
 // Reports the input that was running when the process fails, then ends the
 // process: on a fatal signal (the signal is raised again, so the exit status
 // says which), on a sanitizer's error report, or when one input runs past
-// the time limit (a watchdog thread ends the process with status 1). Call
-// once, before the first input.
+// the time limit (a watchdog thread ends the process with status 1; time the
+// process only waited for a CPU does not count). Call once, before the first
+// input, on the thread that runs the inputs.
 void install(std::chrono::milliseconds perInputLimit);
 
 // The input in flight. The text must stay unchanged until finishInput.

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <thread>
 
+#include <sched.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Zorvane3D::Fuzz;
@@ -53,6 +55,18 @@ TEST(FuzzOptions, readsEveryOptionAndRefusesMistakes) {
   EXPECT_EQ(parseOptions({"--list"}, listing), std::nullopt);
 }
 
+// Keeps the calling thread busy until it has had `amount` of CPU time.
+void burnCpu(std::chrono::nanoseconds amount) {
+  const auto cpuNow = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  const auto until = cpuNow() + amount;
+  while (cpuNow() < until) {
+  }
+}
+
 // A target that fails in the given way on any input holding the byte 'X'.
 class FailingTarget final : public FuzzTarget {
  public:
@@ -64,6 +78,7 @@ class FailingTarget final : public FuzzTarget {
     if (how == "exception") throw std::logic_error("out of order");
     if (how == "rule") throw FuzzFailure("two plus two");
     if (how == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+    if (how == "slow") burnCpu(std::chrono::milliseconds(120));
     if (how == "leak") {
       [[maybe_unused]] std::string* volatile leaked = new std::string(100, 'x');
       leaked = nullptr;
@@ -79,9 +94,29 @@ struct Outcome {
   std::string errors;
 };
 
+// Pins the process to one CPU and gives it `count` threads that only spin,
+// so the main thread gets a share of that CPU.
+void crowdOneCpu(int count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ::sched_setaffinity(0, sizeof one, &one);
+  for (int i = 0; i < count; ++i) {
+    std::thread([] {
+      for (;;) burnCpu(std::chrono::hours(1));
+    }).detach();
+  }
+}
+
 // Runs the fuzzer in a child process, in `folder`, over a corpus whose one
 // entry holds the failing byte; collects what the child writes to stderr.
-Outcome runChild(const std::string& how, const TempDir& folder) {
+// With `spinners`, the child shares one CPU with that many busy threads.
+Outcome runChild(const std::string& how, const TempDir& folder, int spinners = 0) {
   std::filesystem::create_directories(folder / "corpus" / "failing");
   std::ofstream(folder / "corpus" / "failing" / "seed", std::ios::binary) << std::string("a\nX\"\x01", 5);
   int pipeFds[2];
@@ -91,6 +126,7 @@ Outcome runChild(const std::string& how, const TempDir& folder) {
     ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(3);
+    crowdOneCpu(spinners);
     FuzzOptions options;
     options.target = "failing";
     options.corpusDir = (folder / "corpus").string();
@@ -137,6 +173,15 @@ TEST(FuzzDriver, theFirstFailureIsReportedWithItsInputAndSaved) {
     std::ifstream file(folder / name, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string("a\nX\"\x01", 5));
   }
+}
+
+// 120 ms of work against a 200 ms limit, on a CPU shared with three busy
+// threads: it takes about half a second, yet it is slow, not hung.
+TEST(FuzzDriver, timeWaitingForACpuIsNotAHang) {
+  TempDir folder;
+  const Outcome outcome = runChild("slow", folder, 3);
+  EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("hang"), std::string::npos) << outcome.errors;
 }
 
 #ifdef __SANITIZE_ADDRESS__
