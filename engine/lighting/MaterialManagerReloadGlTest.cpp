@@ -2,7 +2,6 @@
 
 #include "engine/lighting/MaterialTestScene.h"
 
-#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <pugixml.hpp>
 
@@ -11,20 +10,6 @@
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
-
-namespace {
-
-// A small picture as a file's bytes.
-std::vector<std::uint8_t> pngBytes() {
-  Ogre::Image image(Ogre::PF_BYTE_RGB, 4, 4);
-  image.setColourAt(Ogre::ColourValue::Red, 0, 0, 0);
-  const Ogre::DataStreamPtr encoded = image.encode("png");
-  std::vector<std::uint8_t> bytes(encoded->size());
-  encoded->read(bytes.data(), bytes.size());
-  return bytes;
-}
-
-}  // namespace
 
 // What a game reload leaves: the game's colour materials, their faded
 // self-lit clones, shadow casters and added units all go; the engine's own
@@ -36,7 +21,8 @@ TEST_F(MaterialTest, aReloadReleasesEverythingTheGameMade) {
     <Material name="m2" color="0x0000FF" lightPicker="sun"/><Material name="m3" color="0xFFFF00"/>
     <Material name="m4" color="0x00FFFF"/>
   </Quillmoor3D>)");
-  std::vector<std::uint8_t> picture = pngBytes();
+  std::vector<std::uint8_t> picture;
+  ASSERT_TRUE(MaterialManager::loadTextureData("ZrvGrid.png", picture));
   const std::size_t materialsBefore = materialCount();
   const std::size_t texturesBefore = textureCount();
   for (int reload = 0; reload < 100; ++reload) {
