@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -66,13 +67,18 @@ class HeldPort {
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     held_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 1) == 0;
+    inUse_ = !held_ && errno == EADDRINUSE;
   }
   ~HeldPort() { close(fd_); }
   bool held() const { return held_; }
+  // Another socket has the address: a listener, or a connection whose local
+  // port it is. A sign-in listener cannot have it either.
+  bool inUse() const { return inUse_; }
 
  private:
   int fd_ = -1;
   bool held_ = false;
+  bool inUse_ = false;
 };
 
 struct Page {
@@ -192,16 +198,12 @@ TEST(BrowserSignInOptions, defaultsAreTheRangeAndTheFiveMinuteWait) {
 TEST_F(BrowserSignInTest, allPortsTakenReportsAtOnceAndOpensNoBrowser) {
   std::vector<std::unique_ptr<HeldPort>> taken;
   for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
-    // A port not held here must be another program's listener, or the real
+    // A port not held here must be in use by another socket, or the real
     // sign-in below would open a browser. The range lies among the ports the
-    // system gives outgoing connections, so one of those may have it for a
-    // moment: it is asked again until it is held or served.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      taken.push_back(std::make_unique<HeldPort>(port));
-      if (taken.back()->held() || visit(port, "/").has_value()) break;
-      std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_TRUE(taken.back()->held() || visit(port, "/").has_value()) << "port " << port << " is neither held nor busy";
+    // system gives outgoing connections, so a connection of another test may
+    // have it: that keeps the sign-in from it as well.
+    taken.push_back(std::make_unique<HeldPort>(port));
+    ASSERT_TRUE(taken.back()->held() || taken.back()->inUse()) << "port " << port << " is neither held nor in use";
   }
   std::vector<std::pair<bool, std::string>> direct;
   account->googleLogin([&](bool success, const std::string& message) { direct.emplace_back(success, message); });
