@@ -215,8 +215,12 @@ TEST_F(BrowserSignInTest, signsInOnTheNextFreePortAtTheNextUpdate) {
   HeldPort second(kFirstPort + 1);
   begin();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(listenerPort(), kFirstPort + 2);
-  EXPECT_EQ(returnAddress(), "https://svc.example/google_login_bridge.php?zrvport=47802&state=" + state());
+  // The next port after the held ones, unless another socket of the machine
+  // has that one too.
+  EXPECT_GE(listenerPort(), kFirstPort + 2);
+  EXPECT_LT(listenerPort(), kFirstPort + kPortCount);
+  EXPECT_EQ(returnAddress(), "https://svc.example/google_login_bridge.php?zrvport=" + std::to_string(listenerPort()) +
+                                 "&state=" + state());
   ASSERT_EQ(state().size(), 32u);
 
   const auto page = visit(listenerPort(), "/callback?state=" + state() +
