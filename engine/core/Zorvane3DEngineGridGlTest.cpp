@@ -1,5 +1,4 @@
 #include "engine/core/WindowedEngineFixture.h"
-#include "engine/core/ZrvMaterials.h"
 #include "engine/lighting/MaterialManager.h"
 
 #include <OgreEntity.h>
@@ -100,8 +99,8 @@ TEST_F(GridGlTest, engineMaterialsExistAfterSetUp) {
 
 TEST_F(GridGlTest, missingMaterialIsLoggedByName) {
   auto* grid = static_cast<Ogre::Entity*>(engine->getGridNode()->getAttachedObject(0));
-  EXPECT_TRUE(ZrvMaterials::exists("Grid", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
-  EXPECT_FALSE(ZrvMaterials::exists("NoSuchMaterial", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
+  EXPECT_TRUE(MaterialManager::checkNamedMaterial("Grid", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
+  EXPECT_FALSE(MaterialManager::checkNamedMaterial("NoSuchMaterial", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
   EXPECT_TRUE(log.recorder().contains("Error in material lookup: no material named \"NoSuchMaterial\""));
   log.recorder().clear();
   // OGRE's own line about the fallback fails any test; here it is expected.
@@ -109,7 +108,7 @@ TEST_F(GridGlTest, missingMaterialIsLoggedByName) {
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &fallbacks);
-    ZrvMaterials::assign(*grid, "AlsoMissing", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    MaterialManager::assignNamedMaterial(*grid, "AlsoMissing", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
   }
   EXPECT_EQ(fallbacks.size(), 1);
   EXPECT_TRUE(log.recorder().contains("Error in material lookup: no material named \"AlsoMissing\""));

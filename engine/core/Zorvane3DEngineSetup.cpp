@@ -5,7 +5,6 @@
 
 #include "engine/app/ZrvSetup.h"
 #include "engine/core/EngineCommands.h"
-#include "engine/core/ZrvMaterials.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/physics/DynamicsWorld.h"
@@ -157,7 +156,7 @@ void Zorvane3DEngine::setupGrid() {
       5000, 1, 1, true, 1, 100, 100, enableZAxisFlip ? Ogre::Vector3::NEGATIVE_UNIT_Z : Ogre::Vector3::UNIT_Z,
       Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
   Ogre::Entity* grid = sceneManager->createEntity("grid");
-  ZrvMaterials::assign(*grid, "Grid", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+  MaterialManager::assignNamedMaterial(*grid, "Grid", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
   grid->setRenderQueueGroup(100);
   // Scene queries and picking never find the grid.
   grid->setQueryFlags(0);

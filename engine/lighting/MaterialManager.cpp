@@ -4,7 +4,9 @@
 
 #include "engine/lighting/MaterialResources.h"
 #include "engine/shaders/RTShaderMaterialFade.h"
+#include "utils/core/ZrvLog.h"
 
+#include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreRoot.h>
 #include <OgreTechnique.h>
@@ -39,6 +41,17 @@ void MaterialManager::forgetMaterialRecords(const std::string& name) {
   shadowTypes.erase(name);
   castSelfShadow.erase(name);
   shadowsBeforeFade.erase(name);
+}
+
+bool MaterialManager::checkNamedMaterial(const std::string& name, const std::string& group) {
+  if (Ogre::MaterialManager::getSingleton().getByName(name, group)) return true;
+  ZrvLog::error("material lookup", "no material named \"" + name + "\"");
+  return false;
+}
+
+void MaterialManager::assignNamedMaterial(Ogre::Entity& entity, const std::string& name, const std::string& group) {
+  checkNamedMaterial(name, group);
+  entity.setMaterialName(name, group);
 }
 
 Ogre::MaterialPtr MaterialManager::resetOrCreateMaterial(const std::string& name) {

@@ -45,6 +45,15 @@ class MaterialManager {
   bool hasNormalMap(const std::string& name) const;
   // The engine's own materials, which documents may not take over.
   static bool isBuiltInMaterial(const std::string& name);
+  // Materials the engine names in code. OGRE draws an entity whose material
+  // is missing with its plain white default and says nothing in the
+  // engine's log: these check the name first. True when the material exists
+  // in `group` (in any group for OGRE's auto-detect group name); otherwise
+  // logs "Error in material lookup: no material named "<name>"".
+  static bool checkNamedMaterial(const std::string& name, const std::string& group);
+  // Gives every sub-entity the material after that check; a missing one is
+  // still handed to OGRE, which draws its default.
+  static void assignNamedMaterial(Ogre::Entity& entity, const std::string& name, const std::string& group);
 
   // ---- Colour materials ----
   // "0x"/"0X" and hexadecimal digits read as strtoul does, within 32 bits;
