@@ -1,5 +1,7 @@
 #include "engine/physics/MeshGeometry.h"
 
+#include "engine/physics/VertexElements.h"
+
 #include <OgreHardwareBuffer.h>
 #include <OgreHardwareIndexBuffer.h>
 #include <OgreHardwareVertexBuffer.h>
@@ -20,37 +22,15 @@ namespace {
 // of unusable data.
 class TriangleReader {
  public:
-  TriangleReader(const Ogre::Vector3& position, const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
-                 UnusableMeshData unusable)
-      : position(position), orientation(orientation), scale(scale), unusable(unusable) {}
+  explicit TriangleReader(UnusableMeshData unusable) : unusable(unusable) {}
 
-  // Appends the positions of `data`; false when they are left out.
+  // Appends the positions of `data` as they are; false when they are
+  // left out.
   bool appendPositions(const Ogre::VertexData* data, std::vector<Ogre::Vector3>& out) const {
-    if (!usable(data != nullptr, "submesh has no vertex data")) return false;
-    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-    if (!usable(element != nullptr, "vertex data has no position")) return false;
-    if (!usable(element->getType() == Ogre::VET_FLOAT3, "vertex positions are not three floats")) return false;
-    if (!usable(data->vertexBufferBinding->isBufferBound(element->getSource()), "vertex positions have no buffer")) {
-      return false;
-    }
-    const Ogre::HardwareVertexBufferSharedPtr& buffer = data->vertexBufferBinding->getBuffer(element->getSource());
-    const std::size_t stride = buffer->getVertexSize();
-    if (!usable(data->vertexStart + data->vertexCount <= buffer->getNumVertices() &&
-                    element->getOffset() + sizeof(float) * 3 <= stride,
-                "vertex range lies outside its buffer")) {
-      return false;
-    }
-    if (data->vertexCount == 0) return true;
-    Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-    const auto* first =
-        static_cast<const unsigned char*>(lock.pData) + data->vertexStart * stride + element->getOffset();
-    out.reserve(out.size() + data->vertexCount);
-    for (std::size_t v = 0; v < data->vertexCount; ++v) {
-      float xyz[3];
-      std::memcpy(xyz, first + v * stride, sizeof(xyz));
-      out.push_back(position + orientation * (Ogre::Vector3(xyz[0], xyz[1], xyz[2]) * scale));
-    }
-    return true;
+    const char* why = nullptr;
+    if (appendFloat3Elements(data, Ogre::VES_POSITION, out, &why)) return true;
+    if (unusable == UnusableMeshData::Refuse) throw std::runtime_error(why);
+    return false;
   }
 
   // The submesh's index sequence; without an index buffer the vertices are
@@ -100,21 +80,18 @@ class TriangleReader {
     return condition;
   }
 
-  const Ogre::Vector3& position;
-  const Ogre::Quaternion& orientation;
-  const Ogre::Vector3& scale;
   UnusableMeshData unusable;
 };
 
 // Triangles whose indices reach beyond the submesh's own vertices are left
 // out (a refusing read has thrown before).
 void appendTriangles(Ogre::RenderOperation::OperationType operation, const std::vector<std::uint32_t>& indices,
-                     std::uint32_t base, std::size_t vertexCount, std::vector<std::uint32_t>& out) {
+                     std::size_t vertexCount, std::vector<std::uint32_t>& out) {
   const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (a >= vertexCount || b >= vertexCount || c >= vertexCount) return;
-    out.push_back(base + a);
-    out.push_back(base + b);
-    out.push_back(base + c);
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
   };
   const std::size_t n = indices.size();
   switch (operation) {
@@ -144,38 +121,54 @@ const Ogre::VertexData* meshVertexData(const Ogre::Mesh& mesh, const Ogre::SubMe
   return subMesh.useSharedVertices ? mesh.sharedVertexData : subMesh.vertexData;
 }
 
-void readMeshTriangles(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor, const Ogre::Vector3& position,
-                       const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, UnusableMeshData unusable,
-                       std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices) {
-  const TriangleReader reader(position, orientation, scale, unusable);
-  std::vector<Ogre::Vector3> readVertices;
-  std::vector<std::uint32_t> readTriangles;
+std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
+                                                          const SubMeshVertexSource& vertexDataFor,
+                                                          UnusableMeshData unusable) {
+  const TriangleReader reader(unusable);
+  std::vector<VertexDataTriangles> groups;
   enum class Shared { Unread, Placed, LeftOut } shared = Shared::Unread;
-  std::uint32_t sharedBase = 0;
-  std::size_t sharedCount = 0;
+  std::size_t sharedGroup = 0;
   std::vector<std::uint32_t> subIndices;
   for (unsigned short s = 0; s < mesh.getNumSubMeshes(); ++s) {
     const Ogre::SubMesh& sub = *mesh.getSubMesh(s);
     if (sub.useSharedVertices && shared == Shared::LeftOut) continue;
-    std::uint32_t base = sharedBase;
-    std::size_t vertexCount = sharedCount;
+    std::size_t group = sharedGroup;
     if (!sub.useSharedVertices || shared == Shared::Unread) {
-      const Ogre::VertexData* data = vertexDataFor ? vertexDataFor(sub, s) : nullptr;
-      base = static_cast<std::uint32_t>(readVertices.size());
-      if (!reader.appendPositions(data, readVertices)) {
+      VertexDataTriangles read;
+      read.data = vertexDataFor ? vertexDataFor(sub, s) : nullptr;
+      if (!reader.appendPositions(read.data, read.positions)) {
         if (sub.useSharedVertices) shared = Shared::LeftOut;
         continue;
       }
-      vertexCount = readVertices.size() - base;
+      group = groups.size();
+      groups.push_back(std::move(read));
       if (sub.useSharedVertices) {
         shared = Shared::Placed;
-        sharedBase = base;
-        sharedCount = vertexCount;
+        sharedGroup = group;
       }
     }
+    VertexDataTriangles& target = groups[group];
     subIndices.clear();
-    if (!reader.readIndices(sub, vertexCount, subIndices)) continue;
-    appendTriangles(sub.operationType, subIndices, base, vertexCount, readTriangles);
+    if (!reader.readIndices(sub, target.positions.size(), subIndices)) continue;
+    appendTriangles(sub.operationType, subIndices, target.positions.size(), target.triangles);
+  }
+  return groups;
+}
+
+void readMeshTriangles(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor, const Ogre::Vector3& position,
+                       const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, UnusableMeshData unusable,
+                       std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices) {
+  std::vector<VertexDataTriangles> groups = readTrianglesByVertexData(mesh, vertexDataFor, unusable);
+  std::vector<Ogre::Vector3> readVertices;
+  std::vector<std::uint32_t> readTriangles;
+  for (const VertexDataTriangles& group : groups) {
+    const auto base = static_cast<std::uint32_t>(readVertices.size());
+    for (const Ogre::Vector3& local : group.positions) {
+      readVertices.push_back(position + orientation * (local * scale));
+    }
+    for (std::uint32_t index : group.triangles) {
+      readTriangles.push_back(base + index);
+    }
   }
   vertices = std::move(readVertices);
   indices = std::move(readTriangles);

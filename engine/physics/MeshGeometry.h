@@ -33,6 +33,22 @@ enum class UnusableMeshData {
   Skip,
 };
 
+// The triangles of one vertex data of a mesh: its positions as they are, and
+// three indices into them per triangle, from every submesh that draws from
+// it.
+struct VertexDataTriangles {
+  const Ogre::VertexData* data = nullptr;
+  std::vector<Ogre::Vector3> positions;
+  std::vector<std::uint32_t> triangles;
+};
+
+// The mesh's triangles grouped by vertex data, in submesh order; index
+// starts are honoured, strips and fans become lists, and points and lines
+// add no triangles. Data left out by `unusable` has no group.
+std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
+                                                          const SubMeshVertexSource& vertexDataFor,
+                                                          UnusableMeshData unusable);
+
 // Reads the triangles of a mesh: vertex positions scaled per axis, then
 // rotated, then moved, and three indices into them per triangle. Shared
 // vertex data appears once however many submeshes use it; strips and fans

@@ -36,11 +36,7 @@ class SceneObjectTest : public TimedEngineTest {
   }
   // Registered and under the scene root.
   std::shared_ptr<TestSceneObject> place(const std::string& name, const Ogre::Vector3& position) {
-    auto object = make(name);
-    object->init();
-    object->addToScene(nullptr);
-    object->setPosition(position);
-    return object;
+    return placeTestObject(name, position);
   }
   // World transforms as OGRE's own scene-graph update derives them.
   void updateGraph() { engine->getRootSceneNode()->_update(true, false); }

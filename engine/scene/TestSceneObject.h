@@ -3,10 +3,12 @@
 #include "engine/scene/ZrvBase3D.h"
 
 #include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Zorvane3D::Testing {
@@ -25,6 +27,17 @@ class TestSceneObject : public ZrvBase3D {
                               : sceneManager->createEntity(meshName);
     node->attachObject(entity);
   }
+  // Makes `shown` the object's own mesh, with an entity of it on the node.
+  void giveMesh(const Ogre::MeshPtr& shown) {
+    mesh = shown;
+    entity = sceneManager->createEntity(entityName, shown);
+    node->attachObject(entity);
+  }
+  // Physics switches as the physics setters leave them.
+  void setColliding(bool isColliding, bool isStatic) {
+    collision = isColliding;
+    staticBody = isStatic;
+  }
   void clear() override {
     if (onClear) onClear();
     ZrvBase3D::clear();
@@ -32,5 +45,14 @@ class TestSceneObject : public ZrvBase3D {
 
   std::function<void()> onClear;
 };
+
+// Registered and under the scene root.
+inline std::shared_ptr<TestSceneObject> placeTestObject(const std::string& name, const Ogre::Vector3& position) {
+  auto object = std::make_shared<TestSceneObject>(name);
+  object->init();
+  object->addToScene(nullptr);
+  object->setPosition(position);
+  return object;
+}
 
 }  // namespace Zorvane3D::Testing

@@ -58,12 +58,14 @@ void ZrvBase3D::setMask(EntityMaskEnum value) {
 void ZrvBase3D::setSelected(bool value) {
   if (value == selected || !entity) return;
   selected = value;
-  if (!engine) return;
-  if (value) {
-    engine->addSelectedObject(this);
-  } else {
-    engine->removeSelectedObject(this);
+  if (engine) {
+    if (value) {
+      engine->addSelectedObject(this);
+    } else {
+      engine->removeSelectedObject(this);
+    }
   }
+  updateBoundingBox();
 }
 
 void ZrvBase3D::addChild(std::shared_ptr<ZrvBase3D> child) {

@@ -3,12 +3,14 @@
 #include "engine/scene/EntityMaskEnum.h"
 
 #include <OgrePrerequisites.h>
+#include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreSharedPtr.h>
 #include <OgreVector.h>
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,11 +312,176 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // a 32-bit integer (clamped; NaN gives 0), anything else empty.
   static std::string solObjectToString(const LuaValue& value);
 
+  // ---- How the object looks ----
+  // The entity shows the named material (the empty name stands for
+  // "defaultMaterial"), its own clone of it while alpha, texture scale and
+  // offset or two-sided drawing differ from the material's, or
+  // "transparentMaterial" while the named material does not exist yet.
+  virtual void setTexture(std::string value);
+  virtual std::string getTexture() { return texture; }
+  void setMaterial(std::string materialName);
+  void applyResolvedMaterial();
+  void applyClonedMaterial(const std::string& source);
+  void removeClonedMaterial();
+  void applyOriginalMaterial(const std::string& materialName);
+  // Waits for the material-created event of that name; one wait at a time.
+  void listenForMaterialCreated(const std::string& materialName);
+  void updateMaterialProperties();
+  const std::string& getClonedMaterialName() const { return clonedMaterialName; }
+  const std::string& getPendingMaterialName() const { return pendingMaterialName; }
+  int getMaterialListenerId() const { return materialListenerId; }
+  // Model objects keep the materials of their mesh when no texture is set.
+  virtual bool isModel() const { return false; }
+
+  // Alpha: requested values are clamped to 0..1; in the editor the object
+  // shows at least 0.4. getAlpha is the value in effect.
+  virtual void setAlpha(float value);
+  virtual float getAlpha() { return alpha; }
+  float getRequestedAlpha() const { return requestedAlpha; }
+
+  // Texture repeat and offset.
+  virtual void setScaleUV(Ogre::Vector2 value);
+  virtual void setScaleU(float value);
+  virtual void setScaleV(float value);
+  virtual float getScaleU() { return scaleU; }
+  virtual float getScaleV() { return scaleV; }
+  virtual void setOffsetUV(Ogre::Vector2 value);
+  virtual void setOffsetU(float value);
+  virtual void setOffsetV(float value);
+  virtual float getOffsetU() { return offsetU; }
+  virtual float getOffsetV() { return offsetV; }
+  void setKeepTextureV(bool value) { keepTextureV = value; }
+
+  // Two-sided drawing; both reach the children.
+  virtual void setBothSides(int value);
+  virtual bool getBothSides() const { return bothSides; }
+  virtual void setAutoBothSides(int value);
+  virtual bool getAutoBothSides() const { return autoBothSides; }
+
+  // Passes of the materials the entity shows.
+  void applyUvAndCullToAllPasses();
+  static void applyUvTransformToPass(Ogre::Pass* pass, float uScale, float vScale, float uScroll, float vScroll);
+  void applyCullToPass(Ogre::Pass* pass) const;
+  void forEachEntityPass(const std::function<void(Ogre::Pass*)>& visit) const;
+  // The texture scale and scroll of the object's UV settings.
+  struct UvTransform {
+    float uScale;
+    float vScale;
+    float uScroll;
+    float vScroll;
+  };
+  UvTransform computeUvTransform() const;
+  virtual void setupEntity();
+  // Adds or removes a wireframe overlay pass on the first sub-entity's
+  // material.
+  void toggleWireframe(bool on);
+
+  // Visibility: the entity shows while visible and alpha > 0.001.
+  virtual void setVisibility(int value);
+  bool getVisibility() const { return visibility; }
+  void setVisible(float value);
+  float getVisible() const { return visibility ? 1.0f : 0.0f; }
+  bool updateEntityVisibility();
+  // Shadow, visibility-flag, light-mask and queue state onto another entity.
+  void applyVisualStateToEntity(Ogre::Entity* other) const;
+
+  // ---- Lights and shadows ----
+  // The light picker names the lights that light the object: recorded for
+  // its material when it has a texture, else set up on its entity.
+  virtual void setLightPicker(std::string value);
+  virtual std::string getLightPicker() { return lightPicker; }
+  // A shadow type other than empty or "None" marks the picker's lights as
+  // needing shadows.
+  virtual void setShadowType(std::string value);
+  virtual std::string getShadowType() { return shadowType; }
+  virtual void setCastShadowsEnable(int value);
+  virtual int getCastShadowsEnable() { return castShadowsEnable; }
+  virtual void setCastSelfShadow(int value);
+  virtual int getCastSelfShadow() { return castSelfShadow; }
+  // On the entity and on every descendant's entity, depth first in child
+  // order.
+  void setEntityLightMask(std::uint32_t lightMask);
+  // The material's light mask on the entity; the material and the clone
+  // are lit when a picker or a light of every material may reach them.
+  void applyMaterialLightMask(const std::string& material);
+  // Called after the lighting changed; objects drawing more than their
+  // entity refresh it here.
+  virtual void refreshLightState() {}
+  // Whether the object casts point-light shadows, and that answer written
+  // into bit 30 of the entity's visibility flags.
+  bool shouldCastShadows() const;
+  void updateShadowCasterFlag();
+
+  // ---- Selection outline and render-state report ----
+  void toggleBoundingBox(bool show, Ogre::ColourValue colour);
+  void updateBoundingBox();
+  void setBoundingBoxEnabled(bool value);
+  bool getBoundingBoxEnabled() const { return boundingBoxEnabled; }
+  void setGizmoSelected(bool value);
+  bool isGizmoSelected() const { return gizmoSelected; }
+  void refreshBoundingBox();
+  void destroyBoundingBoxNode();
+  Ogre::ManualObject* getBoundingBoxObject() const { return boundingBoxObject; }
+  Ogre::ColourValue getBoundingBoxColour() const { return boundingBoxColour; }
+  // One line on how the entity, its materials, passes and node are set up.
+  std::string describeRenderState() const;
+
+  // ---- Vertices of the object's own mesh ----
+  // A vertex is named by (submesh index, vertex index within that submesh's
+  // vertex data, the shared data for submeshes that use it).
+  struct VertexWrite {
+    std::int32_t vertexIndex = 0;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+  };
+  struct CustomVertex {
+    std::int32_t submeshIndex = 0;
+    std::int32_t vertexIndex = 0;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+  };
+  int getSubmeshCount() const;
+  int getVertexCount(int submesh) const;
+  bool getVertexLocalPosition(int submesh, int vertex, Ogre::Vector3& out) const;
+  bool getVertexNormal(int submesh, int vertex, Ogre::Vector3& out) const;
+  bool getVertexWorldPosition(int submesh, int vertex, Ogre::Vector3& out) const;
+  bool readSubmeshLocalPositions(int submesh, std::vector<Ogre::Vector3>& out) const;
+  bool readSubmeshLocalNormals(int submesh, std::vector<Ogre::Vector3>& out) const;
+  void writeVertexPosition(int submesh, int vertex, float x, float y, float z);
+  void writeVertexPositions(int submesh, const std::vector<VertexWrite>& writes);
+  // Script edits: queued, then applied together with bounds, normals and
+  // the collider.
+  void setCustomVertex(int submesh, int vertex, float x, float y, float z);
+  void updateCustomVertices();
+  const std::vector<CustomVertex>& getCustomVertices() const { return customVertices; }
+  void applyCustomVertexPositions();
+  void recalculateMeshBounds();
+  void generateSmoothNormals();
+  virtual void setAutoNormals(int value);
+  virtual int getAutoNormals() const { return autoNormals; }
+  void finalizeVertexEdits();
+  static void offsetMeshVertices(const Ogre::MeshPtr& target, const Ogre::Vector3& offset);
+
   bool isInitialised() const { return initialised; }
   bool isCleared() const { return cleared; }
   bool isRemoved() const { return removed; }
 
  protected:
+  // What clear and the destructor release of the object's look before the
+  // entity goes: outline, overlay pass and material listener.
+  void releaseLookResources();
+  void removeWireframePass();
+  // Marks the lights of the texture's recorded picker when the shadow type
+  // asks for shadows.
+  void markShadowLightsOfTexture();
+  // Removes the material-created listener at once.
+  void stopListeningForMaterial();
+  // Binds by name in the auto-detect group.
+  void bindMaterialByName(const std::string& materialName);
+  // Whether the object needs its own clone of the material it shows.
+  bool needsOwnClone() const;
+  void setQueueGroupForAlpha();
+  // Culling off (1) or clockwise (2) on every pass, or only on the passes
+  // that blend by source alpha.
+  void setCullingOnPasses(bool cullingOff, bool blendedOnly);
   // Takes the rigid body out of the world and forgets it.
   void dropRigidBody();
   // What clear and the destructor release of OGRE and Bullet: body, mesh,
@@ -387,6 +554,42 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   float angularVelocityX = 0.0f;
   float angularVelocityY = 0.0f;
   float angularVelocityZ = 0.0f;
+  // How the object looks.
+  float scaleU = 1.0f;
+  float scaleV = 1.0f;
+  float offsetU = 0.0f;
+  float offsetV = 0.0f;
+  bool keepTextureV = false;
+  std::string pendingMaterialName;
+  int materialListenerId = -1;
+  std::string texture;
+  float alpha = 1.0f;
+  float requestedAlpha = 1.0f;
+  bool bothSides = false;
+  bool autoBothSides = false;
+  bool visibility = true;
+  std::string clonedMaterialName;
+  // The overlay pass, held with its material so that only it is removed.
+  Ogre::MaterialPtr wireframeMaterial;
+  Ogre::Pass* wireframePass = nullptr;
+  // Lights and shadows.
+  std::string lightPicker;
+  std::string shadowType;
+  int castShadowsEnable = 1;
+  bool castShadowsEnableSet = false;
+  int castSelfShadow = 0;
+  // Physics switches: a moving collider casts point-light shadows.
+  bool collision = false;
+  bool staticBody = false;
+  // Selection outline.
+  bool gizmoSelected = false;
+  bool boundingBoxEnabled = true;
+  Ogre::ManualObject* boundingBoxObject = nullptr;
+  Ogre::SceneNode* boundingBoxNode = nullptr;
+  Ogre::ColourValue boundingBoxColour = Ogre::ColourValue::White;
+  // Vertex edits.
+  std::vector<CustomVertex> customVertices;
+  int autoNormals = 1;
   std::string level;
   std::vector<std::shared_ptr<ZrvBase3D>> children;
   pugi::xml_node xmlNode;
@@ -399,28 +602,6 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   int multiPlayerInstance = 0;
   int multiPlayerSend = 0;
   int multiPlayerReceive = 0;
-
-  // Lighting: the material the object shows, its own clone of it, and the
-  // light masks the lighting pass gives its entities.
- public:
-  // The material name the object asked for (empty: the default material).
-  virtual std::string getTexture() { return texture; }
-  // The object's private clone of its material; empty when it shows the
-  // shared one.
-  const std::string& getClonedMaterialName() const { return clonedMaterialName; }
-  // On the entity and on every descendant's entity, depth first in child
-  // order.
-  void setEntityLightMask(std::uint32_t lightMask);
-  // The material's light mask on the entity; the material and the clone
-  // are lit when a picker or a light of every material may reach them.
-  void applyMaterialLightMask(const std::string& material);
-  // Called after the lighting changed; objects drawing more than their
-  // entity refresh it here.
-  virtual void refreshLightState() {}
-
- protected:
-  std::string texture;
-  std::string clonedMaterialName;
 };
 
 }  // namespace Zorvane3D

@@ -21,6 +21,9 @@ ZrvBase3D::~ZrvBase3D() {
     // A later object may have taken the guid over; its registration stays.
     if (session->getModelByGuid(guid) == this) session->unregisterObject(guid);
   }
+  // The bus is the process's: a listener left on it would call a freed
+  // object.
+  stopListeningForMaterial();
   if (cleared) return;
   cleared = true;
   // An object nobody cleared (a Lua object never initialised, then
@@ -49,6 +52,7 @@ void ZrvBase3D::addToScene(Ogre::SceneNode* parent) {
                               kSceneWarning + std::string("Unknown error adding object '") + name + "' to scene",
                               [&] {
                                 if (engine) engine->addToScene(this, parent);
+                                updateShadowCasterFlag();
                                 if (rigidBody) applyAxisPivotToRigidBody(computeAxisPivotWorldOffset());
                               });
   if (!ok) inScene = false;
@@ -93,7 +97,14 @@ void ZrvBase3D::clear() {
   releaseSceneResources();
 }
 
+void ZrvBase3D::releaseLookResources() {
+  toggleBoundingBox(false, boundingBoxColour);
+  removeWireframePass();
+  stopListeningForMaterial();
+}
+
 void ZrvBase3D::releaseSceneResources() {
+  releaseLookResources();
   dropRigidBody();
   if (mesh) {
     if (engine) engine->evictMeshGeometry(mesh.get());
@@ -117,6 +128,7 @@ void ZrvBase3D::releaseSceneResources() {
     manualObject->clear();
     manualObject.reset();
   }
+  removeClonedMaterial();
 }
 
 }  // namespace Zorvane3D

@@ -1,0 +1,75 @@
+#include "engine/physics/VertexElements.h"
+
+#include <OgreHardwareBuffer.h>
+#include <OgreVertexIndexData.h>
+
+#include <cstring>
+
+namespace Zorvane3D {
+
+const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                                Float3ElementLocation& out) {
+  if (!data) return "submesh has no vertex data";
+  const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(semantic);
+  if (!element) return "vertex data has no such element";
+  if (element->getType() != Ogre::VET_FLOAT3) return "vertex element is not three floats";
+  if (!data->vertexBufferBinding->isBufferBound(element->getSource())) return "vertex element has no buffer";
+  const Ogre::HardwareVertexBufferSharedPtr& buffer = data->vertexBufferBinding->getBuffer(element->getSource());
+  const std::size_t stride = buffer->getVertexSize();
+  if (data->vertexStart + data->vertexCount > buffer->getNumVertices() ||
+      element->getOffset() + sizeof(float) * 3 > stride) {
+    return "vertex range lies outside its buffer";
+  }
+  out.buffer = buffer;
+  out.first = data->vertexStart * stride + element->getOffset();
+  out.stride = stride;
+  out.count = data->vertexCount;
+  return nullptr;
+}
+
+bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                          std::vector<Ogre::Vector3>& out, const char** why) {
+  Float3ElementLocation at;
+  const char* problem = locateFloat3Element(data, semantic, at);
+  if (why) *why = problem;
+  if (problem) return false;
+  if (at.count == 0) return true;
+  Ogre::HardwareBufferLockGuard lock(at.buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+  const auto* first = static_cast<const unsigned char*>(lock.pData) + at.first;
+  out.reserve(out.size() + at.count);
+  for (std::size_t v = 0; v < at.count; ++v) {
+    float xyz[3];
+    std::memcpy(xyz, first + v * at.stride, sizeof(xyz));
+    out.emplace_back(xyz[0], xyz[1], xyz[2]);
+  }
+  return true;
+}
+
+bool readFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic, std::size_t vertex,
+                       Ogre::Vector3& out) {
+  Float3ElementLocation at;
+  if (locateFloat3Element(data, semantic, at) || vertex >= at.count) return false;
+  Ogre::HardwareBufferLockGuard lock(at.buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+  float xyz[3];
+  std::memcpy(xyz, static_cast<const unsigned char*>(lock.pData) + at.first + vertex * at.stride, sizeof(xyz));
+  out = Ogre::Vector3(xyz[0], xyz[1], xyz[2]);
+  return true;
+}
+
+bool writeFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                         const std::vector<Float3Write>& writes) {
+  Float3ElementLocation at;
+  if (locateFloat3Element(data, semantic, at)) return false;
+  if (at.count == 0 || writes.empty()) return true;
+  // Other elements may share the buffer, so the lock keeps its contents.
+  Ogre::HardwareBufferLockGuard lock(at.buffer, Ogre::HardwareBuffer::HBL_NORMAL);
+  auto* first = static_cast<unsigned char*>(lock.pData) + at.first;
+  for (const Float3Write& write : writes) {
+    if (write.vertex >= at.count) continue;
+    const float xyz[3] = {write.value.x, write.value.y, write.value.z};
+    std::memcpy(first + write.vertex * at.stride, xyz, sizeof(xyz));
+  }
+  return true;
+}
+
+}  // namespace Zorvane3D
