@@ -482,6 +482,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Culling off (1) or clockwise (2) on every pass, or only on the passes
   // that blend by source alpha.
   void setCullingOnPasses(bool cullingOff, bool blendedOnly);
+  // Stores a two-sided switch that changed, rewrites the culling of the
+  // object's own clone and passes the value to the children.
+  void setTwoSided(bool& member, int value, bool blendedOnly, void (ZrvBase3D::*sameOnChild)(int));
   // Takes the rigid body out of the world and forgets it.
   void dropRigidBody();
   // What clear and the destructor release of OGRE and Bullet: body, mesh,

@@ -4,6 +4,7 @@
 #include "engine/lighting/MaterialManager.h"
 
 #include <OgreEntity.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 using namespace Zorvane3D;
@@ -211,14 +212,15 @@ TEST_F(LookGlTest, anotherEntityCopiesTheVisualState) {
 // to what they were.
 TEST_F(LookGlTest, reloadsReleaseObjectsClonesAndWaits) {
   const std::shared_ptr<MaterialManager> materials = engine->getMaterialManager();
-  const auto materialCount = [] {
-    std::size_t count = 0;
-    for (auto it = Ogre::MaterialManager::getSingleton().getResourceIterator(); it.hasMoreElements(); it.moveNext()) {
-      ++count;
-    }
-    return count;
+  const auto count = [](Ogre::ResourceManager& manager) {
+    std::size_t resources = 0;
+    for (auto it = manager.getResourceIterator(); it.hasMoreElements(); it.moveNext()) ++resources;
+    return resources;
   };
-  const std::size_t before = materialCount();
+  Ogre::ResourceManager& ogreMaterials = Ogre::MaterialManager::getSingleton();
+  Ogre::ResourceManager& ogreTextures = Ogre::TextureManager::getSingleton();
+  std::size_t materialsAfterFirst = 0;
+  std::size_t texturesAfterFirst = 0;
   play();
   for (int reload = 0; reload < 100; ++reload) {
     makeMaterial("m0", 1, 1);
@@ -233,7 +235,13 @@ TEST_F(LookGlTest, reloadsReleaseObjectsClonesAndWaits) {
     waiting->setTexture("Later");
     engine->clear();
     materials->cleanGameMaterials();
-    EXPECT_EQ(materialCount(), before) << "reload " << reload;
+    // The first reload loads what every later one shares (the texture).
+    if (reload == 0) {
+      materialsAfterFirst = count(ogreMaterials);
+      texturesAfterFirst = count(ogreTextures);
+    }
+    EXPECT_EQ(count(ogreMaterials), materialsAfterFirst) << "reload " << reload;
+    EXPECT_EQ(count(ogreTextures), texturesAfterFirst) << "reload " << reload;
     if (HasFailure()) break;
   }
   makeMaterial("Later");

@@ -84,26 +84,21 @@ void ZrvBase3D::setCullingOnPasses(bool cullingOff, bool blendedOnly) {
   }
 }
 
-void ZrvBase3D::setBothSides(int value) {
+void ZrvBase3D::setTwoSided(bool& member, int value, bool blendedOnly, void (ZrvBase3D::*sameOnChild)(int)) {
   const bool on = value != 0;
-  if (on == bothSides) return;
-  bothSides = on;
+  if (on == member) return;
+  member = on;
   updateMaterialProperties();
-  setCullingOnPasses(on, false);
+  setCullingOnPasses(on, blendedOnly);
   for (const auto& child : getChilds()) {
-    if (child) child->setBothSides(value);
+    if (child) (child.get()->*sameOnChild)(value);
   }
 }
 
+void ZrvBase3D::setBothSides(int value) { setTwoSided(bothSides, value, false, &ZrvBase3D::setBothSides); }
+
 void ZrvBase3D::setAutoBothSides(int value) {
-  const bool on = value != 0;
-  if (on == autoBothSides) return;
-  autoBothSides = on;
-  updateMaterialProperties();
-  setCullingOnPasses(on, true);
-  for (const auto& child : getChilds()) {
-    if (child) child->setAutoBothSides(value);
-  }
+  setTwoSided(autoBothSides, value, true, &ZrvBase3D::setAutoBothSides);
 }
 
 void ZrvBase3D::toggleWireframe(bool on) {
