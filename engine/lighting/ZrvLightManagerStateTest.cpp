@@ -55,6 +55,12 @@ class LightingStateTest : public LightTest {
     object->show(material);
     return object;
   }
+  // A white material the engine made, picking lights as an object would.
+  std::string pickedMaterial(const std::string& picker) {
+    const std::string name = engineMaterial("picked", Ogre::ColourValue::White);
+    materials->setLightPicker(name, picker);
+    return name;
+  }
   Ogre::ColourValue sceneAmbient() { return engine->getSceneManager()->getAmbientLight(); }
 };
 
@@ -178,8 +184,7 @@ TEST_F(LightingStateTest, lightsOfEveryMaterialLightObjectsWithoutPicker) {
 TEST_F(LightingStateTest, pickedMaterialsGiveTheirObjectsThePickersMask) {
   auto sun = addLight("Sun");
   auto lamp = addLight("Lamp");
-  const std::string picked = engineMaterial("picked", Ogre::ColourValue::White);
-  materials->setLightPicker(picked, "Lamp");
+  const std::string picked = pickedMaterial("Lamp");
   auto object = litObject("box", 1, picked);
   auto cloned = litObject("clone", 2, picked);
   cloned->show(picked, materials->registerClone(picked, cloned->getId())->getName());
@@ -194,8 +199,7 @@ TEST_F(LightingStateTest, pickedMaterialsGiveTheirObjectsThePickersMask) {
 TEST_F(LightingStateTest, aReusedBitIsTakenOffEntitiesThatStillCarryIt) {
   auto lamp = addLight("Lamp");
   auto sun = addLight("Sun");
-  const std::string picked = engineMaterial("picked", Ogre::ColourValue::White);
-  materials->setLightPicker(picked, "Lamp, Sun");
+  const std::string picked = pickedMaterial("Lamp, Sun");
   auto object = litObject("box", 1, picked);
   lights->updateAllEntityLightMasks();
   ASSERT_EQ(object->getEntity()->getLightMask(), 3u);
