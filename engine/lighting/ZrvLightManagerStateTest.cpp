@@ -112,7 +112,8 @@ TEST_F(LightingStateTest, ambientIsBakedTimesTheReflectanceOfTheMaterialsMaker) 
     std::string material;
     float reflectance;
   };
-  for (const Case& c : {Case{engineMaterial("made", diffuse), 0.23333333f}, Case{fileMaterial("fromFile", diffuse), 1.0f}}) {
+  const Case cases[] = {{engineMaterial("made", diffuse), 0.23333333f}, {fileMaterial("fromFile", diffuse), 1.0f}};
+  for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(ZrvLightManager::materialAmbientReflectance(c.material), c.reflectance) << c.material;
     lights->updateMaterialAmbient(c.material, "Sun");
     expectColour(firstPass(c.material).getSelfIllumination(), diffuse * grey * c.reflectance, c.material);

@@ -167,8 +167,8 @@ TEST_F(LightRegistryTest, clearGoesThroughEachLightsOwnClear) {
 
 TEST_F(LightRegistryTest, automaticNamesFollowTheLargestNumberOfTheirBase) {
   auto store = ZrvSourceFiles::getInstance();
-  ASSERT_TRUE(store->addSourceFile(
-      R"(<Quillmoor3D><SpotLight name="SpotLight3"/><SpotLight name="spotlight10"/><PointLight name="pointlightA"/></Quillmoor3D>)"));
+  ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D><SpotLight name="SpotLight3"/><SpotLight name="spotlight10"/>
+      <PointLight name="pointlightA"/></Quillmoor3D>)"));
   EXPECT_EQ(ZrvLightManager::getNextLightName("spotlight"), "spotlight11");
   EXPECT_EQ(ZrvLightManager::getNextLightName("pointlight"), "pointlight1");
   store->clear();
