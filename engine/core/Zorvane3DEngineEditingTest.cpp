@@ -1,5 +1,7 @@
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/TestLight.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/TestSceneObject.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/ApiConfig.h"
@@ -146,6 +148,29 @@ TEST_F(EditingTest, destroyObjectSubtreeClearsChildrenBeforeParentsAndDropsTheir
   EXPECT_EQ(engine->getObjByXmlId(otherId), other.get());
   EXPECT_EQ(eval("objects[" + std::to_string(memberId) + "]"), "nil");
   EXPECT_NE(eval("objects[" + std::to_string(otherId) + "]"), "nil");
+}
+
+TEST_F(EditingTest, destroyingASubtreeClearsItsLightsByName) {
+  load(R"(<Quillmoor3D><Group name="g"><PointLight name="Lamp"/></Group><PointLight name="Sun"/></Quillmoor3D>)");
+  ZrvLightManager* lights = ZrvLightManager::getInstance();
+  auto lamp = std::make_shared<TestLight>();
+  lamp->setName("Lamp");
+  lamp->setEffectAllMaterials(1);
+  lamp->addToScene(nullptr);
+  auto sun = std::make_shared<TestLight>();
+  sun->setName("Sun");
+  sun->addToScene(nullptr);
+  play();
+  lights->updateLightingState();
+  ASSERT_EQ(engine->getSceneManager()->getAmbientLight(), Ogre::ColourValue::Black);
+  sun->setVisible(0);
+  engine->destroyObjectSubtree(byName("g"));
+  EXPECT_EQ(lights->getLightObjectByName("Lamp"), nullptr);
+  EXPECT_EQ(lamp->getOgreLight(), nullptr);
+  EXPECT_FALSE(lights->getLightEffectAllMaterials("Lamp"));
+  EXPECT_EQ(lights->getLightObjectByName("Sun"), sun.get());
+  EXPECT_EQ(engine->getSceneManager()->getAmbientLight(), Ogre::ColourValue::White) << "no light shows any more";
+  lights->clear();
 }
 
 namespace {

@@ -2,9 +2,13 @@
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/engineui/Loader.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/TestLight.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/CodeRunner.h"
 
 #include <OgreFrameListener.h>
+#include <OgreSceneManager.h>
 #include <btBulletDynamicsCommon.h>
 
 using namespace Zorvane3D;
@@ -223,6 +227,28 @@ TEST_F(PlayTest, onCloseStopsAndClearsTheGame) {
   EXPECT_EQ(engine->getPlayStatus(), Stopped);
   EXPECT_TRUE(Zorvane3DEngine::isShuttingDown());
   EXPECT_EQ(engine->deferredCount(), 0u);
+}
+
+TEST_F(PlayTest, aReloadStartsTheLightsAfreshAndRelightsTheLoadedGame) {
+  ZrvLightManager* lights = ZrvLightManager::getInstance();
+  auto materials = engine->getMaterialManager();
+  auto lamp = std::make_shared<TestLight>();
+  lamp->setName("Lamp");
+  lamp->addToScene(nullptr);
+  materials->resetOrCreateMaterial("m");
+  materials->setLightPicker("m", "Lamp");
+  engine->getSceneManager()->setAmbientLight(Ogre::ColourValue::Red);
+  playToTheGame();
+  EXPECT_EQ(lamp->getOgreLight(), nullptr);
+  EXPECT_TRUE(lights->getAllLights().empty());
+  EXPECT_EQ(materials->getMaterialLightPicker("m"), "");
+  EXPECT_EQ(engine->getSceneManager()->getAmbientLight(), Ogre::ColourValue::White) << "no light shows in the game";
+
+  lamp->addToScene(nullptr);
+  EXPECT_EQ(lights->getLightMask("Lamp"), 1u);
+  engine->onClose();
+  EXPECT_EQ(lamp->getOgreLight(), nullptr) << "cleared while OGRE exists";
+  EXPECT_TRUE(lights->getAllLights().empty());
 }
 
 TEST_F(PlayTest, gravityIsScaledAndTouchingBodiesCollideInEitherOrder) {

@@ -198,7 +198,9 @@ void MaterialManager::setMaterialUnlit(const std::string& materialName) {
 
 void MaterialManager::setEntityUnlit(Ogre::Entity* entity) {
   if (!entity) return;
-  for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) setMaterialUnlit(entity->getSubEntity(i)->getMaterialName());
+  for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
+    setMaterialUnlit(entity->getSubEntity(i)->getMaterialName());
+  }
 }
 
 void MaterialManager::setMaterialFullAmbient(const std::string& materialName) {

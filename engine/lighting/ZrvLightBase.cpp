@@ -60,18 +60,20 @@ void ZrvLightBase::clear() {
 
 void ZrvLightBase::setX(float value) {
   x = value;
-  if (node) node->setPosition(x, y, z);
-  updateDebugModel();
+  moveToPosition();
 }
 
 void ZrvLightBase::setY(float value) {
   y = value;
-  if (node) node->setPosition(x, y, z);
-  updateDebugModel();
+  moveToPosition();
 }
 
 void ZrvLightBase::setZ(float value) {
   z = value;
+  moveToPosition();
+}
+
+void ZrvLightBase::moveToPosition() {
   if (node) node->setPosition(x, y, z);
   updateDebugModel();
 }

@@ -119,6 +119,8 @@ class ZrvLightBase : public std::enable_shared_from_this<ZrvLightBase> {
   // (left to the scene manager while the engine shuts down), then the base
   // clear.
   void destroyLight();
+  // The node and the debug model to (x, y, z).
+  void moveToPosition();
 
   Zorvane3DEngine* engine = nullptr;
   ZrvLightManager* lightManager = nullptr;

@@ -20,6 +20,8 @@ namespace Zorvane3D {
 
 namespace {
 
+const std::string& kShaderScheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+
 std::size_t slot(ZrvLightKind kind) { return static_cast<std::size_t>(kind); }
 
 // Scene-wide texture shadows off and the shader generator's shadow stage
@@ -30,15 +32,15 @@ void turnOffSceneShadows(Ogre::SceneManager* sceneManager) {
       sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
     }
     auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
-    if (!generator || !generator->hasRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME)) return;
-    Ogre::RTShader::RenderState* state = generator->getRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    if (!generator || !generator->hasRenderState(kShaderScheme)) return;
+    Ogre::RTShader::RenderState* state = generator->getRenderState(kShaderScheme);
     const auto& stages = state->getSubRenderStates();
     const auto pssm = std::find_if(stages.begin(), stages.end(), [](Ogre::RTShader::SubRenderState* stage) {
       return stage->getType() == Ogre::RTShader::IntegratedPSSM3::Type;
     });
     if (pssm != stages.end()) state->removeSubRenderState(*pssm);
     generator->flushShaderCache();
-    generator->invalidateScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    generator->invalidateScheme(kShaderScheme);
   } catch (...) {
     // Shadows that cannot be turned off go with the scene.
   }

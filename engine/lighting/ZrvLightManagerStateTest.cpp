@@ -55,6 +55,12 @@ class LightingStateTest : public LightTest {
     object->show(material);
     return object;
   }
+  // A white material the engine made, picking lights as an object would.
+  std::string pickedMaterial(const std::string& picker) {
+    const std::string name = engineMaterial("picked", Ogre::ColourValue::White);
+    materials->setLightPicker(name, picker);
+    return name;
+  }
   Ogre::ColourValue sceneAmbient() { return engine->getSceneManager()->getAmbientLight(); }
 };
 
@@ -106,7 +112,8 @@ TEST_F(LightingStateTest, ambientIsBakedTimesTheReflectanceOfTheMaterialsMaker) 
     std::string material;
     float reflectance;
   };
-  for (const Case& c : {Case{engineMaterial("made", diffuse), 0.23333333f}, Case{fileMaterial("fromFile", diffuse), 1.0f}}) {
+  const Case cases[] = {{engineMaterial("made", diffuse), 0.23333333f}, {fileMaterial("fromFile", diffuse), 1.0f}};
+  for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(ZrvLightManager::materialAmbientReflectance(c.material), c.reflectance) << c.material;
     lights->updateMaterialAmbient(c.material, "Sun");
     expectColour(firstPass(c.material).getSelfIllumination(), diffuse * grey * c.reflectance, c.material);
@@ -178,8 +185,7 @@ TEST_F(LightingStateTest, lightsOfEveryMaterialLightObjectsWithoutPicker) {
 TEST_F(LightingStateTest, pickedMaterialsGiveTheirObjectsThePickersMask) {
   auto sun = addLight("Sun");
   auto lamp = addLight("Lamp");
-  const std::string picked = engineMaterial("picked", Ogre::ColourValue::White);
-  materials->setLightPicker(picked, "Lamp");
+  const std::string picked = pickedMaterial("Lamp");
   auto object = litObject("box", 1, picked);
   auto cloned = litObject("clone", 2, picked);
   cloned->show(picked, materials->registerClone(picked, cloned->getId())->getName());
@@ -194,8 +200,7 @@ TEST_F(LightingStateTest, pickedMaterialsGiveTheirObjectsThePickersMask) {
 TEST_F(LightingStateTest, aReusedBitIsTakenOffEntitiesThatStillCarryIt) {
   auto lamp = addLight("Lamp");
   auto sun = addLight("Sun");
-  const std::string picked = engineMaterial("picked", Ogre::ColourValue::White);
-  materials->setLightPicker(picked, "Lamp, Sun");
+  const std::string picked = pickedMaterial("Lamp, Sun");
   auto object = litObject("box", 1, picked);
   lights->updateAllEntityLightMasks();
   ASSERT_EQ(object->getEntity()->getLightMask(), 3u);

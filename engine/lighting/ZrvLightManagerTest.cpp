@@ -152,12 +152,13 @@ TEST_F(LightRegistryTest, directionalLightsRebuildTheirShadowsOnRequest) {
 TEST_F(LightRegistryTest, clearGoesThroughEachLightsOwnClear) {
   auto kept = addLight("Kept");
   Ogre::Light* loose = ogreLight();
+  const std::string looseName = loose->getName();
   lights->registerLight("Loose", loose);
   ASSERT_TRUE(kept->getOgreLight());
   lights->clear();
   EXPECT_EQ(kept->getOgreLight(), nullptr) << "a light kept alive elsewhere points at no destroyed light";
   EXPECT_FALSE(kept->isAddedToScene());
-  EXPECT_FALSE(engine->getSceneManager()->hasLight(loose->getName())) << "a light no object owned is destroyed";
+  EXPECT_FALSE(engine->getSceneManager()->hasLight(looseName)) << "a light no object owned is destroyed";
   EXPECT_EQ(lights->getLightObjectByName("Kept"), nullptr);
   // Cleared settings survive: the light comes back as it was.
   kept->addToScene(nullptr);
@@ -166,8 +167,8 @@ TEST_F(LightRegistryTest, clearGoesThroughEachLightsOwnClear) {
 
 TEST_F(LightRegistryTest, automaticNamesFollowTheLargestNumberOfTheirBase) {
   auto store = ZrvSourceFiles::getInstance();
-  ASSERT_TRUE(store->addSourceFile(
-      R"(<Quillmoor3D><SpotLight name="SpotLight3"/><SpotLight name="spotlight10"/><PointLight name="pointlightA"/></Quillmoor3D>)"));
+  ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D><SpotLight name="SpotLight3"/><SpotLight name="spotlight10"/>
+      <PointLight name="pointlightA"/></Quillmoor3D>)"));
   EXPECT_EQ(ZrvLightManager::getNextLightName("spotlight"), "spotlight11");
   EXPECT_EQ(ZrvLightManager::getNextLightName("pointlight"), "pointlight1");
   store->clear();

@@ -97,8 +97,9 @@ TEST_F(LightingEngineTest, reloadsStartTheLightsAfreshAndKeepTheEditorsSelfLitCo
     materials->setMaterialDefinedLightPicker("picked", "Lamp");
     materials->reapplyLightingState("picked");
     // The shader generator's technique, made before the bake reached it.
-    generator.createShaderBasedTechnique(*picked, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    generator.validateMaterial(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME, "picked", Ogre::RGN_DEFAULT);
+    const std::string& scheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
+    generator.createShaderBasedTechnique(*picked, Ogre::MaterialManager::DEFAULT_SCHEME_NAME, scheme);
+    generator.validateMaterial(scheme, "picked", Ogre::RGN_DEFAULT);
     ASSERT_GE(picked->getNumTechniques(), 2) << reload;
     Ogre::Pass* generated = picked->getTechnique(picked->getNumTechniques() - 1)->getPass(0);
     generated->setSelfIllumination(Ogre::ColourValue::Black);

@@ -43,7 +43,8 @@ TEST_F(ShadowSettingsTest, qualityNamesChooseTheTextureSize) {
 }
 
 TEST_F(ShadowSettingsTest, distancesThatAreNotPositiveNumbersGiveTheDefault) {
-  for (float distance : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  using Limits = std::numeric_limits<float>;
+  for (float distance : {0.0f, -5.0f, Limits::quiet_NaN(), Limits::infinity()}) {
     shadows->setShadowDistance(100.0f);
     shadows->setShadowDistance(distance);
     EXPECT_FLOAT_EQ(shadows->getShadowDistance(), 3000.0f) << distance;
