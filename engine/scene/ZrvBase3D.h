@@ -565,6 +565,8 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool keepTextureV = false;
   std::string pendingMaterialName;
   int materialListenerId = -1;
+  // Listeners whose material came; the bus drops them at the frame's end.
+  std::vector<int> retiredMaterialListenerIds;
   std::string texture;
   float alpha = 1.0f;
   float requestedAlpha = 1.0f;

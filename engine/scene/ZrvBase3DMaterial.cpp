@@ -177,7 +177,10 @@ void ZrvBase3D::listenForMaterialCreated(const std::string& materialName) {
         pendingMaterialName.clear();
         const int listenerId = materialListenerId;
         materialListenerId = -1;
-        // A listener must not leave the bus while the bus calls it.
+        // A listener must not leave the bus while the bus calls it. Until
+        // the end of the frame it is still there, so the object's own
+        // teardown removes it too.
+        retiredMaterialListenerIds.push_back(listenerId);
         Zorvane3DEngine* owner = engine;
         owner->deferAction(
             [owner, listenerId] { owner->removeEventListener(ZrvEventEnum::MaterialCreated, listenerId); });
@@ -191,10 +194,14 @@ void ZrvBase3D::listenForMaterialCreated(const std::string& materialName) {
 }
 
 void ZrvBase3D::stopListeningForMaterial() {
-  if (materialListenerId < 0) return;
   // The bus is the process's, so the listener goes even when the engine
-  // that added it is gone.
-  ZrvEventManager::getInstance()->removeEventListener(ZrvEventEnum::MaterialCreated, materialListenerId);
+  // that added it is gone. Ids are never reused: removing one twice is
+  // harmless.
+  const std::shared_ptr<ZrvEventManager> bus = ZrvEventManager::getInstance();
+  for (int retired : retiredMaterialListenerIds) bus->removeEventListener(ZrvEventEnum::MaterialCreated, retired);
+  retiredMaterialListenerIds.clear();
+  if (materialListenerId < 0) return;
+  bus->removeEventListener(ZrvEventEnum::MaterialCreated, materialListenerId);
   materialListenerId = -1;
 }
 

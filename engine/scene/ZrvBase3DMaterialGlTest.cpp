@@ -56,12 +56,21 @@ TEST_F(LookGlTest, aSecondWaitReplacesTheFirst) {
 }
 
 TEST_F(LookGlTest, anObjectDestroyedWhileWaitingHearsNoMore) {
-  auto object = withEntity();
-  object->setTexture("Later");
-  engine->remove3DObject(object.get());
-  object.reset();
+  auto waiting = withEntity("waiting");
+  waiting->setTexture("Later");
+  // This one's material comes, but the object goes before the frame ends,
+  // while its listener is still on the bus.
+  auto served = withEntity("served");
+  served->setTexture("Soon");
+  makeMaterial("Soon");
+  announceMaterial(*engine, "Soon");
+  for (auto* object : {&waiting, &served}) {
+    engine->remove3DObject(object->get());
+    object->reset();
+  }
   makeMaterial("Later");
   announceMaterial(*engine, "Later");
+  announceMaterial(*engine, "Soon");
 }
 
 TEST_F(LookGlTest, textureRepeatGivesTheObjectItsOwnCloneUntilItIsPlainAgain) {
