@@ -1,5 +1,6 @@
 // Measures the script compiler against Lua's own compiler. It writes a game
-// document of N objects made of every command whose generator is built,
+// document of N objects made of every command whose generator is built, with
+// nested blocks of game logic (functions, loops, conditions),
 // runs ZrvCompiler on it as a child process and `luac5.4 -p` on the Lua it
 // wrote, and prints the medians and their ratio. A flat document of a given
 // size shows that the time grows in proportion to the document.
@@ -171,8 +172,47 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
   }
 }
 
+// A function whose body nests a rated loop, a condition with its branches
+// and a counted loop, as a game's logic does; the blocks are compiled inside
+// each other, so they show whether checking them stays linear in depth.
+void addFlowBlock(pugi::xml_node container, int serial) {
+  const std::string name = "tick" + std::to_string(serial);
+  pugi::xml_node function = container.append_child("Function");
+  function.append_attribute("name") = name.c_str();
+  pugi::xml_node count = function.append_child("Var");
+  count.append_attribute("var") = "count";
+  count.append_attribute("value") = "0";
+  pugi::xml_node loop = function.append_child("Loop");
+  loop.append_attribute("maxFps") = "30";
+  loop.append_attribute("until") = "count";
+  loop.append_attribute("ge") = "100";
+  pugi::xml_node condition = loop.append_child("If");
+  condition.append_attribute("var") = "count";
+  condition.append_attribute("ls") = "50";
+  pugi::xml_node step = condition.append_child("Increment");
+  step.append_attribute("var") = "count";
+  step.append_attribute("value") = "1";
+  pugi::xml_node other = condition.append_child("ElseIf");
+  other.append_attribute("var") = "count";
+  other.append_attribute("eq") = "75";
+  pugi::xml_node reset = other.append_child("Set");
+  reset.append_attribute("var") = "count";
+  reset.append_attribute("value") = "76";
+  pugi::xml_node otherwise = condition.append_child("Else");
+  pugi::xml_node counted = otherwise.append_child("For");
+  counted.append_attribute("var") = "i";
+  counted.append_attribute("from") = "1";
+  counted.append_attribute("to") = "3";
+  pugi::xml_node inner = counted.append_child("If");
+  inner.append_attribute("var") = "i";
+  inner.append_attribute("eq") = "2";
+  pugi::xml_node call = inner.append_child("Call");
+  call.append_attribute("funcName") = name.c_str();
+  call.append_attribute("arg1") = "count";
+}
+
 // Levels of 300 objects in groups of 30, or, flat, every object straight in
-// one level.
+// one level; with a block of game logic for every 30 objects.
 std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objects, bool flat) {
   pugi::xml_document document;
   pugi::xml_node root = document.append_child("Quillmoor3D");
@@ -188,6 +228,7 @@ std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objec
       group = level.append_child("Group");
       group.append_attribute("name") = ("group" + std::to_string(i / 30)).c_str();
     }
+    if (i % 30 == 0) addFlowBlock(flat ? level : group, i / 30);
     addObject(flat ? level : group, commands[static_cast<std::size_t>(i) % commands.size()], i);
   }
   std::ostringstream text;
