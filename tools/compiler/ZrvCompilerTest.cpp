@@ -357,7 +357,8 @@ TEST_F(ZrvCompilerRun, documentsNestedAnyDepthCompileToAProgramLuaAccepts) {
     const char* element;
     int depth;
   };
-  for (const Case& c : {Case{"Condition", 300000}, Case{"Group", 30000}, Case{"Group", 300000}}) {
+  for (const Case& c : {Case{"Condition", 300000}, Case{"Group", 30000}, Case{"Group", 300000}, Case{"Loop", 300000},
+                        Case{"For", 300000}}) {
     const std::string open = std::string("<") + c.element + ">";
     const std::string close = std::string("</") + c.element + ">";
     std::string xml = R"(<Quillmoor3D><Level name="Start">)";
