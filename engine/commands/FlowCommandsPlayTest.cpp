@@ -1,6 +1,5 @@
 #include "engine/core/SchemaEngineFixture.h"
 
-#include <OgreFrameListener.h>
 #include <gmock/gmock.h>
 
 using namespace Zorvane3D;
@@ -14,13 +13,6 @@ namespace {
 // the word as text, so values move between variables by Increment.
 class FlowPlayTest : public SchemaEngineTest {
  protected:
-  void frame() {
-    Ogre::FrameEvent event{};
-    event.timeSinceLastFrame = 1.0f / 60;
-    engine->advance(std::chrono::microseconds(16666));
-    engine->frameRenderingQueued(event);
-    engine->frameEnded(event);
-  }
   void settle() {
     for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
   }

@@ -177,38 +177,17 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
 // each other, so they show whether checking them stays linear in depth.
 void addFlowBlock(pugi::xml_node container, int serial) {
   const std::string name = "tick" + std::to_string(serial);
-  pugi::xml_node function = container.append_child("Function");
-  function.append_attribute("name") = name.c_str();
-  pugi::xml_node count = function.append_child("Var");
-  count.append_attribute("var") = "count";
-  count.append_attribute("value") = "0";
-  pugi::xml_node loop = function.append_child("Loop");
-  loop.append_attribute("maxFps") = "30";
-  loop.append_attribute("until") = "count";
-  loop.append_attribute("ge") = "100";
-  pugi::xml_node condition = loop.append_child("If");
-  condition.append_attribute("var") = "count";
-  condition.append_attribute("ls") = "50";
-  pugi::xml_node step = condition.append_child("Increment");
-  step.append_attribute("var") = "count";
-  step.append_attribute("value") = "1";
-  pugi::xml_node other = condition.append_child("ElseIf");
-  other.append_attribute("var") = "count";
-  other.append_attribute("eq") = "75";
-  pugi::xml_node reset = other.append_child("Set");
-  reset.append_attribute("var") = "count";
-  reset.append_attribute("value") = "76";
-  pugi::xml_node otherwise = condition.append_child("Else");
-  pugi::xml_node counted = otherwise.append_child("For");
-  counted.append_attribute("var") = "i";
-  counted.append_attribute("from") = "1";
-  counted.append_attribute("to") = "3";
-  pugi::xml_node inner = counted.append_child("If");
-  inner.append_attribute("var") = "i";
-  inner.append_attribute("eq") = "2";
-  pugi::xml_node call = inner.append_child("Call");
-  call.append_attribute("funcName") = name.c_str();
-  call.append_attribute("arg1") = "count";
+  const std::string block = R"(<Function name=")" + name + R"("><Var var="count" value="0"/>
+    <Loop maxFps="30" until="count" ge="100">
+      <If var="count" ls="50"><Increment var="count" value="1"/>
+        <ElseIf var="count" eq="75"><Set var="count" value="76"/></ElseIf>
+        <Else><For var="i" from="1" to="3"><If var="i" eq="2"><Call funcName=")" +
+                            name + R"(" arg1="count"/></If></For></Else>
+      </If>
+    </Loop></Function>)";
+  pugi::xml_document fragment;
+  fragment.load_string(block.c_str());
+  container.append_copy(fragment.document_element());
 }
 
 // Levels of 300 objects in groups of 30, or, flat, every object straight in
