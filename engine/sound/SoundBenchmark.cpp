@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     managerTimes.push_back(timeUpdates(manager));
     directTimes.push_back(timeOpenAlAlone(manager.getInstances()));
   }
-  std::printf("update over %d fading instances: median %.4f ms (OpenAL alone, a gain write and a state read each: "
+  std::printf("update over %d fading instances: median %.4f ms (the same gain writes and state reads alone: "
               "%.4f ms), medians of %d runs of %d updates\n",
               kInstances, median(managerTimes), median(directTimes), runs, kUpdates);
   return 0;

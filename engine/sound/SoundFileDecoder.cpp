@@ -13,6 +13,8 @@ namespace Zorvane3D {
 namespace {
 
 constexpr sf_count_t kBlockFrames = 16384;
+// Keeps the hint's product with the channel count in range.
+constexpr sf_count_t kMaxHintFrames = sf_count_t{1} << 40;
 
 // libsndfile's view of the bytes: a read-only file.
 struct MemoryFile {
@@ -61,7 +63,9 @@ DecodedSoundData SoundFileDecoder::decode(const std::vector<std::uint8_t>& bytes
   SF_INFO info{};
   std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
   if (!file) throw std::runtime_error(sf_strerror(nullptr));
-  if (info.channels < 1) throw std::runtime_error("the file has no channels");
+  if (info.channels != 1 && info.channels != 2) {
+    throw std::runtime_error(std::to_string(info.channels) + " channels; only mono and stereo sounds play");
+  }
   if (info.samplerate < 1) throw std::runtime_error("the file has no sample rate");
 
   DecodedSoundData decoded;
@@ -69,13 +73,16 @@ DecodedSoundData SoundFileDecoder::decode(const std::vector<std::uint8_t>& bytes
   decoded.sampleRate = info.samplerate;
   const auto channels = static_cast<std::size_t>(info.channels);
   const std::size_t blockSamples = static_cast<std::size_t>(kBlockFrames) * channels;
+  // The header's length is only a hint for the first allocation; reserved
+  // pages cost nothing until samples fill them.
+  if (info.frames > 0) {
+    const auto hinted = static_cast<std::size_t>(std::min<sf_count_t>(info.frames, kMaxHintFrames)) * channels;
+    // One block more for the read that finds the end.
+    decoded.samples.reserve(std::min(hinted, maxSamples) + blockSamples);
+  }
   std::size_t used = 0;
   for (;;) {
-    if (used + blockSamples > decoded.samples.size()) {
-      // Doubling, but never far past the limit.
-      decoded.samples.resize(
-          std::max(used + blockSamples, std::min(decoded.samples.size() * 2, maxSamples + blockSamples)));
-    }
+    decoded.samples.resize(used + blockSamples);
     const sf_count_t frames = sf_readf_float(file.get(), decoded.samples.data() + used, kBlockFrames);
     if (frames <= 0) break;
     used += static_cast<std::size_t>(frames) * channels;

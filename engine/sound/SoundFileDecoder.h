@@ -14,7 +14,8 @@ namespace Zorvane3D {
 // trusted: samples are read in blocks until the data ends.
 class SoundFileDecoder {
  public:
-  // std::runtime_error with libsndfile's text for data it cannot read, and
+  // std::runtime_error with libsndfile's text for data it cannot read, for
+  // other channel counts than mono and stereo, and
   // when the sound would decode to more than `maxSamples` samples (all
   // channels counted), however small the file.
   static DecodedSoundData decode(const std::vector<std::uint8_t>& bytes, std::size_t maxSamples);

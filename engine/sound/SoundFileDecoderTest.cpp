@@ -52,7 +52,7 @@ TEST_F(SoundFileDecoderTest, everyFormatDecodesToItsChannelsRateAndLength) {
   }
 }
 
-TEST_F(SoundFileDecoderTest, dataThatIsNoSoundIsRefusedWithLibsndfilesText) {
+TEST_F(SoundFileDecoderTest, dataThatIsNoPlayableSoundIsRefused) {
   const std::string text = "plain text saved under a sound's name";
   try {
     SoundFileDecoder::decode({text.begin(), text.end()}, 1000);
@@ -61,6 +61,12 @@ TEST_F(SoundFileDecoderTest, dataThatIsNoSoundIsRefusedWithLibsndfilesText) {
     EXPECT_STREQ(error.what(), "Format not recognised.");
   }
   EXPECT_THROW(SoundFileDecoder::decode({}, 1000), std::runtime_error);
+  try {
+    SoundFileDecoder::decode(bytesOf({SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 48000, 0.1, 0.5f}), 1u << 20);
+    FAIL() << "decoded 5.1";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "6 channels; only mono and stereo sounds play");
+  }
 }
 
 TEST_F(SoundFileDecoderTest, aSoundLongerThanTheLimitIsRefusedHoweverSmallItsFile) {

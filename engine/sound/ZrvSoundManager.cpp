@@ -33,6 +33,10 @@ std::string sixDecimals(float value) {
 std::vector<std::uint8_t> readResource(const std::string& fileName) {
   auto* groups = Ogre::ResourceGroupManager::getSingletonPtr();
   if (!groups) throw std::runtime_error("no resource system");
+  // Names come from game documents; OGRE would follow ".." out of its folders.
+  if (FileManager::isRootedName(fileName) || FileManager::hasParentTraversal(fileName)) {
+    throw std::runtime_error("the name is absolute or climbs out of the resource folders");
+  }
   Ogre::DataStreamPtr stream =
       groups->openResource(fileName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, nullptr, true);
   if (!stream) {

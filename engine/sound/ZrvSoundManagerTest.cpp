@@ -84,6 +84,10 @@ TEST_F(SoundManagerTest, loadAndPlayLogTheirOutcomeOnce) {
       {"", "a.wav", "ZrvSoundManager::loadSound - name or fileName is empty"},
       {"x", "", "ZrvSoundManager::loadSound - name or fileName is empty"},
       {"x", "missing.wav", "ZrvSoundManager::loadSound - Error loading 'missing.wav': "},
+      {"x", "../a.wav",
+       "ZrvSoundManager::loadSound - Error loading '../a.wav': the name is absolute or climbs out of the resource "
+       "folders"},
+      {"x", "/etc/passwd", "ZrvSoundManager::loadSound - Error loading '/etc/passwd': the name is absolute"},
       {"x", "empty.wav", "ZrvSoundManager::loadSound - Empty sound file: empty.wav"},
       {"x", "text.wav", "ZrvSoundManager::loadSound - Error loading 'text.wav': Format not recognised."},
       {"a", "a.wav",
