@@ -17,6 +17,8 @@ void SoundInstance::startFade(float from, float to, float seconds) {
   fadeTo = to;
   fadeDuration = seconds;
   fadeElapsed = 0.0f;
+  // What the sound plays at now, which an unmute restores.
+  volume = from;
 }
 
 void SoundInstance::applyVolume(bool muted) { sound->setVolume(muted ? 0.0f : volume); }

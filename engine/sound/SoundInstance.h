@@ -13,7 +13,7 @@ struct SoundInstance {
   SoundInstance(std::string name, float volume, std::shared_ptr<const AudioBuffer> buffer);
   ~SoundInstance();
 
-  // A fade of `seconds` from `from` to `to`, starting now.
+  // A fade of `seconds` from `from` to `to`, starting now at `from`.
   void startFade(float from, float to, float seconds);
   // The source plays at `volume`, or silently while muted.
   void applyVolume(bool muted);

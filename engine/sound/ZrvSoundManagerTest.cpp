@@ -278,6 +278,10 @@ TEST_F(SoundManagerTest, muteSilencesEverySourceWhileVolumesMoveOn) {
   manager->loadSound("a", "a.wav");
   playFading(true, 2.0f, false, 1.0f, 0.8f);
   const auto instance = only();
+  // Unmuted before the fade moved, it is still silent.
+  manager->toggleMute();
+  manager->toggleMute();
+  EXPECT_EQ(instance->sound->getVolume(), 0.0f);
   manager->toggleMute();
   EXPECT_TRUE(manager->isMuted());
   manager->update(1.0f);
