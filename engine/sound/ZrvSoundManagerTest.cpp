@@ -122,6 +122,32 @@ TEST_F(SoundManagerTest, loadAndPlayLogTheirOutcomeOnce) {
   EXPECT_EQ(manager->getInstances().size(), 1u);
 }
 
+TEST_F(SoundManagerTest, compressedAndUnnamedFormatsLoadAndPlay) {
+  struct Case {
+    std::string fileName;
+    int format;
+    std::string extension;
+  };
+  const Case cases[] = {
+      {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "flac"},
+      {"c.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"},
+      {"d.OGG", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"},
+      {"e", SF_FORMAT_WAV | SF_FORMAT_PCM_16, ""},
+  };
+  for (const auto& row : cases) {
+    sounds.add(row.fileName, {row.format, 2, kLoopbackRate, 0.5, 0.25f});
+    ogre.log().clear();
+    manager->loadSound(row.fileName, row.fileName);
+    EXPECT_EQ(ogre.log().lines(),
+              std::vector<std::string>{"ZrvSoundManager::loadSound - Loaded sound '" + row.fileName + "' (" +
+                                       std::to_string(std::filesystem::file_size(sounds.path(row.fileName))) +
+                                       " bytes, " + row.extension + ")"});
+    play(row.fileName);
+  }
+  EXPECT_EQ(manager->getDecodeCount(), 4u);
+  EXPECT_EQ(manager->getInstances().size(), 4u);
+}
+
 TEST_F(SoundManagerTest, aFadeInEasesOutToItsVolumeAndTheMixFollows) {
   manager->loadSound("a", "a.wav");
   playFading(true, 2.0f, false, 1.0f, 0.8f);
