@@ -35,8 +35,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openDefault() {
 
 LoopbackAudioDevice::LoopbackAudioDevice(int sampleRate)
     : AudioDevice(openLoopback(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                   ALC_FREQUENCY, sampleRate, 0}),
-      sampleRate(sampleRate) {}
+                                   ALC_FREQUENCY, sampleRate, 0}) {}
 
 std::vector<float> LoopbackAudioDevice::render(int frames) {
   std::vector<float> samples(static_cast<std::size_t>(frames) * 2);

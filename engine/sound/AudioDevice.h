@@ -40,10 +40,6 @@ class LoopbackAudioDevice : public AudioDevice {
   // Mixes the next `frames` frames (two floats each) of the current
   // context; sources advance by that much.
   std::vector<float> render(int frames);
-  int getSampleRate() const { return sampleRate; }
-
- private:
-  int sampleRate;
 };
 
 }  // namespace Zorvane3D

@@ -47,10 +47,6 @@ class ZrvPlaySound {
   float getFadeOutDuration() const { return fadeOutDuration * 1000.0f; }
   void setFadeOutDuration(float milliseconds) { fadeOutDuration = milliseconds / 1000.0f; }
 
-  // Seconds, as stored.
-  float getFadeInSeconds() const { return fadeInDuration; }
-  float getFadeOutSeconds() const { return fadeOutDuration; }
-
  private:
   std::string name;
   float volume = 1.0f;
