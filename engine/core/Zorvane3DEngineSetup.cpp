@@ -11,6 +11,7 @@
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
@@ -54,6 +55,7 @@ void Zorvane3DEngine::setupEngineCore() {
   guarded("setupEngineCore", [this] {
     if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
     initLua();
+    if (!headless) setupSound();
     materialManager = std::make_shared<MaterialManager>();
     keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
@@ -97,6 +99,18 @@ void Zorvane3DEngine::setDefaults() {
   cameraControllerEnabled = true;
   enableGrid(true);
   showLights = !isMobile();
+}
+
+void Zorvane3DEngine::setupSound(const AudioDeviceFactory& deviceFactory) {
+  // The process has one audio context: the old manager gives it up first.
+  soundManager.reset();
+  try {
+    soundManager = std::make_shared<ZrvSoundManager>(deviceFactory);
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("Sound disabled: ") + error.what());
+  }
+  // The binding registry publishes the first manager itself.
+  if (engineCommands) ZrvSoundManager::publish(lua.get(), soundManager.get());
 }
 
 void Zorvane3DEngine::setupAssets() {
