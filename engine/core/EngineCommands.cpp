@@ -5,6 +5,9 @@
 #include "engine/input/ZrvMouse.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
+#include "engine/sound/ZrvLoadSound.h"
+#include "engine/sound/ZrvPlaySound.h"
+#include "engine/sound/ZrvSoundManager.h"
 
 #include <cmath>
 
@@ -24,6 +27,10 @@ void EngineCommands::initLua() {
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);
   ZrvAccelerometer::initLua(L);
+  ZrvSoundManager::initLua(L);
+  ZrvLoadSound::initLua(L);
+  ZrvPlaySound::initLua(L);
+  if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager.get());
 }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }

@@ -12,6 +12,7 @@
 #include "engine/input/ZrvInputStep.h"
 #include "engine/physics/MeshGeometry.h"
 #include "engine/script/binding/LuaState.h"
+#include "engine/sound/AudioDeviceFactory.h"
 
 #include <atomic>
 #include <chrono>
@@ -58,6 +59,7 @@ class Loader;
 class ZrvBase2D;
 class ZrvBase3D;
 class ZrvMouseManager;
+class ZrvSoundManager;
 class ZrvRandom;
 class ZrvSourceFiles;
 class ZrvSyntheticInput;
@@ -206,6 +208,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setupPhysics();
   void setupGrid();
   void setDefaults();
+  // A new sound manager in place of the current one, on the default output
+  // unless a factory is given; a failure leaves none and logs "Sound
+  // disabled: " + why. The Lua global `soundManager` follows.
+  void setupSound(const AudioDeviceFactory& deviceFactory = {});
 
   // Input handlers: the game's key and mouse state and the bus events,
   // gated by full screen, the mouse lock and ImGui's capture, then the
@@ -483,6 +489,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<CodeRunner> getCodeRunner() const { return codeRunner; }
   std::shared_ptr<ZrvKeyboard> getKeyboard() const { return keyboard; }
   std::shared_ptr<MaterialManager> getMaterialManager() const { return materialManager; }
+  // Empty when headless or when no audio device opened.
+  std::shared_ptr<ZrvSoundManager> getSoundManager() const { return soundManager; }
   std::shared_ptr<ZrvKeyboardManager> getKeyboardManager() const { return keyboardManager; }
   Bullet::DynamicsWorld* getDynamicWorld() const { return dynamicsWorld.get(); }
   btDynamicsWorld* getBulletWorld() const;
@@ -533,6 +541,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   Ogre::SceneNode* gridNode = nullptr;
   std::shared_ptr<ZrvKeyboard> keyboard;
   std::shared_ptr<MaterialManager> materialManager;
+  std::shared_ptr<ZrvSoundManager> soundManager;
   std::shared_ptr<MyHttpClient> httpClient;
   std::chrono::steady_clock::time_point lastFrameTime{};
   std::int64_t frameElapsedMicros = 0;

@@ -11,6 +11,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/sound/ZrvSoundManager.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
@@ -74,6 +75,7 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     handleFunctions();
     updateAnimations(evt.timeSinceLastFrame);
     handleTimeouts();
+    if (simulating && soundManager) soundManager->update(evt.timeSinceLastFrame);
 
     deltaTime = 60.0f * evt.timeSinceLastFrame;
     LuaTable::globals(lua.get()).get<LuaTable>("engine").set("deltaTime", static_cast<double>(deltaTime));

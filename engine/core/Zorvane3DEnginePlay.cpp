@@ -9,6 +9,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvBase2D.h"
 
 #include <OgreSceneNode.h>
@@ -62,12 +63,14 @@ void Zorvane3DEngine::pause() {
   if (playStatus != Playing) return;
   paused = true;
   playStatus = Paused;
+  if (soundManager) soundManager->pauseAll();
 }
 
 void Zorvane3DEngine::resume() {
   if (playStatus != Paused) return;
   paused = false;
   playStatus = Playing;
+  if (soundManager) soundManager->resumeAll();
   // The pause does not count as simulated time.
   lastFrameTime = steadyNow();
   physicsClock.reset();
@@ -158,6 +161,7 @@ void Zorvane3DEngine::clear() {
   modelNodeByName.clear();
   parentModelNodeCache.clear();
   animationExistsCache.clear();
+  if (soundManager) soundManager->clear();
   needsLeftMouseButton = false;
   needsRightMouseButton = false;
   resetGameCameraState();

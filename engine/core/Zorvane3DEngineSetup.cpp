@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvSetup.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
@@ -54,6 +56,7 @@ void Zorvane3DEngine::setupEngineCore() {
   guarded("setupEngineCore", [this] {
     if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
     initLua();
+    if (!headless) setupSound();
     materialManager = std::make_shared<MaterialManager>();
     keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
@@ -64,6 +67,8 @@ void Zorvane3DEngine::setupEngineCore() {
     // core services exist.
     scriptParser = headlessSchema ? std::make_shared<ScriptParser>(headlessSchema) : std::make_shared<ScriptParser>();
     codeRunner = std::make_shared<CodeRunner>();
+    // Reads the generator, the HTTP client and the material manager.
+    assetLoader = std::make_shared<AssetLoader>();
   });
 }
 
@@ -96,6 +101,18 @@ void Zorvane3DEngine::setDefaults() {
   cameraControllerEnabled = true;
   enableGrid(true);
   showLights = !isMobile();
+}
+
+void Zorvane3DEngine::setupSound(const AudioDeviceFactory& deviceFactory) {
+  // The process has one audio context: the old manager gives it up first.
+  soundManager.reset();
+  try {
+    soundManager = std::make_shared<ZrvSoundManager>(deviceFactory);
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("Sound disabled: ") + error.what());
+  }
+  // The binding registry publishes the first manager itself.
+  if (engineCommands) ZrvSoundManager::publish(lua.get(), soundManager.get());
 }
 
 void Zorvane3DEngine::setupAssets() {

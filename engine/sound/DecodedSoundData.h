@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Zorvane3D {
+
+// One sound file decoded whole: interleaved 32-bit float samples.
+struct DecodedSoundData {
+  std::int32_t numberOfChannels = 0;
+  // Samples per second per channel.
+  std::int32_t sampleRate = 0;
+  std::vector<float> samples;
+};
+
+}  // namespace Zorvane3D

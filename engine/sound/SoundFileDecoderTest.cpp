@@ -1,0 +1,96 @@
+#include "engine/sound/SoundFileDecoder.h"
+
+#include "engine/sound/SoundTestFiles.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace Zorvane3D::Testing {
+
+namespace {
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class SoundFileDecoderTest : public ::testing::Test {
+ protected:
+  std::vector<std::uint8_t> bytesOf(const SoundFileSpec& spec, const std::string& name = "sound") {
+    writeSoundFile(folder / name, spec);
+    return readBytes(folder / name);
+  }
+
+  TempDir folder;
+};
+
+TEST_F(SoundFileDecoderTest, everyFormatDecodesToItsChannelsRateAndLength) {
+  struct Case {
+    const char* what;
+    SoundFileSpec spec;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"float WAV", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 0.5, 0.5f}, 0.0f},
+      {"16-bit WAV", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 0.25, 0.5f}, 0.0001f},
+      {"FLAC", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, 0.5, 0.25f}, 0.0001f},
+      {"Ogg Vorbis", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 1.0, 0.0f}, 0.001f},
+  };
+  for (const auto& row : cases) {
+    const DecodedSoundData decoded = SoundFileDecoder::decode(bytesOf(row.spec), 1u << 24);
+    EXPECT_EQ(decoded.numberOfChannels, row.spec.channels) << row.what;
+    EXPECT_EQ(decoded.sampleRate, row.spec.sampleRate) << row.what;
+    const auto frames = static_cast<std::size_t>(row.spec.seconds * row.spec.sampleRate);
+    EXPECT_EQ(decoded.samples.size(), frames * row.spec.channels) << row.what;
+    ASSERT_FALSE(decoded.samples.empty());
+    EXPECT_NEAR(decoded.samples[decoded.samples.size() / 2], row.spec.value, row.tolerance) << row.what;
+  }
+}
+
+TEST_F(SoundFileDecoderTest, dataThatIsNoPlayableSoundIsRefused) {
+  const std::string text = "plain text saved under a sound's name";
+  try {
+    SoundFileDecoder::decode({text.begin(), text.end()}, 1000);
+    FAIL() << "decoded text";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Format not recognised.");
+  }
+  EXPECT_THROW(SoundFileDecoder::decode({}, 1000), std::runtime_error);
+  try {
+    SoundFileDecoder::decode(bytesOf({SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 48000, 0.1, 0.5f}), 1u << 20);
+    FAIL() << "decoded 5.1";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "6 channels; only mono and stereo sounds play");
+  }
+}
+
+TEST_F(SoundFileDecoderTest, aSoundLongerThanTheLimitIsRefusedHoweverSmallItsFile) {
+  // Silence compresses to almost nothing: the size of the file says nothing.
+  const auto bytes = bytesOf({SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 30.0, 0.0f}, "long.flac");
+  EXPECT_LT(bytes.size(), 100000u);
+  try {
+    SoundFileDecoder::decode(bytes, 48000 * 2 * 20);
+    FAIL() << "decoded past the limit";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the sound decodes to more than 1920000 samples");
+  }
+  EXPECT_EQ(SoundFileDecoder::decode(bytes, 48000 * 2 * 30).samples.size(), 48000u * 2 * 30);
+}
+
+TEST_F(SoundFileDecoderTest, aHeaderPromisingMoreThanTheDataHoldsGivesWhatIsThere) {
+  auto bytes = bytesOf({SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 1.0, 0.5f});
+  // Cut the data short: the header still counts 8000 frames.
+  bytes.resize(bytes.size() - 4 * 6000);
+  const DecodedSoundData decoded = SoundFileDecoder::decode(bytes, 1u << 20);
+  EXPECT_EQ(decoded.samples.size(), 2000u);
+  EXPECT_EQ(decoded.samples.back(), 0.5f);
+}
+
+}  // namespace
+
+}  // namespace Zorvane3D::Testing

@@ -1,0 +1,54 @@
+// The Lua type "ZrvSoundManager" and the global `soundManager`. Its methods
+// take the manager's own units and convert without checks, as scripts
+// written for it expect: flags follow Lua truthiness (0 is true) and a
+// fractional loop count is rounded.
+#include "engine/sound/ZrvSoundManager.h"
+
+#include "engine/script/binding/LuaBinding.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Zorvane3D {
+
+namespace {
+
+bool isTruthy(const LuaValue& value) {
+  const LuaType type = value.type();
+  if (type == LuaType::Nil || type == LuaType::None) return false;
+  return type != LuaType::Boolean || value.as<bool>();
+}
+
+int roundedLoops(double loops) {
+  if (std::isnan(loops)) return 0;
+  return static_cast<int>(std::clamp(std::round(loops), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+}  // namespace
+
+void ZrvSoundManager::initLua(lua_State* L) {
+  LuaClass<ZrvSoundManager>(L, "ZrvSoundManager")
+      .method("loadSound", &ZrvSoundManager::loadSound)
+      .method("playSound",
+              [](ZrvSoundManager& manager, const std::string& name, float volume, float startTime, double loops,
+                 const LuaValue& allowMultiple, const LuaValue& allowInterrupt, const LuaValue& fadeIn,
+                 float fadeInDuration, const LuaValue& fadeOut, float fadeOutDuration) {
+                manager.playSound(name, volume, startTime, roundedLoops(loops), isTruthy(allowMultiple),
+                                  isTruthy(allowInterrupt), isTruthy(fadeIn), fadeInDuration, isTruthy(fadeOut),
+                                  fadeOutDuration);
+              })
+      .method("setVolume", &ZrvSoundManager::setVolume)
+      .method("stopSound", &ZrvSoundManager::stopSound)
+      .method("stopAll", &ZrvSoundManager::stopAll)
+      .method("pauseAll", &ZrvSoundManager::pauseAll)
+      .method("resumeAll", &ZrvSoundManager::resumeAll)
+      .method("hasSound", &ZrvSoundManager::hasSound);
+}
+
+void ZrvSoundManager::publish(lua_State* L, ZrvSoundManager* manager) {
+  if (manager) LuaTable::globals(L).set("soundManager", manager);
+  else LuaTable::globals(L).set("soundManager", LuaValue{});
+}
+
+}  // namespace Zorvane3D
