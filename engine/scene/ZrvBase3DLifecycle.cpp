@@ -95,18 +95,10 @@ void ZrvBase3D::clear() {
 
 void ZrvBase3D::releaseSceneResources() {
   dropRigidBody();
-  if (mesh) {
-    if (engine) engine->evictMeshGeometry(mesh.get());
-    if (meshManager) meshManager->remove(mesh);
-    mesh->unload();
-    mesh.reset();
-  }
+  // The entity points into the mesh's submeshes: it goes first.
+  destroyEntity();
+  releaseMesh();
   destroyAxisNode();
-  if (entity) {
-    if (entity->getParentSceneNode()) entity->detachFromParent();
-    if (sceneManager) sceneManager->destroyEntity(entity);
-    entity = nullptr;
-  }
   if (node) {
     // Destroying the node also detaches it from its parent and lets its
     // child nodes go.
@@ -117,6 +109,21 @@ void ZrvBase3D::releaseSceneResources() {
     manualObject->clear();
     manualObject.reset();
   }
+}
+
+void ZrvBase3D::releaseMesh() {
+  if (!mesh) return;
+  if (engine) engine->evictMeshGeometry(mesh.get());
+  if (meshManager) meshManager->remove(mesh);
+  mesh->unload();
+  mesh.reset();
+}
+
+void ZrvBase3D::destroyEntity() {
+  if (!entity) return;
+  if (entity->getParentSceneNode()) entity->detachFromParent();
+  if (sceneManager) sceneManager->destroyEntity(entity);
+  entity = nullptr;
 }
 
 }  // namespace Zorvane3D
