@@ -1,6 +1,7 @@
 #include "engine/primitives/ZrvKnotPrimitive.h"
 
 #include "engine/primitives/PrimitiveTestFixture.h"
+#include "engine/scene/SceneObjectTestFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -16,20 +17,14 @@ namespace {
 
 class KnotPrimitiveTest : public PrimitiveTest {};
 
-void expectKnotVectorNear(const Ogre::Vector3& actual, const Ogre::Vector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 }  // namespace
 
 TEST_F(KnotPrimitiveTest, defaultKnotStartsAtItsFirstRingsInnerSide) {
   const auto knot = std::make_shared<ZrvKnotPrimitive>();
   const ShapeGeometry mesh = ShapeGeometry::of(*knot);
-  expectKnotVectorNear(mesh.positions[0], {120.00f, 0.105f, -0.210f}, 0.001f);
-  expectKnotVectorNear(mesh.normals[0], {-1, 0.0035f, -0.0070f}, 1e-4f);
-  expectKnotVectorNear(mesh.tangents[0], {-0.0078f, -0.4472f, 0.8944f}, 1e-4f);
+  expectNear(mesh.positions[0], {120.00f, 0.105f, -0.210f}, 0.001f);
+  expectNear(mesh.normals[0], {-1, 0.0035f, -0.0070f}, 1e-4f);
+  expectNear(mesh.tangents[0], {-0.0078f, -0.4472f, 0.8944f}, 1e-4f);
   EXPECT_EQ(mesh.uvs[0], Ogre::Vector2(0, 1));
   EXPECT_THAT(std::vector<std::uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 6), ElementsAre(10, 0, 9, 10, 1, 0));
 }
@@ -39,7 +34,7 @@ TEST_F(KnotPrimitiveTest, theCurveWindsPTimesAroundTheAxisAndQTimesThroughTheHol
   // Half way round the axis with windings 2 and 2 is half a turn through the
   // hole: the inner side of the loop.
   const Ogre::Vector3 point = ZrvKnotPrimitive::calculatePositionOnCurve(Ogre::Math::PI, 2, 2, 100);
-  expectKnotVectorNear(point, {-50, 0, 0}, 1e-4f);
+  expectNear(point, {-50, 0, 0}, 1e-4f);
 }
 
 TEST_F(KnotPrimitiveTest, settersClamp) {

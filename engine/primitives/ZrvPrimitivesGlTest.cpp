@@ -1,14 +1,11 @@
 // Shapes seen through the engine's camera: their faces towards the camera
 // are drawn, so they hide what lies inside them.
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/primitives/ZrvCylinderPrimitive.h"
 #include "engine/primitives/ZrvSpherePrimitive.h"
 #include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreEntity.h>
 #include <OgreRenderWindow.h>
@@ -27,38 +24,15 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// One engine with its window for the whole suite: set-up is the slow part.
-struct ShapesEngineWindow {
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<Zorvane3DEngine> engine;
-};
-
 bool distinctColours(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.15f;
 }
 
-class PrimitivesGlTest : public ::testing::Test {
+class PrimitivesGlTest : public WindowedEngineTestOf<DefaultWindowEngine> {
  protected:
-  static void SetUpTestSuite() {
-    GlTestWindow::requireDisplay();
-    window = std::make_unique<ShapesEngineWindow>();
-    window->engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
-    window->engine->initApp();
-  }
-  static void TearDownTestSuite() {
-    if (!window) return;
-    window->engine->onClose();
-    window->engine->closeApp();
-    window->engine.reset();
-    window.reset();
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
-    engine = window->engine.get();
+    WindowedEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
     engine->getGridNode()->setVisible(false);
     engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0, 0, 1));
     engine->getCamNode()->resetOrientation();
@@ -67,6 +41,7 @@ class PrimitivesGlTest : public ::testing::Test {
   void TearDown() override {
     for (const auto& object : objects) object->clear();
     objects.clear();
+    WindowedEngineTestOf::TearDown();
   }
 
   template <class Shape>
@@ -77,17 +52,13 @@ class PrimitivesGlTest : public ::testing::Test {
     return *shape;
   }
   Ogre::ColourValue centre() {
-    engine->getRoot()->renderOneFrame();
+    renderFrame();
     Ogre::RenderWindow& target = *engine->getWindow();
     return GlTestWindow::pixelOf(target, target.getWidth() / 2, target.getHeight() / 2);
   }
 
-  static std::unique_ptr<ShapesEngineWindow> window;
-  Zorvane3DEngine* engine = nullptr;
   std::vector<std::shared_ptr<ZrvBase3D>> objects;
 };
-
-std::unique_ptr<ShapesEngineWindow> PrimitivesGlTest::window;
 
 }  // namespace
 
@@ -119,5 +90,5 @@ TEST_F(PrimitivesGlTest, shapesOnTheLineOfSightHideARedMarkerInsideThem) {
     EXPECT_TRUE(distinctColours(seen, background));
     shape.removeFromScene();
   }
-  EXPECT_FALSE(window->log.recorder().contains("Error"));
+  EXPECT_FALSE(log.recorder().contains("Error"));
 }

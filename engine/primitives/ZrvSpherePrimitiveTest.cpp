@@ -1,6 +1,7 @@
 #include "engine/primitives/ZrvSpherePrimitive.h"
 
 #include "engine/primitives/PrimitiveTestFixture.h"
+#include "engine/scene/SceneObjectTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,13 @@ namespace {
 
 class SpherePrimitiveTest : public PrimitiveTest {};
 
-void expectVectorNear(const Ogre::Vector3& actual, const Ogre::Vector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 }  // namespace
 
 TEST_F(SpherePrimitiveTest, vertexSeventeenStartsTheFirstRingAboveTheLowerPole) {
   const auto sphere = std::make_shared<ZrvSpherePrimitive>();
   const ShapeGeometry mesh = ShapeGeometry::of(*sphere);
-  expectVectorNear(mesh.positions[17], {12.94f, -48.30f, 0}, 0.005f);
-  expectVectorNear(mesh.normals[17], {0.2588f, -0.9659f, 0}, 1e-4f);
+  expectNear(mesh.positions[17], {12.94f, -48.30f, 0}, 0.005f);
+  expectNear(mesh.normals[17], {0.2588f, -0.9659f, 0}, 1e-4f);
   EXPECT_NEAR(mesh.uvs[17].x, 0.0f, 1e-6f);
   EXPECT_NEAR(mesh.uvs[17].y, 1 / 12.0f, 1e-6f);
   EXPECT_EQ(mesh.positions[0], Ogre::Vector3(0, -50, 0));
