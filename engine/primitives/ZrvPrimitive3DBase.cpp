@@ -95,12 +95,14 @@ void ZrvPrimitive3DBase::convertToMesh() {
   setMask(mask);
   getVisualNode()->attachObject(entity);
   restoreLookState(look);
+  // Still to come here, with the gizmo and rigid bodies: a shape the gizmo
+  // holds is attached to it again, and a colliding shape's body is rebuilt.
 }
 
 Ogre::MeshPtr ZrvPrimitive3DBase::emptyMesh() const {
   // OGRE converts no ManualObject without geometry, but a mesh may have no
   // submesh.
-  Ogre::MeshPtr empty = Ogre::MeshManager::getSingleton().createManual(meshName, Ogre::RGN_DEFAULT);
+  Ogre::MeshPtr empty = meshManager->createManual(meshName, Ogre::RGN_DEFAULT);
   empty->_setBounds(Ogre::AxisAlignedBox::BOX_NULL);
   return empty;
 }
