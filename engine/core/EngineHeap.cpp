@@ -5,7 +5,7 @@
 namespace Zorvane3D {
 
 void keepFreedBuffersMapped() {
-  // 32 MB is the largest threshold the C library accepts.
+  // The largest shape's buffers take a few megabytes each.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
