@@ -24,14 +24,15 @@ constexpr const char* kMarker = "testMarker";
 
 // The float components of one vertex element, vertex after vertex.
 template <std::size_t Components>
-std::vector<std::array<float, Components>> readElement(const Ogre::VertexData& data, Ogre::VertexElementSemantic semantic) {
+std::vector<std::array<float, Components>> readElement(const Ogre::VertexData& data,
+                                                       Ogre::VertexElementSemantic semantic) {
   std::vector<std::array<float, Components>> values;
   const Ogre::VertexElement* element = data.vertexDeclaration->findElementBySemantic(semantic);
   if (!element || element->getSize() != Components * sizeof(float) || data.vertexCount == 0) return values;
   const Ogre::HardwareVertexBufferSharedPtr& buffer = data.vertexBufferBinding->getBuffer(element->getSource());
   Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-  const auto* first = static_cast<const unsigned char*>(lock.pData) + data.vertexStart * buffer->getVertexSize() +
-                      element->getOffset();
+  const auto* first =
+      static_cast<const unsigned char*>(lock.pData) + data.vertexStart * buffer->getVertexSize() + element->getOffset();
   values.resize(data.vertexCount);
   for (std::size_t v = 0; v < data.vertexCount; ++v) {
     std::memcpy(values[v].data(), first + v * buffer->getVertexSize(), sizeof(float) * Components);
@@ -53,7 +54,8 @@ ShapeGeometry ShapeGeometry::of(const ZrvBase3D& object) {
   for (const Ogre::VertexElement& element : sub.vertexData->vertexDeclaration->getElements()) {
     geometry.semantics.push_back(element.getSemantic());
   }
-  for (const auto& n : readElement<3>(*sub.vertexData, Ogre::VES_NORMAL)) geometry.normals.emplace_back(n[0], n[1], n[2]);
+  for (const auto& n : readElement<3>(*sub.vertexData, Ogre::VES_NORMAL))
+    geometry.normals.emplace_back(n[0], n[1], n[2]);
   for (const auto& t : readElement<3>(*sub.vertexData, Ogre::VES_TANGENT)) {
     geometry.tangents.emplace_back(t[0], t[1], t[2]);
   }

@@ -51,7 +51,8 @@ double medianMilliseconds(int runs, const std::function<void()>& rebuild) {
 // Rebuilds the shape `runs` times through a size setter, prints the median
 // and clears the shape.
 template <class Shape>
-void report(const char* name, int runs, const std::shared_ptr<Shape>& shape, const std::function<void(Shape&)>& setSize) {
+void report(const char* name, int runs, const std::shared_ptr<Shape>& shape,
+            const std::function<void(Shape&)>& setSize) {
   std::printf("%-32s %8.3f ms\n", name, medianMilliseconds(runs, [&] { setSize(*shape); }));
   shape->clear();
 }

@@ -12,8 +12,8 @@ float signOf(float value) { return value < 0.0f ? -1.0f : 1.0f; }
 
 }  // namespace
 
-ZrvCubePrimitive::ZrvCubePrimitive(float width, float height, float depth, int segmentsW, int segmentsH,
-                                   int segmentsD, bool faceAtlas)
+ZrvCubePrimitive::ZrvCubePrimitive(float width, float height, float depth, int segmentsW, int segmentsH, int segmentsD,
+                                   bool faceAtlas)
     : ZrvPrimitive3DBase("cube"),
       boxWidth(width),
       boxHeight(height),
@@ -57,7 +57,8 @@ void ZrvCubePrimitive::buildMesh() {
   const int w = segmentsW;
   const int h = segmentsH;
   const int d = segmentsD;
-  const std::size_t vertexCount = 2 * static_cast<std::size_t>((w + 1) * (h + 1) + (w + 1) * (d + 1) + (d + 1) * (h + 1));
+  const std::size_t vertexCount =
+      2 * static_cast<std::size_t>((w + 1) * (h + 1) + (w + 1) * (d + 1) + (d + 1) * (h + 1));
   const std::size_t indexCount = 12 * static_cast<std::size_t>(w * h + w * d + d * h);
   if (!beginMesh(vertexCount, indexCount)) return;
 
@@ -89,7 +90,8 @@ void ZrvCubePrimitive::buildMesh() {
   auto group = [&](int outer, int inner, auto&& pair) {
     for (int i = 0; i <= outer; ++i) {
       for (int j = 0; j <= inner; ++j) {
-        pair(i, j, static_cast<float>(i) / static_cast<float>(outer), static_cast<float>(j) / static_cast<float>(inner));
+        pair(i, j, static_cast<float>(i) / static_cast<float>(outer),
+             static_cast<float>(j) / static_cast<float>(inner));
       }
     }
     const auto n = static_cast<Ogre::uint32>(inner + 1);

@@ -57,7 +57,8 @@ void ZrvCylinderPrimitive::buildMesh() {
   const bool withBottom = bottomCap && bottomRadius > 0.0f;
   const auto capVertices = static_cast<std::size_t>(2 * (around + 1));
   const auto sideVertices = static_cast<std::size_t>((around + 1) * (rings + 1));
-  const std::size_t vertexCount = (withTop ? capVertices : 0) + (withBottom ? capVertices : 0) + (sideWall ? sideVertices : 0);
+  const std::size_t vertexCount =
+      (withTop ? capVertices : 0) + (withBottom ? capVertices : 0) + (sideWall ? sideVertices : 0);
   const std::size_t indexCount = static_cast<std::size_t>((withTop ? 3 * around : 0) + (withBottom ? 3 * around : 0) +
                                                           (sideWall ? 6 * around * rings : 0));
   if (!beginMesh(vertexCount, indexCount)) return;

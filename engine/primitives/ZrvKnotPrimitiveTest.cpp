@@ -26,7 +26,8 @@ TEST_F(KnotPrimitiveTest, defaultKnotStartsAtItsFirstRingsInnerSide) {
   expectNear(mesh.normals[0], {-1, 0.0035f, -0.0070f}, 1e-4f);
   expectNear(mesh.tangents[0], {-0.0078f, -0.4472f, 0.8944f}, 1e-4f);
   EXPECT_EQ(mesh.uvs[0], Ogre::Vector2(0, 1));
-  EXPECT_THAT(std::vector<std::uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 6), ElementsAre(10, 0, 9, 10, 1, 0));
+  EXPECT_THAT(std::vector<std::uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 6),
+              ElementsAre(10, 0, 9, 10, 1, 0));
 }
 
 TEST_F(KnotPrimitiveTest, theCurveWindsPTimesAroundTheAxisAndQTimesThroughTheHole) {

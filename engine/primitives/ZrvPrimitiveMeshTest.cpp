@@ -52,7 +52,8 @@ std::vector<ShapeCase> closedShapes() {
       {"sphere", defaultShape<ZrvSpherePrimitive>},
       {"torus", defaultShape<ZrvTorusPrimitive>},
       {"knot", defaultShape<ZrvKnotPrimitive>},
-      {"cylinder Z up", [] { return std::make_shared<ZrvCylinderPrimitive>(50, 50, 100, 16, 1, true, true, true, false); }},
+      {"cylinder Z up",
+       [] { return std::make_shared<ZrvCylinderPrimitive>(50, 50, 100, 16, 1, true, true, true, false); }},
       {"cone Z up", [] { return std::make_shared<ZrvConePrimitive>(50, 100, 16, 1, true, false); }},
       {"sphere Z up", zUpShape<ZrvSpherePrimitive>},
       {"torus Z up", zUpShape<ZrvTorusPrimitive>},
@@ -83,7 +84,8 @@ TEST_F(PrimitiveMeshTest, countsOfTheDefaultShapesWithSixteenBitIndices) {
           cube->setSegmentsD(100);
           return cube;
         }},
-       61206, 360000},
+       61206,
+       360000},
       {{"cylinder", defaultShape<ZrvCylinderPrimitive>}, 102, 192},
       {{"cone", defaultShape<ZrvConePrimitive>}, 68, 144},
       {{"sphere", defaultShape<ZrvSpherePrimitive>}, 221, 1056},
