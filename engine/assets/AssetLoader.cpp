@@ -1,11 +1,219 @@
 #include "engine/assets/AssetLoader.h"
 
+#include "engine/assets/AssetPathManager.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/lighting/MaterialManager.h"
+#include "engine/script/ScriptParser.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/net/MyHttpClient.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/XmlTreeWalk.h"
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
 namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* kCacheName = "Zorvane3D";
+
+// Pieces between separators in order; an empty piece between two
+// separators counts, a trailing separator adds none.
+std::vector<std::string> splitPieces(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+bool holdsUrlBreakingByte(const std::string& path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%' || c == '?' || c == '#') return true;
+  }
+  return false;
+}
+
+// An asset path becomes part of a URL that carries the user's cookies: "?"
+// and "#" would cut it into another request, and an encoded "%2e%2e/" would
+// climb out of the asset folder once the server decodes it.
+bool isUsableAssetPath(const std::string& path) {
+  if (!FileManager::isValidFileName(path)) return false;
+  if (!holdsUrlBreakingByte(path)) return true;
+  ZrvLog::message("AssetLoader: Skipping asset path '" + ZrvLog::printable(path) +
+                  "': '%', '?', '#' and control characters are not allowed in asset names");
+  return false;
+}
+
+bool isModelNodeName(const char* name) {
+  for (const char* model : {"Model", "SubModel", "Charictar", "LoadAnimation", "Vehicle"}) {
+    if (std::strcmp(name, model) == 0) return true;
+  }
+  return false;
+}
+
+// A relative name whose path, with links resolved, stays inside `folder`.
+bool staysInside(const std::filesystem::path& folder, const std::string& name) {
+  if (FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) return false;
+  std::error_code error;
+  const auto base = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
+  const auto target = std::filesystem::weakly_canonical(folder / name, error);
+  if (error) return false;
+  const auto relative = target.lexically_relative(base);
+  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
+}  // namespace
+
+AssetLoader::AssetLoader()
+    : engine(Zorvane3DEngine::getEngine()),
+      assetBaseUrl(ApiConfig::prodApiBaseUrl + "/editor/"),
+      assetPathManager(std::make_unique<AssetPathManager>()) {
+  if (engine) {
+    materialManager = engine->getMaterialManager();
+    scriptParser = engine->getScriptParser();
+    httpClient = engine->getHttpClient();
+  }
+}
+
+AssetLoader::~AssetLoader() = default;
+
+void AssetLoader::Clear() {
+  loadedAssets.clear();
+  planeTextures.clear();
+}
 
 void AssetLoader::LoadXmlAssets(pugi::xml_document* /*document*/, std::function<void()> onLoaded,
                                 std::function<void(double)> onProgress, int /*count*/) {
   if (onProgress) onProgress(1.0);
   if (onLoaded) onLoaded();
+}
+
+bool AssetLoader::HasAssets(const pugi::xml_node& element, std::vector<std::string>& paths) {
+  SubDirTable subDirs;
+  return HasAssetsWithSubDirs(element, paths, subDirs);
+}
+
+bool AssetLoader::HasAssetsWithSubDirs(const pugi::xml_node& element, std::vector<std::string>& paths,
+                                       SubDirTable& subDirs) {
+  paths.clear();
+  CodeSchema* schema = scriptParser ? scriptParser->schema.get() : nullptr;
+  if (!schema || element.type() != pugi::node_element) return false;
+  const pugi::xml_node command = schema->getCommand(element.name());
+  if (!command || std::strcmp(command.attribute("hasAssets").value(), "true") != 0) return false;
+  for (const pugi::xml_node& definition : schema->getAssetsAttributes(element.name())) {
+    const char* attributeName = definition.attribute("name").value();
+    if (*attributeName == '\0') continue;
+    std::string value;
+    std::string subDir;
+    if (const pugi::xml_attribute own = element.attribute(attributeName)) {
+      value = own.value();
+    } else {
+      value = definition.attribute("default").value();
+      subDir = definition.attribute("defaultSubDir").value();
+    }
+    const std::string rules = definition.attribute("additionalFiles").value();
+    for (const std::string& piece : splitPieces(value, ',')) {
+      if (isUsableAssetPath(piece)) {
+        paths.push_back(piece);
+        if (!subDir.empty()) subDirs[piece] = subDir;
+      }
+      addAdditionalAssetFiles(piece, rules, paths);
+    }
+  }
+  return !paths.empty();
+}
+
+void AssetLoader::addAdditionalAssetFiles(const std::string& assetPath, const std::string& rules,
+                                          std::vector<std::string>& paths) {
+  if (rules.empty()) return;
+  const auto dot = assetPath.rfind('.');
+  const std::string extension = dot == std::string::npos ? assetPath : assetPath.substr(dot + 1);
+  const std::string stem = dot == std::string::npos ? assetPath : assetPath.substr(0, dot);
+  for (const std::string& rule : splitPieces(rules, ';')) {
+    const auto equals = rule.find('=');
+    if (equals == std::string::npos || rule.compare(0, equals, extension) != 0) continue;
+    for (const std::string& companion : splitPieces(rule.substr(equals + 1), ',')) {
+      std::string path = stem + "." + companion;
+      if (isUsableAssetPath(path)) paths.push_back(std::move(path));
+    }
+  }
+}
+
+int AssetLoader::collectAssetNodesFromXml(pugi::xml_document* document, AssetUrlMap& urlMap, bool skipLoadedMaterials) {
+  urlMap.clear();
+  const int documentVersion = assetPathManager->getVersionFromXml(document);
+  ZrvLog::message("AssetLoader: Using Version " + std::to_string(documentVersion) + " as document default version.");
+  if (!document) return documentVersion;
+  std::vector<std::string> paths;
+  SubDirTable subDirs;
+  XmlTreeWalk::preOrder(*document, [&](pugi::xml_node node) {
+    collectNode(node, documentVersion, skipLoadedMaterials, paths, subDirs, urlMap);
+    return XmlTreeWalk::Step::Into;
+  });
+  return documentVersion;
+}
+
+void AssetLoader::collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
+                              std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap) {
+  subDirs.clear();
+  if (!HasAssetsWithSubDirs(node, paths, subDirs)) return;
+  for (const std::string& path : paths) {
+    const int version = assetPathManager->getAssetVersion(node, documentVersion);
+    const auto subDir = subDirs.find(path);
+    const std::string nodeName =
+        subDir == subDirs.end() ? node.name() : assetPathManager->getNodeNameForAssetType(subDir->second);
+    std::string url;
+    try {
+      url = assetPathManager->buildAssetUrl(version, nodeName, path);
+    } catch (const std::invalid_argument& e) {
+      // One bad user id must not leave the rest of the game's assets out.
+      ZrvLog::message(std::string("AssetLoader: ") + e.what());
+      continue;
+    }
+    ZrvLog::message("AssetLoader: Built URL '" + url + "' from asset path '" + path + "' using version " +
+                    std::to_string(version));
+    if (skipLoadedMaterials && isLoadedMaterial(node)) continue;
+    urlMap[url].push_back(AssetNode{node, path, url});
+  }
+}
+
+bool AssetLoader::isLoadedMaterial(const pugi::xml_node& node) const {
+  if (std::strcmp(node.name(), "Material") != 0) return false;
+  const pugi::xml_attribute name = node.attribute("name");
+  return name && materialManager && materialManager->isMaterialLoaded(name.value());
+}
+
+std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {
+  if (isModelNodeName(element.name())) return assetBaseUrl + "models/";
+  if (std::strcmp(element.name(), "LoadSound") == 0) return assetBaseUrl + "sounds/";
+  return assetBaseUrl + "textures/";
+}
+
+void AssetLoader::writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  if (name.empty()) return;
+  const std::string folder = FileManager::getAssetsCachePath(kCacheName);
+  if (!staysInside(folder, name)) {
+    ZrvLog::message("AssetLoader: Not writing '" + ZrvLog::printable(name) + "': it leads outside the asset cache");
+    return;
+  }
+  FileManager::writeBinaryFile(folder + "/" + name, bytes);
+}
+
+std::function<void(double)> AssetLoader::mapProgressWindow(std::function<void(double)> progress, double low,
+                                                           double high) {
+  if (!progress) return {};
+  return [progress = std::move(progress), low, high](double fraction) { progress(low + (high - low) * fraction); };
 }
 
 }  // namespace Zorvane3D

@@ -1,7 +1,6 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
-#include "engine/assets/AssetLoader.h"
 #include "engine/engineui/Loader.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
@@ -64,7 +63,6 @@ void Zorvane3DEngine::init() {
   keyboardManager = ZrvKeyboardManager::getInstance();
   sourceFiles = ZrvSourceFiles::getInstance();
   loader = std::make_shared<Loader>();
-  assetLoader = std::make_shared<AssetLoader>();
   frameEvent = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::FrameRenderingQueued);
 }
 

@@ -36,13 +36,9 @@ class PlayTest : public SchemaEngineTest {
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D><Plain/></Quillmoor3D>"));
   }
 
-  // One whole frame: the frame step, then the frame end.
+  // One whole frame, and the loader's progress after it.
   void frame() {
-    Ogre::FrameEvent event{};
-    event.timeSinceLastFrame = 1.0f / 60;
-    engine->advance(std::chrono::microseconds(16666));
-    engine->frameRenderingQueued(event);
-    engine->frameEnded(event);
+    SchemaEngineTest::frame();
     progress.push_back(engine->getLoader()->isVisible() ? engine->getLoader()->getProgress() : -1.0f);
   }
   // Frames until no load is in flight (at most `limit`).

@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvSetup.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
@@ -63,6 +64,8 @@ void Zorvane3DEngine::setupEngineCore() {
     // core services exist.
     scriptParser = headlessSchema ? std::make_shared<ScriptParser>(headlessSchema) : std::make_shared<ScriptParser>();
     codeRunner = std::make_shared<CodeRunner>();
+    // Reads the generator, the HTTP client and the material manager.
+    assetLoader = std::make_shared<AssetLoader>();
   });
 }
 

@@ -231,11 +231,12 @@ TEST_F(ShippedSchema, engineFacingValuesAreThoseTheEngineActsOn) {
   }
   EXPECT_NE(std::find(ladder.begin(), ladder.end(), sizes.attribute("default").value()), ladder.end());
 
-  // The call command's arguments are the schema's "call" entry.
-  std::vector<std::string> arguments = names(schema->getAttributes("Call", ""));
-  arguments.erase(std::remove(arguments.begin(), arguments.end(), "funcName"), arguments.end());
-  EXPECT_FALSE(arguments.empty());
-  EXPECT_EQ(names(schema->getAttributes("call", "")), arguments);
+  // A call's arguments are the attributes of its own command, beside the
+  // function's name; names are case-sensitive, so no second entry in lower
+  // case may list others.
+  const std::vector<std::string> arguments = names(schema->getAttributes("Call", ""));
+  EXPECT_EQ(arguments, (std::vector<std::string>{"funcName", "arg1", "arg2", "arg3", "arg4"}));
+  EXPECT_FALSE(schema->getCommand("call"));
 }
 
 TEST_F(ShippedSchema, typicalDocumentPassesTheValidator) {

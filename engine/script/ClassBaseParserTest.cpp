@@ -283,11 +283,11 @@ TEST_F(ClassBaseParserTest, anObjectWithoutChildrenHasOneEmptyLineAfterItsAttach
 }
 
 TEST_F(ClassBaseParserTest, nestedElementsBringTheirErrorsAndLines) {
-  load(R"(<Quillmoor3D><Group id="1"><Probe lua="x = = 1"/><Set/></Group></Quillmoor3D>)");
+  load(R"(<Quillmoor3D><Group id="1"><Probe lua="x = = 1"/><Pending/></Group></Quillmoor3D>)");
   const ScriptResult result = generate("1");
   EXPECT_THAT(result.script, HasSubstr("-- [ERROR at Probe:"));
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'Set' is not built yet");
+  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_FALSE(result.lines.empty());
   for (const ScriptLine& line : result.lines) EXPECT_EQ(line.commandName, "Probe");
 }

@@ -72,12 +72,6 @@ bool readsAsWholeNumber(const std::string& text) {
 
 std::string quoted(const std::string& escaped) { return "\"" + escaped + "\""; }
 
-constexpr const char* kHexDigits = "0123456789ABCDEF";
-
-bool isAsciiIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 }  // namespace
 
 CommandBase::CommandBase()
@@ -328,26 +322,8 @@ bool CommandBase::isExpression(const std::string& text) {
 std::string CommandBase::getClassName(pugi::xml_node& element, const std::string& prefix) {
   if (!element.parent()) return "main";
   const std::string name = getStringAttribute(element, "name", "");
-  std::string className = name.empty() ? prefix + element.name() + std::to_string(getCounter()) : prefix + name;
-  // A class name is a Lua global: a sign or a space in a name becomes an
-  // underscore, and every byte of a non-ASCII letter its two hex digits, so
-  // names in other scripts stay distinct.
-  std::string sanitized;
-  for (const char c : className) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (isAsciiIdentifierChar(c)) {
-      sanitized += c;
-    } else if (byte >= 0x80) {
-      sanitized += kHexDigits[byte >> 4];
-      sanitized += kHexDigits[byte & 0xF];
-    } else {
-      sanitized += '_';
-    }
-  }
-  className = sanitized;
-  if (className.empty() || (className.front() >= '0' && className.front() <= '9')) className.insert(0, "_");
-  if (ScriptUtils::isLuaReservedKeyword(className)) className += "_";
-  return className;
+  return ScriptUtils::luaGlobalName(name.empty() ? prefix + element.name() + std::to_string(getCounter())
+                                                : prefix + name);
 }
 
 ScriptResult CommandBase::parseXmlChilds(pugi::xml_node& element, int passCount) {

@@ -1,5 +1,6 @@
 #include "engine/script/ElementGeneratorTestFixture.h"
 
+#include "engine/script/PendingCommandParser.h"
 #include "engine/script/binding/LuaBinding.h"
 
 #include <OgreResourceGroupManager.h>
@@ -143,6 +144,7 @@ ElementGeneratorTest::ElementGeneratorTest(bool shippedSchema) {
   engine = std::make_unique<Zorvane3DEngine>("ZrvElementGeneratorTests");
   parser = std::make_unique<ElementTestParser>(&ogre.root());
   parser->setGenerator("Probe", std::make_shared<ProbeGenerator>());
+  parser->setGenerator("Pending", std::make_shared<PendingCommandParser>());
 }
 
 ElementGeneratorTest::~ElementGeneratorTest() {

@@ -35,7 +35,9 @@ class ProbeGenerator final : public CommandBase {
 
 // A headless OGRE root whose group "General" holds a schema (a small one
 // built here, or the one the programs ship), an engine that only provides
-// its Lua state for the compile check, and the generator.
+// its Lua state for the compile check, and the generator with two test
+// generators: "Probe" and "Pending", which stands for a command whose
+// generator is not built yet.
 class ElementGeneratorTest : public ::testing::Test {
  protected:
   ElementGeneratorTest() : ElementGeneratorTest(false) {}

@@ -48,10 +48,10 @@ TEST_P(ContainerParserTest, containersNestWithoutLeavingAMark) {
 }
 
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
-  load("<Quillmoor3D>" + container(R"(<Set/><Probe lua="y = = 2"/>)") + "</Quillmoor3D>");
+  load("<Quillmoor3D>" + container(R"(<Pending/><Probe lua="y = = 2"/>)") + "</Quillmoor3D>");
   const ScriptResult result = generate("1");
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'Set' is not built yet");
+  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_THAT(result.script, HasSubstr("-- [ERROR at Probe:"));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvDocumentHost.h"
 #include "engine/script/LuaChunkCheck.h"
+#include "engine/script/LuaLocalBudget.h"
 #include "engine/script/CommandBase.h"
 #include "engine/script/ScriptUtils.h"
 #include "utils/core/ZrvLog.h"
@@ -73,6 +74,7 @@ void ScriptParser::construct(const std::function<std::shared_ptr<CodeSchema>()>&
   try {
     schema = makeSchema();
     validator = std::make_unique<LuaChunkCheck>();
+    locals = std::make_unique<LuaLocalBudget>(*schema);
     initLuaCommand();
   } catch (...) {
     instance = nullptr;
@@ -209,6 +211,8 @@ ScriptResult ScriptParser::parseXmlChilds(pugi::xml_node& node) {
 ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
   const std::lock_guard<std::mutex> lock(mutex);
   ScriptResult result;
+  // The element runs alone: no earlier sibling's locals are around it.
+  locals->clear();
   result += parseXmlCommand(node);
   handleErrors(result);
   return result;
@@ -242,6 +246,7 @@ ScriptResult ScriptParser::getScript(pugi::xml_document* document) {
   const GenerationScope scope(*this);
   ScriptResult result;
   resetMainVaribles();
+  locals->clear();
   pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
   collectAllGlobalNames(root);
   addLuaSettings(result);

@@ -23,6 +23,7 @@ class Root;
 namespace Zorvane3D {
 
 class LuaChunkCheck;
+class LuaLocalBudget;
 class CodeSchema;
 class CommandBase;
 class ZrvSourceFiles;
@@ -138,6 +139,9 @@ class ScriptParser {
   std::string getMainVariableType(const std::string& name) const;
   void resetMainVaribles();
 
+  // The locals that the elements of the running generation declare.
+  LuaLocalBudget& localBudget() { return *locals; }
+
   // The running counter that numbers generated names: its value, then it
   // advances. It is never reset during a game, only when the engine clears.
   int nextCounterValue();
@@ -167,6 +171,7 @@ class ScriptParser {
 
  protected:
   std::unique_ptr<LuaChunkCheck> validator;
+  std::unique_ptr<LuaLocalBudget> locals;
   std::vector<std::string> mainVariables;
   std::unordered_map<std::string, std::string> mainVariableTypes;
   std::unordered_map<std::string, std::shared_ptr<CommandBase>> commands;

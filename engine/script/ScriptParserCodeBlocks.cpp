@@ -3,6 +3,7 @@
 #include "engine/script/ScriptParser.h"
 
 #include "engine/script/CommandBase.h"
+#include "engine/script/LuaLocalBudget.h"
 
 #include <iterator>
 
@@ -13,6 +14,7 @@ ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document)
   const GenerationScope scope(*this);
   ScriptResult result;
   resetMainVaribles();
+  localBudget().clear();
   pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
   collectAllGlobalNames(root);
   // The steps of the frame-budgeted generation, run in one go.

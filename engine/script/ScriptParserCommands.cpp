@@ -1,6 +1,16 @@
 // The keyword table: the generator of every element name of the document.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/commands/CallParser.h"
+#include "engine/commands/ElseIfParser.h"
+#include "engine/commands/ElseParser.h"
+#include "engine/commands/ForParser.h"
+#include "engine/commands/FunctionParser.h"
+#include "engine/commands/IfParser.h"
+#include "engine/commands/IncrementParser.h"
+#include "engine/commands/LoopParser.h"
+#include "engine/commands/SetParser.h"
+#include "engine/commands/VarParser.h"
 #include "engine/script/ButtonParser.h"
 #include "engine/script/CharacterParser.h"
 #include "engine/script/ChatParser.h"
@@ -70,18 +80,18 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"Charictar", make<CharacterParser>},
     {"Terrain", make<TerrainParser>},
     {"Level", make<LevelParser>},
-    {"If", make<PendingCommandParser>},
-    {"Else", make<PendingCommandParser>},
-    {"ElseIf", make<PendingCommandParser>},
+    {"If", make<IfParser>},
+    {"Else", make<ElseParser>},
+    {"ElseIf", make<ElseIfParser>},
     {"IfKey", make<PendingCommandParser>},
     {"IfMyPlayer", make<PendingCommandParser>},
     {"IfJoyPressed", make<PendingCommandParser>},
     {"IfButtonPressed", make<PendingCommandParser>},
-    {"Loop", make<PendingCommandParser>},
-    {"For", make<PendingCommandParser>},
-    {"Set", make<PendingCommandParser>},
-    {"Increment", make<PendingCommandParser>},
-    {"Var", make<PendingCommandParser>},
+    {"Loop", make<LoopParser>},
+    {"For", make<ForParser>},
+    {"Set", make<SetParser>},
+    {"Increment", make<IncrementParser>},
+    {"Var", make<VarParser>},
     {"Impulse", make<PendingCommandParser>},
     {"Force", make<PendingCommandParser>},
     {"StopMotion", make<PendingCommandParser>},
@@ -96,8 +106,8 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"SetLevel", make<PendingCommandParser>},
     {"IncrementLevel", make<PendingCommandParser>},
     {"Model", make<ModelParser>},
-    {"Function", make<PendingCommandParser>},
-    {"Call", make<PendingCommandParser>},
+    {"Function", make<FunctionParser>},
+    {"Call", make<CallParser>},
     {"SkyBox", make<SkyBoxParser>},
     {"Water", make<WaterParser>},
     {"RotateTowards", make<PendingCommandParser>},

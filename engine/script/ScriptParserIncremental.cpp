@@ -4,6 +4,7 @@
 #include "engine/script/ScriptParser.h"
 
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/LuaLocalBudget.h"
 #include "utils/core/ZrvLog.h"
 
 #include <string>
@@ -31,6 +32,7 @@ void ScriptParser::startIncrementalParsing(pugi::xml_document* document,
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) ++state->total;
 
   resetMainVaribles();
+  locals->clear();
   collectAllGlobalNames(root);
   state->result.coroutineScript = coroutinePrelude(root);
 

@@ -1,6 +1,7 @@
 #include "engine/script/GeneratorTestFixture.h"
 
 #include "engine/document/CodeSchema.h"
+#include "engine/script/PendingCommandParser.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -113,14 +114,15 @@ TEST_F(ScriptParserTest, theKeywordTableHasEveryDocumentCommand) {
 
 TEST_F(ScriptParserTest, commandsWithoutTheirGeneratorYetGenerateNothingAndSaySo) {
   parser->initLuaCommand();
-  const std::string xml = "<Quillmoor3D><If var=\"x\" eq=\"1\"/></Quillmoor3D>";
+  parser->setGenerator("Pending", std::make_shared<PendingCommandParser>());
+  const std::string xml = "<Quillmoor3D><Pending var=\"x\" eq=\"1\"/></Quillmoor3D>";
   load(xml);
   const ScriptResult result = parser->getScript(&document);
   EXPECT_EQ(body(result.script), "\n\n\n");
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'If' is not built yet");
+  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_EQ(result.errors[0].sourceOffset, 14);
-  EXPECT_TRUE(ogre.log().contains("Error: The generator of 'If' is not built yet at line 14"));
+  EXPECT_TRUE(ogre.log().contains("Error: The generator of 'Pending' is not built yet at line 14"));
   EXPECT_EQ(luacCheck(result.script), "");
 }
 
@@ -265,14 +267,15 @@ TEST_F(ScriptParserTest, theCoroutineFormGetsOneBlockAndOneYieldPerElement) {
 
 TEST_F(ScriptParserTest, theCoroutineFormCollectsErrorsAndThrowingElements) {
   parser->initLuaCommand();
+  parser->setGenerator("Pending", std::make_shared<PendingCommandParser>());
   parser->setGenerator("Throwing", std::make_shared<FunctionGenerator>([](FunctionGenerator&, pugi::xml_node&) -> ScriptResult {
     throw std::runtime_error("boom");
   }));
-  pugi::xml_node root = load(R"(<Quillmoor3D><Set/><Throwing/></Quillmoor3D>)");
+  pugi::xml_node root = load(R"(<Quillmoor3D><Pending/><Throwing/></Quillmoor3D>)");
   ScriptResult result;
   for (pugi::xml_node element : root.children()) parser->parseNodeToResult(element, result, false);
   ASSERT_EQ(result.errors.size(), 2u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'Set' is not built yet");
+  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_EQ(result.errors[1].message, "boom");
   EXPECT_EQ(result.yieldCount, 0);
 }

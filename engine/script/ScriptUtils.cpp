@@ -51,6 +51,25 @@ std::vector<std::string> ScriptUtils::paramSplit(const std::string& text) {
   return tokens;
 }
 
+std::string ScriptUtils::luaGlobalName(const std::string& text) {
+  constexpr const char* kHexDigits = "0123456789ABCDEF";
+  std::string name;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+      name += c;
+    } else if (byte >= 0x80) {
+      name += kHexDigits[byte >> 4];
+      name += kHexDigits[byte & 0xF];
+    } else {
+      name += '_';
+    }
+  }
+  if (name.empty() || (name.front() >= '0' && name.front() <= '9')) name.insert(0, "_");
+  if (isLuaReservedKeyword(name)) name += "_";
+  return name;
+}
+
 bool ScriptUtils::isLuaReservedKeyword(const std::string& text) {
   static const std::unordered_set<std::string> reserved = {
       "and", "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "goto",  "if",

@@ -22,6 +22,11 @@ class ScriptUtils {
   // The text escaped for the inside of a Lua string literal, so the running
   // program sees exactly the text. No quotes are added.
   static std::string formatStringValue(const std::string& text);
+  // A Lua global's name made from any text: a sign or a space becomes an
+  // underscore and every byte of a non-ASCII letter its two hex digits, so
+  // names in other scripts stay distinct; never a reserved word, never
+  // beginning with a digit.
+  static std::string luaGlobalName(const std::string& text);
   // ".name", or ["name"] for a name that is no Lua identifier.
   static std::string luaMemberAccess(const std::string& name);
 };

@@ -130,12 +130,12 @@ TEST_F(ShaderParserTest, branchesBecomeBlockPairsInOrder) {
 
 TEST_F(ShaderParserTest, commandsInParametersRunOnceTheShaderIsBuilt) {
   load(R"xml(<Quillmoor3D><Shader id="1" name="Glow" target="scene" depthWrite="1">
-            <ShaderParam name="speed" value="2.0"><Probe lua="print('nested sees ' .. model.kind)"/><Set/></ShaderParam>
+            <ShaderParam name="speed" value="2.0"><Probe lua="print('nested sees ' .. model.kind)"/><Pending/></ShaderParam>
             <PixelShader><ShaderCode code="b;"/><Probe lua="print('never')"/></PixelShader>
           </Shader></Quillmoor3D>)xml");
   const ScriptResult result = generate("1");
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'Set' is not built yet");
+  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
 
   const std::vector<std::string> calls = runWithMocks(program());
   EXPECT_THAT(calls, ElementsAreArray({

@@ -1,5 +1,6 @@
 // Measures the script compiler against Lua's own compiler. It writes a game
-// document of N objects made of every command whose generator is built,
+// document of N objects made of every command whose generator is built, with
+// nested blocks of game logic (functions, loops, conditions),
 // runs ZrvCompiler on it as a child process and `luac5.4 -p` on the Lua it
 // wrote, and prints the medians and their ratio. A flat document of a given
 // size shows that the time grows in proportion to the document.
@@ -171,8 +172,26 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
   }
 }
 
+// A function whose body nests a rated loop, a condition with its branches
+// and a counted loop, as a game's logic does; the blocks are compiled inside
+// each other, so they show whether checking them stays linear in depth.
+void addFlowBlock(pugi::xml_node container, int serial) {
+  const std::string name = "tick" + std::to_string(serial);
+  const std::string block = R"(<Function name=")" + name + R"("><Var var="count" value="0"/>
+    <Loop maxFps="30" until="count" ge="100">
+      <If var="count" ls="50"><Increment var="count" value="1"/>
+        <ElseIf var="count" eq="75"><Set var="count" value="76"/></ElseIf>
+        <Else><For var="i" from="1" to="3"><If var="i" eq="2"><Call funcName=")" +
+                            name + R"(" arg1="count"/></If></For></Else>
+      </If>
+    </Loop></Function>)";
+  pugi::xml_document fragment;
+  fragment.load_string(block.c_str());
+  container.append_copy(fragment.document_element());
+}
+
 // Levels of 300 objects in groups of 30, or, flat, every object straight in
-// one level.
+// one level; with a block of game logic for every 30 objects.
 std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objects, bool flat) {
   pugi::xml_document document;
   pugi::xml_node root = document.append_child("Quillmoor3D");
@@ -188,6 +207,7 @@ std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objec
       group = level.append_child("Group");
       group.append_attribute("name") = ("group" + std::to_string(i / 30)).c_str();
     }
+    if (i % 30 == 0) addFlowBlock(flat ? level : group, i / 30);
     addObject(flat ? level : group, commands[static_cast<std::size_t>(i) % commands.size()], i);
   }
   std::ostringstream text;

@@ -209,6 +209,7 @@ TEST_F(ZrvCompilerRun, sampleGameCompilesToLuaThatLuacAccepts) {
   EXPECT_FALSE(readFile(lua()).empty());
   const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
   EXPECT_EQ(luac.exitCode, 0) << luac.err;
+  EXPECT_EQ(run.err, "") << "the sample has no generation error";
 
   const std::vector<std::string> metaLines = lines(readFile(meta()));
   ASSERT_EQ(metaLines.size(), 4u);
@@ -220,6 +221,28 @@ TEST_F(ZrvCompilerRun, sampleGameCompilesToLuaThatLuacAccepts) {
   const std::string assetsText = readFile(assets());
   EXPECT_EQ(assetsText.rfind("<?xml", 0), 0u);
   EXPECT_NE(assetsText.find("<Quillmoor3D"), std::string::npos);
+}
+
+TEST_F(ZrvCompilerRun, gameLogicOfEveryFlowCommandCompilesToLuaThatLuacAccepts) {
+  const ProgramRun run = compileGame(R"(<Quillmoor3D name="logic"><Level name="Start">
+    <Var var="score" value="0"/>
+    <Function name="add points"><Var var="arg1" value="1"/><Increment var="score" value="arg1"/></Function>
+    <Loop maxFps="30" until="score" ge="100">
+      <If var="score" ls="10"><Call funcName="add points" arg1="2"/>
+        <ElseIf var="score" eq="50"><Set var="title" value="Half way."/></ElseIf>
+        <Else><For var="i" from="1" to="3" step="1"><Increment var="score" value="i"/></For></Else>
+      </If>
+    </Loop>
+  </Level></Quillmoor3D>)");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string program = readFile(lua());
+  for (const char* piece : {"local score", "func_add_points_", "addScriptLoop(", "elseif (score == 50) then",
+                            "title = \"Half way.\"", "for i = 1, 3, 1 do", "params[\"arg1\"] = 2"}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
 }
 
 TEST_F(ZrvCompilerRun, aGameWithoutMainCoroutineBlocksHasYieldCountZero) {
@@ -334,7 +357,8 @@ TEST_F(ZrvCompilerRun, documentsNestedAnyDepthCompileToAProgramLuaAccepts) {
     const char* element;
     int depth;
   };
-  for (const Case& c : {Case{"Condition", 300000}, Case{"Group", 30000}, Case{"Group", 300000}}) {
+  for (const Case& c : {Case{"Condition", 300000}, Case{"Group", 30000}, Case{"Group", 300000}, Case{"Loop", 300000},
+                        Case{"For", 300000}}) {
     const std::string open = std::string("<") + c.element + ">";
     const std::string close = std::string("</") + c.element + ">";
     std::string xml = R"(<Quillmoor3D><Level name="Start">)";

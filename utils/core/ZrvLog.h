@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace Zorvane3D::ZrvLog {
@@ -22,5 +23,9 @@ void error(std::string_view operation, std::string_view what);
 
 // A failure that carried no message: "Unknown error in " + operation.
 void unknownError(std::string_view operation);
+
+// Outside text for a log line: control bytes become "\xNN", so the text
+// cannot start a line of its own.
+std::string printable(std::string_view text);
 
 }  // namespace Zorvane3D::ZrvLog

@@ -23,3 +23,9 @@ TEST(ZrvLog, withoutOgreNothingIsWritten) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+TEST(ZrvLog, printableEscapesControlBytesOnly) {
+  EXPECT_EQ(ZrvLog::printable("a\nb\rc\x7f"), "a\\x0ab\\x0dc\\x7f");
+  EXPECT_EQ(ZrvLog::printable(std::string("x\0y", 3)), "x\\x00y");
+  EXPECT_EQ(ZrvLog::printable("my tree \xC3\xA9.png"), "my tree \xC3\xA9.png");
+}

@@ -3,6 +3,7 @@
 #include "utils/net/MyHttpClient.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/net/UrlUtils.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 #include "utils/storage/ZrvResourceLoadingListener.h"
@@ -43,9 +44,15 @@ std::string MyHttpClient::getUrlPath(const std::string& url) {
   const auto slash = url.find('/', scheme + 3);
   if (slash == std::string::npos) return "/";
   const auto end = url.find_first_of("?#", slash);
-  std::string path = url.substr(slash, end == std::string::npos ? std::string::npos : end - slash);
+  // Cached under the name the asset has, which OGRE looks for ("my tree.png"
+  // for ".../my%20tree.png"); checked after decoding, so an encoded ".."
+  // step or control byte is refused like a plain one.
+  std::string path =
+      UrlUtils::pathDecode(url.substr(slash, end == std::string::npos ? std::string::npos : end - slash));
+  const bool control =
+      std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   // The path's own leading "/" is the URL's, not a rooted file name.
-  return FileManager::isValidFileName(path.substr(1)) ? path : std::string();
+  return !control && FileManager::isValidFileName(path.substr(1)) ? path : std::string();
 }
 
 std::string MyHttpClient::getCacheFileName(const std::string& urlPath) {

@@ -35,6 +35,12 @@ TEST(HttpCacheNames, urlPathAndCacheNames) {
       {"http://h/x.png", "/x.png", "x.png", "x.png"},
       {"http://h/api/resources.php?id=3", "", "", ""},
       {"http://h/a/../b.png", "", "", ""},
+      {"http://h/editor/textures/my%20tree.png", "/editor/textures/my tree.png", "my tree.png", "my tree.png"},
+      {"http://h/editor/textures/a+b%C3%A9.PNG", "/editor/textures/a+b\xC3\xA9.PNG", "a+b\xC3\xA9.png",
+       "a+b\xC3\xA9.png"},
+      {"http://h/editor/textures/%2e%2e/%2E%2E/x.png", "", "", ""},
+      {"http://h/editor/textures/a%0Ab.png", "", "", ""},
+      {"http://h/editor/textures/a%00.png", "", "", ""},
       {"no-scheme/x.png", "", "", ""},
       {"ab", "", "", ""},
   };

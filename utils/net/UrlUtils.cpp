@@ -27,6 +27,23 @@ int hexValue(char c) {
   return -1;
 }
 
+std::string percentDecode(const std::string& text, bool plusIsBlank) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else if (c == '+' && plusIsBlank) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string UrlUtils::urlEncode(const std::string& text) {
@@ -42,22 +59,22 @@ std::string UrlUtils::urlEncode(const std::string& text) {
   return out;
 }
 
-std::string UrlUtils::urlDecode(const std::string& text) {
+std::string UrlUtils::urlDecode(const std::string& text) { return percentDecode(text, true); }
+
+std::string UrlUtils::pathEncode(const std::string& path) {
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else if (c == '+') {
-      out += ' ';
+  out.reserve(path.size());
+  for (unsigned char c : path) {
+    if (c <= 0x20 || c >= 0x7F || c == '%' || c == '?' || c == '#') {
+      appendPercent(out, c);
     } else {
-      out += c;
+      out += static_cast<char>(c);
     }
   }
   return out;
 }
+
+std::string UrlUtils::pathDecode(const std::string& path) { return percentDecode(path, false); }
 
 std::unordered_map<std::string, std::string> UrlUtils::parseQuery(const std::string& query) {
   std::unordered_map<std::string, std::string> values;

@@ -14,6 +14,12 @@ class UrlUtils {
   static std::string urlEncode(const std::string& text);
   // Decodes "%XX" (either case) and '+' as a space; a malformed '%' stays.
   static std::string urlDecode(const std::string& text);
+  // For the path of a URL: percent-encodes the bytes that cannot stand in it
+  // as they are (control bytes, blanks, bytes above 0x7E) and those that
+  // would change what the server reads ("%", "?", "#"); "/" stays.
+  static std::string pathEncode(const std::string& path);
+  // Decodes "%XX" only: '+' is itself in a path; a malformed '%' stays.
+  static std::string pathDecode(const std::string& path);
   // Splits "a=1&b=2"; nothing is decoded, the last repeated key wins.
   static std::unordered_map<std::string, std::string> parseQuery(const std::string& query);
   // "file://" URL of a local path, backslashes turned into slashes.

@@ -22,12 +22,20 @@ TEST(UrlUtils, decodeHandlesPlusCaseAndMalformedEscapes) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(UrlUtils::urlDecode(input), expected) << input;
 }
 
+TEST(UrlUtils, pathEncodingKeepsSlashesAndEncodesWhatWouldBreakThePath) {
+  EXPECT_EQ(UrlUtils::pathEncode("trees/my tree+1.png"), "trees/my%20tree+1.png");
+  EXPECT_EQ(UrlUtils::pathEncode("a%b?c#d"), "a%25b%3Fc%23d");
+  EXPECT_EQ(UrlUtils::pathEncode("\xC3\xA9\x7F\t"), "%C3%A9%7F%09");
+  EXPECT_EQ(UrlUtils::pathDecode("my%20tree+1%2epng%zz"), "my tree+1.png%zz");
+}
+
 TEST(UrlUtils, decodeInvertsEncodeForRandomBytes) {
   std::mt19937 random(7);
   for (int round = 0; round < 500; ++round) {
     std::string bytes(random() % 64, '\0');
     for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
     EXPECT_EQ(UrlUtils::urlDecode(UrlUtils::urlEncode(bytes)), bytes);
+    EXPECT_EQ(UrlUtils::pathDecode(UrlUtils::pathEncode(bytes)), bytes);
   }
 }
 

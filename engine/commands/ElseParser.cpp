@@ -1,0 +1,16 @@
+#include "engine/commands/ElseParser.h"
+
+#include "engine/commands/OwnLines.h"
+
+namespace Zorvane3D {
+
+ScriptResult ElseParser::getScript(std::string, pugi::xml_node& element) {
+  ScriptResult result;
+  appendOwnLines(result, element, "else\n");
+  result += parseXmlChilds(element, 1);
+  return result;
+}
+
+bool ElseParser::handleValidationFailure(ScriptResult&, int, int, const std::string&) { return true; }
+
+}  // namespace Zorvane3D

@@ -1,0 +1,19 @@
+#include "engine/commands/OwnLines.h"
+
+#include "engine/script/ScriptResult.h"
+
+namespace Zorvane3D {
+
+void appendOwnLines(ScriptResult& result, const pugi::xml_node& element, const std::string& text) {
+  const std::int32_t offset = sourceOffsetOf(element);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    result.lines.push_back({text.substr(start, end - start), false, element.name(), offset, ""});
+    start = end + 1;
+  }
+  result.script += text;
+}
+
+}  // namespace Zorvane3D

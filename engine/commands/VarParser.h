@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/script/CommandBase.h"
+
+namespace Zorvane3D {
+
+// `Var`: declares a Lua local in the block its parent's code forms, with an
+// optional starting value that a call's argument of the same name replaces
+// inside a function body.
+class VarParser final : public CommandBase {
+ public:
+  ScriptResult getScript(std::string name, pugi::xml_node& element) override;
+};
+
+}  // namespace Zorvane3D

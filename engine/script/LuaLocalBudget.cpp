@@ -1,0 +1,62 @@
+#include "engine/script/LuaLocalBudget.h"
+
+#include "engine/document/CodeSchema.h"
+
+#include <string_view>
+
+namespace Zorvane3D {
+
+namespace {
+
+bool isBranch(const pugi::xml_node& element) {
+  const std::string_view name = element.name();
+  return name == "ElseIf" || name == "Else";
+}
+
+}  // namespace
+
+LuaLocalBudget::LuaLocalBudget(CodeSchema& codeSchema) : schema(codeSchema) {}
+
+void LuaLocalBudget::clear() { declared.clear(); }
+
+int LuaLocalBudget::localsAt(const pugi::xml_node& element) {
+  int total = 0;
+  pugi::xml_node child = element;
+  // Bounded by the nesting the generator allows: an element is only
+  // generated inside ancestors that were.
+  for (pugi::xml_node block = element.parent(); block; child = block, block = block.parent()) {
+    if (!isBranch(child)) {
+      const auto found = declared.find(block.internal_object());
+      if (found != declared.end()) total += found->second;
+    }
+    total += ownLocals(block);
+    if (opensFunction(block)) break;
+  }
+  return total;
+}
+
+bool LuaLocalBudget::declareInParentBlock(const pugi::xml_node& element) {
+  if (!fits(element, 1)) return false;
+  ++declared[element.parent().internal_object()];
+  return true;
+}
+
+bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
+  return localsAt(element) + count <= kMostDeclared;
+}
+
+bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {
+  const std::string_view name = element.name();
+  return name == "Loop" || name == "Function" || schema.commandHasFlag(element.name(), "isClassType");
+}
+
+int LuaLocalBudget::ownLocals(const pugi::xml_node& element) {
+  const std::string_view name = element.name();
+  // A numeric for: three control values and the loop variable.
+  if (name == "For") return 4;
+  // An object's init: self, parent, guid, playerGuid and model.
+  if (name != "Loop" && name != "Function" && schema.commandHasFlag(element.name(), "isClassType")) return 5;
+  return 0;
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,50 @@
+#include "engine/script/LuaLocalBudget.h"
+
+#include "engine/script/ElementGeneratorTestFixture.h"
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+class LuaLocalBudgetTest : public ElementGeneratorTest {
+ protected:
+  LuaLocalBudgetTest() : ElementGeneratorTest(true) {}
+};
+
+}  // namespace
+
+TEST_F(LuaLocalBudgetTest, localsAreCountedUpToTheElementThatOpensTheirFunction) {
+  load(R"(<Quillmoor3D>
+    <Var id="a" var="a"/>
+    <If var="x" eq="1">
+      <Var id="b" var="b"/>
+      <ElseIf var="x" eq="2"><Var id="c" var="c"/></ElseIf>
+    </If>
+    <For var="i" from="1" to="2"><Var id="d" var="d"/></For>
+    <Loop><Var id="e" var="e"/></Loop>
+    <Function name="f"><Var id="f" var="f"/></Function>
+    <Cube name="box"><If var="x" eq="1"><Var id="g" var="g"/></If></Cube>
+  </Quillmoor3D>)");
+  LuaLocalBudget& budget = parser->localBudget();
+  budget.clear();
+  EXPECT_TRUE(budget.declareInParentBlock(byId("a")));
+  EXPECT_TRUE(budget.declareInParentBlock(byId("b")));
+  struct Case {
+    const char* id;
+    int locals;
+  };
+  // An else branch sees the block around its If, not the first branch; a
+  // counted loop holds four; an object's init five.
+  const Case cases[] = {{"a", 1}, {"b", 2}, {"c", 1}, {"d", 5}, {"e", 0}, {"f", 0}, {"g", 5}};
+  for (const Case& c : cases) EXPECT_EQ(budget.localsAt(byId(c.id)), c.locals) << c.id;
+
+  for (int declared = 1; declared < LuaLocalBudget::kMostDeclared; ++declared) {
+    ASSERT_TRUE(budget.declareInParentBlock(byId("a")));
+  }
+  EXPECT_FALSE(budget.declareInParentBlock(byId("a")));
+  EXPECT_FALSE(budget.fits(byId("d").parent(), 1));
+  EXPECT_EQ(budget.localsAt(byId("e")), 0);
+  budget.clear();
+  EXPECT_EQ(budget.localsAt(byId("b")), 0);
+}
