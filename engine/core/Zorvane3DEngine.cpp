@@ -7,6 +7,7 @@
 #include "engine/app/ZrvFullscreenManager.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/EngineDocumentHost.h"
+#include "engine/core/EngineHeap.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
@@ -37,6 +38,7 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
   engineInstance = this;
   // A process may make another engine after one has closed.
   shuttingDown = false;
+  keepFreedBuffersMapped();
   documentHost = std::make_unique<EngineDocumentHost>(*this);
   init();
 }

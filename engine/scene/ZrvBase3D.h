@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/physics/ColliderType.h"
 #include "engine/scene/EntityMaskEnum.h"
 
 #include <OgrePrerequisites.h>
@@ -464,6 +465,11 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool isCleared() const { return cleared; }
   bool isRemoved() const { return removed; }
 
+  // The collider kind a body is built with; stored only until objects build
+  // bodies of their own.
+  void setCollisionShape(Bullet::ColliderType kind) { colliderType = kind; }
+  Bullet::ColliderType getColliderType() const { return colliderType; }
+
  protected:
   // What clear and the destructor release of the object's look before the
   // entity goes: outline, overlay pass and material listener.
@@ -485,6 +491,13 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Stores a two-sided switch that changed, rewrites the culling of the
   // object's own clone and passes the value to the children.
   void setTwoSided(bool& member, int value, bool blendedOnly, void (ZrvBase3D::*sameOnChild)(int));
+  // The mesh made for the object (out of the geometry cache and OGRE's mesh
+  // manager) and the entity, released as clear releases them; procedural
+  // shapes replace both on every rebuild.
+  void releaseMesh();
+  void destroyEntity();
+  Bullet::ColliderType colliderType = Bullet::CT_TRIMESH;
+
   // Takes the rigid body out of the world and forgets it.
   void dropRigidBody();
   // What clear and the destructor release of OGRE and Bullet: body, mesh,

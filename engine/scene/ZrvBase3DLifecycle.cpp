@@ -106,18 +106,10 @@ void ZrvBase3D::releaseLookResources() {
 void ZrvBase3D::releaseSceneResources() {
   releaseLookResources();
   dropRigidBody();
-  if (mesh) {
-    if (engine) engine->evictMeshGeometry(mesh.get());
-    if (meshManager) meshManager->remove(mesh);
-    mesh->unload();
-    mesh.reset();
-  }
+  // The entity points into the mesh's submeshes: it goes first.
+  destroyEntity();
+  releaseMesh();
   destroyAxisNode();
-  if (entity) {
-    if (entity->getParentSceneNode()) entity->detachFromParent();
-    if (sceneManager) sceneManager->destroyEntity(entity);
-    entity = nullptr;
-  }
   if (node) {
     // Destroying the node also detaches it from its parent and lets its
     // child nodes go.
@@ -129,6 +121,21 @@ void ZrvBase3D::releaseSceneResources() {
     manualObject.reset();
   }
   removeClonedMaterial();
+}
+
+void ZrvBase3D::releaseMesh() {
+  if (!mesh) return;
+  if (engine) engine->evictMeshGeometry(mesh.get());
+  if (meshManager) meshManager->remove(mesh);
+  mesh->unload();
+  mesh.reset();
+}
+
+void ZrvBase3D::destroyEntity() {
+  if (!entity) return;
+  if (entity->getParentSceneNode()) entity->detachFromParent();
+  if (sceneManager) sceneManager->destroyEntity(entity);
+  entity = nullptr;
 }
 
 }  // namespace Zorvane3D

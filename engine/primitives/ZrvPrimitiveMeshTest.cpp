@@ -1,0 +1,188 @@
+// What every shape's mesh shares: counts, vertex format, 16-bit indices,
+// outward faces with normals and tangents that agree with them.
+#include "engine/primitives/PrimitiveTestFixture.h"
+#include "engine/primitives/ZrvConePrimitive.h"
+#include "engine/primitives/ZrvCubePrimitive.h"
+#include "engine/primitives/ZrvKnotPrimitive.h"
+#include "engine/primitives/ZrvPlanePrimitive.h"
+#include "engine/primitives/ZrvSpherePrimitive.h"
+#include "engine/primitives/ZrvTorusPrimitive.h"
+
+#include <OgreEntity.h>
+#include <OgreHardwareVertexBuffer.h>
+#include <OgreMesh.h>
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+class PrimitiveMeshTest : public PrimitiveTest {};
+
+// A shape as a test names it, made fresh on each call.
+struct ShapeCase {
+  std::string name;
+  std::function<std::shared_ptr<ZrvBase3D>()> make;
+};
+
+template <class Shape>
+std::shared_ptr<ZrvBase3D> defaultShape() {
+  return std::make_shared<Shape>();
+}
+
+template <class Shape>
+std::shared_ptr<ZrvBase3D> zUpShape() {
+  auto shape = std::make_shared<Shape>();
+  shape->setYUp(0);
+  return shape;
+}
+
+// The six closed shapes, with Y up and with Z up.
+std::vector<ShapeCase> closedShapes() {
+  return {
+      {"cube", defaultShape<ZrvCubePrimitive>},
+      {"cylinder", defaultShape<ZrvCylinderPrimitive>},
+      {"cone", defaultShape<ZrvConePrimitive>},
+      {"sphere", defaultShape<ZrvSpherePrimitive>},
+      {"torus", defaultShape<ZrvTorusPrimitive>},
+      {"knot", defaultShape<ZrvKnotPrimitive>},
+      {"cylinder Z up",
+       [] { return std::make_shared<ZrvCylinderPrimitive>(50, 50, 100, 16, 1, true, true, true, false); }},
+      {"cone Z up", [] { return std::make_shared<ZrvConePrimitive>(50, 100, 16, 1, true, false); }},
+      {"sphere Z up", zUpShape<ZrvSpherePrimitive>},
+      {"torus Z up", zUpShape<ZrvTorusPrimitive>},
+      {"knot Z up", zUpShape<ZrvKnotPrimitive>},
+      {"cube mirrored in x", [] { return std::make_shared<ZrvCubePrimitive>(-20, 100, 100); }},
+      {"cube mirrored in x and y", [] { return std::make_shared<ZrvCubePrimitive>(-20, -20, 100); }},
+      {"cube mirrored in every axis", [] { return std::make_shared<ZrvCubePrimitive>(-20, -20, -20); }},
+      {"segmented cube", [] { return std::make_shared<ZrvCubePrimitive>(30, 60, 90, 2, 3, 4); }},
+      {"segmented cylinder", [] { return std::make_shared<ZrvCylinderPrimitive>(20, 60, 80, 6, 4); }},
+  };
+}
+
+}  // namespace
+
+TEST_F(PrimitiveMeshTest, countsOfTheDefaultShapesWithSixteenBitIndices) {
+  struct Case {
+    ShapeCase shape;
+    std::size_t vertices;
+    std::size_t indices;
+  };
+  const Case cases[] = {
+      {{"cube", defaultShape<ZrvCubePrimitive>}, 24, 36},
+      {{"cube at 100 segments each way",
+        [] {
+          auto cube = std::make_shared<ZrvCubePrimitive>();
+          cube->setSegmentsW(100);
+          cube->setSegmentsH(100);
+          cube->setSegmentsD(100);
+          return cube;
+        }},
+       61206,
+       360000},
+      {{"cylinder", defaultShape<ZrvCylinderPrimitive>}, 102, 192},
+      {{"cone", defaultShape<ZrvConePrimitive>}, 68, 144},
+      {{"sphere", defaultShape<ZrvSpherePrimitive>}, 221, 1056},
+      {{"plane", defaultShape<ZrvPlanePrimitive>}, 4, 6},
+      {{"torus", defaultShape<ZrvTorusPrimitive>}, 561, 3072},
+      {{"knot", defaultShape<ZrvKnotPrimitive>}, 585, 3072},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    const auto shape = c.shape.make();
+    const ShapeGeometry mesh = ShapeGeometry::of(*shape);
+    EXPECT_EQ(mesh.positions.size(), c.vertices);
+    EXPECT_EQ(mesh.indices.size(), c.indices);
+    EXPECT_TRUE(mesh.sixteenBitIndices);
+    EXPECT_EQ(shape->getEntity()->getMesh()->getNumSubMeshes(), 1u);
+  }
+}
+
+TEST_F(PrimitiveMeshTest, verticesCarryPositionNormalTangentAndTextureCoordinates) {
+  for (const ShapeCase& shape : closedShapes()) {
+    SCOPED_TRACE(shape.name);
+    const ShapeGeometry mesh = ShapeGeometry::of(*shape.make());
+    // OGRE's ManualObject lays texture coordinates out before the tangent,
+    // whatever order a vertex gives them in.
+    EXPECT_THAT(mesh.semantics, UnorderedElementsAre(Ogre::VES_POSITION, Ogre::VES_NORMAL, Ogre::VES_TANGENT,
+                                                     Ogre::VES_TEXTURE_COORDINATES));
+    EXPECT_EQ(mesh.normals.size(), mesh.positions.size());
+    EXPECT_EQ(mesh.tangents.size(), mesh.positions.size());
+    EXPECT_EQ(mesh.uvs.size(), mesh.positions.size());
+  }
+}
+
+TEST_F(PrimitiveMeshTest, closedShapesFaceOutwards) {
+  for (const ShapeCase& shape : closedShapes()) {
+    SCOPED_TRACE(shape.name);
+    EXPECT_GT(ShapeGeometry::of(*shape.make()).signedVolume(), 0.0);
+  }
+}
+
+TEST_F(PrimitiveMeshTest, normalsAgreeWithTheWindingAndTangentsLieInTheSurface) {
+  for (const ShapeCase& shape : closedShapes()) {
+    SCOPED_TRACE(shape.name);
+    const ShapeGeometry mesh = ShapeGeometry::of(*shape.make());
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+      ASSERT_NEAR(mesh.normals[v].length(), 1.0f, 1e-4f) << "normal of vertex " << v;
+      ASSERT_NEAR(mesh.tangents[v].length(), 1.0f, 1e-4f) << "tangent of vertex " << v;
+      ASSERT_NEAR(mesh.normals[v].dotProduct(mesh.tangents[v]), 0.0f, 1e-4f) << "vertex " << v;
+    }
+    for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
+      const Ogre::Vector3 face = mesh.faceNormal(t);
+      // The cone's apex triangles have no area.
+      if (face.length() < 1e-3f) continue;
+      for (int corner = 0; corner < 3; ++corner) {
+        ASSERT_GT(face.dotProduct(mesh.normals[mesh.indices[3 * t + corner]]), 0.0f)
+            << "triangle " << t << " corner " << corner;
+      }
+    }
+  }
+}
+
+TEST_F(PrimitiveMeshTest, everyPlaneTriangleFacesUpOrTowardsMinusZ) {
+  struct Case {
+    bool yUp;
+    Ogre::Vector3 facing;
+  };
+  for (const Case& c : {Case{true, Ogre::Vector3::UNIT_Y}, Case{false, Ogre::Vector3::NEGATIVE_UNIT_Z}}) {
+    SCOPED_TRACE(c.yUp ? "Y up" : "Z up");
+    const auto plane = std::make_shared<ZrvPlanePrimitive>(40, 30, 3, 2, c.yUp);
+    const ShapeGeometry mesh = ShapeGeometry::of(*plane);
+    ASSERT_EQ(mesh.triangleCount(), 12u);
+    for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
+      EXPECT_GT(mesh.faceNormal(t).normalisedCopy().dotProduct(c.facing), 0.999f) << "triangle " << t;
+    }
+    for (const Ogre::Vector3& normal : mesh.normals) EXPECT_EQ(normal, c.facing);
+  }
+}
+
+TEST_F(PrimitiveMeshTest, shapesAreCentredOnTheirOrigin) {
+  for (const ShapeCase& shape : closedShapes()) {
+    // The knot's lobes turn about its axis, but its box is lopsided.
+    if (shape.name.rfind("knot", 0) == 0) continue;
+    SCOPED_TRACE(shape.name);
+    const auto object = shape.make();
+    const Ogre::AxisAlignedBox& bounds = object->getEntity()->getMesh()->getBounds();
+    const float tolerance = 1e-3f;
+    EXPECT_NEAR(bounds.getCenter().x, 0.0f, tolerance);
+    EXPECT_NEAR(bounds.getCenter().y, 0.0f, tolerance);
+    EXPECT_NEAR(bounds.getCenter().z, 0.0f, tolerance);
+  }
+}
+
+TEST_F(PrimitiveMeshTest, aMeshTooLargeForSixteenBitIndicesTakesThirtyTwo) {
+  // Constructor arguments are not clamped: 150 segments each way give
+  // 136,806 vertices, past the 16-bit index range.
+  const auto cube = std::make_shared<ZrvCubePrimitive>(100, 100, 100, 150, 150, 150);
+  const ShapeGeometry mesh = ShapeGeometry::of(*cube);
+  EXPECT_EQ(mesh.positions.size(), 136806u);
+  EXPECT_FALSE(mesh.sixteenBitIndices);
+  EXPECT_GT(mesh.signedVolume(), 0.0);
+}
