@@ -1,0 +1,49 @@
+#include "engine/commands/LoadParser.h"
+
+#include "engine/document/CodeSchema.h"
+#include "engine/script/ScriptParser.h"
+
+namespace Zorvane3D {
+
+namespace {
+
+// The enclosing object's element type or the main variable's, whose schema
+// says what type the target property has.
+std::string targetClass(CommandBase& command, ScriptParser& parser, pugi::xml_node& element,
+                        const std::string& target, std::string& property) {
+  property = target;
+  const std::size_t dot = target.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    property = target.substr(dot + 1);
+    return parser.getMainVariableType(target.substr(0, dot));
+  }
+  if (dot != std::string::npos) property = target.substr(dot + 1);
+  const ContextInfo& context = command.contextOf(element);
+  return context.insideObject ? context.className : std::string();
+}
+
+}  // namespace
+
+ScriptResult LoadParser::getScript(std::string name, pugi::xml_node& element) {
+  const std::string file = getValue(element, name, "file", Value, "");
+  const std::string key = getValue(element, name, "fileKey", Value, "");
+  const std::string target = getValue(element, name, "target", Code, "");
+  const bool crossProject = getBoolValue(element, name, "crossProject", "false") == "1";
+  ScriptResult result;
+  if (file.empty() || key.empty() || target.empty()) return result;
+
+  std::string property;
+  const std::string owner = targetClass(*this, *parser, element, element.attribute("target").value(), property);
+  const std::string type = owner.empty() ? std::string() : schema->getAttributeType(owner, property);
+  const std::string fallback = isStringSchemaType(type) ? target : "0";
+  // Its own block: a local per Load would add up in the enclosing block.
+  result.script = "do\n"
+                  "local loadedValue = engine.saveLoad:loadValue(" + file + ", " + key + ", " +
+                  (crossProject ? "true" : "false") + ")\n"
+                  "if loadedValue == nil then loadedValue = " + fallback + " end\n" +
+                  target + " = loadedValue\n"
+                  "end\n";
+  return result;
+}
+
+}  // namespace Zorvane3D
