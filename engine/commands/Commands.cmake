@@ -7,18 +7,18 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CallParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseIfParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FixedLineParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ForParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfParser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IncrementLevelParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IncrementParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalVariableCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoopParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OnReadyParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OwnLines.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RestartParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaveFileArguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetArrayParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetLevelParser.cpp

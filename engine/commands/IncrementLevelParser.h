@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/script/CommandBase.h"
+#include "engine/commands/FixedLineParser.h"
 
 namespace Zorvane3D {
 
 // `IncrementLevel`: switches to the level after the current one, or to the
 // first after the last.
-class IncrementLevelParser final : public CommandBase {
+class IncrementLevelParser final : public FixedLineParser {
  public:
-  ScriptResult getScript(std::string name, pugi::xml_node& element) override;
+  IncrementLevelParser() : FixedLineParser("incrementLevel()\n") {}
 };
 
 }  // namespace Zorvane3D

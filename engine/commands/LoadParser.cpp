@@ -1,5 +1,6 @@
 #include "engine/commands/LoadParser.h"
 
+#include "engine/commands/SaveFileArguments.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
 
@@ -25,12 +26,10 @@ std::string targetClass(CommandBase& command, ScriptParser& parser, pugi::xml_no
 }  // namespace
 
 ScriptResult LoadParser::getScript(std::string name, pugi::xml_node& element) {
-  const std::string file = getValue(element, name, "file", Value, "");
-  const std::string key = getValue(element, name, "fileKey", Value, "");
+  const SaveFileArguments load = SaveFileArguments::read(*this, element, name);
   const std::string target = getValue(element, name, "target", Code, "");
-  const bool crossProject = getBoolValue(element, name, "crossProject", "false") == "1";
   ScriptResult result;
-  if (file.empty() || key.empty() || target.empty()) return result;
+  if (load.file.empty() || load.key.empty() || target.empty()) return result;
 
   std::string property;
   const std::string owner = targetClass(*this, *parser, element, element.attribute("target").value(), property);
@@ -38,8 +37,8 @@ ScriptResult LoadParser::getScript(std::string name, pugi::xml_node& element) {
   const std::string fallback = isStringSchemaType(type) ? target : "0";
   // Its own block: a local per Load would add up in the enclosing block.
   result.script = "do\n"
-                  "local loadedValue = engine.saveLoad:loadValue(" + file + ", " + key + ", " +
-                  (crossProject ? "true" : "false") + ")\n"
+                  "local loadedValue = engine.saveLoad:loadValue(" + load.file + ", " + load.key + ", " +
+                  load.crossProject + ")\n"
                   "if loadedValue == nil then loadedValue = " + fallback + " end\n" +
                   target + " = loadedValue\n"
                   "end\n";
