@@ -86,3 +86,16 @@ TEST_F(TimerCommandsTest, aBlockWhoseChildrenDoNotCompileIsCommentedOutWhole) {
     EXPECT_EQ(luacCheck(result.script.str()), "") << xml;
   }
 }
+
+TEST_F(TimerCommandsTest, timeOutsAndReadyActionsAreFunctionsWithRoomForTheirOwnVariables) {
+  std::string outer;
+  for (int index = 0; index < 190; ++index) outer += "<Var var=\"v" + std::to_string(index) + "\"/>";
+  std::string inner;
+  for (int index = 0; index < 20; ++index) inner += "<Var var=\"w" + std::to_string(index) + "\"/>";
+  const ScriptResult result = compiled("<Quillmoor3D>" + outer + "<Timeout name=\"t\">" + inner + "</Timeout><OnReady>" +
+                                       inner + "</OnReady><Wait>" + inner + "</Wait></Quillmoor3D>");
+  // Only the Wait's block shares the function around it.
+  ASSERT_EQ(result.errors.size(), 18u);
+  EXPECT_THAT(result.errors[0].message, ::testing::StartsWith("Var 'w2' is left out"));
+  EXPECT_EQ(luacCheck(result.coroutineScript), "");
+}
