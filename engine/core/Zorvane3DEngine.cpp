@@ -13,6 +13,7 @@
 #include "engine/input/ZrvKeyboardManager.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -95,6 +96,7 @@ void Zorvane3DEngine::onClose() {
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
   lua = LuaState();
+  ZrvLightManager::getInstance()->clear();
   freeCursors();
 }
 

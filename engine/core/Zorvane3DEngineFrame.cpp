@@ -6,6 +6,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
@@ -51,6 +52,9 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
         codeRunner->processCodeBlocksFrame();
       }
     }
+    ZrvLightManager* lights = ZrvLightManager::getInstance();
+    lights->updatePointLightShadows();
+    lights->updatePendingRTSSClones();
 
     if (!ZrvAppContext::frameRenderingQueued(evt)) {
       result = false;

@@ -4,6 +4,8 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/document/CodeSchema.h"
+#include "engine/lighting/ZrvLightBase.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -89,7 +91,26 @@ bool Zorvane3DEngine::isSubtreeRemovableInPlace(pugi::xml_node node, bool inside
 
 void Zorvane3DEngine::destroyObjectSubtree(pugi::xml_node node) {
   if (!node) return;
+  // Lights are no scene objects: they are found by name.
+  const std::shared_ptr<CodeSchema> schema = scriptParser ? scriptParser->schema : nullptr;
+  std::vector<std::string> lightNames;
+  std::vector<pugi::xml_node> pending{node};
+  while (!pending.empty()) {
+    const pugi::xml_node element = pending.back();
+    pending.pop_back();
+    if (removalRefreshOf(schema, element) == "lighting") lightNames.emplace_back(element.attribute("name").value());
+    for (pugi::xml_node child : element.children()) {
+      if (child.type() == pugi::node_element) pending.push_back(child);
+    }
+  }
   clearLiveObjectsBottomUp(node);
+  if (lightNames.empty()) return;
+  ZrvLightManager* lights = ZrvLightManager::getInstance();
+  for (const std::string& name : lightNames) {
+    if (ZrvLightBase* light = lights->getLightObjectByName(name)) light->clear();
+  }
+  for (const std::string& name : lightNames) lights->setLightEffectAllMaterials(name, false);
+  lights->updateLightingState();
 }
 
 void Zorvane3DEngine::clearLiveObjectsBottomUp(pugi::xml_node node) {

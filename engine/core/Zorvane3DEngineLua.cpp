@@ -7,6 +7,7 @@
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/ZrvShadowManager.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
@@ -89,6 +90,8 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
   engineTable.set("camera", LuaTable::create(L));
+  ZrvShadowManager::initLua(L);
+  engineTable.set("shadowManager", ZrvShadowManager::getInstance());
   ZrvSetup::initLua(L);
   engineTable.set("setup", ZrvSetup::getInstance());
   ZrvSaveLoad::initLua(L);
@@ -113,6 +116,7 @@ void Zorvane3DEngine::initViewLua() {
 }
 
 void Zorvane3DEngine::resetLuaState() {
+  ZrvShadowManager::getInstance()->clear();
   // Everything holding a reference into the old state goes before it.
   clearLoops();
   clearTimeouts();

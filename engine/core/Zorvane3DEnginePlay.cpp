@@ -5,6 +5,7 @@
 #include "engine/app/ZrvFullscreenManager.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -92,6 +93,7 @@ void Zorvane3DEngine::stop(std::function<void()> onStopped) {
   isStopping = true;
   try {
     tearDownGame();
+    ZrvLightManager::getInstance()->updateLightingState();
     updateScript(false, std::move(onStopped), true);
   } catch (...) {
     isStopping = wasStopping;

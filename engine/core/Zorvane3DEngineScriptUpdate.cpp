@@ -7,6 +7,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/Loader.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/CodeRunner.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
@@ -56,7 +57,11 @@ void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoa
   clear();
   // Drops a running pipeline's callbacks and gives Lua a fresh state.
   if (codeRunner) codeRunner->stop();
-  if (materialManager) materialManager->cleanGameMaterials();
+  if (materialManager) {
+    materialManager->cleanGameMaterials();
+    materialManager->clearLightPickers();
+  }
+  ZrvLightManager::getInstance()->clear();
   if (assetLoader) assetLoader->Clear();
   pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
   auto assetsLoaded = [this, play, onLoaded = std::move(onLoaded), ticket]() {
@@ -96,6 +101,7 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
   if (!isCurrentReload(*ticket)) return;
   if (play) playStatus = Playing;
   setLevel(std::string(curLevel));
+  ZrvLightManager::getInstance()->updateLightingState();
   runOnReadyActions();
   showLoader(false);
   ticket->finish();

@@ -8,6 +8,7 @@
 #include "engine/core/EngineCommands.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvLightManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -80,6 +81,7 @@ void Zorvane3DEngine::setupEngineSystems() {
     addInputListener(mWindows.front().native, this);
     setupCamera();
     setupShadows();
+    ZrvLightManager::getInstance()->updateLightingState();
     setupPhysics();
   });
 }

@@ -3,6 +3,8 @@
 // editor's view options.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/lighting/ZrvLightManager.h"
+
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
@@ -79,7 +81,11 @@ void Zorvane3DEngine::resetCamera() {
   camNode->setPosition(0, 100, 500);
 }
 
-void Zorvane3DEngine::setShowLights(bool show) { showLights = show; }
+void Zorvane3DEngine::setShowLights(bool show) {
+  if (show == showLights) return;
+  showLights = show;
+  ZrvLightManager::getInstance()->updateLightingState();
+}
 
 void Zorvane3DEngine::setShowGridInEditMode(bool show) {
   if (show == showGridInEditMode) return;

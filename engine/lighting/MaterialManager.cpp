@@ -35,6 +35,9 @@ bool MaterialManager::isBuiltInMaterial(const std::string& name) {
 }
 
 void MaterialManager::forgetMaterialRecords(const std::string& name) {
+  effectiveLightPickers.erase(name);
+  objectLightPickers.erase(name);
+  materialLightPickers.erase(name);
   selfIlluminatedColours.erase(name);
   fadedMaterials.erase(name);
   RTShaderMaterialFade::clearFadeAlpha(name);

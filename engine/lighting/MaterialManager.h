@@ -122,6 +122,49 @@ class MaterialManager {
   void updateSelfIlluminationTextureAlpha(Ogre::MaterialPtr material, const std::string& name,
                                           const std::string& sourceName, float alpha);
 
+  // ---- Light pickers and lighting modes ----
+  // A material's picker comes from the objects that show it or from the
+  // document's material; the document's wins while it names a light that
+  // exists. Lighting is active while some light shows.
+  using PickerMap = std::unordered_map<std::string, std::string>;
+  void setLightPicker(const std::string& materialName, const std::string& picker);
+  // True when the picker is not empty.
+  bool setMaterialDefinedLightPicker(const std::string& materialName, const std::string& picker);
+  std::string resolveEffectiveLightPicker(const std::string& materialName) const;
+  void resolveAllLightPickers();
+  // The picker in force under the name itself (a clone's own name).
+  std::string getMaterialLightPicker(const std::string& materialName) const;
+  // For a clone, its source's picker.
+  bool hasMaterialLightPicker(const std::string& materialName) const;
+  // The picker's combined mask (0x7FFFFFFF instead of 0), else the global
+  // mask; a clone's is its source's.
+  std::uint32_t getMaterialLightMask(const std::string& materialName) const;
+  const PickerMap& getEffectiveLightPickers() const { return effectiveLightPickers; }
+  // At a game reload: every picker and shadow type, and the self-lit
+  // records of the game's materials (those of the editor's stay).
+  void clearLightPickers();
+  void bakeLightPickerAmbient(const std::string& materialName, const std::string& picker, bool lightingActive);
+  void applyLightPickerLighting(const std::string& materialName, const std::string& picker, bool lightingActive);
+  void updateLightPickerMaterials(bool lightingActive);
+  void updateMaterialsForShowLights(bool showLights);
+  void reapplyLightingState(const std::string& materialName);
+  void applySelfIlluminationLighting(const std::string& materialName, const Ogre::ColourValue& colour, bool lit);
+  void updateSelfIlluminationMaterials(bool lightingActive, bool showLights);
+  void setupMaterialForLighting(const std::string& materialName, const Ogre::ColourValue& emissive);
+  // Draws the first pass's colour whatever the lights do.
+  void setMaterialUnlit(const std::string& materialName);
+  void setEntityUnlit(Ogre::Entity* entity);
+  void setMaterialFullAmbient(const std::string& materialName);
+  // Every pass: self-illumination = diffuse x factor, ambient black.
+  static void applyEmissiveFromDiffuse(const Ogre::MaterialPtr& material, const Ogre::ColourValue& factor);
+  // The pass shows its diffuse colour at full brightness. The shader
+  // generator draws a pass without lighting and without a texture white,
+  // ignoring its colours: the pass stays lit, with black ambient and its
+  // diffuse as self-illumination. True when its lighting was off.
+  static bool showDiffuseUnlit(Ogre::Pass& pass);
+  // A clone takes its source's picker lighting.
+  void syncCloneLighting(const std::string& sourceName, const std::string& cloneName);
+
   // Read by tests and by the lighting pass.
   bool isFaded(const std::string& name) const { return fadedMaterials.count(name) != 0; }
   bool isSelfIlluminated(const std::string& name) const { return selfIlluminatedColours.count(name) != 0; }
@@ -133,9 +176,13 @@ class MaterialManager {
   // Turns off what the first fade turned off, remembering what was on.
   void turnOffShadowsForFade(const Ogre::MaterialPtr& material, const std::string& name);
   void restoreShadowsAfterFade(const Ogre::MaterialPtr& material, const std::string& name);
+  void relightSelfIlluminated(bool lit);
 
   std::set<std::string> gameMaterials;
   std::set<std::string> fadedMaterials;
+  PickerMap effectiveLightPickers;
+  PickerMap objectLightPickers;
+  PickerMap materialLightPickers;
   std::unordered_map<std::string, std::string> shadowTypes;
   std::unordered_map<std::string, bool> castSelfShadow;
   std::unordered_map<std::string, Ogre::ColourValue> selfIlluminatedColours;

@@ -144,10 +144,12 @@ void MaterialManager::processColorMaterialNode(pugi::xml_node root, bool gameMat
         const pugi::xml_attribute pickerAttribute = node.attribute("lightPicker");
         const std::string picker = pickerAttribute ? pickerAttribute.value() : "";
         generateColorMaterial(name, colour, false, true, picker.empty(), gameMaterial);
+        if (!picker.empty()) setMaterialDefinedLightPicker(name, picker);
         bool receive = false;
         if (const pugi::xml_attribute shadowType = node.attribute("shadowType")) {
           const bool needs = ZrvLightManager::shadowTypeNeedsShadows(shadowType.value());
           if (!name.empty()) shadowTypes[name] = shadowType.value();
+          if (needs) ZrvLightManager::getInstance()->markLightsNeedingShadowsFromPicker(picker);
           receive = needs;
         }
         setMaterialReceiveShadows(name, receive);
@@ -190,6 +192,7 @@ bool MaterialManager::updateColorMaterial(const std::string& name, const Ogre::C
     }
   });
   if (colour.a < 1.0f) material->setTransparencyCastsShadows(false);
+  reapplyLightingState(name);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <OgreVector.h>
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,6 +399,28 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   int multiPlayerInstance = 0;
   int multiPlayerSend = 0;
   int multiPlayerReceive = 0;
+
+  // Lighting: the material the object shows, its own clone of it, and the
+  // light masks the lighting pass gives its entities.
+ public:
+  // The material name the object asked for (empty: the default material).
+  virtual std::string getTexture() { return texture; }
+  // The object's private clone of its material; empty when it shows the
+  // shared one.
+  const std::string& getClonedMaterialName() const { return clonedMaterialName; }
+  // On the entity and on every descendant's entity, depth first in child
+  // order.
+  void setEntityLightMask(std::uint32_t lightMask);
+  // The material's light mask on the entity; the material and the clone
+  // are lit when a picker or a light of every material may reach them.
+  void applyMaterialLightMask(const std::string& material);
+  // Called after the lighting changed; objects drawing more than their
+  // entity refresh it here.
+  virtual void refreshLightState() {}
+
+ protected:
+  std::string texture;
+  std::string clonedMaterialName;
 };
 
 }  // namespace Zorvane3D
