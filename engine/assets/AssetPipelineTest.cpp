@@ -364,3 +364,56 @@ TEST_F(AssetPipelineTest, runtimeSettingsFollowTheElementsAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssetModelFiles, modelUrlsKeepTheirCaseAndLoseTheirQuery) {
+  struct Case {
+    std::string url;
+    bool model;
+    std::string extension, base;
+  };
+  const Case cases[] = {
+      {"http://h/editor/models/trees/oak.obj?v=2", true, "obj", "http://h/editor/models/trees/"},
+      {"http://h/editor/models/Ship.GLTF", true, "GLTF", "http://h/editor/models/"},
+      {"http://h/editor/models/rig.md5mesh", true, "md5mesh", "http://h/editor/models/"},
+      {"http://h/editor/textures/wood.png", false, "png", "http://h/editor/textures/"},
+      {"http://h/editor/models/oak.obj.png", false, "png", "http://h/editor/models/"},
+      {"local://models/hut.obj", true, "obj", "local://models/"},
+      {"nodots", false, "", "nodots/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AssetLoader::isModelFileUrl(c.url), c.model) << c.url;
+    EXPECT_EQ(AssetLoader::extractUrlExtension(c.url), c.extension) << c.url;
+    EXPECT_EQ(AssetLoader::extractUrlBaseDir(c.url), c.base) << c.url;
+  }
+}
+
+TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
+  HeadlessOgre ogre;
+  const std::string gltf = R"({
+    "asset": {"version": "2.0"},
+    "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0},
+                               {"attributes": {"POSITION": 0}, "material": 1}]}],
+    "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}, "normalTexture": {"index": 1}},
+                  {"pbrMetallicRoughness": {"baseColorTexture": {"index": 2}}}],
+    "textures": [{"source": 0}, {"source": 1}, {"source": 2}],
+    "images": [{"uri": "sub/dir/Bark.png"}, {"uri": "bark_n.png"},
+               {"uri": "data:image/png;base64,iVBORw0KGgo=", "name": "inline"}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "buffers": [{"byteLength": 36,
+                 "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]
+  })";
+  EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({gltf.begin(), gltf.end()}, "gltf"),
+            (std::vector<std::string>{"Bark.png", "bark_n.png"}));
+
+  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({}, "gltf").empty());
+  const std::string garbage = "{ not a model";
+  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({garbage.begin(), garbage.end()}, "gltf").empty());
+  EXPECT_TRUE(ogre.log().contains("extractTexturePathsFromModel: Failed to import model with extension 'gltf'"));
+}
+
+}  // namespace
