@@ -48,20 +48,23 @@ std::string AssetPipelineTest::cacheDir() const { return FileManager::getAssetsC
 
 namespace {
 
-// A glTF whose one triangle's buffer is a data URI and whose material names
-// an external texture.
-constexpr const char* kShipGltf = R"({
-  "asset": {"version": "2.0"},
-  "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+// A glTF of one triangle, whose buffer is a data URI, with the given
+// primitives, materials, textures and images.
+std::string triangleGltf(const std::string& parts) {
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "buffers": [{"byteLength": 36,
+                 "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],)" +
+         parts + "}";
+}
+
+// The ship names an external texture.
+const std::string kShipGltf = triangleGltf(R"(
   "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
   "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
-  "textures": [{"source": 0}], "images": [{"uri": "hull.png"}],
-  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
-                 "min": [0, 0, 0], "max": [1, 1, 0]}],
-  "bufferViews": [{"buffer": 0, "byteLength": 36}],
-  "buffers": [{"byteLength": 36,
-               "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]
-})";
+  "textures": [{"source": 0}], "images": [{"uri": "hull.png"}])");
 
 constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
@@ -391,22 +394,14 @@ TEST(AssetModelFiles, modelUrlsKeepTheirCaseAndLoseTheirQuery) {
 
 TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
   HeadlessOgre ogre;
-  const std::string gltf = R"({
-    "asset": {"version": "2.0"},
-    "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+  const std::string gltf = triangleGltf(R"(
     "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0},
                                {"attributes": {"POSITION": 0}, "material": 1}]}],
     "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}, "normalTexture": {"index": 1}},
                   {"pbrMetallicRoughness": {"baseColorTexture": {"index": 2}}}],
     "textures": [{"source": 0}, {"source": 1}, {"source": 2}],
     "images": [{"uri": "sub/dir/Bark.png"}, {"uri": "bark_n.png"},
-               {"uri": "data:image/png;base64,iVBORw0KGgo=", "name": "inline"}],
-    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
-                   "min": [0, 0, 0], "max": [1, 1, 0]}],
-    "bufferViews": [{"buffer": 0, "byteLength": 36}],
-    "buffers": [{"byteLength": 36,
-                 "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]
-  })";
+               {"uri": "data:image/png;base64,iVBORw0KGgo=", "name": "inline"}])");
   EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({gltf.begin(), gltf.end()}, "gltf"),
             (std::vector<std::string>{"Bark.png", "bark_n.png"}));
 
