@@ -12,6 +12,7 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Zorvane3D {
 
@@ -40,6 +41,11 @@ void appendAll(std::vector<std::string>& names, const std::vector<std::string>& 
   names.insert(names.end(), more.begin(), more.end());
 }
 
+// Two models naming one library or texture fetch it once.
+void appendOnce(std::vector<std::string>& urls, std::unordered_set<std::string>& seen, const std::string& url) {
+  if (seen.insert(url).second) urls.push_back(url);
+}
+
 }  // namespace
 
 bool AssetLoader::isCached(const std::string& url) const {
@@ -57,6 +63,7 @@ bool AssetLoader::readCached(const std::string& url, std::vector<std::uint8_t>& 
 void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Completion completion, Progress progress,
                                                    int retries) {
   std::vector<std::string> companionUrls;
+  std::unordered_set<std::string> seen;
   for (const auto& result : results) {
     if (!isFetchedModel(result)) continue;
     if (isLocalUrl(result->url)) {
@@ -71,7 +78,7 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
                         result->url);
         continue;
       }
-      if (!isCached(base + name)) companionUrls.push_back(base + name);
+      if (!isCached(base + name)) appendOnce(companionUrls, seen, base + name);
     }
   }
   if (companionUrls.empty() || !httpClient) {
@@ -91,6 +98,7 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
 void AssetLoader::processModelTextureDiscovery(const Results& results, Completion completion, Progress progress,
                                                int retries) {
   std::vector<std::string> textureUrls;
+  std::unordered_set<std::string> seen;
   for (const auto& result : results) {
     if (!isFetchedModel(result) || isLocalUrl(result->url)) continue;
     const std::string extension = extractUrlExtension(result->url);
@@ -104,7 +112,7 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
       }
     }
     for (const std::string& name : names) {
-      if (isPlainRelativeName(name) && !isCached(base + name)) textureUrls.push_back(base + name);
+      if (isPlainRelativeName(name) && !isCached(base + name)) appendOnce(textureUrls, seen, base + name);
     }
   }
   if (textureUrls.empty() || !httpClient) {

@@ -84,7 +84,9 @@ TEST_F(AssetMaterialTest, onePictureNamedThreeTimesIsFetchedOnceAndMakesOneMater
   ASSERT_EQ(completions, 1);
 
   std::size_t pictureRequests = 0;
-  for (const StubRequest& request : server.requests()) pictureRequests += request.path.find("Wood") != std::string::npos;
+  for (const StubRequest& request : server.requests()) {
+    pictureRequests += request.path.find("Wood") != std::string::npos;
+  }
   EXPECT_EQ(pictureRequests, 1u);
   EXPECT_TRUE(engine->getMaterialManager()->isMaterialLoaded("textures/wood.png"));
   EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("textures/wood.png", Ogre::RGN_DEFAULT));

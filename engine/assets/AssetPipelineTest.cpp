@@ -69,11 +69,12 @@ const std::string kShipGltf = triangleGltf(R"(
 constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 // The stand-in's game: a version 1 OBJ in a sub-folder whose library names
-// two textures, a version 2 OBJ whose library is not named after it, a glTF,
-// a picture and a sound.
+// two textures, two version 2 OBJs sharing a library not named after
+// either, a glTF, a picture and a sound.
 constexpr const char* kGame = R"(<Quillmoor3D>
   <Model fileName="trees/oak.obj"/>
   <Model version="2" fileName="42/car.obj"/>
+  <Model version="2" fileName="42/van.obj"/>
   <Model fileName="ship.gltf"/>
   <Image picture="Textures/Wood.PNG"/>
   <LoadSound fileName="jump.wav"/>
@@ -90,6 +91,8 @@ class AssetGameTest : public AssetPipelineTest {
     serve("/editor/models/trees/Bark_N.png", "bark-normals");
     serve(v2 + "car.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
     serve(v2 + "car.mtl", "# not used by the model\n");
+    serve(v2 + "van.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
+    serve(v2 + "van.mtl", "newmtl van\nmap_Kd paint.png\n");
     serve(v2 + "paint.mtl", "newmtl paint\nmap_Kd paint.png\n");
     serve(v2 + "paint.png", "paint");
     serve("/editor/models/ship.gltf", kShipGltf);
@@ -110,14 +113,16 @@ TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgre
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
   const std::multiset<std::string> expected = {
       "/editor/models/trees/oak.obj", "/editor/models/trees/oak.mtl", "/editor/models/trees/bark.png",
-      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "car.mtl", v2 + "paint.mtl", v2 + "paint.png",
+      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "car.mtl", v2 + "van.obj", v2 + "van.mtl",
+      v2 + "paint.mtl", v2 + "paint.png",
       "/editor/models/ship.gltf", "/editor/models/ship.bin", "/editor/models/hull.png",
       "/editor/textures/Textures/Wood.PNG", "/editor/sounds/jump.wav"};
   EXPECT_EQ(requested, expected);
 
   ASSERT_EQ(client->batches.size(), 3u) << "main assets, libraries, textures";
-  EXPECT_EQ(client->batches[0].size(), 8u);
+  EXPECT_EQ(client->batches[0].size(), 10u);
   EXPECT_EQ(client->batches[1], std::vector<std::string>{server.baseUrl() + v2 + "paint.mtl"});
+  EXPECT_EQ(client->batches[2].size(), 4u) << "paint.png once for both vans";
   EXPECT_EQ(std::set<std::string>(client->batches[2].begin(), client->batches[2].end()),
             (std::set<std::string>{server.baseUrl() + "/editor/models/trees/bark.png",
                                    server.baseUrl() + "/editor/models/trees/Bark_N.png",
@@ -197,7 +202,8 @@ TEST_F(AssetPipelineTest, localAssetsAreCopiedInsideTheCallAndNamesFromFilesStay
   put("models", "hut.mtl", "newmtl a\nmap_Kd /etc/x.png\nmap_Ka C:\\t\\bark.png\n");
   put("textures", "x.png", "x");
   put("textures", "bark.png", "bark");
-  std::ofstream(fs::path(LocalStorage::getAssetsPath("models")).parent_path().parent_path() / "x.mtl") << "map_Kd z.png";
+  const fs::path outside = fs::path(LocalStorage::getAssetsPath("models")).parent_path().parent_path() / "x.mtl";
+  std::ofstream(outside) << "map_Kd z.png";
 
   std::set<fs::path> before;
   for (const auto& entry : fs::recursive_directory_iterator(home.path())) before.insert(entry.path());
@@ -237,7 +243,8 @@ TEST_F(AssetPipelineTest, aReplyArrivingAfterTheDocumentIsGoneStillCompletes) {
   held.delay = 300ms;
   server.reply("GET", "/editor/textures/late.png", held);
   auto game = std::make_unique<pugi::xml_document>();
-  ASSERT_TRUE(game->load_string(R"(<Quillmoor3D><Image picture="late.png"/><Image picture="late.png"/></Quillmoor3D>)"));
+  ASSERT_TRUE(
+      game->load_string(R"(<Quillmoor3D><Image picture="late.png"/><Image picture="late.png"/></Quillmoor3D>)"));
   pipeline->LoadXmlAssets(game.get(), [this] { ++completions; }, {}, 3);
   ASSERT_TRUE(pollUntil([&] { return server.requestCount() > 0; }));
   game.reset();
