@@ -5,7 +5,6 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 
-#include <OgreFrameListener.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,11 +27,7 @@ class AssetPlayTest : public SchemaEngineTest {
   AssetPlayTest() : SchemaEngineTest(kSoundSchema) {}
 
   void frame() {
-    Ogre::FrameEvent event{};
-    event.timeSinceLastFrame = 1.0f / 60;
-    engine->advance(std::chrono::microseconds(16666));
-    engine->frameRenderingQueued(event);
-    engine->frameEnded(event);
+    engine->wholeFrame();
     if (engine->getLoader()->isVisible()) progress.push_back(engine->getLoader()->getProgress());
   }
   void playToTheGame() {

@@ -4,7 +4,6 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/script/CodeRunner.h"
 
-#include <OgreFrameListener.h>
 #include <btBulletDynamicsCommon.h>
 
 using namespace Zorvane3D;
@@ -38,11 +37,7 @@ class PlayTest : public SchemaEngineTest {
 
   // One whole frame: the frame step, then the frame end.
   void frame() {
-    Ogre::FrameEvent event{};
-    event.timeSinceLastFrame = 1.0f / 60;
-    engine->advance(std::chrono::microseconds(16666));
-    engine->frameRenderingQueued(event);
-    engine->frameEnded(event);
+    engine->wholeFrame();
     progress.push_back(engine->getLoader()->isVisible() ? engine->getLoader()->getProgress() : -1.0f);
   }
   // Frames until no load is in flight (at most `limit`).
