@@ -223,6 +223,28 @@ TEST_F(AssetPipelineTest, localAssetsAreCopiedInsideTheCallAndNamesFromFilesStay
   EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
 }
 
+TEST_F(AssetPipelineTest, namesInDownloadedFilesOnlyReachTheModelsFolder) {
+  serve("/editor/models/hill.obj", std::string("mtllib ../up.mtl\nmtllib /abs.mtl\nmtllib lib.mtl\n") + kTriangleObj);
+  serve("/editor/models/hill.mtl", "newmtl h\n");
+  serve("/editor/models/lib.mtl", "newmtl l\nmap_Kd C:\\t\\bark.png\nmap_Ka /etc/x.png\n");
+  serve("/editor/models/bark.png", "bark");
+  serve("/editor/models/x.png", "x");
+  load(R"(<Quillmoor3D><Model fileName="hill.obj"/></Quillmoor3D>)");
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  std::multiset<std::string> requested;
+  for (const StubRequest& request : server.requests()) requested.insert(request.path);
+  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/hill.mtl",
+                                                   "/editor/models/lib.mtl", "/editor/models/bark.png",
+                                                   "/editor/models/x.png"}));
+  for (const char* name : {"../up.mtl", "/abs.mtl"}) {
+    EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping material library '") + name + "' of " +
+                                         server.baseUrl() + "/editor/models/hill.obj"),
+              1u)
+        << name;
+  }
+  for (const char* file : {"lib.mtl", "bark.png", "x.png"}) EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
+}
+
 TEST_F(AssetPipelineTest, oneElementLoadsItsOwnAssetsWithoutProgress) {
   serve("/editor/models/rock.obj", kTriangleObj);
   serve("/editor/models/rock.mtl", "newmtl r\n");
