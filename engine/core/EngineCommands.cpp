@@ -3,6 +3,14 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
+#include "engine/primitives/ZrvCone.h"
+#include "engine/primitives/ZrvCube.h"
+#include "engine/primitives/ZrvCylinder.h"
+#include "engine/primitives/ZrvKnot.h"
+#include "engine/primitives/ZrvPlane.h"
+#include "engine/primitives/ZrvSphere.h"
+#include "engine/primitives/ZrvTorus.h"
+#include "engine/scene/ZrvGroup.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -23,6 +31,14 @@ void EngineCommands::initLua() {
   lua_State* L = engine->getLua();
   // Registration order is part of the engine's contract with scripts: later
   // classes may refer to earlier ones.
+  ZrvCube::initLua(L);
+  ZrvCylinder::initLua(L);
+  ZrvPlane::initLua(L);
+  ZrvTorus::initLua(L);
+  ZrvKnot::initLua(L);
+  ZrvSphere::initLua(L);
+  ZrvCone::initLua(L);
+  ZrvGroup::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);

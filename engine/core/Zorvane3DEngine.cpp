@@ -52,6 +52,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   onReadyActions.clear();
   deferredActions.clear();
   readyActions.clear();
+  removeLuaEventListeners();
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;
@@ -82,7 +83,22 @@ int Zorvane3DEngine::addEventListener(ZrvEventEnum type, std::function<void(std:
 }
 
 bool Zorvane3DEngine::removeEventListener(ZrvEventEnum type, int id) {
+  std::erase(luaEventListeners, std::pair{type, id});
   return eventManager && eventManager->removeEventListener(type, id);
+}
+
+int Zorvane3DEngine::addLuaEventListener(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> callback) {
+  const int id = addEventListener(type, std::move(callback), ZrvListenerMode::Always);
+  luaEventListeners.emplace_back(type, id);
+  return id;
+}
+
+void Zorvane3DEngine::removeLuaEventListeners() {
+  // Removing a listener destroys its Lua references, which needs the state.
+  const auto listeners = std::move(luaEventListeners);
+  luaEventListeners.clear();
+  if (!eventManager) return;
+  for (const auto& [type, id] : listeners) eventManager->removeEventListener(type, id);
 }
 
 bool Zorvane3DEngine::fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> event) {

@@ -315,6 +315,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   int addEventListener(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> callback,
                        ZrvListenerMode mode);
   bool removeEventListener(ZrvEventEnum type, int id);
+  // A listener holding Lua functions: it leaves the bus before the Lua
+  // state closes (a reset or the engine's end).
+  int addLuaEventListener(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> callback);
   bool fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> event);
 
   // Selection of scene objects (weak entries, in selection order) and the
@@ -551,6 +554,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvView> view;
   std::shared_ptr<ZrvKeyboardManager> keyboardManager;
   std::shared_ptr<ZrvEventManager> eventManager;
+  std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
+  void removeLuaEventListeners();
   std::shared_ptr<ZrvSourceFiles> sourceFiles;
   ZrvFullscreenManager* fullscreenManager = nullptr;
   std::shared_ptr<ZrvFrameEvent> frameEvent;

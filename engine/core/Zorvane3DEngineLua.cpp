@@ -123,6 +123,7 @@ void Zorvane3DEngine::resetLuaState() {
   periodicTimers.clear();
   clearAnimations();
   onReadyActions.clear();
+  removeLuaEventListeners();
   lua = LuaState();
   initLua();
   if (engineCommands) engineCommands->initLua();

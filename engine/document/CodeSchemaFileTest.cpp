@@ -1,11 +1,12 @@
 // Conformance of the shipped codeSchema.xml with the generators and the Lua
 // types that read it. Later subsystems extend the tables here.
-#include "engine/core/EngineTestFixture.h"
+#include "engine/core/TimedEngineFixture.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/SchemaValidator.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 
 #include <algorithm>
@@ -79,10 +80,13 @@ std::string refusedMembersScript(const std::string& type, const std::vector<std:
          "return table.concat(refused, ',')\n";
 }
 
-class ShippedSchema : public Testing::HeadlessEngineTest {
+// Scene objects need a scene to be made in.
+class ShippedSchema : public Testing::TimedEngineTest {
  protected:
   void SetUp() override {
-    Testing::HeadlessEngineTest::SetUp();
+    Testing::TimedEngineTest::SetUp();
+    setupScene();
+    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(ZRV_TEST_MEDIA_DIR, "FileSystem", Ogre::RGN_DEFAULT);
     groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
@@ -90,7 +94,7 @@ class ShippedSchema : public Testing::HeadlessEngineTest {
   }
   void TearDown() override {
     schema.reset();
-    Testing::HeadlessEngineTest::TearDown();
+    Testing::TimedEngineTest::TearDown();
   }
 
   std::string refusedMembers(const std::string& type, const std::vector<std::string>& members) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/app/ZrvEventEnum.h"
 #include "engine/physics/ColliderType.h"
 #include "engine/scene/EntityMaskEnum.h"
 
@@ -12,16 +13,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class btRigidBody;
 
 namespace Zorvane3D {
 
+class LuaFunction;
 class LuaValue;
 class Zorvane3DEngine;
+class ZrvEvent;
+class ZrvMouseEvent;
 
 // The base of every 3D scene object: one scene node (and, once a mesh
 // exists, one entity) tied to a name, a process-unique id, a level, the
@@ -461,6 +467,51 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void finalizeVertexEdits();
   static void offsetMeshVertices(const Ogre::MeshPtr& target, const Ogre::Vector3& offset);
 
+  // ---- Mouse events ----
+  // Each registration is one listener on the engine's event bus that picks
+  // the object under the pointer with the registration's options (maxHits
+  // 0: anywhere along the ray, 1: nearest only) and then calls back.
+  // replaceExisting keeps one listener per type in place of the last one;
+  // otherwise listeners add up. Without requireHit a release or move calls
+  // back wherever it happens.
+  using MouseCallback = std::function<void(std::shared_ptr<ZrvMouseEvent>)>;
+  using BusHandler = std::function<void(std::shared_ptr<ZrvEvent>)>;
+  void onMousePressed(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                      bool replaceExisting);
+  void onMouseReleased(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                       bool replaceExisting, bool requireHit);
+  void onMouseMoved(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                    bool replaceExisting, bool requireHit);
+  // Over calls back when the pointer comes onto the object, out when it
+  // leaves it; each registration keeps its own idea of where the pointer is.
+  void onMouseOver(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                   bool replaceExisting);
+  void onMouseOut(MouseCallback callback, bool replaceExisting);
+  void onDoubleClick(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                     bool replaceExisting);
+  void onMouseWheel(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                    bool replaceExisting);
+  // Script forms: the nearest entity must be the object's; every call adds
+  // a listener. A failing function is logged once per registration and
+  // stays registered.
+  void onMousePressedLua(const LuaFunction& function);
+  void onMouseReleasedLua(const LuaFunction& function);
+  void onMouseMovedLua(const LuaFunction& function);
+  void onMouseOverLua(const LuaFunction& function);
+  void onMouseOutLua(const LuaFunction& function);
+  void onDoubleClickLua(const LuaFunction& function);
+  void onMouseWheelLua(const LuaFunction& function);
+  // `holdsLua`: the handler keeps a Lua function, so it must leave the bus
+  // before the Lua state closes.
+  void registerMouseEvent(ZrvEventEnum type, BusHandler handler, bool replaceExisting, bool holdsLua = false);
+  // The replace-mode listener of that type; appended ones stay.
+  void removeMouseListener(ZrvEventEnum type);
+  // Whether the nearest scene object under the pixel is this object's own
+  // entity.
+  bool ownsClosestPickedEntity(int x, int y) const;
+  // Where the last over or out listener saw the pointer.
+  bool isMouseOver() const { return mouseOver; }
+
   bool isInitialised() const { return initialised; }
   bool isCleared() const { return cleared; }
   bool isRemoved() const { return removed; }
@@ -474,6 +525,15 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // What clear and the destructor release of the object's look before the
   // entity goes: outline, overlay pass and material listener.
   void releaseLookResources();
+  // Takes every mouse listener of the object off the bus.
+  void removeAllMouseListeners();
+  bool mouseHit(const ZrvMouseEvent& event, bool preciseHit, unsigned short maxHits, bool includeBackFaces);
+  // Calls back on a hit, or on any event when `requireHit` is false.
+  BusHandler hitHandler(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces,
+                        bool requireHit);
+  BusHandler overHandler(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces);
+  BusHandler outHandler(MouseCallback callback);
+  MouseCallback luaMouseCallback(const LuaFunction& function, const char* member);
   void removeWireframePass();
   // Marks the lights of the texture's recorded picker when the shadow type
   // asks for shadows.
@@ -620,6 +680,12 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   int multiPlayerInstance = 0;
   int multiPlayerSend = 0;
   int multiPlayerReceive = 0;
+  // Mouse listeners: the replace-mode one of each type and the appended
+  // ones, in registration order.
+  bool precisePicking = true;
+  bool mouseOver = false;
+  std::map<ZrvEventEnum, int> mouseListenerIds;
+  std::vector<std::pair<ZrvEventEnum, int>> extraMouseListeners;
 };
 
 }  // namespace Zorvane3D

@@ -24,6 +24,7 @@ ZrvBase3D::~ZrvBase3D() {
   // The bus is the process's: a listener left on it would call a freed
   // object.
   stopListeningForMaterial();
+  removeAllMouseListeners();
   if (cleared) return;
   cleared = true;
   // An object nobody cleared (a Lua object never initialised, then
@@ -92,6 +93,7 @@ void ZrvBase3D::removeFromPhysicsWorld() {
 void ZrvBase3D::clear() {
   if (cleared) return;
   cleared = true;
+  removeAllMouseListeners();
   removeFromScene();
   if (engine) engine->remove3DObject(this);
   releaseSceneResources();
