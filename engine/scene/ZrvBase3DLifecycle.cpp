@@ -84,7 +84,7 @@ void ZrvBase3D::remove() {
 
 void ZrvBase3D::removeFromPhysicsWorld() {
   if (!engine) return;
-  dropRigidBody();
+  releaseRigidBody();
   engine->remove3DObject(this);
   engine->removeObjectLoops(this);
 }
@@ -105,7 +105,7 @@ void ZrvBase3D::releaseLookResources() {
 
 void ZrvBase3D::releaseSceneResources() {
   releaseLookResources();
-  dropRigidBody();
+  releaseRigidBody();
   // The entity points into the mesh's submeshes: it goes first.
   destroyEntity();
   releaseMesh();

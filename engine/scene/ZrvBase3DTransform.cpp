@@ -109,6 +109,7 @@ void ZrvBase3D::setRotationZ(float value) { setRotationAxis(2, value); }
 void ZrvBase3D::updateRotationFromEulers() {
   refreshEulerMembersQuaternion();
   if (node) node->setOrientation(eulerQuaternion);
+  setRigidBodyRotation();
 }
 
 void ZrvBase3D::setLocalRotationAxis(int axis, float value) {
@@ -128,6 +129,7 @@ void ZrvBase3D::setLocalRotationAxis(int axis, float value) {
     if (axis == 0) node->pitch(turn, Ogre::Node::TS_LOCAL);
     else if (axis == 1) node->yaw(turn, Ogre::Node::TS_LOCAL);
     else node->roll(turn, Ogre::Node::TS_LOCAL);
+    setRigidBodyRotation();
   }
   *locals[axis] = value;
 }
@@ -154,6 +156,7 @@ bool ZrvBase3D::applyOrientation(const Ogre::Quaternion& value) {
   if (node) node->setOrientation(unit);
   ZrvEulerHelper::decomposeYXZ(unit, rotationX, rotationY, rotationZ);
   refreshEulerMembersQuaternion();
+  setRigidBodyRotation();
   return true;
 }
 
@@ -246,6 +249,8 @@ void ZrvBase3D::setScaleAxis(int axis, float value) {
   float* const members[] = {&scaleX, &scaleY, &scaleZ};
   *members[axis] = value == 0.0f ? 0.001f : value;
   if (node) node->setScale(scaleX, scaleY, scaleZ);
+  // The collider takes the new size, and its inertia with it.
+  rebuildCollision();
 }
 
 void ZrvBase3D::setScaleX(float value) { setScaleAxis(0, value); }
@@ -258,6 +263,7 @@ void ZrvBase3D::setScale(Ogre::Vector3 value) {
   scaleZ = value.z;
   guardedObjectStep("setting scale", name, [&] {
     if (node) node->setScale(value);
+    rebuildCollision();
   });
 }
 
