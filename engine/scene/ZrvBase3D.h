@@ -517,6 +517,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   float getCollisionDepth() const { return collisionDepth; }
   // The node's world orientation into the body, position kept.
   void setRigidBodyRotation();
+  // Takes the angles from a node that physics has turned, so that setting
+  // one angle keeps the other two where the body left them.
+  void refreshEulersFromBody();
   // Forgets the cached contact pairs of the body and who pushed it last.
   virtual void resetCollision();
   virtual void syncSceneNodesFromPhysics() {}

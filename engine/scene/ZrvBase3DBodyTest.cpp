@@ -2,12 +2,17 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/primitives/ZrvConePrimitive.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/primitives/ZrvPlanePrimitive.h"
 #include "engine/primitives/ZrvSpherePrimitive.h"
 #include "engine/primitives/ZrvTorusPrimitive.h"
 
+#include <OgreEntity.h>
+#include <OgreSceneNode.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Zorvane3D;
 using Testing::PhysicsObjectTest;
@@ -151,6 +156,103 @@ TEST_F(BodyTest, playAndStopCyclesOfCollidingShapesLeaveNoBodyBehind) {
     engine->clear();
   }
   EXPECT_EQ(bodiesInWorld(), 0);
+}
+
+float widthOf(const btRigidBody& body) {
+  btVector3 low, high;
+  body.getAabb(low, high);
+  return high.x() - low.x();
+}
+
+TEST_F(BodyTest, vertexEditsAndShapeRebuildsGiveTheBodyTheNewGeometry) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  std::vector<V> positions;
+  ASSERT_TRUE(cube->readSubmeshLocalPositions(0, positions));
+  for (int v = 0; v < static_cast<int>(positions.size()); ++v) {
+    if (positions[v].x > 0) cube->setCustomVertex(0, v, 150, positions[v].y, positions[v].z);
+  }
+  cube->updateCustomVertices();
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 200.0f, 1.0f);
+
+  cube->setWidth(40);
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 40.0f, 1.0f);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, explicitBoxIsSizedByTheCollisionSizeAndOnlyBuiltWhileRunning) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  cube->setCollisionWidth(10);
+  cube->setCollisionHeight(20);
+  cube->setCollisionDepth(30);
+  cube->setScaleX(4);
+  ASSERT_TRUE(cube->createBoxCollision());
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 10.0f, 0.2f);
+  EXPECT_EQ(cube->getRigidBody()->getInvMass(), 1.0f);
+  EXPECT_EQ(bodiesInWorld(), 1);
+
+  engine->setGameState(false, false, Stopped);
+  EXPECT_FALSE(cube->createBoxCollision());
+}
+
+TEST_F(BodyTest, pivotedEntityIsShiftedForTheBuildAndPutBackAfterIt) {
+  auto cone = std::make_shared<ZrvConePrimitive>();
+  cone->init();
+  cone->addToScene(nullptr);
+  cone->setAxisY(50);
+  Ogre::SceneNode* pivot = cone->getVisualNode();
+  ASSERT_NE(pivot, cone->getNode());
+  std::vector<V> before, after;
+  ASSERT_TRUE(cone->readSubmeshLocalPositions(0, before));
+  cone->setCollision(1);
+  ASSERT_TRUE(cone->readSubmeshLocalPositions(0, after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(cone->getEntity()->getParentSceneNode(), pivot);
+  // The hull covers the geometry where the pivot draws it.
+  btVector3 low, high;
+  btTransform identity;
+  identity.setIdentity();
+  cone->getRigidBody()->getCollisionShape()->getAabb(identity, low, high);
+  EXPECT_NEAR((low.y() + high.y()) / 2, pivot->getPosition().y, 1.0f);
+}
+
+TEST_F(BodyTest, objectHungUnderAParentStopsCollidingOnItsOwn) {
+  auto parent = collider<ZrvCubePrimitive>("table", V::ZERO);
+  auto child = std::make_shared<ZrvCubePrimitive>();
+  child->init();
+  child->setCollision(1);
+  ASSERT_NE(child->getRigidBody(), nullptr);
+  child->addToScene(parent->getNode());
+  EXPECT_EQ(child->getCollision(), 0);
+  EXPECT_EQ(child->getRigidBody(), nullptr);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, settingOneAngleKeepsTheOthersWherePhysicsTurnedTheBody) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  engine->setGravity(0, 0, 0);
+  cube->setAngularVelocityX(2);
+  frames(0.25);
+  cube->stopMotion();
+  const float pitch = cube->getRotationX();
+  ASSERT_GT(std::abs(pitch), 1.0f);
+  cube->setRotationY(30);
+  EXPECT_NEAR(cube->getRotationX(), pitch, 0.01f);
+  EXPECT_NEAR(cube->getRotationY(), 30.0f, 0.01f);
+}
+
+TEST_F(BodyTest, resetCollisionForgetsWhoPushedTheObjectAndItsContactPairs) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  collider<ZrvCubePrimitive>("floor", V(0, -100, 0), true);
+  frames(1.0 / 30);
+  cube->setEffectedByPlayerGuid("player-1");
+  cube->resetCollision();
+  EXPECT_EQ(cube->getEffectedByPlayerGuid(), "");
+  EXPECT_TRUE(cube->getRigidBody()->isActive());
+
+  auto loose = std::make_shared<ZrvCubePrimitive>();
+  loose->setEffectedByPlayerGuid("player-2");
+  loose->resetCollision();
+  EXPECT_EQ(loose->getEffectedByPlayerGuid(), "");
 }
 
 }  // namespace

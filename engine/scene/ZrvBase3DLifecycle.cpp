@@ -52,6 +52,8 @@ void ZrvBase3D::addToScene(Ogre::SceneNode* parent) {
                               kSceneWarning + std::string("Unknown error adding object '") + name + "' to scene",
                               [&] {
                                 if (engine) engine->addToScene(this, parent);
+                                // Under a parent the object stops colliding on its own.
+                                if (parent) setCollision(0);
                                 updateShadowCasterFlag();
                                 if (rigidBody) applyAxisPivotToRigidBody(computeAxisPivotWorldOffset());
                               });

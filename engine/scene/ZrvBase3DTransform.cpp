@@ -94,7 +94,12 @@ void ZrvBase3D::setRotation(Ogre::Vector3 value) {
   updateRotationFromEulers();
 }
 
+void ZrvBase3D::refreshEulersFromBody() {
+  if (rigidBody && node && !eulerMembersMatchNode()) updateRotation();
+}
+
 void ZrvBase3D::setRotationAxis(int axis, float value) {
+  refreshEulersFromBody();
   const float current = axis == 0 ? getRotationX() : axis == 1 ? getRotationY() : getRotationZ();
   if (value == current) return;
   float* const members[] = {&rotationX, &rotationY, &rotationZ};
