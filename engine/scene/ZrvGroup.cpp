@@ -1,29 +1,186 @@
 #include "engine/scene/ZrvGroup.h"
 
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/Common3DMembers.h"
+#include "utils/core/ZrvLog.h"
 
+#include <OgreAxisAlignedBox.h>
+#include <OgreEntity.h>
+#include <OgreSceneNode.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <exception>
 #include <memory>
 
 namespace Zorvane3D {
 
+namespace {
+
+constexpr float kMinimumHalfExtent = 0.001f;
+
+btVector3 toBullet(const Ogre::Vector3& value) { return {value.x, value.y, value.z}; }
+
+}  // namespace
+
 ZrvGroup::ZrvGroup() : ZrvBase3D("") {}
+
+ZrvGroup::Placement ZrvGroup::Placement::then(const Ogre::Node& child) const {
+  return {position + orientation * (scale * child.getPosition()), orientation * child.getOrientation(),
+          scale * child.getScale()};
+}
+
+void ZrvGroup::setCollision(int on) {
+  if (on == getCollision()) return;
+  collision = on != 0;
+  try {
+    if (on == 0) {
+      destroyRigidBody();
+    } else {
+      buildCollider();
+    }
+  } catch (const std::exception& error) {
+    collision = on == 0;
+    ZrvLog::message("Error setting collision for ZrvGroup '" + name + "': " + error.what());
+  }
+}
+
+void ZrvGroup::setSubModelCollision(int on) {
+  if ((on != 0) == subModelCollision) return;
+  subModelCollision = on != 0;
+  rebuildCollisionIfNeeded();
+}
+
+void ZrvGroup::setCollisionWidth(float value) {
+  ZrvBase3D::setCollisionWidth(value);
+  rebuildCollisionIfNeeded();
+}
+
+void ZrvGroup::setCollisionHeight(float value) {
+  ZrvBase3D::setCollisionHeight(value);
+  rebuildCollisionIfNeeded();
+}
+
+void ZrvGroup::setCollisionDepth(float value) {
+  ZrvBase3D::setCollisionDepth(value);
+  rebuildCollisionIfNeeded();
+}
+
+bool ZrvGroup::buildCollider() { return subModelCollision ? createCompoundCollision() : createBoxCollision(); }
+
+void ZrvGroup::rebuildCollisionIfNeeded() {
+  if (!collision || !rigidBody) return;
+  try {
+    destroyRigidBody();
+    buildCollider();
+  } catch (const std::exception& error) {
+    ZrvLog::message("Error rebuilding collision for ZrvGroup '" + name + "': " + error.what());
+  }
+}
+
+bool ZrvGroup::createCompoundCollision() {
+  if (!engine || !engine->isRunning()) return false;
+  if (!node) {
+    ZrvLog::warning("Cannot add compound collision without node: " + name);
+    return false;
+  }
+  auto compound = std::make_unique<btCompoundShape>(true, 0);
+  // The body does not scale its shape: the group's own scale goes into
+  // the boxes.
+  Placement start;
+  start.scale = node->getScale();
+  addChildrenToCompound(compound.get(), *this, start);
+  if (compound->getNumChildShapes() == 0) return createBoxCollision();
+  colliderType = Bullet::CT_BOX;
+  // The world deletes the boxes with the compound when it releases the body.
+  return attachRigidBodyFromShape(compound.release());
+}
+
+void ZrvGroup::addChildrenToCompound(btCompoundShape* compound, const ZrvBase3D& parent,
+                                     const Placement& placement) {
+  for (const std::shared_ptr<ZrvBase3D>& child : parent.getChilds()) {
+    if (!child || !child->getNode()) continue;
+    const Placement at = placement.then(*child->getNode());
+    // Without a usable mesh: half the child's collision size, on its node.
+    Ogre::Vector3 halfExtents(0.5f * child->getCollisionWidth(), 0.5f * child->getCollisionHeight(),
+                              0.5f * child->getCollisionDepth());
+    Ogre::Vector3 origin = at.position;
+    Ogre::Quaternion turn = at.orientation;
+    const Ogre::Entity* childEntity = child->getEntity();
+    if (childEntity && childEntity->getBoundingBox().isFinite()) {
+      // The entity may hang on a pivot node below the object's node.
+      const Ogre::SceneNode* visual = child->getVisualNode();
+      const Placement mesh = visual && visual != child->getNode() ? at.then(*visual) : at;
+      const Ogre::AxisAlignedBox& bounds = childEntity->getBoundingBox();
+      const Ogre::Vector3 absoluteScale(std::abs(mesh.scale.x), std::abs(mesh.scale.y), std::abs(mesh.scale.z));
+      halfExtents = 0.5f * bounds.getSize() * absoluteScale;
+      origin = mesh.position + mesh.orientation * (mesh.scale * bounds.getCenter());
+      turn = mesh.orientation;
+    }
+    halfExtents.makeCeil(Ogre::Vector3(kMinimumHalfExtent));
+    auto box = std::make_unique<btBoxShape>(toBullet(halfExtents));
+    compound->addChildShape(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), toBullet(origin)), box.release());
+    addChildrenToCompound(compound, *child, at);
+  }
+}
 
 void ZrvGroup::initLua(lua_State* L) {
   LuaClass<ZrvGroup> type(L, "ZrvGroup");
   type.factories([] { return std::make_shared<ZrvGroup>(); }).bases<ZrvBase3D>();
-  bindCommon3DMembers(type, {"init",           "addToScene",     "removeFromScene", "clear",
-                             "xmlId",          "getNode",        "name",            "level",
-                             "x",              "y",              "z",               "rotationX",
-                             "rotationY",      "rotationZ",      "localRotationX",  "localRotationY",
-                             "localRotationZ", "orientationX",   "orientationY",    "orientationZ",
-                             "orientationW",   "gizmoEnabled",   "visible",         "translateX",
-                             "translateY",     "translateZ",     "scaleX",          "scaleY",
-                             "scaleZ",         "linearVelocityX", "linearVelocityY", "linearVelocityZ",
-                             "angularVelocityX", "angularVelocityY", "angularVelocityZ", "alpha",
-                             "lightPicker",    "shadowType",     "castShadowsEnable", "remove",
-                             "onMousePressed", "onMouseReleased", "onMouseMoved",   "onMouseOver",
-                             "onMouseOut",     "onDoubleClick",  "onMouseWheel",    "setCustomVertex",
-                             "updateCustomVertices"});
+  bindCommon3DMembers(type, {"init",
+                             "addToScene",
+                             "removeFromScene",
+                             "clear",
+                             "xmlId",
+                             "getNode",
+                             "name",
+                             "level",
+                             "x",
+                             "y",
+                             "z",
+                             "rotationX",
+                             "rotationY",
+                             "rotationZ",
+                             "localRotationX",
+                             "localRotationY",
+                             "localRotationZ",
+                             "orientationX",
+                             "orientationY",
+                             "orientationZ",
+                             "orientationW",
+                             "gizmoEnabled",
+                             "visible",
+                             "translateX",
+                             "translateY",
+                             "translateZ",
+                             "scaleX",
+                             "scaleY",
+                             "scaleZ",
+                             "gravityX",
+                             "gravityY",
+                             "gravityZ",
+                             "linearVelocityX",
+                             "linearVelocityY",
+                             "linearVelocityZ",
+                             "angularVelocityX",
+                             "angularVelocityY",
+                             "angularVelocityZ",
+                             "alpha",
+                             "lightPicker",
+                             "shadowType",
+                             "castShadowsEnable",
+                             "collision",
+                             "static",
+                             "mass",
+                             "friction",
+                             "restitution"});
+  type.property("collisionWidth", ownMember<ZrvGroup>(&ZrvBase3D::getCollisionWidth), &ZrvGroup::setCollisionWidth)
+      .property("collisionHeight", ownMember<ZrvGroup>(&ZrvBase3D::getCollisionHeight), &ZrvGroup::setCollisionHeight)
+      .property("collisionDepth", ownMember<ZrvGroup>(&ZrvBase3D::getCollisionDepth), &ZrvGroup::setCollisionDepth);
+  bindCommon3DMembers(type, {"isCollidingWith", "resetCollision", "addRayCast", "removeAllRays", "rayHitObject",
+                             "applyCentralForce", "applyCenteralImpulse", "stopMotion", "remove", "onMousePressed",
+                             "onMouseReleased", "onMouseMoved", "onMouseOver", "onMouseOut", "onDoubleClick",
+                             "onMouseWheel", "setCustomVertex", "updateCustomVertices", "polygonCollision"});
   type.property("subModelCollision", &ZrvGroup::getSubModelCollision, &ZrvGroup::setSubModelCollision);
   bindCommon3DMembers(type, {"RotateTowards"});
 }
