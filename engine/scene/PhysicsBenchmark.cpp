@@ -52,7 +52,9 @@ std::vector<std::shared_ptr<ZrvCubePrimitive>> placeCubes(int count) {
     auto cube = std::make_shared<ZrvCubePrimitive>();
     cube->init();
     cube->addToScene(nullptr);
-    cube->setPosition(Ogre::Vector3(300.0f * static_cast<float>(index % 50), 0, 300.0f * static_cast<float>(index / 50)));
+    const auto column = static_cast<float>(index % 50);
+    const auto row = static_cast<float>(index / 50);
+    cube->setPosition(Ogre::Vector3(300.0f * column, 0, 300.0f * row));
     cube->setCollision(1);
     cubes.push_back(cube);
   }
