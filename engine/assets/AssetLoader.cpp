@@ -1,6 +1,7 @@
 #include "engine/assets/AssetLoader.h"
 
 #include "engine/assets/AssetPathManager.h"
+#include "engine/assets/VideoWarmup.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/lighting/MaterialManager.h"
@@ -10,6 +11,8 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/XmlTreeWalk.h"
+
+#include <pugixml.hpp>
 
 #include <cstring>
 #include <filesystem>
@@ -78,7 +81,8 @@ bool staysInside(const std::filesystem::path& folder, const std::string& name) {
 AssetLoader::AssetLoader()
     : engine(Zorvane3DEngine::getEngine()),
       assetBaseUrl(ApiConfig::prodApiBaseUrl + "/editor/"),
-      assetPathManager(std::make_unique<AssetPathManager>()) {
+      assetPathManager(std::make_unique<AssetPathManager>()),
+      videoWarmup(std::make_shared<VideoWarmup>()) {
   if (engine) {
     materialManager = engine->getMaterialManager();
     scriptParser = engine->getScriptParser();
@@ -91,12 +95,6 @@ AssetLoader::~AssetLoader() = default;
 void AssetLoader::Clear() {
   loadedAssets.clear();
   planeTextures.clear();
-}
-
-void AssetLoader::LoadXmlAssets(pugi::xml_document* /*document*/, std::function<void()> onLoaded,
-                                std::function<void(double)> onProgress, int /*count*/) {
-  if (onProgress) onProgress(1.0);
-  if (onLoaded) onLoaded();
 }
 
 bool AssetLoader::HasAssets(const pugi::xml_node& element, std::vector<std::string>& paths) {
@@ -173,25 +171,29 @@ void AssetLoader::collectNode(const pugi::xml_node& node, int documentVersion, b
     const auto subDir = subDirs.find(path);
     const std::string nodeName =
         subDir == subDirs.end() ? node.name() : assetPathManager->getNodeNameForAssetType(subDir->second);
-    std::string url;
-    try {
-      url = assetPathManager->buildAssetUrl(version, nodeName, path);
-    } catch (const std::invalid_argument& e) {
-      // One bad user id must not leave the rest of the game's assets out.
-      ZrvLog::message(std::string("AssetLoader: ") + e.what());
-      continue;
-    }
+    std::string url = tryBuildAssetUrl(version, nodeName, path);
+    if (url.empty()) continue;
     ZrvLog::message("AssetLoader: Built URL '" + url + "' from asset path '" + path + "' using version " +
                     std::to_string(version));
-    if (skipLoadedMaterials && isLoadedMaterial(node)) continue;
-    urlMap[url].push_back(AssetNode{node, path, url});
+    AssetNode record = AssetNode::of(node, path, url);
+    if (skipLoadedMaterials && isLoadedMaterial(record)) continue;
+    urlMap[url].push_back(std::move(record));
   }
 }
 
-bool AssetLoader::isLoadedMaterial(const pugi::xml_node& node) const {
-  if (std::strcmp(node.name(), "Material") != 0) return false;
-  const pugi::xml_attribute name = node.attribute("name");
-  return name && materialManager && materialManager->isMaterialLoaded(name.value());
+std::string AssetLoader::tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const {
+  try {
+    return assetPathManager->buildAssetUrl(version, nodeName, path);
+  } catch (const std::invalid_argument& e) {
+    // One bad user id must not leave the rest of the game's assets out.
+    ZrvLog::message(std::string("AssetLoader: ") + e.what());
+    return {};
+  }
+}
+
+bool AssetLoader::isLoadedMaterial(const AssetNode& record) const {
+  return record.elementName == "Material" && !record.materialName.empty() && materialManager &&
+         materialManager->isMaterialLoaded(record.materialName);
 }
 
 std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {

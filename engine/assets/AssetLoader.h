@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetNode.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,28 +10,42 @@
 #include <unordered_map>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
 namespace Zorvane3D {
 
 class AssetPathManager;
 class IMyHttpClient;
 class MaterialManager;
 class ScriptParser;
+class VideoWarmup;
 class Zorvane3DEngine;
+struct HttpRequestData;
 
 // Makes the assets a game document refers to available before its program
 // runs. What counts as an asset comes from the code schema: a command with
 // "hasAssets" lists its asset attributes, each with an optional default, a
 // default sub-directory and rules for companion files ("obj=mtl;gltf=bin").
-// Every asset path becomes a URL through the path manager. The engine makes
-// one during its core set-up; main thread only.
+// Every asset path becomes a URL through the path manager; "local://" URLs
+// are read from the user's asset folders, the others fetched through the
+// engine's HTTP client and its disk cache. Everything lands in the asset
+// cache folder, which the engine registers with OGRE. The engine makes one
+// during its core set-up; main thread only.
 //
-// This loader lists and resolves assets but downloads nothing yet: it finds
-// everything in place and completes at once. Hosts and tests may derive
-// from it to take over LoadXmlAssets and Clear.
+// Callers: the engine's game reload (Clear, then LoadXmlAssets); the game
+// runtime library with a package's asset list; the editor's attribute
+// editor, asset library and block editor (LoadNodeAssets, HasAssets). Each
+// passes 3 retries.
 class AssetLoader {
  public:
   // Asset path to the asset type folder that a schema default names.
   using SubDirTable = std::unordered_map<std::string, std::string>;
+  using Completion = std::function<void()>;
+  using Progress = std::function<void(double)>;
+  using Results = std::vector<std::shared_ptr<HttpRequestData>>;
 
   // Takes the engine (Zorvane3DEngine::getEngine) and its generator, HTTP
   // client and material manager; a missing engine leaves them empty.
@@ -41,12 +56,22 @@ class AssetLoader {
 
   // Forgets the bookkeeping of the previous game; cancels nothing.
   virtual void Clear();
-  // Calls `onLoaded` once the document's assets are ready (also when
-  // nothing had to be fetched), after progress 0 to 1; empty callbacks are
-  // not called.
-  virtual void LoadXmlAssets(pugi::xml_document* document, std::function<void()> onLoaded,
-                             std::function<void(double)> onProgress, int count);
 
+  // ---- Loading ----
+  // Reads, downloads, caches and prepares every asset of the document, then
+  // calls `completion` once (inside the call when nothing had to wait).
+  // Progress runs 0..0.85 over the main downloads and the rest over model
+  // libraries and textures; the completion, not a 1, marks the end. A
+  // document that uses video also waits for the video warm-up.
+  virtual void LoadXmlAssets(pugi::xml_document* document, Completion completion, Progress progress, int retries);
+  // The assets of one element alone (not its children), URLs built with its
+  // own name and the caller's document version; no progress.
+  void LoadNodeAssets(const pugi::xml_node& element, int documentVersion, Completion completion, int retries);
+  // Whether every asset the document names has been fetched since Clear
+  // (or is a "Material" whose named material is loaded). True for none.
+  bool IsAssetsLoaded(pugi::xml_document* document);
+
+  // ---- Collection ----
   // The element's asset paths in schema order (duplicates kept): its asset
   // attributes' values, or the schema defaults of those it lacks, split at
   // ",", with the companions that the rules derive. Names that are no usable
@@ -66,6 +91,54 @@ class AssetLoader {
   // The version 1 folder of the element's asset type.
   std::string getAssetBaseUrl(const pugi::xml_node& element) const;
 
+  // ---- Texture materials ----
+  // A lit texture material named after the asset path in lower case, for
+  // jpg, png, jpeg, bmp and tga files, unless one of that name exists.
+  void createMaterialFromTexture(const std::string& assetPath, std::vector<std::uint8_t>& bytes);
+  // The element's "shadowType", "lightPicker", "castSelfShadow" and
+  // "alphaBlending" applied to the material; receive-shadows always.
+  void applyMaterialRuntimeSettings(const pugi::xml_node& element, const std::string& materialName);
+  // True only for "bothSides" exactly "1".
+  bool determineBothSides(const pugi::xml_node& element, const std::string& materialName) const;
+  // Notes the "texture" of every "Plane" element.
+  void collectPlaneMaterials(pugi::xml_document* document);
+  const std::unordered_map<std::string, bool>& getPlaneTextures() const { return planeTextures; }
+
+  // ---- Model companions and textures ----
+  // Whether the URL (without its query) ends in a model file extension.
+  static bool isModelFileUrl(const std::string& url);
+  // The text after the last "." without its query, case kept.
+  static std::string extractUrlExtension(const std::string& url);
+  // The URL up to and including its last "/".
+  static std::string extractUrlBaseDir(const std::string& url);
+  // The file names of the textures the model's materials name, sorted, each
+  // once; embedded textures left out. Empty when the model cannot be read.
+  static std::vector<std::string> extractTexturePathsFromModel(const std::vector<std::uint8_t>& bytes,
+                                                               const std::string& extension);
+  // Brings the libraries and textures of the models among `results` into
+  // the cache (one batch of libraries, then one of textures), then calls
+  // `completion` once.
+  void discoverAndDownloadModelTextures(const Results& results, Completion completion, Progress progress, int retries);
+  void processModelTextureDiscovery(const Results& results, Completion completion, Progress progress, int retries);
+  // Copies a local model's libraries and textures into the cache.
+  void resolveLocalModelDependencies(const HttpRequestData& result);
+
+  // ---- Pipeline steps ----
+  void downloadAndProcessAssets(AssetUrlMap urlMap, Completion completion, Progress progress, int retries);
+  void partitionByLocality(const AssetUrlMap& urlMap, Results& localResults, std::vector<std::string>& remoteUrls);
+  static std::shared_ptr<HttpRequestData> makeLocalRequestResult(const std::string& url);
+  void processHttpResult(HttpRequestData& result, const AssetUrlMap& urlMap);
+  void processHttpResults(const Results& results, const AssetUrlMap& urlMap);
+  void proccessAssetNode(const AssetNode& record, std::vector<std::uint8_t>& bytes);
+  void finalizeAssetPipeline(Results results, Completion completion, Progress progress, int retries);
+  // Holds `completion` back, when `gate` is set, until the video warm-up
+  // has ended or the time-out has passed, looking once per frame event.
+  Completion wrapWithVideoWarmupGate(Completion completion, bool gate);
+
+  // The warm-up behind the video gate; the video player's own by default.
+  void setVideoWarmup(std::shared_ptr<VideoWarmup> value);
+  void setVideoWarmupTimeout(std::chrono::milliseconds value) { videoWarmupTimeout = value; }
+
   const AssetPathManager& getAssetPathManager() const { return *assetPathManager; }
 
   // Writes one file into the asset cache folder; a name that is empty or
@@ -74,7 +147,7 @@ class AssetLoader {
   static void writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes);
   // A callback reporting `progress(low + (high - low) * x)` for x, unclamped;
   // empty for an empty `progress`.
-  static std::function<void(double)> mapProgressWindow(std::function<void(double)> progress, double low, double high);
+  static Progress mapProgressWindow(Progress progress, double low, double high);
 
  protected:
   std::shared_ptr<ScriptParser> scriptParser;
@@ -88,11 +161,21 @@ class AssetLoader {
   std::unordered_map<std::string, bool> loadedAssets;
   // The textures of the "Plane" elements of the last document loaded.
   std::unordered_map<std::string, bool> planeTextures;
+  std::shared_ptr<VideoWarmup> videoWarmup;
+  std::chrono::milliseconds videoWarmupTimeout{30000};
 
  private:
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
                    std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap);
-  bool isLoadedMaterial(const pugi::xml_node& node) const;
+  // Empty, after a log line, when the path names no usable user id.
+  std::string tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const;
+  bool isLoadedMaterial(const AssetNode& record) const;
+  // Starts the warm-up thread when the document uses video and the player
+  // is not warm yet; true when the completion has to wait for it.
+  bool startVideoWarmupFor(pugi::xml_document* document);
+  // Present in the cache under the URL's own name or its flat name.
+  bool isCached(const std::string& url) const;
+  bool readCached(const std::string& url, std::vector<std::uint8_t>& bytes) const;
 };
 
 }  // namespace Zorvane3D

@@ -1,19 +1,30 @@
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace Zorvane3D {
 
-// One element's reference to one asset: the element (a handle into the
-// caller's document), the asset path as collected and the URL built for it.
+// One element's reference to one asset, with what processing needs of the
+// element copied out of the document: a download may outlive the document
+// (the editor deletes the element, a new game replaces it), so nothing here
+// points into it.
 struct AssetNode {
-  pugi::xml_node node;
+  std::string elementName;
+  // The element's "name" attribute, for "Material" elements (whose named
+  // material may already be loaded); empty otherwise.
+  std::string materialName;
   std::string assetPath;
   std::string url;
+
+  // The record of `element`'s reference, with the element's name (and a
+  // Material's "name") copied.
+  static AssetNode of(const pugi::xml_node& element, std::string assetPath, std::string url);
 };
 
 // URL to the references that share it, each list in collection order: one

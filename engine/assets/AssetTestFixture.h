@@ -3,24 +3,39 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/SchemaTestFixture.h"
+#include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "utils/account/ApiConfig.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace Zorvane3D::Testing {
 
+// How many log lines are exactly `line`, or hold `fragment`.
+inline std::size_t countLines(const LogRecorder& log, const std::string& line) {
+  const auto lines = log.lines();
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+inline std::size_t countLinesWith(const LogRecorder& log, const std::string& fragment) {
+  const auto lines = log.lines();
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
+}
+
 // The service's web root in asset tests: loopback, and nothing listens.
 inline const std::string kWebRoot = "http://127.0.0.1:9";
 
-// Points the production web root at kWebRoot while it lives.
+// Points the production web root at `root` while it lives.
 class ScopedWebRoot {
  public:
-  ScopedWebRoot() : saved(ApiConfig::prodApiBaseUrl) { ApiConfig::prodApiBaseUrl = kWebRoot; }
+  explicit ScopedWebRoot(const std::string& root = kWebRoot) : saved(ApiConfig::prodApiBaseUrl) {
+    ApiConfig::prodApiBaseUrl = root;
+  }
   ~ScopedWebRoot() { ApiConfig::prodApiBaseUrl = saved; }
   ScopedWebRoot(const ScopedWebRoot&) = delete;
   ScopedWebRoot& operator=(const ScopedWebRoot&) = delete;

@@ -1,18 +1,12 @@
 #include "engine/commands/LocalVariableCheck.h"
 
 #include "engine/script/LuaLocalBudget.h"
+#include "engine/script/LuaReservedGlobals.h"
 #include "engine/script/ScriptResult.h"
-
-#include <string_view>
 
 namespace Zorvane3D {
 
 namespace {
-
-// Globals that generated code and the program's prelude refer to by name.
-constexpr std::string_view kGeneratedNames[] = {"engine",        "model",          "self",         "safeCall",
-                                                "main",          "isRunning",      "addScriptLoop", "removeScriptLoop",
-                                                "objects",       "print"};
 
 void reportFull(ScriptResult& result, pugi::xml_node& element, const std::string& name) {
   result.errors.emplace_back(element, std::string(element.name()) + " '" + name +
@@ -24,12 +18,9 @@ void reportFull(ScriptResult& result, pugi::xml_node& element, const std::string
 }  // namespace
 
 void LocalVariableCheck::reportHiddenName(ScriptResult& result, pugi::xml_node& element, const std::string& name) {
-  for (const std::string_view used : kGeneratedNames) {
-    if (name == used) {
-      result.errors.emplace_back(element, "Variable '" + name + "' hides the game's own '" + name +
-                                              "' from the rest of its block; give it another name");
-      return;
-    }
+  if (LuaReservedGlobals::contains(name)) {
+    result.errors.emplace_back(element, "Variable '" + name + "' hides the game's own '" + name +
+                                            "' from the rest of its block; give it another name");
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include "engine/script/ScriptResult.h"
 
+#include <iterator>
+#include <utility>
+
 namespace Zorvane3D {
 
 void appendOwnLines(ScriptResult& result, const pugi::xml_node& element, const std::string& text) {
@@ -14,6 +17,12 @@ void appendOwnLines(ScriptResult& result, const pugi::xml_node& element, const s
     start = end + 1;
   }
   result.script += text;
+}
+
+void appendChildLines(ScriptResult& result, ScriptResult&& children) {
+  result.script.append(std::move(children.script));
+  std::move(children.lines.begin(), children.lines.end(), std::back_inserter(result.lines));
+  std::move(children.errors.begin(), children.errors.end(), std::back_inserter(result.errors));
 }
 
 }  // namespace Zorvane3D

@@ -49,7 +49,7 @@ TEST_F(VarParserTest, aBlockOfMoreVariablesThanLuaTakesReportsThoseOverTheLimit)
 }
 
 TEST_F(VarParserTest, aVariableNamedLikeAGlobalOfTheGameIsDeclaredWithAnError) {
-  for (const char* name : {"engine", "model", "self", "safeCall", "main"}) {
+  for (const char* name : {"engine", "model", "self", "safeCall", "main", "random", "string", "ZrvCube"}) {
     const ScriptResult result = scriptOf("<Var var=\"" + std::string(name) + "\"/>");
     EXPECT_EQ(result.script.str(), "local " + std::string(name) + "\n");
     ASSERT_EQ(result.errors.size(), 1u) << name;

@@ -3,7 +3,6 @@
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
 
-#include <OgreFrameListener.h>
 #include <OgreResourceGroupManager.h>
 
 #include <filesystem>
@@ -37,13 +36,7 @@ class SchemaEngineTest : public TimedEngineTest {
     store->clear();
   }
   // One whole frame of a 60 Hz game: the frame step, then the frame end.
-  void frame() {
-    Ogre::FrameEvent event{};
-    event.timeSinceLastFrame = 1.0f / 60;
-    engine->advance(std::chrono::microseconds(16666));
-    engine->frameRenderingQueued(event);
-    engine->frameEnded(event);
-  }
+  void frame() { engine->wholeFrame(); }
 
   std::string schema;
   TempDir media;

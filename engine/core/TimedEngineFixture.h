@@ -8,6 +8,7 @@
 
 #include <OgreCamera.h>
 #include <OgreDefaultHardwareBufferManager.h>
+#include <OgreFrameListener.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreRoot.h>
@@ -34,6 +35,14 @@ class TimedEngine : public Zorvane3DEngine {
     playStatus = status;
   }
   void advance(std::chrono::microseconds step) { clock += step; }
+  // One whole frame of 1/60 s: the frame step, then the frame end.
+  void wholeFrame() {
+    Ogre::FrameEvent event{};
+    event.timeSinceLastFrame = 1.0f / 60;
+    advance(std::chrono::microseconds(16666));
+    frameRenderingQueued(event);
+    frameEnded(event);
+  }
   // The loop clock as a fresh play leaves it.
   void resetLoopClock() {
     loopTickCount = 0;

@@ -7,7 +7,6 @@
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/CodeRunner.h"
 
-#include <OgreFrameListener.h>
 #include <OgreSceneManager.h>
 #include <btBulletDynamicsCommon.h>
 

@@ -45,7 +45,11 @@ bool textureExists(const std::string& name) {
 }
 
 Ogre::TexturePtr createColourTexture(const std::string& name, const Ogre::ColourValue& colour) {
-  Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+  // Headless programs have no render system, so no textures and nothing
+  // that draws.
+  auto* textures = Ogre::TextureManager::getSingletonPtr();
+  if (!textures) return {};
+  Ogre::TexturePtr texture = textures->createManual(
       name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 1, 1, 1, 0, Ogre::PF_BYTE_RGBA);
   writeFirstPixel(texture, colour);
   return texture;

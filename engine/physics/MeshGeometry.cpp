@@ -121,9 +121,18 @@ const Ogre::VertexData* meshVertexData(const Ogre::Mesh& mesh, const Ogre::SubMe
   return subMesh.useSharedVertices ? mesh.sharedVertexData : subMesh.vertexData;
 }
 
-std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
-                                                          const SubMeshVertexSource& vertexDataFor,
-                                                          UnusableMeshData unusable) {
+namespace {
+
+// The triangles one submesh draws, as indices into its group's positions.
+struct SubMeshTriangles {
+  std::size_t group = 0;
+  std::vector<std::uint32_t> triangles;
+};
+
+// The groups of vertex data in the order submeshes first use them, and each
+// submesh's triangles in submesh order.
+std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor,
+                                            UnusableMeshData unusable, std::vector<SubMeshTriangles>& bySubMesh) {
   const TriangleReader reader(unusable);
   std::vector<VertexDataTriangles> groups;
   enum class Shared { Unread, Placed, LeftOut } shared = Shared::Unread;
@@ -147,10 +156,26 @@ std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mes
         sharedGroup = group;
       }
     }
-    VertexDataTriangles& target = groups[group];
+    const std::size_t vertexCount = groups[group].positions.size();
     subIndices.clear();
-    if (!reader.readIndices(sub, target.positions.size(), subIndices)) continue;
-    appendTriangles(sub.operationType, subIndices, target.positions.size(), target.triangles);
+    if (!reader.readIndices(sub, vertexCount, subIndices)) continue;
+    SubMeshTriangles drawn{group, {}};
+    appendTriangles(sub.operationType, subIndices, vertexCount, drawn.triangles);
+    bySubMesh.push_back(std::move(drawn));
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
+                                                          const SubMeshVertexSource& vertexDataFor,
+                                                          UnusableMeshData unusable) {
+  std::vector<SubMeshTriangles> bySubMesh;
+  std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
+  for (const SubMeshTriangles& drawn : bySubMesh) {
+    std::vector<std::uint32_t>& triangles = groups[drawn.group].triangles;
+    triangles.insert(triangles.end(), drawn.triangles.begin(), drawn.triangles.end());
   }
   return groups;
 }
@@ -158,17 +183,19 @@ std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mes
 void readMeshTriangles(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor, const Ogre::Vector3& position,
                        const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, UnusableMeshData unusable,
                        std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices) {
-  std::vector<VertexDataTriangles> groups = readTrianglesByVertexData(mesh, vertexDataFor, unusable);
+  std::vector<SubMeshTriangles> bySubMesh;
+  const std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
   std::vector<Ogre::Vector3> readVertices;
-  std::vector<std::uint32_t> readTriangles;
+  std::vector<std::uint32_t> bases;
   for (const VertexDataTriangles& group : groups) {
-    const auto base = static_cast<std::uint32_t>(readVertices.size());
+    bases.push_back(static_cast<std::uint32_t>(readVertices.size()));
     for (const Ogre::Vector3& local : group.positions) {
       readVertices.push_back(position + orientation * (local * scale));
     }
-    for (std::uint32_t index : group.triangles) {
-      readTriangles.push_back(base + index);
-    }
+  }
+  std::vector<std::uint32_t> readTriangles;
+  for (const SubMeshTriangles& drawn : bySubMesh) {
+    for (std::uint32_t index : drawn.triangles) readTriangles.push_back(bases[drawn.group] + index);
   }
   vertices = std::move(readVertices);
   indices = std::move(readTriangles);

@@ -132,8 +132,10 @@ class CommandBase {
   // compiler).
   ZrvDocumentHost* engine;
 
- private:
+  // main.globalVars["name"], the name escaped.
   std::string globalReference(const std::string& name);
+
+ private:
   std::string memberReference(const std::string& name);
   std::string resolveIdentifiersIn(const std::string& text, const ContextInfo& context,
                                    pugi::xml_node schemaAttribute);

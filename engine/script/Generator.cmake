@@ -9,6 +9,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaReservedGlobals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp

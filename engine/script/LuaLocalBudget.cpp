@@ -47,7 +47,9 @@ bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
 
 bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {
   const std::string_view name = element.name();
-  return name == "Loop" || name == "Function" || schema.commandHasFlag(element.name(), "isClassType");
+  // A time-out's handler and a ready action are functions of their own.
+  return name == "Loop" || name == "Function" || name == "Timeout" || name == "OnReady" ||
+         schema.commandHasFlag(element.name(), "isClassType");
 }
 
 int LuaLocalBudget::ownLocals(const pugi::xml_node& element) {

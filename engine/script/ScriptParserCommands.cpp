@@ -1,16 +1,27 @@
 // The keyword table: the generator of every element name of the document.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/commands/ArrayParser.h"
 #include "engine/commands/CallParser.h"
 #include "engine/commands/ElseIfParser.h"
 #include "engine/commands/ElseParser.h"
 #include "engine/commands/ForParser.h"
 #include "engine/commands/FunctionParser.h"
 #include "engine/commands/IfParser.h"
+#include "engine/commands/IncrementLevelParser.h"
 #include "engine/commands/IncrementParser.h"
+#include "engine/commands/LoadParser.h"
 #include "engine/commands/LoopParser.h"
+#include "engine/commands/OnReadyParser.h"
+#include "engine/commands/RestartParser.h"
+#include "engine/commands/SaveParser.h"
+#include "engine/commands/SetArrayParser.h"
+#include "engine/commands/SetLevelParser.h"
 #include "engine/commands/SetParser.h"
+#include "engine/commands/SetRandomParser.h"
+#include "engine/commands/TimeoutParser.h"
 #include "engine/commands/VarParser.h"
+#include "engine/commands/WaitParser.h"
 #include "engine/script/ButtonParser.h"
 #include "engine/script/CharacterParser.h"
 #include "engine/script/ChatParser.h"
@@ -97,14 +108,14 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"StopMotion", make<PendingCommandParser>},
     {"Remove", make<PendingCommandParser>},
     {"IfCollision", make<PendingCommandParser>},
-    {"Wait", make<PendingCommandParser>},
-    {"Timeout", make<PendingCommandParser>},
+    {"Wait", make<WaitParser>},
+    {"Timeout", make<TimeoutParser>},
     {"Animate", make<PendingCommandParser>},
     {"SetCamera", make<PendingCommandParser>},
     {"MoveCamera", make<PendingCommandParser>},
     {"CameraController", make<PendingCommandParser>},
-    {"SetLevel", make<PendingCommandParser>},
-    {"IncrementLevel", make<PendingCommandParser>},
+    {"SetLevel", make<SetLevelParser>},
+    {"IncrementLevel", make<IncrementLevelParser>},
     {"Model", make<ModelParser>},
     {"Function", make<FunctionParser>},
     {"Call", make<CallParser>},
@@ -121,8 +132,8 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"TextInput", make<TextInputParser>},
     {"List", make<ListParser>},
     {"Video", make<VideoParser>},
-    {"SetRandom", make<PendingCommandParser>},
-    {"OnReady", make<PendingCommandParser>},
+    {"SetRandom", make<SetRandomParser>},
+    {"OnReady", make<OnReadyParser>},
     {"Vehicle", make<VehicleParser>},
     {"SubModel", make<SubModelParser>},
     {"VertexList", make<PendingCommandParser>},
@@ -130,10 +141,10 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"LoadSound", make<PendingCommandParser>},
     {"PlaySound", make<PendingCommandParser>},
     {"Setup", make<PendingCommandParser>},
-    {"Save", make<PendingCommandParser>},
-    {"Load", make<PendingCommandParser>},
-    {"Array", make<PendingCommandParser>},
-    {"SetArray", make<PendingCommandParser>},
+    {"Save", make<SaveParser>},
+    {"Load", make<LoadParser>},
+    {"Array", make<ArrayParser>},
+    {"SetArray", make<SetArrayParser>},
     {"IfMouse", make<PendingCommandParser>},
     {"IfRayHit", make<PendingCommandParser>},
     {"AddRayCast", make<PendingCommandParser>},
@@ -148,7 +159,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"SetupShadow", make<PendingCommandParser>},
     {"Fog", make<FogParser>},
     {"Plugin", make<PluginParser>},
-    {"Restart", make<PendingCommandParser>},
+    {"Restart", make<RestartParser>},
     {"Connect", make<PendingCommandParser>},
     {"OnConnect", make<PendingCommandParser>},
     {"OnDisconnect", make<PendingCommandParser>},

@@ -1,5 +1,6 @@
 #include "engine/script/ScriptUtils.h"
 
+#include "engine/script/LuaReservedGlobals.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <string_view>
@@ -66,7 +67,7 @@ std::string ScriptUtils::luaGlobalName(const std::string& text) {
     }
   }
   if (name.empty() || (name.front() >= '0' && name.front() <= '9')) name.insert(0, "_");
-  if (isLuaReservedKeyword(name)) name += "_";
+  if (isLuaReservedKeyword(name) || LuaReservedGlobals::contains(name)) name += "_";
   return name;
 }
 

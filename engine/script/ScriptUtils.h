@@ -24,7 +24,8 @@ class ScriptUtils {
   static std::string formatStringValue(const std::string& text);
   // A Lua global's name made from any text: a sign or a space becomes an
   // underscore and every byte of a non-ASCII letter its two hex digits, so
-  // names in other scripts stay distinct; never a reserved word, never
+  // names in other scripts stay distinct; never a reserved word or one of
+  // the globals the game relies on (those get a trailing underscore), never
   // beginning with a digit.
   static std::string luaGlobalName(const std::string& text);
   // ".name", or ["name"] for a name that is no Lua identifier.

@@ -52,3 +52,16 @@ TEST(ScriptUtils, memberAccessUsesADotOnlyForPlainNames) {
   EXPECT_EQ(ScriptUtils::luaMemberAccess("my speed"), "[\"my speed\"]");
   EXPECT_EQ(ScriptUtils::luaMemberAccess("it's"), "[\"it\\'s\"]");
 }
+
+TEST(ScriptUtils, aGlobalNameNeverReplacesAWordOrGlobalTheGameReliesOn) {
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"boom", "boom"},         {"end", "end_"},           {"engine", "engine_"},     {"safeCall", "safeCall_"},
+      {"main", "main_"},        {"print", "print_"},       {"string", "string_"},     {"ZrvCube", "ZrvCube_"},
+      {"ZrvLater", "ZrvLater_"}, {"Zrv", "Zrv"},           {"Zrvlike", "Zrvlike"},    {"Engine", "Engine"},
+      {"my timer", "my_timer"}, {"2nd", "_2nd"},           {"", "_"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(ScriptUtils::luaGlobalName(row.text), row.name) << row.text;
+}

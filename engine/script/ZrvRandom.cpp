@@ -66,6 +66,15 @@ void ZrvRandom::setSeed(unsigned value) {
   if (uniqueNumbers) initUniqueNumbersArray();
 }
 
+void ZrvRandom::setSeedFromNumber(double value) {
+  if (!std::isfinite(value)) {
+    setSeed(0u);
+    return;
+  }
+  const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+  setSeed(static_cast<unsigned>(static_cast<std::uint32_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped)));
+}
+
 void ZrvRandom::setMin(float value) {
   min = value;
   if (uniqueNumbers) initUniqueNumbersArray();
@@ -107,7 +116,7 @@ void ZrvRandom::initLua(lua_State* L) {
   LuaClass<ZrvRandom>(L, "ZrvRandom")
       .constructors<ZrvRandom(), ZrvRandom(unsigned)>()
       .readOnly("random", &ZrvRandom::getRandomLua)
-      .property("seed", &ZrvRandom::getSeed, &ZrvRandom::setSeed)
+      .property("seed", &ZrvRandom::getSeed, &ZrvRandom::setSeedFromNumber)
       .property("min", &ZrvRandom::getMin, &ZrvRandom::setMin)
       .property("max", &ZrvRandom::getMax, &ZrvRandom::setMax)
       .property("integerNumbers", &ZrvRandom::getIntegerNumbers, &ZrvRandom::setIntegerNumbers)

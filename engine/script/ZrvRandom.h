@@ -25,6 +25,9 @@ class ZrvRandom {
   LuaValue getRandomLua(lua_State* L);
 
   void setSeed(unsigned seed);
+  // Lua's `random.seed = n`: any number, truncated towards zero and wrapped
+  // modulo 2^32 (so -1 is 4294967295); not a number or infinite gives 0.
+  void setSeedFromNumber(double value);
   unsigned getSeed() const { return seed; }
   void setMin(float value);
   float getMin() const { return min; }

@@ -188,8 +188,7 @@ TEST_F(ZrvRandomTest, assignmentsAreTypeChecked) {
   } cases[] = {
       {"ZrvRandom.new().integerNumbers = true", "'ZrvRandom.integerNumbers'"},
       {"ZrvRandom.new().uniqueNumbers = 1.0", "'ZrvRandom.uniqueNumbers'"},
-      {"ZrvRandom.new().seed = 1.0", "'ZrvRandom.seed'"},
-      {"ZrvRandom.new().seed = -1", "'ZrvRandom.seed'"},
+      {"ZrvRandom.new().seed = 'seven'", "'ZrvRandom.seed'"},
       {"ZrvRandom.new().min = '1'", "'ZrvRandom.min'"},
       {"ZrvRandom.new().random = 1", "property 'ZrvRandom.random' is read-only"},
       {"ZrvRandom.new(1.5)", "no form of 'ZrvRandom.new' takes (float)"},
@@ -200,6 +199,24 @@ TEST_F(ZrvRandomTest, assignmentsAreTypeChecked) {
   EXPECT_FLOAT_EQ(static_cast<float>(run("local r = ZrvRandom.new(); r.max = 4; return r.max")[0]
                                          .as<double>()),
                   4.0f);
+}
+
+TEST_F(ZrvRandomTest, anyNumberSeedsTruncatedAndWrappedToThirtyTwoBits) {
+  const struct {
+    const char* seed;
+    unsigned expected;
+  } cases[] = {{"42", 42u},         {"1.0", 1u},         {"2.9", 2u},          {"-2.9", 4294967294u},
+               {"-1", 4294967295u}, {"-5", 4294967291u}, {"4294967301", 5u},   {"2^53", 0u},
+               {"0/0", 0u},         {"1/0", 0u},        {"-1/0", 0u}};
+  for (const auto& row : cases) {
+    const auto values = run(std::string("local r = ZrvRandom.new(); r.seed = ") + row.seed + "; return r.seed");
+    EXPECT_EQ(values[0].as<double>(), static_cast<double>(row.expected)) << row.seed;
+  }
+  // A wrapped seed is the same seed: the same draws follow.
+  const auto draws = run(
+      "local a, b = ZrvRandom.new(), ZrvRandom.new(); a.seed = -5; b.seed = 4294967291\n"
+      "return a.random == b.random and a.random == b.random");
+  EXPECT_TRUE(draws[0].as<bool>());
 }
 
 TEST_F(ZrvRandomTest, theEnginesSharedInstanceIsTheSameObjectForLua) {

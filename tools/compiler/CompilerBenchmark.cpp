@@ -173,18 +173,27 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
 }
 
 // A function whose body nests a rated loop, a condition with its branches
-// and a counted loop, as a game's logic does; the blocks are compiled inside
-// each other, so they show whether checking them stays linear in depth.
+// and a counted loop, as a game's logic does, with a wait, a time-out, a
+// ready action, an array, saved values, random numbers and level changes
+// inside; the blocks are compiled inside each other, so they show whether
+// checking them stays linear in depth.
 void addFlowBlock(pugi::xml_node container, int serial) {
   const std::string name = "tick" + std::to_string(serial);
   const std::string block = R"(<Function name=")" + name + R"("><Var var="count" value="0"/>
+    <Array name="hits)" + std::to_string(serial) + R"("/>
+    <Load file="progress" fileKey="best" target="count"/>
     <Loop maxFps="30" until="count" ge="100">
       <If var="count" ls="50"><Increment var="count" value="1"/>
         <ElseIf var="count" eq="75"><Set var="count" value="76"/></ElseIf>
         <Else><For var="i" from="1" to="3"><If var="i" eq="2"><Call funcName=")" +
                             name + R"(" arg1="count"/></If></For></Else>
       </If>
-    </Loop></Function>)";
+      <Wait seconds="1"><SetArray name="hits)" + std::to_string(serial) + R"(" posX="count" value="1"/>
+        <Timeout seconds="0.5"><Save file="progress" fileKey="best" value="count"/><IncrementLevel/></Timeout>
+      </Wait>
+    </Loop>
+    <OnReady><SetRandom seed="42" max="6" integerNumbers="1"/><SetLevel name="level0"/></OnReady>
+    <If var="count" gt="1000"><Restart/></If></Function>)";
   pugi::xml_document fragment;
   fragment.load_string(block.c_str());
   container.append_copy(fragment.document_element());

@@ -245,6 +245,32 @@ TEST_F(ZrvCompilerRun, gameLogicOfEveryFlowCommandCompilesToLuaThatLuacAccepts) 
   EXPECT_EQ(luac.exitCode, 0) << luac.err;
 }
 
+TEST_F(ZrvCompilerRun, gameLogicOfTimersArraysSavesAndLevelsCompilesToLuaThatLuacAccepts) {
+  const ProgramRun run = compileGame(R"(<Quillmoor3D name="blocks"><Level name="Start">
+    <SetRandom seed="42" min="1" max="6" integerNumbers="1" uniqueNumbers="1"/>
+    <Array name="scores"><SetArray name="scores" posX="0" value="10"/></Array>
+    <SetArray name="grid" posX="1" posY="2" value="3"/>
+    <Var var="best" value="0"/>
+    <Load file="progress" fileKey="top" target="best"/>
+    <Save file="progress" fileKey="top" value="best" crossProject="1"/>
+    <OnReady><SetLevel name="Start"/></OnReady>
+    <Loop><Wait seconds="2"><IncrementLevel/></Wait></Loop>
+    <Timeout seconds="0.5" name="engine"><Restart/></Timeout>
+  </Level></Quillmoor3D>)");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("is not built yet"), std::string::npos) << run.err;
+  const std::string program = readFile(lua());
+  for (const char* piece : {"random.seed = 42", "setmetatable(main.globalVars[\"scores\"], _arrayMT)",
+                            "main.globalVars[\"grid\"][1][2] = 3", "loadValue(\"progress\", \"top\", false)",
+                            "saveValue(\"progress\", \"top\", best, true)", "engine.registerOnReady(function()",
+                            "setLevel(\"Start\")", "engine.everySeconds(2.0, ", "incrementLevel()",
+                            "engine_ = {}", "pcall(function() engine.restart() end)"}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+}
+
 TEST_F(ZrvCompilerRun, aGameWithoutMainCoroutineBlocksHasYieldCountZero) {
   const ProgramRun run = compileGame(R"(<Quillmoor3D name="empty"/>)", {"--meta-output", meta()});
   ASSERT_EQ(run.exitCode, 0) << run.err;

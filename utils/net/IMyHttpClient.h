@@ -26,6 +26,10 @@ class IMyHttpClient {
   virtual bool isUrlInCache(const std::string& url, std::string& urlPath) = 0;
   virtual bool getFromCache(const std::string& url, std::vector<std::uint8_t>& data) = 0;
   virtual bool addToCache(const std::string& url, const std::vector<std::uint8_t>& data, bool flat) = 0;
+  // The same under the URL's flat name (its file name, lower-cased), where
+  // GETs with flatCacheName store what they fetch.
+  virtual bool isUrlInFlatCache(const std::string& url) = 0;
+  virtual bool getFromFlatCache(const std::string& url, std::vector<std::uint8_t>& data) = 0;
   virtual void clearCache() = 0;
   virtual bool removeFromCache(const std::string& url) = 0;
   virtual bool hasActiveRequests() const = 0;

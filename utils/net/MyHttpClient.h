@@ -77,6 +77,8 @@ class MyHttpClient : public IMyHttpClient {
   bool isUrlInCache(const std::string& url, std::string& urlPath) override;
   bool getFromCache(const std::string& url, std::vector<std::uint8_t>& data) override;
   bool addToCache(const std::string& url, const std::vector<std::uint8_t>& data, bool flat) override;
+  bool isUrlInFlatCache(const std::string& url) override;
+  bool getFromFlatCache(const std::string& url, std::vector<std::uint8_t>& data) override;
   bool updateCache(const std::string& url, const std::vector<std::uint8_t>& data);
   bool removeFromCache(const std::string& url) override;
   bool removeCacheFile(const std::string& cacheFileName);

@@ -103,6 +103,18 @@ std::string MyHttpClient::cacheTargetFor(const std::string& url, bool flat) cons
   return file.empty() ? std::string() : cacheDir + file;
 }
 
+bool MyHttpClient::isUrlInFlatCache(const std::string& url) {
+  const std::string target = cacheTargetFor(url, true);
+  return !target.empty() && FileManager::fileSystemFileExists(target);
+}
+
+bool MyHttpClient::getFromFlatCache(const std::string& url, std::vector<std::uint8_t>& data) {
+  const std::string target = cacheTargetFor(url, true);
+  // Empty files count as missing, as under the full name.
+  if (target.empty() || FileManager::getFileSize(target) == 0) return false;
+  return FileManager::readBinaryFile(target, data);
+}
+
 void MyHttpClient::mapSkeletonName(const std::string& url) const {
   const std::string urlPath = getUrlPath(url);
   if (urlPath.empty() || !resourceListener) return;

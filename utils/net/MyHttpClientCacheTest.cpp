@@ -124,6 +124,22 @@ TEST_F(HttpClientTest, emptyCacheFileCountsAsMissing) {
   EXPECT_FALSE(client->addToCache(url("/x.png"), {}, false));
 }
 
+TEST_F(HttpClientTest, aFlatEntryIsFoundOnlyUnderTheFlatName) {
+  const std::string asset = url("/a/b/sub/Oak.MTL");
+  ASSERT_TRUE(client->addToCache(asset, bytes("lib"), true));
+  std::vector<std::uint8_t> data;
+  EXPECT_FALSE(client->isUrlInCache(asset)) << "the full name is sub/oak.mtl";
+  EXPECT_FALSE(client->getFromCache(asset, data));
+  EXPECT_TRUE(client->isUrlInFlatCache(asset));
+  ASSERT_TRUE(client->getFromFlatCache(asset, data));
+  EXPECT_EQ(data, bytes("lib"));
+
+  std::ofstream(client->getCacheDir() + "empty.mtl").close();
+  EXPECT_TRUE(client->isUrlInFlatCache(url("/a/b/empty.mtl")));
+  EXPECT_FALSE(client->getFromFlatCache(url("/a/b/empty.mtl"), data)) << "empty counts as missing";
+  EXPECT_FALSE(client->isUrlInFlatCache(url("/a/b/../x.mtl")));
+}
+
 TEST_F(HttpClientTest, removeFromCacheRemovesAnOldFlatCopy) {
   ASSERT_TRUE(client->addToCache(url("/a/b/c/d.png"), bytes("flat"), true));
   EXPECT_TRUE(fs::exists(client->getCacheDir() + "d.png"));

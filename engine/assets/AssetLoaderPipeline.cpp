@@ -1,0 +1,169 @@
+// The loading pipeline: collect, split local from remote, read or download,
+// cache and prepare each asset, bring in what models name, register the
+// cache with OGRE, then complete once.
+#include "engine/assets/AssetLoader.h"
+
+#include "engine/assets/AssetPathManager.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/lighting/MaterialManager.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/net/IMyHttpClient.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <pugixml.hpp>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* kLocalScheme = "local://";
+constexpr std::size_t kLocalSchemeLength = 8;
+
+bool isLocalUrl(const std::string& url) { return url.rfind(kLocalScheme, 0) == 0; }
+
+}  // namespace
+
+void AssetLoader::LoadXmlAssets(pugi::xml_document* document, Completion completion, Progress progress,
+                                int retries) {
+  if (!document) {
+    if (completion) completion();
+    return;
+  }
+  collectPlaneMaterials(document);
+  AssetUrlMap urlMap;
+  collectAssetNodesFromXml(document, urlMap, true);
+  const bool gate = startVideoWarmupFor(document);
+  // Nothing below reads the document again: it may be gone before the
+  // downloads end.
+  downloadAndProcessAssets(std::move(urlMap), wrapWithVideoWarmupGate(std::move(completion), gate),
+                           std::move(progress), retries);
+}
+
+void AssetLoader::LoadNodeAssets(const pugi::xml_node& element, int documentVersion, Completion completion,
+                                 int retries) {
+  std::vector<std::string> paths;
+  if (!HasAssets(element, paths)) {
+    if (completion) completion();
+    return;
+  }
+  AssetUrlMap urlMap;
+  for (const std::string& path : paths) {
+    const int version = assetPathManager->getAssetVersion(element, documentVersion);
+    std::string url = tryBuildAssetUrl(version, element.name(), path);
+    if (url.empty()) continue;
+    urlMap[url].push_back(AssetNode::of(element, path, url));
+  }
+  downloadAndProcessAssets(std::move(urlMap), std::move(completion), {}, retries);
+}
+
+bool AssetLoader::IsAssetsLoaded(pugi::xml_document* document) {
+  if (!document) return true;
+  AssetUrlMap urlMap;
+  collectAssetNodesFromXml(document, urlMap, false);
+  for (const auto& [url, records] : urlMap) {
+    const auto loaded = loadedAssets.find(url);
+    const bool urlLoaded = loaded != loadedAssets.end() && loaded->second;
+    for (const AssetNode& record : records) {
+      if (!isLoadedMaterial(record) && !urlLoaded) return false;
+    }
+  }
+  return true;
+}
+
+void AssetLoader::downloadAndProcessAssets(AssetUrlMap urlMap, Completion completion, Progress progress,
+                                           int retries) {
+  if (urlMap.empty()) {
+    if (completion) completion();
+    return;
+  }
+  Results localResults;
+  std::vector<std::string> remoteUrls;
+  partitionByLocality(urlMap, localResults, remoteUrls);
+  ZrvLog::message("AssetLoader: URLs to load: " + std::to_string(remoteUrls.size()) + " remote, " +
+                  std::to_string(localResults.size()) + " local");
+  processHttpResults(localResults, urlMap);
+  if (remoteUrls.empty() || !httpClient) {
+    for (const std::string& url : remoteUrls) ZrvLog::message("Failed to fetch data for url " + url);
+    finalizeAssetPipeline(std::move(localResults), std::move(completion), std::move(progress), retries);
+    return;
+  }
+  Progress downloadWindow = mapProgressWindow(progress, 0, 0.85);
+  httpClient->httpGetMulti(
+      remoteUrls,
+      [this, urlMap = std::move(urlMap), completion = std::move(completion),
+       laterWindow = mapProgressWindow(progress, 0.85, 1.0), retries,
+       localResults = std::move(localResults)](Results remoteResults) {
+        processHttpResults(remoteResults, urlMap);
+        remoteResults.insert(remoteResults.end(), localResults.begin(), localResults.end());
+        finalizeAssetPipeline(std::move(remoteResults), completion, laterWindow, retries);
+      },
+      true, retries, std::move(downloadWindow), false);
+}
+
+void AssetLoader::partitionByLocality(const AssetUrlMap& urlMap, Results& localResults,
+                                      std::vector<std::string>& remoteUrls) {
+  for (const auto& entry : urlMap) {
+    if (isLocalUrl(entry.first)) {
+      localResults.push_back(makeLocalRequestResult(entry.first));
+    } else {
+      remoteUrls.push_back(entry.first);
+    }
+  }
+}
+
+std::shared_ptr<HttpRequestData> AssetLoader::makeLocalRequestResult(const std::string& url) {
+  auto result = std::make_shared<HttpRequestData>();
+  result->url = url;
+  result->statusCode = 200;
+  result->completed = true;
+  const std::string rest = url.substr(kLocalSchemeLength);
+  const auto slash = rest.find('/');
+  if (slash != std::string::npos) {
+    result->success = LocalStorage::readLocalAsset(rest.substr(0, slash), rest.substr(slash + 1), result->responseBody);
+  }
+  return result;
+}
+
+void AssetLoader::processHttpResults(const Results& results, const AssetUrlMap& urlMap) {
+  for (const auto& result : results) {
+    if (result) processHttpResult(*result, urlMap);
+  }
+}
+
+void AssetLoader::processHttpResult(HttpRequestData& result, const AssetUrlMap& urlMap) {
+  // An empty body is no asset: it is neither cached nor marked.
+  if (!result.success || result.responseBody.empty()) {
+    ZrvLog::message("Failed to fetch data for url " + result.url);
+    return;
+  }
+  const auto found = urlMap.find(result.url);
+  if (found == urlMap.end()) return;
+  for (const AssetNode& record : found->second) proccessAssetNode(record, result.responseBody);
+  loadedAssets[result.url] = true;
+}
+
+void AssetLoader::proccessAssetNode(const AssetNode& record, std::vector<std::uint8_t>& bytes) {
+  if (isLocalUrl(record.url)) {
+    const std::string rest = record.url.substr(kLocalSchemeLength);
+    const auto slash = rest.find('/');
+    if (slash != std::string::npos) {
+      writeAssetToCache(FileManager::toLocalCacheFileName(rest.substr(slash + 1)), bytes);
+    }
+  } else if (httpClient && !httpClient->isUrlInCache(record.url)) {
+    httpClient->addToCache(record.url, bytes, false);
+  }
+  if (record.elementName != "Material" && record.elementName != "LoadSound") {
+    createMaterialFromTexture(record.assetPath, bytes);
+  }
+}
+
+void AssetLoader::finalizeAssetPipeline(Results results, Completion completion, Progress progress, int retries) {
+  Completion finalStep = [this, completion = std::move(completion)] {
+    if (engine) engine->setupAssets();
+    if (completion) completion();
+  };
+  discoverAndDownloadModelTextures(results, std::move(finalStep), std::move(progress), retries);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,99 @@
+#include "engine/assets/AssetLoader.h"
+#include "engine/assets/AssetTestFixture.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/lighting/MaterialManager.h"
+#include "testing/GlTestWindow.h"
+#include "testing/StubHttpServer.h"
+#include "utils/net/MyHttpClient.h"
+
+#include <OgreImage.h>
+#include <OgreMaterialManager.h>
+#include <OgreTextureManager.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A picture the image codecs read: one opaque pixel, as PNG.
+std::string onePixelPng() {
+  Ogre::Image image(Ogre::PF_BYTE_RGBA, 1, 1);
+  image.setColourAt(Ogre::ColourValue(0.5f, 0.25f, 1.0f), 0, 0, 0);
+  Ogre::DataStreamPtr encoded = image.encode("png");
+  return encoded->getAsString();
+}
+
+long materialCount() {
+  long count = 0;
+  for (auto it = Ogre::MaterialManager::getSingleton().getResourceIterator(); it.hasMoreElements(); it.moveNext()) {
+    ++count;
+  }
+  return count;
+}
+
+// The engine's loader in a GL window, fetching from a loopback stand-in.
+class AssetMaterialTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    engine = std::make_unique<Zorvane3DEngine>("ZrvAssetGlTests");
+    engine->setupHeadless(CodeSchema::fromFile(std::string(ZRV_TEST_MEDIA_DIR) + "/codeSchema.xml"));
+    loader = engine->getAssetLoader();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(engine->getHttpClient(), nullptr);
+  }
+  void TearDown() override {
+    loader.reset();
+    engine.reset();
+    GlTest::TearDown();
+  }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  StubHttpServer server;
+  ScopedWebRoot webRoot{server.baseUrl()};
+  std::unique_ptr<Zorvane3DEngine> engine;
+  std::shared_ptr<AssetLoader> loader;
+};
+
+TEST_F(AssetMaterialTest, onePictureNamedThreeTimesIsFetchedOnceAndMakesOneMaterial) {
+  server.reply("GET", "/editor/textures/Textures/Wood.PNG", StubReply::text(200, onePixelPng()));
+  server.reply("GET", "/editor/models/tree.obj", StubReply::text(200, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+  server.reply("GET", "/editor/models/tree.mtl", StubReply::text(200, "newmtl t\n"));
+  server.reply("GET", "/editor/sounds/jump.wav", StubReply::text(200, "RIFF"));
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(R"(<Quillmoor3D>
+      <Image picture="Textures/Wood.PNG"/><Image picture="Textures/Wood.PNG"/><Image picture="Textures/Wood.PNG"/>
+      <Model fileName="tree.obj"/><LoadSound fileName="jump.wav"/></Quillmoor3D>)"));
+  AssetUrlMap urlMap;
+  loader->collectAssetNodesFromXml(&document, urlMap, true);
+  ASSERT_EQ(urlMap.at(server.baseUrl() + "/editor/textures/Textures/Wood.PNG").size(), 3u);
+
+  const auto materialsBefore = materialCount();
+  int completions = 0;
+  loader->LoadXmlAssets(&document, [&] { ++completions; }, {}, 3);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (completions == 0 && std::chrono::steady_clock::now() < deadline) engine->getHttpClient()->pollEvents(10);
+  ASSERT_EQ(completions, 1);
+
+  std::size_t pictureRequests = 0;
+  for (const StubRequest& request : server.requests()) {
+    pictureRequests += request.path.find("Wood") != std::string::npos;
+  }
+  EXPECT_EQ(pictureRequests, 1u);
+  EXPECT_TRUE(engine->getMaterialManager()->isMaterialLoaded("textures/wood.png"));
+  EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("textures/wood.png", Ogre::RGN_DEFAULT));
+  const auto materialsAfter = materialCount();
+  EXPECT_EQ(materialsAfter - materialsBefore, 1) << "the model and the sound get none";
+  EXPECT_FALSE(gl().log().contains("Error while creating material"));
+  EXPECT_TRUE(loader->IsAssetsLoaded(&document));
+}
+
+}  // namespace

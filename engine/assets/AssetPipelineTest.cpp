@@ -1,0 +1,443 @@
+#include "engine/app/ZrvEvent.h"
+#include "engine/assets/AssetPipelineFixture.h"
+#include "engine/assets/VideoWarmup.h"
+#include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvLightManager.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <OgreMaterialManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace Zorvane3D::Testing {
+
+bool AssetPipelineTest::pollUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    client->pollEvents(10);
+  }
+  return true;
+}
+
+void AssetPipelineTest::load(const std::string& xml) {
+  ASSERT_TRUE(document.load_string(xml.c_str())) << xml;
+  pipeline->LoadXmlAssets(
+      &document, [this] { ++completions; }, [this](double value) { progress.push_back(value); }, 3);
+}
+
+std::string AssetPipelineTest::cacheDir() const { return FileManager::getAssetsCachePath("Zorvane3D") + "/"; }
+
+}  // namespace Zorvane3D::Testing
+
+namespace {
+
+// A glTF of one triangle, whose buffer is a data URI, with the given
+// primitives, materials, textures and images.
+std::string triangleGltf(const std::string& parts) {
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "buffers": [{"byteLength": 36,
+                 "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],)" +
+         parts + "}";
+}
+
+// The ship names an external texture.
+const std::string kShipGltf = triangleGltf(R"(
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+  "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+  "textures": [{"source": 0}], "images": [{"uri": "hull.png"}])");
+
+constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+// The stand-in's game: a version 1 OBJ in a sub-folder whose library names
+// two textures, two version 2 OBJs sharing a library not named after
+// either, a glTF, a picture and a sound.
+constexpr const char* kGame = R"(<Quillmoor3D>
+  <Model fileName="trees/oak.obj"/>
+  <Model version="2" fileName="42/car.obj"/>
+  <Model version="2" fileName="42/van.obj"/>
+  <Model fileName="ship.gltf"/>
+  <Image picture="Textures/Wood.PNG"/>
+  <LoadSound fileName="jump.wav"/>
+</Quillmoor3D>)";
+
+class AssetGameTest : public AssetPipelineTest {
+ protected:
+  void SetUp() override {
+    AssetPipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    serve("/editor/models/trees/oak.obj", std::string("mtllib oak.mtl\n") + kTriangleObj);
+    serve("/editor/models/trees/oak.mtl", "newmtl bark\nmap_Kd bark.png\nmap_bump maps\\Bark_N.png\n");
+    serve("/editor/models/trees/bark.png", "bark");
+    serve("/editor/models/trees/Bark_N.png", "bark-normals");
+    serve(v2 + "car.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
+    serve(v2 + "car.mtl", "# not used by the model\n");
+    serve(v2 + "van.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
+    serve(v2 + "van.mtl", "newmtl van\nmap_Kd paint.png\n");
+    serve(v2 + "paint.mtl", "newmtl paint\nmap_Kd paint.png\n");
+    serve(v2 + "paint.png", "paint");
+    serve("/editor/models/ship.gltf", kShipGltf);
+    serve("/editor/models/ship.bin", "unused buffer");
+    serve("/editor/models/hull.png", "hull");
+    serve("/editor/textures/Textures/Wood.PNG", "wood");
+    serve("/editor/sounds/jump.wav", "RIFF");
+  }
+
+  const std::string v2 = "/assets/users/000/42/models/";
+};
+
+TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgress) {
+  load(kGame);
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+
+  std::multiset<std::string> requested;
+  for (const StubRequest& request : server.requests()) requested.insert(request.path);
+  const std::multiset<std::string> expected = {
+      "/editor/models/trees/oak.obj", "/editor/models/trees/oak.mtl", "/editor/models/trees/bark.png",
+      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "car.mtl", v2 + "van.obj", v2 + "van.mtl",
+      v2 + "paint.mtl", v2 + "paint.png",
+      "/editor/models/ship.gltf", "/editor/models/ship.bin", "/editor/models/hull.png",
+      "/editor/textures/Textures/Wood.PNG", "/editor/sounds/jump.wav"};
+  EXPECT_EQ(requested, expected);
+
+  ASSERT_EQ(client->batches.size(), 3u) << "main assets, libraries, textures";
+  EXPECT_EQ(client->batches[0].size(), 10u);
+  EXPECT_EQ(client->batches[1], std::vector<std::string>{server.baseUrl() + v2 + "paint.mtl"});
+  EXPECT_EQ(client->batches[2].size(), 4u) << "paint.png once for both vans";
+  EXPECT_EQ(std::set<std::string>(client->batches[2].begin(), client->batches[2].end()),
+            (std::set<std::string>{server.baseUrl() + "/editor/models/trees/bark.png",
+                                   server.baseUrl() + "/editor/models/trees/Bark_N.png",
+                                   server.baseUrl() + v2 + "paint.png", server.baseUrl() + "/editor/models/hull.png"}));
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Downloading 1 companion files (e.g. .mtl) from model files"), 1u);
+
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress never goes back";
+  EXPECT_GE(progress.front(), 0.0);
+  EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+  for (const double mark : {0.85, 0.925}) {
+    EXPECT_NE(std::find_if(progress.begin(), progress.end(), [&](double v) { return std::abs(v - mark) < 1e-9; }),
+              progress.end())
+        << "a phase ends at " << mark;
+  }
+
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(countLinesWith(ogre.log(), "Added resource location '" + FileManager::getAssetsCachePath("Zorvane3D")),
+            1u)
+      << "one setupAssets";
+  EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists(Ogre::RGN_DEFAULT, "bark_n.png"))
+      << "textures were in the cache when it was registered";
+  EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
+  for (const char* file : {"trees/oak.obj", "trees/oak.mtl", "bark.png", "bark_n.png", "paint.mtl", "paint.png",
+                           "hull.png", "textures/wood.png", "jump.wav", "000/42/models/car.obj"}) {
+    EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
+  }
+
+  // Second play: everything comes from the cache, inside the call.
+  pipeline->Clear();
+  EXPECT_FALSE(pipeline->IsAssetsLoaded(&document));
+  const std::size_t before = server.requestCount();
+  progress.clear();
+  load(kGame);
+  EXPECT_EQ(completions, 2) << "completes inside LoadXmlAssets";
+  EXPECT_EQ(server.requestCount(), before);
+  EXPECT_EQ(client->batches.size(), 4u) << "only the main assets, answered by the cache";
+  EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
+}
+
+TEST_F(AssetPipelineTest, failuresAreLoggedOnceAndLeaveNothingBehind) {
+  serve("/editor/textures/missing.png", "no", 404);
+  serve("/editor/textures/broken.png", "down", 500);
+  serve("/editor/textures/empty.png", "");
+  load(R"(<Quillmoor3D><Image picture="missing.png"/><Image picture="broken.png"/><Image picture="empty.png"/>
+          </Quillmoor3D>)");
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  EXPECT_EQ(server.requestCount(), 6u) << "1 + 4 (3 retries) + 1";
+  for (const char* name : {"missing.png", "broken.png", "empty.png"}) {
+    EXPECT_EQ(countLines(ogre.log(), "Failed to fetch data for url " + server.baseUrl() + "/editor/textures/" + name),
+              1u)
+        << name;
+    EXPECT_FALSE(fs::exists(cacheDir() + name)) << name;
+    EXPECT_FALSE(engine->getMaterialManager()->isMaterialLoaded(name)) << name;
+  }
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(pipeline->IsAssetsLoaded(&document));
+}
+
+TEST_F(AssetPipelineTest, anEmptyDocumentCompletesInsideTheCallWithoutProgressOrSetup) {
+  load("<Quillmoor3D><Plane texture=\"grass.png\"/></Quillmoor3D>");
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(progress.empty());
+  EXPECT_EQ(countLinesWith(ogre.log(), "Added resource location"), 0u);
+  EXPECT_EQ(countLinesWith(ogre.log(), "AssetLoader: URLs to load"), 0u);
+  EXPECT_TRUE(client->batches.empty());
+  EXPECT_EQ(pipeline->getPlaneTextures().count("grass.png"), 1u);
+  EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
+  EXPECT_TRUE(pipeline->IsAssetsLoaded(nullptr));
+}
+
+TEST_F(AssetPipelineTest, localAssetsAreCopiedInsideTheCallAndNamesFromFilesStayInTheCache) {
+  const auto put = [](const std::string& type, const std::string& name, const std::string& text) {
+    std::ofstream(LocalStorage::getAssetFilePath(type, name), std::ios::binary) << text;
+  };
+  put("models", "hut.obj", std::string("mtllib ../../x.mtl\nmtllib /etc/y.mtl\nmtllib hut.mtl\n") + kTriangleObj);
+  put("models", "hut.mtl", "newmtl a\nmap_Kd /etc/x.png\nmap_Ka C:\\t\\bark.png\n");
+  put("textures", "x.png", "x");
+  put("textures", "bark.png", "bark");
+  const fs::path outside = fs::path(LocalStorage::getAssetsPath("models")).parent_path().parent_path() / "x.mtl";
+  std::ofstream(outside) << "map_Kd z.png";
+
+  std::set<fs::path> before;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) before.insert(entry.path());
+  load(R"(<Quillmoor3D><Model fileName="local:hut.obj"/></Quillmoor3D>)");
+
+  EXPECT_EQ(completions, 1) << "completes inside the call";
+  EXPECT_TRUE(progress.empty());
+  EXPECT_TRUE(client->batches.empty());
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: URLs to load: 0 remote, 2 local"), 1u);
+  std::set<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+    if (before.count(entry.path()) || !entry.is_regular_file()) continue;
+    written.insert(fs::relative(entry.path(), cacheDir()).generic_string());
+  }
+  EXPECT_EQ(written, (std::set<std::string>{"local_hut.obj", "local_hut.mtl", "hut.mtl", "x.png", "bark.png"}));
+  EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
+}
+
+TEST_F(AssetPipelineTest, namesInDownloadedFilesOnlyReachTheModelsFolder) {
+  serve("/editor/models/hill.obj", std::string("mtllib ../up.mtl\nmtllib /abs.mtl\nmtllib lib.mtl\n") + kTriangleObj);
+  serve("/editor/models/hill.mtl", "newmtl h\n");
+  serve("/editor/models/lib.mtl", "newmtl l\nmap_Kd C:\\t\\bark.png\nmap_Ka /etc/x.png\n");
+  serve("/editor/models/bark.png", "bark");
+  serve("/editor/models/x.png", "x");
+  load(R"(<Quillmoor3D><Model fileName="hill.obj"/></Quillmoor3D>)");
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  std::multiset<std::string> requested;
+  for (const StubRequest& request : server.requests()) requested.insert(request.path);
+  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/hill.mtl",
+                                                   "/editor/models/lib.mtl", "/editor/models/bark.png",
+                                                   "/editor/models/x.png"}));
+  for (const char* name : {"../up.mtl", "/abs.mtl"}) {
+    EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping material library '") + name + "' of " +
+                                         server.baseUrl() + "/editor/models/hill.obj"),
+              1u)
+        << name;
+  }
+  for (const char* file : {"lib.mtl", "bark.png", "x.png"}) EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
+}
+
+TEST_F(AssetPipelineTest, oneElementLoadsItsOwnAssetsWithoutProgress) {
+  serve("/editor/models/rock.obj", kTriangleObj);
+  serve("/editor/models/rock.mtl", "newmtl r\n");
+  ASSERT_TRUE(document.load_string(R"(<Quillmoor3D><Model fileName="rock.obj"><Model fileName="child.obj"/></Model>
+                                        <Rotate/></Quillmoor3D>)"));
+  int done = 0;
+  pipeline->LoadNodeAssets(document.child("Quillmoor3D").child("Rotate"), 1, [&] { ++done; }, 3);
+  EXPECT_EQ(done, 1) << "no assets: at once";
+  pipeline->LoadNodeAssets(document.child("Quillmoor3D").child("Model"), 1, [&] { ++done; }, 3);
+  ASSERT_TRUE(pollUntil([&] { return done == 2; }));
+  EXPECT_EQ(server.requestCount(), 2u) << "not the child's model";
+  EXPECT_TRUE(fs::exists(cacheDir() + "rock.obj"));
+}
+
+// The stand-in holds the picture; the document goes away before it comes.
+TEST_F(AssetPipelineTest, aReplyArrivingAfterTheDocumentIsGoneStillCompletes) {
+  StubReply held = StubReply::text(200, "late");
+  held.delay = 300ms;
+  server.reply("GET", "/editor/textures/late.png", held);
+  auto game = std::make_unique<pugi::xml_document>();
+  ASSERT_TRUE(
+      game->load_string(R"(<Quillmoor3D><Image picture="late.png"/><Image picture="late.png"/></Quillmoor3D>)"));
+  pipeline->LoadXmlAssets(game.get(), [this] { ++completions; }, {}, 3);
+  ASSERT_TRUE(pollUntil([&] { return server.requestCount() > 0; }));
+  game.reset();
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(fs::exists(cacheDir() + "late.png"));
+}
+
+// A warm-up that runs until the test lets it end.
+class HeldWarmup : public VideoWarmup {
+ public:
+  void warmUp() override {
+    ++threads;
+    std::unique_lock lock(mutex);
+    released.wait(lock, [this] { return open; });
+    done = true;
+  }
+  bool isWarmedUp() const override { return done; }
+  bool isWarmupStarted() const override { return threads > 0; }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    released.notify_all();
+  }
+  bool waitStarted() const {
+    for (int i = 0; i < 500 && threads == 0; ++i) std::this_thread::sleep_for(10ms);
+    return threads > 0;
+  }
+
+  std::atomic<int> threads{0};
+  std::atomic<bool> done{false};
+
+ private:
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+};
+
+class VideoGateTest : public AssetPipelineTest {
+ protected:
+  void SetUp() override {
+    AssetPipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    pipeline->setVideoWarmup(warmup);
+  }
+  void TearDown() override {
+    warmup->release();
+    // Two frame ends: the gate's listener is removed.
+    engine->executeDeferredActions();
+    engine->executeDeferredActions();
+    AssetPipelineTest::TearDown();
+  }
+  void frame() {
+    engine->fireEvents(ZrvEventEnum::FrameRenderingQueued,
+                       std::make_shared<ZrvEvent>(ZrvEventEnum::FrameRenderingQueued));
+  }
+
+  std::shared_ptr<HeldWarmup> warmup = std::make_shared<HeldWarmup>();
+};
+
+TEST_F(VideoGateTest, theGameStartsAtTheFirstFrameAfterTheWarmUp) {
+  for (const char* xml : {"<Quillmoor3D><Video/></Quillmoor3D>",
+                          "<Quillmoor3D><Script code=\"videoplayer:play()\"/></Quillmoor3D>"}) {
+    SCOPED_TRACE(xml);
+    completions = 0;
+    warmup = std::make_shared<HeldWarmup>();
+    pipeline->setVideoWarmup(warmup);
+    load(xml);
+    ASSERT_TRUE(warmup->waitStarted());
+    frame();
+    EXPECT_EQ(completions, 0) << "held while the warm-up runs";
+    load(xml);
+    warmup->release();
+    for (int i = 0; i < 500 && !warmup->isWarmedUp(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(warmup->threads, 1) << "one warm-up thread";
+    EXPECT_EQ(completions, 0);
+    frame();
+    EXPECT_EQ(completions, 2) << "both loads, at the first frame after";
+    frame();
+    EXPECT_EQ(completions, 2);
+    engine->executeDeferredActions();
+    engine->executeDeferredActions();
+  }
+  // A warm player holds nothing back.
+  completions = 0;
+  load("<Quillmoor3D><Video/></Quillmoor3D>");
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(warmup->threads, 1);
+}
+
+TEST_F(VideoGateTest, aWarmUpThatNeverEndsIsLoggedAndPassedAtTheTimeOut) {
+  pipeline->setVideoWarmupTimeout(50ms);
+  load("<Quillmoor3D><Video/></Quillmoor3D>");
+  frame();
+  EXPECT_EQ(completions, 0);
+  std::this_thread::sleep_for(60ms);
+  frame();
+  frame();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Video warm-up did not finish within 50 ms; starting without it"), 1u);
+  EXPECT_EQ(countLinesWith(ogre.log(), "AssetLoader: Video warm-up"), 1u) << "said once";
+}
+
+TEST_F(AssetPipelineTest, runtimeSettingsFollowTheElementsAttributes) {
+  Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("bark", Ogre::RGN_DEFAULT);
+  material->createTechnique()->createPass();
+  material->setReceiveShadows(true);
+  ASSERT_TRUE(document.load_string(R"(<Quillmoor3D><Model shadowType="None" lightPicker="sun"/>
+                                        <Model bothSides="1"/><Model bothSides="true"/><Model/></Quillmoor3D>)"));
+  const pugi::xml_node first = document.first_child().first_child();
+  ZrvLightManager::getInstance()->clearShadowRequirements();
+  pipeline->applyMaterialRuntimeSettings(first, "bark");
+  const auto materials = engine->getMaterialManager();
+  EXPECT_EQ(materials->getMaterialShadowType("bark"), "None");
+  EXPECT_EQ(materials->resolveEffectiveLightPicker("bark"), "sun");
+  EXPECT_FALSE(ZrvLightManager::getInstance()->lightNeedsShadows("sun")) << "no light marked";
+  EXPECT_FALSE(material->getReceiveShadows());
+
+  const std::pair<pugi::xml_node, bool> bothSides[] = {
+      {first, false}, {first.next_sibling(), true}, {first.next_sibling().next_sibling(), false},
+      {document.first_child().last_child(), false}};
+  for (const auto& [element, expected] : bothSides) {
+    EXPECT_EQ(pipeline->determineBothSides(element, "bark"), expected) << element.attribute("bothSides").value();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssetModelFiles, modelUrlsKeepTheirCaseAndLoseTheirQuery) {
+  struct Case {
+    std::string url;
+    bool model;
+    std::string extension, base;
+  };
+  const Case cases[] = {
+      {"http://h/editor/models/trees/oak.obj?v=2", true, "obj", "http://h/editor/models/trees/"},
+      {"http://h/editor/models/Ship.GLTF", true, "GLTF", "http://h/editor/models/"},
+      {"http://h/editor/models/rig.md5mesh", true, "md5mesh", "http://h/editor/models/"},
+      {"http://h/editor/textures/wood.png", false, "png", "http://h/editor/textures/"},
+      {"http://h/editor/models/oak.obj.png", false, "png", "http://h/editor/models/"},
+      {"local://models/hut.obj", true, "obj", "local://models/"},
+      {"nodots", false, "", "nodots/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AssetLoader::isModelFileUrl(c.url), c.model) << c.url;
+    EXPECT_EQ(AssetLoader::extractUrlExtension(c.url), c.extension) << c.url;
+    EXPECT_EQ(AssetLoader::extractUrlBaseDir(c.url), c.base) << c.url;
+  }
+}
+
+TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
+  HeadlessOgre ogre;
+  const std::string gltf = triangleGltf(R"(
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0},
+                               {"attributes": {"POSITION": 0}, "material": 1}]}],
+    "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}, "normalTexture": {"index": 1}},
+                  {"pbrMetallicRoughness": {"baseColorTexture": {"index": 2}}}],
+    "textures": [{"source": 0}, {"source": 1}, {"source": 2}],
+    "images": [{"uri": "sub/dir/Bark.png"}, {"uri": "bark_n.png"},
+               {"uri": "data:image/png;base64,iVBORw0KGgo=", "name": "inline"}])");
+  EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({gltf.begin(), gltf.end()}, "gltf"),
+            (std::vector<std::string>{"Bark.png", "bark_n.png"}));
+
+  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({}, "gltf").empty());
+  const std::string garbage = "{ not a model";
+  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({garbage.begin(), garbage.end()}, "gltf").empty());
+  EXPECT_TRUE(ogre.log().contains("extractTexturePathsFromModel: Failed to import model with extension 'gltf'"));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/script/CommandBase.h"
+
+namespace Zorvane3D {
+
+// `OnReady`: runs its children once, when the game has finished loading.
+class OnReadyParser final : public CommandBase {
+ public:
+  ScriptResult getScript(std::string name, pugi::xml_node& element) override;
+};
+
+}  // namespace Zorvane3D

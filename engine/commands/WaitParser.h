@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/script/CommandBase.h"
+
+namespace Zorvane3D {
+
+// `Wait`: runs its children where the code around it passes while the game
+// runs, at most once per interval; the first pass always runs them.
+class WaitParser final : public CommandBase {
+ public:
+  ScriptResult getScript(std::string name, pugi::xml_node& element) override;
+};
+
+}  // namespace Zorvane3D
