@@ -7,10 +7,16 @@
 namespace Zorvane3D {
 
 std::string ZrvGuid::generate() {
-  thread_local std::random_device device;
-  thread_local std::uniform_int_distribution<std::uint64_t> distribution;
-  std::uint64_t high = distribution(device);
-  std::uint64_t low = distribution(device);
+  // Seeded once per thread from the random device: reading the device for
+  // every identifier was a measurable share of compiling a large game, and
+  // identifiers need to be unique, not unpredictable.
+  thread_local std::mt19937_64 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }();
+  std::uint64_t high = generator();
+  std::uint64_t low = generator();
   high = (high & ~std::uint64_t{0xF000}) | std::uint64_t{0x4000};
   low = (low & ~(std::uint64_t{0x3} << 62)) | (std::uint64_t{0x2} << 62);
 

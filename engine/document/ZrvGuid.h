@@ -10,8 +10,8 @@ class ZrvGuid {
  public:
   ZrvGuid() = delete;
 
-  // Drawn from the platform's non-deterministic random device; each thread
-  // keeps its own device and distribution.
+  // Drawn from a generator of each thread's own, seeded from the platform's
+  // non-deterministic random device.
   static std::string generate();
 };
 

@@ -2,48 +2,19 @@
 // headless engine: isCollidingWith("") of one cube among many colliding
 // cubes, none touching, and one frame of ray casts with one ray per object.
 // Usage: ZrvPhysicsBenchmark [runs]
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/HeadlessBenchmark.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
-#include <OgreLogManager.h>
-#include <OgreMaterialManager.h>
-#include <OgreRoot.h>
-#include <OgreSceneManager.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using namespace Zorvane3D;
-
-class BenchmarkEngine : public Zorvane3DEngine {
- public:
-  BenchmarkEngine() : Zorvane3DEngine("ZrvPhysicsBenchmark") {}
-  void useScene(Ogre::SceneManager* manager) {
-    sceneManager = manager;
-    rootSceneNode = manager->getRootSceneNode();
-    setupPhysics();
-    running = true;
-  }
-};
-
-double medianMilliseconds(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using Benchmark::medianMilliseconds;
 
 // `count` moving cubes on a grid 300 units apart, registered and colliding.
 std::vector<std::shared_ptr<ZrvCubePrimitive>> placeCubes(int count) {
@@ -52,7 +23,9 @@ std::vector<std::shared_ptr<ZrvCubePrimitive>> placeCubes(int count) {
     auto cube = std::make_shared<ZrvCubePrimitive>();
     cube->init();
     cube->addToScene(nullptr);
-    cube->setPosition(Ogre::Vector3(300.0f * static_cast<float>(index % 50), 0, 300.0f * static_cast<float>(index / 50)));
+    const auto column = static_cast<float>(index % 50);
+    const auto row = static_cast<float>(index / 50);
+    cube->setPosition(Ogre::Vector3(300.0f * column, 0, 300.0f * row));
     cube->setCollision(1);
     cubes.push_back(cube);
   }
@@ -64,14 +37,9 @@ std::vector<std::shared_ptr<ZrvCubePrimitive>> placeCubes(int count) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
 
-  Ogre::LogManager logs;
-  logs.createLog("benchmark", true, false, true);
-  Ogre::DefaultHardwareBufferManager buffers;
-  Ogre::Root root("", "", "");
-  Ogre::MaterialManager::getSingleton().initialise();
-  Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  BenchmarkEngine engine;
-  engine.useScene(root.createSceneManager());
+  Benchmark::HeadlessScene scene("ZrvPhysicsBenchmark");
+  scene.startRunning();
+  Zorvane3DEngine& engine = scene.getEngine();
 
   std::printf("median of %d runs\n", runs);
   {

@@ -21,7 +21,6 @@
 
 class btCollisionShape;
 class btRigidBody;
-class btVector3;
 
 namespace Zorvane3D {
 
@@ -199,6 +198,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   virtual void RotateTowards(std::string target, float rotationX, float rotationY, float rotationZ, int xAngle,
                              int yAngle, int zAngle, float step);
 
+  // Physics hook of the frame step.
+  virtual void syncSceneNodesFromPhysics() {}
+
   // Moves the node so that its mesh bounds are centred on where it was,
   // once, for an object with a body.
   virtual void applyBoundsCenterShift();
@@ -242,6 +244,13 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   ZrvBase3D* getParentObject() const;
   bool parentModelIsMesh() const;
   static ZrvBase3D* fromNode(const Ogre::Node* node);
+
+  // Rigid body (null when the object has none). enableRigidBody puts it
+  // back into the dynamics world, disableRigidBody takes it out.
+  btRigidBody* getRigidBody() const { return rigidBody; }
+  void setRigidBody(btRigidBody* body) { rigidBody = body; }
+  void enableRigidBody();
+  void disableRigidBody();
 
   // Rotation pipeline: the angles read from the node, the quaternion the
   // angles stand for, and whether that still is the node's orientation.
@@ -498,13 +507,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // stored. Bodies are built by the engine's dynamics world, which owns
   // them: releaseRigidBody takes the body out of the world and deletes it.
   // Every rebuild keeps the settings and the motion of the old body.
-  btRigidBody* getRigidBody() const { return rigidBody; }
-  // Hands the object a body someone else owns (tests); it is never deleted.
-  void setRigidBody(btRigidBody* body) { rigidBody = body; }
-  void enableRigidBody();
-  void disableRigidBody();
   void releaseRigidBody();
-  void destroyRigidBody() { releaseRigidBody(); }
   virtual void setCollision(int on);
   int getCollision() const { return collision ? 1 : 0; }
   void setCollisionShape(Bullet::ColliderType kind);
@@ -573,7 +576,6 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void refreshEulersFromBody();
   // Forgets the cached contact pairs of the body and who pushed it last.
   virtual void resetCollision();
-  virtual void syncSceneNodesFromPhysics() {}
 
   // Pushes: a world direction, or the local one (local z negated) when
   // `local` is set, or towards `target` when named; strength in script
@@ -760,9 +762,11 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool rayLimitLogged = false;
   void setGravityAxis(int axis, float value);
   void setVelocityAxis(bool angular, int axis, float value);
+  // The body's velocity axis in script units (angular: radians per
+  // second), or the stored one without a body.
   float readVelocityAxis(bool angular, int axis) const;
-  // The body's value in script units, or the stored one without a body.
-  float readBodyAxis(const btVector3* bodyValue, int axis, float stored, bool scaled) const;
+  // Scene units in one script unit (the engine's; 100 without one).
+  float physicsScale() const;
   // Re-applies the settings a rebuilt body must keep.
   void applyBodySettings(const Ogre::Vector3& linearVelocity, const Ogre::Vector3& angularVelocity);
   // Moves the body between the static and moving lists of the world.

@@ -19,6 +19,14 @@ constexpr const char* kAxisNames[] = {"X", "Y", "Z"};
 
 float atLeastMinimumSize(float value) { return value > 0.001f ? value : 0.001f; }
 
+// A body's value in script units (divided by the engine's scale when
+// `scale` is not 0), or the stored one without a body.
+float bodyAxis(const btVector3* bodyValue, int axis, float stored, float scale) {
+  if (!bodyValue) return stored;
+  const float value = (*bodyValue)[axis];
+  return scale != 0 ? value / scale : value;
+}
+
 void giveOwnGravity(btRigidBody& body, const btVector3& gravity) {
   // Kept when the body re-enters the world or the world's gravity changes.
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -26,6 +34,8 @@ void giveOwnGravity(btRigidBody& body, const btVector3& gravity) {
 }
 
 }  // namespace
+
+float ZrvBase3D::physicsScale() const { return engine ? engine->getPhysicsScale() : 100.0f; }
 
 void ZrvBase3D::setFriction(float value) {
   friction = value > 0 ? value : 0.0f;
@@ -40,9 +50,15 @@ void ZrvBase3D::setRestitution(float value) {
 void ZrvBase3D::setGravityX(float value) { setGravityAxis(0, value); }
 void ZrvBase3D::setGravityY(float value) { setGravityAxis(1, value); }
 void ZrvBase3D::setGravityZ(float value) { setGravityAxis(2, value); }
-float ZrvBase3D::getGravityX() const { return readBodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 0, gravityX, true); }
-float ZrvBase3D::getGravityY() const { return readBodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 1, gravityY, true); }
-float ZrvBase3D::getGravityZ() const { return readBodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 2, gravityZ, true); }
+float ZrvBase3D::getGravityX() const {
+  return bodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 0, gravityX, physicsScale());
+}
+float ZrvBase3D::getGravityY() const {
+  return bodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 1, gravityY, physicsScale());
+}
+float ZrvBase3D::getGravityZ() const {
+  return bodyAxis(rigidBody ? &rigidBody->getGravity() : nullptr, 2, gravityZ, physicsScale());
+}
 
 void ZrvBase3D::setGravityAxis(int axis, float value) {
   float* const members[] = {&gravityX, &gravityY, &gravityZ};
@@ -50,14 +66,8 @@ void ZrvBase3D::setGravityAxis(int axis, float value) {
   ownGravity = true;
   if (!rigidBody) return;
   guardedObjectStep(std::string("setting gravity") + kAxisNames[axis], name, [this] {
-    giveOwnGravity(*rigidBody, btVector3(gravityX, gravityY, gravityZ) * engine->getPhysicsScale());
+    giveOwnGravity(*rigidBody, btVector3(gravityX, gravityY, gravityZ) * physicsScale());
   });
-}
-
-float ZrvBase3D::readBodyAxis(const btVector3* bodyValue, int axis, float stored, bool scaled) const {
-  if (!bodyValue) return stored;
-  const float value = (*bodyValue)[axis];
-  return scaled && engine ? value / engine->getPhysicsScale() : value;
 }
 
 void ZrvBase3D::setLinearVelocityX(float value) { setVelocityAxis(false, 0, value); }
@@ -78,8 +88,8 @@ float ZrvBase3D::readVelocityAxis(bool angular, int axis) const {
   const float stored[] = {angular ? angularVelocityX : linearVelocityX, angular ? angularVelocityY : linearVelocityY,
                           angular ? angularVelocityZ : linearVelocityZ};
   if (!rigidBody) return stored[axis];
-  return readBodyAxis(angular ? &rigidBody->getAngularVelocity() : &rigidBody->getLinearVelocity(), axis,
-                      stored[axis], !angular);
+  return bodyAxis(angular ? &rigidBody->getAngularVelocity() : &rigidBody->getLinearVelocity(), axis, stored[axis],
+                  angular ? 0.0f : physicsScale());
 }
 
 void ZrvBase3D::setVelocityAxis(bool angular, int axis, float value) {
@@ -97,7 +107,7 @@ void ZrvBase3D::setVelocityAxis(bool angular, int axis, float value) {
       rigidBody->setAngularVelocity(velocity);
     } else {
       btVector3 velocity = rigidBody->getLinearVelocity();
-      velocity[axis] = value * engine->getPhysicsScale();
+      velocity[axis] = value * physicsScale();
       rigidBody->setLinearVelocity(velocity);
     }
     rigidBody->activate();
@@ -114,7 +124,7 @@ void ZrvBase3D::applyBodySettings(const Ogre::Vector3& linearVelocity, const Ogr
   setFriction(friction);
   setRestitution(restitution);
   if (!rigidBody) return;
-  if (ownGravity) giveOwnGravity(*rigidBody, btVector3(gravityX, gravityY, gravityZ) * engine->getPhysicsScale());
+  if (ownGravity) giveOwnGravity(*rigidBody, btVector3(gravityX, gravityY, gravityZ) * physicsScale());
   if (staticBody) return;
   rigidBody->setLinearVelocity(btVector3(linearVelocity.x, linearVelocity.y, linearVelocity.z));
   rigidBody->setAngularVelocity(btVector3(angularVelocity.x, angularVelocity.y, angularVelocity.z));

@@ -9,6 +9,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace Zorvane3D {
 
@@ -25,6 +27,20 @@ bool boundsApart(const btCollisionObject& a, const btCollisionObject& b) {
     if (second->m_aabbMin[axis] > first->m_aabbMax[axis] + 1.0f) return true;
   }
   return false;
+}
+
+// Resolves a push and gives it to the body at its centre, waking it without
+// forcing; a failure is logged as "Error <words> object '<name>'".
+void pushCentrally(btRigidBody* body, const std::string& objectName, const char* words,
+                   void (btRigidBody::*apply)(const btVector3&), const std::function<bool(Ogre::Vector3&)>& resolve) {
+  if (!body) return;
+  guardedStep(kSceneWarning + std::string("Error ") + words + " object '" + objectName + "': ",
+              kSceneWarning + std::string("Unknown error ") + words + " object '" + objectName + "'", [&] {
+                Ogre::Vector3 push;
+                if (!resolve(push)) return;
+                (body->*apply)(btVector3(push.x, push.y, push.z));
+                body->activate(false);
+              });
 }
 
 }  // namespace
@@ -50,26 +66,16 @@ bool ZrvBase3D::resolveForceVector(float x, float y, float z, float localX, floa
 
 void ZrvBase3D::applyCenteralImpulse(float x, float y, float z, float localX, float localY, float localZ,
                                      float power, int local, std::string target) {
-  if (!rigidBody) return;
-  guardedStep(kSceneWarning + std::string("Error applying impulse to object '") + name + "': ",
-              kSceneWarning + std::string("Unknown error applying impulse to object '") + name + "'", [&] {
-                Ogre::Vector3 push;
-                if (!resolveForceVector(x, y, z, localX, localY, localZ, power, local, target, push, 2.0f)) return;
-                rigidBody->applyCentralImpulse(btVector3(push.x, push.y, push.z));
-                rigidBody->activate(false);
-              });
+  pushCentrally(rigidBody, name, "applying impulse to", &btRigidBody::applyCentralImpulse, [&](Ogre::Vector3& push) {
+    return resolveForceVector(x, y, z, localX, localY, localZ, power, local, target, push, 2.0f);
+  });
 }
 
 void ZrvBase3D::applyCentralForce(float x, float y, float z, float localX, float localY, float localZ, float power,
                                   int local, std::string target) {
-  if (!rigidBody) return;
-  guardedStep(kSceneWarning + std::string("Error applying force to object '") + name + "': ",
-              kSceneWarning + std::string("Unknown error applying force to object '") + name + "'", [&] {
-                Ogre::Vector3 push;
-                if (!resolveForceVector(x, y, z, localX, localY, localZ, power, local, target, push, 2.0f)) return;
-                rigidBody->applyCentralForce(btVector3(push.x, push.y, push.z));
-                rigidBody->activate(false);
-              });
+  pushCentrally(rigidBody, name, "applying force to", &btRigidBody::applyCentralForce, [&](Ogre::Vector3& push) {
+    return resolveForceVector(x, y, z, localX, localY, localZ, power, local, target, push, 2.0f);
+  });
 }
 
 void ZrvBase3D::stopMotion() {
