@@ -12,6 +12,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -35,7 +37,7 @@ void ZrvGroup::setCollision(int on) {
   collision = on != 0;
   try {
     if (on == 0) {
-      destroyRigidBody();
+      releaseRigidBody();
     } else {
       buildCollider();
     }
@@ -71,7 +73,7 @@ bool ZrvGroup::buildCollider() { return subModelCollision ? createCompoundCollis
 void ZrvGroup::rebuildCollisionIfNeeded() {
   if (!collision || !rigidBody) return;
   try {
-    destroyRigidBody();
+    releaseRigidBody();
     buildCollider();
   } catch (const std::exception& error) {
     ZrvLog::message("Error rebuilding collision for ZrvGroup '" + name + "': " + error.what());
@@ -89,18 +91,31 @@ bool ZrvGroup::createCompoundCollision() {
   // the boxes.
   Placement start;
   start.scale = node->getScale();
-  addChildrenToCompound(compound.get(), *this, start);
+  addChildrenToCompound(compound.get(), *node, start);
   if (compound->getNumChildShapes() == 0) return createBoxCollision();
   colliderType = Bullet::CT_BOX;
   // The world deletes the boxes with the compound when it releases the body.
   return attachRigidBodyFromShape(compound.release());
 }
 
-void ZrvGroup::addChildrenToCompound(btCompoundShape* compound, const ZrvBase3D& parent,
-                                     const Placement& placement) {
-  for (const std::shared_ptr<ZrvBase3D>& child : parent.getChilds()) {
-    if (!child || !child->getNode()) continue;
-    const Placement at = placement.then(*child->getNode());
+void ZrvGroup::addChildrenToCompound(btCompoundShape* compound, const Ogre::Node& parent, const Placement& placement) {
+  // Depth first, a node's own box before those below it, without
+  // recursion: documents may nest deeply.
+  std::vector<std::pair<const Ogre::Node*, Placement>> pending;
+  const auto pushChildren = [&pending](const Ogre::Node& node, const Placement& at) {
+    for (auto index = static_cast<int>(node.numChildren()) - 1; index >= 0; --index) {
+      const Ogre::Node* child = node.getChild(static_cast<unsigned short>(index));
+      pending.emplace_back(child, at.then(*child));
+    }
+  };
+  pushChildren(parent, placement);
+  while (!pending.empty()) {
+    const auto [childNode, at] = pending.back();
+    pending.pop_back();
+    pushChildren(*childNode, at);
+    // Pivot and other helper nodes carry no object of their own.
+    const ZrvBase3D* child = fromNode(childNode);
+    if (!child || child->getNode() != childNode) continue;
     // Without a usable mesh: half the child's collision size, on its node.
     Ogre::Vector3 halfExtents(0.5f * child->getCollisionWidth(), 0.5f * child->getCollisionHeight(),
                               0.5f * child->getCollisionDepth());
@@ -120,7 +135,6 @@ void ZrvGroup::addChildrenToCompound(btCompoundShape* compound, const ZrvBase3D&
     halfExtents.makeCeil(Ogre::Vector3(kMinimumHalfExtent));
     auto box = std::make_unique<btBoxShape>(toBullet(halfExtents));
     compound->addChildShape(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), toBullet(origin)), box.release());
-    addChildrenToCompound(compound, *child, at);
   }
 }
 

@@ -41,9 +41,10 @@ class ZrvGroup : public ZrvBase3D {
     Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
     Placement then(const Ogre::Node& child) const;
   };
-  // Adds one box per descendant of `parent` (placed at `placement`),
-  // depth first.
-  void addChildrenToCompound(btCompoundShape* compound, const ZrvBase3D& parent, const Placement& placement);
+  // Adds one box per object hung below `parent` (placed at `placement`),
+  // depth first. The scene graph is walked, not the children lists: a
+  // document hangs its members under the group's node.
+  void addChildrenToCompound(btCompoundShape* compound, const Ogre::Node& parent, const Placement& placement);
 
   static void initLua(lua_State* L);
 
