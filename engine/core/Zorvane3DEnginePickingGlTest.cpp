@@ -1,11 +1,8 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/core/PickingTestMeshes.h"
+#include "engine/core/SuiteEngineWindow.h"
 #include "engine/scene/ZrvBase3D.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -31,30 +28,10 @@ using V = Ogre::Vector3;
 
 namespace {
 
-// One engine with its window for the whole suite: set-up is the slow part.
-struct EngineWindow {
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<Zorvane3DEngine> engine;
-};
-
 class PickingGlTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    GlTestWindow::requireDisplay();
-    window = std::make_unique<EngineWindow>();
-    window->engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
-    window->engine->initApp();
-  }
-  static void TearDownTestSuite() {
-    if (!window) return;
-    window->engine->onClose();
-    window->engine->closeApp();
-    window->engine.reset();
-    window.reset();
-  }
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(); }
+  static void TearDownTestSuite() { window.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
@@ -112,7 +89,7 @@ class PickingGlTest : public ::testing::Test {
     return engine->isEntityUnderScreenPoint(cx, cy, &object, mask, true, maxNames, true);
   }
 
-  static std::unique_ptr<EngineWindow> window;
+  static std::unique_ptr<SuiteEngineWindow> window;
   Zorvane3DEngine* engine = nullptr;
   int cx = 0;
   int cy = 0;
@@ -121,7 +98,7 @@ class PickingGlTest : public ::testing::Test {
   std::vector<std::string> meshNames;
 };
 
-std::unique_ptr<EngineWindow> PickingGlTest::window;
+std::unique_ptr<SuiteEngineWindow> PickingGlTest::window;
 
 TEST_F(PickingGlTest, aCubeAtTheOriginIsPickedAtTheScreenCentre) {
   MeshObject& cube = add(box(50), V::ZERO);

@@ -621,6 +621,8 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   BusHandler overHandler(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces);
   BusHandler outHandler(MouseCallback callback);
   MouseCallback luaMouseCallback(const LuaFunction& function, const char* member);
+  // The script forms: nearest entity only, back faces counting, appended.
+  void registerLuaMouseEvent(ZrvEventEnum type, const LuaFunction& function, const char* member);
   void removeWireframePass();
   // Marks the lights of the texture's recorded picker when the shadow type
   // asks for shadows.

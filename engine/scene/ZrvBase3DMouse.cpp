@@ -162,44 +162,45 @@ ZrvBase3D::MouseCallback ZrvBase3D::luaMouseCallback(const LuaFunction& function
   };
 }
 
+void ZrvBase3D::registerLuaMouseEvent(ZrvEventEnum type, const LuaFunction& function, const char* member) {
+  MouseCallback callback = luaMouseCallback(function, member);
+  BusHandler handler;
+  if (type == ZrvEventEnum::MouseOver) {
+    handler = overHandler(std::move(callback), precisePicking, kNearestOnly, true);
+  } else if (type == ZrvEventEnum::MouseOut) {
+    handler = outHandler(std::move(callback));
+  } else {
+    handler = hitHandler(std::move(callback), precisePicking, kNearestOnly, true, true);
+  }
+  registerMouseEvent(type, std::move(handler), false, true);
+}
+
 void ZrvBase3D::onMousePressedLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MousePressed,
-                     hitHandler(luaMouseCallback(function, "onMousePressed"), precisePicking, kNearestOnly, true, true),
-                     false, true);
+  registerLuaMouseEvent(ZrvEventEnum::MousePressed, function, "onMousePressed");
 }
 
 void ZrvBase3D::onMouseReleasedLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MouseReleased,
-                     hitHandler(luaMouseCallback(function, "onMouseReleased"), precisePicking, kNearestOnly, true, true),
-                     false, true);
+  registerLuaMouseEvent(ZrvEventEnum::MouseReleased, function, "onMouseReleased");
 }
 
 void ZrvBase3D::onMouseMovedLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MouseMoved,
-                     hitHandler(luaMouseCallback(function, "onMouseMoved"), precisePicking, kNearestOnly, true, true),
-                     false, true);
-}
-
-void ZrvBase3D::onDoubleClickLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::DoubleClick,
-                     hitHandler(luaMouseCallback(function, "onDoubleClick"), precisePicking, kNearestOnly, true, true),
-                     false, true);
-}
-
-void ZrvBase3D::onMouseWheelLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MouseWheel,
-                     hitHandler(luaMouseCallback(function, "onMouseWheel"), precisePicking, kNearestOnly, true, true),
-                     false, true);
+  registerLuaMouseEvent(ZrvEventEnum::MouseMoved, function, "onMouseMoved");
 }
 
 void ZrvBase3D::onMouseOverLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MouseOver,
-                     overHandler(luaMouseCallback(function, "onMouseOver"), precisePicking, kNearestOnly, true), false,
-                     true);
+  registerLuaMouseEvent(ZrvEventEnum::MouseOver, function, "onMouseOver");
 }
 
 void ZrvBase3D::onMouseOutLua(const LuaFunction& function) {
-  registerMouseEvent(ZrvEventEnum::MouseOut, outHandler(luaMouseCallback(function, "onMouseOut")), false, true);
+  registerLuaMouseEvent(ZrvEventEnum::MouseOut, function, "onMouseOut");
+}
+
+void ZrvBase3D::onDoubleClickLua(const LuaFunction& function) {
+  registerLuaMouseEvent(ZrvEventEnum::DoubleClick, function, "onDoubleClick");
+}
+
+void ZrvBase3D::onMouseWheelLua(const LuaFunction& function) {
+  registerLuaMouseEvent(ZrvEventEnum::MouseWheel, function, "onMouseWheel");
 }
 
 }  // namespace Zorvane3D

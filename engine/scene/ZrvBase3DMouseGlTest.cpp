@@ -1,14 +1,11 @@
 // Mouse events of scene objects, fired at window pixels of a real scene.
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvMouseEvent.h"
+#include "engine/core/SuiteEngineWindow.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/script/binding/LuaBinding.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -25,29 +22,10 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-struct MouseEngineWindow {
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<Zorvane3DEngine> engine;
-};
-
 class ObjectMouseGlTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    GlTestWindow::requireDisplay();
-    window = std::make_unique<MouseEngineWindow>();
-    window->engine = std::make_unique<Zorvane3DEngine>("Zorvane3D");
-    window->engine->initApp();
-  }
-  static void TearDownTestSuite() {
-    if (!window) return;
-    window->engine->onClose();
-    window->engine->closeApp();
-    window->engine.reset();
-    window.reset();
-  }
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(); }
+  static void TearDownTestSuite() { window.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
@@ -112,13 +90,13 @@ class ObjectMouseGlTest : public ::testing::Test {
                          [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
   }
 
-  static std::unique_ptr<MouseEngineWindow> window;
+  static std::unique_ptr<SuiteEngineWindow> window;
   Zorvane3DEngine* engine = nullptr;
   int cx = 0;
   int cy = 0;
 };
 
-std::unique_ptr<MouseEngineWindow> ObjectMouseGlTest::window;
+std::unique_ptr<SuiteEngineWindow> ObjectMouseGlTest::window;
 
 }  // namespace
 
