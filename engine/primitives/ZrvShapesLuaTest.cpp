@@ -179,3 +179,17 @@ TEST_F(ShapeTypesTest, theTorusParameterConstructorAppliesClampedArguments) {
   EXPECT_NEAR(bounds.getSize().z, 10.0f, 1.0f);
   torus->clear();
 }
+
+TEST_F(ShapeTypesTest, everyTypePassesWhereABaseObjectIsExpected) {
+  // Stands in for bindings such as the multiplayer session's, which take
+  // any 3D object.
+  LuaTable::globals(engine->getLua()).setFunction("nameOf", [](ZrvBase3D* object) {
+    return object ? object->getName() : std::string("none");
+  });
+  for (const char* type : {"ZrvCube", "ZrvCylinder", "ZrvPlane", "ZrvTorus", "ZrvKnot", "ZrvSphere", "ZrvCone",
+                           "ZrvGroup"}) {
+    run(std::string("probe = ") + type + ".new(); probe.name = 'probe'");
+    EXPECT_EQ(eval("nameOf(probe)"), "probe") << type;
+    run("probe:clear()");
+  }
+}
