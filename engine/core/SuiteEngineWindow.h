@@ -6,6 +6,10 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace Zorvane3D::Testing {
@@ -27,11 +31,38 @@ struct SuiteEngineWindow {
     engine.reset();
   }
 
+  // A test's start: the camera at (0, 0, 500) facing -z (mirrored when the
+  // engine flips z); the window's centre pixel in `x` and `y`.
+  void startTest(int& x, int& y) const {
+    engine->getCamNode()->resetOrientation();
+    engine->getCamNode()->setPosition(0, 0, 500);
+    x = static_cast<int>(engine->getWindow()->getWidth() / 2);
+    y = static_cast<int>(engine->getWindow()->getHeight() / 2);
+  }
+
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};
   ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
   TestLogManager log;
   std::unique_ptr<Zorvane3DEngine> engine;
+};
+
+// Tests of one suite on the shared window, each starting with the camera
+// reset and the centre pixel in cx, cy.
+class SuiteEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(); }
+  static void TearDownTestSuite() { window.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
+    engine = window->engine.get();
+    window->startTest(cx, cy);
+  }
+
+  static inline std::unique_ptr<SuiteEngineWindow> window;
+  Zorvane3DEngine* engine = nullptr;
+  int cx = 0;
+  int cy = 0;
 };
 
 }  // namespace Zorvane3D::Testing

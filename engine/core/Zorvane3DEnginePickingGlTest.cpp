@@ -28,18 +28,11 @@ using V = Ogre::Vector3;
 
 namespace {
 
-class PickingGlTest : public ::testing::Test {
+class PickingGlTest : public SuiteEngineTest {
  protected:
-  static void SetUpTestSuite() { window = SuiteEngineWindow::open(); }
-  static void TearDownTestSuite() { window.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
-    engine = window->engine.get();
-    engine->getCamNode()->resetOrientation();
-    engine->getCamNode()->setPosition(0, 0, 500);
-    cx = static_cast<int>(engine->getWindow()->getWidth() / 2);
-    cy = static_cast<int>(engine->getWindow()->getHeight() / 2);
+    SuiteEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     // The centre pixel's ray, as picking builds it.
     centreRay = engine->getCamera()->getCameraToViewportRay(
         static_cast<float>(cx) / static_cast<float>(engine->getWindow()->getWidth()),
@@ -89,16 +82,10 @@ class PickingGlTest : public ::testing::Test {
     return engine->isEntityUnderScreenPoint(cx, cy, &object, mask, true, maxNames, true);
   }
 
-  static std::unique_ptr<SuiteEngineWindow> window;
-  Zorvane3DEngine* engine = nullptr;
-  int cx = 0;
-  int cy = 0;
   Ogre::Ray centreRay;
   std::vector<std::shared_ptr<MeshObject>> objects;
   std::vector<std::string> meshNames;
 };
-
-std::unique_ptr<SuiteEngineWindow> PickingGlTest::window;
 
 TEST_F(PickingGlTest, aCubeAtTheOriginIsPickedAtTheScreenCentre) {
   MeshObject& cube = add(box(50), V::ZERO);

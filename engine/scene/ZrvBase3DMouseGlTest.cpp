@@ -22,18 +22,11 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class ObjectMouseGlTest : public ::testing::Test {
+class ObjectMouseGlTest : public SuiteEngineTest {
  protected:
-  static void SetUpTestSuite() { window = SuiteEngineWindow::open(); }
-  static void TearDownTestSuite() { window.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
-    engine = window->engine.get();
-    engine->getCamNode()->resetOrientation();
-    engine->getCamNode()->setPosition(0, 0, 500);
-    cx = static_cast<int>(engine->getWindow()->getWidth() / 2);
-    cy = static_cast<int>(engine->getWindow()->getHeight() / 2);
+    SuiteEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     run("calls = {}\n"
         "function count(key) return function() calls[key] = (calls[key] or 0) + 1 end end\n"
         "function called(key) return calls[key] or 0 end\n"
@@ -90,13 +83,7 @@ class ObjectMouseGlTest : public ::testing::Test {
                          [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
   }
 
-  static std::unique_ptr<SuiteEngineWindow> window;
-  Zorvane3DEngine* engine = nullptr;
-  int cx = 0;
-  int cy = 0;
 };
-
-std::unique_ptr<SuiteEngineWindow> ObjectMouseGlTest::window;
 
 }  // namespace
 
