@@ -105,7 +105,9 @@ void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
     dynamicsWorld->getBtWorld()->stepSimulation(kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
   }
   for (const auto& object : objectList) {
-    if (object) object->syncSceneNodesFromPhysics();
+    if (!object) continue;
+    object->updateRayCasts();
+    object->syncSceneNodesFromPhysics();
   }
 }
 

@@ -34,18 +34,31 @@ DynamicsWorld::DynamicsWorld(const Ogre::Vector3& gravity)
 }
 
 DynamicsWorld::~DynamicsWorld() {
-  for (btRigidBody* body : ownedBodies) {
-    if (body->getBroadphaseHandle()) {
-      world->removeRigidBody(body);
+  for (const btRigidBody* body : ownedBodies) {
+    auto* owned = const_cast<btRigidBody*>(body);
+    if (owned->getBroadphaseHandle()) {
+      world->removeRigidBody(owned);
     }
-    btMotionState* state = body->getMotionState();
-    btCollisionShape* shape = body->getCollisionShape();
-    const EntityCollisionListener* record = recordOf(body);
-    delete body;
-    delete state;
-    delete shape;
-    delete record;
+    destroy(owned);
   }
+}
+
+void DynamicsWorld::destroy(btRigidBody* body) {
+  btMotionState* state = body->getMotionState();
+  btCollisionShape* shape = body->getCollisionShape();
+  const EntityCollisionListener* record = recordOf(body);
+  delete body;
+  delete state;
+  if (shape && shape->isCompound()) {
+    auto* compound = static_cast<btCompoundShape*>(shape);
+    for (int child = compound->getNumChildShapes() - 1; child >= 0; --child) {
+      btCollisionShape* part = compound->getChildShape(child);
+      compound->removeChildShapeByIndex(child);
+      delete part;
+    }
+  }
+  delete shape;
+  delete record;
 }
 
 btRigidBody* DynamicsWorld::addRigidBody(float mass, Ogre::Entity* entity, ColliderType type,
@@ -53,8 +66,21 @@ btRigidBody* DynamicsWorld::addRigidBody(float mass, Ogre::Entity* entity, Colli
   if (!entity) {
     throw std::invalid_argument("no entity to build a body for");
   }
-  std::unique_ptr<btCollisionShape> shape = createCollisionShape(*entity, type);
-  auto state = std::make_unique<RigidBodyState>(entity->getParentSceneNode());
+  return adopt(mass, createCollisionShape(*entity, type), entity->getParentSceneNode(), entity, listener, group, mask);
+}
+
+btRigidBody* DynamicsWorld::addRigidBody(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
+                                         const Ogre::MovableObject* entity, int group, int mask) {
+  if (!shape || !node) {
+    throw std::invalid_argument("no shape or node to build a body for");
+  }
+  return adopt(mass, std::move(shape), node, entity, nullptr, group, mask);
+}
+
+btRigidBody* DynamicsWorld::adopt(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
+                                  const Ogre::MovableObject* entity, CollisionListener* listener, int group,
+                                  int mask) {
+  auto state = std::make_unique<RigidBodyState>(node);
   btVector3 inertia(0, 0, 0);
   if (mass != 0) {
     shape->calculateLocalInertia(mass, inertia);
@@ -67,12 +93,28 @@ btRigidBody* DynamicsWorld::addRigidBody(float mass, Ogre::Entity* entity, Colli
   state.release();
   shape.release();
   body->setUserPointer(record.release());
-  ownedBodies.push_back(body);
+  ownedBodies.insert(body);
   if (listener) {
     ++bodiesWithListeners;
   }
   world->addRigidBody(body, group, mask);
   return body;
+}
+
+void DynamicsWorld::releaseRigidBody(btRigidBody* body) {
+  if (!body) {
+    return;
+  }
+  if (body->getBroadphaseHandle()) {
+    world->removeRigidBody(body);
+  }
+  if (ownedBodies.erase(body) == 0) {
+    return;
+  }
+  if (const EntityCollisionListener* record = recordOf(body); record && record->listener) {
+    --bodiesWithListeners;
+  }
+  destroy(body);
 }
 
 btDynamicsWorld* DynamicsWorld::getBtWorld() const { return world.get(); }

@@ -5,9 +5,10 @@
 #include <OgrePrerequisites.h>
 
 #include <memory>
-#include <vector>
+#include <unordered_set>
 
 class btBroadphaseInterface;
+class btCollisionShape;
 class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
@@ -22,9 +23,9 @@ class CollisionListener;
 // The physics world of the scene and the bodies it builds for entities.
 // Bodies made by addRigidBody own their motion state, collision shape and
 // user-pointer record (EntityCollisionListener): the world deletes the body
-// and whatever it then holds when the world is destroyed, so callers may
-// swap a body's shape for one of their own and drop the old shape. Bodies
-// made elsewhere stay their makers' business. Contact reports read the user
+// and whatever it then holds on releaseRigidBody or when the world is
+// destroyed, so callers may swap a body's shape for one of their own and drop
+// the old shape. Bodies made elsewhere stay their makers' business. Contact reports read the user
 // pointer of every colliding object as an EntityCollisionListener (or null),
 // the form every collision object of the system carries.
 class DynamicsWorld {
@@ -42,18 +43,30 @@ class DynamicsWorld {
   // createCollisionShape throws; nothing is added then.
   btRigidBody* addRigidBody(float mass, Ogre::Entity* entity, ColliderType type, CollisionListener* listener = nullptr,
                             int group = 1, int mask = -1);
+  // The same for a shape made by the caller (the world takes it), bound to
+  // `node`; `entity` is what the body's record names (may be null).
+  btRigidBody* addRigidBody(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
+                            const Ogre::MovableObject* entity = nullptr, int group = 1, int mask = -1);
+  // Takes the body out of the world; a body this world built is deleted
+  // with its motion state, shape (a compound's children too) and record.
+  // A body of someone else's is only taken out.
+  void releaseRigidBody(btRigidBody* body);
+  bool ownsRigidBody(const btRigidBody* body) const { return ownedBodies.count(body) != 0; }
 
   btDynamicsWorld* getBtWorld() const;
 
  private:
   static void reportContacts(btDynamicsWorld* world, float timeStep);
+  btRigidBody* adopt(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
+                     const Ogre::MovableObject* entity, CollisionListener* listener, int group, int mask);
+  static void destroy(btRigidBody* body);
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::vector<btRigidBody*> ownedBodies;
+  std::unordered_set<const btRigidBody*> ownedBodies;
   int bodiesWithListeners = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -118,4 +119,33 @@ TEST_F(DynamicsWorldTest, entityThatCannotCarryABodyAddsNothing) {
   Ogre::Entity* detached = scene.scene().createEntity(cube);
   EXPECT_THROW(world.addRigidBody(1, detached, CT_BOX), std::invalid_argument);
   EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 0);
+}
+
+TEST_F(DynamicsWorldTest, releasingABodyTakesItOutAndDeletesWhatItHoldsCompoundPartsToo) {
+  // Leak and use-after-free checks come from the sanitizer build.
+  Ogre::Entity* entity = scene.place(cube, V::ZERO);
+  btRigidBody* fitted = world.addRigidBody(1, entity, CT_HULL, nullptr, 1, -1);
+  auto compound = std::make_unique<btCompoundShape>();
+  btTransform at;
+  at.setIdentity();
+  compound->addChildShape(at, new btBoxShape(btVector3(1, 1, 1)));
+  compound->addChildShape(at, new btSphereShape(1));
+  btRigidBody* made = world.addRigidBody(1, std::move(compound), entity->getParentSceneNode());
+  EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 2);
+  EXPECT_TRUE(world.ownsRigidBody(made));
+
+  world.releaseRigidBody(fitted);
+  world.releaseRigidBody(made);
+  world.releaseRigidBody(nullptr);
+  EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 0);
+  EXPECT_FALSE(world.ownsRigidBody(made));
+}
+
+TEST_F(DynamicsWorldTest, releasingABodyMadeElsewhereOnlyTakesItOut) {
+  btBoxShape shape(btVector3(1, 1, 1));
+  btRigidBody foreign(1, nullptr, &shape);
+  world.getBtWorld()->addRigidBody(&foreign);
+  world.releaseRigidBody(&foreign);
+  EXPECT_FALSE(foreign.isInWorld());
+  EXPECT_EQ(foreign.getCollisionShape(), &shape);
 }

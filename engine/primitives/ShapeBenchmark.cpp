@@ -1,7 +1,7 @@
 // Times the rebuild of each procedural shape (geometry, mesh and entity) as
 // a size setter makes it, on a headless engine with software buffers.
 // Usage: ZrvShapeBenchmark [runs]
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/HeadlessBenchmark.h"
 #include "engine/primitives/ZrvConePrimitive.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/primitives/ZrvKnotPrimitive.h"
@@ -9,44 +9,16 @@
 #include "engine/primitives/ZrvSpherePrimitive.h"
 #include "engine/primitives/ZrvTorusPrimitive.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
-#include <OgreLogManager.h>
-#include <OgreMaterialManager.h>
-#include <OgreRoot.h>
-#include <OgreSceneManager.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
 using namespace Zorvane3D;
-
-class BenchmarkEngine : public Zorvane3DEngine {
- public:
-  BenchmarkEngine() : Zorvane3DEngine("ZrvShapeBenchmark") {}
-  void useScene(Ogre::SceneManager* manager) {
-    sceneManager = manager;
-    rootSceneNode = manager->getRootSceneNode();
-  }
-};
-
-// Median milliseconds of `runs` calls of `rebuild`.
-double medianMilliseconds(int runs, const std::function<void()>& rebuild) {
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    rebuild();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using Benchmark::medianMilliseconds;
 
 // Rebuilds the shape `runs` times through a size setter, prints the median
 // and clears the shape.
@@ -62,15 +34,7 @@ void report(const char* name, int runs, const std::shared_ptr<Shape>& shape,
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
 
-  Ogre::LogManager logs;
-  logs.createLog("benchmark", true, false, true);
-  // Outlives the root, whose scene manager releases buffers last.
-  Ogre::DefaultHardwareBufferManager buffers;
-  Ogre::Root root("", "", "");
-  Ogre::MaterialManager::getSingleton().initialise();
-  Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  BenchmarkEngine engine;
-  engine.useScene(root.createSceneManager());
+  Benchmark::HeadlessScene scene("ZrvShapeBenchmark");
 
   std::printf("median rebuild (mesh and entity) of %d runs\n", runs);
   report<ZrvCubePrimitive>("cube", runs, std::make_shared<ZrvCubePrimitive>(), [](auto& s) { s.setWidth(100); });

@@ -99,8 +99,9 @@ void ZrvPrimitive3DBase::convertToMesh() {
   if (!shownTexture.empty()) setTexture(shownTexture);
   updateMaterialProperties();
   refreshBoundingBox();
-  // Still to come here, with the gizmo and rigid bodies: a shape the gizmo
-  // holds is attached to it again, and a colliding shape's body is rebuilt.
+  rebuildCollision();
+  // Still to come here, with the gizmo: a shape the gizmo holds is attached
+  // to it again.
 }
 
 Ogre::MeshPtr ZrvPrimitive3DBase::emptyMesh() const {

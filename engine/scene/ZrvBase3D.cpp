@@ -118,18 +118,5 @@ bool ZrvBase3D::parentModelIsMesh() const {
   return parent && parent->isMesh();
 }
 
-void ZrvBase3D::enableRigidBody() {
-  if (rigidBody && engine && !rigidBody->isInWorld()) engine->addRigidBodyToWorld(rigidBody);
-}
-
-void ZrvBase3D::disableRigidBody() {
-  if (rigidBody && engine && rigidBody->isInWorld()) engine->removeCollisionObject(rigidBody);
-}
-
-void ZrvBase3D::dropRigidBody() {
-  if (!rigidBody) return;
-  disableRigidBody();
-  rigidBody = nullptr;
-}
 
 }  // namespace Zorvane3D

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class btCollisionShape;
 class btRigidBody;
 
 namespace Zorvane3D {
@@ -160,21 +161,6 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Whether the entity name is this object's, an entity hanging below its
   // node, or a child object's.
   virtual bool hasChildEntityName(const std::string& name) const;
-
-  // Velocities in script units per second and radians per second, stored
-  // as given until the object has a body of its own.
-  virtual void setLinearVelocityX(float value) { linearVelocityX = value; }
-  virtual float getLinearVelocityX() { return linearVelocityX; }
-  virtual void setLinearVelocityY(float value) { linearVelocityY = value; }
-  virtual float getLinearVelocityY() { return linearVelocityY; }
-  virtual void setLinearVelocityZ(float value) { linearVelocityZ = value; }
-  virtual float getLinearVelocityZ() { return linearVelocityZ; }
-  virtual void setAngularVelocityX(float value) { angularVelocityX = value; }
-  virtual float getAngularVelocityX() { return angularVelocityX; }
-  virtual void setAngularVelocityY(float value) { angularVelocityY = value; }
-  virtual float getAngularVelocityY() { return angularVelocityY; }
-  virtual void setAngularVelocityZ(float value) { angularVelocityZ = value; }
-  virtual float getAngularVelocityZ() { return angularVelocityZ; }
 
   // Moves along the object's own axes by the value times its scale: in edit
   // mode the value is an offset from the last one, while the game runs
@@ -465,10 +451,111 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool isCleared() const { return cleared; }
   bool isRemoved() const { return removed; }
 
-  // The collider kind a body is built with; stored only until objects build
-  // bodies of their own.
-  void setCollisionShape(Bullet::ColliderType kind) { colliderType = kind; }
+  // ---- Physics: rigid body, forces, collision tests and ray casts ----
+  // A body exists only while the game runs; stopped, settings are only
+  // stored. Bodies are built by the engine's dynamics world, which owns
+  // them: releaseRigidBody takes the body out of the world and deletes it.
+  // Every rebuild keeps the settings and the motion of the old body.
+  void releaseRigidBody();
+  virtual void setCollision(int on);
+  int getCollision() const { return collision ? 1 : 0; }
+  void setCollisionShape(Bullet::ColliderType kind);
   Bullet::ColliderType getColliderType() const { return colliderType; }
+  // "Box", "Sphere", "Cylinder" or "Capsule" exactly; other texts are
+  // ignored. Empty for the mesh kinds.
+  void setCollisionShapeName(const std::string& value);
+  std::string getCollisionShapeName() const;
+  void setPolygonCollision(int on);
+  int getPolygonCollision() const { return polygonCollision ? 1 : 0; }
+  // A hull while dynamic, a triangle mesh while static with polygon
+  // collision; else the stored kind.
+  Bullet::ColliderType getDesiredColliderType() const;
+  // A dynamic body of a triangle-mesh kind is built as a hull (with a
+  // warning): Bullet has no moving concave collision.
+  btRigidBody* buildRigidBody(Bullet::ColliderType kind);
+  btRigidBody* createRigidBodyViaOgreBullet(float mass, Bullet::ColliderType kind);
+  // A box collider is never thinner than one unit (before scaling).
+  void clampFlatBoxCollider(btRigidBody* body);
+  // A box of collisionWidth/Height/Depth on the node, not scaled by it.
+  bool createBoxCollision();
+  bool attachRigidBodyFromShape(btCollisionShape* shape);
+  // Builds the body anew from the current mesh, kind and scale.
+  void rebuildCollision();
+  virtual void setStatic(int value);
+  int getStatic() const { return staticBody ? 1 : 0; }
+  virtual bool isStatic() const { return staticBody; }
+  // The stored mass never enters the body: a dynamic body has mass 1.
+  virtual void setMass(float value);
+  float getMass() const { return mass; }
+  void applyPhysicsBodyMass();
+  void setFriction(float value);
+  float getFriction() const { return friction; }
+  void setRestitution(float value);
+  float getRestitution() const { return restitution; }
+  // Gravity and linear velocity in script units; angular in radians per
+  // second. Getters read the body when there is one.
+  virtual void setGravityX(float value);
+  virtual void setGravityY(float value);
+  virtual void setGravityZ(float value);
+  float getGravityX() const;
+  float getGravityY() const;
+  float getGravityZ() const;
+  virtual void setLinearVelocityX(float value);
+  virtual void setLinearVelocityY(float value);
+  virtual void setLinearVelocityZ(float value);
+  virtual float getLinearVelocityX();
+  virtual float getLinearVelocityY();
+  virtual float getLinearVelocityZ();
+  virtual void setAngularVelocityX(float value);
+  virtual void setAngularVelocityY(float value);
+  virtual void setAngularVelocityZ(float value);
+  virtual float getAngularVelocityX();
+  virtual float getAngularVelocityY();
+  virtual float getAngularVelocityZ();
+  void setCollisionWidth(float value);
+  void setCollisionHeight(float value);
+  void setCollisionDepth(float value);
+  float getCollisionWidth() const { return collisionWidth; }
+  float getCollisionHeight() const { return collisionHeight; }
+  float getCollisionDepth() const { return collisionDepth; }
+  // The node's world orientation into the body, position kept.
+  void setRigidBodyRotation();
+  // Takes the angles from a node that physics has turned, so that setting
+  // one angle keeps the other two where the body left them.
+  void refreshEulersFromBody();
+  // Forgets the cached contact pairs of the body and who pushed it last.
+  virtual void resetCollision();
+
+  // Pushes: a world direction, or the local one (local z negated) when
+  // `local` is set, or towards `target` when named; strength in script
+  // units. NaN or an unknown target pushes nothing.
+  bool resolveForceVector(float x, float y, float z, float localX, float localY, float localZ, float power, int local,
+                          const std::string& target, Ogre::Vector3& out, float factor);
+  virtual void applyCenteralImpulse(float x, float y, float z, float localX, float localY, float localZ, float power,
+                                    int local, std::string target);
+  virtual void applyCentralForce(float x, float y, float z, float localX, float localY, float localZ, float power,
+                                 int local, std::string target);
+  virtual void stopMotion();
+  // Touching an object of that name, or any other object when empty; the
+  // object itself never counts.
+  virtual bool isCollidingWith(std::string name);
+
+  // Rays fixed to the body, in its frame (scene units), cast every frame
+  // while the game runs; the last striking ray names the object struck.
+  struct RayCast {
+    Ogre::Vector3 from;
+    Ogre::Vector3 to;
+    bool operator==(const RayCast& other) const { return from == other.from && to == other.to; }
+  };
+  static constexpr std::size_t kMaxRayCasts = 256;
+  // A ray already held moves to the end; beyond kMaxRayCasts distinct rays
+  // more are refused.
+  void addRayCast(float fromX, float fromY, float fromZ, float toX, float toY, float toZ);
+  void removeAllRays();
+  // The name struck last, emptied by reading.
+  std::string getRayHitObject();
+  const std::vector<RayCast>& getRayCasts() const { return rayCasts; }
+  void updateRayCasts();
 
  protected:
   // What clear and the destructor release of the object's look before the
@@ -498,8 +585,6 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void destroyEntity();
   Bullet::ColliderType colliderType = Bullet::CT_TRIMESH;
 
-  // Takes the rigid body out of the world and forgets it.
-  void dropRigidBody();
   // What clear and the destructor release of OGRE and Bullet: body, mesh,
   // pivot node, entity, node and ManualObject.
   void releaseSceneResources();
@@ -599,6 +684,33 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Physics switches: a moving collider casts point-light shadows.
   bool collision = false;
   bool staticBody = false;
+  bool polygonCollision = false;
+  bool bodyFollowsRotation = true;
+  // A script set the gravity: the body keeps it against the world's.
+  bool ownGravity = false;
+  float mass = 1.0f;
+  float friction = 0.9f;
+  float restitution = 0.0f;
+  float gravityX = 0.0f;
+  float gravityY = 0.0f;
+  float gravityZ = 0.0f;
+  float collisionWidth = 0.0f;
+  float collisionHeight = 0.0f;
+  float collisionDepth = 0.0f;
+  std::vector<RayCast> rayCasts;
+  std::string rayHitObject;
+  bool rayLimitLogged = false;
+  void setGravityAxis(int axis, float value);
+  void setVelocityAxis(bool angular, int axis, float value);
+  // The body's velocity axis in script units (angular: radians per
+  // second), or the stored one without a body.
+  float readVelocityAxis(bool angular, int axis) const;
+  // Scene units in one script unit (the engine's; 100 without one).
+  float physicsScale() const;
+  // Re-applies the settings a rebuilt body must keep.
+  void applyBodySettings(const Ogre::Vector3& linearVelocity, const Ogre::Vector3& angularVelocity);
+  // Moves the body between the static and moving lists of the world.
+  void reenterWorld();
   // Selection outline.
   bool gizmoSelected = false;
   bool boundingBoxEnabled = true;

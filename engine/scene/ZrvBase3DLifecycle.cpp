@@ -52,6 +52,8 @@ void ZrvBase3D::addToScene(Ogre::SceneNode* parent) {
                               kSceneWarning + std::string("Unknown error adding object '") + name + "' to scene",
                               [&] {
                                 if (engine) engine->addToScene(this, parent);
+                                // Under a parent the object stops colliding on its own.
+                                if (parent) setCollision(0);
                                 updateShadowCasterFlag();
                                 if (rigidBody) applyAxisPivotToRigidBody(computeAxisPivotWorldOffset());
                               });
@@ -84,7 +86,7 @@ void ZrvBase3D::remove() {
 
 void ZrvBase3D::removeFromPhysicsWorld() {
   if (!engine) return;
-  dropRigidBody();
+  releaseRigidBody();
   engine->remove3DObject(this);
   engine->removeObjectLoops(this);
 }
@@ -105,7 +107,7 @@ void ZrvBase3D::releaseLookResources() {
 
 void ZrvBase3D::releaseSceneResources() {
   releaseLookResources();
-  dropRigidBody();
+  releaseRigidBody();
   // The entity points into the mesh's submeshes: it goes first.
   destroyEntity();
   releaseMesh();

@@ -94,7 +94,12 @@ void ZrvBase3D::setRotation(Ogre::Vector3 value) {
   updateRotationFromEulers();
 }
 
+void ZrvBase3D::refreshEulersFromBody() {
+  if (rigidBody && node && !eulerMembersMatchNode()) updateRotation();
+}
+
 void ZrvBase3D::setRotationAxis(int axis, float value) {
+  refreshEulersFromBody();
   const float current = axis == 0 ? getRotationX() : axis == 1 ? getRotationY() : getRotationZ();
   if (value == current) return;
   float* const members[] = {&rotationX, &rotationY, &rotationZ};
@@ -109,6 +114,7 @@ void ZrvBase3D::setRotationZ(float value) { setRotationAxis(2, value); }
 void ZrvBase3D::updateRotationFromEulers() {
   refreshEulerMembersQuaternion();
   if (node) node->setOrientation(eulerQuaternion);
+  setRigidBodyRotation();
 }
 
 void ZrvBase3D::setLocalRotationAxis(int axis, float value) {
@@ -128,6 +134,7 @@ void ZrvBase3D::setLocalRotationAxis(int axis, float value) {
     if (axis == 0) node->pitch(turn, Ogre::Node::TS_LOCAL);
     else if (axis == 1) node->yaw(turn, Ogre::Node::TS_LOCAL);
     else node->roll(turn, Ogre::Node::TS_LOCAL);
+    setRigidBodyRotation();
   }
   *locals[axis] = value;
 }
@@ -154,6 +161,7 @@ bool ZrvBase3D::applyOrientation(const Ogre::Quaternion& value) {
   if (node) node->setOrientation(unit);
   ZrvEulerHelper::decomposeYXZ(unit, rotationX, rotationY, rotationZ);
   refreshEulerMembersQuaternion();
+  setRigidBodyRotation();
   return true;
 }
 
@@ -246,6 +254,8 @@ void ZrvBase3D::setScaleAxis(int axis, float value) {
   float* const members[] = {&scaleX, &scaleY, &scaleZ};
   *members[axis] = value == 0.0f ? 0.001f : value;
   if (node) node->setScale(scaleX, scaleY, scaleZ);
+  // The collider takes the new size, and its inertia with it.
+  rebuildCollision();
 }
 
 void ZrvBase3D::setScaleX(float value) { setScaleAxis(0, value); }
@@ -258,6 +268,7 @@ void ZrvBase3D::setScale(Ogre::Vector3 value) {
   scaleZ = value.z;
   guardedObjectStep("setting scale", name, [&] {
     if (node) node->setScale(value);
+    rebuildCollision();
   });
 }
 

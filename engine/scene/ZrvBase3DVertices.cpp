@@ -106,6 +106,7 @@ void ZrvBase3D::updateCustomVertices() {
     applyCustomVertexPositions();
     recalculateMeshBounds();
     if (autoNormals != 0) generateSmoothNormals();
+    rebuildCollision();
   } catch (const std::exception& error) {
     ZrvLog::message("Error in updateCustomVertices for '" + name + "': " + error.what());
   }
@@ -171,7 +172,12 @@ void ZrvBase3D::setAutoNormals(int value) {
 }
 
 void ZrvBase3D::finalizeVertexEdits() {
-  if (entity && mesh && autoNormals != 0) generateSmoothNormals();
+  try {
+    if (entity && mesh && autoNormals != 0) generateSmoothNormals();
+    rebuildCollision();
+  } catch (const std::exception& error) {
+    ZrvLog::message("Error in finalizeVertexEdits for '" + name + "': " + error.what());
+  }
 }
 
 void ZrvBase3D::offsetMeshVertices(const Ogre::MeshPtr& target, const Ogre::Vector3& offset) {

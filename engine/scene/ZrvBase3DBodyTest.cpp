@@ -1,0 +1,258 @@
+#include "engine/scene/PhysicsObjectTestFixture.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "engine/primitives/ZrvConePrimitive.h"
+#include "engine/primitives/ZrvCubePrimitive.h"
+#include "engine/primitives/ZrvPlanePrimitive.h"
+#include "engine/primitives/ZrvSpherePrimitive.h"
+#include "engine/primitives/ZrvTorusPrimitive.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Zorvane3D;
+using Testing::PhysicsObjectTest;
+using V = Ogre::Vector3;
+
+namespace {
+
+using BodyTest = PhysicsObjectTest;
+
+TEST_F(BodyTest, cubeDroppedOntoAStaticPlaneFallsAtWorldGravityAndRestsOnItsRaisedFlatBox) {
+  collider<ZrvPlanePrimitive>("floor", V::ZERO, true);
+  auto cube = collider<ZrvCubePrimitive>("crate", V(0, 300, 0));
+  frames(0.5);
+  EXPECT_NEAR(cube->getLinearVelocityY(), -5.0f, 0.1f);
+  frames(3);
+  EXPECT_NEAR(cube->getY(), 50.5f, 0.05f);
+}
+
+TEST_F(BodyTest, stoppedSceneStoresTheSettingsAndBuildsNothing) {
+  engine->setGameState(false, false, Stopped);
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  EXPECT_EQ(cube->getCollision(), 1);
+  EXPECT_EQ(cube->getRigidBody(), nullptr);
+  EXPECT_EQ(bodiesInWorld(), 0);
+}
+
+TEST_F(BodyTest, settersClampAndTheBodyKeepsMassOneAndItsOwnGravity) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  cube->setMass(-3);
+  cube->setRestitution(1.7f);
+  cube->setFriction(-1);
+  cube->setCollisionWidth(0);
+  cube->setCollisionShapeName("box");
+  EXPECT_EQ(cube->getMass(), 0.0f);
+  EXPECT_EQ(cube->getRigidBody()->getInvMass(), 1.0f);
+  EXPECT_EQ(cube->getRestitution(), 1.0f);
+  EXPECT_EQ(cube->getRigidBody()->getRestitution(), 1.0f);
+  EXPECT_EQ(cube->getFriction(), 0.0f);
+  EXPECT_EQ(cube->getCollisionWidth(), 0.001f);
+  EXPECT_EQ(cube->getColliderType(), Bullet::CT_BOX);
+  EXPECT_EQ(cube->getCollisionShapeName(), "Box");
+
+  cube->setGravityX(2);
+  EXPECT_EQ(of(cube->getRigidBody()->getGravity()), V(200, 0, 0));
+  // Leaving and entering the scene, and a new world gravity, keep it.
+  cube->removeFromScene();
+  cube->addToScene(nullptr);
+  engine->setGravity(0, -3, 0);
+  EXPECT_EQ(of(cube->getRigidBody()->getGravity()), V(200, 0, 0));
+  EXPECT_FLOAT_EQ(cube->getGravityX(), 2.0f);
+}
+
+TEST_F(BodyTest, staticCubeSwitchedToDynamicFalls) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V(0, 300, 0), true);
+  frames(0.2);
+  EXPECT_EQ(cube->getY(), 300.0f);
+  cube->setStatic(0);
+  frames(0.5);
+  EXPECT_LT(cube->getY(), 250.0f);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, dynamicTorusIsBuiltAsAHullWithOneWarningAndRestsOnAStaticTorus) {
+  auto ring = collider<ZrvTorusPrimitive>("ring", V::ZERO, true);
+  auto falling = collider<ZrvTorusPrimitive>("falling", V(0, 200, 0));
+  EXPECT_EQ(logCount("Triangle mesh collision shape requires a static object"), 1);
+  EXPECT_EQ(falling->getRigidBody()->getCollisionShape()->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+  EXPECT_NE(falling->getRigidBody()->getLocalInertia(), btVector3(0, 0, 0));
+  frames(3);
+  EXPECT_GT(falling->getY(), 0.0f);
+  EXPECT_LT(falling->getY(), 200.0f);
+  EXPECT_NEAR(falling->getLinearVelocityY(), 0.0f, 0.05f);
+}
+
+TEST_F(BodyTest, sizeChangesOfACollidingSphereKeepItsSettingsAndOneBody) {
+  auto ball = collider<ZrvSpherePrimitive>("ball", V(0, 500, 0));
+  ball->setStatic(1);
+  ball->setMass(3);
+  ball->setFriction(0.4f);
+  ball->setRestitution(0.6f);
+  ball->setPolygonCollision(1);
+  for (int change = 0; change < 1000; ++change) ball->setRadius(20.0f + static_cast<float>(change % 7));
+  btRigidBody* body = ball->getRigidBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(bodiesInWorld(), 1);
+  EXPECT_TRUE(body->isStaticObject());
+  EXPECT_EQ(body->getCollisionShape()->getShapeType(), TRIANGLE_MESH_SHAPE_PROXYTYPE);
+  EXPECT_FLOAT_EQ(body->getFriction(), 0.4f);
+  EXPECT_FLOAT_EQ(body->getRestitution(), 0.6f);
+  EXPECT_EQ(ball->getMass(), 3.0f);
+  EXPECT_EQ(ball->getPolygonCollision(), 1);
+
+  ball->setStatic(0);
+  EXPECT_EQ(ball->getRigidBody()->getCollisionShape()->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, collisionShapeAndScaleChangesRebuildWithTheSettingsAndMotion) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V(0, 300, 0));
+  cube->setFriction(0.2f);
+  cube->setLinearVelocityX(3);
+  cube->setCollisionShape(Bullet::CT_SPHERE);
+  EXPECT_EQ(cube->getRigidBody()->getCollisionShape()->getShapeType(), SPHERE_SHAPE_PROXYTYPE);
+  EXPECT_FLOAT_EQ(cube->getRigidBody()->getFriction(), 0.2f);
+  EXPECT_FLOAT_EQ(cube->getLinearVelocityX(), 3.0f);
+
+  cube->setCollisionShape(Bullet::CT_BOX);
+  const float before = cube->getRigidBody()->getLocalInertia().y();
+  cube->setScaleX(2);
+  btVector3 low, high;
+  cube->getRigidBody()->getAabb(low, high);
+  EXPECT_NEAR(high.x() - low.x(), 200.0f, 1.0f);
+  EXPECT_GT(cube->getRigidBody()->getLocalInertia().y(), before);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, removeRemoveFromPhysicsWorldAndClearDropTheBody) {
+  auto removed = collider<ZrvCubePrimitive>("a", V::ZERO);
+  auto dropped = collider<ZrvCubePrimitive>("b", V(300, 0, 0));
+  auto cleared = collider<ZrvCubePrimitive>("c", V(600, 0, 0));
+  removed->remove();
+  dropped->removeFromPhysicsWorld();
+  cleared->clear();
+  EXPECT_EQ(removed->getRigidBody(), nullptr);
+  EXPECT_EQ(dropped->getRigidBody(), nullptr);
+  EXPECT_EQ(cleared->getRigidBody(), nullptr);
+  EXPECT_EQ(bodiesInWorld(), 0);
+}
+
+TEST_F(BodyTest, playAndStopCyclesOfCollidingShapesLeaveNoBodyBehind) {
+  // Leaks and use after free show in the sanitizer build.
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    play();
+    auto registered = collider<ZrvCubePrimitive>("crate", V(0, 100, 0));
+    auto ball = collider<ZrvSpherePrimitive>("ball", V(0, 300, 0));
+    auto loose = std::make_shared<ZrvTorusPrimitive>();
+    loose->setCollision(1);
+    loose->setRadius(30);
+    frames(1.0 / 30);
+    engine->setGameState(false, false, Stopped);
+    engine->clear();
+  }
+  EXPECT_EQ(bodiesInWorld(), 0);
+}
+
+float widthOf(const btRigidBody& body) {
+  btVector3 low, high;
+  body.getAabb(low, high);
+  return high.x() - low.x();
+}
+
+TEST_F(BodyTest, vertexEditsAndShapeRebuildsGiveTheBodyTheNewGeometry) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  std::vector<V> positions;
+  ASSERT_TRUE(cube->readSubmeshLocalPositions(0, positions));
+  for (int v = 0; v < static_cast<int>(positions.size()); ++v) {
+    if (positions[v].x > 0) cube->setCustomVertex(0, v, 150, positions[v].y, positions[v].z);
+  }
+  cube->updateCustomVertices();
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 200.0f, 1.0f);
+
+  cube->setWidth(40);
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 40.0f, 1.0f);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, explicitBoxIsSizedByTheCollisionSizeAndOnlyBuiltWhileRunning) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  cube->setCollisionWidth(10);
+  cube->setCollisionHeight(20);
+  cube->setCollisionDepth(30);
+  cube->setScaleX(4);
+  ASSERT_TRUE(cube->createBoxCollision());
+  EXPECT_NEAR(widthOf(*cube->getRigidBody()), 10.0f, 0.2f);
+  EXPECT_EQ(cube->getRigidBody()->getInvMass(), 1.0f);
+  EXPECT_EQ(bodiesInWorld(), 1);
+
+  engine->setGameState(false, false, Stopped);
+  EXPECT_FALSE(cube->createBoxCollision());
+}
+
+TEST_F(BodyTest, pivotedEntityIsShiftedForTheBuildAndPutBackAfterIt) {
+  auto cone = std::make_shared<ZrvConePrimitive>();
+  cone->init();
+  cone->addToScene(nullptr);
+  cone->setAxisY(50);
+  Ogre::SceneNode* pivot = cone->getVisualNode();
+  ASSERT_NE(pivot, cone->getNode());
+  std::vector<V> before, after;
+  ASSERT_TRUE(cone->readSubmeshLocalPositions(0, before));
+  cone->setCollision(1);
+  ASSERT_TRUE(cone->readSubmeshLocalPositions(0, after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(cone->getEntity()->getParentSceneNode(), pivot);
+  // The hull covers the geometry where the pivot draws it.
+  btVector3 low, high;
+  btTransform identity;
+  identity.setIdentity();
+  cone->getRigidBody()->getCollisionShape()->getAabb(identity, low, high);
+  EXPECT_NEAR((low.y() + high.y()) / 2, pivot->getPosition().y, 1.0f);
+}
+
+TEST_F(BodyTest, objectHungUnderAParentStopsCollidingOnItsOwn) {
+  auto parent = collider<ZrvCubePrimitive>("table", V::ZERO);
+  auto child = std::make_shared<ZrvCubePrimitive>();
+  child->init();
+  child->setCollision(1);
+  ASSERT_NE(child->getRigidBody(), nullptr);
+  child->addToScene(parent->getNode());
+  EXPECT_EQ(child->getCollision(), 0);
+  EXPECT_EQ(child->getRigidBody(), nullptr);
+  EXPECT_EQ(bodiesInWorld(), 1);
+}
+
+TEST_F(BodyTest, settingOneAngleKeepsTheOthersWherePhysicsTurnedTheBody) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  engine->setGravity(0, 0, 0);
+  cube->setAngularVelocityX(2);
+  frames(0.25);
+  cube->stopMotion();
+  const float pitch = cube->getRotationX();
+  ASSERT_GT(std::abs(pitch), 1.0f);
+  cube->setRotationY(30);
+  EXPECT_NEAR(cube->getRotationX(), pitch, 0.01f);
+  EXPECT_NEAR(cube->getRotationY(), 30.0f, 0.01f);
+}
+
+TEST_F(BodyTest, resetCollisionForgetsWhoPushedTheObjectAndItsContactPairs) {
+  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  collider<ZrvCubePrimitive>("floor", V(0, -100, 0), true);
+  frames(1.0 / 30);
+  cube->setEffectedByPlayerGuid("player-1");
+  cube->resetCollision();
+  EXPECT_EQ(cube->getEffectedByPlayerGuid(), "");
+  EXPECT_TRUE(cube->getRigidBody()->isActive());
+
+  auto loose = std::make_shared<ZrvCubePrimitive>();
+  loose->setEffectedByPlayerGuid("player-2");
+  loose->resetCollision();
+  EXPECT_EQ(loose->getEffectedByPlayerGuid(), "");
+}
+
+}  // namespace
