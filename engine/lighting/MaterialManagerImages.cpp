@@ -4,6 +4,7 @@
 
 #include "engine/lighting/MaterialResources.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/FileManager.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
@@ -17,7 +18,6 @@
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace Zorvane3D {
@@ -59,16 +59,6 @@ bool dressImageMaterial(const Ogre::MaterialPtr& material, const std::string& te
   if (bothSides) pass->setCullingMode(Ogre::CULL_NONE);
   pass->createTextureUnitState(textureName, 0);
   return true;
-}
-
-// Names from documents and packages stay inside the resource locations.
-bool isSafeResourceName(const std::string& fileName) {
-  const std::filesystem::path path(fileName);
-  if (path.is_absolute() || fileName.front() == '/' || fileName.front() == '\\') return false;
-  for (const auto& part : path) {
-    if (part == "..") return false;
-  }
-  return fileName.find("..\\") == std::string::npos && fileName.find("\\..") == std::string::npos;
 }
 
 }  // namespace
@@ -151,7 +141,8 @@ bool MaterialManager::addTextureUnit(const std::string& materialName, const std:
 
 bool MaterialManager::loadTextureData(const std::string& fileName, std::vector<std::uint8_t>& bytes) {
   if (fileName.empty()) return false;
-  if (!isSafeResourceName(fileName)) {
+  // Names from documents and packages stay inside the resource locations.
+  if (FileManager::isRootedName(fileName) || FileManager::hasParentTraversal(fileName)) {
     ZrvLog::warning("MaterialManager::loadTextureData - Refused: " + fileName +
                     " (absolute or climbing out of the resource locations)");
     return false;
