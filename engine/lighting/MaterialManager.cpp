@@ -97,10 +97,11 @@ bool MaterialManager::hasNormalMap(const std::string& name) const {
 
 template <class ResourceManager>
 void MaterialManager::releaseOgreResource(const std::string& name) {
-  if (name.empty() || !Ogre::Root::getSingletonPtr()) return;
+  // Headless programs have no render system and so no texture manager.
+  ResourceManager* manager = Ogre::Root::getSingletonPtr() ? ResourceManager::getSingletonPtr() : nullptr;
+  if (name.empty() || !manager) return;
   try {
-    ResourceManager& manager = ResourceManager::getSingleton();
-    if (manager.resourceExists(name, Ogre::RGN_DEFAULT)) manager.remove(name, Ogre::RGN_DEFAULT);
+    if (manager->resourceExists(name, Ogre::RGN_DEFAULT)) manager->remove(name, Ogre::RGN_DEFAULT);
   } catch (...) {
     // A resource that cannot be removed is left to OGRE's own shutdown.
   }
