@@ -33,11 +33,6 @@ class TestSceneObject : public ZrvBase3D {
     entity = sceneManager->createEntity(entityName, shown);
     node->attachObject(entity);
   }
-  // Physics switches as the physics setters leave them.
-  void setColliding(bool isColliding, bool isStatic) {
-    collision = isColliding;
-    staticBody = isStatic;
-  }
   void clear() override {
     if (onClear) onClear();
     ZrvBase3D::clear();

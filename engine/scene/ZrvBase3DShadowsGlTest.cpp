@@ -39,13 +39,15 @@ TEST_F(LookGlTest, whoCastsPointLightShadows) {
       {"a moving collider",
        [](TestSceneObject& o) {
          o.setTexture("Plain");
-         o.setColliding(true, false);
+         o.setStatic(0);
+         o.setCollision(1);
        },
        true},
       {"a static collider",
        [](TestSceneObject& o) {
          o.setTexture("Plain");
-         o.setColliding(true, true);
+         o.setStatic(1);
+         o.setCollision(1);
        },
        false},
       {"none of these", [](TestSceneObject& o) { o.setTexture("Plain"); }, false},
