@@ -132,7 +132,8 @@ struct SubMeshTriangles {
 // The groups of vertex data in the order submeshes first use them, and each
 // submesh's triangles in submesh order.
 std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor,
-                                            UnusableMeshData unusable, std::vector<SubMeshTriangles>& bySubMesh) {
+                                            UnusableMeshData unusable, VertexAttributes attributes,
+                                            std::vector<SubMeshTriangles>& bySubMesh) {
   const TriangleReader reader(unusable);
   std::vector<VertexDataTriangles> groups;
   enum class Shared { Unread, Placed, LeftOut } shared = Shared::Unread;
@@ -148,6 +149,11 @@ std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMes
       if (!reader.appendPositions(read.data, read.positions)) {
         if (sub.useSharedVertices) shared = Shared::LeftOut;
         continue;
+      }
+      if (attributes == VertexAttributes::PositionsNormalsAndTextureCoordinates) {
+        // Either reads all of the data's vertices or appends nothing.
+        appendFloat3Elements(read.data, Ogre::VES_NORMAL, read.normals);
+        appendFloat2Elements(read.data, Ogre::VES_TEXTURE_COORDINATES, read.textureCoordinates);
       }
       group = groups.size();
       groups.push_back(std::move(read));
@@ -170,9 +176,9 @@ std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMes
 
 std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
                                                           const SubMeshVertexSource& vertexDataFor,
-                                                          UnusableMeshData unusable) {
+                                                          UnusableMeshData unusable, VertexAttributes attributes) {
   std::vector<SubMeshTriangles> bySubMesh;
-  std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
+  std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, attributes, bySubMesh);
   for (const SubMeshTriangles& drawn : bySubMesh) {
     std::vector<std::uint32_t>& triangles = groups[drawn.group].triangles;
     triangles.insert(triangles.end(), drawn.triangles.begin(), drawn.triangles.end());
@@ -184,7 +190,8 @@ void readMeshTriangles(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertex
                        const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, UnusableMeshData unusable,
                        std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices) {
   std::vector<SubMeshTriangles> bySubMesh;
-  const std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
+  const std::vector<VertexDataTriangles> groups =
+      readGroups(mesh, vertexDataFor, unusable, VertexAttributes::Positions, bySubMesh);
   std::vector<Ogre::Vector3> readVertices;
   std::vector<std::uint32_t> bases;
   for (const VertexDataTriangles& group : groups) {

@@ -7,17 +7,22 @@
 
 namespace Zorvane3D {
 
-const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
-                                Float3ElementLocation& out) {
+namespace {
+
+// The element of `semantic` (index 0) when it has `type`, its `size` bytes
+// lie within the vertex and the data's range within its buffer; else why
+// not, `wrongType` when only the type differs.
+const char* locateElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                          Ogre::VertexElementType type, std::size_t size, const char* wrongType,
+                          Float3ElementLocation& out) {
   if (!data) return "submesh has no vertex data";
   const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(semantic);
   if (!element) return "vertex data has no such element";
-  if (element->getType() != Ogre::VET_FLOAT3) return "vertex element is not three floats";
+  if (element->getType() != type) return wrongType;
   if (!data->vertexBufferBinding->isBufferBound(element->getSource())) return "vertex element has no buffer";
   const Ogre::HardwareVertexBufferSharedPtr& buffer = data->vertexBufferBinding->getBuffer(element->getSource());
   const std::size_t stride = buffer->getVertexSize();
-  if (data->vertexStart + data->vertexCount > buffer->getNumVertices() ||
-      element->getOffset() + sizeof(float) * 3 > stride) {
+  if (data->vertexStart + data->vertexCount > buffer->getNumVertices() || element->getOffset() + size > stride) {
     return "vertex range lies outside its buffer";
   }
   out.buffer = buffer;
@@ -25,6 +30,14 @@ const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElemen
   out.stride = stride;
   out.count = data->vertexCount;
   return nullptr;
+}
+
+}  // namespace
+
+const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                                Float3ElementLocation& out) {
+  return locateElement(data, semantic, Ogre::VET_FLOAT3, sizeof(float) * 3, "vertex element is not three floats",
+                       out);
 }
 
 bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
@@ -41,6 +54,24 @@ bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSeman
     float xyz[3];
     std::memcpy(xyz, first + v * at.stride, sizeof(xyz));
     out.emplace_back(xyz[0], xyz[1], xyz[2]);
+  }
+  return true;
+}
+
+bool appendFloat2Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                          std::vector<Ogre::Vector2>& out) {
+  Float3ElementLocation at;
+  if (locateElement(data, semantic, Ogre::VET_FLOAT2, sizeof(float) * 2, "vertex element is not two floats", at)) {
+    return false;
+  }
+  if (at.count == 0) return true;
+  Ogre::HardwareBufferLockGuard lock(at.buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+  const auto* first = static_cast<const unsigned char*>(lock.pData) + at.first;
+  out.reserve(out.size() + at.count);
+  for (std::size_t v = 0; v < at.count; ++v) {
+    float uv[2];
+    std::memcpy(uv, first + v * at.stride, sizeof(uv));
+    out.emplace_back(uv[0], uv[1]);
   }
   return true;
 }

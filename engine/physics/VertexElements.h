@@ -32,6 +32,12 @@ const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElemen
 bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
                           std::vector<Ogre::Vector3>& out, const char** why = nullptr);
 
+// Appends every vertex's two-float element (texture coordinates); false
+// (nothing appended) when the element is missing, of another type or out of
+// range.
+bool appendFloat2Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
+                          std::vector<Ogre::Vector2>& out);
+
 // Reads or writes one vertex's element; false when the element cannot be
 // used or the index lies outside the data.
 bool readFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic, std::size_t vertex,

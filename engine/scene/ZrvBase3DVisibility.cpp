@@ -11,8 +11,9 @@ namespace Zorvane3D {
 
 void ZrvBase3D::setVisibility(int value) {
   visibility = value != 0;
-  if (entity) entity->setVisible(visibility);
   if (node) node->setVisible(visibility, true);
+  // A merge draws a merged object: its own entity stays hidden.
+  if (entity) entity->setVisible(visibility && !mergeHidden);
   // The copy keeps every child alive through its call.
   for (const auto& child : getChilds()) {
     if (child) child->setVisibility(value);
@@ -27,7 +28,7 @@ void ZrvBase3D::setVisible(float value) {
 bool ZrvBase3D::updateEntityVisibility() {
   if (!entity) return false;
   const bool shown = visibility && alpha > 0.001f;
-  entity->setVisible(shown);
+  entity->setVisible(shown && !mergeHidden);
   return shown;
 }
 
