@@ -32,6 +32,13 @@ class TriangleReader {
     if (unusable == UnusableMeshData::Refuse) throw std::runtime_error(why);
     return false;
   }
+  // The positions with the normals and texture coordinates the data has.
+  bool appendSurface(VertexDataTriangles& read) const {
+    const char* why = nullptr;
+    if (appendSurfaceElements(read.data, read.positions, read.normals, read.textureCoordinates, &why)) return true;
+    if (unusable == UnusableMeshData::Refuse) throw std::runtime_error(why);
+    return false;
+  }
 
   // The submesh's index sequence; without an index buffer the vertices are
   // drawn in order. False when the submesh is left out.
@@ -146,14 +153,12 @@ std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMes
     if (!sub.useSharedVertices || shared == Shared::Unread) {
       VertexDataTriangles read;
       read.data = vertexDataFor ? vertexDataFor(sub, s) : nullptr;
-      if (!reader.appendPositions(read.data, read.positions)) {
+      const bool usable = attributes == VertexAttributes::PositionsNormalsAndTextureCoordinates
+                              ? reader.appendSurface(read)
+                              : reader.appendPositions(read.data, read.positions);
+      if (!usable) {
         if (sub.useSharedVertices) shared = Shared::LeftOut;
         continue;
-      }
-      if (attributes == VertexAttributes::PositionsNormalsAndTextureCoordinates) {
-        // Either reads all of the data's vertices or appends nothing.
-        appendFloat3Elements(read.data, Ogre::VES_NORMAL, read.normals);
-        appendFloat2Elements(read.data, Ogre::VES_TEXTURE_COORDINATES, read.textureCoordinates);
       }
       group = groups.size();
       groups.push_back(std::move(read));

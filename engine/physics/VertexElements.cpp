@@ -58,20 +58,45 @@ bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSeman
   return true;
 }
 
-bool appendFloat2Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
-                          std::vector<Ogre::Vector2>& out) {
-  Float3ElementLocation at;
-  if (locateElement(data, semantic, Ogre::VET_FLOAT2, sizeof(float) * 2, "vertex element is not two floats", at)) {
-    return false;
+bool appendSurfaceElements(const Ogre::VertexData* data, std::vector<Ogre::Vector3>& positions,
+                           std::vector<Ogre::Vector3>& normals, std::vector<Ogre::Vector2>& textureCoordinates,
+                           const char** why) {
+  Float3ElementLocation at[3];
+  const char* problem = locateFloat3Element(data, Ogre::VES_POSITION, at[0]);
+  if (why) *why = problem;
+  if (problem) return false;
+  const bool withNormals = !locateFloat3Element(data, Ogre::VES_NORMAL, at[1]);
+  const bool withUvs = !locateElement(data, Ogre::VES_TEXTURE_COORDINATES, Ogre::VET_FLOAT2, sizeof(float) * 2,
+                                      "vertex element is not two floats", at[2]);
+  const std::size_t count = at[0].count;
+  if (count == 0) return true;
+  const bool wanted[3] = {true, withNormals, withUvs};
+  float* targets[3] = {nullptr, nullptr, nullptr};
+  positions.resize(positions.size() + count);
+  targets[0] = &positions[positions.size() - count].x;
+  if (withNormals) {
+    normals.resize(normals.size() + count);
+    targets[1] = &normals[normals.size() - count].x;
   }
-  if (at.count == 0) return true;
-  Ogre::HardwareBufferLockGuard lock(at.buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-  const auto* first = static_cast<const unsigned char*>(lock.pData) + at.first;
-  out.reserve(out.size() + at.count);
-  for (std::size_t v = 0; v < at.count; ++v) {
-    float uv[2];
-    std::memcpy(uv, first + v * at.stride, sizeof(uv));
-    out.emplace_back(uv[0], uv[1]);
+  if (withUvs) {
+    textureCoordinates.resize(textureCoordinates.size() + count);
+    targets[2] = &textureCoordinates[textureCoordinates.size() - count].x;
+  }
+  const std::size_t components[3] = {3, 3, 2};
+  bool read[3] = {false, false, false};
+  for (int first = 0; first < 3; ++first) {
+    if (!wanted[first] || read[first]) continue;
+    // Every wanted element of this buffer under the one lock.
+    Ogre::HardwareBufferLockGuard lock(at[first].buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+    for (int element = first; element < 3; ++element) {
+      if (!wanted[element] || read[element] || at[element].buffer != at[first].buffer) continue;
+      const auto* source = static_cast<const unsigned char*>(lock.pData) + at[element].first;
+      const std::size_t bytes = components[element] * sizeof(float);
+      for (std::size_t v = 0; v < count; ++v) {
+        std::memcpy(targets[element] + v * components[element], source + v * at[element].stride, bytes);
+      }
+      read[element] = true;
+    }
   }
   return true;
 }

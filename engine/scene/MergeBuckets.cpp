@@ -84,9 +84,6 @@ void MergedSubmesh::append(const VertexDataTriangles& data, const Ogre::Affine3&
   const std::size_t count = data.positions.size();
   const bool hasNormals = data.normals.size() == count;
   const bool hasUvs = data.textureCoordinates.size() == count;
-  positions.reserve(positions.size() + 3 * count);
-  normals.reserve(normals.size() + 3 * count);
-  uvs.reserve(uvs.size() + 2 * count);
   for (std::size_t v = 0; v < count; ++v) {
     const Ogre::Vector3 position = transform * data.positions[v];
     positions.insert(positions.end(), {position.x, position.y, position.z});
@@ -101,7 +98,6 @@ void MergedSubmesh::append(const VertexDataTriangles& data, const Ogre::Affine3&
     const Ogre::Vector2 uv = hasUvs ? data.textureCoordinates[v] : Ogre::Vector2::ZERO;
     uvs.insert(uvs.end(), {uv.x, uv.y});
   }
-  indices.reserve(indices.size() + data.triangles.size());
   for (std::size_t t = 0; t + 2 < data.triangles.size(); t += 3) {
     const std::uint32_t a = data.triangles[t];
     const std::uint32_t b = data.triangles[t + 1];
