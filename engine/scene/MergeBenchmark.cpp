@@ -4,7 +4,7 @@
 // Bar: the merge under 1 s, the merged frame at least 3 times faster.
 // Needs an X display (Xvfb will do).
 // Usage: ZrvMergeBenchmark [seconds per run] [cubes] [window width]
-#include "engine/core/WindowedEngineFixture.h"
+#include "engine/core/WindowedBenchmark.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/scene/ZrvMerge.h"
@@ -23,24 +23,8 @@
 #include <vector>
 
 using namespace Zorvane3D;
-using namespace Zorvane3D::Testing;
 
 namespace {
-
-// Small by default, so that software GL fills pixels about as fast as a
-// graphics card would and the cost per draw call shows.
-class SmallWindowEngine : public Zorvane3DEngine {
- public:
-  explicit SmallWindowEngine(int width) : Zorvane3DEngine("Zorvane3D"), width(width) {}
-  bool oneTimeConfig() override {
-    if (!Zorvane3DEngine::oneTimeConfig()) return false;
-    setupWindowSize(width, width * 9 / 16);
-    return true;
-  }
-
- private:
-  int width;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,24 +50,11 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 0.5, 30.0) : 3.0;
   const int cubes = argc > 2 ? std::clamp(std::atoi(argv[2]), 4, 40000) : 10000;
   const int width = argc > 3 ? std::clamp(std::atoi(argv[3]), 160, 1920) : 320;
-  try {
-    GlTestWindow::requireDisplay();
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << "\n";
-    return 1;
-  }
-  // The engine keeps its settings and caches in a home of its own.
-  TempDir home;
-  ScopedEnv homeEnv("HOME", home.path().string());
-  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
-  TestLogManager log;
-
-  SmallWindowEngine engine(width);
-  engine.initApp();
-  if (!engine.getWindow()) {
-    std::cerr << "the engine did not open its window\n";
-    return 1;
-  }
+  // Small by default, so that software GL fills pixels about as fast as a
+  // graphics card would and the cost per draw call shows.
+  Benchmark::WindowedEngine window;
+  if (!window.open(width, width * 9 / 16)) return 1;
+  Zorvane3DEngine& engine = window.get();
   engine.setRunning(true);
   const std::vector<std::string> materials = {
       engine.getMaterialManager()->generateColorMaterial(Ogre::ColourValue::Red, false, false, true, true),
@@ -135,7 +106,5 @@ int main(int argc, char** argv) {
   pieces.clear();
   merge.reset();
   engine.setRunning(false);
-  engine.onClose();
-  engine.closeApp();
   return fastMerge && fasterFrames ? 0 : 2;
 }
