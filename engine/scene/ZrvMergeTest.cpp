@@ -131,6 +131,17 @@ TEST_F(MergeTest, anInvisibleChildAddsNoGeometryButIsHiddenAndCollides) {
   }
 }
 
+TEST_F(MergeTest, aMergedChildStaysHiddenWhenItsLookChanges) {
+  const auto piece = cube();
+  merge->mergeChildren();
+  piece->setAlpha(0.7f);
+  piece->setVisible(0);
+  piece->setVisible(1);
+  piece->updateEntityVisibility();
+  EXPECT_FALSE(piece->getEntity()->getVisible()) << "the bucket draws it";
+  EXPECT_EQ(piece->getVisible(), 1.0f);
+}
+
 TEST_F(MergeTest, inEditModeOnlyTheMasksChange) {
   engine->setGameState(false, false, Stopped);
   const auto piece = cube();
