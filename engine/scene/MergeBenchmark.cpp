@@ -32,16 +32,19 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Mean frame time over whole frames drawn in about `seconds`.
+// Median frame time over the frames drawn in about `seconds`: other work on
+// a busy machine lengthens single frames, not the median.
 double frameMilliseconds(Zorvane3DEngine& engine, double seconds) {
   for (int warm = 0; warm < 3; ++warm) engine.getRoot()->renderOneFrame();
   const auto start = Clock::now();
-  int frames = 0;
+  std::vector<double> frames;
   do {
+    const auto frameStart = Clock::now();
     engine.getRoot()->renderOneFrame();
-    ++frames;
+    frames.push_back(millisecondsSince(frameStart));
   } while (millisecondsSince(start) < seconds * 1000);
-  return millisecondsSince(start) / frames;
+  std::sort(frames.begin(), frames.end());
+  return frames[frames.size() / 2];
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
   const bool fasterFrames = merged * 3 <= unmerged;
   std::cout << cubes << " cubes in " << materials.size() << " materials, " << merge->getBuckets().size()
             << " buckets, " << engine.getWindowWidth() << " x " << engine.getWindowHeight() << ", " << seconds
-            << " s of frames each:\n"
+            << " s of frames each, median frame times:\n"
             << "  merge:          " << mergeTime << " ms" << (fastMerge ? " (under 1 s)" : " (1 s or more)") << "\n"
             << "  frame unmerged: " << unmerged << " ms\n"
             << "  frame merged:   " << merged << " ms (" << unmerged / merged << " times faster"
