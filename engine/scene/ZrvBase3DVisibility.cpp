@@ -6,14 +6,35 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Zorvane3D {
 
+namespace {
+
+// Showing a node shows everything below it, but a merge draws the pieces it
+// merged: their own entities stay hidden. Iterative: documents nest deeply.
+void keepMergedPiecesHidden(const Ogre::Node& top) {
+  std::vector<const Ogre::Node*> pending{&top};
+  while (!pending.empty()) {
+    const Ogre::Node* at = pending.back();
+    pending.pop_back();
+    for (const Ogre::Node* child : at->getChildren()) pending.push_back(child);
+    ZrvBase3D* object = ZrvBase3D::fromNode(at);
+    if (object && object->getNode() == at && object->isMergeHidden() && object->getEntity()) {
+      object->getEntity()->setVisible(false);
+    }
+  }
+}
+
+}  // namespace
+
 void ZrvBase3D::setVisibility(int value) {
   visibility = value != 0;
-  if (node) node->setVisible(visibility, true);
-  // A merge draws a merged object: its own entity stays hidden.
-  if (entity) entity->setVisible(visibility && !mergeHidden);
+  if (node) {
+    node->setVisible(visibility, true);
+    if (visibility) keepMergedPiecesHidden(*node);
+  }
   // The copy keeps every child alive through its call.
   for (const auto& child : getChilds()) {
     if (child) child->setVisibility(value);

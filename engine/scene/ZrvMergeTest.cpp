@@ -142,6 +142,21 @@ TEST_F(MergeTest, aMergedChildStaysHiddenWhenItsLookChanges) {
   EXPECT_EQ(piece->getVisible(), 1.0f);
 }
 
+TEST_F(MergeTest, showingAnAncestorLeavesTheMergedPiecesHidden) {
+  const auto group = std::make_shared<ZrvGroup>();
+  group->init();
+  group->addToScene(nullptr);
+  objects.push_back(group);
+  merge->getNode()->getParent()->removeChild(merge->getNode());
+  group->getNode()->addChild(merge->getNode());
+  const auto piece = cube();
+  merge->mergeChildren();
+  group->setVisible(0);
+  group->setVisible(1);
+  EXPECT_FALSE(piece->getEntity()->getVisible());
+  EXPECT_TRUE(merge->getBuckets().front().entity->getVisible());
+}
+
 TEST_F(MergeTest, inEditModeOnlyTheMasksChange) {
   engine->setGameState(false, false, Stopped);
   const auto piece = cube();
