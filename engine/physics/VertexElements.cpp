@@ -70,19 +70,23 @@ bool appendSurfaceElements(const Ogre::VertexData* data, std::vector<Ogre::Vecto
                                       "vertex element is not two floats", at[2]);
   const std::size_t count = at[0].count;
   if (count == 0) return true;
+  const std::size_t positionsBefore = positions.size();
+  const std::size_t normalsBefore = normals.size();
+  const std::size_t uvsBefore = textureCoordinates.size();
+  positions.resize(positionsBefore + count);
+  if (withNormals) normals.resize(normalsBefore + count);
+  if (withUvs) textureCoordinates.resize(uvsBefore + count);
+  // Copies one element of every vertex out of a locked buffer.
+  const auto copy = [count](const void* locked, const Float3ElementLocation& from, std::size_t components,
+                            const auto& store) {
+    const auto* first = static_cast<const unsigned char*>(locked) + from.first;
+    for (std::size_t v = 0; v < count; ++v) {
+      float value[3] = {0, 0, 0};
+      std::memcpy(value, first + v * from.stride, components * sizeof(float));
+      store(v, value);
+    }
+  };
   const bool wanted[3] = {true, withNormals, withUvs};
-  float* targets[3] = {nullptr, nullptr, nullptr};
-  positions.resize(positions.size() + count);
-  targets[0] = &positions[positions.size() - count].x;
-  if (withNormals) {
-    normals.resize(normals.size() + count);
-    targets[1] = &normals[normals.size() - count].x;
-  }
-  if (withUvs) {
-    textureCoordinates.resize(textureCoordinates.size() + count);
-    targets[2] = &textureCoordinates[textureCoordinates.size() - count].x;
-  }
-  const std::size_t components[3] = {3, 3, 2};
   bool read[3] = {false, false, false};
   for (int first = 0; first < 3; ++first) {
     if (!wanted[first] || read[first]) continue;
@@ -90,12 +94,20 @@ bool appendSurfaceElements(const Ogre::VertexData* data, std::vector<Ogre::Vecto
     Ogre::HardwareBufferLockGuard lock(at[first].buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
     for (int element = first; element < 3; ++element) {
       if (!wanted[element] || read[element] || at[element].buffer != at[first].buffer) continue;
-      const auto* source = static_cast<const unsigned char*>(lock.pData) + at[element].first;
-      const std::size_t bytes = components[element] * sizeof(float);
-      for (std::size_t v = 0; v < count; ++v) {
-        std::memcpy(targets[element] + v * components[element], source + v * at[element].stride, bytes);
-      }
       read[element] = true;
+      if (element == 0) {
+        copy(lock.pData, at[0], 3, [&](std::size_t v, const float* xyz) {
+          positions[positionsBefore + v] = Ogre::Vector3(xyz[0], xyz[1], xyz[2]);
+        });
+      } else if (element == 1) {
+        copy(lock.pData, at[1], 3, [&](std::size_t v, const float* xyz) {
+          normals[normalsBefore + v] = Ogre::Vector3(xyz[0], xyz[1], xyz[2]);
+        });
+      } else {
+        copy(lock.pData, at[2], 2, [&](std::size_t v, const float* uv) {
+          textureCoordinates[uvsBefore + v] = Ogre::Vector2(uv[0], uv[1]);
+        });
+      }
     }
   }
   return true;
