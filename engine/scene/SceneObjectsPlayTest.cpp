@@ -1,9 +1,12 @@
-// Games whose documents place shapes and groups, played on the headless
-// timed engine with the shipped schema.
+// Games whose documents place shapes, groups and merges, played on the
+// headless timed engine with the shipped schema.
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/scene/ZrvMerge.h"
 
+#include <OgreEntity.h>
 #include <OgreMaterialManager.h>
+#include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -100,4 +103,28 @@ TEST_F(SceneObjectsPlayTest, playAndStopCyclesWithShapesGroupsAndMouseCallbacksL
     engine->resetLuaState();
   }
   EXPECT_EQ(logCount("Lua Error"), 0);
+}
+
+TEST_F(SceneObjectsPlayTest, aMergeOfTwoCubesOfOneMaterialDrawsThemAsOneBucketAndKeepsTheirColliders) {
+  playDocument(R"(<Merge name="Batch">
+      <Cube name="Solid"/>
+      <Cube name="Passable" x="200" collision="0"/>
+    </Merge>)");
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  const auto* merge = dynamic_cast<const ZrvMerge*>(engine->getModelByName("Batch"));
+  ASSERT_NE(merge, nullptr);
+  EXPECT_TRUE(merge->isMerged());
+  int bucketEntities = 0;
+  for (const auto& [name, movable] : engine->getSceneManager()->getMovableObjects("Entity")) {
+    if (name.rfind("ZrvMerge_", 0) == 0) ++bucketEntities;
+  }
+  EXPECT_EQ(bucketEntities, 1);
+  ZrvBase3D* solid = engine->getModelByName("Solid");
+  ZrvBase3D* passable = engine->getModelByName("Passable");
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(passable, nullptr);
+  EXPECT_NE(solid->getRigidBody(), nullptr) << "no collision attribute: the collider comes back";
+  EXPECT_EQ(passable->getRigidBody(), nullptr) << "collision 0: none";
+  for (const ZrvBase3D* piece : {solid, passable}) EXPECT_FALSE(piece->getEntity()->getVisible());
+  stopGame();
 }
