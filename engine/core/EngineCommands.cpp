@@ -11,6 +11,7 @@
 #include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvGroup.h"
+#include "engine/scene/ZrvLabel3D.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -39,6 +40,7 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvLabel3D::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);
