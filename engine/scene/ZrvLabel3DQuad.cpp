@@ -31,14 +31,15 @@ void ZrvLabel3D::updateBillboardGeometry() {
   const float height = aspectRatio * width;
   if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(height) || !visibility) return;
 
-  // With the Z-axis flip the camera shows the world mirrored in z = 0. The
-  // quad is laid out where the camera sees it and mirrored back, so that
-  // after the mirror its text reads left to right from any side.
+  // With the Z-axis flip the camera shows the world mirrored in z = 0 (its
+  // derived pose is the mirrored one). The quad is laid out in the mirrored
+  // world, before the camera's real pose, and mirrored back, so that its
+  // text reads left to right from every side.
   const Ogre::Affine3 mirror = camera->isReflected() ? camera->getReflectionMatrix() : Ogre::Affine3::IDENTITY;
   const Ogre::Matrix3 mirrorAxes = mirror.linear();
-  const Ogre::Quaternion& cameraTurn = camera->getDerivedOrientation();
+  const Ogre::Quaternion& cameraTurn = camera->getRealOrientation();
   const Ogre::Vector3 position = mirror * node->_getDerivedPosition();
-  Ogre::Vector3 towardCamera = camera->getDerivedPosition() - position;
+  Ogre::Vector3 towardCamera = camera->getRealPosition() - position;
   if (towardCamera.squaredLength() < kTiny) towardCamera = -(cameraTurn * Ogre::Vector3::NEGATIVE_UNIT_Z);
   if (towardCamera.length() > 0.0f) towardCamera.normalise();
   Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(towardCamera);
