@@ -97,12 +97,14 @@ void ZrvLabel3D::releaseLabelResources() {
     ZrvEventManager::getInstance()->removeEventListener(ZrvEventEnum::FrameRenderingQueued, frameListenerId);
     frameListenerId = -1;
   }
-  if (manualObject && manualObject->isAttached()) {
+  if (manualObject) {
     try {
-      manualObject->detachFromParent();
+      if (manualObject->isAttached()) manualObject->detachFromParent();
     } catch (...) {
-      // A quad that cannot be detached goes with its node.
+      // A quad that cannot be detached goes with the object.
     }
+    // The quad's section holds the material that goes next.
+    manualObject->clear();
   }
   if (!textureName.empty()) {
     MaterialManager::releaseTextureResource(textureName);
