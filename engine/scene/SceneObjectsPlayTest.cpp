@@ -120,5 +120,6 @@ TEST_F(SceneObjectsPlayTest, aDocumentLabelGetsItsTextAndColours) {
   EXPECT_TRUE(label->isBillboardCreated());
   const int listener = label->getFrameListenerId();
   stopGame();
-  EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, listener));
+  EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, listener))
+      << "the label's frame listener went with the game";
 }

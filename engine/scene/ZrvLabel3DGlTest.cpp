@@ -159,7 +159,8 @@ TEST_F(Label3DGlTest, textReadsLeftToRightWithAndWithoutTheFlip) {
   };
   auto label = place("label.text = 'I     '");
   // The quad's half width in pixels at 500 units (vertical field of view 60°).
-  const float halfWidth = 0.5f * label->getLabelWidth() * engine->getWindow()->getHeight() / (1000.0f * std::tan(Ogre::Math::PI / 6));
+  const float halfWidth = 0.5f * label->getLabelWidth() * static_cast<float>(engine->getWindow()->getHeight()) /
+                          (1000.0f * std::tan(Ogre::Math::PI / 6));
   for (int flip : {1, 0}) {
     for (const auto& view : views) {
       SCOPED_TRACE(std::string("flip ") + std::to_string(flip) + ", " + view.view);

@@ -52,6 +52,13 @@ void forEachCharacter(const std::string& text, Visit&& visit) {
   }
 }
 
+// The atlas texel, along a side of `size` texels, that step `step` of
+// `steps` across the glyph's span [t0, t1) samples.
+long atlasTexel(long step, long steps, float t0, float t1, int size) {
+  const auto side = static_cast<float>(size);
+  return static_cast<long>(static_cast<float>(step) / static_cast<float>(steps) * (t1 - t0) * side + t0 * side);
+}
+
 int powerOfTwoAtLeast(int value) {
   int side = 1;
   while (side < value && side < ZrvLabel3D::kMaxTextureSide) side *= 2;
@@ -142,9 +149,9 @@ std::vector<std::uint8_t> ZrvLabel3D::compositeTextureBuffer(const ImFont* font,
   return image;
 }
 
-void ZrvLabel3D::stampGlyphs(std::vector<std::uint8_t>& buffer, int textureWidth, int textureHeight,
-                             const ImFont* font, const unsigned char* atlasPixels, int atlasWidth, int atlasHeight,
-                             float scale, float penX, float baselineY, std::uint32_t colour, int dx, int dy) const {
+void ZrvLabel3D::stampGlyphs(std::vector<std::uint8_t>& buffer, int textureWidth, int textureHeight, const ImFont* font,
+                             const unsigned char* atlasPixels, int atlasWidth, int atlasHeight, float scale, float penX,
+                             float baselineY, std::uint32_t colour, int dx, int dy) const {
   if (!font || !atlasPixels) return;
   const float channels[3] = {static_cast<float>((colour >> 16) & 0xFF), static_cast<float>((colour >> 8) & 0xFF),
                              static_cast<float>(colour & 0xFF)};
@@ -159,18 +166,15 @@ void ZrvLabel3D::stampGlyphs(std::vector<std::uint8_t>& buffer, int textureWidth
     for (long i = 0; i < rows; ++i) {
       const long y = dy + y0 + i;
       if (y < 0 || y >= textureHeight) continue;
-      const auto sourceRow = static_cast<long>(static_cast<float>(i) / static_cast<float>(rows) *
-                                                   (glyph->V1 - glyph->V0) * static_cast<float>(atlasHeight) +
-                                               glyph->V0 * static_cast<float>(atlasHeight));
+      const long sourceRow = atlasTexel(i, rows, glyph->V0, glyph->V1, atlasHeight);
       if (sourceRow < 0 || sourceRow >= atlasHeight) continue;
       for (long k = 0; k < columns; ++k) {
         const long x = dx + x0 + k;
         if (x < 0 || x >= textureWidth) continue;
-        const auto sourceColumn = static_cast<long>(static_cast<float>(k) / static_cast<float>(columns) *
-                                                        (glyph->U1 - glyph->U0) * static_cast<float>(atlasWidth) +
-                                                    glyph->U0 * static_cast<float>(atlasWidth));
+        const long sourceColumn = atlasTexel(k, columns, glyph->U0, glyph->U1, atlasWidth);
         if (sourceColumn < 0 || sourceColumn >= atlasWidth) continue;
-        const std::uint8_t coverage = atlasPixels[(static_cast<std::size_t>(sourceRow) * atlasWidth + sourceColumn) * 4 + 3];
+        const std::uint8_t coverage =
+            atlasPixels[(static_cast<std::size_t>(sourceRow) * atlasWidth + sourceColumn) * 4 + 3];
         if (coverage == 0) continue;
         const float t = static_cast<float>(coverage) / 255.0f;
         std::uint8_t* pixel = &buffer[(static_cast<std::size_t>(y) * textureWidth + x) * 4];
