@@ -4,11 +4,15 @@
 #include "engine/scene/SceneObjectTestFixture.h"
 #include "engine/scene/ZrvLabel3D.h"
 
+#include <OgreCamera.h>
+#include <OgreHardwareVertexBuffer.h>
+#include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -27,6 +31,26 @@ class Label3DTest : public SceneObjectTest {
   std::shared_ptr<ZrvLabel3D> scriptLabel() {
     run("label = ZrvLabel3D.new()");
     return value("label").as<std::shared_ptr<ZrvLabel3D>>();
+  }
+  // The quad's corners as built: position, normal and texture coordinate.
+  struct Corner {
+    Ogre::Vector3 at;
+    Ogre::Vector3 normal;
+    Ogre::Vector2 uv;
+  };
+  static std::vector<Corner> corners(const ZrvLabel3D& label) {
+    std::vector<Corner> out;
+    const Ogre::ManualObject* quad = label.getManualObject();
+    if (!quad || quad->getNumSections() == 0) return out;
+    const Ogre::VertexData* data = quad->getSection(0)->getRenderOperation()->vertexData;
+    const Ogre::HardwareVertexBufferSharedPtr& buffer = data->vertexBufferBinding->getBuffer(0);
+    const auto* floats = static_cast<const float*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
+    // Position, normal and one 2D coordinate per vertex, in that order.
+    for (std::size_t v = 0; v < data->vertexCount; ++v, floats += 8) {
+      out.push_back({{floats[0], floats[1], floats[2]}, {floats[3], floats[4], floats[5]}, {floats[6], floats[7]}});
+    }
+    buffer->unlock();
+    return out;
   }
   static bool frameListenerRegistered(int id) {
     return ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, id);
@@ -124,6 +148,41 @@ TEST_F(Label3DTest, eachRedrawReplacesTheMaterial) {
   label->clear();
   EXPECT_FALSE(materials.resourceExists(prefix + "4", Ogre::RGN_DEFAULT));
   EXPECT_FALSE(label->getMaterial());
+}
+
+TEST_F(Label3DTest, theQuadFacesTheCameraWithTheImagesLeftEdgeOnItsLeft) {
+  const struct {
+    const char* view;
+    Ogre::Vector3 camera;
+    Ogre::Quaternion turn;
+    // The camera's right and backward axes.
+    Ogre::Vector3 right;
+    Ogre::Vector3 backward;
+  } cases[] = {
+      {"in front", {0, 0, 500}, Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Z},
+      {"straight down", {0, 500, 0}, Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X),
+       Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y},
+      {"at the label", {0, 0, 0}, Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y),
+       Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_X},
+  };
+  auto label = std::make_shared<ZrvLabel3D>();
+  label->setText(LuaValue::make(engine->getLua(), std::string("Hi")));
+  label->init();
+  label->addToScene(nullptr);
+  for (const auto& c : cases) {
+    engine->getCamNode()->setPosition(c.camera);
+    engine->getCamNode()->setOrientation(c.turn);
+    updateGraph();
+    label->updateBillboardGeometry();
+    const std::vector<Corner> quad = corners(*label);
+    ASSERT_EQ(quad.size(), 4u) << c.view;
+    expectNear((quad[1].at - quad[0].at).normalisedCopy(), c.right, 1e-5f, c.view);
+    expectNear(quad[0].normal, c.backward, 1e-5f, c.view);
+    EXPECT_FLOAT_EQ(quad[0].uv.x, 0.0f) << c.view << ": the image starts on the camera's left";
+    EXPECT_FLOAT_EQ(quad[1].uv.x, label->getUMax()) << c.view;
+    EXPECT_NEAR((quad[1].at - quad[0].at).length(), label->getLabelWidth(), 1e-3f) << c.view;
+  }
+  label->clear();
 }
 
 TEST_F(Label3DTest, frameListenerGoesWithTheLabel) {
