@@ -12,6 +12,7 @@
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvGroup.h"
 #include "engine/scene/ZrvMerge.h"
+#include "engine/scene/ZrvLabel3D.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -40,6 +41,7 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvLabel3D::initLua(L);
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);

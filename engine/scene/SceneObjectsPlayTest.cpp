@@ -1,7 +1,9 @@
-// Games whose documents place shapes, groups and merges, played on the
-// headless timed engine with the shipped schema.
+// Games whose documents place shapes, groups, merges and labels, played on
+// the headless timed engine with the shipped schema.
+#include "engine/app/ZrvEventManager.h"
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
 
 #include <OgreEntity.h>
@@ -127,4 +129,24 @@ TEST_F(SceneObjectsPlayTest, aMergeOfTwoCubesOfOneMaterialDrawsThemAsOneBucketAn
   EXPECT_EQ(passable->getRigidBody(), nullptr) << "collision 0: none";
   for (const ZrvBase3D* piece : {solid, passable}) EXPECT_FALSE(piece->getEntity()->getVisible());
   stopGame();
+}
+
+TEST_F(SceneObjectsPlayTest, aDocumentLabelGetsItsTextAndColours) {
+  playDocument(R"(<Label3D name="Sign" text="Hello" textColor="0xFF0000" bgColor="0x0000FF" glowColor="#00FF00"
+    bold="1" width="150" x="10"/>)");
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  auto* label = dynamic_cast<ZrvLabel3D*>(engine->getModelByName("Sign"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getText(), "Hello");
+  EXPECT_EQ(label->getTextColor(), 0xFF0000u);
+  EXPECT_EQ(label->getBgColor(), 0x0000FFu);
+  EXPECT_TRUE(label->getHasGlow());
+  EXPECT_EQ(label->getGlowColor(), 0u);
+  EXPECT_TRUE(label->getBold());
+  EXPECT_EQ(label->getLabelWidth(), 150.0f);
+  EXPECT_TRUE(label->isBillboardCreated());
+  const int listener = label->getFrameListenerId();
+  stopGame();
+  EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, listener))
+      << "the label's frame listener went with the game";
 }
