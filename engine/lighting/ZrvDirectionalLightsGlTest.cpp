@@ -15,6 +15,7 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 #include <OgreBillboardSet.h>
+#include <OgreGpuProgramManager.h>
 #include <OgreLight.h>
 #include <OgreRoot.h>
 #include <OgreShadowCameraSetupLiSPSM.h>
@@ -234,6 +235,24 @@ TEST_F(ShadowSceneTest, theShaftsSampleTheShadowTextureAndRebuildOncePerFrame) {
   EXPECT_EQ(spot->getVolumetricBillboards()->getNumBillboards(), 50u);
   EXPECT_FALSE(spot->isVolumetricRecreatePending());
   renderFrames(1);
+  for (const char* program : {"Zorvane3D/LightShaftsVP", "Zorvane3D/LightShaftsFP"}) {
+    const Ogre::GpuProgramPtr compiled =
+        Ogre::GpuProgramManager::getSingleton().getByName(program, Ogre::RGN_DEFAULT);
+    ASSERT_TRUE(compiled) << program;
+    EXPECT_TRUE(compiled->isLoaded()) << program;
+    EXPECT_FALSE(compiled->hasCompileError()) << program;
+  }
   spot->setVolumetricEnabled(0);
   EXPECT_FALSE(engine->getSceneManager()->getShadowTextureSelfShadow());
+}
+
+TEST_F(ShadowSceneTest, theShaftsBrightenTheAirInTheCone) {
+  auto spot = downwardLight<ZrvSpotLight>(Ogre::Vector3(0, 400, 0), [](ZrvSpotLight& l) { l.setCastShadows(0); });
+  const Ogre::Vector3 air(0, 300, 0);
+  renderFrames();
+  const float without = brightness(pixelAt(air));
+  spot->setVolumetricEnabled(1);
+  renderFrames();
+  const float with = brightness(pixelAt(air));
+  EXPECT_GT(with, without + 0.02f) << without << " to " << with;
 }

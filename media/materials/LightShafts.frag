@@ -9,7 +9,7 @@ in vec4 sliceColour;
 out vec4 fragColour;
 
 // Each slice adds this much light at its centre.
-const float sliceGlow = 0.02;
+const float sliceGlow = 0.01;
 // What is left of the glow behind a shadow caster.
 const float shadowedGlow = 0.25;
 
