@@ -5,7 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
-#include "engine/scene/ZrvBase3D.h"
+#include "engine/scene/ZrvPointLine3D.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreLight.h>
@@ -191,7 +191,7 @@ void ZrvDirectionalLightBase::removeDebugListeners() {
 void ZrvDirectionalLightBase::removeDebugModel() {
   removeDebugListeners();
   if (!debugModel) return;
-  const std::shared_ptr<ZrvBase3D> arrow = std::move(debugModel);
+  const std::shared_ptr<ZrvPointLine3D> arrow = std::move(debugModel);
   debugModel.reset();
   try {
     if (engine) engine->removeFromObjByXmlIdMap(arrow.get());
@@ -232,6 +232,7 @@ void ZrvDirectionalLightBase::syncDebugModelToLight() {
     if (axis.length() > 0.0f) axis.normalise();
     aimNode(axis);
   }
+  writeBackToElement(moved, turned);
 }
 
 bool ZrvDirectionalLightBase::requestShadows(const TextureShadowRequest& request) {

@@ -10,7 +10,7 @@
 
 namespace Zorvane3D {
 
-class ZrvBase3D;
+class ZrvPointLine3D;
 struct TextureShadowRequest;
 
 // The base of the lights that shine in a direction (directional and spot):
@@ -58,7 +58,9 @@ class ZrvDirectionalLightBase : public ZrvLightBase {
   // when the quaternion is zero): the quaternion applied to -Z, or the
   // angles' rotation Rz·Ry·Rx applied to +Z.
   Ogre::Vector3 getDirection() const;
-  ZrvBase3D* getDebugModel() const { return debugModel.get(); }
+  ZrvPointLine3D* getDebugModel() const { return debugModel.get(); }
+  // The gizmo holds the arrow: every frame reads it back.
+  bool isFollowingArrow() const { return frameListenerId != -1; }
 
  protected:
   // What addToScene does first for both kinds: a node of its own under
@@ -71,6 +73,9 @@ class ZrvDirectionalLightBase : public ZrvLightBase {
   void finishPlacing();
   // Builds the arrow (hidden) for a light in the scene with a document id.
   void createDebugModelHelper();
+  // The gizmo's move or turn written into the light's element: the
+  // coordinates it already has, and all four orientation components.
+  void writeBackToElement(bool moved, bool turned);
   // Files this light's request with the shadow manager. A failure is
   // logged once per cause over the light's life; the light then runs
   // without shadows.
@@ -82,7 +87,7 @@ class ZrvDirectionalLightBase : public ZrvLightBase {
   // Points the node along `direction` (local -Z onto it).
   void aimNode(const Ogre::Vector3& direction);
 
-  std::shared_ptr<ZrvBase3D> debugModel;
+  std::shared_ptr<ZrvPointLine3D> debugModel;
   Ogre::Vector3 lastDebugPosition = Ogre::Vector3::ZERO;
   Ogre::Quaternion lastDebugOrientation = Ogre::Quaternion::IDENTITY;
   float rotationX = 0.0f;
