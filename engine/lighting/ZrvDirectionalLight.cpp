@@ -71,13 +71,8 @@ void ZrvDirectionalLight::removeFarClipListener() {
   farClipListenerId = -1;
 }
 
-bool ZrvDirectionalLight::shadowsWanted(bool active) const {
-  if (castShadows == 0 || !active) return false;
-  return castShadows == 1 || lightManager->lightNeedsShadows(name);
-}
-
-void ZrvDirectionalLight::takeManagerDistanceIfUnset() {
-  if (shadowDistance <= 0.0f) shadowDistance = ZrvShadowManager::getInstance()->getShadowDistance();
+float ZrvDirectionalLight::defaultShadowDistance() const {
+  return ZrvShadowManager::getInstance()->getShadowDistance();
 }
 
 bool ZrvDirectionalLight::setupDirectionalShadows() {
@@ -97,19 +92,10 @@ void ZrvDirectionalLight::cleanupPSSMShadows() {
   if (light) light->setCastShadows(false);
 }
 
-void ZrvDirectionalLight::configureShadows() {
-  if (!shadowsWanted(lightManager->isLightingActive())) {
-    if (light) light->setCastShadows(false);
-    return;
-  }
-  takeManagerDistanceIfUnset();
-  setupDirectionalShadows();
-}
-
 void ZrvDirectionalLight::enableShadowsIfNeeded() {
   if (castShadows == 0 || !lightManager->isLightingActive() || !initialized) return;
   if (light && light->getCastShadows()) return;
-  takeManagerDistanceIfUnset();
+  takeDefaultShadowDistanceIfUnset();
   setupDirectionalShadows();
 }
 
@@ -119,26 +105,6 @@ void ZrvDirectionalLight::reconfigureShadows() {
                                               : ZrvShadowManager::getInstance()->getShadowDistance();
   // Filing the request again replaces the old one in place.
   setupDirectionalShadows();
-}
-
-void ZrvDirectionalLight::updateLightState(bool active) {
-  if (!initialized) return;
-  if (active) {
-    if (light) light->setVisible(visible == 1);
-    if (shadowsWanted(true)) {
-      if (shadowDistance <= 0.0f) {
-        takeManagerDistanceIfUnset();
-        setupDirectionalShadows();
-      }
-      return;
-    }
-  } else if (light) {
-    light->setVisible(false);
-  }
-  if (shadowDistance > 0.0f) {
-    cleanupPSSMShadows();
-    shadowDistance = 0.0f;
-  }
 }
 
 void ZrvDirectionalLight::setShadowDistance(float distance) {

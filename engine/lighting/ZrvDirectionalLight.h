@@ -23,9 +23,7 @@ class ZrvDirectionalLight : public ZrvDirectionalLightBase {
   // Back to a light with its settings and nothing in OGRE.
   void clear() override;
   void enableShadowsIfNeeded() override;
-  void updateLightState(bool active) override;
   void createDebugModel() override;
-  void configureShadows() override;
   void registerByName(const std::string& lightName) override;
   void unregisterByName(const std::string& lightName) override;
   // A new shadow quality or distance: a fraction keeps its fraction, an
@@ -46,9 +44,13 @@ class ZrvDirectionalLight : public ZrvDirectionalLightBase {
 
   static void initLua(lua_State* L);
 
+ protected:
+  // The shadow manager's distance.
+  float defaultShadowDistance() const override;
+  bool setupShadows() override { return setupDirectionalShadows(); }
+  void cleanupOwnShadows() override { cleanupPSSMShadows(); }
+
  private:
-  bool shadowsWanted(bool active) const;
-  void takeManagerDistanceIfUnset();
 
   float shadowDistanceRatio = 0.0f;
   int farClipListenerId = -1;

@@ -235,6 +235,45 @@ void ZrvDirectionalLightBase::syncDebugModelToLight() {
   writeBackToElement(moved, turned);
 }
 
+bool ZrvDirectionalLightBase::shadowsWanted(bool active) const {
+  if (castShadows == 0 || !active) return false;
+  return castShadows == 1 || lightManager->lightNeedsShadows(name);
+}
+
+void ZrvDirectionalLightBase::takeDefaultShadowDistanceIfUnset() {
+  if (shadowDistance <= 0.0f) shadowDistance = defaultShadowDistance();
+}
+
+void ZrvDirectionalLightBase::configureShadows() {
+  if (!shadowsWanted(lightManager->isLightingActive())) {
+    // The spot's shafts may still hold the light's shadows.
+    if (light && !hasShadowRequest()) light->setCastShadows(false);
+    return;
+  }
+  takeDefaultShadowDistanceIfUnset();
+  setupShadows();
+}
+
+void ZrvDirectionalLightBase::updateLightState(bool active) {
+  if (!initialized) return;
+  if (active) {
+    if (light) light->setVisible(visible == 1);
+    if (shadowsWanted(true)) {
+      if (shadowDistance <= 0.0f) {
+        takeDefaultShadowDistanceIfUnset();
+        setupShadows();
+      }
+      return;
+    }
+  } else if (light) {
+    light->setVisible(false);
+  }
+  if (shadowDistance > 0.0f) {
+    cleanupOwnShadows();
+    shadowDistance = 0.0f;
+  }
+}
+
 bool ZrvDirectionalLightBase::requestShadows(const TextureShadowRequest& request) {
   if (!light) return false;
   std::string error;

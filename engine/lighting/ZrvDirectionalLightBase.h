@@ -31,6 +31,11 @@ class ZrvDirectionalLightBase : public ZrvLightBase {
   void syncDebugModelToLight() override;
   void showDebugModel() override;
   void hideDebugModel() override;
+  // The OGRE light shines while lighting is active and the light visible;
+  // shadows are set up when wanted and none are, and cleaned up when not.
+  void updateLightState(bool active) override;
+  // Entering the scene: shadows when wanted.
+  void configureShadows() override;
   // Turns the node (and the arrow) to the current direction.
   virtual void updateDirection();
   // "DirectionalLight" or "SpotLight": the arrow's name and log lines.
@@ -63,6 +68,17 @@ class ZrvDirectionalLightBase : public ZrvLightBase {
   bool isFollowingArrow() const { return frameListenerId != -1; }
 
  protected:
+  // Where a kind's shadows reach when they are switched on with no
+  // distance set.
+  virtual float defaultShadowDistance() const = 0;
+  // The kind's own shadows: set up at `shadowDistance` (false, and 0, when
+  // that failed), and cleaned up (the caller resets the distance).
+  virtual bool setupShadows() = 0;
+  virtual void cleanupOwnShadows() = 0;
+  // 1: while lighting is active; 0: never; else when an object asks.
+  bool shadowsWanted(bool active) const;
+  void takeDefaultShadowDistanceIfUnset();
+
   // What addToScene does first for both kinds: a node of its own under
   // `parent` (the scene root when null), turned to the direction, with the
   // OGRE light (made on the first call), its properties and its entries in

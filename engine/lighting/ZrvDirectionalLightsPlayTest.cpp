@@ -1,6 +1,6 @@
 // Games whose documents place directional and spot lights, played and
 // stopped on the headless timed engine with the shipped schema.
-#include "engine/core/SchemaEngineFixture.h"
+#include "engine/core/PlayDocumentFixture.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
@@ -13,7 +13,6 @@
 #include <OgreTechnique.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,10 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class LightsPlayTest : public SchemaEngineTest {
+class LightsPlayTest : public PlayDocumentTest {
  protected:
   void SetUp() override {
-    SchemaEngineTest::SetUp();
+    PlayDocumentTest::SetUp();
     auto& materials = Ogre::MaterialManager::getSingleton();
     materials.create("defaultMaterial", Ogre::RGN_DEFAULT);
     materials.create(ZrvSpotLight::kShaftMaterial, Ogre::RGN_DEFAULT)
@@ -35,35 +34,8 @@ class LightsPlayTest : public SchemaEngineTest {
   }
   void TearDown() override {
     ZrvLightManager::getInstance()->clear();
-    SchemaEngineTest::TearDown();
+    PlayDocumentTest::TearDown();
   }
-  void play(const std::string& body) {
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    ::testing::internal::CaptureStdout();
-    engine->play();
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-    printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
-  void stopGame() {
-    engine->stop(nullptr);
-    for (int index = 0; index < 5; ++index) frame();
-  }
-
-  // Lua errors printed while the game loaded, but those of the multiplayer
-  // session's object calls, which the session binds for itself.
-  std::vector<std::string> luaErrors() const {
-    std::vector<std::string> errors;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") == std::string::npos || line.find("Guid'") != std::string::npos) continue;
-      errors.push_back(line);
-    }
-    return errors;
-  }
-
-  std::string printed;
 };
 
 constexpr const char* kBothLights =
@@ -74,7 +46,7 @@ constexpr const char* kBothLights =
 }  // namespace
 
 TEST_F(LightsPlayTest, aDocumentsLightsEnterTheSceneWithTheirAttributes) {
-  play(kBothLights);
+  playDocument(kBothLights);
   EXPECT_EQ(luaErrors(), std::vector<std::string>{});
   ZrvLightManager* lights = ZrvLightManager::getInstance();
   auto* sun = dynamic_cast<ZrvDirectionalLight*>(lights->getLightByKind(ZrvLightKind::Directional, "Sun"));
@@ -94,7 +66,7 @@ TEST_F(LightsPlayTest, aDocumentsLightsEnterTheSceneWithTheirAttributes) {
 
 TEST_F(LightsPlayTest, fiftyPlaysAndStopsWithShaftsAndARebuildPendingLeaveNothingBehind) {
   for (int cycle = 0; cycle < 50; ++cycle) {
-    play(kBothLights);
+    playDocument(kBothLights);
     auto* lamp =
         dynamic_cast<ZrvSpotLight*>(ZrvLightManager::getInstance()->getLightByKind(ZrvLightKind::Spot, "Lamp"));
     ASSERT_NE(lamp, nullptr) << cycle;

@@ -125,14 +125,7 @@ void ZrvSpotLight::setIntensity(float value) {
   updateLightProperties();
 }
 
-bool ZrvSpotLight::shadowsWanted(bool active) const {
-  if (castShadows == 0 || !active) return false;
-  return castShadows == 1 || lightManager->lightNeedsShadows(name);
-}
-
-void ZrvSpotLight::takeRangeDistanceIfUnset() {
-  if (shadowDistance <= 0.0f) shadowDistance = std::min(range, kMaxShadowDistance);
-}
+float ZrvSpotLight::defaultShadowDistance() const { return std::min(range, kMaxShadowDistance); }
 
 bool ZrvSpotLight::updateShadowRequest() {
   if (!light) return false;
@@ -168,18 +161,9 @@ void ZrvSpotLight::cleanupShadows() {
   shadowDistance = kept;
 }
 
-void ZrvSpotLight::configureShadows() {
-  if (!shadowsWanted(lightManager->isLightingActive())) {
-    if (light && !shaftShadows) light->setCastShadows(false);
-    return;
-  }
-  takeRangeDistanceIfUnset();
-  setupSpotLightShadows();
-}
-
 void ZrvSpotLight::enableShadowsIfNeeded() {
   if (castShadows == 0 || !lightManager->isLightingActive() || shadowDistance > 0.0f || !initialized) return;
-  takeRangeDistanceIfUnset();
+  takeDefaultShadowDistanceIfUnset();
   setupSpotLightShadows();
 }
 
@@ -196,23 +180,7 @@ void ZrvSpotLight::setShadowDistance(float distance) {
 
 void ZrvSpotLight::updateLightState(bool active) {
   if (!initialized) return;
-  if (active) {
-    if (light) light->setVisible(visible == 1);
-    if (shadowsWanted(true)) {
-      if (shadowDistance <= 0.0f) {
-        takeRangeDistanceIfUnset();
-        setupSpotLightShadows();
-      }
-      updateVolumetricVisibility();
-      return;
-    }
-  } else if (light) {
-    light->setVisible(false);
-  }
-  if (shadowDistance > 0.0f) {
-    cleanupShadows();
-    shadowDistance = 0.0f;
-  }
+  ZrvDirectionalLightBase::updateLightState(active);
   updateVolumetricVisibility();
 }
 

@@ -28,10 +28,10 @@ class ZrvSpotLight : public ZrvDirectionalLightBase {
   void addToScene(Ogre::SceneNode* parent) override;
   void clear() override;
   void enableShadowsIfNeeded() override;
+  // Also shows or removes the shafts as lighting now says.
   void updateLightState(bool active) override;
   void updateLightProperties() override;
   void createDebugModel() override;
-  void configureShadows() override;
   void registerByName(const std::string& lightName) override;
   void unregisterByName(const std::string& lightName) override;
   std::string getDebugModelNamePrefix() const override { return "SpotLight"; }
@@ -90,9 +90,13 @@ class ZrvSpotLight : public ZrvDirectionalLightBase {
 
   static void initLua(lua_State* L);
 
+ protected:
+  // The range, at most 1000.
+  float defaultShadowDistance() const override;
+  bool setupShadows() override { return setupSpotLightShadows(); }
+  void cleanupOwnShadows() override { cleanupShadows(); }
+
  private:
-  bool shadowsWanted(bool active) const;
-  void takeRangeDistanceIfUnset();
   // Files or drops the light's shadow request: its own shadows
   // (`shadowDistance` above 0) and the shafts' need of the shadow texture.
   bool updateShadowRequest();
