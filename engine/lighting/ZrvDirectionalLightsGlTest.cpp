@@ -6,6 +6,7 @@
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
 #include "engine/primitives/ZrvCube.h"
+#include "engine/script/binding/LuaBinding.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -255,4 +256,32 @@ TEST_F(ShadowSceneTest, theShaftsBrightenTheAirInTheCone) {
   renderFrames();
   const float with = brightness(pixelAt(air));
   EXPECT_GT(with, without + 0.02f) << without << " to " << with;
+}
+
+TEST_F(ShadowSceneTest, fiftyReloadsWithBothLightsShaftsAndARebuildPendingLeaveNothingBehind) {
+  for (int reload = 0; reload < 50; ++reload) {
+    auto result = LuaState::run(engine->getLua(), R"lua(
+      sun = ZrvDirectionalLight.new()
+      sun.rotationX = 90
+      sun.castShadows = 1
+      sun:addToScene(nil)
+      lamp = ZrvSpotLight.new()
+      lamp.y = 400
+      lamp.rotationX = 90
+      lamp.castShadows = 1
+      lamp.volumetricEnabled = 1
+      lamp:addToScene(nil)
+    )lua");
+    ASSERT_TRUE(result) << result.error;
+    renderFrames(1);
+    frameEnds();
+    ASSERT_TRUE(LuaState::run(engine->getLua(), "lamp.volumetricQuality = 20 + " + std::to_string(reload)));
+    // A game reload: the lights go first, then the Lua state.
+    ZrvLightManager::getInstance()->clear();
+    engine->resetLuaState();
+    frameEnds();
+    ASSERT_EQ(ZrvShadowManager::getInstance()->textureShadowRequestCount(), 0u) << reload;
+    ASSERT_EQ(engine->getSceneManager()->getShadowTechnique(), Ogre::SHADOWTYPE_NONE) << reload;
+  }
+  EXPECT_EQ(pssmStages(), 0);
 }
