@@ -54,9 +54,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   removeLuaEventListeners();
-  if (eventManager) {
-    for (const auto& [type, id] : ownListeners) eventManager->unregisterCallback(type, id);
-  }
+  for (const auto& [type, id] : engineEventListeners) removeEventListener(type, id);
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;

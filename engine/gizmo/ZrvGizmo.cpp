@@ -3,6 +3,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvGizmoEvent.h"
 #include "engine/app/ZrvKeyboardEvent.h"
 #include "engine/app/ZrvMouseEvent.h"
@@ -41,10 +42,15 @@ ZrvGizmo::ZrvGizmo() : ZrvBase3D("") {
   pickMode = 1;
 }
 
-ZrvGizmo::~ZrvGizmo() {
-  if (!engine || Zorvane3DEngine::getEngine() != engine) return;
-  if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
-  if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+ZrvGizmo::~ZrvGizmo() { removeKeyListeners(); }
+
+void ZrvGizmo::removeKeyListeners() {
+  // The bus is the process's: it outlives the engine that owns the gizmo.
+  const auto bus = ZrvEventManager::getInstance();
+  if (keyDownListenerId > 0) bus->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
+  if (keyUpListenerId > 0) bus->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+  keyDownListenerId = -1;
+  keyUpListenerId = -1;
 }
 
 void ZrvGizmo::initEvents() {
@@ -113,12 +119,13 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
   if (!enabled || !object) return;
   const EntityMaskEnum objectMask = object->getMask();
   if (objectMask != pickMode && objectMask != LightDebugModel && pickMode != 2) return;
+  // Held weakly: an object no shared pointer owns cannot be held at all.
+  std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
+  if (held.expired()) return;
   ZrvBase3D* current = getAttachedObj();
   if (object != current || forceReattach) {
-    // A 2D gizmo, once there is one, lets go here too: the two exclude each
-    // other.
     if (current) detach();
-    attachedObj = object->weak_from_this();
+    attachedObj = std::move(held);
     object->setGizmoSelected(true);
     show();
   }
@@ -190,12 +197,7 @@ void ZrvGizmo::clear() {
   mouseDown = false;
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
-  if (engine) {
-    if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
-    if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
-  }
-  keyDownListenerId = -1;
-  keyUpListenerId = -1;
+  removeKeyListeners();
   for (const auto& axis : moveAxes) axis->clear();
   for (const auto& plane : movePlanes) plane->clear();
   for (const auto& ring : rotationRings) ring->clear();
@@ -278,7 +280,15 @@ std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
   return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
 }
 
-void ZrvGizmo::addHandle(const std::shared_ptr<ZrvBase3D>& handle) { addChild(handle); }
+void ZrvGizmo::addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
+                         MouseCallback press, MouseCallback release, MouseCallback move) {
+  handle.setName(handleName);
+  handle.setMask(handleMask);
+  addChild(handle.shared_from_this());
+  handle.onMousePressed(std::move(press), true, 0, pressBackFaces, false);
+  handle.onMouseReleased(std::move(release), false, 0, false, true, false);
+  handle.onMouseMoved(std::move(move), false, 0, false, true, false);
+}
 
 // ---- Drags and their undo step ----
 
