@@ -26,10 +26,6 @@ std::string sixDecimals(float value) {
 
 }  // namespace
 
-ZrvLightArrow::ZrvLightArrow()
-    : ZrvPointLine3D(100.0f, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO, Ogre::ColourValue(1.0f, 1.0f, 0.0f, 0.7f),
-                     3.5f, true, false) {}
-
 void ZrvDirectionalLightBase::createDebugModelHelper() {
   if (!engine || !sceneManager || debugModel || xmlId == -1) return;
   try {
