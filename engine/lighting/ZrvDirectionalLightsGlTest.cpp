@@ -132,6 +132,13 @@ TEST_F(ShadowSceneTest, aSunStraightDownShadowsTheGroundUnderTheCube) {
   EXPECT_TRUE(shadowSeen());
 }
 
+TEST_F(ShadowSceneTest, aGroundOfTheEnginesOwnLightGreyReceivesTheSunsShadow) {
+  ground->clear();
+  ground = makeCube(1000, 10, 1000, Ogre::Vector3(0, -5, 0), "defaultMaterial", 9001);
+  auto sun = downwardLight<ZrvDirectionalLight>(Ogre::Vector3(0, 400, 0));
+  EXPECT_TRUE(shadowSeen());
+}
+
 TEST_F(ShadowSceneTest, aSpotAimedDownShadowsTheGroundUnderTheCube) {
   auto spot = downwardLight<ZrvSpotLight>(Ogre::Vector3(0, 400, 0), [](ZrvSpotLight& light) {
     light.setOuterAngle(90);
