@@ -12,6 +12,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -172,6 +173,33 @@ TEST_F(LightArrowGlTest, aTurnWritesTheQuaternionAndLeavesTheAnglesAlone) {
   EXPECT_TRUE(light->getDirection().positionEquals(axis, 1e-4f)) << light->getDirection() << " " << axis;
   const Ogre::Vector3 shining = light->getNode()->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
   EXPECT_TRUE(shining.positionEquals(axis, 1e-4f));
+}
+
+TEST_F(LightArrowGlTest, aRingDragTurnsTheLightInOneUndoStep) {
+  auto light = lamp();
+  gizmo->attach(light->getDebugModel());
+  gizmo->setGizmoType(GizmoType::Rotate);
+  ASSERT_EQ(gizmo->getGizmoType(), GizmoType::Rotate);
+  frames(2);
+  const std::size_t steps = store->getHistory().getEntryCount();
+  const Ogre::Vector2 at = onGizmo(Ogre::Vector3(70.710678f, 0, 70.710678f));
+  press(at);
+  ASSERT_TRUE(gizmo->isActive());
+  const Ogre::Vector2 direction = gizmo->getRotationScreenDir();
+  for (int step = 1; step <= 4; ++step) {
+    now += 0.1;
+    moveTo(at + Ogre::Vector2(std::round(direction.x * 10.0f * step), std::round(direction.y * 10.0f * step)));
+    frame();
+  }
+  release(pointer);
+  now += 0.1;
+  frames(3);
+  EXPECT_TRUE(light->usesOrientation());
+  EXPECT_TRUE(sixDecimals(lampElement().attribute("orientationW").value()));
+  EXPECT_STREQ(lampElement().attribute("rotationX").value(), "90");
+  EXPECT_EQ(store->getHistory().getEntryCount(), steps + 1);
+  ASSERT_TRUE(store->undo());
+  EXPECT_FALSE(lampElement().attribute("orientationW"));
 }
 
 TEST_F(LightArrowGlTest, theArrowCannotBeScaled) {
