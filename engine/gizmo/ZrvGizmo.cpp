@@ -9,9 +9,12 @@
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/VertexPositionCache.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvPlane.h"
+#include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvPointLine3D.h"
 
@@ -31,10 +34,13 @@ constexpr float kGizmoScale = 0.1f;
 
 }  // namespace
 
-ZrvGizmo::ZrvGizmo() : ZrvBase3D("") {
+ZrvGizmo::ZrvGizmo() : ZrvBase3D(""), vertexCache(std::make_unique<VertexPositionCache>()) {
   initEvents();
   buildMoveGizmo();
   buildRotateGizmo();
+  buildScaleGizmo();
+  buildSmartCopyGizmo();
+  buildVertexGizmoExtras();
   setGizmoType(GizmoType::Move);
   setVisibility(0);
   node->setScale(kGizmoScale, kGizmoScale, kGizmoScale);
@@ -127,6 +133,7 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
 }
 
 void ZrvGizmo::detach() {
+  detachVertexListeners();
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
   setVisibility(0);
@@ -154,10 +161,17 @@ void ZrvGizmo::removeModeHandles() {
   for (const auto& axis : moveAxes) removeChild(axis);
   for (const auto& plane : movePlanes) removeChild(plane);
   for (const auto& ring : rotationRings) removeChild(ring);
+  for (const auto& axis : scaleAxes) removeChild(axis);
+  for (const auto& plane : scalePlanes) removeChild(plane);
+  removeChild(uniformScaleCube);
+  for (const auto& arrow : copyArrows) removeChild(arrow);
 }
 
 void ZrvGizmo::show() {
   removeModeHandles();
+  hideVertexMarkers();
+  hoveredVertices.clear();
+  selectedVertices.clear();
   const ZrvBase3D* object = getAttachedObj();
   if (gizmoType == GizmoType::Rotate && object && !object->isRotationSupported()) gizmoType = GizmoType::Move;
   if (gizmoType == GizmoType::Scale && object && !object->isScaleSupported()) gizmoType = GizmoType::Move;
@@ -169,14 +183,24 @@ void ZrvGizmo::show() {
     case GizmoType::Rotate:
       for (const auto& ring : rotationRings) addChild(ring);
       break;
+    case GizmoType::Scale:
+      for (const auto& axis : scaleAxes) addChild(axis);
+      for (const auto& plane : scalePlanes) addChild(plane);
+      addChild(uniformScaleCube);
+      break;
+    case GizmoType::Copy:
+    case GizmoType::SmartCopy:
+      for (const auto& arrow : copyArrows) addChild(arrow);
+      placeCopyArrows();
+      break;
     case GizmoType::Vertex:
       for (const auto& axis : moveAxes) addChild(axis);
-      break;
-    default:
-      // Scale, copy and vertex handles come with their own builders.
+      attachVertexListeners();
       break;
   }
   setVisibility(1);
+  // Showing the gizmo shows its children: the vertex marks wait for a hover.
+  hideVertexMarkers();
 }
 
 void ZrvGizmo::hide() {
@@ -189,6 +213,8 @@ void ZrvGizmo::clear() {
   finishEditGroup();
   activeElement = GizmoActiveElement::None;
   mouseDown = false;
+  finishVertexDrag();
+  detachVertexListeners();
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
   if (engine) {
@@ -200,13 +226,22 @@ void ZrvGizmo::clear() {
   for (const auto& axis : moveAxes) axis->clear();
   for (const auto& plane : movePlanes) plane->clear();
   for (const auto& ring : rotationRings) ring->clear();
+  for (const auto& axis : scaleAxes) axis->clear();
+  for (const auto& plane : scalePlanes) plane->clear();
+  uniformScaleCube->clear();
+  for (const auto& arrow : copyArrows) arrow->clear();
+  vertexMarker->clear();
+  vertexNormalLine->clear();
   ZrvBase3D::clear();
 }
 
 void ZrvGizmo::update() {
   const auto object = attachedObj.lock();
   if (!object || !engine || !engine->getCamNode() || !engine->getCamera()) return;
-  const Ogre::Vector3 target = object->getGizmoWorldPosition();
+  Ogre::Vector3 target = object->getGizmoWorldPosition();
+  // In vertex mode the gizmo stands at the selected vertices.
+  if (gizmoType == GizmoType::Vertex) getPickedVerticesCentroid(target);
+  if (gizmoType == GizmoType::Copy || gizmoType == GizmoType::SmartCopy) placeCopyArrows();
   // The camera's own world position: its node may hang under another.
   Ogre::Vector3 eye = engine->getCamera()->getDerivedPosition();
   const bool flip = engine->getEnableZAxisFlip();
@@ -302,6 +337,7 @@ void ZrvGizmo::startDrag(GizmoActiveElement element) {
 }
 
 void ZrvGizmo::endDrag() {
+  finishVertexDrag();
   activeElement = GizmoActiveElement::None;
   mouseDown = false;
   scheduleEditGroupEnd();
