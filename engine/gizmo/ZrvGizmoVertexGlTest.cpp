@@ -10,6 +10,9 @@
 #include "engine/scene/ZrvPointLine3D.h"
 
 #include <OgreEntity.h>
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <OgreViewport.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
@@ -356,4 +359,29 @@ TEST_F(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
   EXPECT_TRUE(gizmo->getHoveredVertices().empty());
   moveTo(screenOfLocal(*box, 2.0f * kCorner));
   EXPECT_EQ(gizmo->getHoveredVertices().size(), 3u);
+}
+
+TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
+  lookDownAtTheCorner();
+  auto box = cube();
+  attachInVertexMode(*box);
+  engine->enableGrid(false);
+  engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue::Black);
+  const Ogre::Vector2 corner = screenOfLocal(*box, kCorner);
+  const auto drawnAtCorner = [&] {
+    frame();
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    return image.getColourAt(static_cast<std::size_t>(px(corner.x)), static_cast<std::size_t>(px(corner.y)), 0);
+  };
+  const auto yellow = [](const Ogre::ColourValue& colour) { return colour.r > 0.7f && colour.g > 0.7f && colour.b < 0.3f; };
+  EXPECT_FALSE(yellow(drawnAtCorner())) << "nothing hovered yet";
+  moveTo(corner);
+  ASSERT_EQ(gizmo->getHoveredVertices().size(), 3u);
+  const Ogre::ColourValue shown = drawnAtCorner();
+  EXPECT_TRUE(yellow(shown)) << shown;
+  moveTo(corner + Ogre::Vector2(300, 0));
+  EXPECT_FALSE(yellow(drawnAtCorner())) << "hidden once no vertex is near";
+  engine->enableGrid(true);
 }
