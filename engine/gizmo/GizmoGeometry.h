@@ -13,6 +13,21 @@
 namespace Zorvane3D::GizmoGeometry {
 
 const Ogre::Vector3 kUnit[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
+// Resting colours of the X, Y and Z axis handles and of the XY, XZ and YZ
+// plane handles.
+const Ogre::ColourValue kAxisColour[3] = {Ogre::ColourValue(1, 0, 0, 0.5f), Ogre::ColourValue(0, 1, 0, 0.5f),
+                                          Ogre::ColourValue(0, 0, 1, 0.5f)};
+const Ogre::ColourValue kPlaneColour[3] = {Ogre::ColourValue(1, 1, 0, 0.5f), Ogre::ColourValue(1, 0, 1, 0.5f),
+                                           Ogre::ColourValue(0, 1, 1, 0.5f)};
+
+// The element of the X, Y or Z axis handle (0-2), and of the XY, XZ or YZ
+// plane handle.
+inline GizmoActiveElement axisElement(int axis) {
+  return static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XAxis) + axis);
+}
+inline GizmoActiveElement planeElement(int plane) {
+  return static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XYPlane) + plane);
+}
 
 // The point of the line origin + t·direction closest to the ray's line.
 Ogre::Vector3 closestPointOnAxisToRay(const Ogre::Ray& ray, const Ogre::Vector3& origin,

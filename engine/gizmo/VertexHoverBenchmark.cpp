@@ -5,13 +5,9 @@
 // reads the vertices out of the mesh, is reported apart.
 // Needs an X display (Xvfb will do).
 // Usage: ZrvVertexHoverBenchmark [moves]
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/SuiteEngineWindow.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/primitives/ZrvPrimitive3DBase.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreMath.h>
 #include <OgreRoot.h>
@@ -70,19 +66,14 @@ class DenseSphere : public ZrvPrimitive3DBase {
 
 int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::max(3, std::atoi(argv[1])) : 301;
+  std::unique_ptr<SuiteEngineWindow> window;
   try {
-    GlTestWindow::requireDisplay();
+    window = SuiteEngineWindow::open();
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return 1;
   }
-  TempDir home;
-  ScopedEnv homeEnv("HOME", home.path().string());
-  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
-  TestLogManager log;
-
-  Zorvane3DEngine engine("Zorvane3D");
-  engine.initApp();
+  Zorvane3DEngine& engine = *window->engine;
   if (!engine.getWindow() || !engine.getGizmo()) {
     std::cerr << "the engine did not open its window\n";
     return 1;
@@ -134,7 +125,6 @@ int main(int argc, char** argv) {
   gizmo->detach();
   sphere->clear();
   sphere.reset();
-  engine.onClose();
-  engine.closeApp();
+  window.reset();
   return median <= 4.0 ? 0 : 2;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/GizmoGeometry.h"
 #include "engine/gizmo/VertexPositionCache.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
@@ -312,6 +313,23 @@ bool ZrvGizmo::pointerRay(const ZrvMouseEvent& event, Ogre::Ray& ray) const {
 
 std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
   return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
+}
+
+std::shared_ptr<ZrvPointLine3D> ZrvGizmo::makeAxisHandle(int axis, bool cubeTip) const {
+  // A line runs along its own +X: Y and Z are turned onto it.
+  const Ogre::Vector3 rotation[3] = {{0, 0, 0}, {0, 0, 90}, {0, -90, 0}};
+  return std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, rotation[axis], GizmoGeometry::kAxisColour[axis],
+                                          2.0f, true, cubeTip);
+}
+
+std::shared_ptr<ZrvPlane> ZrvGizmo::makePlaneHandle(int plane) const {
+  const Ogre::Vector3 position[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
+  const Ogre::Vector3 rotation[3] = {{90, 0, 0}, {0, 0, 0}, {-90, 90, 0}};
+  auto handle = std::make_shared<ZrvPlane>(30.0f, 30.0f, 1u, 1u, true);
+  handle->setPosition(position[plane]);
+  handle->setRotation(rotation[plane]);
+  handle->setTexture(colourMaterial(GizmoGeometry::kPlaneColour[plane]));
+  return handle;
 }
 
 void ZrvGizmo::addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,

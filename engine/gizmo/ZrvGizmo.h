@@ -166,6 +166,12 @@ class ZrvGizmo : public ZrvBase3D {
   void addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
                  MouseCallback press, MouseCallback release, MouseCallback move);
   std::string colourMaterial(const Ogre::ColourValue& colour) const;
+  // The shapes that moving and scaling share: an axis handle along the
+  // gizmo's X, Y or Z (0-2), 100 long and 2 thick in its axis colour, ending
+  // in a cone or a cube; a 30 x 30 plane handle in the gizmo's XY, XZ or YZ
+  // (0-2) in its plane colour.
+  std::shared_ptr<ZrvPointLine3D> makeAxisHandle(int axis, bool cubeTip) const;
+  std::shared_ptr<ZrvPlane> makePlaneHandle(int plane) const;
 
   // Drag bookkeeping shared by every handle: a press starts the drag and
   // opens its undo step; every ending path goes through endDrag.

@@ -24,9 +24,6 @@ using namespace GizmoGeometry;
 
 namespace {
 
-const Ogre::ColourValue kAxisColour[3] = {Ogre::ColourValue(1, 0, 0, 0.5f), Ogre::ColourValue(0, 1, 0, 0.5f), Ogre::ColourValue(0, 0, 1, 0.5f)};
-const Ogre::ColourValue kPlaneColour[3] = {Ogre::ColourValue(1, 1, 0, 0.5f), Ogre::ColourValue(1, 0, 1, 0.5f), Ogre::ColourValue(0, 1, 1, 0.5f)};
-
 // A turned unit axis carries float noise in the components that should be
 // zero (cos 90° is -4.4e-8): dropping it keeps a coordinate the drag does
 // not run along exactly where it was.
@@ -41,17 +38,14 @@ Ogre::Vector3 withoutNoise(Ogre::Vector3 delta) {
 }  // namespace
 
 void ZrvGizmo::buildMoveGizmo() {
-  const Ogre::Vector3 axisRotation[3] = {{0, 0, 0}, {0, 0, 90}, {0, -90, 0}};
   const char* axisName[3] = {"XAxis", "YAxis", "ZAxis"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XAxis) + i);
-    auto line = std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, axisRotation[i], kAxisColour[i], 2.0f,
-                                                 true, false);
-    moveAxes[i] = line;
+    const GizmoActiveElement element = axisElement(i);
+    moveAxes[i] = makeAxisHandle(i, false);
     const Ogre::Vector3 axis = kUnit[i];
     const Ogre::ColourValue normal = kAxisColour[i];
     addHandle(
-        *line, axisName[i], GizmoMoveAxis, false,
+        *moveAxes[i], axisName[i], GizmoMoveAxis, false,
         [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) { onAxisMousePressed(element, axis, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onAxisMouseReleased(element, moveAxes[i], normal);
@@ -61,19 +55,13 @@ void ZrvGizmo::buildMoveGizmo() {
         });
   }
 
-  const Ogre::Vector3 planePosition[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
-  const Ogre::Vector3 planeRotation[3] = {{90, 0, 0}, {0, 0, 0}, {-90, 90, 0}};
   const char* planeName[3] = {"XYPlane", "XZPlane", "YZPlane"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XYPlane) + i);
-    auto plane = std::make_shared<ZrvPlane>(30.0f, 30.0f, 1u, 1u, true);
-    plane->setPosition(planePosition[i]);
-    plane->setRotation(planeRotation[i]);
-    plane->setTexture(colourMaterial(kPlaneColour[i]));
-    movePlanes[i] = plane;
+    const GizmoActiveElement element = planeElement(i);
+    movePlanes[i] = makePlaneHandle(i);
     const Ogre::ColourValue normal = kPlaneColour[i];
     addHandle(
-        *plane, planeName[i], GizmoMovePlane, true,
+        *movePlanes[i], planeName[i], GizmoMovePlane, true,
         [this, element](std::shared_ptr<ZrvMouseEvent> event) { onPlaneMousePressed(element, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onPlaneMouseReleased(element, movePlanes[i], normal);

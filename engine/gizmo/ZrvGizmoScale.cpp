@@ -24,8 +24,6 @@ using namespace GizmoGeometry;
 
 namespace {
 
-const Ogre::ColourValue kAxisColour[3] = {Ogre::ColourValue(1, 0, 0, 0.5f), Ogre::ColourValue(0, 1, 0, 0.5f), Ogre::ColourValue(0, 0, 1, 0.5f)};
-const Ogre::ColourValue kPlaneColour[3] = {Ogre::ColourValue(1, 1, 0, 0.5f), Ogre::ColourValue(1, 0, 1, 0.5f), Ogre::ColourValue(0, 1, 1, 0.5f)};
 const Ogre::ColourValue kCubeColour(1, 1, 1, 0.5f);
 constexpr float kWorldSlope = 0.01f;
 constexpr float kPixelSlope = 0.005f;
@@ -40,17 +38,14 @@ int axisIndex(GizmoActiveElement element) {
 }  // namespace
 
 void ZrvGizmo::buildScaleGizmo() {
-  const Ogre::Vector3 axisRotation[3] = {{0, 0, 0}, {0, 0, 90}, {0, -90, 0}};
   const char* axisName[3] = {"XScaleAxis", "YScaleAxis", "ZScaleAxis"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XAxis) + i);
-    auto line = std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, axisRotation[i], kAxisColour[i], 2.0f,
-                                                 true, true);
-    scaleAxes[i] = line;
+    const GizmoActiveElement element = axisElement(i);
+    scaleAxes[i] = makeAxisHandle(i, true);
     const Ogre::Vector3 axis = kUnit[i];
     const Ogre::ColourValue normal = kAxisColour[i];
     addHandle(
-        *line, axisName[i], GizmoScaleAxis, false,
+        *scaleAxes[i], axisName[i], GizmoScaleAxis, false,
         [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) { onScaleAxisMousePressed(element, axis, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onScaleAxisMouseReleased(element, scaleAxes[i], normal);
@@ -60,19 +55,13 @@ void ZrvGizmo::buildScaleGizmo() {
         });
   }
 
-  const Ogre::Vector3 planePosition[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
-  const Ogre::Vector3 planeRotation[3] = {{90, 0, 0}, {0, 0, 0}, {-90, 90, 0}};
   const char* planeName[3] = {"ScaleXYPlane", "ScaleXZPlane", "ScaleYZPlane"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XYPlane) + i);
-    auto plane = std::make_shared<ZrvPlane>(30.0f, 30.0f, 1u, 1u, true);
-    plane->setPosition(planePosition[i]);
-    plane->setRotation(planeRotation[i]);
-    plane->setTexture(colourMaterial(kPlaneColour[i]));
-    scalePlanes[i] = plane;
+    const GizmoActiveElement element = planeElement(i);
+    scalePlanes[i] = makePlaneHandle(i);
     const Ogre::ColourValue normal = kPlaneColour[i];
     addHandle(
-        *plane, planeName[i], GizmoScalePlane, true,
+        *scalePlanes[i], planeName[i], GizmoScalePlane, true,
         [this, element](std::shared_ptr<ZrvMouseEvent> event) { onScalePlaneMousePressed(element, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onScalePlaneMouseReleased(element, scalePlanes[i], normal);

@@ -79,23 +79,23 @@ class GizmoVertexGlTest : public GizmoGlTest {
     click(at);
     frames(2);
   }
-  std::vector<Ogre::Vector3> positionsOf(const ZrvBase3D& object, const std::vector<ZrvGizmo::VertexId>& vertices) {
+  // Local positions or normals of the vertices.
+  using Reader = bool (ZrvBase3D::*)(int, int, Ogre::Vector3&) const;
+  static std::vector<Ogre::Vector3> read(const ZrvBase3D& object, const std::vector<ZrvGizmo::VertexId>& vertices,
+                                         Reader reader) {
     std::vector<Ogre::Vector3> out;
     for (const auto& [submesh, vertex] : vertices) {
-      Ogre::Vector3 position;
-      EXPECT_TRUE(object.getVertexLocalPosition(submesh, vertex, position));
-      out.push_back(position);
+      Ogre::Vector3 value;
+      EXPECT_TRUE((object.*reader)(submesh, vertex, value));
+      out.push_back(value);
     }
     return out;
   }
-  std::vector<Ogre::Vector3> normalsOf(const ZrvBase3D& object, const std::vector<ZrvGizmo::VertexId>& vertices) {
-    std::vector<Ogre::Vector3> out;
-    for (const auto& [submesh, vertex] : vertices) {
-      Ogre::Vector3 normal;
-      EXPECT_TRUE(object.getVertexNormal(submesh, vertex, normal));
-      out.push_back(normal);
-    }
-    return out;
+  static std::vector<Ogre::Vector3> positionsOf(const ZrvBase3D& object, const std::vector<ZrvGizmo::VertexId>& vertices) {
+    return read(object, vertices, &ZrvBase3D::getVertexLocalPosition);
+  }
+  static std::vector<Ogre::Vector3> normalsOf(const ZrvBase3D& object, const std::vector<ZrvGizmo::VertexId>& vertices) {
+    return read(object, vertices, &ZrvBase3D::getVertexNormal);
   }
   static bool allEqual(const std::vector<Ogre::Vector3>& values) {
     for (const Ogre::Vector3& value : values) {
