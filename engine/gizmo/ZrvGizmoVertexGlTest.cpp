@@ -69,6 +69,14 @@ class GizmoVertexGlTest : public GizmoGlTest {
     engine->getCamNode()->setPosition(250, 350, 600);
     engine->getCamNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
   }
+  // A cube at the origin, seen from above its corner, with the gizmo
+  // attached in vertex mode.
+  std::shared_ptr<ZrvCube> cubeInVertexMode() {
+    lookDownAtTheCorner();
+    auto box = cube();
+    attachInVertexMode(*box);
+    return box;
+  }
   Ogre::Vector2 screenOfLocal(const ZrvBase3D& object, const Ogre::Vector3& local) {
     return screenOf(object.getEntity()->getParentSceneNode()->_getFullTransform() * local);
   }
@@ -172,9 +180,7 @@ TEST_F(GizmoVertexGlTest, aVertexBehindTheCameraIsNeverPicked) {
 }
 
 TEST_F(GizmoVertexGlTest, aCornerMovesWholeWithoutTearingItsFaces) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   moveTo(screenOfLocal(*box, kCorner));
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getHoveredVertices();
   ASSERT_EQ(corner.size(), 3u) << "one vertex per face meeting there";
@@ -201,9 +207,7 @@ TEST_F(GizmoVertexGlTest, aCornerMovesWholeWithoutTearingItsFaces) {
 }
 
 TEST_F(GizmoVertexGlTest, everyStepThatMovesFiresOneEventWithWhatItWrote) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
   ASSERT_EQ(corner.size(), 3u);
@@ -265,9 +269,7 @@ TEST_F(GizmoVertexGlTest, aWorldStepBecomesLocalThroughTheNodeThatDrawsTheVertic
 }
 
 TEST_F(GizmoVertexGlTest, aPressAwayFromEveryVertexKeepsTheSelection) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
   ASSERT_EQ(corner.size(), 3u);
@@ -293,9 +295,7 @@ TEST_F(GizmoVertexGlTest, anAxisPressWithoutASelectionStartsNoDrag) {
 }
 
 TEST_F(GizmoVertexGlTest, everyVertexDragEndsWithOneFinalisationWhicheverListenerEndsIt) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
   ASSERT_EQ(corner.size(), 3u);
@@ -328,9 +328,7 @@ TEST_F(GizmoVertexGlTest, everyVertexDragEndsWithOneFinalisationWhicheverListene
 }
 
 TEST_F(GizmoVertexGlTest, hoveringDoesNothingOutsideVertexModeOrWhileDisabled) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   const Ogre::Vector2 at = screenOfLocal(*box, kCorner);
   gizmo->setGizmoType(GizmoType::Move);
   moveTo(at);
@@ -345,9 +343,7 @@ TEST_F(GizmoVertexGlTest, hoveringDoesNothingOutsideVertexModeOrWhileDisabled) {
 }
 
 TEST_F(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   moveTo(screenOfLocal(*box, kCorner));
   ASSERT_EQ(gizmo->getHoveredVertices().size(), 3u);
   // Twice the size: the old corner position holds no vertex any more.
@@ -362,9 +358,7 @@ TEST_F(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
 }
 
 TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
-  lookDownAtTheCorner();
-  auto box = cube();
-  attachInVertexMode(*box);
+  auto box = cubeInVertexMode();
   engine->enableGrid(false);
   engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue::Black);
   const Ogre::Vector2 corner = screenOfLocal(*box, kCorner);
