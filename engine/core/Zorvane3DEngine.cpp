@@ -54,6 +54,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   removeLuaEventListeners();
+  for (const auto& [type, id] : engineEventListeners) removeEventListener(type, id);
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;
