@@ -5,8 +5,8 @@
 #include "engine/gizmo/ZrvGizmo.h"
 
 #include "engine/app/ZrvMouseEvent.h"
-#include "engine/gizmo/GizmoGeometry.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/gizmo/GizmoGeometry.h"
 #include "engine/primitives/ZrvPlane.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/ZrvPointLine3D.h"
