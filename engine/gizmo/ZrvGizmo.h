@@ -28,9 +28,10 @@ class ZrvTorus;
 // The editor's transform gizmo, one per engine. It attaches to at most one
 // scene object, follows it every frame at one size on screen (always 50
 // units in front of the camera, node scale 0.1) and turns left-button drags
-// on its handles into moves and turns of the object. Each drag step changes
-// the object's node and writes its document element at once; one drag is
-// one undo step. The engine enables it only in edit mode.
+// on its handles into moves, turns and scales of the object, or in vertex
+// mode into moves of the vertices picked under the pointer. Each drag step
+// changes the object's node (or mesh) and writes its document element at
+// once; one drag is one undo step. The engine enables it only in edit mode.
 //
 // Attaching fires event 15 (ZrvGizmoEvent), detaching event 16, a copy
 // arrow event 17 (ZrvGizmoCopyEvent) and every vertex drag step event 18
