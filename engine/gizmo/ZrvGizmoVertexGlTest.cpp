@@ -363,7 +363,8 @@ TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
   engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue::Black);
   const Ogre::Vector2 corner = screenOfLocal(*box, kCorner);
   const auto drawnAtCorner = [&] {
-    frame();
+    // Two frames: the window copy may still hold the frame before the last.
+    frames(2);
     Ogre::RenderWindow& window = *engine->getWindow();
     Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
     window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
@@ -378,4 +379,18 @@ TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
   moveTo(corner + Ogre::Vector2(300, 0));
   EXPECT_FALSE(yellow(drawnAtCorner())) << "hidden once no vertex is near";
   engine->enableGrid(true);
+}
+
+TEST_F(GizmoVertexGlTest, anObjectOutlivesTheGizmoThatListenedToIt) {
+  auto box = cubeInVertexMode();
+  const Ogre::Vector2 at = screenOfLocal(*box, kCorner);
+  engine->setupGizmo();
+  gizmo = engine->getGizmo();
+  moveTo(at);
+  click(at);
+  EXPECT_TRUE(gizmo->getHoveredVertices().empty()) << "the new gizmo is not in vertex mode on this object";
+  attachInVertexMode(*box);
+  moveTo(at + Ogre::Vector2(1, 0));
+  moveTo(at);
+  EXPECT_EQ(gizmo->getHoveredVertices().size(), 3u);
 }
