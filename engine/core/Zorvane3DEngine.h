@@ -54,6 +54,7 @@ class ZrvFrameEvent;
 class ZrvFullscreenManager;
 class ZrvKeyboard;
 class MaterialManager;
+class ModelFileCodecs;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
@@ -544,6 +545,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   Ogre::SceneNode* gridNode = nullptr;
   std::shared_ptr<ZrvKeyboard> keyboard;
   std::shared_ptr<MaterialManager> materialManager;
+  // OGRE's mesh manager loads model files (OBJ, FBX, glTF...) through these.
+  std::unique_ptr<ModelFileCodecs> modelFileCodecs;
   std::shared_ptr<ZrvSoundManager> soundManager;
   std::shared_ptr<MyHttpClient> httpClient;
   std::chrono::steady_clock::time_point lastFrameTime{};
