@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelResourceIO.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
@@ -24,7 +25,13 @@ void ModelFileCodec::decode(const Ogre::DataStreamPtr& input, const Ogre::Any& o
     OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Assimp could not read " + mesh->getName() + ": " + model.error(),
                 "ModelFileCodec::decode");
   }
-  buildMeshFromScene(*model.scene(), *mesh);
+  if (extension != "obj") {
+    buildMeshFromScene(*model.scene(), *mesh);
+    return;
+  }
+  const ModelResourceIO* io = model.io();
+  buildMeshFromScene(*model.scene(), *mesh,
+                     [io](const std::string& name) { return io->definedObjMaterials().count(name) != 0; });
 }
 
 ModelFileCodecs::ModelFileCodecs() {

@@ -26,6 +26,7 @@ ImportedModel importModelBytes(const std::string& name, const std::string& group
   const std::string shown = companionResourceName(name).value_or(name);
   io->provide(shown, std::move(bytes));
   model.importer->SetIOHandler(io);
+  model.resourceIO = io;
   model.importer->ReadFile(shown, flags);
   return model;
 }

@@ -12,6 +12,8 @@ class Importer;
 
 namespace Zorvane3D {
 
+class ModelResourceIO;
+
 // A scene Assimp read, released with the importer that owns it.
 class ImportedModel {
  public:
@@ -23,12 +25,15 @@ class ImportedModel {
   // Null when the import failed; error() then says why.
   const aiScene* scene() const;
   std::string error() const;
+  // The file access the import used (companions served and refused).
+  const ModelResourceIO* io() const { return resourceIO; }
   explicit operator bool() const { return scene() != nullptr; }
 
  private:
   friend ImportedModel importModelBytes(const std::string&, const std::string&, std::vector<std::uint8_t>,
                                         unsigned);
   std::unique_ptr<Assimp::Importer> importer;
+  const ModelResourceIO* resourceIO = nullptr;
 };
 
 // Imports the bytes of the model file `name` (a resource of `group`), with

@@ -96,7 +96,8 @@ class UniqueNames {
   std::set<std::string> used;
 };
 
-std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& mesh) {
+std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& mesh,
+                                        const std::function<bool(const std::string&)>& defined) {
   std::vector<std::string> names(scene.mNumMaterials, "defaultMaterial");
   auto& materials = Ogre::MaterialManager::getSingleton();
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -104,7 +105,7 @@ std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& 
     const aiMaterial* source = scene.mMaterials[i];
     if (!source) continue;
     const std::string name = source->GetName().C_Str();
-    if (name == AI_DEFAULT_MATERIAL_NAME) continue;
+    if (name == AI_DEFAULT_MATERIAL_NAME || (defined && !defined(name))) continue;
     names[i] = mesh.getName() + "#" + name;
     auto [resource, created] = materials.createOrRetrieve(names[i], mesh.getGroup());
     if (!created) continue;
@@ -386,9 +387,10 @@ void assignBones(const aiMesh& source, const Ogre::Skeleton& skeleton, Ogre::Sub
 
 }  // namespace
 
-void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh) {
+void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh,
+                        const std::function<bool(const std::string&)>& defined) {
   const std::vector<NodeEntry> entries = flattenNodes(scene);
-  const std::vector<std::string> materials = buildMaterials(scene, mesh);
+  const std::vector<std::string> materials = buildMaterials(scene, mesh, defined);
   const Ogre::SkeletonPtr skeleton = buildSkeleton(scene, entries, mesh);
   UniqueNames names;
   Ogre::AxisAlignedBox box;

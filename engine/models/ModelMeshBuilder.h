@@ -2,6 +2,9 @@
 
 #include <OgrePrerequisites.h>
 
+#include <functional>
+#include <string>
+
 struct aiScene;
 
 namespace Zorvane3D {
@@ -18,6 +21,9 @@ namespace Zorvane3D {
 //   at most 4 weights a vertex, and the scene's animations on it;
 // - 32-bit indices for more than 65,535 vertices.
 // The walk over the node tree is iterative.
-void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh);
+// A material for which `defined` says false (one the file names but nowhere
+// defines) stands for "defaultMaterial" too.
+void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh,
+                        const std::function<bool(const std::string&)>& defined = nullptr);
 
 }  // namespace Zorvane3D

@@ -2,10 +2,12 @@
 
 #include <OgreDataStream.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreStringConverter.h>
 #include <assimp/MemoryIOWrapper.h>
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace Zorvane3D {
 
@@ -59,11 +61,29 @@ Assimp::IOStream* ModelResourceIO::Open(const char* file, const char* mode) {
     if (!stream) return nullptr;
     Ogre::MemoryDataStream memory(stream, true, true);
     const std::size_t size = memory.size();
+    if (Ogre::StringUtil::endsWith(*name, ".mtl")) collectMaterialNames(memory.getPtr(), size);
     auto* bytes = new std::uint8_t[size ? size : 1];
     if (size) std::memcpy(bytes, memory.getPtr(), size);
     return new Assimp::MemoryIOStream(bytes, size, true);
   } catch (const Ogre::Exception&) {
     return nullptr;
+  }
+}
+
+void ModelResourceIO::collectMaterialNames(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line.compare(first, 6, "newmtl") != 0) continue;
+    line.remove_prefix(first + 6);
+    const auto from = line.find_first_not_of(" \t");
+    const auto to = line.find_last_not_of(" \t\r");
+    if (from != std::string_view::npos && to >= from) objMaterials.emplace(line.substr(from, to - from + 1));
   }
 }
 

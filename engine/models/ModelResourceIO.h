@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,19 @@ class ModelResourceIO : public Assimp::IOSystem {
   void Close(Assimp::IOStream* stream) override;
   bool ComparePaths(const char* one, const char* second) const override;
 
+  // The materials that the MTL files served so far define ("newmtl").
+  // Assimp's OBJ reader invents a blank material for any other name a
+  // model uses.
+  const std::set<std::string>& definedObjMaterials() const { return objMaterials; }
+
  private:
   std::optional<std::string> resolve(const char* file) const;
+  void collectMaterialNames(const std::uint8_t* bytes, std::size_t size);
 
   std::string group;
   std::string providedName;
   std::vector<std::uint8_t> providedBytes;
+  std::set<std::string> objMaterials;
 };
 
 // The resource name a model's reference to another file stands for: empty

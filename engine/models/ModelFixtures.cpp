@@ -1,0 +1,124 @@
+#include "engine/models/ModelFixtures.h"
+
+#include "utils/net/Base64.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Zorvane3D::Testing::ModelFixtures {
+
+namespace {
+
+// Corners of a unit box, and its twelve triangles wound outwards.
+const float kCorners[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                              {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f}};
+const std::uint16_t kTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                         {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+
+template <class T>
+void append(std::string& bytes, const T& value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+}  // namespace
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+std::string objBox(const Ogre::Vector3& size, const Ogre::Vector3& centre, const std::string& header,
+                   const std::string& extra) {
+  std::ostringstream obj;
+  obj << header << "\n";
+  for (const auto& corner : kCorners) {
+    obj << "v " << centre.x + corner[0] * size.x << " " << centre.y + corner[1] * size.y << " "
+        << centre.z + corner[2] * size.z << "\n";
+  }
+  obj << "vt 0 0\nvt 1 0\nvt 1 1\n";
+  for (const auto& t : kTriangles) {
+    obj << "f " << t[0] + 1 << "/1 " << t[1] + 1 << "/2 " << t[2] + 1 << "/3\n";
+  }
+  obj << extra << "\n";
+  return obj.str();
+}
+
+std::string gltf(const std::vector<GltfNode>& nodes, const Ogre::Vector3& rootScale, bool skinned) {
+  // Buffer: positions, indices, then for a skin joints, weights and the
+  // joint's inverse bind matrix.
+  std::string bytes;
+  for (const auto& corner : kCorners) {
+    for (float c : corner) append(bytes, c);
+  }
+  for (const auto& t : kTriangles) {
+    for (std::uint16_t i : t) append(bytes, i);
+  }
+  const std::size_t jointsOffset = bytes.size();
+  if (skinned) {
+    for (int v = 0; v < 8; ++v) {
+      for (std::uint8_t j : {0, 0, 0, 0}) append(bytes, j);
+    }
+    for (int v = 0; v < 8; ++v) {
+      for (float w : {1.0f, 0.0f, 0.0f, 0.0f}) append(bytes, w);
+    }
+    for (float m : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f}) append(bytes, m);
+  }
+  const std::string uri = "data:application/octet-stream;base64," +
+                          base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<std::uint32_t>(bytes.size()));
+  std::ostringstream json;
+  json << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)";
+  json << R"("nodes":[{"name":"Root","scale":[)" << rootScale.x << "," << rootScale.y << "," << rootScale.z
+       << R"(],"children":[)";
+  const std::size_t count = nodes.size() + (skinned ? 1 : 0);
+  for (std::size_t i = 0; i < count; ++i) json << (i ? "," : "") << i + 1;
+  json << "]}";
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto& node = nodes[i];
+    json << R"(,{"name":")" << node.name << R"(","mesh":)" << (skinned && i == 0 ? 1 : 0) << R"(,"translation":[)"
+         << node.translation.x << "," << node.translation.y << "," << node.translation.z << "]";
+    if (skinned && i == 0) json << R"(,"skin":0)";
+    json << "}";
+  }
+  if (skinned) json << R"(,{"name":"Joint"})";
+  json << R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]})";
+  if (skinned) json << R"(,{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":2,"WEIGHTS_0":3},"indices":1}]})";
+  json << "]";
+  if (skinned) json << R"(,"skins":[{"joints":[)" << nodes.size() + 1 << R"(],"inverseBindMatrices":4}])";
+  json << R"(,"buffers":[{"byteLength":)" << bytes.size() << R"(,"uri":")" << uri << R"("}])";
+  json << R"(,"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":96},{"buffer":0,"byteOffset":96,"byteLength":72})";
+  if (skinned) {
+    json << R"(,{"buffer":0,"byteOffset":)" << jointsOffset << R"(,"byteLength":32})";
+    json << R"(,{"buffer":0,"byteOffset":)" << jointsOffset + 32 << R"(,"byteLength":128})";
+    json << R"(,{"buffer":0,"byteOffset":)" << jointsOffset + 160 << R"(,"byteLength":64})";
+  }
+  json << "]";
+  json << R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":8,"type":"VEC3",)"
+       << R"("min":[-0.5,-0.5,-0.5],"max":[0.5,0.5,0.5]},{"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"})";
+  if (skinned) {
+    json << R"(,{"bufferView":2,"componentType":5121,"count":8,"type":"VEC4"})";
+    json << R"(,{"bufferView":3,"componentType":5126,"count":8,"type":"VEC4"})";
+    json << R"(,{"bufferView":4,"componentType":5126,"count":1,"type":"MAT4"})";
+  }
+  json << "]}";
+  return json.str();
+}
+
+std::string md5Tetrahedron(const Ogre::Vector3& rootTurn) {
+  std::ostringstream md5;
+  md5 << "MD5Version 10\ncommandline \"\"\n\nnumJoints 2\nnumMeshes 1\n\njoints {\n";
+  md5 << "\t\"origin\"\t-1 ( 0 0 0 ) ( " << rootTurn.x << " " << rootTurn.y << " " << rootTurn.z << " )\n";
+  md5 << "\t\"tip\"\t0 ( 0 0 10 ) ( " << rootTurn.x << " " << rootTurn.y << " " << rootTurn.z << " )\n}\n\n";
+  md5 << "mesh {\n\tshader \"hero\"\n\tnumverts 4\n";
+  for (int v = 0; v < 4; ++v) md5 << "\tvert " << v << " ( 0 0 ) " << v << " 1\n";
+  // Outward faces of the tetrahedron (0,0,0) (10,0,0) (0,10,0) (0,0,10).
+  md5 << "\n\tnumtris 4\n\ttri 0 0 2 1\n\ttri 1 0 1 3\n\ttri 2 0 3 2\n\ttri 3 1 2 3\n";
+  md5 << "\n\tnumweights 4\n";
+  md5 << "\tweight 0 0 1.0 ( 0 0 0 )\n\tweight 1 0 1.0 ( 10 0 0 )\n";
+  md5 << "\tweight 2 0 1.0 ( 0 10 0 )\n\tweight 3 1 1.0 ( 0 0 0 )\n}\n";
+  return md5.str();
+}
+
+}  // namespace Zorvane3D::Testing::ModelFixtures
