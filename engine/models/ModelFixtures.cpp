@@ -110,7 +110,7 @@ std::string md5Tetrahedron(const Ogre::Vector3& rootTurn) {
   std::ostringstream md5;
   md5 << "MD5Version 10\ncommandline \"\"\n\nnumJoints 2\nnumMeshes 1\n\njoints {\n";
   md5 << "\t\"origin\"\t-1 ( 0 0 0 ) ( " << rootTurn.x << " " << rootTurn.y << " " << rootTurn.z << " )\n";
-  md5 << "\t\"tip\"\t0 ( 0 0 10 ) ( " << rootTurn.x << " " << rootTurn.y << " " << rootTurn.z << " )\n}\n\n";
+  md5 << "\t\"tip\"\t0 ( 3 0 10 ) ( " << rootTurn.x << " " << rootTurn.y << " " << rootTurn.z << " )\n}\n\n";
   md5 << "mesh {\n\tshader \"hero\"\n\tnumverts 4\n";
   for (int v = 0; v < 4; ++v) md5 << "\tvert " << v << " ( 0 0 ) " << v << " 1\n";
   // Outward faces of the tetrahedron (0,0,0) (10,0,0) (0,10,0) (0,0,10).
