@@ -3,6 +3,8 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
+#include "engine/models/ZrvModel.h"
+#include "engine/models/ZrvSubModel.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -39,6 +41,8 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvModel::initLua(L);
+  ZrvSubModel::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);

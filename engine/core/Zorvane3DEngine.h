@@ -354,6 +354,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value);
   bool clearLuaAttribute(int xmlId, const std::string& attrName);
   std::string getLuaAttribute(int xmlId, const std::string& attrName, const std::string& extra);
+  // The automatic scale of a dropped model, written to the element's scale
+  // attributes and to its Lua object; false for an id without a live model.
+  bool applyObjectAutoScale(int xmlId);
+  float getObjectAutoScale(int xmlId);
 
   // Material script files, each loaded once per engine.
   bool loadMaterialFile(std::string& fileName, const std::string& group);

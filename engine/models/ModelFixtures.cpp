@@ -106,6 +106,79 @@ std::string gltf(const std::vector<GltfNode>& nodes, const Ogre::Vector3& rootSc
   return json.str();
 }
 
+std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh) {
+  // Buffer: positions, indices, joints, weights, two inverse bind matrices,
+  // then per clip its key times and translations.
+  std::string bytes;
+  for (const auto& corner : kCorners) {
+    for (float c : corner) append(bytes, c);
+  }
+  for (const auto& t : kTriangles) {
+    for (std::uint16_t i : t) append(bytes, i);
+  }
+  for (int v = 0; v < 8; ++v) {
+    for (std::uint8_t j : {0, 1, 0, 0}) append(bytes, j);
+  }
+  for (int v = 0; v < 8; ++v) {
+    for (float w : {0.5f, 0.5f, 0.0f, 0.0f}) append(bytes, w);
+  }
+  for (int joint = 0; joint < 2; ++joint) {
+    for (float m : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f}) append(bytes, m);
+  }
+  const std::size_t clipsOffset = bytes.size();
+  for (const GltfClip& clip : clips) {
+    for (float time : {0.0f, clip.seconds / 2, clip.seconds}) append(bytes, time);
+    for (float y : {0.0f, clip.lift, 0.0f}) {
+      for (float c : {0.0f, y, 0.0f}) append(bytes, c);
+    }
+  }
+  const std::string uri = "data:application/octet-stream;base64," +
+                          base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<std::uint32_t>(bytes.size()));
+  std::ostringstream json;
+  json << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)";
+  json << R"({"name":"Root","children":[1,2)" << (withMesh ? ",3" : "") << "]},";
+  json << R"({"name":"Still"},{"name":"Lift"})";
+  if (withMesh) json << R"(,{"name":"Body","mesh":0,"skin":0})";
+  json << "]";
+  if (withMesh) {
+    json << R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":2,"WEIGHTS_0":3},"indices":1}]}])";
+    json << R"(,"skins":[{"joints":[1,2],"inverseBindMatrices":4}])";
+  }
+  json << R"(,"buffers":[{"byteLength":)" << bytes.size() << R"(,"uri":")" << uri << R"("}])";
+  json << R"(,"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":96},{"buffer":0,"byteOffset":96,"byteLength":72})";
+  json << R"(,{"buffer":0,"byteOffset":168,"byteLength":32},{"buffer":0,"byteOffset":200,"byteLength":128})";
+  json << R"(,{"buffer":0,"byteOffset":328,"byteLength":128})";
+  for (std::size_t c = 0; c < clips.size(); ++c) {
+    const std::size_t at = clipsOffset + c * 48;
+    json << R"(,{"buffer":0,"byteOffset":)" << at << R"(,"byteLength":12})";
+    json << R"(,{"buffer":0,"byteOffset":)" << at + 12 << R"(,"byteLength":36})";
+  }
+  json << "]";
+  json << R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":8,"type":"VEC3",)"
+       << R"("min":[-0.5,-0.5,-0.5],"max":[0.5,0.5,0.5]},{"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"})";
+  json << R"(,{"bufferView":2,"componentType":5121,"count":8,"type":"VEC4"})";
+  json << R"(,{"bufferView":3,"componentType":5126,"count":8,"type":"VEC4"})";
+  json << R"(,{"bufferView":4,"componentType":5126,"count":2,"type":"MAT4"})";
+  for (std::size_t c = 0; c < clips.size(); ++c) {
+    json << R"(,{"bufferView":)" << 5 + 2 * c << R"(,"componentType":5126,"count":3,"type":"SCALAR","min":[0],"max":[)"
+         << clips[c].seconds << "]}";
+    json << R"(,{"bufferView":)" << 6 + 2 * c << R"(,"componentType":5126,"count":3,"type":"VEC3"})";
+  }
+  json << "]";
+  if (!clips.empty()) {
+    json << R"(,"animations":[)";
+    for (std::size_t c = 0; c < clips.size(); ++c) {
+      json << (c ? "," : "") << R"({"name":")" << clips[c].name
+           << R"(","channels":[{"sampler":0,"target":{"node":2,"path":"translation"}}],"samplers":[{"input":)"
+           << 5 + 2 * c << R"(,"output":)" << 6 + 2 * c << R"(,"interpolation":"LINEAR"}]})";
+    }
+    json << "]";
+  }
+  json << "}";
+  return json.str();
+}
+
 std::string md5Tetrahedron(const Ogre::Vector3& rootTurn) {
   std::ostringstream md5;
   md5 << "MD5Version 10\ncommandline \"\"\n\nnumJoints 2\nnumMeshes 1\n\njoints {\n";

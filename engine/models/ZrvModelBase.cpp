@@ -4,6 +4,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "utils/core/ZrvLog.h"
 
+#include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgreMaterial.h>
 #include <OgreMesh.h>
@@ -148,6 +149,9 @@ void ZrvModelBase::clearModelYawOffset() {
 }
 
 void ZrvModelBase::clear() {
+  if (currentAnimationState) currentAnimationState->setEnabled(false);
+  currentAnimationState = nullptr;
+  playAnimation.clear();
   fileName.clear();
   skeletonFileName.clear();
   materialFileName.clear();

@@ -10,7 +10,13 @@
 #include <optional>
 #include <string>
 
+struct aiAnimation;
+struct aiNodeAnim;
+struct aiScene;
+
 namespace Zorvane3D {
+
+class LuaValue;
 
 // The base of every scene object that shows a model file of the game's
 // assets ("car.obj", "hero.md5mesh", "house.mesh"): setting the file name
@@ -111,6 +117,42 @@ class ZrvModelBase : public ZrvBase3D {
   // unreadable file is logged and gives no scene.
   static ImportedModel importAnimationFromResource(const std::string& file);
 
+  // ---- Skeletal animations (ZrvModelBaseAnimation.cpp) ----
+  // The mesh mark of a mesh whose bounds already cover its animated poses.
+  static constexpr const char* animBoundsExpandedKey = "zrv_anim_bounds_expanded";
+  // Installs the first animation of `file` on the model's skeleton under
+  // `animationName`, replacing one of that name. Failures are logged.
+  void loadAnimation(const std::string& file, const std::string& animationName);
+  // Starts the named animation looping from its start; the same name again
+  // does nothing, an empty one keeps what plays, an unknown one stops it.
+  virtual void setPlayAnimation(std::string animationName);
+  virtual std::string getPlayAnimation() const { return playAnimation; }
+  void setPlayAnimationLua(const LuaValue& value);
+  virtual void setAnimationSpeed(float value) { animationSpeed = value; }
+  virtual float getAnimationSpeed() const { return animationSpeed; }
+  // Advances the current animation by `seconds` times the speed.
+  void updateAnimation(float seconds);
+  Ogre::AnimationState* getCurrentAnimationState() const { return currentAnimationState; }
+
+  // Null, with the reason logged, unless the first animation of the scene
+  // has a finite length above 0.
+  static const aiAnimation* extractFirstValidAnimation(const aiScene* scene, const std::string& file);
+  // The animation's ticks per second, 24 when it gives none.
+  static float getAnimationTicksPerSecond(const aiAnimation* animation);
+  static void replaceSkeletonAnimation(Ogre::SkeletonInstance* skeleton, const aiScene* scene,
+                                       const aiAnimation* animation, const std::string& animationName, bool yUp);
+  static void writeBoneAnimationTrack(Ogre::Animation* animation, const aiNodeAnim* channel, Ogre::Bone* bone,
+                                      float ticksPerSecond, bool yUp, bool relativeToBind);
+  static void writeStandardKeyframe(Ogre::NodeAnimationTrack* track, float time, Ogre::Vector3 position,
+                                    Ogre::Quaternion rotation, Ogre::Vector3 scale, Ogre::Bone* bone,
+                                    bool relativeToBind);
+  static void writeYupKeyframe(Ogre::NodeAnimationTrack* track, float time, const Ogre::Vector3& position,
+                               const Ogre::Quaternion& rotation, const Ogre::Vector3& scale, Ogre::Bone* bone,
+                               bool isRoot);
+  // Widens the mesh's bounds to the animation's 32 sampled poses, once per
+  // mesh (until it unloads).
+  static void expandMeshBoundsForAnimation(Ogre::Entity* target, Ogre::AnimationState* state);
+
  protected:
   ZrvModelBase();
 
@@ -119,6 +161,10 @@ class ZrvModelBase : public ZrvBase3D {
   std::string materialFileName;
   // Radians about Y, after the object's own rotation.
   float modelYawOffset = 0.0f;
+  // The entity's state being played; it goes with the entity.
+  Ogre::AnimationState* currentAnimationState = nullptr;
+  std::string playAnimation;
+  float animationSpeed = 1.0f;
 
  private:
   std::string baseName() const;

@@ -40,6 +40,8 @@ void ZrvModelBase::cleanupPreviousEntity() {
     if (entity->getParentSceneNode()) entity->detachFromParent();
     if (sceneManager) sceneManager->destroyEntity(entity);
     entity = nullptr;
+    // The state was the entity's; the name stays asked for.
+    currentAnimationState = nullptr;
   }
   if (mesh && meshName != fileName && meshName.rfind(fileName + "#", 0) != 0) releaseSharedMesh(true);
 }
