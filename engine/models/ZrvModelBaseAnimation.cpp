@@ -5,6 +5,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/models/MeshMarks.h"
+#include "engine/models/SkinnedPositions.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/FileManager.h"
 
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace Zorvane3D {
 
@@ -273,36 +273,20 @@ void ZrvModelBase::expandMeshBoundsForAnimation(Ogre::Entity* target, Ogre::Anim
   if (!mesh || MeshMarks::has(*mesh, animBoundsExpandedKey)) return;
   // Marked first: a failed attempt is not repeated.
   MeshMarks::set(*mesh, animBoundsExpandedKey);
-  const bool addedRequest = target->getSoftwareAnimationRequests() == 0;
   try {
-    if (addedRequest) target->addSoftwareAnimationRequest(false);
     const float saved = state->getTimePosition();
     Ogre::AxisAlignedBox box;
-    std::vector<Ogre::Vector3> vertices;
-    std::vector<std::uint32_t> indices;
     for (int i = 0; i < kBoundsSamples; ++i) {
       state->setTimePosition(static_cast<float>(i) / (kBoundsSamples - 1) * state->getLength());
-      target->_updateAnimation();
-      vertices.clear();
-      indices.clear();
-      Zorvane3DEngine::extractEntityAnimatedVertices(*target, vertices, indices, Ogre::Vector3::ZERO,
-                                                     Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE);
-      for (const Ogre::Vector3& vertex : vertices) box.merge(vertex);
+      box.merge(posedVertexBounds(*target));
     }
     state->setTimePosition(saved);
-    target->_updateAnimation();
+    posedVertexBounds(*target);
     if (!box.isNull()) mesh->_setBounds(box, false);
   } catch (const std::exception& error) {
     ZrvLog::warning(std::string("expandMeshBoundsForAnimation failed: ") + error.what());
   } catch (...) {
     ZrvLog::warning("expandMeshBoundsForAnimation failed: unknown error");
-  }
-  if (addedRequest) {
-    try {
-      target->removeSoftwareAnimationRequest(false);
-    } catch (...) {
-      // Nothing more to undo.
-    }
   }
 }
 
