@@ -106,12 +106,12 @@ std::string gltf(const std::vector<GltfNode>& nodes, const Ogre::Vector3& rootSc
   return json.str();
 }
 
-std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh) {
+std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh, const Ogre::Vector3& boxCentre) {
   // Buffer: positions, indices, joints, weights, two inverse bind matrices,
   // then per clip its key times and translations.
   std::string bytes;
   for (const auto& corner : kCorners) {
-    for (float c : corner) append(bytes, c);
+    for (int axis = 0; axis < 3; ++axis) append(bytes, corner[axis] + boxCentre[axis]);
   }
   for (const auto& t : kTriangles) {
     for (std::uint16_t i : t) append(bytes, i);
@@ -155,8 +155,11 @@ std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh) {
     json << R"(,{"buffer":0,"byteOffset":)" << at + 12 << R"(,"byteLength":36})";
   }
   json << "]";
-  json << R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":8,"type":"VEC3",)"
-       << R"("min":[-0.5,-0.5,-0.5],"max":[0.5,0.5,0.5]},{"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"})";
+  const Ogre::Vector3 low = boxCentre - 0.5f;
+  const Ogre::Vector3 high = boxCentre + 0.5f;
+  json << R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":8,"type":"VEC3","min":[)" << low.x << ","
+       << low.y << "," << low.z << R"(],"max":[)" << high.x << "," << high.y << "," << high.z
+       << R"(]},{"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"})";
   json << R"(,{"bufferView":2,"componentType":5121,"count":8,"type":"VEC4"})";
   json << R"(,{"bufferView":3,"componentType":5126,"count":8,"type":"VEC4"})";
   json << R"(,{"bufferView":4,"componentType":5126,"count":2,"type":"MAT4"})";

@@ -32,13 +32,14 @@ std::string gltf(const std::vector<GltfNode>& nodes, const Ogre::Vector3& rootSc
 // clip per entry: "Lift" rises by `lift` at the clip's middle and comes back
 // at its end (a clip of 0 seconds has all its keys at 0). With `withMesh`, a
 // unit box under "Root" named "Body" is skinned to both joints, every
-// corner weighted 0.5 to each.
+// corner weighted 0.5 to each, centred on `boxCentre`.
 struct GltfClip {
   std::string name;
   float seconds = 1.0f;
   float lift = 10.0f;
 };
-std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh = true);
+std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh = true,
+                            const Ogre::Vector3& boxCentre = Ogre::Vector3::ZERO);
 
 // An MD5 mesh of a closed tetrahedron on two joints; the first joint
 // turned by the unit quaternion whose x, y, z are given.
