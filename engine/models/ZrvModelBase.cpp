@@ -1,6 +1,7 @@
 #include "engine/models/ZrvModelBase.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/lighting/MaterialManager.h"
 #include "utils/core/ZrvLog.h"
 
@@ -93,6 +94,7 @@ void ZrvModelBase::applyDefaultLightingIfNeeded() {
 void ZrvModelBase::reattachGizmoIfSelected() {
   if (!gizmoSelected || !engine) return;
   engine->clearSelectedObjects();
+  if (const auto gizmo = engine->getGizmo()) gizmo->attach(this, false);
 }
 
 void ZrvModelBase::applyDeferredVisualState() {

@@ -1,6 +1,7 @@
 // Model files becoming entities: the load pipeline, its repairs, its
 // failures and the mesh shared by every object of a file.
 #include "engine/models/ModelResourceIO.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/models/ModelTestFixture.h"
 
 #include <OgreEntity.h>
@@ -277,6 +278,24 @@ TEST_F(ModelTest, withTheFlipOnAModelsAxisNodeMirrorsZ) {
   engine->setEnableZAxisFlip(0);
   auto plain = place("box.obj");
   EXPECT_EQ(plain->getAxisNode(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelTest, aGizmoSelectedModelKeepsTheGizmoAcrossAFileChange) {
+  engine->setupGizmo();
+  write("box.obj", ModelFixtures::objBox({1, 1, 1}));
+  write("other.obj", ModelFixtures::objBox({2, 2, 2}));
+  auto model = place("box.obj");
+  engine->getGizmo()->attach(model.get(), false);
+  ASSERT_EQ(engine->getGizmo()->getAttachedObj(), model.get());
+  engine->getGizmo()->detach();
+  model->setGizmoSelected(true);
+
+  model->setFileName("other.obj");
+  EXPECT_EQ(engine->getGizmo()->getAttachedObj(), model.get());
 }
 
 }  // namespace
