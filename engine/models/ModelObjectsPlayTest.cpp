@@ -1,16 +1,15 @@
 // Model elements of played documents, the model Lua types as scripts see
 // them, and the automatic scale of dropped models.
-#include "engine/core/SchemaEngineFixture.h"
+#include "engine/core/DocumentPlayFixture.h"
 #include "engine/models/ModelFixtures.h"
 #include "engine/models/ZrvModel.h"
+#include "engine/scene/OfferedMembersProbe.h"
 
 #include <OgreEntity.h>
-#include <OgreMaterialManager.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,19 +51,12 @@ const std::vector<std::string> kSubModelMembers = {
 const std::vector<std::string> kForeignMembers = {"segmentsW", "radius", "subModelCollision", "getEntity",
                                                   "charictarMode"};
 
-class ModelObjectsPlayTest : public SchemaEngineTest {
+class ModelObjectsPlayTest : public DocumentPlayTest {
  protected:
-  void SetUp() override {
-    SchemaEngineTest::SetUp();
-    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  }
   void TearDown() override {
-    if (engine && engine->isRunning()) {
-      engine->stop(nullptr);
-      for (int index = 0; index < 5; ++index) frame();
-    }
+    if (engine && engine->isRunning()) stopGame();
     if (published) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder.path().string(), "General");
-    SchemaEngineTest::TearDown();
+    DocumentPlayTest::TearDown();
   }
   void write(const std::string& name, const std::string& text) {
     ModelFixtures::writeText(folder / name, text);
@@ -73,22 +65,9 @@ class ModelObjectsPlayTest : public SchemaEngineTest {
     groups.addResourceLocation(folder.path().string(), "FileSystem", "General");
     published = true;
   }
-  void playDocument(const std::string& body) {
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    ::testing::internal::CaptureStdout();
-    engine->play();
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-    // The multiplayer session binds its object calls for itself.
-    std::istringstream printed(::testing::internal::GetCapturedStdout());
-    for (std::string line; std::getline(printed, line);) {
-      if (line.find("Lua Error") == std::string::npos || line.find("'setObjectGuid'") != std::string::npos ||
-          line.find("'setObjectPlayerGuid'") != std::string::npos) {
-        continue;
-      }
-      ADD_FAILURE() << line;
-    }
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
+  void playWithoutErrors(const std::string& body) {
+    playDocument(body);
+    EXPECT_EQ(luaErrors(), std::vector<std::string>{});
   }
   std::string idOf(const std::string& name) {
     return store->getMainSourceFile()
@@ -102,32 +81,6 @@ class ModelObjectsPlayTest : public SchemaEngineTest {
         .attribute(attribute)
         .value();
   }
-  // The names of `candidates` that an object made by the type's "new"
-  // offers: assigning them is refused for another reason than a missing
-  // member.
-  std::vector<std::string> membersOf(const std::string& type, const std::vector<std::string>& candidates) {
-    std::string list;
-    for (const std::string& name : candidates) list += "'" + name + "',";
-    auto result = LuaState::run(engine->getLua(), "local object = " + type +
-                                                      ".new()\n"
-                                                      "local found = {}\n"
-                                                      "for _, name in ipairs({" +
-                                                      list +
-                                                      "}) do\n"
-                                                      "  local ok, err = pcall(function() object[name] = nil end)\n"
-                                                      "  if ok or not tostring(err):find('has no property', 1, true) "
-                                                      "then found[#found + 1] = name end\n"
-                                                      "end\n"
-                                                      "if object.clear then object:clear() end\n"
-                                                      "return table.concat(found, ',')");
-    EXPECT_TRUE(result) << result.error;
-    std::vector<std::string> names;
-    if (!result) return names;
-    std::istringstream text(result.values.front().as<std::string>());
-    for (std::string name; std::getline(text, name, ',');) names.push_back(name);
-    return names;
-  }
-
   TempDir folder;
   bool published = false;
 };
@@ -136,7 +89,7 @@ class ModelObjectsPlayTest : public SchemaEngineTest {
 
 TEST_F(ModelObjectsPlayTest, aModelElementAppearsWithItsFileWhenTheGamePlays) {
   write("ship.obj", ModelFixtures::objBox(V(2, 8, 4)));
-  playDocument(R"(<Model name="Ship" fileName="ship.obj" y="10"/>)");
+  playWithoutErrors(R"(<Model name="Ship" fileName="ship.obj" y="10"/>)");
   ZrvBase3D* ship = engine->getModelByName("Ship");
   ASSERT_NE(ship, nullptr);
   EXPECT_NE(ship->getEntity(), nullptr);
@@ -146,7 +99,7 @@ TEST_F(ModelObjectsPlayTest, aModelElementAppearsWithItsFileWhenTheGamePlays) {
 TEST_F(ModelObjectsPlayTest, autoScaleIsWrittenToTheDocumentAndTheLuaObject) {
   write("tower.obj", ModelFixtures::objBox(V(2, 8, 4)));
   write("hall.obj", ModelFixtures::objBox(V(1600, 10, 10)));
-  playDocument(R"(<Model name="Tower" fileName="tower.obj"/><Model name="Hall" fileName="hall.obj" scaleX="2"/>
+  playWithoutErrors(R"(<Model name="Tower" fileName="tower.obj"/><Model name="Hall" fileName="hall.obj" scaleX="2"/>
                   <Cube name="Box" scaleX="3"/>)");
   const int tower = std::stoi(idOf("Tower"));
   EXPECT_FLOAT_EQ(engine->getObjectAutoScale(tower), 50.0f);
@@ -174,8 +127,8 @@ TEST_F(ModelObjectsPlayTest, theModelTypesOfferExactlyTheirMembers) {
   candidates.insert(candidates.end(), kForeignMembers.begin(), kForeignMembers.end());
   EXPECT_EQ(kModelMembers.size(), 107u);
   EXPECT_EQ(kSubModelMembers.size(), 61u);
-  EXPECT_EQ(membersOf("ZrvModel", candidates), kModelMembers);
-  std::vector<std::string> subModel = membersOf("ZrvSubModel", candidates);
+  EXPECT_EQ(offeredMembers(engine->getLua(), "ZrvModel", candidates), kModelMembers);
+  std::vector<std::string> subModel = offeredMembers(engine->getLua(), "ZrvSubModel", candidates);
   std::vector<std::string> expected = kSubModelMembers;
   std::sort(subModel.begin(), subModel.end());
   std::sort(expected.begin(), expected.end());

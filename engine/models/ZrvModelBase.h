@@ -29,7 +29,8 @@ class LuaValue;
 // automatic scale), ZrvModelBaseLoading.cpp (mesh, material script,
 // skeleton and material repairs), ZrvModelBaseSubmeshes.cpp (meshes of one
 // part or with node transforms taken out), ZrvModelBaseMd5.cpp (handedness
-// fixes), ZrvModelBaseImport.cpp (reading a model file with Assimp).
+// fixes), ZrvModelBaseImport.cpp (reading a model file with Assimp),
+// ZrvModelBaseAnimation.cpp (skeletal animations).
 class ZrvModelBase : public ZrvBase3D {
  public:
   // The mesh mark of a Y-up MD5 mesh whose geometry is mirrored already.

@@ -32,7 +32,7 @@ namespace {
 
 using V = Ogre::Vector3;
 
-class ModelGlTest : public SuiteEngineTest {
+class ModelObjectGlTest : public SuiteEngineTest {
  protected:
   void SetUp() override {
     SuiteEngineTest::SetUp();
@@ -88,7 +88,7 @@ bool distinctColours(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
 
 }  // namespace
 
-TEST_F(ModelGlTest, aPlayedDocumentShowsItsModelInFrontOfTheCamera) {
+TEST_F(ModelObjectGlTest, aPlayedDocumentShowsItsModelInFrontOfTheCamera) {
   write("ship.obj", ModelFixtures::objBox(V(100, 100, 100)));
   auto store = ZrvSourceFiles::getInstance();
   store->clear();
@@ -116,7 +116,7 @@ TEST_F(ModelGlTest, aPlayedDocumentShowsItsModelInFrontOfTheCamera) {
   store->clear();
 }
 
-TEST_F(ModelGlTest, aModelIsPickedByItsTrianglesAndAPartByItsOwn) {
+TEST_F(ModelObjectGlTest, aModelIsPickedByItsTrianglesAndAPartByItsOwn) {
   write("car.gltf", ModelFixtures::gltf({{"Body", V(0, 0, 0)}, {"Wheel", V(3, 0, 0)}}));
   auto car = place("car.gltf");
   car->getNode()->setScale(100, 100, 100);
@@ -134,7 +134,7 @@ TEST_F(ModelGlTest, aModelIsPickedByItsTrianglesAndAPartByItsOwn) {
   EXPECT_FALSE(picked(*wheel, V(300, 0, 0)));
 }
 
-TEST_F(ModelGlTest, aPosedSkinIsPickedWhereTheAnimationPutsIt) {
+TEST_F(ModelObjectGlTest, aPosedSkinIsPickedWhereTheAnimationPutsIt) {
   write("hero.gltf", ModelFixtures::gltfTwoBoneSkin({{"Walk", 2.0f, 2.0f}}));
   auto hero = place("hero.gltf");
   hero->getNode()->setScale(100, 100, 100);

@@ -1,12 +1,10 @@
 // Games whose documents place shapes and groups, played on the headless
 // timed engine with the shipped schema.
-#include "engine/core/SchemaEngineFixture.h"
+#include "engine/core/DocumentPlayFixture.h"
 #include "engine/scene/ZrvBase3D.h"
 
-#include <OgreMaterialManager.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,42 +13,7 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class SceneObjectsPlayTest : public SchemaEngineTest {
- protected:
-  void SetUp() override {
-    SchemaEngineTest::SetUp();
-    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  }
-  void playDocument(const std::string& body) {
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    ::testing::internal::CaptureStdout();
-    engine->play();
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-    printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
-  // Lua errors printed while the game loaded, but those of the multiplayer
-  // session's object calls, which the session binds for itself.
-  std::vector<std::string> luaErrors() const {
-    std::vector<std::string> errors;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") == std::string::npos) continue;
-      if (line.find("'setObjectGuid'") != std::string::npos || line.find("'setObjectPlayerGuid'") != std::string::npos) {
-        continue;
-      }
-      errors.push_back(line);
-    }
-    return errors;
-  }
-  void stopGame() {
-    engine->stop(nullptr);
-    for (int index = 0; index < 5; ++index) frame();
-  }
-
-  std::string printed;
-};
+class SceneObjectsPlayTest : public DocumentPlayTest {};
 
 }  // namespace
 
