@@ -85,6 +85,33 @@ TEST_F(ModelObjectsTest, aPartNumberShowsThatPartAloneAndOnlyAChangeRebuilds) {
   }
 }
 
+TEST_F(ModelObjectsTest, onAMeshOfSeveralPartsANumberLeavesOnlyThatSubEntityVisible) {
+  Ogre::ManualObject builder("parts");
+  for (float x : {0.0f, 10.0f, 20.0f}) {
+    builder.begin("defaultMaterial", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    for (const V& corner : {V(x, 0, 0), V(x + 1, 0, 0), V(x + 1, 1, 0), V(x, 1, 0)}) builder.position(corner);
+    builder.quad(0, 1, 2, 3);
+    builder.end();
+  }
+  const Ogre::MeshPtr parts = builder.convertToMesh("parts.mesh");
+  auto shown = std::make_shared<BuiltModel>();
+  shown->init();
+  shown->addToScene(nullptr);
+  objects.push_back(shown);
+  shown->show(parts);
+
+  shown->setSubModelNumber(2);
+  EXPECT_EQ(ModelObjectsTest::shown(*shown), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(shown->getSubModelBounds(), Ogre::AxisAlignedBox(20, 0, 0, 21, 1, 0));
+  shown->setSubModelNumber(3);
+  EXPECT_EQ(ModelObjectsTest::shown(*shown), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(shown->getSubModelBounds(), Ogre::AxisAlignedBox(20, 0, 0, 21, 1, 0)) << "kept";
+  shown->setSubModelNumber(-1);
+  EXPECT_EQ(ModelObjectsTest::shown(*shown), (std::vector<bool>{false, false, false}));
+  shown->clear();
+  Ogre::MeshManager::getSingleton().remove(parts);
+}
+
 TEST_F(ModelObjectsTest, autoCentreMovesTheAxisNodeAndGivesItBackToTheAxisOffsets) {
   write("crate.obj", ModelFixtures::objBox(V(2, 2, 2), V(10, 20, 30)));
   auto crate = model("crate.obj", "crate");
