@@ -36,6 +36,7 @@ class BuiltModel : public ZrvModel {
 
 class ModelObjectsTest : public ModelObjectTest {
  protected:
+  static V of(const btVector3& value) { return {value.x(), value.y(), value.z()}; }
   // Visible sub-entities of the model, in order.
   static std::vector<bool> shown(const ZrvModel& object) {
     std::vector<bool> visible;
@@ -188,11 +189,19 @@ TEST_F(ModelObjectsTest, polygonCollidersAreTriangleMeshesWhenStaticAndHullsWhen
   };
   for (const Case& item : {Case{1, TRIANGLE_MESH_SHAPE_PROXYTYPE}, Case{0, CONVEX_HULL_SHAPE_PROXYTYPE}}) {
     auto tower = model("tower.obj", "tower");
+    tower->setScaleX(2);
+    tower->setScaleY(2);
+    tower->setScaleZ(2);
     tower->setPolygonCollision(1);
     tower->setStatic(item.isStatic);
     tower->setCollision(1);
     ASSERT_NE(tower->getRigidBody(), nullptr) << item.isStatic;
     EXPECT_EQ(tower->getRigidBody()->getCollisionShape()->getShapeType(), item.shapeType) << item.isStatic;
+    // The collider is as large as what is drawn, the scale taken once.
+    btVector3 low;
+    btVector3 high;
+    tower->getRigidBody()->getAabb(low, high);
+    EXPECT_TRUE(of(high - low).positionEquals(V(4, 16, 8), 0.2f)) << of(high - low);
   }
 }
 
