@@ -13,6 +13,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreSkeleton.h>
 #include <OgreSkeletonManager.h>
+#include <OgreStringConverter.h>
 #include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
@@ -126,10 +127,11 @@ std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& 
     if (source->GetTexture(aiTextureType_DIFFUSE, 0, &texturePath) != AI_SUCCESS) continue;
     // A texture the group does not hold leaves the colour alone; there is
     // no texture manager without a render system.
-    const auto texture = companionResourceName(texturePath.C_Str());
-    if (texture && Ogre::TextureManager::getSingletonPtr() && groups.resourceExists(mesh.getGroup(), *texture)) {
-      pass->createTextureUnitState(*texture);
-    }
+    // The asset loader stores downloaded textures under lower-case names.
+    auto texture = companionResourceName(texturePath.C_Str());
+    if (!texture || !Ogre::TextureManager::getSingletonPtr()) continue;
+    if (!groups.resourceExists(mesh.getGroup(), *texture)) Ogre::StringUtil::toLowerCase(*texture);
+    if (groups.resourceExists(mesh.getGroup(), *texture)) pass->createTextureUnitState(*texture);
   }
   return names;
 }
