@@ -78,20 +78,24 @@ class ModelGlTest : public SuiteEngineTest {
   std::vector<std::shared_ptr<ShownModel>> models;
 };
 
-TEST_F(ModelGlTest, anObjShowsTheDiffuseColourOfItsMtl) {
-  ASSERT_NE(place("red.obj")->getEntity(), nullptr);
-  const Ogre::ColourValue seen = centre();
-  EXPECT_GT(seen.r * 255, 200) << seen;
-  EXPECT_LT(seen.g * 255, 40) << seen;
-  EXPECT_LT(seen.b * 255, 40) << seen;
-}
-
-TEST_F(ModelGlTest, anObjShowsTheTextureItsMtlNames) {
-  ASSERT_NE(place("green.obj")->getEntity(), nullptr);
-  const Ogre::ColourValue seen = centre();
-  EXPECT_GT(seen.g * 255, 200) << seen;
-  EXPECT_LT(seen.r * 255, 40) << seen;
-  EXPECT_LT(seen.b * 255, 40) << seen;
+TEST_F(ModelGlTest, anObjShowsTheColourOrTextureOfItsMtl) {
+  struct Case {
+    const char* file;
+    int channel;  // the one above 200 of 255; the others stay below 40
+  };
+  for (const Case& c : {Case{"red.obj", 0}, Case{"green.obj", 1}}) {
+    auto model = place(c.file);
+    ASSERT_NE(model->getEntity(), nullptr) << c.file;
+    const Ogre::ColourValue seen = centre();
+    for (int channel = 0; channel < 3; ++channel) {
+      if (channel == c.channel) {
+        EXPECT_GT(seen.ptr()[channel] * 255, 200) << c.file << " " << seen;
+      } else {
+        EXPECT_LT(seen.ptr()[channel] * 255, 40) << c.file << " " << seen;
+      }
+    }
+    model->clear();
+  }
 }
 
 TEST_F(ModelGlTest, anObjectKeepsDrawingAMeshThatAnotherObjectLetGo) {

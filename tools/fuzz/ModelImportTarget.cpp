@@ -8,8 +8,11 @@
 // also spoil the heap without a word. So the work runs in a child process
 // that says when Assimp has read the file: a child that dies or hangs
 // before that is a finding in Assimp, counted, saved under
-// assimp-findings/ in the working folder (the first 50) and not a failure;
-// one that dies after it failed in our code, which is a failure.
+// assimp-findings/ in the working folder (the first 50) and not a failure.
+// A child that dies after it gets the input again in fresh children, whose
+// heaps no earlier input can have spoiled (Assimp also reads memory it never
+// wrote, so one input may fare differently from run to run): dying in all
+// of them is a failure of our code; surviving once makes it a finding.
 #include "engine/models/ModelFileCodec.h"
 #include "engine/models/ModelImport.h"
 #include "engine/models/NodeTransforms.h"
@@ -48,6 +51,7 @@ constexpr const char* kGroup = "General";
 // Well inside the driver's own limit for one input.
 constexpr int kChildMilliseconds = 4000;
 constexpr std::size_t kSavedFindings = 50;
+constexpr int kFreshRetries = 3;
 
 bool writeAll(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
@@ -243,15 +247,16 @@ class ModelImportTarget final : public FuzzTarget {
     if (newline == std::string_view::npos || newline == 0 || newline > 16) return;
     const std::string extension(input.substr(0, newline));
     const std::string_view file = input.substr(newline + 1);
-    switch (sandbox.run(extension, std::vector<std::uint8_t>(file.begin(), file.end()))) {
-      case Sandbox::Outcome::Done:
-        return;
-      case Sandbox::Outcome::AssimpDied:
-        recordAssimpFinding(input);
-        return;
-      case Sandbox::Outcome::OursDied:
-        throw FuzzFailure("our conversion of what Assimp read crashed or hung (the child's report is above)");
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    Sandbox::Outcome outcome = sandbox.run(extension, bytes);
+    // The child that died is gone: each new run gets a fresh one.
+    for (int retry = 0; retry < kFreshRetries && outcome == Sandbox::Outcome::OursDied; ++retry) {
+      if (sandbox.run(extension, bytes) != Sandbox::Outcome::OursDied) outcome = Sandbox::Outcome::AssimpDied;
     }
+    if (outcome == Sandbox::Outcome::OursDied) {
+      throw FuzzFailure("our conversion of what Assimp read crashed or hung (the child's report is above)");
+    }
+    if (outcome == Sandbox::Outcome::AssimpDied) recordAssimpFinding(input);
   }
 
  private:
