@@ -100,8 +100,8 @@ void removeMaterialsOf(const std::string& name) {
   for (const Ogre::ResourceHandle handle : made) materials.remove(handle);
 }
 
-// Our part: the node walk over what Assimp read, and the file through the
-// mesh codec, whose mesh must be drawable. `parsed` is called once Assimp
+// Our part: the node walk over what Assimp read, and the mesh codec's
+// conversion, whose mesh must be drawable. `parsed` is called once Assimp
 // alone has read the file.
 void convert(const std::string& extension, const std::vector<std::uint8_t>& bytes,
              const std::function<void()>& parsed) {
@@ -114,12 +114,11 @@ void convert(const std::string& extension, const std::vector<std::uint8_t>& byte
     collectNodeDerivedTransforms(plain.scene()->mRootNode, plain.scene()->mRootNode->mTransformation, aiMatrix4x4(),
                                  table);
   }
+  // The codec's own reading would run Assimp once more, after `parsed`.
   ModelFileCodec codec(extension);
   Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, kGroup);
   try {
-    auto* data = const_cast<std::uint8_t*>(bytes.data());
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(data, bytes.size(), false, true));
-    codec.decode(stream, Ogre::Any(mesh.get()));
+    codec.build(processed, *mesh);
     for (unsigned i = 0; i < mesh->getNumSubMeshes(); ++i) checkIndices(*mesh->getSubMesh(i));
   } catch (const Ogre::Exception&) {
     // An unreadable file is refused with OGRE's exception: its promise.
