@@ -5,6 +5,8 @@
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
+#include "engine/models/ZrvModel.h"
+#include "engine/models/ZrvSubModel.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -13,8 +15,8 @@
 #include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvGroup.h"
-#include "engine/scene/ZrvMerge.h"
 #include "engine/scene/ZrvLabel3D.h"
+#include "engine/scene/ZrvMerge.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -43,7 +45,11 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvModel::initLua(L);
+  ZrvDirectionalLight::initLua(L);
+  ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);
+  ZrvSubModel::initLua(L);
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
@@ -52,8 +58,6 @@ void EngineCommands::initLua() {
   ZrvSoundManager::initLua(L);
   ZrvLoadSound::initLua(L);
   ZrvPlaySound::initLua(L);
-  ZrvDirectionalLight::initLua(L);
-  ZrvSpotLight::initLua(L);
   if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager.get());
 }
 

@@ -16,6 +16,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/models/ModelFileCodec.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -122,6 +123,8 @@ void Zorvane3DEngine::onClose() {
   lua = LuaState();
   ZrvLightManager::getInstance()->clear();
   freeCursors();
+  // OGRE's codec table outlives the root that closes next.
+  modelFileCodecs.reset();
 }
 
 void Zorvane3DEngine::close() {

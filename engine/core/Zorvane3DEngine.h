@@ -55,6 +55,7 @@ class ZrvFullscreenManager;
 class ZrvGizmo;
 class ZrvKeyboard;
 class MaterialManager;
+class ModelFileCodecs;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
@@ -353,6 +354,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value);
   bool clearLuaAttribute(int xmlId, const std::string& attrName);
   std::string getLuaAttribute(int xmlId, const std::string& attrName, const std::string& extra);
+  // The automatic scale of a dropped model, written to the element's scale
+  // attributes and to its Lua object; false for an id without a live model.
+  bool applyObjectAutoScale(int xmlId);
+  float getObjectAutoScale(int xmlId);
 
   // Material script files, each loaded once per engine.
   bool loadMaterialFile(std::string& fileName, const std::string& group);
@@ -554,6 +559,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   Ogre::SceneNode* gridNode = nullptr;
   std::shared_ptr<ZrvKeyboard> keyboard;
   std::shared_ptr<MaterialManager> materialManager;
+  // OGRE's mesh manager loads model files (OBJ, FBX, glTF...) through these.
+  std::unique_ptr<ModelFileCodecs> modelFileCodecs;
   std::shared_ptr<ZrvSoundManager> soundManager;
   std::shared_ptr<MyHttpClient> httpClient;
   std::chrono::steady_clock::time_point lastFrameTime{};

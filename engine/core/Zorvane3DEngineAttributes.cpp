@@ -2,9 +2,15 @@
 // running program's objects through its setAttribute and getAttribute.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/models/ZrvModelBase.h"
 #include "engine/script/StringConversionUtils.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvLog.h"
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
 
 namespace Zorvane3D {
 
@@ -17,6 +23,22 @@ LuaFunction globalFunction(lua_State* L, const char* name) {
   LuaStackGuard stack(L);
   value.push(L);
   return LuaFunction(L, -1);
+}
+
+// Four decimals with a point whatever the process locale, trailing zeros
+// and a bare point cut: 1.5000 is "1.5", 2.0000 is "2".
+std::string scaleText(float scale) {
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  char buffer[64];
+  const locale_t previous = uselocale(cLocale);
+  std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(scale));
+  uselocale(previous);
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
 }
 
 }  // namespace
@@ -100,6 +122,24 @@ std::string Zorvane3DEngine::getLuaAttribute(int xmlId, const std::string& attrN
     ZrvLog::message("Unknown error getting Lua attribute " + attrName);
   }
   return {};
+}
+
+float Zorvane3DEngine::getObjectAutoScale(int xmlId) {
+  const auto* model = dynamic_cast<const ZrvModelBase*>(getObjByXmlId(xmlId));
+  return model ? model->calculateAutoScale() : 0.0f;
+}
+
+bool Zorvane3DEngine::applyObjectAutoScale(int xmlId) {
+  const float scale = getObjectAutoScale(xmlId);
+  if (!(scale > 0.0f) || !sourceFiles) return false;
+  pugi::xml_node element = getXmlNodeById(xmlId);
+  if (!element) return false;
+  const std::string text = scaleText(scale);
+  for (const char* attribute : {"scaleX", "scaleY", "scaleZ"}) {
+    sourceFiles->setAttribute(element, attribute, text);
+    updateLuaAttribute(xmlId, attribute, text, "number");
+  }
+  return true;
 }
 
 }  // namespace Zorvane3D

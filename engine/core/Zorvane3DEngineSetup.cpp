@@ -10,6 +10,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/models/ModelFileCodec.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -55,7 +56,10 @@ void Zorvane3DEngine::setupHeadless(std::shared_ptr<CodeSchema> schema) {
 
 void Zorvane3DEngine::setupEngineCore() {
   guarded("setupEngineCore", [this] {
-    if (Ogre::MeshManager::getSingletonPtr()) Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
+    if (Ogre::MeshManager::getSingletonPtr()) {
+      Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
+      if (!modelFileCodecs) modelFileCodecs = std::make_unique<ModelFileCodecs>();
+    }
     initLua();
     if (!headless) setupSound();
     materialManager = std::make_shared<MaterialManager>();

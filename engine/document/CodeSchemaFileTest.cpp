@@ -39,6 +39,11 @@ const std::vector<std::string> kObjectCommands = {
     "SpotLight", "Material", "Fog", "Image", "Rectangle", "Label", "Message", "Button", "Joystick", "RoundButton",
     "TextInput", "List", "Video", "Chat", "PlayersScore", "Shader"};
 
+// Object commands whose Lua types the engine registers: every attribute of
+// theirs must be a writable property.
+const std::set<std::string> kRegisteredObjectTypes = {"Cube", "Cylinder", "Plane", "Sphere", "Cone", "Torus",
+                                                      "Knot", "Group", "Model", "SubModel"};
+
 // Attribute types the properties panel has an input or picker for.
 const std::set<std::string> kPanelTypes = {
     "string", "code", "number", "int", "boolean", "color", "button", "picker", "optionsPicker",
@@ -198,6 +203,11 @@ TEST_F(ShippedSchema, generatorConstraintsHold) {
     }
   }
 
+  // A model's animation starts once its children have loaded their clips.
+  for (const char* command : {"Model", "Charictar"}) {
+    EXPECT_TRUE(schema->hasAttributeFlag(command, "PlayAnimation", "applyAfterChildren")) << command;
+  }
+
   // A present attribute overrides a computed default: these must stay absent
   // from new elements.
   EXPECT_FALSE(schema->getAttribute("Loop", "maxFps").attribute("default"));
@@ -275,7 +285,11 @@ TEST_F(ShippedSchema, objectAttributesAreWritablePropertiesOfTheirLuaTypes) {
       members.emplace_back(attribute.attribute("name").value());
     }
     const std::string refused = refusedMembers("Zrv" + command, members);
-    EXPECT_TRUE(refused == "absent" || refused.empty()) << command << ": " << refused;
+    if (kRegisteredObjectTypes.count(command)) {
+      EXPECT_EQ(refused, "") << command;
+    } else {
+      EXPECT_TRUE(refused == "absent" || refused.empty()) << command << ": " << refused;
+    }
   }
 }
 

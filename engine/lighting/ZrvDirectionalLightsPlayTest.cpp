@@ -1,6 +1,6 @@
 // Games whose documents place directional and spot lights, played and
 // stopped on the headless timed engine with the shipped schema.
-#include "engine/core/PlayDocumentFixture.h"
+#include "engine/core/DocumentPlayFixture.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
@@ -21,20 +21,18 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class LightsPlayTest : public PlayDocumentTest {
+class LightsPlayTest : public DocumentPlayTest {
  protected:
   void SetUp() override {
-    PlayDocumentTest::SetUp();
-    auto& materials = Ogre::MaterialManager::getSingleton();
-    materials.create("defaultMaterial", Ogre::RGN_DEFAULT);
-    materials.create(ZrvSpotLight::kShaftMaterial, Ogre::RGN_DEFAULT)
+    DocumentPlayTest::SetUp();
+    Ogre::MaterialManager::getSingleton().create(ZrvSpotLight::kShaftMaterial, Ogre::RGN_DEFAULT)
         ->getTechnique(0)
         ->getPass(0)
         ->createTextureUnitState();
   }
   void TearDown() override {
     ZrvLightManager::getInstance()->clear();
-    PlayDocumentTest::TearDown();
+    DocumentPlayTest::TearDown();
   }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvTorus.h"
+#include "engine/scene/OfferedMembersProbe.h"
 
 #include <OgreEntity.h>
 #include <gtest/gtest.h>
@@ -41,29 +42,7 @@ class ShapeTypesTest : public PrimitiveTest {
  protected:
   // The names of kEveryName that an object made by the type's "new" offers.
   std::vector<std::string> membersOf(const std::string& type) {
-    std::string list;
-    for (const std::string& name : kEveryName) list += "'" + name + "',";
-    auto result = LuaState::run(engine->getLua(), "local object = " + type +
-                                                      ".new()\n"
-                                                      "local found = {}\n"
-                                                      "for _, name in ipairs({" +
-                                                      list +
-                                                      "}) do\n"
-                                                      "  local ok, value = pcall(function() return object[name] end)\n"
-                                                      "  if ok and value ~= nil then found[#found + 1] = name end\n"
-                                                      "end\n"
-                                                      "object:clear()\n"
-                                                      "return table.concat(found, ',')");
-    EXPECT_TRUE(result) << result.error;
-    if (!result) return {};
-    std::vector<std::string> names;
-    std::string text = result.values.front().as<std::string>();
-    for (std::size_t start = 0; start <= text.size();) {
-      const std::size_t end = std::min(text.find(',', start), text.size());
-      names.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return names;
+    return offeredMembers(engine->getLua(), type, kEveryName);
   }
   std::string error(const std::string& code) {
     auto result = LuaState::run(engine->getLua(), code);

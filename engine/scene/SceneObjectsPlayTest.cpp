@@ -1,13 +1,12 @@
 // Games whose documents place shapes, groups, merges and labels, played on
 // the headless timed engine with the shipped schema.
 #include "engine/app/ZrvEventManager.h"
-#include "engine/core/PlayDocumentFixture.h"
+#include "engine/core/DocumentPlayFixture.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
 
 #include <OgreEntity.h>
-#include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
@@ -19,13 +18,7 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class SceneObjectsPlayTest : public PlayDocumentTest {
- protected:
-  void SetUp() override {
-    PlayDocumentTest::SetUp();
-    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  }
-};
+class SceneObjectsPlayTest : public DocumentPlayTest {};
 
 }  // namespace
 

@@ -4,7 +4,7 @@ namespace Zorvane3D::Fuzz {
 
 std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),   webSocketTarget(),
-          httpHeadersTarget(), autosaveTarget(),  singleInstanceTarget()};
+          httpHeadersTarget(), autosaveTarget(),  singleInstanceTarget(), modelImportTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

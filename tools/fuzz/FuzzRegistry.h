@@ -16,5 +16,6 @@ FuzzTargetInfo webSocketTarget();
 FuzzTargetInfo httpHeadersTarget();
 FuzzTargetInfo autosaveTarget();
 FuzzTargetInfo singleInstanceTarget();
+FuzzTargetInfo modelImportTarget();
 
 }  // namespace Zorvane3D::Fuzz

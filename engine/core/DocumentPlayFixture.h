@@ -2,7 +2,7 @@
 
 #include "engine/core/SchemaEngineFixture.h"
 
-#include <gtest/gtest.h>
+#include <OgreMaterialManager.h>
 
 #include <sstream>
 #include <string>
@@ -10,11 +10,15 @@
 
 namespace Zorvane3D::Testing {
 
-// Games played from a document on the headless timed engine with the
-// shipped schema, and stopped again, with what their Lua printed.
-class PlayDocumentTest : public SchemaEngineTest {
+// Game documents played on the headless timed engine with the shipped
+// schema.
+class DocumentPlayTest : public SchemaEngineTest {
  protected:
-  // Plays a document of `body` inside its root and waits for the load.
+  void SetUp() override {
+    SchemaEngineTest::SetUp();
+    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
+  }
+  // Plays `body` as the content of the document's root, until it runs.
   void playDocument(const std::string& body) {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
