@@ -1,8 +1,11 @@
 #include "engine/core/EngineCommands.h"
 
+#include "engine/camera/ZrvCameraControllerBase.h"
+#include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
+#include "engine/models/ZrvCharacter.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvSubModel.h"
 #include "engine/primitives/ZrvCone.h"
@@ -41,6 +44,9 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvCameraControllerBase::initLua(L);
+  ZrvFirstPersonController::initLua(L);
+  ZrvCharacter::initLua(L);
   ZrvModel::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvMath::initLua(L);
