@@ -2,6 +2,7 @@
 // ground, pushes and the ghost in collision tests and rays.
 #include "engine/models/CharacterTestFixture.h"
 #include "engine/primitives/ZrvCube.h"
+#include "engine/scene/OfferedMembersProbe.h"
 
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
@@ -320,4 +321,38 @@ TEST_F(CharacterTest, aCharacterDroppedWithoutClearLeavesTheWorld) {
   }
   engine->wholeFrame();
   EXPECT_EQ(engine->getBulletWorld()->getNumCollisionObjects(), before);
+}
+
+TEST_F(CharacterTest, luaSeesTheCharictarMembersAndItsSettersTakeAnyValue) {
+  const std::vector<std::string> members = {
+      "init", "fileName", "addToScene", "removeFromScene", "clear", "xmlId", "guid", "getNode", "name", "level", "x",
+      "y", "z", "scaleX", "scaleY", "scaleZ", "rotationX", "rotationY", "rotationZ", "localRotationX",
+      "localRotationY", "localRotationZ", "orientationX", "orientationY", "orientationZ", "orientationW", "texture",
+      "collision", "mass", "static", "visible", "collisionShape", "gizmoEnabled", "applyCenteralImpulse",
+      "applyCentralForce", "stopMotion", "remove", "isCollidingWith", "resetCollision", "addRayCast",
+      "removeAllRays", "rayHitObject", "subModelNumber", "width", "height", "depth", "alpha", "bothSides",
+      "friction", "restitution", "collisionWidth", "collisionHeight", "collisionDepth", "translateX", "translateY",
+      "translateZ", "gravityX", "gravityY", "gravityZ", "linearVelocityX", "linearVelocityY", "linearVelocityZ",
+      "angularVelocityX", "angularVelocityY", "angularVelocityZ", "PlayAnimation", "AnimationSpeed",
+      "loadAnimation", "charictar", "stepHeight", "pushForce", "followMovingObjects", "Jump", "Walk", "Strafe",
+      "lightPicker", "shadowType", "castShadowsEnable", "castSelfShadow", "autoNormals", "multiPlayerInstance",
+      "multiPlayerSend", "multiPlayerReceive", "playerName", "setCustomVertex", "updateCustomVertices",
+      "polygonCollision", "RotateTowards"};
+  ASSERT_EQ(members.size(), 88u);
+  std::vector<std::string> candidates = members;
+  for (const char* foreign : {"getVisualNode", "scaleU", "autoCenter", "feetOffset", "xAxis", "onMousePressed"}) {
+    candidates.push_back(foreign);
+  }
+  EXPECT_EQ(offeredMembers(engine->getLua(), "ZrvCharictar", candidates), members);
+
+  run("hero = ZrvCharictar.new()\n"
+      "hero.collisionWidth = 60\n"
+      "hero.charictar = 1\n"
+      "hero.Walk = 'fast'\n"
+      "hero.Strafe = 2\n"
+      "hero.Jump = nil\n"
+      "result = tostring(hero.Walk) .. ' ' .. tostring(hero.Strafe) .. ' ' .. tostring(hero.Jump) .. ' ' .. "
+      "tostring(hero.static)");
+  EXPECT_EQ(eval("result"), "0.0 2.0 0.0 0");
+  run("hero:clear() hero = nil collectgarbage()");
 }
