@@ -4,31 +4,20 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/models/ZrvModel.h"
-#include "utils/core/ZrvLog.h"
+#include "utils/core/ZrvGuarded.h"
 
 #include <OgreSceneNode.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <utility>
 
 namespace Zorvane3D {
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-
-// Runs one per-frame step; nothing it throws leaves the frame.
-void guardedFrameStep(const char* operation, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    ZrvLog::message(std::string("Error in ZrvFirstPersonController::") + operation + ": " + error.what());
-  } catch (...) {
-    ZrvLog::message(std::string("Unknown error in ZrvFirstPersonController::") + operation);
-  }
-}
 
 bool anyDown(const ZrvKeyboard& keyboard, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* name) { return keyboard.isKeyDown(name); });
@@ -171,7 +160,7 @@ void ZrvFirstPersonController::setupCharacterMesh() {
 }
 
 void ZrvFirstPersonController::update(float deltaSeconds) {
-  guardedFrameStep("update", [&] {
+  guarded("ZrvFirstPersonController::update", [&] {
     if (!getCameraNode()) return;
     if (!isGameRunning()) {
       if (enableMove) updateMovementVectors();
@@ -287,7 +276,7 @@ void ZrvFirstPersonController::placeCameraOnCharacter() {
 }
 
 void ZrvFirstPersonController::onFrameRenderingEnd() {
-  guardedFrameStep("onFrameRenderingEnd", [&] {
+  guarded("ZrvFirstPersonController::onFrameRenderingEnd", [&] {
     if (!collision || !character || !followMovingObjects || !getCameraNode() || !character->getNode()) return;
     placeCameraOnCharacter();
   });

@@ -321,6 +321,17 @@ TEST_F(CharacterTest, aCharacterDroppedWithoutClearLeavesTheWorld) {
   }
   engine->wholeFrame();
   EXPECT_EQ(engine->getBulletWorld()->getNumCollisionObjects(), before);
+
+  run("for cycle = 1, 100 do\n"
+      "  local hero = ZrvCharictar.new()\n"
+      "  hero.collisionWidth = 40\n"
+      "  hero.charictar = 1\n"
+      "  hero.Walk = 1\n"
+      "  hero = nil\n"
+      "  collectgarbage()\n"
+      "end");
+  engine->wholeFrame();
+  EXPECT_EQ(engine->getBulletWorld()->getNumCollisionObjects(), before);
 }
 
 TEST_F(CharacterTest, luaSeesTheCharictarMembersAndItsSettersTakeAnyValue) {
