@@ -1,10 +1,13 @@
 #include "engine/core/EngineCommands.h"
 
+#include "engine/camera/ZrvCameraControllerBase.h"
+#include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
+#include "engine/models/ZrvCharacter.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvSubModel.h"
 #include "engine/primitives/ZrvCone.h"
@@ -45,6 +48,7 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvCharacter::initLua(L);
   ZrvModel::initLua(L);
   ZrvDirectionalLight::initLua(L);
   ZrvSpotLight::initLua(L);
@@ -53,6 +57,9 @@ void EngineCommands::initLua() {
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
+  // The controllers' shared base first: the controller types derive from it.
+  ZrvCameraControllerBase::initLua(L);
+  ZrvFirstPersonController::initLua(L);
   ZrvMouse::initLua(L);
   ZrvAccelerometer::initLua(L);
   ZrvSoundManager::initLua(L);

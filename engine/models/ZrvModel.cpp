@@ -3,6 +3,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvListenerMode.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/EntityCollisionListener.h"
 #include "engine/script/binding/LuaStack.h"
 #include "utils/core/ZrvLog.h"
 
@@ -11,6 +12,9 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <btBulletDynamicsCommon.h>
 
 namespace Zorvane3D {
 
@@ -29,7 +33,13 @@ ZrvModel::ZrvModel() {
 }
 
 ZrvModel::~ZrvModel() {
-  if (Zorvane3DEngine::getEngine() && !Zorvane3DEngine::isShuttingDown()) removeFrameListener();
+  if (Zorvane3DEngine::getEngine() && !Zorvane3DEngine::isShuttingDown()) {
+    removeFrameListener();
+    removePhysicsListener();
+  }
+  // A model dropped without clear (a Lua object collected in character
+  // mode) must not leave its ghost and controller in the world.
+  releaseCharacter();
 }
 
 void ZrvModel::removeFrameListener() {
@@ -39,6 +49,11 @@ void ZrvModel::removeFrameListener() {
 
 void ZrvModel::frameRenderingQueued(const Ogre::FrameEvent& event) {
   try {
+    if (characterController && node && engine && engine->isRunning()) {
+      const btVector3& at = ghostObject->getWorldTransform().getOrigin();
+      node->setPosition(at.x(), at.y() - verticalOffset, at.z());
+      pushOverlappingBodies();
+    }
     if (!engine || !engine->isPaused()) updateAnimation(event.timeSinceLastFrame);
   } catch (const std::exception& error) {
     ZrvLog::message(std::string("Error in ZrvModel::frameRenderingQueued: ") + error.what());
@@ -59,6 +74,8 @@ void ZrvModel::addToScene(Ogre::SceneNode* parent) {
 
 void ZrvModel::clear() {
   removeFrameListener();
+  removePhysicsListener();
+  releaseCharacter();
   subModelNumber.reset();
   ZrvModelBase::clear();
 }
@@ -68,7 +85,16 @@ void ZrvModel::setupEntity() {
   if (autoNormals != 0 && initialised && entity) generateSmoothNormals();
   if (subModelNumber && entity) setupSubModelVisibility();
   if (entity && (autoCenter != 0 || isVehicleSubmodel())) applyAutoCenter();
-  if (collision && !rigidBody && entity && entity->getMesh()) buildRequestedCollider();
+  if (collision && !rigidBody && !characterController && entity && entity->getMesh()) {
+    if (charictar == 1) {
+      setupCharacterController();
+    } else {
+      buildRequestedCollider();
+    }
+  } else if (entity && characterController) {
+    // A new entity: the controller is built again, its record naming it.
+    setupCharacterController();
+  }
 }
 
 void ZrvModel::setSubModelNumber(std::optional<int> number) {

@@ -4,9 +4,14 @@
 
 #include <OgreAxisAlignedBox.h>
 
+#include <memory>
 #include <optional>
 
 struct lua_State;
+class btCollisionObject;
+class btConvexShape;
+class btKinematicCharacterController;
+class btPairCachingGhostObject;
 
 namespace Ogre {
 struct FrameEvent;
@@ -14,7 +19,11 @@ struct FrameEvent;
 
 namespace Zorvane3D {
 
+namespace Bullet {
+struct EntityCollisionListener;
+}
 class LuaValue;
+class ZrvEvent;
 
 // The scene object of a game's Model element: a model file, optionally
 // reduced to one of its parts (the sub-model number), optionally centred on
@@ -22,8 +31,14 @@ class LuaValue;
 // triangles, and playing its skeletal animation every frame, in the editor
 // as in a running game.
 //
+// With `charictar` 1 the model walks under Bullet's kinematic character
+// controller instead of a rigid body: a ghost object carries its capsule or
+// box, the node follows the ghost, and scripts steer it with Walk, Strafe
+// and Jump.
+//
 // Split by concern: ZrvModel.cpp (life cycle, parts, centring, frame),
-// ZrvModelCollision.cpp (colliders), ZrvModelLua.cpp (the Lua type).
+// ZrvModelCollision.cpp (colliders), ZrvModelCharacter.cpp (character
+// mode), ZrvModelLua.cpp (the Lua type).
 class ZrvModel : public ZrvModelBase {
  public:
   ZrvModel();
@@ -40,6 +55,24 @@ class ZrvModel : public ZrvModelBase {
   std::optional<int> geometrySubmeshIndex() const override { return subModelNumber; }
   void setCollision(int on) override;
   bool isStatic() const override;
+  void applyCenteralImpulse(float x, float y, float z, float localX, float localY, float localZ, float power,
+                            int local, std::string target) override;
+  void stopMotion() override;
+  btCollisionObject* getGhostObject() const override;
+
+  // Position: in character mode the ghost holds it; the node follows the
+  // ghost, raised by nothing and lowered by the vertical offset.
+  void setX(float value) override;
+  void setY(float value) override;
+  void setZ(float value) override;
+  float getX() override;
+  float getY() override;
+  float getZ() override;
+  void onGizmoMoved(const Ogre::Vector3& position) override;
+  // Non-zero sizes rebuild a character's collider.
+  void setCollisionWidth(float value);
+  void setCollisionHeight(float value);
+  void setCollisionDepth(float value);
 
   // Parts: empty shows the whole model. A change builds the entity again.
   void setSubModelNumber(std::optional<int> number);
@@ -65,31 +98,65 @@ class ZrvModel : public ZrvModelBase {
   // Collision sizes never set are taken from the bounds times the scale.
   void autoSizeBoxCollision();
 
-  // Character settings: stored and read back here; the character mode that
-  // acts on them is built on top of this class.
-  void setCharictar(int value) { charictar = value; }
+  // Character mode (ZrvModelCharacter.cpp). Any value but 1 is rigid-body
+  // mode. Without a dynamics world the switch only stores.
+  void setCharictar(int value);
   int getCharictar() const { return charictar; }
-  void setStepHeight(float value) { stepHeight = value; }
+  void setupCharacterController();
+  void enableCharacterControllerMode();
+  void enableRigidBodyMode();
+  void buildCharacterCollisionShape();
+  // A value that is not a number is stored as 0 (Bullet drops a ghost
+  // placed at NaN from the broadphase).
+  void setStepHeight(float value);
   float getStepHeight() const { return stepHeight; }
   void setPushForce(float value) { pushForce = value; }
   float getPushForce() const { return pushForce; }
   void setFollowMovingObjects(int value) { followMovingObjects = value != 0; }
   int getFollowMovingObjects() const { return followMovingObjects ? 1 : 0; }
+  // Takes effect at the next build of the controller.
   void setFeetOffset(bool value) { feetOffset = value; }
   bool getFeetOffset() const { return feetOffset; }
-  void setJump(float value) { jump = value; }
+  // Jumps when the controller stands on something; else only stores.
+  void setJump(float value);
   float getJump() const { return jump; }
-  void setWalk(float value) { walk = value; }
+  void setWalk(float value);
   float getWalk() const { return walk; }
-  void setStrafe(float value) { strafe = value; }
+  void setStrafe(float value);
   float getStrafe() const { return strafe; }
+  // Walk and strafe turned by the node's facing at this moment; turning
+  // the node later keeps the direction until one of them is set again.
+  void updateWalkDirection();
+  void pushOverlappingBodies();
+  // Moving ground, per pre-physics event while the game runs.
+  void onPrePhysicsUpdate(std::shared_ptr<ZrvEvent> event);
+  void applyGroundBodyDelta();
+  void detectGroundBody();
+  bool validateGroundBody();
+
+  btKinematicCharacterController* getCharacterController() const { return characterController.get(); }
+  btPairCachingGhostObject* getCharacterGhost() const { return ghostObject.get(); }
+  btConvexShape* getCharacterShape() const { return characterShape.get(); }
+  const btCollisionObject* getGroundBody() const { return groundBody; }
+  int getOffGroundFrameCount() const { return offGroundFrameCount; }
+  float getVerticalOffset() const { return verticalOffset; }
+  float getCapsuleShift() const { return capsuleShift; }
+  int getPhysicsListenerId() const { return physicsListenerId; }
 
   // The frame hook: advances the animation unless the game is paused.
+  // In a running game it also moves the node to the ghost and pushes the
+  // bodies the character touches.
   void frameRenderingQueued(const Ogre::FrameEvent& event);
   int getFrameListenerId() const { return frameListenerId; }
 
  private:
   void removeFrameListener();
+  void removePhysicsListener();
+  // Takes the controller and ghost out of the world (when it is there) and
+  // deletes them with the shape and the ghost's record.
+  void releaseCharacter();
+  // Moves the ghost's origin, keeping its turn, and warps the controller.
+  void placeGhost(float x, float y, float z);
   // Builds the collider that collision asks for; the flag goes back to off
   // when none could be made.
   void buildRequestedCollider();
@@ -99,6 +166,9 @@ class ZrvModel : public ZrvModelBase {
   std::optional<int> subModelNumber;
   // Null until a part's bounds are known.
   Ogre::AxisAlignedBox subModelBounds;
+  const btCollisionObject* groundBody = nullptr;
+  Ogre::Vector3 lastGroundPosition = Ogre::Vector3::ZERO;
+  int offGroundFrameCount = 0;
   int charictar = 0;
   float stepHeight = 10.0f;
   float pushForce = 1.0f;
@@ -106,7 +176,15 @@ class ZrvModel : public ZrvModelBase {
   float jump = 0.0f;
   float walk = 0.0f;
   float strafe = 0.0f;
+  int physicsListenerId = 0;
+  // The controller refers to the ghost and the shape: it goes first.
+  std::unique_ptr<btConvexShape> characterShape;
+  std::unique_ptr<btPairCachingGhostObject> ghostObject;
+  std::unique_ptr<btKinematicCharacterController> characterController;
   bool feetOffset = true;
+  float verticalOffset = 0.0f;
+  float capsuleShift = 0.0f;
+  std::shared_ptr<Bullet::EntityCollisionListener> collisionRecord;
 };
 
 }  // namespace Zorvane3D

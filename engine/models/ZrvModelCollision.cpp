@@ -28,7 +28,9 @@ void ZrvModel::setCollision(int on) {
   const bool before = collision;
   collision = on != 0;
   try {
-    if (on == 0) {
+    if (charictar == 1) {
+      setupCharacterController();
+    } else if (on == 0) {
       releaseRigidBody();
     } else {
       buildRequestedCollider();

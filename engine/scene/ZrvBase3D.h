@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class btCollisionObject;
 class btCollisionShape;
 class btRigidBody;
 
@@ -263,6 +264,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Rigid body (null when the object has none). enableRigidBody puts it
   // back into the dynamics world, disableRigidBody takes it out.
   btRigidBody* getRigidBody() const { return rigidBody; }
+  // The collision object that stands in for the body of an object moved
+  // without one (a walking character's ghost); null for the others.
+  // Collision tests and rays use it where the object has no body.
+  virtual btCollisionObject* getGhostObject() const { return nullptr; }
   void setRigidBody(btRigidBody* body) { rigidBody = body; }
   void enableRigidBody();
   void disableRigidBody();

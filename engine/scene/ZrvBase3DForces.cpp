@@ -89,16 +89,29 @@ void ZrvBase3D::stopMotion() {
 }
 
 bool ZrvBase3D::isCollidingWith(std::string other) {
-  if (!rigidBody || !engine) return false;
+  // A walking character has no body: its ghost answers for it.
+  btCollisionObject* ghost = getGhostObject();
+  btCollisionObject* self = ghost ? ghost : rigidBody;
+  if (!self || !engine) return false;
   try {
     const std::string currentLevel = engine->getCurLevel();
     const bool selfStatic = isStatic();
+    auto pairTouches = [&](auto* a, auto* b) { return !boundsApart(*a, *b) && engine->isCollidingWith(a, b); };
     auto touches = [&](ZrvBase3D* candidate) {
-      if (!candidate || candidate == this || !candidate->rigidBody) return false;
+      if (!candidate || candidate == this) return false;
       if (!candidate->level.empty() && candidate->level != currentLevel) return false;
       if (selfStatic && candidate->isStatic()) return false;
-      if (boundsApart(*rigidBody, *candidate->rigidBody)) return false;
-      return engine->isCollidingWith(rigidBody, candidate->rigidBody);
+      if (ghost) {
+        // One candidate failing does not end the search of the others.
+        try {
+          return candidate->rigidBody && pairTouches(ghost, candidate->rigidBody);
+        } catch (...) {
+          return false;
+        }
+      }
+      if (candidate->rigidBody && pairTouches(rigidBody, candidate->rigidBody)) return true;
+      btCollisionObject* candidateGhost = candidate->getGhostObject();
+      return candidateGhost && pairTouches(rigidBody, candidateGhost);
     };
     // The pair test calls no script, so the list cannot change under the walk.
     if (other.empty()) {

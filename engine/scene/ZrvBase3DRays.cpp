@@ -18,15 +18,26 @@ namespace Zorvane3D {
 
 namespace {
 
-// The object whose body was struck, through the body's record: its entity
-// hangs on the object's node or on the pivot node below it.
-ZrvBase3D* objectOfBody(const btCollisionObject* struck) {
+bool isObjectOf(const ZrvBase3D& object, const btCollisionObject* struck) {
+  return object.getRigidBody() == struck || object.getGhostObject() == struck;
+}
+
+// The object whose body or ghost was struck, through its record: the entity
+// hangs on the object's node or on the pivot node below it. A ghost of a
+// character without an entity (a first-person body) is looked up in the
+// object list.
+const ZrvBase3D* objectOfBody(const Zorvane3DEngine& engine, const btCollisionObject* struck) {
   const auto* record = static_cast<const Bullet::EntityCollisionListener*>(struck->getUserPointer());
-  if (!record || !record->entity) return nullptr;
-  const Ogre::Node* at = record->entity->getParentNode();
-  for (int level = 0; at && level < 2; ++level, at = at->getParent()) {
-    ZrvBase3D* object = ZrvBase3D::fromNode(at);
-    if (object && object->getRigidBody() == struck) return object;
+  if (record && record->entity) {
+    const Ogre::Node* at = record->entity->getParentNode();
+    for (int level = 0; at && level < 2; ++level, at = at->getParent()) {
+      const ZrvBase3D* object = ZrvBase3D::fromNode(at);
+      if (object && isObjectOf(*object, struck)) return object;
+    }
+  }
+  if (!(struck->getCollisionFlags() & btCollisionObject::CF_CHARACTER_OBJECT)) return nullptr;
+  for (const auto& object : engine.getObjectList()) {
+    if (object && isObjectOf(*object, struck)) return object.get();
   }
   return nullptr;
 }
@@ -67,10 +78,11 @@ void ZrvBase3D::removeAllRays() {
 std::string ZrvBase3D::getRayHitObject() { return std::exchange(rayHitObject, std::string()); }
 
 void ZrvBase3D::updateRayCasts() {
-  if (rayCasts.empty() || !rigidBody || !engine) return;
+  if (rayCasts.empty() || !engine) return;
   btDynamicsWorld* world = engine->getBulletWorld();
-  if (!world) return;
-  const btTransform frame = rigidBody->getWorldTransform();
+  const btCollisionObject* own = rigidBody ? rigidBody : getGhostObject();
+  if (!world || !own) return;
+  const btTransform frame = own->getWorldTransform();
   for (const RayCast& ray : rayCasts) {
     const btVector3 from = frame * toBullet(ray.from);
     const btVector3 to = frame * toBullet(ray.to);
@@ -78,8 +90,8 @@ void ZrvBase3D::updateRayCasts() {
     result.m_collisionFilterGroup = 1;
     result.m_collisionFilterMask = -1;
     world->rayTest(from, to, result);
-    if (!result.hasHit() || result.m_collisionObject == rigidBody) continue;
-    if (const ZrvBase3D* struck = objectOfBody(result.m_collisionObject); struck && struck != this) {
+    if (!result.hasHit() || result.m_collisionObject == own) continue;
+    if (const ZrvBase3D* struck = objectOfBody(*engine, result.m_collisionObject); struck && struck != this) {
       rayHitObject = struck->name;
     }
   }
