@@ -5,6 +5,7 @@
 #include "engine/input/ZrvMouse.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvSubModel.h"
+#include "engine/models/ZrvVehicle.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -43,6 +44,7 @@ void EngineCommands::initLua() {
   ZrvGroup::initLua(L);
   ZrvModel::initLua(L);
   ZrvSubModel::initLua(L);
+  ZrvVehicle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);
