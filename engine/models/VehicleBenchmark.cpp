@@ -4,6 +4,7 @@
 // the suspension rays (castRay) in it. Exits with 2 above 1 ms a sub-step.
 // Usage: ZrvVehicleBenchmark [seconds]
 #include "engine/core/HeadlessBenchmark.h"
+#include "engine/models/ModelFileCodec.h"
 #include "engine/models/ZrvSubModel.h"
 #include "engine/models/ZrvVehicle.h"
 #include "engine/models/ZrvVehicleRaycaster.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
   std::ofstream(folder / "car.obj") << carObj();
 
   Benchmark::HeadlessScene scene("ZrvVehicleBenchmark");
+  // The model files' codecs, which the engine's own set-up would register.
+  const ModelFileCodecs codecs;
   Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder.string(), "FileSystem", "General");
   scene.startRunning();
   Zorvane3DEngine& engine = scene.getEngine();
