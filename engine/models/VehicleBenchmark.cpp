@@ -5,6 +5,7 @@
 // Usage: ZrvVehicleBenchmark [seconds]
 #include "engine/core/HeadlessBenchmark.h"
 #include "engine/models/ModelFileCodec.h"
+#include "engine/models/ModelFixtures.h"
 #include "engine/models/ZrvSubModel.h"
 #include "engine/models/ZrvVehicle.h"
 #include "engine/models/ZrvVehicleRaycaster.h"
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,36 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kSubStepSeconds = 0.008333f;
 constexpr double kBarMicros = 1000.0;
-
-struct Box {
-  Ogre::Vector3 size;
-  Ogre::Vector3 centre;
-};
-
-// A car body 200 x 80 x 400 and four wheels, one OBJ object each.
-std::string carObj() {
-  const Box parts[] = {{{200, 80, 400}, {0, 20, 0}},   {{20, 60, 60}, {90, -10, 150}},
-                       {{20, 60, 60}, {-90, -10, 150}}, {{20, 60, 60}, {90, -10, -150}},
-                       {{20, 60, 60}, {-90, -10, -150}}};
-  std::ostringstream text;
-  int base = 0;
-  for (const Box& part : parts) {
-    text << "o part" << base / 8 << "\n";
-    for (int corner = 0; corner < 8; ++corner) {
-      text << "v " << part.centre.x + (corner & 1 ? 0.5f : -0.5f) * part.size.x << " "
-           << part.centre.y + (corner & 2 ? 0.5f : -0.5f) * part.size.y << " "
-           << part.centre.z + (corner & 4 ? 0.5f : -0.5f) * part.size.z << "\n";
-    }
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& face : faces) {
-      text << "f";
-      for (int corner : face) text << " " << base + corner + 1;
-      text << "\n";
-    }
-    base += 8;
-  }
-  return text.str();
-}
 
 // A bumpy patch of 10 x 10 cells, 40 units each.
 std::unique_ptr<btTriangleMesh> patch(std::mt19937& random) {
@@ -94,7 +64,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zrv-vehicle-benchmark-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "car.obj") << carObj();
+  std::ofstream(folder / "car.obj") << Testing::ModelFixtures::objParts(Testing::ModelFixtures::carParts());
 
   Benchmark::HeadlessScene scene("ZrvVehicleBenchmark");
   // The model files' codecs, which the engine's own set-up would register.
@@ -138,7 +108,6 @@ int main(int argc, char** argv) {
   vehicle->init();
   vehicle->addToScene(nullptr);
   vehicle->getNode()->setPosition(0, 70, 0);
-  const Ogre::Vector3 places[] = {{0, 20, 0}, {90, -10, 150}, {-90, -10, 150}, {90, -10, -150}, {-90, -10, -150}};
   std::vector<std::shared_ptr<ZrvSubModel>> parts;
   for (int index = 0; index < 5; ++index) {
     auto part = std::make_shared<ZrvSubModel>();
@@ -147,7 +116,7 @@ int main(int argc, char** argv) {
     part->setFileName("car.obj");
     part->init();
     part->addToScene(vehicle->getNode());
-    part->setPosition(places[index]);
+    part->setPosition(Testing::ModelFixtures::carParts()[static_cast<std::size_t>(index)].centre);
     parts.push_back(part);
   }
   vehicle->setCollision(1);

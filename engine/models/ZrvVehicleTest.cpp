@@ -27,40 +27,8 @@ namespace {
 
 using V = Ogre::Vector3;
 
-struct Part {
-  std::string name;
-  V size;
-  V centre;
-};
-
-// An OBJ of separate boxes, one object per part, in the parts' order.
-std::string objParts(const std::vector<Part>& parts) {
-  std::ostringstream text;
-  int base = 0;
-  for (const Part& part : parts) {
-    text << "o " << part.name << "\n";
-    const V h = part.size / 2;
-    for (int corner = 0; corner < 8; ++corner) {
-      text << "v " << part.centre.x + (corner & 1 ? h.x : -h.x) << " " << part.centre.y + (corner & 2 ? h.y : -h.y)
-           << " " << part.centre.z + (corner & 4 ? h.z : -h.z) << "\n";
-    }
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& face : faces) {
-      text << "f";
-      for (int corner : face) text << " " << base + corner + 1;
-      text << "\n";
-    }
-    base += 8;
-  }
-  return text.str();
-}
-
 // The car: a body 200 x 80 x 400 at (0, 20, 0) and four wheels below it.
-const std::vector<Part> kCar = {{"Body", V(200, 80, 400), V(0, 20, 0)},
-                                {"FrontLeft", V(20, 60, 60), V(90, -10, 150)},
-                                {"FrontRight", V(20, 60, 60), V(-90, -10, 150)},
-                                {"RearLeft", V(20, 60, 60), V(90, -10, -150)},
-                                {"RearRight", V(20, 60, 60), V(-90, -10, -150)}};
+const std::vector<ModelFixtures::ObjPart>& kCar = ModelFixtures::carParts();
 
 // The up axis within this many degrees of the world's.
 float tiltDegrees(const Ogre::Quaternion& orientation) {
@@ -72,7 +40,7 @@ class VehicleTest : public DocumentPlayTest {
  protected:
   void SetUp() override {
     DocumentPlayTest::SetUp();
-    ModelFixtures::writeText(folder / "car.obj", objParts(kCar));
+    ModelFixtures::writeText(folder / "car.obj", ModelFixtures::objParts(kCar));
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder.path().string(), "FileSystem", "General");
   }
   void TearDown() override {
@@ -555,6 +523,10 @@ TEST_F(VehicleTest, removingAWheelWhileDrivingLeavesItAlone) {
   frames(5);
   EXPECT_EQ(car->getWheelObject(1), nullptr);
   EXPECT_NE(car->getWheelObject(2), nullptr);
+  // The vehicle's own removal takes its chassis out of the world's step.
+  run("objects[" + std::to_string(car->getXmlId()) + "]:remove()");
+  frames(5);
+  EXPECT_EQ(car->getRigidBody(), nullptr);
 }
 
 TEST_F(VehicleTest, collisionOffPutsTheCarBodyBackAndOnRebuildsFromTheFields) {
