@@ -8,6 +8,7 @@
 #include "engine/models/ZrvVehicleRaycaster.h"
 #include "engine/scene/OfferedMembersProbe.h"
 
+#include <OgreEntity.h>
 #include <OgreSceneNode.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -347,6 +348,8 @@ TEST_F(VehicleTest, aWholeDocumentDrivesUnderTheDirectionKeys) {
   ASSERT_NE(car, nullptr);
   ASSERT_NE(car->getRaycastVehicle(), nullptr) << "collision must be applied after the children";
   EXPECT_EQ(logCount("ABORT"), 0);
+  ASSERT_NE(car->getEntity(), nullptr);
+  EXPECT_FALSE(car->getEntity()->isVisible()) << "the vehicle's own mesh stays hidden";
   ZrvBase3D* body = car->getDetachedCarBody();
   ASSERT_NE(body, nullptr);
   frames(30);
