@@ -102,9 +102,10 @@ void removeMaterialsOf(const std::string& name) {
 
 // Our part: the node walk over what Assimp read, and the mesh codec's
 // conversion, whose mesh must be drawable. `parsed` is called once Assimp
-// alone has read the file.
+// alone has read the file, `converted` once our part is done, before
+// Assimp releases its scenes.
 void convert(const std::string& extension, const std::vector<std::uint8_t>& bytes,
-             const std::function<void()>& parsed) {
+             const std::function<void()>& parsed, const std::function<void()>& converted) {
   const std::string name = "fuzz." + extension;
   const ImportedModel plain = importModelBytes(name, kGroup, bytes, 0);
   const ImportedModel processed = importModelBytes(name, kGroup, bytes, meshImportFlags());
@@ -127,11 +128,13 @@ void convert(const std::string& extension, const std::vector<std::uint8_t>& byte
   Ogre::MeshManager::getSingleton().remove(name, kGroup);
   Ogre::SkeletonManager::getSingleton().removeAll();
   removeMaterialsOf(name);
+  converted();
 }
 
 // The child process that does the work, one input after the other; a new
 // one replaces a child that died or hung. Answers: 'p' once Assimp has read
-// the file, then 'k', or 'f' with the broken rule.
+// the file, 'c' once our part is done and 'k' once Assimp has released its
+// scenes, or 'f' with the broken rule.
 class Sandbox {
  public:
   enum class Outcome { Done, AssimpDied, OursDied };
@@ -155,6 +158,11 @@ class Sandbox {
     if (!next(answer)) {
       stop();
       return Outcome::OursDied;
+    }
+    if (answer == 'c') {
+      if (next(answer) && answer == 'k') return Outcome::Done;
+      stop();
+      return Outcome::AssimpDied;
     }
     if (answer == 'f') {
       std::uint64_t length = 0;
@@ -201,7 +209,7 @@ class Sandbox {
       std::vector<std::uint8_t> bytes(sizes[1]);
       if (!readAll(in, extension.data(), extension.size()) || !readAll(in, bytes.data(), bytes.size())) break;
       try {
-        convert(extension, bytes, [out] { writeAll(out, "p", 1); });
+        convert(extension, bytes, [out] { writeAll(out, "p", 1); }, [out] { writeAll(out, "c", 1); });
         if (!writeAll(out, "k", 1)) break;
       } catch (const FuzzFailure& failure) {
         const std::string message = failure.what();
