@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class btRaycastVehicle;
@@ -62,6 +63,15 @@ class ZrvVehicle : public ZrvModelBase {
   double getNumericProp(const std::string& name) override;
   void setNumericProp(const std::string& name, double value) override;
   void setCollision(int on) override;
+  // The chassis is rebuilt only by collision: while it exists, these store
+  // their value for the next build and never replace it with a body of the
+  // vehicle's own mesh.
+  void setScale(Ogre::Vector3 value) override;
+  void setScaleX(float value) override;
+  void setScaleY(float value) override;
+  void setScaleZ(float value) override;
+  void setStatic(int value) override;
+  void setPolygonCollisionKeepingChassis(int on);
   bool isMesh() const override { return false; }
   bool isVehicle() const override { return true; }
   void syncSceneNodesFromPhysics() override;
@@ -152,6 +162,13 @@ class ZrvVehicle : public ZrvModelBase {
   // The vehicle node's coordinate `axis` set to `value`, the chassis moved
   // with it.
   void setNodeAxis(int axis, float value);
+  // Runs a step of the base with the body slot empty.
+  template <class Step>
+  void withoutChassis(Step step) {
+    btRigidBody* held = std::exchange(rigidBody, nullptr);
+    step();
+    rigidBody = held;
+  }
 
   int carBody = 0;
   int frontLeftWheel = 1;

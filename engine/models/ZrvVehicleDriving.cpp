@@ -160,6 +160,30 @@ void ZrvVehicle::setOrientation(float x, float y, float z, float w) {
   if (applyOrientation(Ogre::Quaternion(w, x, y, z))) syncRigidBodyFromNode();
 }
 
+void ZrvVehicle::setScale(Ogre::Vector3 value) {
+  withoutChassis([&] { ZrvModelBase::setScale(value); });
+}
+
+void ZrvVehicle::setScaleX(float value) {
+  withoutChassis([&] { ZrvModelBase::setScaleX(value); });
+}
+
+void ZrvVehicle::setScaleY(float value) {
+  withoutChassis([&] { ZrvModelBase::setScaleY(value); });
+}
+
+void ZrvVehicle::setScaleZ(float value) {
+  withoutChassis([&] { ZrvModelBase::setScaleZ(value); });
+}
+
+void ZrvVehicle::setStatic(int value) {
+  withoutChassis([&] { ZrvModelBase::setStatic(value); });
+}
+
+void ZrvVehicle::setPolygonCollisionKeepingChassis(int on) {
+  withoutChassis([&] { setPolygonCollision(on); });
+}
+
 void ZrvVehicle::setMultiPlayerReceive(int value) {
   ZrvBase3D::setMultiPlayerReceive(value);
   if (value != 0) autoKeys = 0;

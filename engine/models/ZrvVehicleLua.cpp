@@ -106,6 +106,11 @@ const std::vector<Common3DMember<V>>& vehicleMembers() {
        [](LuaClass<V>& t) {
          t.property("wheelsRollInfluence", &V::getWheelsRollInfluence, &V::setWheelsRollInfluence);
        }},
+      {"polygonCollision",
+       [](LuaClass<V>& t) {
+         t.property("polygonCollision", ownMember<V>(&ZrvBase3D::getPolygonCollision),
+                    &V::setPolygonCollisionKeepingChassis);
+       }},
       {"autoKeys", [](LuaClass<V>& t) { t.property("autoKeys", &V::getAutoKeys, &V::setAutoKeys); }},
       {"autoKeysMode",
        [](LuaClass<V>& t) {

@@ -498,6 +498,23 @@ TEST_F(VehicleTest, settingRotationTurnsTheChassisAtOnceAndKeepsItsSpeed) {
   EXPECT_NEAR(chassis->getWorldTransform().getRotation().w(), 1, 1e-5);
 }
 
+TEST_F(VehicleTest, scaleStaticAndPolygonSettingsKeepTheChassisUntilTheNextBuild) {
+  ZrvVehicle* car = playCar(R"(autoKeys="0")");
+  ASSERT_NE(car, nullptr);
+  frames(5);
+  btRigidBody* chassis = car->getRigidBody();
+  const std::string lua = "objects[" + std::to_string(car->getXmlId()) + "]";
+  run(lua + ".scaleX = 2 " + lua + ".static = 1 " + lua + ".polygonCollision = 1");
+  EXPECT_EQ(car->getRigidBody(), chassis);
+  EXPECT_TRUE(chassis->isInWorld());
+  EXPECT_FLOAT_EQ(car->getNode()->getScale().x, 2);
+  EXPECT_EQ(eval(lua + ".static"), "1");
+  frames(5);
+  run(lua + ".static = 0 " + lua + ".polygonCollision = 0 " + lua + ".collision = 0 " + lua + ".collision = 1");
+  ASSERT_NE(car->getRigidBody(), nullptr);
+  EXPECT_NEAR(halfExtents(*car).x(), 200, 1e-3);
+}
+
 TEST_F(VehicleTest, thePausedGameLeavesTheDrivingRuleAlone) {
   ZrvVehicle* car = playCar(R"(autoKeys="0")");
   ASSERT_NE(car, nullptr);
