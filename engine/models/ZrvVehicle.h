@@ -162,6 +162,11 @@ class ZrvVehicle : public ZrvModelBase {
   // The vehicle node's coordinate `axis` set to `value`, the chassis moved
   // with it.
   void setNodeAxis(int axis, float value);
+  // The coordinate as scripts see it, and setting it so.
+  float readAxis(int axis);
+  void placeAxis(int axis, float value);
+  // One Euler angle stored and applied to node and chassis.
+  void turnAxis(float& member, float value);
   // Runs a step of the base with the body slot empty.
   template <class Step>
   void withoutChassis(Step step) {

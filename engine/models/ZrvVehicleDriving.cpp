@@ -82,20 +82,15 @@ void ZrvVehicle::onFrameUpdate(float /*frameTime*/) {
   }
 }
 
-float ZrvVehicle::getX() {
+float ZrvVehicle::readAxis(int axis) {
   ZrvBase3D* body = getDetachedCarBody();
-  return body && body->getNode() ? body->getX() : ZrvBase3D::getX();
+  if (body && body->getNode()) return body->getNode()->getPosition()[axis];
+  return node ? node->getPosition()[axis] : 0.0f;
 }
 
-float ZrvVehicle::getY() {
-  ZrvBase3D* body = getDetachedCarBody();
-  return body && body->getNode() ? body->getY() : ZrvBase3D::getY();
-}
-
-float ZrvVehicle::getZ() {
-  ZrvBase3D* body = getDetachedCarBody();
-  return body && body->getNode() ? body->getZ() : ZrvBase3D::getZ();
-}
+float ZrvVehicle::getX() { return readAxis(0); }
+float ZrvVehicle::getY() { return readAxis(1); }
+float ZrvVehicle::getZ() { return readAxis(2); }
 
 void ZrvVehicle::setNodeAxis(int axis, float value) {
   if (!node) return;
@@ -108,50 +103,29 @@ void ZrvVehicle::setNodeAxis(int axis, float value) {
 // The getters read a detached car body, so the setters move the vehicle by
 // as much as the car body must move: writing back what was read moves
 // nothing.
-void ZrvVehicle::setX(float value) {
+void ZrvVehicle::placeAxis(int axis, float value) {
   ZrvBase3D* body = getDetachedCarBody();
   Ogre::SceneNode* bodyNode = body ? body->getNode() : nullptr;
-  if (!bodyNode || !node) return setNodeAxis(0, value);
-  const float shift = value - bodyNode->getPosition().x;
-  bodyNode->translate(shift, 0, 0);
-  setNodeAxis(0, node->getPosition().x + shift);
+  if (!bodyNode || !node) return setNodeAxis(axis, value);
+  Ogre::Vector3 shift = Ogre::Vector3::ZERO;
+  shift[axis] = value - bodyNode->getPosition()[axis];
+  bodyNode->translate(shift);
+  setNodeAxis(axis, node->getPosition()[axis] + shift[axis]);
 }
 
-void ZrvVehicle::setY(float value) {
-  ZrvBase3D* body = getDetachedCarBody();
-  Ogre::SceneNode* bodyNode = body ? body->getNode() : nullptr;
-  if (!bodyNode || !node) return setNodeAxis(1, value);
-  const float shift = value - bodyNode->getPosition().y;
-  bodyNode->translate(0, shift, 0);
-  setNodeAxis(1, node->getPosition().y + shift);
-}
+void ZrvVehicle::setX(float value) { placeAxis(0, value); }
+void ZrvVehicle::setY(float value) { placeAxis(1, value); }
+void ZrvVehicle::setZ(float value) { placeAxis(2, value); }
 
-void ZrvVehicle::setZ(float value) {
-  ZrvBase3D* body = getDetachedCarBody();
-  Ogre::SceneNode* bodyNode = body ? body->getNode() : nullptr;
-  if (!bodyNode || !node) return setNodeAxis(2, value);
-  const float shift = value - bodyNode->getPosition().z;
-  bodyNode->translate(0, 0, shift);
-  setNodeAxis(2, node->getPosition().z + shift);
-}
-
-void ZrvVehicle::setRotationX(float value) {
-  rotationX = value;
+void ZrvVehicle::turnAxis(float& member, float value) {
+  member = value;
   updateRotationFromEulers();
   syncRigidBodyFromNode();
 }
 
-void ZrvVehicle::setRotationY(float value) {
-  rotationY = value;
-  updateRotationFromEulers();
-  syncRigidBodyFromNode();
-}
-
-void ZrvVehicle::setRotationZ(float value) {
-  rotationZ = value;
-  updateRotationFromEulers();
-  syncRigidBodyFromNode();
-}
+void ZrvVehicle::setRotationX(float value) { turnAxis(rotationX, value); }
+void ZrvVehicle::setRotationY(float value) { turnAxis(rotationY, value); }
+void ZrvVehicle::setRotationZ(float value) { turnAxis(rotationZ, value); }
 
 void ZrvVehicle::updateRotationFromEulers() { ZrvModelBase::updateRotationFromEulers(); }
 
