@@ -10,6 +10,7 @@
 #include "engine/models/ZrvCharacter.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvSubModel.h"
+#include "engine/models/ZrvVehicle.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -54,6 +55,7 @@ void EngineCommands::initLua() {
   ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);
   ZrvSubModel::initLua(L);
+  ZrvVehicle::initLua(L);
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);

@@ -42,7 +42,7 @@ const std::vector<std::string> kObjectCommands = {
 // Object commands whose Lua types the engine registers: every attribute of
 // theirs must be a writable property.
 const std::set<std::string> kRegisteredObjectTypes = {"Cube", "Cylinder", "Plane", "Sphere", "Cone", "Torus",
-                                                      "Knot", "Group", "Model", "SubModel"};
+                                                      "Knot", "Group", "Model", "SubModel", "Vehicle"};
 
 // Attribute types the properties panel has an input or picker for.
 const std::set<std::string> kPanelTypes = {
@@ -207,6 +207,8 @@ TEST_F(ShippedSchema, generatorConstraintsHold) {
   for (const char* command : {"Model", "Charictar"}) {
     EXPECT_TRUE(schema->hasAttributeFlag(command, "PlayAnimation", "applyAfterChildren")) << command;
   }
+  // A vehicle is built from its wheels and car body: they must exist first.
+  EXPECT_TRUE(schema->hasAttributeFlag("Vehicle", "collision", "applyAfterChildren"));
 
   // A present attribute overrides a computed default: these must stay absent
   // from new elements.

@@ -45,6 +45,30 @@ std::string objBox(const Ogre::Vector3& size, const Ogre::Vector3& centre, const
   return obj.str();
 }
 
+std::string objParts(const std::vector<ObjPart>& parts) {
+  std::ostringstream obj;
+  int base = 1;
+  for (const ObjPart& part : parts) {
+    obj << "o " << part.name << "\n";
+    for (const auto& corner : kCorners) {
+      obj << "v " << part.centre.x + corner[0] * part.size.x << " " << part.centre.y + corner[1] * part.size.y << " "
+          << part.centre.z + corner[2] * part.size.z << "\n";
+    }
+    for (const auto& t : kTriangles) obj << "f " << t[0] + base << " " << t[1] + base << " " << t[2] + base << "\n";
+    base += 8;
+  }
+  return obj.str();
+}
+
+const std::vector<ObjPart>& carParts() {
+  static const std::vector<ObjPart> parts = {{"Body", {200, 80, 400}, {0, 20, 0}},
+                                             {"FrontLeft", {20, 60, 60}, {90, -10, 150}},
+                                             {"FrontRight", {20, 60, 60}, {-90, -10, 150}},
+                                             {"RearLeft", {20, 60, 60}, {90, -10, -150}},
+                                             {"RearRight", {20, 60, 60}, {-90, -10, -150}}};
+  return parts;
+}
+
 std::string gltf(const std::vector<GltfNode>& nodes, const Ogre::Vector3& rootScale, bool skinned) {
   // Buffer: positions, indices, then for a skin joints, weights and the
   // joint's inverse bind matrix.

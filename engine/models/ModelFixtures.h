@@ -18,6 +18,20 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 std::string objBox(const Ogre::Vector3& size, const Ogre::Vector3& centre = Ogre::Vector3::ZERO,
                    const std::string& header = {}, const std::string& extra = {});
 
+// An OBJ of separate boxes, one object ("o" and the name) per part, in the
+// parts' order.
+struct ObjPart {
+  std::string name;
+  Ogre::Vector3 size;
+  Ogre::Vector3 centre;
+};
+std::string objParts(const std::vector<ObjPart>& parts);
+
+// A car: "Body", 200 x 80 x 400 centred at (0, 20, 0), then the wheels
+// "FrontLeft", "FrontRight", "RearLeft", "RearRight", 20 x 60 x 60 centred
+// at (+-90, -10, +-150); front is +z, left +x.
+const std::vector<ObjPart>& carParts();
+
 // A glTF file with its buffer in a data URI: one box per node, each node a
 // child of one root node named "Root" (scaled by `rootScale`). With
 // `skinned`, the first node's box is weighted to a joint node "Joint".
