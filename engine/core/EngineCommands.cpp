@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
+#include "engine/lighting/ZrvPointLight.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -39,6 +40,7 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvPointLight::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   ZrvMouse::initLua(L);

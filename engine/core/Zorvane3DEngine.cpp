@@ -15,6 +15,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -115,6 +116,7 @@ void Zorvane3DEngine::onClose() {
   // Objects only Lua still holds are released now, while OGRE exists.
   lua = LuaState();
   ZrvLightManager::getInstance()->clear();
+  ZrvPointLightShadowMapper::releaseShared();
   freeCursors();
 }
 

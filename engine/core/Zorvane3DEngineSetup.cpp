@@ -12,6 +12,7 @@
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/shaders/RTShaderPointLightShadow.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
@@ -159,6 +160,8 @@ void Zorvane3DEngine::setupShadows() {
   if (renderWindow->getNumViewports() > 0) {
     Ogre::MaterialManager::getSingleton().setActiveScheme(renderWindow->getViewport(0)->getMaterialScheme());
   }
+  // Available only: the first point light adds the stage to the scheme.
+  RTShaderPointLightShadowFactory::registerWith(*generator);
 }
 
 void Zorvane3DEngine::setupPhysics() {
