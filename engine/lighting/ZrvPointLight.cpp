@@ -44,6 +44,7 @@ ZrvPointLight::~ZrvPointLight() {
     removeDebugModel();
     deleteShadowMapper();
     if (cameraFollowListenerId != -1) removeListener(cameraFollowListenerId, ZrvEventEnum::FrameRenderingQueued);
+    initialized = false;
     destroyLight();
   }
   RTShaderPointLightShadow::removeActivePointLight(this);
@@ -87,6 +88,9 @@ void ZrvPointLight::clear() {
   deleteShadowMapper();
   RTShaderPointLightShadow::removeActivePointLight(this);
   if (cameraFollowListenerId != -1) removeListener(cameraFollowListenerId, ZrvEventEnum::FrameRenderingQueued);
+  // Leaving the manager refreshes every light's state: this one must not
+  // take its lighting and shadows back on the way out.
+  initialized = false;
   destroyLight();
 }
 
