@@ -1,5 +1,6 @@
 # Screen-point picking and the mesh geometry cache.
 target_sources(Zorvane3DEngine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenMapping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEngineMeshGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEnginePicking.cpp
 )

@@ -10,6 +10,7 @@
 #include "engine/core/EngineHeap.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvKeyboardManager.h"
 #include "engine/input/ZrvMouseManager.h"
@@ -110,6 +111,10 @@ void Zorvane3DEngine::onClose() {
   shuttingDown = true;
   stop(nullptr);
   clear();
+  if (gizmo) {
+    gizmo->removeFromScene();
+    gizmo->clear();
+  }
   // The edit-mode reload that stop scheduled never runs now.
   deferredActions.clear();
   readyActions.clear();

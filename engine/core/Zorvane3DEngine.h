@@ -52,6 +52,7 @@ class ZrvEvent;
 class ZrvEventManager;
 class ZrvFrameEvent;
 class ZrvFullscreenManager;
+class ZrvGizmo;
 class ZrvKeyboard;
 class MaterialManager;
 class ZrvKeyboardManager;
@@ -207,6 +208,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setupShadows();
   void setupPhysics();
   void setupGrid();
+  // A new transform gizmo (the old one cleared) under the scene root,
+  // enabled in edit mode.
+  void setupGizmo();
   void setDefaults();
   // A new sound manager in place of the current one, on the default output
   // unless a factory is given; a failure leaves none and logs "Sound
@@ -325,7 +329,12 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool addSelectedObject(ZrvBase3D* obj);
   bool removeSelectedObject(ZrvBase3D* obj);
   void clearSelectedObjects();
+  // The first live selected object, else the object the gizmo holds.
   ZrvBase3D* getSelectedObject();
+  // Whether the gizmo holds an object.
+  bool isGizmoAttached() const;
+  // Whether a gizmo handle is being dragged: the camera controller pauses.
+  bool isGizmoActive() const;
   void publishInstanceReactivations();
 
   // Live editing: a dropped scene element runs alone, a deleted subtree
@@ -500,6 +509,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   Ogre::SceneNode* getCamNode() const { return camNode; }
   Ogre::Camera* getCamera() const { return camera; }
   Ogre::SceneNode* getGridNode() const { return gridNode; }
+  std::shared_ptr<ZrvGizmo> getGizmo() const { return gizmo; }
   float getDeltaTime() const { return deltaTime; }
   float getPhysicsScale() const { return physicsScale; }
   PlayStatus getPlayStatus() const { return playStatus; }
@@ -554,6 +564,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvView> view;
   std::shared_ptr<ZrvKeyboardManager> keyboardManager;
   std::shared_ptr<ZrvEventManager> eventManager;
+  // After the bus: its listeners leave the bus as it goes.
+  std::shared_ptr<ZrvGizmo> gizmo;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   void removeLuaEventListeners();
   std::shared_ptr<ZrvSourceFiles> sourceFiles;

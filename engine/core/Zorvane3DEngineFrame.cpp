@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/physics/DynamicsWorld.h"
@@ -70,6 +71,7 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
       result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
       return;
     }
+    if (gizmo) gizmo->update();
     const bool simulating = running && !paused;
     if (simulating) stepPhysics(evt);
     handleFunctions();

@@ -2,6 +2,7 @@
 // an object does; answers are kept for the rest of the frame.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/core/ScreenMapping.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 
@@ -9,7 +10,6 @@
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreRay.h>
-#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneQuery.h>
 
@@ -48,13 +48,14 @@ std::vector<std::string> Zorvane3DEngine::getEntitiesUnderScreenPoint(int x, int
     return cached->second;
   }
   // Nothing to look through yet (a headless engine, or before set-up).
-  if (!camera || !renderWindow || !sceneManager) return {};
+  Ogre::Ray ray;
+  if (!camera || !sceneManager ||
+      !ScreenMapping::windowRay(*camera, static_cast<float>(x), static_cast<float>(y), ray)) {
+    return {};
+  }
 
   std::vector<std::string> names;
   try {
-    const Ogre::Ray ray =
-        camera->getCameraToViewportRay(static_cast<float>(x) / static_cast<float>(renderWindow->getWidth()),
-                                       static_cast<float>(y) / static_cast<float>(renderWindow->getHeight()));
     ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(mask));
     query->setSortByDistance(true, maxResults);
     const Ogre::RaySceneQueryResult& entries = query->execute();

@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvFullscreenManager.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -106,6 +107,8 @@ void Zorvane3DEngine::stop(std::function<void()> onStopped) {
 }
 
 void Zorvane3DEngine::tearDownGame() {
+  // A drag's undo step would wait for a pending action dropped here.
+  if (gizmo) gizmo->finishEditGroup();
   playStatus = Stopped;
   paused = false;
   if (syntheticInput) syntheticInput->reset();
@@ -169,6 +172,7 @@ void Zorvane3DEngine::clear() {
 
 void Zorvane3DEngine::setRunning(bool value) {
   running = value;
+  if (gizmo) gizmo->setEnable(!value);
   refreshEditModeGrid();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -47,6 +48,7 @@ void Zorvane3DEngine::remove3DObject(ZrvBase3D* obj) {
     removeFromObjsByNameMap(obj);
     removeFromObjByXmlIdMap(obj);
   }
+  if (gizmo && gizmo->getAttachedObj() == obj) gizmo->detach();
 }
 
 void Zorvane3DEngine::add2DObject(ZrvBase2D* obj, ZrvBase2D* /*parent*/) {

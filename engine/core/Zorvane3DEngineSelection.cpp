@@ -4,6 +4,7 @@
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 
@@ -52,8 +53,12 @@ ZrvBase3D* Zorvane3DEngine::getSelectedObject() {
     // The registry keeps selected objects alive; an expired entry is skipped.
     if (const auto object = entry.lock()) return object.get();
   }
-  return nullptr;
+  return gizmo ? gizmo->getAttachedObj() : nullptr;
 }
+
+bool Zorvane3DEngine::isGizmoAttached() const { return gizmo && gizmo->getAttachedObj(); }
+
+bool Zorvane3DEngine::isGizmoActive() const { return gizmo && gizmo->isActive(); }
 
 void Zorvane3DEngine::publishInstanceReactivations() {
   std::string message;

@@ -6,6 +6,7 @@
 #include "engine/app/ZrvSetup.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -92,10 +93,25 @@ void Zorvane3DEngine::setupEngineSystems() {
 void Zorvane3DEngine::setupEngineExtras() {
   guarded("setupEngineExtras", [this] {
     setupGrid();
+    setupGizmo();
+    // Attaching and detaching apply the edit-mode grid rule.
+    for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
+      addEventListener(type, [this](std::shared_ptr<ZrvEvent>) { refreshEditModeGrid(); }, ZrvListenerMode::Always);
+    }
     // The trays' own cursor would draw over the view and take mouse events.
     if (trayManager) trayManager->hideCursor();
     setDefaults();
   });
+}
+
+void Zorvane3DEngine::setupGizmo() {
+  if (gizmo) {
+    gizmo->removeFromScene();
+    gizmo->clear();
+  }
+  gizmo = std::make_shared<ZrvGizmo>();
+  gizmo->addToScene(nullptr);
+  gizmo->setEnable(!running);
 }
 
 void Zorvane3DEngine::setDefaults() {

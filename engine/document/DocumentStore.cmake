@@ -3,6 +3,7 @@
 target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlCanonical.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvDocumentHost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvElementRef.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvGuid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSave.cpp

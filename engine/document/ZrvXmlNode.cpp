@@ -5,22 +5,8 @@
 
 namespace Zorvane3D {
 
-ZrvXmlNode::ZrvXmlNode(std::weak_ptr<const ZrvSourceFiles> owner, pugi::xml_node element)
-    : store(std::move(owner)), node(element), guid(element.attribute("guidId").value()) {
-  if (auto current = store.lock()) epoch = current->getStructureEpoch();
-}
-
-pugi::xml_node ZrvXmlNode::resolve() const {
-  auto current = store.lock();
-  if (!current) return {};
-  if (current->getStructureEpoch() != epoch) {
-    // The handle may point into freed memory now: only the index, which the
-    // store keeps current, may be trusted.
-    node = guid.empty() ? pugi::xml_node() : current->getXmlNodeByGuid(guid);
-    epoch = current->getStructureEpoch();
-  }
-  return node;
-}
+ZrvXmlNode::ZrvXmlNode(std::weak_ptr<const ZrvSourceFiles> owner, pugi::xml_node node)
+    : element(std::move(owner), node) {}
 
 bool ZrvXmlNode::empty() const { return !resolve(); }
 

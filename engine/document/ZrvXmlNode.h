@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/document/ZrvElementRef.h"
+
 #include <pugixml.hpp>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,12 +32,9 @@ class ZrvXmlNode {
   static void initLua(lua_State* L);
 
  private:
-  pugi::xml_node resolve() const;
+  pugi::xml_node resolve() const { return element.resolve(); }
 
-  std::weak_ptr<const ZrvSourceFiles> store;
-  mutable pugi::xml_node node;
-  mutable std::uint64_t epoch = 0;
-  std::string guid;
+  ZrvElementRef element;
 };
 
 }  // namespace Zorvane3D

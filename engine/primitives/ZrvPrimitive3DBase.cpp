@@ -1,5 +1,8 @@
 #include "engine/primitives/ZrvPrimitive3DBase.h"
 
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/gizmo/ZrvGizmo.h"
+
 #include <OgreEntity.h>
 #include <OgreManualObject.h>
 #include <OgreMaterial.h>
@@ -100,8 +103,11 @@ void ZrvPrimitive3DBase::convertToMesh() {
   updateMaterialProperties();
   refreshBoundingBox();
   rebuildCollision();
-  // Still to come here, with the gizmo: a shape the gizmo holds is attached
-  // to it again.
+  // A shape the gizmo holds stays held by it.
+  if (isGizmoSelected() && engine) {
+    engine->clearSelectedObjects();
+    if (const auto gizmo = engine->getGizmo()) gizmo->attach(this, false);
+  }
 }
 
 Ogre::MeshPtr ZrvPrimitive3DBase::emptyMesh() const {

@@ -2,6 +2,7 @@
 #include "engine/scene/ZrvBase3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
@@ -44,8 +45,18 @@ std::string ZrvBase3D::getNextId() { return Zorvane3DUtils::getNextIdStr(); }
 void ZrvBase3D::setXmlId(int value) {
   xmlId = value;
   if (!engine) return;
-  xmlNode = engine->getXmlNodeById(value);
+  pugi::xml_node element = engine->getXmlNodeById(value);
+  setXmlNode(element);
   engine->addToObjByXmlIdMap(this);
+}
+
+void ZrvBase3D::setXmlNode(pugi::xml_node& value) { xmlNode = ZrvElementRef(ZrvSourceFiles::getInstance(), value); }
+
+bool ZrvBase3D::writeXmlAttribute(const char* attributeName, const std::string& value) {
+  pugi::xml_node element = xmlNode.resolve();
+  if (!element) return false;
+  ZrvSourceFiles::getInstance()->setAttribute(element, attributeName, value);
+  return true;
 }
 
 Ogre::SceneNode* ZrvBase3D::getVisualNode() const { return axisNode ? axisNode : node; }

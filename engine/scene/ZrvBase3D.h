@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/app/ZrvEventEnum.h"
+#include "engine/document/ZrvElementRef.h"
 #include "engine/physics/ColliderType.h"
 #include "engine/scene/EntityMaskEnum.h"
 
@@ -121,7 +122,16 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Gizmo support; the gizmo moves an object that can neither turn nor scale.
   virtual bool isRotationSupported() const { return true; }
   virtual bool isScaleSupported() const { return true; }
+  // After each move or turn step of a gizmo drag, with the node's new
+  // position (relative to its parent) or orientation.
   virtual void onGizmoMoved(const Ogre::Vector3& /*position*/) {}
+  virtual void onGizmoRotated(const Ogre::Quaternion& /*orientation*/) {}
+  // True for a stand-in that the editor shows for another object (a light's
+  // arrow or sphere): the gizmo then changes only the stand-in's node and
+  // leaves the document to the owner, which writes its own element from the
+  // hooks above or on the next frame. Such writes still join the drag's undo
+  // step, which closes only after the frame that follows the release.
+  virtual bool ownerWritesElement() const { return false; }
 
   // "w,x,y,z", each with six decimals; text of any other shape than four
   // pieces is ignored, a piece that is no finite number reads as identity's.
@@ -219,8 +229,13 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // Also finds the document element and enters the engine's id index.
   void setXmlId(int value);
   int getXmlId() const { return xmlId; }
-  void setXmlNode(pugi::xml_node& value) { xmlNode = value; }
-  pugi::xml_node getXmlNode() const { return xmlNode; }
+  // The element is held by GUID across undo, reloads and removals:
+  // getXmlNode gives it as it is now, or an empty node once it is gone.
+  void setXmlNode(pugi::xml_node& value);
+  pugi::xml_node getXmlNode() const { return xmlNode.resolve(); }
+  // Sets the attribute through the document store (a pending history
+  // edit); false, and nothing written, when the element is gone.
+  bool writeXmlAttribute(const char* attributeName, const std::string& value);
 
   // Scene graph.
   Ogre::SceneNode* getNode() const { return node; }
@@ -497,6 +512,12 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool ownsClosestPickedEntity(int x, int y) const;
   // Where the last over or out listener saw the pointer.
   bool isMouseOver() const { return mouseOver; }
+  // The editor's click to select, installed by init in edit mode: a left
+  // click (press and release within a pixel) hands the object to the gizmo,
+  // a right click adds it to the selection. A press on a gizmo handle is the
+  // gizmo's.
+  void onEditorMousePressed(const ZrvMouseEvent& event);
+  void onEditorMouseReleased(const ZrvMouseEvent& event);
 
   bool isInitialised() const { return initialised; }
   bool isCleared() const { return cleared; }
@@ -784,7 +805,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   int autoNormals = 1;
   std::string level;
   std::vector<std::shared_ptr<ZrvBase3D>> children;
-  pugi::xml_node xmlNode;
+  ZrvElementRef xmlNode;
   EntityMaskEnum mask = SceneObject;
   std::string guid;
   std::string originalGuid;
@@ -798,6 +819,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // ones, in registration order.
   bool precisePicking = true;
   bool mouseOver = false;
+  bool leftPressed = false;
+  bool rightPressed = false;
+  int pressX = 0;
+  int pressY = 0;
   std::map<ZrvEventEnum, int> mouseListenerIds;
   std::vector<std::pair<ZrvEventEnum, int>> extraMouseListeners;
 };

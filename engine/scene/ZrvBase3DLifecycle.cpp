@@ -2,6 +2,7 @@
 // removal during play, the one-time clear and destruction.
 #include "engine/scene/ZrvBase3D.h"
 
+#include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/SceneObjectGuard.h"
@@ -41,6 +42,14 @@ void ZrvBase3D::init() {
                               kSceneWarning + std::string("Unknown error initializing object '") + name + "'", [this] {
                                 // Throws std::bad_weak_ptr when no shared pointer owns the object.
                                 const auto self = shared_from_this();
+                                if (gizmoEnabled) {
+                                  onMousePressed([this](std::shared_ptr<ZrvMouseEvent> event) {
+                                    onEditorMousePressed(*event);
+                                  }, precisePicking, 1, true, false);
+                                  onMouseReleased([this](std::shared_ptr<ZrvMouseEvent> event) {
+                                    onEditorMouseReleased(*event);
+                                  }, false, 1, false, false, false);
+                                }
                                 if (engine) engine->add3DObject(self.get());
                               });
   if (ok) initialised = true;

@@ -1,0 +1,338 @@
+// The gizmo core: modes, attaching and detaching, the per-frame placement,
+// keys, screen-point tests and the undo step of a drag.
+#include "engine/gizmo/ZrvGizmo.h"
+
+#include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvGizmoEvent.h"
+#include "engine/app/ZrvKeyboardEvent.h"
+#include "engine/app/ZrvMouseEvent.h"
+#include "engine/core/ScreenMapping.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/MaterialManager.h"
+#include "engine/primitives/ZrvPlane.h"
+#include "engine/primitives/ZrvTorus.h"
+#include "engine/scene/ZrvPointLine3D.h"
+
+#include <OgreCamera.h>
+#include <OgreException.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSceneQuery.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr unsigned kAnyHandleMask = 1528;
+constexpr float kGizmoDistance = 50.0f;
+constexpr float kGizmoScale = 0.1f;
+
+}  // namespace
+
+ZrvGizmo::ZrvGizmo() : ZrvBase3D("") {
+  initEvents();
+  buildMoveGizmo();
+  buildRotateGizmo();
+  setGizmoType(GizmoType::Move);
+  setVisibility(0);
+  node->setScale(kGizmoScale, kGizmoScale, kGizmoScale);
+  pickMode = 1;
+}
+
+ZrvGizmo::~ZrvGizmo() {
+  if (!engine || Zorvane3DEngine::getEngine() != engine) return;
+  if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
+  if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+}
+
+void ZrvGizmo::initEvents() {
+  if (!engine) return;
+  keyboard = engine->getKeyboard();
+  // The handlers run inside the bus's delivery, where the gizmo is alive:
+  // the destructor and clear take them off first.
+  keyDownListenerId = engine->addEventListener(
+      ZrvEventEnum::KeyPressed,
+      [this](std::shared_ptr<ZrvEvent> event) {
+        if (auto key = std::dynamic_pointer_cast<ZrvKeyboardEvent>(event)) onKeyDown(key->getKey());
+      },
+      ZrvListenerMode::Always);
+  keyUpListenerId = engine->addEventListener(
+      ZrvEventEnum::KeyReleased,
+      [this](std::shared_ptr<ZrvEvent> event) {
+        if (auto key = std::dynamic_pointer_cast<ZrvKeyboardEvent>(event)) onKeyUp(key->getKey());
+      },
+      ZrvListenerMode::Always);
+}
+
+bool ZrvGizmo::keyIs(int key, const char* name) const {
+  if (!keyboard) return false;
+  const int code = keyboard->getKeyCode(name);
+  return code != 0 && code == key;
+}
+
+bool ZrvGizmo::isModifier(int key) const {
+  return keyIs(key, "Ctrl") || keyIs(key, "MacCtrl") || keyIs(key, "Cmd") || keyIs(key, "Shift");
+}
+
+void ZrvGizmo::onKeyDown(int key) {
+  if (isModifier(key)) pickMode = defaultPickMode == 1 ? 2 : 1;
+}
+
+void ZrvGizmo::onKeyUp(int key) {
+  if (isModifier(key)) pickMode = defaultPickMode;
+  if (enabled && getAttachedObj() && keyIs(key, "Esc")) detach();
+}
+
+void ZrvGizmo::setPickChildObjectsByDefault(bool pickChildren) {
+  pickMode = pickChildren ? 2 : 1;
+  defaultPickMode = pickMode;
+}
+
+ZrvBase3D* ZrvGizmo::getAttachedObj() const { return attachedObj.lock().get(); }
+
+std::shared_ptr<ZrvBase3D> ZrvGizmo::attachedOrDetach() {
+  auto object = attachedObj.lock();
+  // Handles lie where the gizmo last stood even with nothing attached: a
+  // press or move there only tells about an object that went away.
+  const bool lost = !object && (attachedObj.owner_before(std::weak_ptr<ZrvBase3D>()) ||
+                                std::weak_ptr<ZrvBase3D>().owner_before(attachedObj));
+  if (lost) detach();
+  return object;
+}
+
+void ZrvGizmo::setEnable(bool enable) {
+  if (enable == enabled) return;
+  enabled = enable;
+  endDrag();
+  if (!enable) detach();
+}
+
+void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
+  if (!enabled || !object) return;
+  const EntityMaskEnum objectMask = object->getMask();
+  if (objectMask != pickMode && objectMask != LightDebugModel && pickMode != 2) return;
+  ZrvBase3D* current = getAttachedObj();
+  if (object != current || forceReattach) {
+    // A 2D gizmo, once there is one, lets go here too: the two exclude each
+    // other.
+    if (current) detach();
+    attachedObj = object->weak_from_this();
+    object->setGizmoSelected(true);
+    show();
+  }
+  if (engine) engine->fireEvents(ZrvEventEnum::GizmoAttached, std::make_shared<ZrvGizmoEvent>(ZrvEventEnum::GizmoAttached, object));
+}
+
+void ZrvGizmo::detach() {
+  if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
+  attachedObj.reset();
+  setVisibility(0);
+  endDrag();
+  if (engine) engine->fireEvents(ZrvEventEnum::GizmoDetached, std::make_shared<ZrvEvent>(ZrvEventEnum::GizmoDetached));
+}
+
+void ZrvGizmo::setGizmoType(GizmoType type) {
+  GizmoType effective = type;
+  if (const ZrvBase3D* object = getAttachedObj()) {
+    if ((type == GizmoType::Rotate && !object->isRotationSupported()) ||
+        (type == GizmoType::Scale && !object->isScaleSupported())) {
+      effective = GizmoType::Move;
+    }
+  }
+  if (effective == gizmoType) return;
+  gizmoType = effective;
+  if (getAttachedObj()) {
+    endDrag();
+    show();
+  }
+}
+
+void ZrvGizmo::removeModeHandles() {
+  for (const auto& axis : moveAxes) removeChild(axis);
+  for (const auto& plane : movePlanes) removeChild(plane);
+  for (const auto& ring : rotationRings) removeChild(ring);
+}
+
+void ZrvGizmo::show() {
+  removeModeHandles();
+  const ZrvBase3D* object = getAttachedObj();
+  if (gizmoType == GizmoType::Rotate && object && !object->isRotationSupported()) gizmoType = GizmoType::Move;
+  if (gizmoType == GizmoType::Scale && object && !object->isScaleSupported()) gizmoType = GizmoType::Move;
+  switch (gizmoType) {
+    case GizmoType::Move:
+      for (const auto& axis : moveAxes) addChild(axis);
+      for (const auto& plane : movePlanes) addChild(plane);
+      break;
+    case GizmoType::Rotate:
+      for (const auto& ring : rotationRings) addChild(ring);
+      break;
+    case GizmoType::Vertex:
+      for (const auto& axis : moveAxes) addChild(axis);
+      break;
+    default:
+      // Scale, copy and vertex handles come with their own builders.
+      break;
+  }
+  setVisibility(1);
+}
+
+void ZrvGizmo::hide() {
+  setVisibility(0);
+  endDrag();
+}
+
+void ZrvGizmo::clear() {
+  if (cleared) return;
+  finishEditGroup();
+  activeElement = GizmoActiveElement::None;
+  mouseDown = false;
+  if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
+  attachedObj.reset();
+  if (engine) {
+    if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
+    if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+  }
+  keyDownListenerId = -1;
+  keyUpListenerId = -1;
+  for (const auto& axis : moveAxes) axis->clear();
+  for (const auto& plane : movePlanes) plane->clear();
+  for (const auto& ring : rotationRings) ring->clear();
+  ZrvBase3D::clear();
+}
+
+void ZrvGizmo::update() {
+  const auto object = attachedObj.lock();
+  if (!object || !engine || !engine->getCamNode() || !engine->getCamera()) return;
+  const Ogre::Vector3 target = object->getGizmoWorldPosition();
+  // The camera's own world position: its node may hang under another.
+  Ogre::Vector3 eye = engine->getCamera()->getDerivedPosition();
+  const bool flip = engine->getEnableZAxisFlip();
+  if (flip) eye.z = -eye.z;
+  Ogre::Vector3 towardsEye = eye - target;
+  const float distance = towardsEye.length();
+  if (distance > 0.0f) towardsEye /= distance;
+  setPosition(eye - kGizmoDistance * towardsEye);
+  if (Ogre::SceneNode* objectNode = object->getNode()) {
+    Ogre::Quaternion orientation = objectNode->_getDerivedOrientation();
+    if (flip) orientation = orientation * Ogre::Quaternion(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
+    node->setOrientation(orientation);
+  }
+}
+
+void ZrvGizmo::resetMouseDown() { endDrag(); }
+
+// ---- Screen points ----
+
+bool ZrvGizmo::screenQuery(unsigned mask, int x, int y) const {
+  // A hidden gizmo still stands where it was drawn last, and OGRE's ray
+  // queries ignore visibility.
+  if (!getAttachedObj() || !engine) return false;
+  Ogre::Camera* camera = engine->getCamera();
+  if (!camera || !camera->getViewport() || !camera->getSceneManager()) return false;
+  Ogre::Ray ray;
+  if (!ScreenMapping::windowRay(*camera, static_cast<float>(x), static_cast<float>(y), ray)) return false;
+  Ogre::SceneManager* scene = camera->getSceneManager();
+  Ogre::RaySceneQuery* query = nullptr;
+  bool hit = false;
+  try {
+    query = scene->createRayQuery(ray, mask);
+    query->setSortByDistance(true, 1);
+    for (const Ogre::RaySceneQueryResultEntry& entry : query->execute()) {
+      if (entry.movable) hit = true;
+    }
+  } catch (const Ogre::Exception&) {
+    hit = false;
+  }
+  if (query) scene->destroyQuery(query);
+  return hit;
+}
+
+bool ZrvGizmo::isAnyGizmoUnderScreenPoint(int x, int y) const { return screenQuery(kAnyHandleMask, x, y); }
+
+bool ZrvGizmo::isCopyArrowUnderScreenPoint(int x, int y) const { return screenQuery(GizmoCopyArrow, x, y); }
+
+bool ZrvGizmo::isGizmoMaskUnderScreenPoint(unsigned mask, int x, int y) const { return screenQuery(mask, x, y); }
+
+bool ZrvGizmo::isClickCapturedBy2DLayer(const std::shared_ptr<ZrvMouseEvent>&) const {
+  // Nothing draws over the 3D view yet that could take the click.
+  return false;
+}
+
+Ogre::Vector2 ZrvGizmo::projectWorldPositionToScreen(const Ogre::Vector3& worldPos) const {
+  Ogre::Vector2 pixel = Ogre::Vector2::ZERO;
+  if (engine && engine->getCamera()) ScreenMapping::projectToWindow(*engine->getCamera(), worldPos, pixel);
+  return pixel;
+}
+
+bool ZrvGizmo::pointerRay(const ZrvMouseEvent& event, Ogre::Ray& ray) const {
+  return engine && engine->getCamera() &&
+         ScreenMapping::windowRay(*engine->getCamera(), static_cast<float>(event.getX()),
+                                  static_cast<float>(event.getY()), ray);
+}
+
+// ---- Handles ----
+
+std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
+  return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
+}
+
+void ZrvGizmo::addHandle(const std::shared_ptr<ZrvBase3D>& handle) { addChild(handle); }
+
+// ---- Drags and their undo step ----
+
+bool ZrvGizmo::acceptsPress(const std::shared_ptr<ZrvMouseEvent>& event) const {
+  return event && event->getButton() == OgreBites::BUTTON_LEFT && !isClickCapturedBy2DLayer(event);
+}
+
+void ZrvGizmo::startDrag(GizmoActiveElement element) {
+  activeElement = element;
+  mouseDown = true;
+  openEditGroup();
+}
+
+void ZrvGizmo::endDrag() {
+  activeElement = GizmoActiveElement::None;
+  mouseDown = false;
+  scheduleEditGroupEnd();
+}
+
+void ZrvGizmo::openEditGroup() {
+  if (editGroup == EditGroup::Open) return;
+  // A released drag whose step has not closed yet closes now: two drags are
+  // two steps.
+  finishEditGroup();
+  auto store = ZrvSourceFiles::getInstance();
+  store->beginEditGroup();
+  editGroupStore = store;
+  editGroup = EditGroup::Open;
+}
+
+void ZrvGizmo::scheduleEditGroupEnd() {
+  if (editGroup != EditGroup::Open) return;
+  editGroup = EditGroup::Closing;
+  if (!engine) {
+    finishEditGroup();
+    return;
+  }
+  // Writes made on the frame after the release (a light following its
+  // stand-in) still belong to the drag.
+  engine->deferAction([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) static_cast<ZrvGizmo*>(self.get())->finishEditGroup();
+  });
+}
+
+void ZrvGizmo::finishEditGroup() {
+  if (editGroup == EditGroup::Closed) return;
+  editGroup = EditGroup::Closed;
+  if (const auto store = editGroupStore.lock()) store->endEditGroup();
+  editGroupStore.reset();
+}
+
+void ZrvGizmo::writeAttribute(ZrvBase3D& object, const char* attributeName, const std::string& value) {
+  if (object.ownerWritesElement()) return;
+  object.writeXmlAttribute(attributeName, value);
+}
+
+}  // namespace Zorvane3D
