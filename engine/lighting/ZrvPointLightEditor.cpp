@@ -24,12 +24,14 @@ namespace {
 // Moves closer than this on every axis leave the light where it is.
 constexpr float kMoveTolerance = 0.001f;
 
-// The sphere only stands in for a position: the gizmo moves it and
-// neither turns nor scales it.
+// The sphere only stands in for a position: the gizmo moves it, neither
+// turns nor scales it, and leaves the element to the light, which follows
+// the sphere on the next frame and writes its own coordinates.
 class PointLightSphere : public ZrvSphere {
  public:
   bool isRotationSupported() const override { return false; }
   bool isScaleSupported() const override { return false; }
+  bool ownerWritesElement() const override { return true; }
 };
 
 }  // namespace
