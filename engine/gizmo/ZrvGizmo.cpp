@@ -113,12 +113,13 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
   if (!enabled || !object) return;
   const EntityMaskEnum objectMask = object->getMask();
   if (objectMask != pickMode && objectMask != LightDebugModel && pickMode != 2) return;
+  // Held weakly: an object no shared pointer owns cannot be held at all.
+  std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
+  if (held.expired()) return;
   ZrvBase3D* current = getAttachedObj();
   if (object != current || forceReattach) {
-    // A 2D gizmo, once there is one, lets go here too: the two exclude each
-    // other.
     if (current) detach();
-    attachedObj = object->weak_from_this();
+    attachedObj = std::move(held);
     object->setGizmoSelected(true);
     show();
   }
@@ -278,7 +279,15 @@ std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
   return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
 }
 
-void ZrvGizmo::addHandle(const std::shared_ptr<ZrvBase3D>& handle) { addChild(handle); }
+void ZrvGizmo::addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
+                         MouseCallback press, MouseCallback release, MouseCallback move) {
+  handle.setName(handleName);
+  handle.setMask(handleMask);
+  addChild(handle.shared_from_this());
+  handle.onMousePressed(std::move(press), true, 0, pressBackFaces, false);
+  handle.onMouseReleased(std::move(release), false, 0, false, true, false);
+  handle.onMouseMoved(std::move(move), false, 0, false, true, false);
+}
 
 // ---- Drags and their undo step ----
 

@@ -121,7 +121,12 @@ class ZrvGizmo : public ZrvBase3D {
   void buildRotateGizmo();
   // The 22 handles of the modes, out of the gizmo's children.
   void removeModeHandles();
-  void addHandle(const std::shared_ptr<ZrvBase3D>& handle);
+  // Names the handle, gives it its mask, makes it a child of the gizmo and
+  // registers its listeners: the press runs when the handle lies anywhere
+  // along the pointer's ray (back faces counting with `pressBackFaces`),
+  // release and move run for every release and move.
+  void addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
+                 MouseCallback press, MouseCallback release, MouseCallback move);
   std::string colourMaterial(const Ogre::ColourValue& colour) const;
 
   // Drag bookkeeping shared by every handle: a press starts the drag and

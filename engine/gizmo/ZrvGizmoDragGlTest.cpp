@@ -3,6 +3,7 @@
 #include "engine/gizmo/GizmoTestFixture.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/scene/ZrvPointLine3D.h"
 #include "engine/script/ZrvEulerHelper.h"
 
 #include <OgreCamera.h>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <regex>
+#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -293,4 +295,63 @@ TEST_F(GizmoDragGlTest, aDragSurvivesItsObjectAndItsElementGoingAway) {
   frames(3);
   EXPECT_EQ(gizmo->getAttachedObj(), nullptr);
   EXPECT_EQ(store->getEditGroupDepth(), 0);
+}
+
+namespace {
+
+// Stands in for another object, as a light's arrow does: moves only, and
+// its owner writes the element.
+class StandIn : public ZrvCube {
+ public:
+  bool isRotationSupported() const override { return false; }
+  bool isScaleSupported() const override { return false; }
+  bool ownerWritesElement() const override { return true; }
+  void onGizmoMoved(const Ogre::Vector3& position) override { moves.push_back(position); }
+  std::vector<Ogre::Vector3> moves;
+};
+
+}  // namespace
+
+TEST_F(GizmoDragGlTest, aStandInMovesOnlyAndLeavesItsElementToItsOwner) {
+  auto stand = std::make_shared<StandIn>();
+  stand->setGizmoEnabled(1);
+  stand->init();
+  stand->addToScene(nullptr);
+  stand->setMask(LightDebugModel);
+  stand->setXmlId(cubeElement().attribute("id").as_int());
+  objects.push_back(stand);
+  gizmo->setGizmoType(GizmoType::Rotate);
+  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Rotate) << "nothing attached: kept";
+  gizmo->attach(stand.get());
+  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Move);
+  gizmo->setGizmoType(GizmoType::Rotate);
+  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Move);
+  frames(2);
+  const Ogre::Vector2 at = grabXAxis();
+  moveTo(at + Ogre::Vector2(30, 0));
+  release(pointer);
+  frames(3);
+  ASSERT_FALSE(stand->moves.empty());
+  EXPECT_EQ(stand->moves.back(), stand->getPosition());
+  EXPECT_GT(stand->getX(), 0.0f);
+  EXPECT_EQ(std::string(cubeElement().attribute("x").value()), "0");
+  EXPECT_EQ(store->getEditGroupDepth(), 0);
+}
+
+TEST_F(GizmoDragGlTest, handlesLightUnderThePointerOnlyWhileNoDragRuns) {
+  auto box = cube();
+  gizmo->attach(box.get());
+  frames(2);
+  const auto& yAxis = gizmo->getMoveAxis(1);
+  const Ogre::Vector2 over = onGizmo(Ogre::Vector3(0, 70, 0));
+  moveTo(over);
+  EXPECT_FLOAT_EQ(yAxis->getColor().a, 0.75f);
+  moveTo(over + Ogre::Vector2(40, 0));
+  EXPECT_FLOAT_EQ(yAxis->getColor().a, 0.5f);
+  const Ogre::Vector2 at = grabXAxis();
+  ASSERT_EQ(gizmo->getActiveElement(), GizmoActiveElement::XAxis);
+  moveTo(over);
+  EXPECT_FLOAT_EQ(yAxis->getColor().a, 0.5f) << "another handle is being dragged";
+  release(at);
+  EXPECT_FLOAT_EQ(gizmo->getMoveAxis(0)->getColor().a, 0.5f);
 }

@@ -89,20 +89,17 @@ void ZrvGizmo::buildMoveGizmo() {
     auto line = std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, axisRotation[i], kAxisColour[i], 2.0f,
                                                  true, false);
     moveAxes[i] = line;
-    line->setName(axisName[i]);
-    line->setMask(GizmoMoveAxis);
-    addHandle(line);
     const Ogre::Vector3 axis = kUnit[i];
     const Ogre::ColourValue normal = kAxisColour[i];
-    line->onMousePressed([this, element, axis](std::shared_ptr<ZrvMouseEvent> event) {
-      onAxisMousePressed(element, axis, event);
-    }, true, 0, false, false);
-    line->onMouseReleased([this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
-      onAxisMouseReleased(element, moveAxes[i], normal);
-    }, false, 0, false, true, false);
-    line->onMouseMoved([this, element, i, axis, normal](std::shared_ptr<ZrvMouseEvent> event) {
-      onAxisMouseMoved(element, moveAxes[i], axis, hover(normal), normal, event);
-    }, false, 0, false, true, false);
+    addHandle(
+        *line, axisName[i], GizmoMoveAxis, false,
+        [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) { onAxisMousePressed(element, axis, event); },
+        [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
+          onAxisMouseReleased(element, moveAxes[i], normal);
+        },
+        [this, element, i, axis, normal](std::shared_ptr<ZrvMouseEvent> event) {
+          onAxisMouseMoved(element, moveAxes[i], axis, hover(normal), normal, event);
+        });
   }
 
   const Ogre::Vector3 planePosition[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
@@ -115,19 +112,16 @@ void ZrvGizmo::buildMoveGizmo() {
     plane->setRotation(planeRotation[i]);
     plane->setTexture(colourMaterial(kPlaneColour[i]));
     movePlanes[i] = plane;
-    plane->setName(planeName[i]);
-    plane->setMask(GizmoMovePlane);
-    addHandle(plane);
     const Ogre::ColourValue normal = kPlaneColour[i];
-    plane->onMousePressed([this, element](std::shared_ptr<ZrvMouseEvent> event) {
-      onPlaneMousePressed(element, event);
-    }, true, 0, true, false);
-    plane->onMouseReleased([this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
-      onPlaneMouseReleased(element, movePlanes[i], normal);
-    }, false, 0, false, true, false);
-    plane->onMouseMoved([this, element, i, normal](std::shared_ptr<ZrvMouseEvent> event) {
-      onPlaneMouseMoved(element, movePlanes[i], hover(normal), normal, event);
-    }, false, 0, false, true, false);
+    addHandle(
+        *plane, planeName[i], GizmoMovePlane, true,
+        [this, element](std::shared_ptr<ZrvMouseEvent> event) { onPlaneMousePressed(element, event); },
+        [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
+          onPlaneMouseReleased(element, movePlanes[i], normal);
+        },
+        [this, element, i, normal](std::shared_ptr<ZrvMouseEvent> event) {
+          onPlaneMouseMoved(element, movePlanes[i], hover(normal), normal, event);
+        });
   }
 
   // Any left release ends the drag, wherever it happens.

@@ -37,25 +37,24 @@ void ZrvGizmo::buildRotateGizmo() {
     auto ring = std::make_shared<ZrvTorus>(100.0f, 3.0f, 64, 16, true, 1.0f, 1.0f, 1.0f);
     ring->setTexture(colourMaterial(kRingColour[i]));
     rotationRings[i] = ring;
-    ring->setName(ringName[i]);
-    ring->setMask(GizmoRotateRing);
-    addHandle(ring);
-    // Each ring lies around its node's Y axis: X and Z are turned onto it.
-    if (i == 0) ring->getNode()->setOrientation(Ogre::Quaternion(Ogre::Radian(1.5707964f), Ogre::Vector3::UNIT_Z));
-    if (i == 2) ring->getNode()->setOrientation(Ogre::Quaternion(Ogre::Radian(1.5707964f), Ogre::Vector3::UNIT_X));
     const Ogre::Vector3 axis = kUnit[i];
     Ogre::ColourValue hover = kRingColour[i];
     hover.a = 0.75f;
     const Ogre::ColourValue normal = kRingColour[i];
-    ring->onMousePressed([this, element, axis](std::shared_ptr<ZrvMouseEvent> event) {
-      onRotationToolMousePressed(element, axis, event);
-    }, true, 0, false, false);
-    ring->onMouseReleased([this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
-      onRotationToolMouseReleased(element, rotationRings[i], normal);
-    }, false, 0, false, true, false);
-    ring->onMouseMoved([this, element, i, hover, normal](std::shared_ptr<ZrvMouseEvent> event) {
-      onRotationToolMouseMoved(element, rotationRings[i], hover, normal, event);
-    }, false, 0, false, true, false);
+    addHandle(
+        *ring, ringName[i], GizmoRotateRing, false,
+        [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) {
+          onRotationToolMousePressed(element, axis, event);
+        },
+        [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
+          onRotationToolMouseReleased(element, rotationRings[i], normal);
+        },
+        [this, element, i, hover, normal](std::shared_ptr<ZrvMouseEvent> event) {
+          onRotationToolMouseMoved(element, rotationRings[i], hover, normal, event);
+        });
+    // Each ring lies around its node's Y axis: X and Z are turned onto it.
+    if (i == 0) ring->getNode()->setOrientation(Ogre::Quaternion(Ogre::Radian(1.5707964f), Ogre::Vector3::UNIT_Z));
+    if (i == 2) ring->getNode()->setOrientation(Ogre::Quaternion(Ogre::Radian(1.5707964f), Ogre::Vector3::UNIT_X));
   }
 }
 
