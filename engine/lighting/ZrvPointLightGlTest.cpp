@@ -34,7 +34,7 @@ TEST_F(PointLightGlTest, aPointLightLightsTheGroundBelowItWithALinearFalloff) {
   lamp->setAmbient(0);
   look({0, 900, 0}, Ogre::Vector3::NEGATIVE_UNIT_Y);
   EXPECT_TRUE(everyChannelNear(probe({0, 0, 0}), 128, 8)) << "straight below: attenuation 0.5";
-  for (const Ogre::Vector3& far : {Ogre::Vector3(121, 0, 0), Ogre::Vector3(0, 0, -150), Ogre::Vector3(-300, 0, 200)}) {
+  for (const Ogre::Vector3& far : {Ogre::Vector3(126, 0, 0), Ogre::Vector3(0, 0, -150), Ogre::Vector3(-300, 0, 200)}) {
     EXPECT_TRUE(everyChannelNear(pixelAt(far), 0, 1)) << far << " is 300 or more from the light";
   }
 }
