@@ -22,17 +22,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// Small, so software GL draws frames about as fast as a graphics card would.
-class SmallWindowEngine : public Zorvane3DEngine {
- public:
-  SmallWindowEngine() : Zorvane3DEngine("Zorvane3D") {}
-  bool oneTimeConfig() override {
-    if (!Zorvane3DEngine::oneTimeConfig()) return false;
-    setupWindowSize(640, 360);
-    return true;
-  }
-};
-
 double framesPerSecond(Zorvane3DEngine& engine, double seconds) {
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
@@ -63,7 +52,8 @@ int main(int argc, char** argv) {
   auto server = std::make_unique<StubHttpServer>();
   server->reply("GET", "/never", StubReply::hang());
 
-  SmallWindowEngine engine;
+  // Small, so software GL draws frames about as fast as a graphics card would.
+  SizedWindowEngine engine(640, 360);
   engine.initApp();
   if (!engine.getWindow() || !engine.getHttpClient()) {
     std::cerr << "the engine did not open its window\n";

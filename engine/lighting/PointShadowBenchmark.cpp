@@ -4,15 +4,11 @@
 // the bar is a frame with one shadowed light costing at most 8 times one
 // without. Needs an X display (Xvfb will do).
 // Usage: ZrvPointShadowBenchmark [frames per run]
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/primitives/ZrvCube.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -28,16 +24,6 @@ using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
-
-class BenchmarkEngine : public Zorvane3DEngine {
- public:
-  BenchmarkEngine() : Zorvane3DEngine("Zorvane3D") {}
-  bool oneTimeConfig() override {
-    if (!Zorvane3DEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-};
 
 // The median time of one frame, in milliseconds, after a few frames that
 // build the shaders.
@@ -95,7 +81,7 @@ int main(int argc, char** argv) {
   ScopedEnv homeEnv("HOME", home.path().string());
   ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
   TestLogManager log;
-  BenchmarkEngine engine;
+  SizedWindowEngine engine(1280, 720);
   engine.initApp();
   if (!engine.getWindow()) {
     std::cerr << "the engine did not open its window\n";

@@ -64,6 +64,15 @@ class RTShaderPointLightShadow : public Ogre::RTShader::SubRenderState {
   void addUnshadowedLight(Ogre::RTShader::Function* function, int groupOrder, int index,
                           const Ogre::RTShader::ParameterPtr& lightToFrag,
                           const Ogre::RTShader::ParameterPtr& lightDist);
+  // The unit surface normal, the unit vector to the light and their
+  // cosine, not below 0.
+  struct LightFacing {
+    Ogre::RTShader::ParameterPtr normal;
+    Ogre::RTShader::ParameterPtr toLight;
+    Ogre::RTShader::ParameterPtr nDotL;
+  };
+  LightFacing addFacing(Ogre::RTShader::Function* function, int groupOrder, int index,
+                        const Ogre::RTShader::ParameterPtr& lightToFrag, const char* toLightName);
   // attenuation = clamp((falloff - d) / (falloff - radius), 0, 1), guarded
   // for a radius that reaches the falloff distance.
   Ogre::RTShader::ParameterPtr addAttenuation(Ogre::RTShader::Function* function, int groupOrder, int index,

@@ -134,20 +134,27 @@ ParameterPtr RTShaderPointLightShadow::addAttenuation(Function* function, int gr
   return attenuation;
 }
 
+RTShaderPointLightShadow::LightFacing RTShaderPointLightShadow::addFacing(Function* function, int groupOrder,
+                                                                         int index, const ParameterPtr& lightToFrag,
+                                                                         const char* toLightName) {
+  Code ps(function, groupOrder);
+  const LightFacing facing{ps.local(Ogre::GCT_FLOAT3, "worldNormal", index), ps.local(Ogre::GCT_FLOAT3, toLightName, index),
+                           ps.local(Ogre::GCT_FLOAT1, "NdotL", index)};
+  ps.call("normalize", {xyz(worldNormalIn)}, Out(facing.normal));
+  ps->mul(In(lightToFrag), In(-1.0f), Out(facing.toLight));
+  ps.call("normalize", {In(facing.toLight)}, Out(facing.toLight));
+  ps.call("dot", {In(facing.normal), In(facing.toLight)}, Out(facing.nDotL));
+  ps.call("max", {In(facing.nDotL), In(0.0f)}, Out(facing.nDotL));
+  return facing;
+}
+
 void RTShaderPointLightShadow::addUnshadowedLight(Function* function, int groupOrder, int index,
                                                   const ParameterPtr& lightToFrag, const ParameterPtr& lightDist) {
   Code ps(function, groupOrder);
   const ParameterPtr attenuation = addAttenuation(function, groupOrder, index, lightDist);
-  const ParameterPtr normal = ps.local(Ogre::GCT_FLOAT3, "worldNormal", index);
-  const ParameterPtr toLight = ps.local(Ogre::GCT_FLOAT3, "lightDirNorm", index);
-  const ParameterPtr nDotL = ps.local(Ogre::GCT_FLOAT1, "NdotL", index);
+  const LightFacing facing = addFacing(function, groupOrder, index, lightToFrag, "lightDirNorm");
   const ParameterPtr diffuse = ps.local(Ogre::GCT_FLOAT3, "diffuseContrib", index);
-  ps.call("normalize", {xyz(worldNormalIn)}, Out(normal));
-  ps->mul(In(lightToFrag), In(-1.0f), Out(toLight));
-  ps.call("normalize", {In(toLight)}, Out(toLight));
-  ps.call("dot", {In(normal), In(toLight)}, Out(nDotL));
-  ps.call("max", {In(nDotL), In(0.0f)}, Out(nDotL));
-  ps->mul(In(diffuseColours[index]), In(nDotL), Out(diffuse));
+  ps->mul(In(diffuseColours[index]), In(facing.nDotL), Out(diffuse));
   ps->mul(In(diffuse), In(attenuation), Out(diffuse));
   ps->add(xyz(outputColour), In(diffuse), xyzOut(outputColour));
 }
@@ -160,16 +167,12 @@ void RTShaderPointLightShadow::addShadowedLight(Function* function, int groupOrd
   const ParameterPtr lookup = local(Ogre::GCT_FLOAT3, "lightDir");
   const ParameterPtr normalizedDist = local(Ogre::GCT_FLOAT1, "normalizedDist");
   const ParameterPtr shadowFactor = local(Ogre::GCT_FLOAT1, "shadowFactor");
-  const ParameterPtr normal = local(Ogre::GCT_FLOAT3, "worldNormal");
-  const ParameterPtr toLight = local(Ogre::GCT_FLOAT3, "lightDirToLight");
-  const ParameterPtr nDotL = local(Ogre::GCT_FLOAT1, "NdotL");
 
   ps->div(In(lightDist), In(shadowDistances[index]), Out(normalizedDist));
-  ps.call("normalize", {xyz(worldNormalIn)}, Out(normal));
-  ps->mul(In(lightToFrag), In(-1.0f), Out(toLight));
-  ps.call("normalize", {In(toLight)}, Out(toLight));
-  ps.call("dot", {In(normal), In(toLight)}, Out(nDotL));
-  ps.call("max", {In(nDotL), In(0.0f)}, Out(nDotL));
+  const LightFacing facing = addFacing(function, groupOrder, index, lightToFrag, "lightDirToLight");
+  const ParameterPtr& normal = facing.normal;
+  const ParameterPtr& toLight = facing.toLight;
+  const ParameterPtr& nDotL = facing.nDotL;
   // The cube's faces are laid out for the light-to-fragment direction with
   // z negated (see ZrvPointLightShadowMapper).
   ps.call("normalize", {In(lightToFrag)}, Out(lookup));
