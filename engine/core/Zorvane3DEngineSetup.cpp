@@ -10,6 +10,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -200,6 +201,8 @@ void Zorvane3DEngine::setupGrid() {
   grid->setRenderQueueGroup(100);
   // Scene queries and picking never find the grid.
   grid->setQueryFlags(0);
+  // Nor do point-light shadow cubes draw it: it would shade what lies below.
+  grid->setVisibilityFlags(grid->getVisibilityFlags() & ~ZrvPointLightShadowMapper::kCasterVisibilityBit);
   gridNode = rootSceneNode->createChildSceneNode();
   gridNode->attachObject(grid);
   gridNode->setPosition(0, -50, 0);

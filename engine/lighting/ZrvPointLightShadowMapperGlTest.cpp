@@ -196,3 +196,10 @@ TEST_F(PointShadowGlTest, aNinthLightIsRefusedUntilOneOfTheEightGoes) {
   EXPECT_EQ(active.back(), ninth.get());
   EXPECT_EQ(active[3], lights[4].get()) << "the later lights moved down one place";
 }
+
+TEST_F(PointShadowGlTest, theEditorGridIsNoShadowCaster) {
+  ASSERT_NE(engine->getGridNode(), nullptr);
+  for (Ogre::MovableObject* object : engine->getGridNode()->getAttachedObjects()) {
+    EXPECT_EQ(object->getVisibilityFlags() & ZrvPointLightShadowMapper::kCasterVisibilityBit, 0u);
+  }
+}
