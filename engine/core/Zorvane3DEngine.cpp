@@ -55,9 +55,7 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   removeLuaEventListeners();
-  if (eventManager) {
-    for (const auto& [type, id] : engineEventListeners) eventManager->removeEventListener(type, id);
-  }
+  for (const auto& [type, id] : engineEventListeners) removeEventListener(type, id);
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;

@@ -567,8 +567,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   // After the bus: its listeners leave the bus as it goes.
   std::shared_ptr<ZrvGizmo> gizmo;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
-  // The engine's own listeners on the process-wide bus, which must not
-  // outlive it.
+  // The engine's own listeners: the bus is the process's and outlives it.
   std::vector<std::pair<ZrvEventEnum, int>> engineEventListeners;
   void removeLuaEventListeners();
   std::shared_ptr<ZrvSourceFiles> sourceFiles;

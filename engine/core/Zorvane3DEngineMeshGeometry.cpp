@@ -3,6 +3,7 @@
 // into scene points.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/core/ScreenMapping.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -11,7 +12,6 @@
 #include <OgreEntity.h>
 #include <OgreMesh.h>
 #include <OgreRay.h>
-#include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
@@ -171,15 +171,13 @@ void Zorvane3DEngine::evictMeshGeometry(Ogre::Mesh* mesh) {
 
 Ogre::Vector3 Zorvane3DEngine::convert2DTo3D(ImVec2 point) {
   // Nothing to look through yet (a headless engine, or before set-up).
-  if (!camera || !renderWindow) return Ogre::Vector3::ZERO;
-  const float u = point.x / static_cast<float>(renderWindow->getWidth());
-  const float v = point.y / static_cast<float>(renderWindow->getHeight());
+  Ogre::Ray ray;
+  if (!camera || !ScreenMapping::windowRay(*camera, point.x, point.y, ray)) return Ogre::Vector3::ZERO;
   const Ogre::Vector3 eye = camera->getDerivedPosition();
   Ogre::Vector3 ahead = camera->getDerivedDirection();
   if (ahead.length() > 0.0f) ahead.normalise();
   const Ogre::Vector3 fallback = eye + 500.0f * ahead;
 
-  const Ogre::Ray ray = camera->getCameraToViewportRay(u, v);
   const float facing = ray.getDirection().dotProduct(ahead);
   if (std::abs(facing) < std::numeric_limits<float>::epsilon()) return fallback;
   const float t = (ahead.dotProduct(fallback) - ahead.dotProduct(ray.getOrigin())) / facing;

@@ -3,6 +3,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvGizmoEvent.h"
 #include "engine/app/ZrvKeyboardEvent.h"
 #include "engine/app/ZrvMouseEvent.h"
@@ -41,10 +42,15 @@ ZrvGizmo::ZrvGizmo() : ZrvBase3D("") {
   pickMode = 1;
 }
 
-ZrvGizmo::~ZrvGizmo() {
-  if (!engine || Zorvane3DEngine::getEngine() != engine) return;
-  if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
-  if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+ZrvGizmo::~ZrvGizmo() { removeKeyListeners(); }
+
+void ZrvGizmo::removeKeyListeners() {
+  // The bus is the process's: it outlives the engine that owns the gizmo.
+  const auto bus = ZrvEventManager::getInstance();
+  if (keyDownListenerId > 0) bus->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
+  if (keyUpListenerId > 0) bus->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
+  keyDownListenerId = -1;
+  keyUpListenerId = -1;
 }
 
 void ZrvGizmo::initEvents() {
@@ -191,12 +197,7 @@ void ZrvGizmo::clear() {
   mouseDown = false;
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
-  if (engine) {
-    if (keyDownListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyPressed, keyDownListenerId);
-    if (keyUpListenerId > 0) engine->removeEventListener(ZrvEventEnum::KeyReleased, keyUpListenerId);
-  }
-  keyDownListenerId = -1;
-  keyUpListenerId = -1;
+  removeKeyListeners();
   for (const auto& axis : moveAxes) axis->clear();
   for (const auto& plane : movePlanes) plane->clear();
   for (const auto& ring : rotationRings) ring->clear();

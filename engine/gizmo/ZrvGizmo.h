@@ -113,6 +113,7 @@ class ZrvGizmo : public ZrvBase3D {
   std::shared_ptr<ZrvBase3D> attachedOrDetach();
 
   void initEvents();
+  void removeKeyListeners();
   void onKeyDown(int key);
   void onKeyUp(int key);
   bool keyIs(int key, const char* name) const;

@@ -1,11 +1,11 @@
 #include "engine/script/ZrvMath.h"
 
+#include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
 
 #include <OgreCamera.h>
 #include <OgreRay.h>
-#include <OgreRenderWindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +89,9 @@ float ZrvMath::distance(float x1, float y1, float z1, float x2, float y2, float 
 LuaTable ZrvMath::unproject(lua_State* L, float screenX, float screenY, float distance) {
   Ogre::Vector3 point = Ogre::Vector3::ZERO;
   const auto* engine = Zorvane3DEngine::getEngine();
-  if (engine && engine->getCamera() && engine->getWindow() && engine->getWindow()->getWidth() > 0 &&
-      engine->getWindow()->getHeight() > 0) {
-    const float width = static_cast<float>(engine->getWindow()->getWidth());
-    const float height = static_cast<float>(engine->getWindow()->getHeight());
-    point = engine->getCamera()->getCameraToViewportRay(screenX / width, screenY / height).getPoint(distance);
+  Ogre::Ray ray;
+  if (engine && engine->getCamera() && ScreenMapping::windowRay(*engine->getCamera(), screenX, screenY, ray)) {
+    point = ray.getPoint(distance);
   }
   LuaTable table = LuaTable::create(L);
   table.set("x", point.x);
