@@ -107,14 +107,21 @@ TEST_F(PointShadowGlTest, shadowsSetTheDistanceToTheLargerOfRadiusAndFallOffUnle
   }
 }
 
-TEST_F(PointShadowGlTest, aDistanceOfMinusOneReachesAsFarAsTheLight) {
-  auto lamp = pointLight("lamp", {0, 300, 0}, 1);
+TEST_F(PointShadowGlTest, aDistanceOfMinusOneReachesAsFarAsTheLightAndStillShadows) {
+  const Ogre::Vector3 at(0, 300, 0);
+  groundAndCaster(at);
+  auto lamp = pointLight("lamp", at, 1);
   lamp->setFallOff(500);
   lamp->setShadowDistance(-1);
   ASSERT_TRUE(lamp->hasShadows());
   lamp->updateShadows();
   EXPECT_FLOAT_EQ(lamp->getShadowMapper()->getFarDistance(), 500);
   EXPECT_FLOAT_EQ(lamp->getShadowMapper()->getCamera(0)->getFarClipDistance(), 500);
+  look(at + Ogre::Vector3(0, 50, 0), Ogre::Vector3::NEGATIVE_UNIT_Y);
+  renderFrames();
+  const float beside = grey(below(at) + Ogre::Vector3(80, 0, 0));
+  EXPECT_GT(beside, 0.5f);
+  EXPECT_LE(grey(below(at)), 0.2f * beside);
 }
 
 TEST_F(PointShadowGlTest, clearingOneOfTwoShadowedLightsKeepsTheOthersShadow) {

@@ -215,7 +215,7 @@ void RTShaderPointLightShadow::updateGpuProgramsParams(Ogre::Renderable* rendera
   for (std::size_t i = 0; i < count; ++i) {
     const ZrvPointLight& light = *lights[i];
     if (const Ogre::SceneNode* node = light.getNode()) write(lightPositions, i, node->_getDerivedPosition());
-    write(shadowDistances, i, light.getShadowDistance());
+    write(shadowDistances, i, light.getShadowRange());
     const bool lit = reaches(light, mask) && light.getVisible() == 1;
     write(diffuseColours, i, lit ? rgb(light.getDiffuseColour()) : Ogre::Vector3::ZERO);
     write(specularColours, i, lit ? rgb(light.getSpecularColour()) : Ogre::Vector3::ZERO);
