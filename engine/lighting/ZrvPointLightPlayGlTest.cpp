@@ -1,8 +1,11 @@
 // A game document with a shadowed point light, played, reloaded and
-// stopped again and again in the engine's window.
+// stopped again and again in the engine's window; and the engine's end
+// with a shadowed light alive.
 #include "engine/lighting/PointLightTestScene.h"
 
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/lighting/PointLightShadowSchemeListener.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 
 #include <OgreCamera.h>
@@ -96,4 +99,28 @@ TEST_F(PointLightPlayTest, aShadowedLightSurvivesReloadsAndFiftyPlayAndStopCycle
   const Ogre::ColourValue beside = pixelAt({0, 0, 70});
   EXPECT_GT(beside.r, 0.3f);
   EXPECT_LE(under.r, 0.2f * beside.r) << "the block still shadows the floor";
+}
+
+namespace {
+
+using PointLightExitTest = WindowedEngineTest;
+
+}  // namespace
+
+TEST_F(PointLightExitTest, theEnginesEndReleasesTheShadowCubesAndTheSchemeListenerBeforeOgreGoes) {
+  auto lamp = std::make_shared<ZrvPointLight>();
+  lamp->setName("lamp");
+  lamp->setCastShadows(1);
+  lamp->setGizmoEnabled(0);
+  lamp->addToScene(nullptr);
+  ASSERT_TRUE(lamp->hasShadows());
+  const std::string cube = lamp->getShadowMapper()->getTextureName();
+  renderFrame();
+  ASSERT_TRUE(PointLightShadowSchemeListener::isInstalled());
+  engine->onClose();
+  EXPECT_FALSE(lamp->hasShadows());
+  EXPECT_FALSE(PointLightShadowSchemeListener::isInstalled());
+  EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists(cube, Ogre::RGN_DEFAULT));
+  engine->closeApp();
+  engine.reset();
 }
