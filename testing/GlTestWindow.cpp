@@ -16,9 +16,7 @@
 #include <OgreViewport.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <stdexcept>
 
 namespace Zorvane3D::Testing {
@@ -86,9 +84,12 @@ GlTestWindow::GlTestWindow(unsigned width, unsigned height) {
     Ogre::Viewport* viewport = window_->addViewport(camera_);
     viewport->setBackgroundColour(kBackground);
     viewport->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // OGRE's exceptions point into the plug-ins' static strings, which the
+    // shutdown unloads: keep the message before tearing down.
+    const std::string message = error.what();
     shutdown();
-    throw;
+    throw std::runtime_error(message);
   }
 }
 
@@ -127,12 +128,8 @@ void GlTestWindow::renderFrame(const std::function<void()>& drawImGui) {
 }
 
 void GlTestWindow::requireDisplay() {
-  // A busy X server may refuse a connection now and then: try a few times.
-  Display* display = nullptr;
-  for (int attempt = 0; attempt < 5 && !display; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    display = XOpenDisplay(nullptr);
-  }
+  // XOpenDisplay is the test programs' retrying wrapper (XDisplayRetry.cpp).
+  Display* display = XOpenDisplay(nullptr);
   if (!display) {
     throw std::runtime_error("no X display: GL tests need DISPLAY set to a running X server (scripts/test starts Xvfb)");
   }

@@ -6,6 +6,7 @@
 #include <Bites/OgreImGuiInputListener.h>
 #include <OgreConfigFile.h>
 #include <OgreFileSystemLayer.h>
+#include <OgreGpuProgramManager.h>
 #include <OgreImGuiOverlay.h>
 #include <OgreLogManager.h>
 #include <OgreOverlayManager.h>
@@ -15,10 +16,12 @@
 #include <OgreRTShaderSystem.h>
 #include <OgreSceneManager.h>
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace Zorvane3D {
 
@@ -40,6 +43,21 @@ ZrvAppContext::~ZrvAppContext() {
 
 SDL_Window* ZrvAppContext::getPrimaryNativeWindow() const {
   return mWindows.empty() ? nullptr : mWindows.front().native;
+}
+
+void ZrvAppContext::createRoot() {
+  // OGRE's GL plug-in (GLX) opens the X display while the root loads it,
+  // and when that fails its exception outlives the plug-in that threw it:
+  // the failed root unloads the plug-in, and even catching that exception
+  // crashes. Trying the display first turns the usual failure into a plain
+  // error.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    const char* name = std::getenv("DISPLAY");
+    throw std::runtime_error(std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
+  }
+  XCloseDisplay(display);
+  OgreBites::ApplicationContextSDL::createRoot();
 }
 
 bool ZrvAppContext::oneTimeConfig() {
@@ -143,6 +161,9 @@ void ZrvAppContext::pollEvents() {
 }
 
 void ZrvAppContext::shutdown() {
+  // A start that failed before OGRE's managers existed left nothing of
+  // OGRE's to close, and the base class would reach for them.
+  if (!Ogre::GpuProgramManager::getSingletonPtr()) return;
   guarded("shutdown", [this] {
     if (trayManager) {
       removeListenerFromChain(trayManager);

@@ -47,6 +47,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
   void windowResized(Ogre::RenderWindow* window) override;
   void setup() override;
+  // OGRE's root, once the display is open; without a display, a
+  // std::runtime_error says so.
+  void createRoot() override;
   bool oneTimeConfig() override;
   void pollEvents() override;
   // The locations of resources.cfg, relative ones taken from the folder of

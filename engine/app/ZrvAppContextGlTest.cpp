@@ -229,3 +229,23 @@ TEST_F(EngineShellElsewhereTest, theProgramsOwnFilesAreFoundFromAnyWorkingFolder
   EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("Grid", "General"));
   EXPECT_FALSE(log.recorder().contains("Error in material lookup"));
 }
+
+// Without a display the renderer cannot start: the engine says why in an
+// error that outlives OGRE's plug-ins, and closing it afterwards is safe.
+TEST(EngineShellLifetime, anEngineThatCannotOpenTheDisplayFailsWithItsReasonAndClosesCleanly) {
+  TempDir home;
+  ScopedEnv homeEnv("HOME", home.path().string());
+  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+  ScopedEnv displayEnv("DISPLAY", ":9999");
+  TestLogManager log;
+  auto engine = std::make_unique<DefaultWindowEngine>();
+  try {
+    engine->initApp();
+    FAIL() << "the engine started without a display";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("display"), std::string::npos) << error.what();
+  }
+  engine->closeApp();
+  EXPECT_EQ(engine->getWindow(), nullptr);
+  EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
+}

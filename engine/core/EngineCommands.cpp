@@ -12,6 +12,8 @@
 #include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvGroup.h"
+#include "engine/scene/ZrvMerge.h"
+#include "engine/scene/ZrvLabel3D.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -40,6 +42,8 @@ void EngineCommands::initLua() {
   ZrvSphere::initLua(L);
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
+  ZrvLabel3D::initLua(L);
+  ZrvMerge::initLua(L);
   ZrvPointLight::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);

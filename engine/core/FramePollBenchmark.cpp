@@ -5,7 +5,7 @@
 // while it draws, so both rates should be within 10% of each other.
 // Needs an X display (Xvfb will do).
 // Usage: ZrvFramePollBenchmark [seconds per run]
-#include "engine/core/WindowedEngineFixture.h"
+#include "engine/core/WindowedBenchmark.h"
 #include "testing/StubHttpServer.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -38,27 +38,16 @@ double framesPerSecond(Zorvane3DEngine& engine, double seconds) {
 int main(int argc, char** argv) {
   // The idle transfer's own time-out (10 s) ends the second run's wait.
   const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 0.5, 8.0) : 3.0;
-  try {
-    GlTestWindow::requireDisplay();
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << "\n";
+  // Small, so software GL draws frames about as fast as a graphics card would.
+  Benchmark::WindowedEngine window;
+  if (!window.open(640, 360)) return 1;
+  Zorvane3DEngine& engine = window.get();
+  if (!engine.getHttpClient()) {
+    std::cerr << "the engine has no HTTP client\n";
     return 1;
   }
-  // The engine keeps its settings and caches in a home of its own.
-  TempDir home;
-  ScopedEnv homeEnv("HOME", home.path().string());
-  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
-  TestLogManager log;
   auto server = std::make_unique<StubHttpServer>();
   server->reply("GET", "/never", StubReply::hang());
-
-  // Small, so software GL draws frames about as fast as a graphics card would.
-  SizedWindowEngine engine(640, 360);
-  engine.initApp();
-  if (!engine.getWindow() || !engine.getHttpClient()) {
-    std::cerr << "the engine did not open its window\n";
-    return 1;
-  }
   framesPerSecond(engine, 0.5);  // shaders compiled, caches warm
   const double before = framesPerSecond(engine, seconds);
 
@@ -87,7 +76,5 @@ int main(int argc, char** argv) {
             << "  one idle transfer open: " << waiting << (open ? "" : " (the transfer ended early)") << "\n"
             << "  ratio: " << waiting / idle << (waiting >= 0.9 * idle ? " (within 10%)" : " (more than 10% slower)")
             << "\n";
-  engine.onClose();
-  engine.closeApp();
   return 0;
 }

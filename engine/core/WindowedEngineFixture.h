@@ -13,26 +13,16 @@
 
 namespace Zorvane3D::Testing {
 
-// The whole engine in a window of a chosen size.
-class SizedWindowEngine : public Zorvane3DEngine {
- public:
-  SizedWindowEngine(unsigned width, unsigned height) : Zorvane3DEngine("Zorvane3D"), width(width), height(height) {}
-  bool oneTimeConfig() override {
-    if (!Zorvane3DEngine::oneTimeConfig()) return false;
-    setupWindowSize(width, height);
-    return true;
-  }
-
- private:
-  unsigned width;
-  unsigned height;
-};
-
 // The whole engine in a 1920 x 1080 window under Xvfb (the X screen must be
 // at least that large).
-class FullHdEngine : public SizedWindowEngine {
+class FullHdEngine : public Zorvane3DEngine {
  public:
-  FullHdEngine() : SizedWindowEngine(1920, 1080) {}
+  FullHdEngine() : Zorvane3DEngine("Zorvane3D") {}
+  bool oneTimeConfig() override {
+    if (!Zorvane3DEngine::oneTimeConfig()) return false;
+    setupWindowSize(1920, 1080);
+    return true;
+  }
 };
 
 // The engine in a window under Xvfb, closed as a host closes it.

@@ -564,7 +564,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvView> view;
   std::shared_ptr<ZrvKeyboardManager> keyboardManager;
   std::shared_ptr<ZrvEventManager> eventManager;
-  // After the bus: its listeners leave the bus as it goes.
+  // The editor's transform gizmo (setupGizmo); none when headless.
   std::shared_ptr<ZrvGizmo> gizmo;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   // The engine's own listeners: the bus is the process's and outlives it.

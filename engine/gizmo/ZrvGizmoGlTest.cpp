@@ -3,10 +3,13 @@
 #include "engine/gizmo/GizmoTestFixture.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreCamera.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreViewport.h>
 #include <gtest/gtest.h>
 
 using namespace Zorvane3D;
@@ -241,4 +244,33 @@ TEST_F(GizmoGlTest, setupTwiceLeavesOneWorkingGizmo) {
   key("Esc", true);
   key("Esc", false);
   EXPECT_EQ(gizmo->getAttachedObj(), nullptr);
+}
+
+TEST_F(GizmoGlTest, theHandlesShowOnlyWhileAnObjectIsHeld) {
+  Ogre::Viewport* viewport = engine->getWindow()->getViewport(0);
+  const Ogre::ColourValue background = viewport->getBackgroundColour();
+  viewport->setBackgroundColour(Ogre::ColourValue::Black);
+  engine->setShowGridInEditMode(false);
+  auto box = cube();
+  gizmo->attach(box.get());
+  frames(3);
+  // Beside the cube, on the X axis's shaft and the Y axis's.
+  const Ogre::Vector2 onX = onGizmo(Ogre::Vector3(80, 0, 0));
+  const Ogre::Vector2 onY = onGizmo(Ogre::Vector3(0, 80, 0));
+  const auto probe = [&](const Ogre::Vector2& at) {
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(px(at.x)), static_cast<unsigned>(px(at.y)));
+  };
+  const Ogre::ColourValue red = probe(onX);
+  EXPECT_GT(red.r, 0.3f);
+  EXPECT_LT(red.g, 0.1f);
+  EXPECT_LT(red.b, 0.1f);
+  const Ogre::ColourValue green = probe(onY);
+  EXPECT_GT(green.g, 0.3f);
+  EXPECT_LT(green.r, 0.1f);
+  gizmo->detach();
+  frames(2);
+  EXPECT_LT(probe(onX).r, 0.05f);
+  EXPECT_LT(probe(onY).g, 0.05f);
+  viewport->setBackgroundColour(background);
+  engine->setShowGridInEditMode(true);
 }

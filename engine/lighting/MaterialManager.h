@@ -88,8 +88,8 @@ class MaterialManager {
   // ---- Releasing ----
   template <class ResourceManager>
   static void releaseOgreResource(const std::string& name);
-  void releaseMaterialResource(const std::string& name);
-  void releaseTextureResource(const std::string& name);
+  static void releaseMaterialResource(const std::string& name);
+  static void releaseTextureResource(const std::string& name);
   // Drops every game material with what the service made for it.
   void cleanGameMaterials();
 

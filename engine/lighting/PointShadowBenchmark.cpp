@@ -4,7 +4,7 @@
 // the bar is a frame with one shadowed light costing at most 8 times one
 // without. Needs an X display (Xvfb will do).
 // Usage: ZrvPointShadowBenchmark [frames per run]
-#include "engine/core/WindowedEngineFixture.h"
+#include "engine/core/WindowedBenchmark.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvPointLight.h"
@@ -21,7 +21,6 @@
 #include <vector>
 
 using namespace Zorvane3D;
-using namespace Zorvane3D::Testing;
 
 namespace {
 
@@ -71,22 +70,9 @@ std::shared_ptr<ZrvPointLight> shadowedLight(int index, const Ogre::Vector3& at)
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
-  try {
-    GlTestWindow::requireDisplay();
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << "\n";
-    return 1;
-  }
-  TempDir home;
-  ScopedEnv homeEnv("HOME", home.path().string());
-  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
-  TestLogManager log;
-  SizedWindowEngine engine(1280, 720);
-  engine.initApp();
-  if (!engine.getWindow()) {
-    std::cerr << "the engine did not open its window\n";
-    return 1;
-  }
+  Benchmark::WindowedEngine window;
+  if (!window.open(1280, 720)) return 1;
+  Zorvane3DEngine& engine = window.get();
   MaterialManager& materials = *engine.getMaterialManager();
   std::vector<std::shared_ptr<ZrvCube>> objects;
   objects.push_back(cube(materials, {0, -1, 0}, {1400, 2, 800}, Ogre::ColourValue(0.2f, 0.2f, 0.2f)));
@@ -116,7 +102,5 @@ int main(int argc, char** argv) {
   lights.clear();
   for (const auto& object : objects) object->clear();
   objects.clear();
-  engine.onClose();
-  engine.closeApp();
   return ratio <= 8.0 ? 0 : 2;
 }

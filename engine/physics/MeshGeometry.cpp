@@ -32,6 +32,13 @@ class TriangleReader {
     if (unusable == UnusableMeshData::Refuse) throw std::runtime_error(why);
     return false;
   }
+  // The positions with the normals and texture coordinates the data has.
+  bool appendSurface(VertexDataTriangles& read) const {
+    const char* why = nullptr;
+    if (appendSurfaceElements(read.data, read.positions, read.normals, read.textureCoordinates, &why)) return true;
+    if (unusable == UnusableMeshData::Refuse) throw std::runtime_error(why);
+    return false;
+  }
 
   // The submesh's index sequence; without an index buffer the vertices are
   // drawn in order. False when the submesh is left out.
@@ -132,7 +139,8 @@ struct SubMeshTriangles {
 // The groups of vertex data in the order submeshes first use them, and each
 // submesh's triangles in submesh order.
 std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor,
-                                            UnusableMeshData unusable, std::vector<SubMeshTriangles>& bySubMesh) {
+                                            UnusableMeshData unusable, VertexAttributes attributes,
+                                            std::vector<SubMeshTriangles>& bySubMesh) {
   const TriangleReader reader(unusable);
   std::vector<VertexDataTriangles> groups;
   enum class Shared { Unread, Placed, LeftOut } shared = Shared::Unread;
@@ -145,7 +153,10 @@ std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMes
     if (!sub.useSharedVertices || shared == Shared::Unread) {
       VertexDataTriangles read;
       read.data = vertexDataFor ? vertexDataFor(sub, s) : nullptr;
-      if (!reader.appendPositions(read.data, read.positions)) {
+      const bool usable = attributes == VertexAttributes::PositionsNormalsAndTextureCoordinates
+                              ? reader.appendSurface(read)
+                              : reader.appendPositions(read.data, read.positions);
+      if (!usable) {
         if (sub.useSharedVertices) shared = Shared::LeftOut;
         continue;
       }
@@ -170,9 +181,9 @@ std::vector<VertexDataTriangles> readGroups(const Ogre::Mesh& mesh, const SubMes
 
 std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
                                                           const SubMeshVertexSource& vertexDataFor,
-                                                          UnusableMeshData unusable) {
+                                                          UnusableMeshData unusable, VertexAttributes attributes) {
   std::vector<SubMeshTriangles> bySubMesh;
-  std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
+  std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, attributes, bySubMesh);
   for (const SubMeshTriangles& drawn : bySubMesh) {
     std::vector<std::uint32_t>& triangles = groups[drawn.group].triangles;
     triangles.insert(triangles.end(), drawn.triangles.begin(), drawn.triangles.end());
@@ -184,7 +195,8 @@ void readMeshTriangles(const Ogre::Mesh& mesh, const SubMeshVertexSource& vertex
                        const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, UnusableMeshData unusable,
                        std::vector<Ogre::Vector3>& vertices, std::vector<std::uint32_t>& indices) {
   std::vector<SubMeshTriangles> bySubMesh;
-  const std::vector<VertexDataTriangles> groups = readGroups(mesh, vertexDataFor, unusable, bySubMesh);
+  const std::vector<VertexDataTriangles> groups =
+      readGroups(mesh, vertexDataFor, unusable, VertexAttributes::Positions, bySubMesh);
   std::vector<Ogre::Vector3> readVertices;
   std::vector<std::uint32_t> bases;
   for (const VertexDataTriangles& group : groups) {

@@ -33,21 +33,31 @@ enum class UnusableMeshData {
   Skip,
 };
 
+// Whether a read also gathers what shading needs beside the positions.
+enum class VertexAttributes {
+  Positions,
+  PositionsNormalsAndTextureCoordinates,
+};
+
 // The triangles of one vertex data of a mesh: its positions as they are, and
 // three indices into them per triangle, from every submesh that draws from
-// it.
+// it. Normals (three floats) and texture coordinates (two floats, set 0)
+// hold one entry per position when asked for and present in a usable form,
+// and are empty otherwise.
 struct VertexDataTriangles {
   const Ogre::VertexData* data = nullptr;
   std::vector<Ogre::Vector3> positions;
+  std::vector<Ogre::Vector3> normals;
+  std::vector<Ogre::Vector2> textureCoordinates;
   std::vector<std::uint32_t> triangles;
 };
 
 // The mesh's triangles grouped by vertex data, in submesh order; index
 // starts are honoured, strips and fans become lists, and points and lines
 // add no triangles. Data left out by `unusable` has no group.
-std::vector<VertexDataTriangles> readTrianglesByVertexData(const Ogre::Mesh& mesh,
-                                                          const SubMeshVertexSource& vertexDataFor,
-                                                          UnusableMeshData unusable);
+std::vector<VertexDataTriangles> readTrianglesByVertexData(
+    const Ogre::Mesh& mesh, const SubMeshVertexSource& vertexDataFor, UnusableMeshData unusable,
+    VertexAttributes attributes = VertexAttributes::Positions);
 
 // Reads the triangles of a mesh: vertex positions scaled per axis, then
 // rotated, then moved, and three indices into them per triangle. Shared

@@ -127,3 +127,36 @@ TEST_F(MeshGeometryTest, aSkippingReadLeavesOutOnlyWhatItCannotUse) {
                                  UnusableMeshData::Refuse, vertices, triangles),
                std::runtime_error);
 }
+
+TEST_F(MeshGeometryTest, normalsAndTextureCoordinatesAreReadOnlyInTheFormTheyAreTrustedIn) {
+  const auto mesh = scene.makeMesh({}, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}});
+  Ogre::VertexData* data = mesh->getSubMesh(0)->vertexData;
+  // Normal and texture coordinates interleaved in a buffer of their own.
+  const float shading[] = {0, 0, 1, 0.25f, 0.5f, 0, 1, 0, 0.75f, 1, 1, 0, 0, 1, 0};
+  const auto buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+      5 * sizeof(float), 3, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
+  buffer->writeData(0, sizeof(shading), shading);
+  data->vertexBufferBinding->setBinding(1, buffer);
+  data->vertexDeclaration->addElement(1, 0, Ogre::VET_FLOAT3, Ogre::VES_NORMAL);
+  data->vertexDeclaration->addElement(1, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+  const auto read = [&mesh](VertexAttributes attributes) {
+    return readTrianglesByVertexData(
+        *mesh, [&mesh](const Ogre::SubMesh& sub, unsigned short) { return meshVertexData(*mesh, sub); },
+        UnusableMeshData::Refuse, attributes);
+  };
+
+  const VertexDataTriangles full = read(VertexAttributes::PositionsNormalsAndTextureCoordinates).front();
+  EXPECT_THAT(full.normals, ElementsAre(V(0, 0, 1), V(0, 1, 0), V(1, 0, 0)));
+  EXPECT_THAT(full.textureCoordinates,
+              ElementsAre(Ogre::Vector2(0.25f, 0.5f), Ogre::Vector2(0.75f, 1), Ogre::Vector2(1, 0)));
+  EXPECT_TRUE(read(VertexAttributes::Positions).front().normals.empty()) << "only when asked for";
+
+  // Packed normals and coordinates reaching past the vertex are left out;
+  // the positions still serve.
+  data->vertexDeclaration->modifyElement(1, 1, 0, Ogre::VET_UBYTE4_NORM, Ogre::VES_NORMAL);
+  data->vertexDeclaration->modifyElement(2, 1, 16, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+  const VertexDataTriangles packed = read(VertexAttributes::PositionsNormalsAndTextureCoordinates).front();
+  EXPECT_EQ(packed.positions.size(), 3u);
+  EXPECT_TRUE(packed.normals.empty());
+  EXPECT_TRUE(packed.textureCoordinates.empty());
+}

@@ -32,6 +32,16 @@ const char* locateFloat3Element(const Ogre::VertexData* data, Ogre::VertexElemen
 bool appendFloat3Elements(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic,
                           std::vector<Ogre::Vector3>& out, const char** why = nullptr);
 
+// Appends every vertex's position, and its normal (three floats) and
+// texture coordinates (set 0, two floats) where the data has them in that
+// form, locking each buffer once: a buffer the renderer draws from may cost
+// a wait on every lock. False (nothing appended) when the positions cannot
+// be used, with `why` set; unusable normals or texture coordinates are left
+// out.
+bool appendSurfaceElements(const Ogre::VertexData* data, std::vector<Ogre::Vector3>& positions,
+                           std::vector<Ogre::Vector3>& normals, std::vector<Ogre::Vector2>& textureCoordinates,
+                           const char** why = nullptr);
+
 // Reads or writes one vertex's element; false when the element cannot be
 // used or the index lies outside the data.
 bool readFloat3Element(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic, std::size_t vertex,

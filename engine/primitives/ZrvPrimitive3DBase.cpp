@@ -2,6 +2,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/scene/IndexWidth.h"
 
 #include <OgreEntity.h>
 #include <OgreManualObject.h>
@@ -25,9 +26,6 @@ namespace {
 constexpr float kMinimumSize = 0.001f;
 // Every light may reach the entity until the object's light mask is applied.
 constexpr Ogre::uint32 kAllLights = 0x7FFFFFFF;
-// GL treats the 16-bit index 0xFFFF as a primitive restart: from that many
-// vertices on, indices are 32-bit.
-constexpr std::size_t kFirstRestartIndex = 0xFFFF;
 
 }  // namespace
 
@@ -66,7 +64,8 @@ bool ZrvPrimitive3DBase::beginMesh(std::size_t vertexCount, std::size_t indexCou
   manualObject->estimateVertexCount(vertexCount);
   manualObject->estimateIndexCount(indexCount);
   manualObject->begin(sectionMaterialName(), Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
-  if (vertexCount >= kFirstRestartIndex) manualObject->getSections().back()->set32BitIndices(true);
+  // The ManualObject itself widens only past index 65535.
+  if (vertexCount > 0 && needs32BitIndices(vertexCount - 1)) manualObject->getSections().back()->set32BitIndices(true);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <OgreMesh.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,4 +186,24 @@ TEST_F(PrimitiveMeshTest, aMeshTooLargeForSixteenBitIndicesTakesThirtyTwo) {
   EXPECT_EQ(mesh.positions.size(), 136806u);
   EXPECT_FALSE(mesh.sixteenBitIndices);
   EXPECT_GT(mesh.signedVolume(), 0.0);
+}
+
+TEST_F(PrimitiveMeshTest, theIndexWidthFollowsTheLargestIndexAroundTheRestartIndex) {
+  // 0xFFFF restarts a 16-bit primitive under GL, so the vertex it would name
+  // needs 32-bit indices; the index below it still fits.
+  struct Case {
+    int segmentsW;
+    int segmentsH;
+    std::size_t vertices;
+    bool sixteenBit;
+  };
+  const Case cases[] = {{254, 256, 65535, true}, {255, 255, 65536, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    const auto plane = std::make_shared<ZrvPlanePrimitive>(100, 100, c.segmentsW, c.segmentsH);
+    const ShapeGeometry mesh = ShapeGeometry::of(*plane);
+    ASSERT_EQ(mesh.positions.size(), c.vertices);
+    EXPECT_EQ(*std::max_element(mesh.indices.begin(), mesh.indices.end()), c.vertices - 1);
+    EXPECT_EQ(mesh.sixteenBitIndices, c.sixteenBit);
+  }
 }

@@ -1,9 +1,14 @@
-// Games whose documents place shapes and groups, played on the headless
-// timed engine with the shipped schema.
+// Games whose documents place shapes, groups, merges and labels, played on
+// the headless timed engine with the shipped schema.
+#include "engine/app/ZrvEventManager.h"
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/scene/ZrvLabel3D.h"
+#include "engine/scene/ZrvMerge.h"
 
+#include <OgreEntity.h>
 #include <OgreMaterialManager.h>
+#include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -100,4 +105,48 @@ TEST_F(SceneObjectsPlayTest, playAndStopCyclesWithShapesGroupsAndMouseCallbacksL
     engine->resetLuaState();
   }
   EXPECT_EQ(logCount("Lua Error"), 0);
+}
+
+TEST_F(SceneObjectsPlayTest, aMergeOfTwoCubesOfOneMaterialDrawsThemAsOneBucketAndKeepsTheirColliders) {
+  playDocument(R"(<Merge name="Batch">
+      <Cube name="Solid"/>
+      <Cube name="Passable" x="200" collision="0"/>
+    </Merge>)");
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  const auto* merge = dynamic_cast<const ZrvMerge*>(engine->getModelByName("Batch"));
+  ASSERT_NE(merge, nullptr);
+  EXPECT_TRUE(merge->isMerged());
+  int bucketEntities = 0;
+  for (const auto& [name, movable] : engine->getSceneManager()->getMovableObjects("Entity")) {
+    if (name.rfind("ZrvMerge_", 0) == 0) ++bucketEntities;
+  }
+  EXPECT_EQ(bucketEntities, 1);
+  ZrvBase3D* solid = engine->getModelByName("Solid");
+  ZrvBase3D* passable = engine->getModelByName("Passable");
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(passable, nullptr);
+  EXPECT_NE(solid->getRigidBody(), nullptr) << "no collision attribute: the collider comes back";
+  EXPECT_EQ(passable->getRigidBody(), nullptr) << "collision 0: none";
+  for (const ZrvBase3D* piece : {solid, passable}) EXPECT_FALSE(piece->getEntity()->getVisible());
+  stopGame();
+}
+
+TEST_F(SceneObjectsPlayTest, aDocumentLabelGetsItsTextAndColours) {
+  playDocument(R"(<Label3D name="Sign" text="Hello" textColor="0xFF0000" bgColor="0x0000FF" glowColor="#00FF00"
+    bold="1" width="150" x="10"/>)");
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  auto* label = dynamic_cast<ZrvLabel3D*>(engine->getModelByName("Sign"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getText(), "Hello");
+  EXPECT_EQ(label->getTextColor(), 0xFF0000u);
+  EXPECT_EQ(label->getBgColor(), 0x0000FFu);
+  EXPECT_TRUE(label->getHasGlow());
+  EXPECT_EQ(label->getGlowColor(), 0u);
+  EXPECT_TRUE(label->getBold());
+  EXPECT_EQ(label->getLabelWidth(), 150.0f);
+  EXPECT_TRUE(label->isBillboardCreated());
+  const int listener = label->getFrameListenerId();
+  stopGame();
+  EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, listener))
+      << "the label's frame listener went with the game";
 }

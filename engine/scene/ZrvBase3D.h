@@ -359,6 +359,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   virtual float getOffsetU() { return offsetU; }
   virtual float getOffsetV() { return offsetV; }
   void setKeepTextureV(bool value) { keepTextureV = value; }
+  bool getKeepTextureV() const { return keepTextureV; }
 
   // Two-sided drawing; both reach the children.
   virtual void setBothSides(int value);
@@ -518,6 +519,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // gizmo's.
   void onEditorMousePressed(const ZrvMouseEvent& event);
   void onEditorMouseReleased(const ZrvMouseEvent& event);
+
+  // Set by a merge that hid the entity and draws its geometry instead.
+  void setMergeHidden(bool value) { mergeHidden = value; }
+  bool isMergeHidden() const { return mergeHidden; }
 
   bool isInitialised() const { return initialised; }
   bool isCleared() const { return cleared; }
@@ -744,6 +749,8 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   float offsetU = 0.0f;
   float offsetV = 0.0f;
   bool keepTextureV = false;
+  // A merge draws this object's geometry in its place.
+  bool mergeHidden = false;
   std::string pendingMaterialName;
   int materialListenerId = -1;
   // Listeners whose material came; the bus drops them at the frame's end.

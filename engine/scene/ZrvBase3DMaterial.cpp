@@ -208,7 +208,7 @@ void ZrvBase3D::stopListeningForMaterial() {
 void ZrvBase3D::updateMaterialProperties() {
   if (!entity) return;
   if (visibility && alpha > 0.001f) {
-    entity->setVisible(true);
+    entity->setVisible(!mergeHidden);
     applyResolvedMaterial();
     applyUvAndCullToAllPasses();
   } else {

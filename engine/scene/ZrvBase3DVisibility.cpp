@@ -6,13 +6,35 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Zorvane3D {
 
+namespace {
+
+// Showing a node shows everything below it, but a merge draws the pieces it
+// merged: their own entities stay hidden. Iterative: documents nest deeply.
+void keepMergedPiecesHidden(const Ogre::Node& top) {
+  std::vector<const Ogre::Node*> pending{&top};
+  while (!pending.empty()) {
+    const Ogre::Node* at = pending.back();
+    pending.pop_back();
+    for (const Ogre::Node* child : at->getChildren()) pending.push_back(child);
+    ZrvBase3D* object = ZrvBase3D::fromNode(at);
+    if (object && object->getNode() == at && object->isMergeHidden() && object->getEntity()) {
+      object->getEntity()->setVisible(false);
+    }
+  }
+}
+
+}  // namespace
+
 void ZrvBase3D::setVisibility(int value) {
   visibility = value != 0;
-  if (entity) entity->setVisible(visibility);
-  if (node) node->setVisible(visibility, true);
+  if (node) {
+    node->setVisible(visibility, true);
+    if (visibility) keepMergedPiecesHidden(*node);
+  }
   // The copy keeps every child alive through its call.
   for (const auto& child : getChilds()) {
     if (child) child->setVisibility(value);
@@ -27,7 +49,7 @@ void ZrvBase3D::setVisible(float value) {
 bool ZrvBase3D::updateEntityVisibility() {
   if (!entity) return false;
   const bool shown = visibility && alpha > 0.001f;
-  entity->setVisible(shown);
+  entity->setVisible(shown && !mergeHidden);
   return shown;
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/WindowedEngineFixture.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace Zorvane3D::Benchmark {
+
+// The whole engine in a window of the given size under an X display (Xvfb
+// will do), with its settings and caches in a home of its own, closed as a
+// host closes it.
+class WindowedEngine {
+ public:
+  // False, with the reason on standard error, when there is no display or
+  // the window does not open.
+  bool open(int width, int height) {
+    try {
+      Testing::GlTestWindow::requireDisplay();
+    } catch (const std::exception& error) {
+      std::cerr << error.what() << "\n";
+      return false;
+    }
+    engine = std::make_unique<SizedEngine>(width, height);
+    engine->initApp();
+    if (engine->getWindow()) return true;
+    std::cerr << "the engine did not open its window\n";
+    return false;
+  }
+  ~WindowedEngine() {
+    if (!engine) return;
+    engine->onClose();
+    engine->closeApp();
+  }
+  Zorvane3DEngine& get() { return *engine; }
+
+ private:
+  class SizedEngine : public Zorvane3DEngine {
+   public:
+    SizedEngine(int width, int height) : Zorvane3DEngine("Zorvane3D"), width(width), height(height) {}
+    bool oneTimeConfig() override {
+      if (!Zorvane3DEngine::oneTimeConfig()) return false;
+      setupWindowSize(width, height);
+      return true;
+    }
+
+   private:
+    int width;
+    int height;
+  };
+
+  Testing::TempDir home;
+  Testing::ScopedEnv homeEnv{"HOME", home.path().string()};
+  Testing::ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  Testing::TestLogManager log;
+  std::unique_ptr<SizedEngine> engine;
+};
+
+}  // namespace Zorvane3D::Benchmark

@@ -1,0 +1,75 @@
+// The 3D label's quad: a rectangle at the node's world position, turned
+// towards the camera and rebuilt every frame.
+#include "engine/scene/ZrvLabel3D.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+
+#include <OgreCamera.h>
+#include <OgreManualObject.h>
+#include <OgreMaterial.h>
+#include <OgreMatrix4.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr float kTiny = 0.000001f;
+
+}  // namespace
+
+void ZrvLabel3D::updateBillboardGeometry() {
+  if (!manualObject || !node || !material || !engine) return;
+  const Ogre::Camera* camera = engine->getCamera();
+  if (!camera) return;
+  manualObject->clear();
+  manualObject->setVisible(visibility);
+  if (text.empty()) return;
+  const float width = std::fabs(node->_getDerivedScale().x) * labelWidth;
+  const float height = aspectRatio * width;
+  if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(height) || !visibility) return;
+
+  // With the Z-axis flip the camera shows the world mirrored in z = 0 (its
+  // derived pose is the mirrored one). The quad is laid out in the mirrored
+  // world, before the camera's real pose, and mirrored back, so that its
+  // text reads left to right from every side.
+  const Ogre::Affine3 mirror = camera->isReflected() ? camera->getReflectionMatrix() : Ogre::Affine3::IDENTITY;
+  const Ogre::Matrix3 mirrorAxes = mirror.linear();
+  const Ogre::Quaternion& cameraTurn = camera->getRealOrientation();
+  const Ogre::Vector3 position = mirror * node->_getDerivedPosition();
+  Ogre::Vector3 towardCamera = camera->getRealPosition() - position;
+  if (towardCamera.squaredLength() < kTiny) towardCamera = -(cameraTurn * Ogre::Vector3::NEGATIVE_UNIT_Z);
+  if (towardCamera.length() > 0.0f) towardCamera.normalise();
+  Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(towardCamera);
+  if (right.squaredLength() < kTiny) right = cameraTurn * Ogre::Vector3::UNIT_X;
+  right.normalise();
+  Ogre::Vector3 up = towardCamera.crossProduct(right);
+  up.normalise();
+
+  const Ogre::Vector3 halfRight = mirrorAxes * (right * (0.5f * width));
+  const Ogre::Vector3 halfUp = mirrorAxes * (up * (0.5f * height));
+  const Ogre::Vector3 centre = mirror * position;
+  const Ogre::Vector3 normal = mirrorAxes * towardCamera;
+  manualObject->begin(material->getName(), Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
+  // The image's left edge (u = 0) on the camera's left.
+  const struct {
+    Ogre::Vector3 at;
+    float u;
+    float v;
+  } corners[4] = {{centre - halfRight + halfUp, 0.0f, 0.0f},
+                  {centre + halfRight + halfUp, uMax, 0.0f},
+                  {centre - halfRight - halfUp, 0.0f, vMax},
+                  {centre + halfRight - halfUp, uMax, vMax}};
+  for (const auto& corner : corners) {
+    manualObject->position(corner.at);
+    manualObject->normal(normal);
+    manualObject->textureCoord(corner.u, corner.v);
+  }
+  manualObject->triangle(0, 2, 1);
+  manualObject->triangle(1, 2, 3);
+  manualObject->end();
+}
+
+}  // namespace Zorvane3D
