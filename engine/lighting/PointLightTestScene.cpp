@@ -1,6 +1,6 @@
 #include "engine/lighting/PointLightTestScene.h"
 
-#include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/LitBox.h"
 #include "testing/GlTestWindow.h"
 
 #include <OgreCamera.h>
@@ -21,16 +21,8 @@ void PointLightSceneTest::TearDown() {
 
 std::shared_ptr<ZrvCube> PointLightSceneTest::box(const Ogre::Vector3& centre, const Ogre::Vector3& size,
                                                   const Ogre::ColourValue& colour) {
-  auto object = std::make_shared<ZrvCube>();
-  object->setWidth(size.x);
-  object->setHeight(size.y);
-  object->setDepth(size.z);
-  object->init();
-  object->addToScene(nullptr);
-  object->setTexture(engine->getMaterialManager()->generateColorMaterial(colour, false, true, false, true));
-  object->setPosition(centre);
-  boxes.push_back(object);
-  return object;
+  boxes.push_back(makeLitBox(*engine->getMaterialManager(), centre, size, colour));
+  return boxes.back();
 }
 
 std::shared_ptr<ZrvPointLight> PointLightSceneTest::pointLight(const std::string& name, const Ogre::Vector3& position,

@@ -5,7 +5,7 @@
 // without. Needs an X display (Xvfb will do).
 // Usage: ZrvPointShadowBenchmark [frames per run]
 #include "engine/core/WindowedBenchmark.h"
-#include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/LitBox.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/primitives/ZrvCube.h"
@@ -38,19 +38,6 @@ double medianFrameMs(Zorvane3DEngine& engine, int frames) {
   return times[times.size() / 2];
 }
 
-std::shared_ptr<ZrvCube> cube(MaterialManager& materials, const Ogre::Vector3& at, const Ogre::Vector3& size,
-                              const Ogre::ColourValue& colour) {
-  auto made = std::make_shared<ZrvCube>();
-  made->setWidth(size.x);
-  made->setHeight(size.y);
-  made->setDepth(size.z);
-  made->init();
-  made->addToScene(nullptr);
-  made->setTexture(materials.generateColorMaterial(colour, false, true, false, true));
-  made->setPosition(at);
-  return made;
-}
-
 std::shared_ptr<ZrvPointLight> shadowedLight(int index, const Ogre::Vector3& at) {
   auto light = std::make_shared<ZrvPointLight>();
   light->setName("lamp" + std::to_string(index));
@@ -75,11 +62,11 @@ int main(int argc, char** argv) {
   Zorvane3DEngine& engine = window.get();
   MaterialManager& materials = *engine.getMaterialManager();
   std::vector<std::shared_ptr<ZrvCube>> objects;
-  objects.push_back(cube(materials, {0, -1, 0}, {1400, 2, 800}, Ogre::ColourValue(0.2f, 0.2f, 0.2f)));
+  objects.push_back(makeLitBox(materials, {0, -1, 0}, {1400, 2, 800}, Ogre::ColourValue(0.2f, 0.2f, 0.2f)));
   for (int index = 0; objects.size() < 200; ++index) {
     const float x = -570.0f + 60.0f * static_cast<float>(index % 20);
     const float z = -270.0f + 60.0f * static_cast<float>(index / 20);
-    objects.push_back(cube(materials, {x, 15, z}, {30, 30, 30}, Ogre::ColourValue(0.1f * (index % 10), 0.3f, 0.5f)));
+    objects.push_back(makeLitBox(materials, {x, 15, z}, {30, 30, 30}, Ogre::ColourValue(0.1f * (index % 10), 0.3f, 0.5f)));
   }
   engine.getCamNode()->setPosition(0, 600, 900);
   engine.getCamNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
