@@ -3,7 +3,9 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
+#include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvPointLight.h"
+#include "engine/lighting/ZrvSpotLight.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -52,6 +54,8 @@ void EngineCommands::initLua() {
   ZrvSoundManager::initLua(L);
   ZrvLoadSound::initLua(L);
   ZrvPlaySound::initLua(L);
+  ZrvDirectionalLight::initLua(L);
+  ZrvSpotLight::initLua(L);
   if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager.get());
 }
 

@@ -5,13 +5,11 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/lighting/ZrvLightBase.h"
+#include "engine/lighting/ZrvShadowManager.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
-#include <OgreShaderExIntegratedPSSM3.h>
-#include <OgreShaderGenerator.h>
-#include <OgreShaderRenderState.h>
 
 #include <algorithm>
 #include <exception>
@@ -20,31 +18,7 @@ namespace Zorvane3D {
 
 namespace {
 
-const std::string& kShaderScheme = Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME;
-
 std::size_t slot(ZrvLightKind kind) { return static_cast<std::size_t>(kind); }
-
-// Scene-wide texture shadows off and the shader generator's shadow stage
-// gone; what fails is left as it is.
-void turnOffSceneShadows(Ogre::SceneManager* sceneManager) {
-  try {
-    if (sceneManager && sceneManager->getShadowTechnique() != Ogre::SHADOWTYPE_NONE) {
-      sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
-    }
-    auto* generator = Ogre::RTShader::ShaderGenerator::getSingletonPtr();
-    if (!generator || !generator->hasRenderState(kShaderScheme)) return;
-    Ogre::RTShader::RenderState* state = generator->getRenderState(kShaderScheme);
-    const auto& stages = state->getSubRenderStates();
-    const auto pssm = std::find_if(stages.begin(), stages.end(), [](Ogre::RTShader::SubRenderState* stage) {
-      return stage->getType() == Ogre::RTShader::IntegratedPSSM3::Type;
-    });
-    if (pssm != stages.end()) state->removeSubRenderState(*pssm);
-    generator->flushShaderCache();
-    generator->invalidateScheme(kShaderScheme);
-  } catch (...) {
-    // Shadows that cannot be turned off go with the scene.
-  }
-}
 
 }  // namespace
 
@@ -192,7 +166,7 @@ std::string ZrvLightManager::getNextLightName(const std::string& base) {
 void ZrvLightManager::clear() {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   Ogre::SceneManager* sceneManager = engine ? engine->getSceneManager() : nullptr;
-  turnOffSceneShadows(sceneManager);
+  ZrvShadowManager::getInstance()->releaseAllTextureShadows();
 
   // Lights clear themselves, so one that Lua keeps alive no longer points
   // at an OGRE light destroyed here; their by-kind unregistrations find

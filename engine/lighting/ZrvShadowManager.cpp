@@ -51,6 +51,7 @@ void ZrvShadowManager::setShadowDistance(float distance) {
 }
 
 void ZrvShadowManager::notifySettingsChanged() {
+  ++settingsGeneration;
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   const Ogre::SceneManager* sceneManager = engine ? engine->getSceneManager() : nullptr;
   // Without shadows yet, the next light that sets them up reads the values.

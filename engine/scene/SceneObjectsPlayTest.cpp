@@ -1,7 +1,7 @@
 // Games whose documents place shapes, groups, merges and labels, played on
 // the headless timed engine with the shipped schema.
 #include "engine/app/ZrvEventManager.h"
-#include "engine/core/SchemaEngineFixture.h"
+#include "engine/core/PlayDocumentFixture.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
@@ -11,7 +11,6 @@
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,41 +19,12 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class SceneObjectsPlayTest : public SchemaEngineTest {
+class SceneObjectsPlayTest : public PlayDocumentTest {
  protected:
   void SetUp() override {
-    SchemaEngineTest::SetUp();
+    PlayDocumentTest::SetUp();
     Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
   }
-  void playDocument(const std::string& body) {
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    ::testing::internal::CaptureStdout();
-    engine->play();
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-    printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
-  // Lua errors printed while the game loaded, but those of the multiplayer
-  // session's object calls, which the session binds for itself.
-  std::vector<std::string> luaErrors() const {
-    std::vector<std::string> errors;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") == std::string::npos) continue;
-      if (line.find("'setObjectGuid'") != std::string::npos || line.find("'setObjectPlayerGuid'") != std::string::npos) {
-        continue;
-      }
-      errors.push_back(line);
-    }
-    return errors;
-  }
-  void stopGame() {
-    engine->stop(nullptr);
-    for (int index = 0; index < 5; ++index) frame();
-  }
-
-  std::string printed;
 };
 
 }  // namespace
