@@ -1,5 +1,6 @@
 #include "engine/lighting/PointLightTestScene.h"
 
+#include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/shaders/RTShaderPointLightShadow.h"
 
@@ -93,4 +94,22 @@ TEST_F(PointLightGlTest, aCasterShadowsTheWallBehindItOnEverySideWithTheZFlipOnA
       boxes.clear();
     }
   }
+}
+
+TEST_F(PointLightGlTest, aPointLightAddsItsLightToASunsThatCastsShadows) {
+  // OGRE's lights reach the document's objects: those with an id.
+  box({0, -1, 0}, {3000, 2, 3000}, Ogre::ColourValue(0.5f, 0.5f, 0.5f))->setXmlId(1);
+  auto sun = std::make_shared<ZrvDirectionalLight>();
+  sun->setRotationX(90);
+  sun->setDiffuse(0.3f);
+  sun->setAmbient(0);
+  sun->setCastShadows(1);
+  sun->setEffectAllMaterials(1);
+  sun->setGizmoEnabled(0);
+  sun->addToScene(nullptr);
+  look({0, 900, 0}, Ogre::Vector3::NEGATIVE_UNIT_Y);
+  const float sunAlone = grey(probe({0, 0, 0}));
+  EXPECT_GT(sunAlone, 0.05f) << "the sun shines";
+  pointLight("lamp", {0, 275, 0});
+  EXPECT_NEAR(grey(probe({0, 0, 0})) - sunAlone, 0.5f, 0.04f) << "the lamp's half light on top";
 }
