@@ -45,4 +45,16 @@ bool projectToWindow(const Ogre::Camera& camera, const Ogre::Vector3& point, Ogr
   return true;
 }
 
+PointProjector::PointProjector(const Ogre::Camera& camera, const Ogre::Affine3& model)
+    : viewport(usableViewport(camera)),
+      toClip(camera.getProjectionMatrixWithRSDepth() * camera.getViewMatrix() * static_cast<const Ogre::Matrix4&>(model)) {}
+
+bool PointProjector::toWindow(const Ogre::Vector3& point, Ogre::Vector2& pixel) const {
+  if (!viewport) return false;
+  const Ogre::Vector4 clip = toClip * Ogre::Vector4(point, 1.0f);
+  if (!(clip.w > 0.0f)) return false;
+  pixel = viewportToWindow(*viewport, (clip.x / clip.w + 1.0f) * 0.5f, (1.0f - clip.y / clip.w) * 0.5f);
+  return true;
+}
+
 }  // namespace Zorvane3D::ScreenMapping

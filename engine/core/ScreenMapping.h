@@ -1,5 +1,6 @@
 #pragma once
 
+#include <OgreMatrix4.h>
 #include <OgrePrerequisites.h>
 #include <OgreRay.h>
 #include <OgreVector.h>
@@ -20,5 +21,20 @@ bool windowRay(const Ogre::Camera& camera, float x, float y, Ogre::Ray& ray);
 // Where a world point shows, in window pixels, through the camera's
 // projection (render-system depth) and view; false without a viewport.
 bool projectToWindow(const Ogre::Camera& camera, const Ogre::Vector3& point, Ogre::Vector2& pixel);
+
+// Many points of one space through one camera, with the matrices multiplied
+// once: `model` takes the points to world space.
+class PointProjector {
+ public:
+  PointProjector(const Ogre::Camera& camera, const Ogre::Affine3& model);
+  // Where the point shows, in window pixels; false for a point at or behind
+  // the eye plane (clip w <= 0), which the division would mirror onto the
+  // screen, and without a viewport.
+  bool toWindow(const Ogre::Vector3& point, Ogre::Vector2& pixel) const;
+
+ private:
+  const Ogre::Viewport* viewport = nullptr;
+  Ogre::Matrix4 toClip = Ogre::Matrix4::IDENTITY;
+};
 
 }  // namespace Zorvane3D::ScreenMapping

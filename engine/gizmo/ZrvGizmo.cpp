@@ -10,9 +10,13 @@
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/GizmoGeometry.h"
+#include "engine/gizmo/VertexPositionCache.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvPlane.h"
+#include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvPointLine3D.h"
 
@@ -32,10 +36,13 @@ constexpr float kGizmoScale = 0.1f;
 
 }  // namespace
 
-ZrvGizmo::ZrvGizmo() : ZrvBase3D("") {
+ZrvGizmo::ZrvGizmo() : ZrvBase3D(""), vertexCache(std::make_unique<VertexPositionCache>()) {
   initEvents();
   buildMoveGizmo();
   buildRotateGizmo();
+  buildScaleGizmo();
+  buildSmartCopyGizmo();
+  buildVertexGizmoExtras();
   setGizmoType(GizmoType::Move);
   setVisibility(0);
   node->setScale(kGizmoScale, kGizmoScale, kGizmoScale);
@@ -133,6 +140,7 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
 }
 
 void ZrvGizmo::detach() {
+  detachVertexListeners();
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
   setVisibility(0);
@@ -160,10 +168,17 @@ void ZrvGizmo::removeModeHandles() {
   for (const auto& axis : moveAxes) removeChild(axis);
   for (const auto& plane : movePlanes) removeChild(plane);
   for (const auto& ring : rotationRings) removeChild(ring);
+  for (const auto& axis : scaleAxes) removeChild(axis);
+  for (const auto& plane : scalePlanes) removeChild(plane);
+  removeChild(uniformScaleCube);
+  for (const auto& arrow : copyArrows) removeChild(arrow);
 }
 
 void ZrvGizmo::show() {
   removeModeHandles();
+  hideVertexMarkers();
+  hoveredVertices.clear();
+  selectedVertices.clear();
   const ZrvBase3D* object = getAttachedObj();
   if (gizmoType == GizmoType::Rotate && object && !object->isRotationSupported()) gizmoType = GizmoType::Move;
   if (gizmoType == GizmoType::Scale && object && !object->isScaleSupported()) gizmoType = GizmoType::Move;
@@ -175,14 +190,24 @@ void ZrvGizmo::show() {
     case GizmoType::Rotate:
       for (const auto& ring : rotationRings) addChild(ring);
       break;
+    case GizmoType::Scale:
+      for (const auto& axis : scaleAxes) addChild(axis);
+      for (const auto& plane : scalePlanes) addChild(plane);
+      addChild(uniformScaleCube);
+      break;
+    case GizmoType::Copy:
+    case GizmoType::SmartCopy:
+      for (const auto& arrow : copyArrows) addChild(arrow);
+      placeCopyArrows();
+      break;
     case GizmoType::Vertex:
       for (const auto& axis : moveAxes) addChild(axis);
-      break;
-    default:
-      // Scale, copy and vertex handles come with their own builders.
+      attachVertexListeners();
       break;
   }
   setVisibility(1);
+  // Showing the gizmo shows its children: the vertex marks wait for a hover.
+  hideVertexMarkers();
 }
 
 void ZrvGizmo::hide() {
@@ -195,19 +220,30 @@ void ZrvGizmo::clear() {
   finishEditGroup();
   activeElement = GizmoActiveElement::None;
   mouseDown = false;
+  finishVertexDrag();
+  detachVertexListeners();
   if (const auto object = attachedObj.lock()) object->setGizmoSelected(false);
   attachedObj.reset();
   removeKeyListeners();
   for (const auto& axis : moveAxes) axis->clear();
   for (const auto& plane : movePlanes) plane->clear();
   for (const auto& ring : rotationRings) ring->clear();
+  for (const auto& axis : scaleAxes) axis->clear();
+  for (const auto& plane : scalePlanes) plane->clear();
+  uniformScaleCube->clear();
+  for (const auto& arrow : copyArrows) arrow->clear();
+  vertexMarker->clear();
+  vertexNormalLine->clear();
   ZrvBase3D::clear();
 }
 
 void ZrvGizmo::update() {
   const auto object = attachedObj.lock();
   if (!object || !engine || !engine->getCamNode() || !engine->getCamera()) return;
-  const Ogre::Vector3 target = object->getGizmoWorldPosition();
+  Ogre::Vector3 target = object->getGizmoWorldPosition();
+  // In vertex mode the gizmo stands at the selected vertices.
+  if (gizmoType == GizmoType::Vertex) getPickedVerticesCentroid(target);
+  if (gizmoType == GizmoType::Copy || gizmoType == GizmoType::SmartCopy) placeCopyArrows();
   // The camera's own world position: its node may hang under another.
   Ogre::Vector3 eye = engine->getCamera()->getDerivedPosition();
   const bool flip = engine->getEnableZAxisFlip();
@@ -280,6 +316,23 @@ std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
   return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
 }
 
+std::shared_ptr<ZrvPointLine3D> ZrvGizmo::makeAxisHandle(int axis, bool cubeTip) const {
+  // A line runs along its own +X: Y and Z are turned onto it.
+  const Ogre::Vector3 rotation[3] = {{0, 0, 0}, {0, 0, 90}, {0, -90, 0}};
+  return std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, rotation[axis], GizmoGeometry::kAxisColour[axis],
+                                          2.0f, true, cubeTip);
+}
+
+std::shared_ptr<ZrvPlane> ZrvGizmo::makePlaneHandle(int plane) const {
+  const Ogre::Vector3 position[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
+  const Ogre::Vector3 rotation[3] = {{90, 0, 0}, {0, 0, 0}, {-90, 90, 0}};
+  auto handle = std::make_shared<ZrvPlane>(30.0f, 30.0f, 1u, 1u, true);
+  handle->setPosition(position[plane]);
+  handle->setRotation(rotation[plane]);
+  handle->setTexture(colourMaterial(GizmoGeometry::kPlaneColour[plane]));
+  return handle;
+}
+
 void ZrvGizmo::addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
                          MouseCallback press, MouseCallback release, MouseCallback move) {
   handle.setName(handleName);
@@ -303,6 +356,7 @@ void ZrvGizmo::startDrag(GizmoActiveElement element) {
 }
 
 void ZrvGizmo::endDrag() {
+  finishVertexDrag();
   activeElement = GizmoActiveElement::None;
   mouseDown = false;
   scheduleEditGroupEnd();

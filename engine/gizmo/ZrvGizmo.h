@@ -8,30 +8,39 @@
 #include <OgreVector.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct lua_State;
 
 namespace Zorvane3D {
 
+class VertexPositionCache;
+class ZrvCube;
 class ZrvKeyboard;
 class ZrvMouseEvent;
 class ZrvPlane;
 class ZrvPointLine3D;
 class ZrvSourceFiles;
+class ZrvSphere;
 class ZrvTorus;
 
 // The editor's transform gizmo, one per engine. It attaches to at most one
 // scene object, follows it every frame at one size on screen (always 50
 // units in front of the camera, node scale 0.1) and turns left-button drags
-// on its handles into moves and turns of the object. Each drag step changes
-// the object's node and writes its document element at once; one drag is
-// one undo step. The engine enables it only in edit mode.
+// on its handles into moves, turns and scales of the object, or in vertex
+// mode into moves of the vertices picked under the pointer. Each drag step
+// changes the object's node (or mesh) and writes its document element at
+// once; one drag is one undo step. The engine enables it only in edit mode.
 //
-// Attaching fires event 15 (ZrvGizmoEvent), detaching event 16. The gizmo
-// holds its object weakly: an object that goes away is simply no longer
-// attached.
+// Attaching fires event 15 (ZrvGizmoEvent), detaching event 16, a copy
+// arrow event 17 (ZrvGizmoCopyEvent) and every vertex drag step event 18
+// (ZrvGizmoVertexEvent). The gizmo holds its object weakly: an object that
+// goes away is simply no longer attached.
 class ZrvGizmo : public ZrvBase3D {
  public:
+  using VertexId = std::pair<int, int>;  // (submesh index, vertex index)
+
   ZrvGizmo();
   // Takes the gizmo's key listeners off the bus; the handles' listeners go
   // with the handles.
@@ -101,6 +110,31 @@ class ZrvGizmo : public ZrvBase3D {
   const std::shared_ptr<ZrvTorus>& getRotationRing(int axis) const { return rotationRings[axis]; }
   // The screen direction of the ring drag in progress.
   Ogre::Vector2 getRotationScreenDir() const { return rotationScreenDir; }
+  const std::shared_ptr<ZrvPointLine3D>& getScaleAxis(int axis) const { return scaleAxes[axis]; }
+  const std::shared_ptr<ZrvPlane>& getScalePlane(int plane) const { return scalePlanes[plane]; }
+  const std::shared_ptr<ZrvCube>& getUniformScaleCube() const { return uniformScaleCube; }
+  // In the order +X, -X, +Y, -Y, +Z, -Z.
+  const std::shared_ptr<ZrvPointLine3D>& getCopyArrow(int arrow) const { return copyArrows[arrow]; }
+  const std::shared_ptr<ZrvSphere>& getVertexMarker() const { return vertexMarker; }
+  const std::shared_ptr<ZrvPointLine3D>& getVertexNormalLine() const { return vertexNormalLine; }
+
+  // ---- Vertex mode ----
+  // The vertex group under the pointer, and the vertices a left press over
+  // the object selected from it; the gizmo stands at their centroid.
+  const std::vector<VertexId>& getHoveredVertices() const { return hoveredVertices; }
+  const std::vector<VertexId>& getSelectedVertices() const { return selectedVertices; }
+  bool getPickedVerticesCentroid(Ogre::Vector3& out) const;
+  // The vertex nearest the window pixel within 20 pixels, ties going to the
+  // lower submesh, then the lower vertex; vertices behind the camera never
+  // count.
+  bool findClosestVertexToScreen(const Ogre::Vector2& screenPoint, int& submesh, int& vertex,
+                                 Ogre::Vector3& localPosition);
+  // Every vertex within 0.01 local units of the position.
+  void collectCoLocatedVertices(const Ogre::Vector3& localPosition, std::vector<VertexId>& out);
+  void updateVertexHover(const Ogre::Vector2& screenPoint);
+  // Moves the selected vertices by a world step, writes them into the mesh
+  // and fires event 18 with what moved.
+  void moveSelectedVertices(const Ogre::Vector3& worldDelta);
 
   // The gizmo is not scriptable.
   static void initLua(lua_State*) {}
@@ -120,6 +154,11 @@ class ZrvGizmo : public ZrvBase3D {
   bool isModifier(int key) const;
   void buildMoveGizmo();
   void buildRotateGizmo();
+  void buildScaleGizmo();
+  void buildSmartCopyGizmo();
+  std::shared_ptr<ZrvPointLine3D> buildCopyArrow(const Ogre::Vector3& rotation, const Ogre::ColourValue& colour,
+                                                 const Ogre::Vector3& direction, const std::string& name);
+  void buildVertexGizmoExtras();
   // The 22 handles of the modes, out of the gizmo's children.
   void removeModeHandles();
   // Names the handle, gives it its mask, makes it a child of the gizmo and
@@ -129,6 +168,12 @@ class ZrvGizmo : public ZrvBase3D {
   void addHandle(ZrvBase3D& handle, const char* handleName, EntityMaskEnum handleMask, bool pressBackFaces,
                  MouseCallback press, MouseCallback release, MouseCallback move);
   std::string colourMaterial(const Ogre::ColourValue& colour) const;
+  // The shapes that moving and scaling share: an axis handle along the
+  // gizmo's X, Y or Z (0-2), 100 long and 2 thick in its axis colour, ending
+  // in a cone or a cube; a 30 x 30 plane handle in the gizmo's XY, XZ or YZ
+  // (0-2) in its plane colour.
+  std::shared_ptr<ZrvPointLine3D> makeAxisHandle(int axis, bool cubeTip) const;
+  std::shared_ptr<ZrvPlane> makePlaneHandle(int plane) const;
 
   // Drag bookkeeping shared by every handle: a press starts the drag and
   // opens its undo step; every ending path goes through endDrag.
@@ -170,12 +215,64 @@ class ZrvGizmo : public ZrvBase3D {
                                    const Ogre::ColourValue& normalColour);
   void writeRotation(ZrvBase3D& object);
 
+  // Scale handles.
+  void onScaleAxisMousePressed(GizmoActiveElement element, const Ogre::Vector3& axis,
+                               const std::shared_ptr<ZrvMouseEvent>& event);
+  void onScaleAxisMouseMoved(GizmoActiveElement element, const std::shared_ptr<ZrvPointLine3D>& line,
+                             const Ogre::Vector3& axis, const Ogre::ColourValue& hoverColour,
+                             const Ogre::ColourValue& normalColour, const std::shared_ptr<ZrvMouseEvent>& event);
+  void onScaleAxisMouseReleased(GizmoActiveElement element, const std::shared_ptr<ZrvPointLine3D>& line,
+                                const Ogre::ColourValue& normalColour);
+  void onScalePlaneMousePressed(GizmoActiveElement element, const std::shared_ptr<ZrvMouseEvent>& event);
+  void onScalePlaneMouseMoved(GizmoActiveElement element, const std::shared_ptr<ZrvPlane>& plane,
+                              const Ogre::ColourValue& hoverColour, const Ogre::ColourValue& normalColour,
+                              const std::shared_ptr<ZrvMouseEvent>& event);
+  void onScalePlaneMouseReleased(GizmoActiveElement element, const std::shared_ptr<ZrvPlane>& plane,
+                                 const Ogre::ColourValue& normalColour);
+  void onUniformScaleMousePressed(const std::shared_ptr<ZrvMouseEvent>& event);
+  void onUniformScaleMouseMoved(const Ogre::ColourValue& hoverColour, const Ogre::ColourValue& normalColour,
+                                const std::shared_ptr<ZrvMouseEvent>& event);
+  void onUniformScaleMouseReleased(const Ogre::ColourValue& normalColour);
+  void scaleAttachedObj(const Ogre::Vector3& scale);
+
+  // Copy arrows.
+  void onCopyArrowMousePressed(const Ogre::Vector3& direction, const std::shared_ptr<ZrvMouseEvent>& event);
+  // Without the z flip the X and Z arrows turn half round about Y, so that
+  // each arrow stands on the side it copies towards.
+  void placeCopyArrows();
+
+  // Vertex mode.
+  void attachVertexListeners();
+  void detachVertexListeners();
+  void hideVertexMarkers();
+  void updateVertexMarkerAndNormal(int submesh, int vertex, const Ogre::Vector3& worldPosition);
+  // The node that carries the attached object's entity (a pivot node when
+  // it has one), where its vertices are drawn.
+  Ogre::SceneNode* vertexNode() const;
+  // Every drag-ending path runs this: a vertex drag ends with one
+  // finalisation (normals, collider), whichever listener ends it.
+  void finishVertexDrag();
+
   bool enabled = false;
   GizmoType gizmoType = GizmoType::Move;
   std::weak_ptr<ZrvBase3D> attachedObj;
   std::shared_ptr<ZrvPointLine3D> moveAxes[3];
   std::shared_ptr<ZrvPlane> movePlanes[3];
   std::shared_ptr<ZrvTorus> rotationRings[3];
+  std::shared_ptr<ZrvPointLine3D> scaleAxes[3];
+  std::shared_ptr<ZrvPlane> scalePlanes[3];
+  std::shared_ptr<ZrvCube> uniformScaleCube;
+  std::shared_ptr<ZrvPointLine3D> copyArrows[6];
+  // The copy arrows' turns as built; whether they are turned for the flip.
+  Ogre::Quaternion copyArrowBaseOrientation[6];
+  int copyArrowsPlacedForFlip = -1;
+  std::shared_ptr<ZrvSphere> vertexMarker;
+  std::shared_ptr<ZrvPointLine3D> vertexNormalLine;
+  std::vector<VertexId> hoveredVertices;
+  std::vector<VertexId> selectedVertices;
+  std::unique_ptr<VertexPositionCache> vertexCache;
+  // The object of the vertex drag in progress, until it is finalised.
+  std::weak_ptr<ZrvBase3D> vertexDragObject;
   GizmoActiveElement activeElement = GizmoActiveElement::None;
   int pickMode = 1;
   int defaultPickMode = 1;
@@ -188,6 +285,7 @@ class ZrvGizmo : public ZrvBase3D {
   Ogre::Vector3 rotationAxis = Ogre::Vector3::ZERO;
   Ogre::Vector3 planeAxisA = Ogre::Vector3::ZERO;
   Ogre::Vector3 planeAxisB = Ogre::Vector3::ZERO;
+  Ogre::Vector3 startScale = Ogre::Vector3::UNIT_SCALE;
   std::shared_ptr<ZrvKeyboard> keyboard;
   int keyDownListenerId = -1;
   int keyUpListenerId = -1;

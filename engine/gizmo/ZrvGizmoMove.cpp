@@ -6,6 +6,7 @@
 
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/gizmo/GizmoGeometry.h"
 #include "engine/primitives/ZrvPlane.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/ZrvPointLine3D.h"
@@ -19,50 +20,9 @@
 
 namespace Zorvane3D {
 
+using namespace GizmoGeometry;
+
 namespace {
-
-constexpr float kEpsilon = 1.1920929e-7f;
-
-const Ogre::Vector3 kUnit[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
-const Ogre::ColourValue kAxisColour[3] = {Ogre::ColourValue(1, 0, 0, 0.5f), Ogre::ColourValue(0, 1, 0, 0.5f), Ogre::ColourValue(0, 0, 1, 0.5f)};
-const Ogre::ColourValue kPlaneColour[3] = {Ogre::ColourValue(1, 1, 0, 0.5f), Ogre::ColourValue(1, 0, 1, 0.5f), Ogre::ColourValue(0, 1, 1, 0.5f)};
-
-Ogre::ColourValue hover(Ogre::ColourValue colour) {
-  colour.a = 0.75f;
-  return colour;
-}
-
-// The point of the line origin + t·direction closest to the ray's line.
-Ogre::Vector3 closestPointOnAxisToRay(const Ogre::Ray& ray, const Ogre::Vector3& origin,
-                                      const Ogre::Vector3& direction) {
-  const Ogre::Vector3 rayOrigin = ray.getOrigin();
-  const Ogre::Vector3 rayDirection = ray.getDirection();
-  const Ogre::Vector3 e = rayOrigin - origin;
-  const float a = direction.dotProduct(direction);
-  const float b = rayDirection.dotProduct(rayDirection);
-  const float w = direction.dotProduct(e);
-  const float c = rayDirection.dotProduct(direction);
-  float t = 0.0f;
-  if (b <= kEpsilon) {
-    t = a <= kEpsilon ? 0.0f : w / a;
-  } else if (a > kEpsilon) {
-    const float den = b * a - c * c;
-    const float s = std::fabs(den) > kEpsilon ? (c * w - rayDirection.dotProduct(e) * a) / den : 0.0f;
-    t = (s * c + w) / a;
-  }
-  return origin + t * direction;
-}
-
-// Where the ray meets the plane on its forward side; false when it runs
-// along the plane or meets it behind its origin.
-bool meetPlane(const Ogre::Ray& ray, const Ogre::Plane& plane, Ogre::Vector3& point) {
-  const float den = plane.normal.dotProduct(ray.getDirection());
-  if (std::fabs(den) < kEpsilon) return false;
-  const float k = (plane.normal.dotProduct(ray.getOrigin()) + plane.d) / den;
-  if (k > 0.0f) return false;
-  point = ray.getOrigin() - k * ray.getDirection();
-  return true;
-}
 
 // A turned unit axis carries float noise in the components that should be
 // zero (cos 90° is -4.4e-8): dropping it keeps a coordinate the drag does
@@ -75,24 +35,17 @@ Ogre::Vector3 withoutNoise(Ogre::Vector3 delta) {
   return delta;
 }
 
-int planeIndex(GizmoActiveElement element) {
-  return static_cast<int>(element) - static_cast<int>(GizmoActiveElement::XYPlane);
-}
-
 }  // namespace
 
 void ZrvGizmo::buildMoveGizmo() {
-  const Ogre::Vector3 axisRotation[3] = {{0, 0, 0}, {0, 0, 90}, {0, -90, 0}};
   const char* axisName[3] = {"XAxis", "YAxis", "ZAxis"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XAxis) + i);
-    auto line = std::make_shared<ZrvPointLine3D>(100.0f, Ogre::Vector3::ZERO, axisRotation[i], kAxisColour[i], 2.0f,
-                                                 true, false);
-    moveAxes[i] = line;
+    const GizmoActiveElement element = axisElement(i);
+    moveAxes[i] = makeAxisHandle(i, false);
     const Ogre::Vector3 axis = kUnit[i];
     const Ogre::ColourValue normal = kAxisColour[i];
     addHandle(
-        *line, axisName[i], GizmoMoveAxis, false,
+        *moveAxes[i], axisName[i], GizmoMoveAxis, false,
         [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) { onAxisMousePressed(element, axis, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onAxisMouseReleased(element, moveAxes[i], normal);
@@ -102,19 +55,13 @@ void ZrvGizmo::buildMoveGizmo() {
         });
   }
 
-  const Ogre::Vector3 planePosition[3] = {{15, 15, 0}, {15, 0, 15}, {0, 15, 15}};
-  const Ogre::Vector3 planeRotation[3] = {{90, 0, 0}, {0, 0, 0}, {-90, 90, 0}};
   const char* planeName[3] = {"XYPlane", "XZPlane", "YZPlane"};
   for (int i = 0; i < 3; ++i) {
-    const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XYPlane) + i);
-    auto plane = std::make_shared<ZrvPlane>(30.0f, 30.0f, 1u, 1u, true);
-    plane->setPosition(planePosition[i]);
-    plane->setRotation(planeRotation[i]);
-    plane->setTexture(colourMaterial(kPlaneColour[i]));
-    movePlanes[i] = plane;
+    const GizmoActiveElement element = planeElement(i);
+    movePlanes[i] = makePlaneHandle(i);
     const Ogre::ColourValue normal = kPlaneColour[i];
     addHandle(
-        *plane, planeName[i], GizmoMovePlane, true,
+        *movePlanes[i], planeName[i], GizmoMovePlane, true,
         [this, element](std::shared_ptr<ZrvMouseEvent> event) { onPlaneMousePressed(element, event); },
         [this, element, i, normal](std::shared_ptr<ZrvMouseEvent>) {
           onPlaneMouseReleased(element, movePlanes[i], normal);
@@ -136,13 +83,17 @@ void ZrvGizmo::onAxisMousePressed(GizmoActiveElement element, const Ogre::Vector
   if (!object) return;
   if (!enabled || (gizmoType != GizmoType::Move && gizmoType != GizmoType::Vertex)) return;
   if (!acceptsPress(event) || activeElement != GizmoActiveElement::None) return;
-  // Vertex moves come with their own handles' state.
-  if (gizmoType == GizmoType::Vertex || !object->getNode()) return;
+  // In vertex mode the axes move the selected vertices, along the axes of
+  // the node that draws them.
+  const bool vertices = gizmoType == GizmoType::Vertex;
+  if (vertices && selectedVertices.empty()) return;
+  Ogre::SceneNode* along = vertices ? vertexNode() : object->getNode();
   Ogre::Ray ray;
-  if (!pointerRay(*event, ray)) return;
+  if (!along || !pointerRay(*event, ray)) return;
   startDrag(element);
+  if (vertices) vertexDragObject = object;
   pressScreenPos = Ogre::Vector2(static_cast<float>(event->getX()), static_cast<float>(event->getY()));
-  const NodeTransform world = NodeTransform::worldOf(*object->getNode());
+  const NodeTransform world = NodeTransform::worldOf(*along);
   lastDragPoint = closestPointOnAxisToRay(ray, world.position, world.orientation * axis);
 }
 
@@ -160,14 +111,20 @@ void ZrvGizmo::onAxisMouseMoved(GizmoActiveElement element, const std::shared_pt
     }
     return;
   }
+  const bool vertices = gizmoType == GizmoType::Vertex;
+  Ogre::SceneNode* along = vertices ? vertexNode() : object->getNode();
   Ogre::Ray ray;
-  if (!object->getNode() || !pointerRay(*event, ray)) return;
-  const NodeTransform world = NodeTransform::worldOf(*object->getNode());
+  if (!along || !pointerRay(*event, ray)) return;
+  const NodeTransform world = NodeTransform::worldOf(*along);
   Ogre::Vector3 direction = world.orientation * axis;
   if (direction.length() > 0.0f) direction.normalise();
   const Ogre::Vector3 reached = closestPointOnAxisToRay(ray, world.position, direction);
   const float travel = (reached - lastDragPoint).dotProduct(direction);
-  moveAttachedObj(direction * travel);
+  if (vertices) {
+    moveSelectedVertices(direction * travel);
+  } else {
+    moveAttachedObj(direction * travel);
+  }
   lastDragPoint = reached;
 }
 
@@ -219,10 +176,7 @@ void ZrvGizmo::onPlaneMousePressed(GizmoActiveElement element, const std::shared
   startDrag(element);
   lastDragPoint = point;
   const Ogre::Quaternion q = NodeTransform::worldOf(*object->getNode()).orientation;
-  const Ogre::Vector3 spanA[3] = {q * Ogre::Vector3::UNIT_X, q * Ogre::Vector3::UNIT_X, q * Ogre::Vector3::UNIT_Y};
-  const Ogre::Vector3 spanB[3] = {q * Ogre::Vector3::UNIT_Y, q * Ogre::Vector3::UNIT_Z, q * Ogre::Vector3::UNIT_Z};
-  planeAxisA = spanA[planeIndex(element)];
-  planeAxisB = spanB[planeIndex(element)];
+  planeSpanningAxes(element, q, planeAxisA, planeAxisB);
 }
 
 void ZrvGizmo::onPlaneMouseMoved(GizmoActiveElement element, const std::shared_ptr<ZrvPlane>& plane,
