@@ -6,6 +6,7 @@
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
+#include "engine/lighting/ZrvPointLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
 #include "engine/models/ZrvCharacter.h"
 #include "engine/models/ZrvModel.h"
@@ -51,6 +52,7 @@ void EngineCommands::initLua() {
   ZrvGroup::initLua(L);
   ZrvCharacter::initLua(L);
   ZrvModel::initLua(L);
+  ZrvPointLight::initLua(L);
   ZrvDirectionalLight::initLua(L);
   ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);

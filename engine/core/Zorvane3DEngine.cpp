@@ -16,6 +16,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -122,6 +123,7 @@ void Zorvane3DEngine::onClose() {
   // Objects only Lua still holds are released now, while OGRE exists.
   lua = LuaState();
   ZrvLightManager::getInstance()->clear();
+  ZrvPointLightShadowMapper::releaseShared();
   freeCursors();
   // OGRE's codec table outlives the root that closes next.
   modelFileCodecs.reset();

@@ -10,10 +10,12 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/shaders/RTShaderPointLightShadow.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
@@ -181,6 +183,8 @@ void Zorvane3DEngine::setupShadows() {
   if (renderWindow->getNumViewports() > 0) {
     Ogre::MaterialManager::getSingleton().setActiveScheme(renderWindow->getViewport(0)->getMaterialScheme());
   }
+  // Available only: the first point light adds the stage to the scheme.
+  RTShaderPointLightShadowFactory::registerWith(*generator);
 }
 
 void Zorvane3DEngine::setupPhysics() {
@@ -201,6 +205,8 @@ void Zorvane3DEngine::setupGrid() {
   grid->setRenderQueueGroup(100);
   // Scene queries and picking never find the grid.
   grid->setQueryFlags(0);
+  // Nor do point-light shadow cubes draw it: it would shade what lies below.
+  grid->setVisibilityFlags(grid->getVisibilityFlags() & ~ZrvPointLightShadowMapper::kCasterVisibilityBit);
   gridNode = rootSceneNode->createChildSceneNode();
   gridNode->attachObject(grid);
   gridNode->setPosition(0, -50, 0);

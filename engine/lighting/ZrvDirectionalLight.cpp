@@ -155,15 +155,13 @@ void ZrvDirectionalLight::createDebugModel() {
 }
 
 void ZrvDirectionalLight::initLua(lua_State* L) {
-  using B = ZrvLightBase;
   using T = ZrvDirectionalLight;
   LuaClass<T> type(L, "ZrvDirectionalLight");
   type.factories([] { return std::make_shared<T>(); }).bases<ZrvDirectionalLightBase, ZrvLightBase>();
-  bindLightPlacement(type);
+  bindDirectionalPlacement(type);
   bindLightLook(type);
-  type.property("shadowDistance", &T::getShadowDistance, &T::setShadowDistance)
-      .property("effectAllMaterials", ownMember<T>(&B::getEffectAllMaterials), ownMember<T>(&B::setEffectAllMaterials))
-      .property("visible", ownMember<T>(&B::getVisible), &T::setVisible);
+  type.property("shadowDistance", &T::getShadowDistance, &T::setShadowDistance);
+  bindLightSwitches(type);
 }
 
 }  // namespace Zorvane3D

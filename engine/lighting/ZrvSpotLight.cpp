@@ -197,26 +197,24 @@ void ZrvSpotLight::createDebugModel() {
 }
 
 void ZrvSpotLight::initLua(lua_State* L) {
-  using B = ZrvLightBase;
   using T = ZrvSpotLight;
   LuaClass<T> type(L, "ZrvSpotLight");
   type.factories([] { return std::make_shared<T>(); }).bases<ZrvDirectionalLightBase, ZrvLightBase>();
-  bindLightPlacement(type);
+  bindDirectionalPlacement(type);
   type.property("innerAngle", &T::getInnerAngle, &T::setInnerAngle)
       .property("outerAngle", &T::getOuterAngle, &T::setOuterAngle)
       .property("range", &T::getRange, &T::setRange)
       .property("intensity", &T::getIntensity, &T::setIntensity);
   bindLightLook(type);
-  type.property("effectAllMaterials", ownMember<T>(&B::getEffectAllMaterials), ownMember<T>(&B::setEffectAllMaterials))
-      .property("volumetricEnabled", &T::getVolumetricEnabled, &T::setVolumetricEnabled)
+  type.property("volumetricEnabled", &T::getVolumetricEnabled, &T::setVolumetricEnabled)
       .property("volumetricDensity", &T::getVolumetricDensity, &T::setVolumetricDensity)
       .property("volumetricQuality", &T::getVolumetricQuality, &T::setVolumetricQuality)
       .property("volumetricTexture", &T::getVolumetricTexture, &T::setVolumetricTexture)
       .property("volumetricNoiseEnabled", &T::getVolumetricNoiseEnabled, &T::setVolumetricNoiseEnabled)
       .property("volumetricNoiseScale", &T::getVolumetricNoiseScale, &T::setVolumetricNoiseScale)
       .property("volumetricNoiseSpeed", &T::getVolumetricNoiseSpeed, &T::setVolumetricNoiseSpeed)
-      .property("volumetricAttenuation", &T::getVolumetricAttenuation, &T::setVolumetricAttenuation)
-      .property("visible", ownMember<T>(&B::getVisible), &T::setVisible);
+      .property("volumetricAttenuation", &T::getVolumetricAttenuation, &T::setVolumetricAttenuation);
+  bindLightSwitches(type);
 }
 
 }  // namespace Zorvane3D
