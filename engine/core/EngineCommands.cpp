@@ -2,6 +2,11 @@
 
 #include "engine/camera/ZrvCameraControllerBase.h"
 #include "engine/camera/ZrvFirstPersonController.h"
+#include "engine/camera/ZrvFollowController.h"
+#include "engine/camera/ZrvGameCameraController.h"
+#include "engine/camera/ZrvHoverController.h"
+#include "engine/camera/ZrvLookAtController.h"
+#include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
@@ -46,6 +51,11 @@ void EngineCommands::initLua() {
   ZrvGroup::initLua(L);
   ZrvCameraControllerBase::initLua(L);
   ZrvFirstPersonController::initLua(L);
+  ZrvLookAtController::initLua(L);
+  ZrvHoverController::initLua(L);
+  ZrvFollowController::initLua(L);
+  ZrvSpringController::initLua(L);
+  ZrvGameCameraController::initLua(L);
   ZrvCharacter::initLua(L);
   ZrvModel::initLua(L);
   ZrvSubModel::initLua(L);
