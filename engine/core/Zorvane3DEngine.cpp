@@ -55,6 +55,9 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   deferredActions.clear();
   readyActions.clear();
   removeLuaEventListeners();
+  if (eventManager) {
+    for (const auto& [type, id] : ownEventListeners) eventManager->removeEventListener(type, id);
+  }
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;

@@ -579,6 +579,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // After the bus: its listeners leave the bus as it goes.
   std::shared_ptr<ZrvGizmo> gizmo;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
+  // The engine's own listeners: the event bus is the process's, so they
+  // leave it with the engine, before a later engine fires their events.
+  std::vector<std::pair<ZrvEventEnum, int>> ownEventListeners;
   void removeLuaEventListeners();
   std::shared_ptr<ZrvSourceFiles> sourceFiles;
   ZrvFullscreenManager* fullscreenManager = nullptr;

@@ -99,7 +99,9 @@ void Zorvane3DEngine::setupEngineExtras() {
     setupGizmo();
     // Attaching and detaching apply the edit-mode grid rule.
     for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
-      addEventListener(type, [this](std::shared_ptr<ZrvEvent>) { refreshEditModeGrid(); }, ZrvListenerMode::Always);
+      ownEventListeners.emplace_back(
+          type, addEventListener(type, [this](std::shared_ptr<ZrvEvent>) { refreshEditModeGrid(); },
+                                 ZrvListenerMode::Always));
     }
     // The trays' own cursor would draw over the view and take mouse events.
     if (trayManager) trayManager->hideCursor();

@@ -20,17 +20,20 @@ void ModelFileCodec::decode(const Ogre::DataStreamPtr& input, const Ogre::Any& o
   auto* mesh = Ogre::any_cast<Ogre::Mesh*>(output);
   std::vector<std::uint8_t> bytes(input->size());
   if (!bytes.empty()) bytes.resize(input->read(bytes.data(), bytes.size()));
-  ImportedModel model = importModelBytes(mesh->getName(), mesh->getGroup(), std::move(bytes), meshImportFlags());
+  build(importModelBytes(mesh->getName(), mesh->getGroup(), std::move(bytes), meshImportFlags()), *mesh);
+}
+
+void ModelFileCodec::build(const ImportedModel& model, Ogre::Mesh& mesh) const {
   if (!model) {
-    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Assimp could not read " + mesh->getName() + ": " + model.error(),
+    OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "Assimp could not read " + mesh.getName() + ": " + model.error(),
                 "ModelFileCodec::decode");
   }
   if (extension != "obj") {
-    buildMeshFromScene(*model.scene(), *mesh);
+    buildMeshFromScene(*model.scene(), mesh);
     return;
   }
   const ModelResourceIO* io = model.io();
-  buildMeshFromScene(*model.scene(), *mesh,
+  buildMeshFromScene(*model.scene(), mesh,
                      [io](const std::string& name) { return io->definedObjMaterials().count(name) != 0; });
 }
 

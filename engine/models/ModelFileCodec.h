@@ -8,6 +8,8 @@
 
 namespace Zorvane3D {
 
+class ImportedModel;
+
 // The mesh codec of one file extension that Assimp reads: OGRE's mesh
 // manager hands it the file's bytes and the mesh to fill when it loads a
 // mesh of that extension ("car.obj"). A file Assimp cannot read raises an
@@ -18,6 +20,9 @@ class ModelFileCodec : public Ogre::Codec {
 
   Ogre::String getType() const override { return extension; }
   void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override;
+  // The second half of decode: fills `mesh` from what Assimp read of its
+  // file, or throws OGRE's exception with Assimp's message.
+  void build(const ImportedModel& model, Ogre::Mesh& mesh) const;
   Ogre::String magicNumberToFileExt(const char*, size_t) const override { return {}; }
 
  private:

@@ -5,6 +5,7 @@
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
+#include <OgreException.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreKeyFrame.h>
 #include <OgreMaterialManager.h>
@@ -13,6 +14,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreSkeleton.h>
 #include <OgreSkeletonManager.h>
+#include <OgreStringConverter.h>
 #include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
@@ -34,6 +36,8 @@ namespace {
 
 constexpr double kDefaultTicksPerSecond = 24.0;
 constexpr std::size_t kLargestSixteenBitVertexCount = 65535;
+// Parts are numbered with 16 bits.
+constexpr unsigned kMostParts = 65535;
 
 struct NodeEntry {
   const aiNode* node;
@@ -83,17 +87,22 @@ aiVector3D turn(const aiMatrix4x4& m, const aiVector3D& v) {
           m.c1 * v.x + m.c2 * v.y + m.c3 * v.z};
 }
 
+// The name itself, then the name with 1, 2, ... after it. Each name
+// remembers its last suffix: a file repeating one name costs no more than
+// one of different names.
 class UniqueNames {
  public:
   std::string take(const std::string& base) {
     std::string candidate = base;
-    for (unsigned suffix = 1; used.count(candidate) != 0; ++suffix) candidate = base + std::to_string(suffix);
+    unsigned& suffix = nextSuffix[base];
+    while (used.count(candidate) != 0) candidate = base + std::to_string(++suffix);
     used.insert(candidate);
     return candidate;
   }
 
  private:
   std::set<std::string> used;
+  std::map<std::string, unsigned> nextSuffix;
 };
 
 std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& mesh,
@@ -126,10 +135,11 @@ std::vector<std::string> buildMaterials(const aiScene& scene, const Ogre::Mesh& 
     if (source->GetTexture(aiTextureType_DIFFUSE, 0, &texturePath) != AI_SUCCESS) continue;
     // A texture the group does not hold leaves the colour alone; there is
     // no texture manager without a render system.
-    const auto texture = companionResourceName(texturePath.C_Str());
-    if (texture && Ogre::TextureManager::getSingletonPtr() && groups.resourceExists(mesh.getGroup(), *texture)) {
-      pass->createTextureUnitState(*texture);
-    }
+    // The asset loader stores downloaded textures under lower-case names.
+    auto texture = companionResourceName(texturePath.C_Str());
+    if (!texture || !Ogre::TextureManager::getSingletonPtr()) continue;
+    if (!groups.resourceExists(mesh.getGroup(), *texture)) Ogre::StringUtil::toLowerCase(*texture);
+    if (groups.resourceExists(mesh.getGroup(), *texture)) pass->createTextureUnitState(*texture);
   }
   return names;
 }
@@ -145,13 +155,21 @@ ImportedSkeletonLoader& skeletonLoader() {
   return loader;
 }
 
+bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool finite(const aiQuaternion& q) {
+  return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
+// A part of the transform that is not finite stays as the bone has it (OGRE
+// refuses NaN on nodes).
 void setLocalTransform(Ogre::Bone& bone, const aiMatrix4x4& transform) {
   aiVector3D scale, position;
   aiQuaternion rotation;
   transform.Decompose(scale, rotation, position);
-  bone.setPosition(toOgre(position));
-  bone.setOrientation(Ogre::Quaternion(rotation.w, rotation.x, rotation.y, rotation.z));
-  bone.setScale(toOgre(scale));
+  if (finite(position)) bone.setPosition(toOgre(position));
+  if (finite(rotation)) bone.setOrientation(Ogre::Quaternion(rotation.w, rotation.x, rotation.y, rotation.z));
+  if (finite(scale)) bone.setScale(toOgre(scale));
 }
 
 template <class Key>
@@ -159,37 +177,41 @@ double seconds(const Key& key, double ticksPerSecond) {
   return key.mTime / ticksPerSecond;
 }
 
-// The channel's value at `time`, linear between keys and held outside them.
-aiVector3D sampleVector(const aiVectorKey* keys, unsigned count, double time, double tps, const aiVector3D& fallback) {
-  if (!keys || count == 0) return fallback;
-  if (time <= seconds(keys[0], tps)) return keys[0].mValue;
-  for (unsigned i = 1; i < count; ++i) {
-    const double end = seconds(keys[i], tps);
-    if (time > end) continue;
-    const double start = seconds(keys[i - 1], tps);
-    const double span = end - start;
-    const float f = span > 0 ? static_cast<float>((time - start) / span) : 1.0f;
-    return keys[i - 1].mValue + (keys[i].mValue - keys[i - 1].mValue) * f;
-  }
-  return keys[count - 1].mValue;
+aiVector3D blend(const aiVector3D& from, const aiVector3D& to, float f) { return from + (to - from) * f; }
+
+aiQuaternion blend(const aiQuaternion& from, const aiQuaternion& to, float f) {
+  aiQuaternion out;
+  aiQuaternion::Interpolate(out, from, to, f);
+  return out;
 }
 
-aiQuaternion sampleRotation(const aiQuatKey* keys, unsigned count, double time, double tps,
-                            const aiQuaternion& fallback) {
-  if (!keys || count == 0) return fallback;
-  if (time <= seconds(keys[0], tps)) return keys[0].mValue;
-  for (unsigned i = 1; i < count; ++i) {
-    const double end = seconds(keys[i], tps);
-    if (time > end) continue;
-    const double start = seconds(keys[i - 1], tps);
-    const double span = end - start;
+// A channel's values at ascending times, linear between keys and held
+// outside them. The cursor only moves forward: a track costs time in
+// proportion to its keys and times, however many there are.
+template <class Key, class Value>
+class ChannelSampler {
+ public:
+  ChannelSampler(const Key* keys, unsigned count, double ticksPerSecond, const Value& fallback)
+      : keys(keys), count(keys ? count : 0), tps(ticksPerSecond), fallback(fallback) {}
+
+  Value at(double time) {
+    if (count == 0) return fallback;
+    while (next < count && seconds(keys[next], tps) < time) ++next;
+    if (next == 0) return keys[0].mValue;
+    if (next == count) return keys[count - 1].mValue;
+    const double start = seconds(keys[next - 1], tps);
+    const double span = seconds(keys[next], tps) - start;
     const float f = span > 0 ? static_cast<float>((time - start) / span) : 1.0f;
-    aiQuaternion out;
-    aiQuaternion::Interpolate(out, keys[i - 1].mValue, keys[i].mValue, f);
-    return out;
+    return blend(keys[next - 1].mValue, keys[next].mValue, f);
   }
-  return keys[count - 1].mValue;
-}
+
+ private:
+  const Key* keys;
+  unsigned count;
+  double tps;
+  Value fallback;
+  unsigned next = 0;
+};
 
 void buildTrack(Ogre::Animation& animation, const aiNodeAnim& channel, Ogre::Bone& bone, double tps) {
   std::set<double> times;
@@ -204,13 +226,17 @@ void buildTrack(Ogre::Animation& animation, const aiNodeAnim& channel, Ogre::Bon
   const aiQuaternion restRotation(rest.w, rest.x, rest.y, rest.z);
   const aiVector3D restScale(bindScale.x, bindScale.y, bindScale.z);
   Ogre::NodeAnimationTrack* track = animation.createNodeTrack(bone.getHandle(), &bone);
+  ChannelSampler<aiVectorKey, aiVector3D> positions(channel.mPositionKeys, channel.mNumPositionKeys, tps,
+                                                    restPosition);
+  ChannelSampler<aiQuatKey, aiQuaternion> rotations(channel.mRotationKeys, channel.mNumRotationKeys, tps,
+                                                    restRotation);
+  ChannelSampler<aiVectorKey, aiVector3D> scales(channel.mScalingKeys, channel.mNumScalingKeys, tps, restScale);
   for (const double time : times) {
     if (!std::isfinite(time) || time < 0) continue;
-    const aiVector3D position =
-        sampleVector(channel.mPositionKeys, channel.mNumPositionKeys, time, tps, restPosition);
-    const aiQuaternion rotation =
-        sampleRotation(channel.mRotationKeys, channel.mNumRotationKeys, time, tps, restRotation);
-    const aiVector3D scale = sampleVector(channel.mScalingKeys, channel.mNumScalingKeys, time, tps, restScale);
+    const aiVector3D position = positions.at(time);
+    const aiQuaternion rotation = rotations.at(time);
+    const aiVector3D scale = scales.at(time);
+    if (!finite(position) || !finite(rotation) || !finite(scale)) continue;
     auto* key = track->createNodeKeyFrame(static_cast<Ogre::Real>(time));
     // OGRE's keys move a bone from its binding pose.
     key->setTranslate(toOgre(position) - bindPosition);
@@ -221,15 +247,15 @@ void buildTrack(Ogre::Animation& animation, const aiNodeAnim& channel, Ogre::Bon
 }
 
 void buildAnimations(const aiScene& scene, Ogre::Skeleton& skeleton) {
+  UniqueNames names;
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
     const aiAnimation* source = scene.mAnimations[a];
     if (!source) continue;
     const double tps = source->mTicksPerSecond != 0 ? source->mTicksPerSecond : kDefaultTicksPerSecond;
     const double length = source->mDuration / tps;
     if (!std::isfinite(length) || length <= 0) continue;
-    std::string name = source->mName.length ? source->mName.C_Str() : "Animation" + std::to_string(a);
-    const std::string base = name;
-    for (unsigned suffix = 1; skeleton.hasAnimation(name); ++suffix) name = base + std::to_string(suffix);
+    const std::string name =
+        names.take(source->mName.length ? source->mName.C_Str() : "Animation" + std::to_string(a));
     Ogre::Animation* animation = skeleton.createAnimation(name, static_cast<Ogre::Real>(length));
     animation->setInterpolationMode(Ogre::Animation::IM_LINEAR);
     std::set<unsigned short> tracked;
@@ -305,7 +331,9 @@ void writeVertices(const aiMesh& source, const aiMatrix4x4& global, Ogre::SubMes
   const aiMatrix4x4 normalMatrix = normalMatrixOf(global);
   std::vector<float> values(count * 6, 0.0f);
   for (std::size_t v = 0; v < count; ++v) {
-    const aiVector3D position = global * source.mVertices[v];
+    aiVector3D position = global * source.mVertices[v];
+    // Bounds and OGRE's boxes refuse NaN: such a vertex sits at the origin.
+    if (!finite(position)) position = aiVector3D();
     values[v * 6] = position.x;
     values[v * 6 + 1] = position.y;
     values[v * 6 + 2] = position.z;
@@ -314,7 +342,7 @@ void writeVertices(const aiMesh& source, const aiMatrix4x4& global, Ogre::SubMes
     if (source.mNormals) {
       aiVector3D normal = turn(normalMatrix, source.mNormals[v]);
       const float length = normal.Length();
-      if (length > 0 && std::isfinite(length)) normal /= length;
+      normal = length > 0 && std::isfinite(length) ? normal / length : aiVector3D();
       values[v * 6 + 3] = normal.x;
       values[v * 6 + 4] = normal.y;
       values[v * 6 + 5] = normal.z;
@@ -401,6 +429,10 @@ void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh,
       if (index >= scene.mNumMeshes || !scene.mMeshes[index]) continue;
       const aiMesh& source = *scene.mMeshes[index];
       if (source.mNumVertices == 0 || !source.mVertices) continue;
+      if (mesh.getNumSubMeshes() >= kMostParts) {
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, mesh.getName() + " has more parts than a mesh can hold",
+                    "buildMeshFromScene");
+      }
       Ogre::SubMesh* submesh = mesh.createSubMesh();
       const std::string nodeName = entry.node->mName.C_Str();
       if (!nodeName.empty()) mesh.nameSubMesh(names.take(nodeName), static_cast<Ogre::ushort>(mesh.getNumSubMeshes() - 1));

@@ -13,6 +13,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace Zorvane3D;
@@ -160,6 +161,33 @@ TEST_F(MeshBuilderTest, weightedBonesAndTheirAncestorsMakeTheSkeletonWithTheAnim
   EXPECT_EQ(last->getTranslate(), Ogre::Vector3(0, 2, 0)) << "keys move the bone from its binding pose";
   mesh.reset();
   Ogre::MeshManager::getSingleton().remove("rig.fbx", "General");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshBuilderTest, numbersThatAreNotFiniteNeverReachOgre) {
+  aiScene scene;
+  aiMesh* body = triangleMesh(3);
+  body->mVertices[1] = aiVector3D(std::numeric_limits<float>::quiet_NaN(), 1, 0);
+  body->mNumBones = 1;
+  body->mBones = new aiBone*[1]{new aiBone()};
+  body->mBones[0]->mName = "arm";
+  body->mBones[0]->mNumWeights = 1;
+  body->mBones[0]->mWeights = new aiVertexWeight[1]{{0, 1.0f}};
+  setMeshes(scene, {body});
+  scene.mRootNode = new aiNode("root");
+  aiNode* arm = addChild(*scene.mRootNode, "arm");
+  arm->mTransformation.a4 = std::numeric_limits<float>::infinity();
+  referMeshes(*scene.mRootNode, {0});
+
+  Ogre::MeshPtr mesh = build(scene, "broken.md5mesh");
+  EXPECT_TRUE(mesh->getBounds().isFinite());
+  EXPECT_EQ(mesh->getBounds().getMinimum(), Ogre::Vector3::ZERO) << "the NaN vertex sits at the origin";
+  EXPECT_EQ(mesh->getSkeleton()->getBone("arm")->getPosition(), Ogre::Vector3::ZERO);
+  mesh.reset();
+  Ogre::MeshManager::getSingleton().remove("broken.md5mesh", "General");
 }
 
 }  // namespace

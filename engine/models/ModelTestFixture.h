@@ -76,6 +76,17 @@ class ModelTest : public TimedEngineTest {
     return model;
   }
 
+  // A model showing one part of `file`, or all of them, as a subclass chooses.
+  std::shared_ptr<TestModel> placePart(const std::string& file, bool rawSubmodels, std::optional<int> part) {
+    auto model = std::make_shared<TestModel>();
+    model->rawSubmodels = rawSubmodels;
+    model->part = part;
+    model->init();
+    models.push_back(model);
+    model->setFileName(file);
+    return model;
+  }
+
   TempDir folder;
   bool published = false;
   std::vector<std::shared_ptr<TestModel>> models;

@@ -45,11 +45,25 @@ void ZrvModelBase::setFileName(std::string file) {
     setupEntity();
   } catch (const std::exception& error) {
     ZrvLog::message("[ZrvModelBase] setFileName error for '" + fileName + "': " + error.what());
-    entity = nullptr;
+    dropEntityAfterFailure();
   } catch (...) {
     ZrvLog::message("[ZrvModelBase] setFileName unknown error for '" + fileName + "'");
-    entity = nullptr;
+    dropEntityAfterFailure();
   }
+}
+
+void ZrvModelBase::dropEntityAfterFailure() noexcept {
+  // An entity made before the failure would stay in the scene, drawn but
+  // no longer the object's.
+  try {
+    if (entity && sceneManager) {
+      if (entity->getParentSceneNode()) entity->detachFromParent();
+      sceneManager->destroyEntity(entity);
+    }
+  } catch (...) {
+    // Left to the scene manager, which destroys it with the scene.
+  }
+  entity = nullptr;
 }
 
 void ZrvModelBase::setSkeletonFileName(std::string name) {

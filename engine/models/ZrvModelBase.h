@@ -169,6 +169,7 @@ class ZrvModelBase : public ZrvBase3D {
 
  private:
   std::string baseName() const;
+  void dropEntityAfterFailure() noexcept;
   // Lets go of the object's reference to the shared mesh, unloading it only
   // when no other entity uses it.
   void releaseSharedMesh(bool unloadWhenUnused);

@@ -7,8 +7,6 @@
 #include <OgreEntity.h>
 #include <OgreImage.h>
 #include <OgreMesh.h>
-#include <OgreSubEntity.h>
-#include <OgreSceneNode.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreViewport.h>
@@ -31,9 +29,9 @@ class ModelGlTest : public SuiteEngineTest {
     files = std::make_unique<TempDir>();
     const Ogre::Vector3 box(200, 200, 200);
     ModelFixtures::writeText(*files / "red.mtl", "newmtl paint\nKd 1 0 0\n");
-    ModelFixtures::writeText(*files / "red.obj", ModelFixtures::objBox(box, {}, "mtllib red.mtl\nusemtl paint"));
+    ModelFixtures::writeText(*files / "red.obj", ModelFixtures::objBox(box, Ogre::Vector3::ZERO, "mtllib red.mtl\nusemtl paint"));
     ModelFixtures::writeText(*files / "green.mtl", "newmtl grass\nKd 1 1 1\nmap_Kd textures/green.png\n");
-    ModelFixtures::writeText(*files / "green.obj", ModelFixtures::objBox(box, {}, "mtllib green.mtl\nusemtl grass"));
+    ModelFixtures::writeText(*files / "green.obj", ModelFixtures::objBox(box, Ogre::Vector3::ZERO, "mtllib green.mtl\nusemtl grass"));
     ModelFixtures::writeText(*files / "small.obj", ModelFixtures::objBox({10, 10, 10}));
     Ogre::Image green(Ogre::PF_BYTE_RGBA, 2, 2);
     green.setTo(Ogre::ColourValue::Green);
@@ -80,24 +78,24 @@ class ModelGlTest : public SuiteEngineTest {
   std::vector<std::shared_ptr<ShownModel>> models;
 };
 
-TEST_F(ModelGlTest, anObjShowsTheDiffuseColourOfItsMtl) {
-  auto m = place("red.obj");
-  ASSERT_NE(m->getEntity(), nullptr);
-  const Ogre::ColourValue seen = centre();
-  auto* e = m->getEntity();
-  std::cout << "DEBUG visible " << e->isVisible() << " inScene " << e->isInScene() << " node " << e->getParentSceneNode()->_getDerivedPosition() << " scale " << e->getParentSceneNode()->_getDerivedScale() << " mat " << e->getSubEntity(0)->getMaterialName() << " box " << e->getWorldBoundingBox(true) << " cam " << engine->getCamNode()->_getDerivedPosition() << " " << engine->getCamNode()->_getDerivedOrientation() << " mask " << e->getVisibilityFlags() << " vpmask " << engine->getWindow()->getViewport(0)->getVisibilityMask() << " queue " << int(e->getRenderQueueGroup()) << "\n";
-  for (const auto& l : window->log.recorder().lines()) if (l.find("rror") != std::string::npos || l.find("arn") != std::string::npos) std::cout << "LOG " << l << "\n";
-  EXPECT_GT(seen.r * 255, 200) << seen;
-  EXPECT_LT(seen.g * 255, 40) << seen;
-  EXPECT_LT(seen.b * 255, 40) << seen;
-}
-
-TEST_F(ModelGlTest, anObjShowsTheTextureItsMtlNames) {
-  ASSERT_NE(place("green.obj")->getEntity(), nullptr);
-  const Ogre::ColourValue seen = centre();
-  EXPECT_GT(seen.g * 255, 200) << seen;
-  EXPECT_LT(seen.r * 255, 40) << seen;
-  EXPECT_LT(seen.b * 255, 40) << seen;
+TEST_F(ModelGlTest, anObjShowsTheColourOrTextureOfItsMtl) {
+  struct Case {
+    const char* file;
+    int channel;  // the one above 200 of 255; the others stay below 40
+  };
+  for (const Case& c : {Case{"red.obj", 0}, Case{"green.obj", 1}}) {
+    auto model = place(c.file);
+    ASSERT_NE(model->getEntity(), nullptr) << c.file;
+    const Ogre::ColourValue seen = centre();
+    for (int channel = 0; channel < 3; ++channel) {
+      if (channel == c.channel) {
+        EXPECT_GT(seen.ptr()[channel] * 255, 200) << c.file << " " << seen;
+      } else {
+        EXPECT_LT(seen.ptr()[channel] * 255, 40) << c.file << " " << seen;
+      }
+    }
+    model->clear();
+  }
 }
 
 TEST_F(ModelGlTest, anObjectKeepsDrawingAMeshThatAnotherObjectLetGo) {

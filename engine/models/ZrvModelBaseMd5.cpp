@@ -5,6 +5,7 @@
 #include "engine/models/ZrvModelBase.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/VertexElements.h"
 #include "utils/storage/FileManager.h"
 
 #include <OgreBone.h>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -25,17 +27,13 @@ namespace {
 bool startsWithAngle(const std::string& name) { return !name.empty() && name.front() == '<'; }
 
 // Negates the first float of `semantic` in every vertex.
-void negateFirstComponent(Ogre::VertexData& data, Ogre::VertexElementSemantic semantic) {
-  const Ogre::VertexElement* element = data.vertexDeclaration->findElementBySemantic(semantic);
-  if (!element) return;
-  auto buffer = data.vertexBufferBinding->getBuffer(element->getSource());
-  Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_NORMAL);
-  auto* bytes = static_cast<unsigned char*>(lock.pData) + data.vertexStart * buffer->getVertexSize();
-  for (std::size_t v = 0; v < data.vertexCount; ++v, bytes += buffer->getVertexSize()) {
-    float* value = nullptr;
-    element->baseVertexPointerToElement(bytes, &value);
-    value[0] = -value[0];
-  }
+void negateFirstComponent(const Ogre::VertexData& data, Ogre::VertexElementSemantic semantic) {
+  std::vector<Ogre::Vector3> values;
+  if (!appendFloat3Elements(&data, semantic, values)) return;
+  std::vector<Float3Write> mirrored;
+  mirrored.reserve(values.size());
+  for (std::size_t v = 0; v < values.size(); ++v) mirrored.push_back({v, {-values[v].x, values[v].y, values[v].z}});
+  writeFloat3Elements(&data, semantic, mirrored);
 }
 
 template <class Index>

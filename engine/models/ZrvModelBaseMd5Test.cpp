@@ -11,6 +11,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSkeleton.h>
 #include <OgreSkeletonInstance.h>
+#include <OgreSubEntity.h>
 #include <gtest/gtest.h>
 
 using namespace Zorvane3D;
@@ -68,6 +69,8 @@ TEST_F(Md5Test, aYupMeshIsMirroredInXOnceAndEveryModelsBonesAreMirrored) {
   ASSERT_NE(second->getEntity(), nullptr);
   ASSERT_TRUE(first->isMd5YupConvention());
   expectMirroredInX(geometryOf(*second), original);
+  EXPECT_EQ(second->getEntity()->getSubEntity(0)->getMaterialName(), "defaultMaterial")
+      << "materials named after the file never exist";
 
   const Ogre::Vector3 bind = first->getEntity()->getMesh()->getSkeleton()->getBone("tip")->getPosition();
   ASSERT_NE(bind.x, 0);

@@ -4,9 +4,9 @@
 #include "engine/models/NodeTransforms.h"
 #include "engine/models/ZrvModelBase.h"
 
+#include "engine/physics/VertexElements.h"
 #include "utils/core/ZrvLog.h"
 
-#include <OgreHardwareBuffer.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSubMesh.h>
@@ -47,6 +47,11 @@ Ogre::MeshPtr loadedDerivedMesh(const std::string& name, const std::string& grou
   if (existing && existing->isLoaded()) return existing;
   if (existing) meshes.remove(existing);
   return {};
+}
+
+// OGRE's boxes refuse NaN; a mesh read from a file may hold some.
+void mergeFinite(Ogre::AxisAlignedBox& box, const Ogre::Vector3& point) {
+  if (std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) box.merge(point);
 }
 
 void setOwnBounds(Ogre::Mesh& mesh, const Ogre::AxisAlignedBox& box) {
@@ -131,27 +136,19 @@ bool ZrvModelBase::isSingleSubmeshMeshName(const std::string& meshName) {
 
 Ogre::AxisAlignedBox ZrvModelBase::computeSubmeshVertexBounds(Ogre::Mesh* owner, Ogre::SubMesh* submesh) {
   Ogre::AxisAlignedBox box;
-  const Ogre::VertexData* data = submesh->useSharedVertices ? owner->sharedVertexData : submesh->vertexData;
-  if (!data) return box;
-  const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-  if (!position) return box;
-  auto buffer = data->vertexBufferBinding->getBuffer(position->getSource());
-  Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-  auto* bytes = static_cast<unsigned char*>(lock.pData) + data->vertexStart * buffer->getVertexSize();
-  for (std::size_t v = 0; v < data->vertexCount; ++v, bytes += buffer->getVertexSize()) {
-    float* p = nullptr;
-    position->baseVertexPointerToElement(bytes, &p);
-    box.merge(Ogre::Vector3(p[0], p[1], p[2]));
-  }
+  std::vector<Ogre::Vector3> positions;
+  appendFloat3Elements(submesh->useSharedVertices ? owner->sharedVertexData : submesh->vertexData, Ogre::VES_POSITION,
+                       positions);
+  for (const Ogre::Vector3& position : positions) mergeFinite(box, position);
   return box;
 }
 
 void ZrvModelBase::unbakeSubmeshVertices(Ogre::SubMesh* submesh, const Ogre::Affine3& transform,
                                          Ogre::AxisAlignedBox& bounds) {
   if (submesh->useSharedVertices || !submesh->vertexData) return;
-  Ogre::VertexData* data = submesh->vertexData;
-  const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-  if (!position) return;
+  const Ogre::VertexData* data = submesh->vertexData;
+  std::vector<Ogre::Vector3> positions;
+  if (!appendFloat3Elements(data, Ogre::VES_POSITION, positions)) return;
   const Ogre::Affine3 inverse = transform.inverse();
   // A node of scale 0 cannot be undone: its part stays where it is.
   bool invertible = true;
@@ -159,39 +156,28 @@ void ZrvModelBase::unbakeSubmeshVertices(Ogre::SubMesh* submesh, const Ogre::Aff
     for (int c = 0; c < 4; ++c) invertible = invertible && std::isfinite(inverse[r][c]);
   }
   if (isIdentityTransform(transform) || !invertible) {
-    bounds.merge(computeSubmeshVertexBounds(submesh->parent, submesh));
+    for (const Ogre::Vector3& position : positions) mergeFinite(bounds, position);
     return;
   }
-  {
-    auto buffer = data->vertexBufferBinding->getBuffer(position->getSource());
-    Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_NORMAL);
-    auto* bytes = static_cast<unsigned char*>(lock.pData) + data->vertexStart * buffer->getVertexSize();
-    for (std::size_t v = 0; v < data->vertexCount; ++v, bytes += buffer->getVertexSize()) {
-      float* p = nullptr;
-      position->baseVertexPointerToElement(bytes, &p);
-      const Ogre::Vector3 moved = inverse * Ogre::Vector3(p[0], p[1], p[2]);
-      p[0] = moved.x;
-      p[1] = moved.y;
-      p[2] = moved.z;
-      bounds.merge(moved);
-    }
+  std::vector<Float3Write> moved;
+  moved.reserve(positions.size());
+  for (std::size_t v = 0; v < positions.size(); ++v) {
+    moved.push_back({v, inverse * positions[v]});
+    mergeFinite(bounds, moved.back().value);
   }
-  const Ogre::VertexElement* normal = data->vertexDeclaration->findElementBySemantic(Ogre::VES_NORMAL);
-  if (!normal) return;
+  writeFloat3Elements(data, Ogre::VES_POSITION, moved);
+  std::vector<Ogre::Vector3> normals;
+  if (!appendFloat3Elements(data, Ogre::VES_NORMAL, normals)) return;
   const Ogre::Matrix3 turn = transform.linear().Transpose();
-  auto buffer = data->vertexBufferBinding->getBuffer(normal->getSource());
-  Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_NORMAL);
-  auto* bytes = static_cast<unsigned char*>(lock.pData) + data->vertexStart * buffer->getVertexSize();
-  for (std::size_t v = 0; v < data->vertexCount; ++v, bytes += buffer->getVertexSize()) {
-    float* n = nullptr;
-    normal->baseVertexPointerToElement(bytes, &n);
-    Ogre::Vector3 turned = turn * Ogre::Vector3(n[0], n[1], n[2]);
-    const Ogre::Real length = turned.length();
-    if (length > 0) turned /= length;
-    n[0] = turned.x;
-    n[1] = turned.y;
-    n[2] = turned.z;
+  std::vector<Float3Write> turned;
+  turned.reserve(normals.size());
+  for (std::size_t v = 0; v < normals.size(); ++v) {
+    Ogre::Vector3 normal = turn * normals[v];
+    const Ogre::Real length = normal.length();
+    if (length > 0) normal /= length;
+    turned.push_back({v, normal});
   }
+  writeFloat3Elements(data, Ogre::VES_NORMAL, turned);
 }
 
 Ogre::MeshPtr ZrvModelBase::getOrCreateRawSubmodelMesh(const Ogre::MeshPtr& source, const std::string& group) {

@@ -1,9 +1,9 @@
 // One part of a multi-part file shown alone at its own origin.
 #include "engine/models/ModelTestFixture.h"
 #include "engine/models/NodeTransforms.h"
+#include "engine/physics/VertexElements.h"
 
 #include <OgreEntity.h>
-#include <OgreHardwareBuffer.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSubMesh.h>
@@ -20,15 +20,7 @@ namespace {
 std::vector<Ogre::Vector3> positionsOf(const Ogre::Mesh& mesh) {
   std::vector<Ogre::Vector3> positions;
   for (unsigned s = 0; s < mesh.getNumSubMeshes(); ++s) {
-    const Ogre::VertexData* data = mesh.getSubMesh(s)->vertexData;
-    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-    auto buffer = data->vertexBufferBinding->getBuffer(element->getSource());
-    Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-    for (std::size_t v = 0; v < data->vertexCount; ++v) {
-      float* p = nullptr;
-      element->baseVertexPointerToElement(static_cast<unsigned char*>(lock.pData) + v * buffer->getVertexSize(), &p);
-      positions.emplace_back(p[0], p[1], p[2]);
-    }
+    appendFloat3Elements(mesh.getSubMesh(s)->vertexData, Ogre::VES_POSITION, positions);
   }
   return positions;
 }
@@ -37,12 +29,7 @@ const std::vector<ModelFixtures::GltfNode> kCar = {{"Body", {0, 0, 0}}, {"Wheel1
 
 TEST_F(ModelTest, aPartOfAFileWithNodeTransformsSitsAtItsOwnOrigin) {
   write("car.gltf", ModelFixtures::gltf(kCar));
-  auto wheel = std::make_shared<TestModel>();
-  wheel->rawSubmodels = true;
-  wheel->part = 1;
-  wheel->init();
-  models.push_back(wheel);
-  wheel->setFileName("car.gltf");
+  auto wheel = placePart("car.gltf", true, 1);
   ASSERT_NE(wheel->getEntity(), nullptr);
   const Ogre::MeshPtr& part = wheel->getEntity()->getMesh();
   EXPECT_EQ(part->getName(), "car.gltf#rawSubmodels#submesh1");
@@ -56,24 +43,14 @@ TEST_F(ModelTest, aPartOfAFileWithNodeTransformsSitsAtItsOwnOrigin) {
   auto whole = place("car.gltf");
   EXPECT_NEAR(whole->getEntity()->getMesh()->getBounds().getMaximum().z, 150.5f, 1e-4);
 
-  auto second = std::make_shared<TestModel>();
-  second->rawSubmodels = true;
-  second->part = 1;
-  second->init();
-  models.push_back(second);
-  second->setFileName("car.gltf");
+  auto second = placePart("car.gltf", true, 1);
   EXPECT_EQ(second->getEntity()->getMesh().get(), part.get()) << "one copy per derivation";
   EXPECT_TRUE(ZrvModelBase::isSingleSubmeshMeshName(part->getName()));
 }
 
 TEST_F(ModelTest, aFileWithoutNodeTransformsBuildsNoRawSubmodelMesh) {
   write("plain.gltf", ModelFixtures::gltf({{"Body"}, {"Door"}}));
-  auto door = std::make_shared<TestModel>();
-  door->rawSubmodels = true;
-  door->part = 1;
-  door->init();
-  models.push_back(door);
-  door->setFileName("plain.gltf");
+  auto door = placePart("plain.gltf", true, 1);
   ASSERT_NE(door->getEntity(), nullptr);
   EXPECT_EQ(door->getEntity()->getMesh()->getName(), "plain.gltf#submesh1");
   EXPECT_FALSE(Ogre::MeshManager::getSingleton().resourceExists("plain.gltf#rawSubmodels", "General"));
@@ -81,12 +58,8 @@ TEST_F(ModelTest, aFileWithoutNodeTransformsBuildsNoRawSubmodelMesh) {
 
 TEST_F(ModelTest, aRootOfScaleZeroLeavesEveryVertexFinite) {
   write("flat.gltf", ModelFixtures::gltf(kCar, Ogre::Vector3::ZERO));
-  auto model = std::make_shared<TestModel>();
-  model->rawSubmodels = true;
-  model->init();
-  models.push_back(model);
   const std::size_t before = logSize();
-  model->setFileName("flat.gltf");
+  auto model = placePart("flat.gltf", true, std::nullopt);
   ASSERT_NE(model->getEntity(), nullptr);
   for (const Ogre::Vector3& p : positionsOf(*model->getEntity()->getMesh())) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
