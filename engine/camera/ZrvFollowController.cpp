@@ -6,7 +6,6 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -24,15 +23,10 @@ ZrvFollowController::ZrvFollowController(std::string name) : ZrvHoverController(
 void ZrvFollowController::initLua(lua_State* L) {
   using C = ZrvFollowController;
   LuaClass<C> type(L, "ZrvFollowController");
-  type.factories([] { return std::make_shared<C>(); }, [](const std::string& name) { return std::make_shared<C>(name); })
-      .bases<ZrvHoverController, ZrvLookAtController, ZrvCameraControllerBase>();
+  bindNamedFactories(type);
+  type.bases<ZrvHoverController, ZrvLookAtController, ZrvCameraControllerBase>();
   bindCameraControllerMembers(type);
-  type.property("lookAtObject", &C::getLookAtObject, &C::setLookAtObject)
-      .property("distance", &C::getDistance, &C::setDistance)
-      .property("panAngle", &C::getPanAngle, &C::setPanAngle)
-      .property("tiltAngle", &C::getTiltAngle, &C::setTiltAngle)
-      .property("minTiltAngle", &C::getMinTiltAngle, &C::setMinTiltAngle)
-      .property("maxTiltAngle", &C::getMaxTiltAngle, &C::setMaxTiltAngle);
+  bindOrbitMembers(type);
 }
 
 void ZrvFollowController::applyFollowDefaults() {

@@ -1,12 +1,9 @@
 // The Lua type "ZrvGameCameraController".
+#include "engine/camera/CameraControllerLuaMembers.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/models/ZrvModel.h"
-#include "engine/script/binding/LuaBinding.h"
 
 #include <OgreSceneNode.h>
-
-#include <cmath>
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -14,21 +11,12 @@ namespace {
 
 using G = ZrvGameCameraController;
 
-// A flag written as a number, on when its nearest integer is not 0, and
-// read back as a boolean.
-template <bool (G::*Get)() const, void (G::*Set)(int)>
-void flag(LuaClass<G>& type, std::string_view name) {
-  type.property(
-      name, [](const G& controller) { return (controller.*Get)(); },
-      [](G& controller, double value) { (controller.*Set)(std::lround(value) != 0 ? 1 : 0); });
-}
-
 }  // namespace
 
 void ZrvGameCameraController::initLua(lua_State* L) {
   LuaClass<G> type(L, "ZrvGameCameraController");
-  type.factories([] { return std::make_shared<G>(); }, [](const std::string& name) { return std::make_shared<G>(name); })
-      .method("init", &G::init)
+  bindNamedFactories(type);
+  type.method("init", &G::init)
       .method("update", &G::update)
       .method("clear", &G::clear)
       .property("name", &G::getName, &G::setName)
@@ -40,7 +28,7 @@ void ZrvGameCameraController::initLua(lua_State* L) {
       .property("relativeX", &G::getRelativeX, &G::setRelativeX)
       .property("relativeY", &G::getRelativeY, &G::setRelativeY)
       .property("relativeZ", &G::getRelativeZ, &G::setRelativeZ);
-  flag<&G::getCollision, &G::setCollision>(type, "collision");
+  bindFlag<G, &G::getCollision, &G::setCollision>(type, "collision");
   type.property("characterHeight", &G::getCharacterHeight, &G::setCharacterHeight)
       .property("characterWidth", &G::getCharacterWidth, &G::setCharacterWidth)
       .property("characterDepth", &G::getCharacterDepth, &G::setCharacterDepth)
@@ -50,17 +38,17 @@ void ZrvGameCameraController::initLua(lua_State* L) {
       .property("walkSpeed", &G::getWalkSpeed, &G::setWalkSpeed)
       .property("strafeSpeed", &G::getStrafeSpeed, &G::setStrafeSpeed)
       .property("jumpSpeed", &G::getJumpSpeed, &G::setJumpSpeed);
-  flag<&G::getFlyMode, &G::setFlyMode>(type, "flyMode");
+  bindFlag<G, &G::getFlyMode, &G::setFlyMode>(type, "flyMode");
   type.property("stiffness", &G::getStiffness, &G::setStiffness)
       .property("damping", &G::getDamping, &G::setDamping)
       .property("mass", &G::getMass, &G::setMass);
-  flag<&G::getEnableLook, &G::setEnableLook>(type, "enableLook");
-  flag<&G::getEnableMove, &G::setEnableMove>(type, "enableMove");
-  flag<&G::getMouseLock, &G::setMouseLock>(type, "mouseLock");
-  flag<&G::getForceFullScreen, &G::setForceFullScreen>(type, "forceFullScreen");
+  bindFlag<G, &G::getEnableLook, &G::setEnableLook>(type, "enableLook");
+  bindFlag<G, &G::getEnableMove, &G::setEnableMove>(type, "enableMove");
+  bindFlag<G, &G::getMouseLock, &G::setMouseLock>(type, "mouseLock");
+  bindFlag<G, &G::getForceFullScreen, &G::setForceFullScreen>(type, "forceFullScreen");
   type.property("minTiltAngle", &G::getMinTiltAngle, &G::setMinTiltAngle)
       .property("maxTiltAngle", &G::getMaxTiltAngle, &G::setMaxTiltAngle);
-  flag<&G::getFollowMovingObjects, &G::setFollowMovingObjects>(type, "followMovingObjects");
+  bindFlag<G, &G::getFollowMovingObjects, &G::setFollowMovingObjects>(type, "followMovingObjects");
   type.property("keysMode", &G::getKeysMode, &G::setKeysMode)
       .method("moveFarward", &G::moveFarward)
       .method("moveBackward", &G::moveBackward)

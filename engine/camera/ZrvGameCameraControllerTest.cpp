@@ -7,6 +7,7 @@
 #include "engine/camera/ZrvHoverController.h"
 #include "engine/camera/ZrvSpringController.h"
 #include "engine/models/CharacterTestFixture.h"
+#include "engine/scene/OfferedMembersProbe.h"
 
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
@@ -301,4 +302,40 @@ TEST_F(GameCameraTest, luaSeesTheControllerAndAFreshStateIsBoundToIt) {
   EXPECT_EQ(eval("engine.camera.cameraController.controllerType"), "hover");
   EXPECT_EQ(eval("ZrvSpringController.new('s').stiffness"), "1.0");
   EXPECT_EQ(eval("ZrvFollowController.new().distance"), "700.0");
+}
+
+TEST_F(GameCameraTest, theLuaTypesOfferTheirMembers) {
+  const std::vector<std::string> base = {"init", "update", "clear", "name", "moveFarward", "moveBackward",
+                                         "moveRight", "moveLeft", "moveUp", "moveDown", "rotateX", "rotateY",
+                                         "rotateZ", "isCollidingWith"};
+  const auto with = [&](std::vector<std::string> own) {
+    own.insert(own.begin(), base.begin(), base.end());
+    return own;
+  };
+  const std::vector<std::string> orbit = {"lookAtObject", "distance", "panAngle", "tiltAngle", "minTiltAngle",
+                                          "maxTiltAngle"};
+  const std::vector<std::string> game = {
+      "init", "update", "clear", "name", "controllerType", "lookAtObject", "distance", "panAngle", "tiltAngle",
+      "relativeX", "relativeY", "relativeZ", "collision", "characterHeight", "characterWidth", "characterDepth",
+      "collisionShape", "stepHeight", "pushForce", "walkSpeed", "strafeSpeed", "jumpSpeed", "flyMode", "stiffness",
+      "damping", "mass", "enableLook", "enableMove", "mouseLock", "forceFullScreen", "minTiltAngle", "maxTiltAngle",
+      "followMovingObjects", "keysMode", "moveFarward", "moveBackward", "moveRight", "moveLeft", "moveUp",
+      "moveDown", "rotateX", "rotateY", "rotateZ", "isCollidingWith", "characterMesh", "getPlayerNode"};
+  struct Case {
+    const char* type;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {"ZrvLookAtController", with({"lookAtObject"})},
+      {"ZrvHoverController", with(orbit)},
+      {"ZrvFollowController", with(orbit)},
+      {"ZrvSpringController", with({"lookAtObject", "relativeX", "relativeY", "relativeZ", "stiffness", "damping",
+                                    "mass", "autoInitCameraPosition"})},
+      {"ZrvGameCameraController", game},
+  };
+  for (const Case& c : cases) EXPECT_EQ(offeredMembers(engine->getLua(), c.type, c.members), c.members) << c.type;
+  EXPECT_EQ(eval("ZrvSpringController.new().autoInitCameraPosition"), "false");
+  run("spring = ZrvSpringController.new(); spring.autoInitCameraPosition = 0.7; spring.stiffness = 500");
+  EXPECT_EQ(eval("spring.autoInitCameraPosition"), "true");
+  EXPECT_EQ(eval("spring.stiffness"), "100.0");
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -29,15 +28,10 @@ ZrvHoverController::ZrvHoverController(std::string name) : ZrvLookAtController(s
 void ZrvHoverController::initLua(lua_State* L) {
   using C = ZrvHoverController;
   LuaClass<C> type(L, "ZrvHoverController");
-  type.factories([] { return std::make_shared<C>(); }, [](const std::string& name) { return std::make_shared<C>(name); })
-      .bases<ZrvLookAtController, ZrvCameraControllerBase>();
+  bindNamedFactories(type);
+  type.bases<ZrvLookAtController, ZrvCameraControllerBase>();
   bindCameraControllerMembers(type);
-  type.property("lookAtObject", &C::getLookAtObject, &C::setLookAtObject)
-      .property("distance", &C::getDistance, &C::setDistance)
-      .property("panAngle", &C::getPanAngle, &C::setPanAngle)
-      .property("tiltAngle", &C::getTiltAngle, &C::setTiltAngle)
-      .property("minTiltAngle", &C::getMinTiltAngle, &C::setMinTiltAngle)
-      .property("maxTiltAngle", &C::getMaxTiltAngle, &C::setMaxTiltAngle);
+  bindOrbitMembers(type);
 }
 
 void ZrvHoverController::applyHoverDefaults() {

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -20,8 +19,8 @@ ZrvLookAtController::ZrvLookAtController(std::string name) : ZrvCameraController
 void ZrvLookAtController::initLua(lua_State* L) {
   using C = ZrvLookAtController;
   LuaClass<C> type(L, "ZrvLookAtController");
-  type.factories([] { return std::make_shared<C>(); }, [](const std::string& name) { return std::make_shared<C>(name); })
-      .bases<ZrvCameraControllerBase>();
+  bindNamedFactories(type);
+  type.bases<ZrvCameraControllerBase>();
   bindCameraControllerMembers(type);
   type.property("lookAtObject", &C::getLookAtObject, &C::setLookAtObject);
 }

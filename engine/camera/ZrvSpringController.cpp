@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -31,8 +30,8 @@ ZrvSpringController::ZrvSpringController(std::string name) : ZrvLookAtController
 void ZrvSpringController::initLua(lua_State* L) {
   using C = ZrvSpringController;
   LuaClass<C> type(L, "ZrvSpringController");
-  type.factories([] { return std::make_shared<C>(); }, [](const std::string& name) { return std::make_shared<C>(name); })
-      .bases<ZrvLookAtController, ZrvCameraControllerBase>();
+  bindNamedFactories(type);
+  type.bases<ZrvLookAtController, ZrvCameraControllerBase>();
   bindCameraControllerMembers(type);
   type.property("lookAtObject", &C::getLookAtObject, &C::setLookAtObject)
       .property("relativeX", &C::getRelativeX, &C::setRelativeX)
@@ -41,9 +40,8 @@ void ZrvSpringController::initLua(lua_State* L) {
       .property("stiffness", &C::getStiffness, &C::setStiffness)
       .property("damping", &C::getDamping, &C::setDamping)
       .property("mass", &C::getMass, &C::setMass)
-      .property(
-          "autoInitCameraPosition", [](const C& controller) { return controller.getAutoInitCameraPosition(); },
-          [](C& controller, double value) { controller.setAutoInitCameraPosition(std::lround(value) != 0 ? 1 : 0); });
+;
+  bindFlag<C, &C::getAutoInitCameraPosition, &C::setAutoInitCameraPosition>(type, "autoInitCameraPosition");
 }
 
 void ZrvSpringController::applySpringDefaults() {
