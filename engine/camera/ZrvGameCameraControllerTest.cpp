@@ -339,3 +339,9 @@ TEST_F(GameCameraTest, theLuaTypesOfferTheirMembers) {
   EXPECT_EQ(eval("spring.autoInitCameraPosition"), "true");
   EXPECT_EQ(eval("spring.stiffness"), "100.0");
 }
+
+TEST_F(GameCameraTest, playWithoutTheCameraTableRaisesALuaTypeError) {
+  run("engine.camera = 5");
+  EXPECT_THROW(engine->initGameMode(), LuaError);
+  EXPECT_NE(engine->getGameCameraController(), controller) << "made before the Lua side failed";
+}

@@ -2,9 +2,8 @@
 // globals and the `engine` table, and the rebuild before every load.
 #include "engine/core/Zorvane3DEngine.h"
 
-#include "engine/camera/ZrvGameCameraController.h"
-
 #include "engine/app/ZrvSetup.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"

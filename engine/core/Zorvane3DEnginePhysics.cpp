@@ -3,7 +3,6 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/camera/ZrvGameCameraController.h"
-
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/ZrvContactResultCallback.h"
