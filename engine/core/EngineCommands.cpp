@@ -2,6 +2,11 @@
 
 #include "engine/camera/ZrvCameraControllerBase.h"
 #include "engine/camera/ZrvFirstPersonController.h"
+#include "engine/camera/ZrvFollowController.h"
+#include "engine/camera/ZrvGameCameraController.h"
+#include "engine/camera/ZrvHoverController.h"
+#include "engine/camera/ZrvLookAtController.h"
+#include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
@@ -63,7 +68,12 @@ void EngineCommands::initLua() {
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.
   ZrvCameraControllerBase::initLua(L);
+  ZrvLookAtController::initLua(L);
   ZrvFirstPersonController::initLua(L);
+  ZrvHoverController::initLua(L);
+  ZrvFollowController::initLua(L);
+  ZrvSpringController::initLua(L);
+  ZrvGameCameraController::initLua(L);
   ZrvMouse::initLua(L);
   ZrvAccelerometer::initLua(L);
   ZrvSoundManager::initLua(L);

@@ -1,6 +1,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/engineui/Loader.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
@@ -30,6 +31,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace Zorvane3D {
 

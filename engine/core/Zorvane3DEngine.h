@@ -52,6 +52,7 @@ class ZrvEvent;
 class ZrvEventManager;
 class ZrvFrameEvent;
 class ZrvFullscreenManager;
+class ZrvGameCameraController;
 class ZrvGizmo;
 class ZrvKeyboard;
 class MaterialManager;
@@ -514,6 +515,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   Ogre::SceneNode* getCamNode() const { return camNode; }
   Ogre::Camera* getCamera() const { return camera; }
   Ogre::SceneNode* getGridNode() const { return gridNode; }
+  // The running game's camera controller; null in edit mode.
+  std::shared_ptr<ZrvGameCameraController> getGameCameraController() const { return gameCameraController; }
   std::shared_ptr<ZrvGizmo> getGizmo() const { return gizmo; }
   float getDeltaTime() const { return deltaTime; }
   float getPhysicsScale() const { return physicsScale; }
@@ -552,6 +555,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Declared before the world, whose pair cache points at it.
   std::unique_ptr<btGhostPairCallback> ghostPairCallback;
   std::unique_ptr<Bullet::DynamicsWorld> dynamicsWorld;
+  // After the world: it goes first, taking a first-person character out.
+  std::shared_ptr<ZrvGameCameraController> gameCameraController;
   Ogre::Camera* camera = nullptr;
   Ogre::SceneNode* camNode = nullptr;
   float lastFrameSeconds = 0.0f;
@@ -664,6 +669,10 @@ class Zorvane3DEngine : public ZrvAppContext {
  private:
   void init();
   void stepPhysics(const Ogre::FrameEvent& evt);
+  // The camera step before the gizmo and physics.
+  void handleCameraController(const Ogre::FrameEvent& evt);
+  // engine.camera.cameraController = the game's controller (nil without one).
+  void publishCameraController();
   // Fires event 27 when the sign-in state differs from the last frame's.
   void checkAuthenticationChange();
 

@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "utils/core/ZrvGuarded.h"
@@ -47,6 +48,8 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     if (context->WithinFrameScope) ImGui::EndFrame();
     Ogre::ImGuiOverlay::NewFrame();
     draw2DObjects(event);
+    // While a game runs, paused or not.
+    if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
     if (syntheticInput) syntheticInput->drawMarkers();
   });
   if (!drawn) recoverImGuiStack();

@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -71,12 +72,23 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
       result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
       return;
     }
+    handleCameraController(evt);
     if (gizmo) gizmo->update();
     const bool simulating = running && !paused;
     if (simulating) stepPhysics(evt);
+    // After physics, also when it ran no sub-step: the tracking cameras and
+    // the camera standing on a character see this frame's result.
+    if (simulating && gameCameraController) {
+      guarded("updateTargetTrackingCameras",
+              [&] { gameCameraController->updateTargetTrackingCameras(evt.timeSinceLastFrame); });
+      gameCameraController->onFrameRenderingEnd();
+    }
     handleFunctions();
     updateAnimations(evt.timeSinceLastFrame);
     handleTimeouts();
+    if (simulating && gameCameraController) {
+      guarded("syncYawOnlyPlayerNode", [&] { gameCameraController->syncYawOnlyPlayerNode(); });
+    }
     if (simulating && soundManager) soundManager->update(evt.timeSinceLastFrame);
 
     deltaTime = 60.0f * evt.timeSinceLastFrame;
@@ -88,6 +100,11 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
   });
   return result;
+}
+
+void Zorvane3DEngine::handleCameraController(const Ogre::FrameEvent& evt) {
+  if (!running || paused || !gameCameraController || gameCameraController->getControllerType().empty()) return;
+  guarded("handleCameraController", [&] { gameCameraController->update(evt.timeSinceLastFrame); });
 }
 
 int Zorvane3DEngine::networkWaitMs() const { return isWindowShown() ? 0 : kHiddenNetworkWaitMs; }

@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvSetup.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -129,6 +130,20 @@ void Zorvane3DEngine::resetLuaState() {
   if (engineCommands) engineCommands->initLua();
   if (keyboard) keyboard->initLua(lua.get());
   if (sourceFiles) sourceFiles->initLua(lua.get());
+  // After the types: the fresh camera table gets the current controller.
+  publishCameraController();
+}
+
+void Zorvane3DEngine::publishCameraController() {
+  const auto engineTable = LuaTable::globals(lua.get()).get<LuaValue>("engine");
+  if (engineTable.type() != LuaType::Table) return;
+  const auto camera = engineTable.as<LuaTable>().get<LuaValue>("camera");
+  if (camera.type() != LuaType::Table) return;
+  if (gameCameraController) {
+    camera.as<LuaTable>().set("cameraController", gameCameraController);
+  } else {
+    camera.as<LuaTable>().set("cameraController", LuaValue{});
+  }
 }
 
 }  // namespace Zorvane3D

@@ -2,6 +2,7 @@
 // contact queries, and the camera reset used when a game starts or ends.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/ZrvContactResultCallback.h"
@@ -69,6 +70,10 @@ void Zorvane3DEngine::resetGameCameraState() {
     camera->setFOVy(Ogre::Radian(Ogre::Math::PI / 3));
   }
   if (mouseManager) mouseManager->setMouseLocked(false);
+  if (gameCameraController) {
+    gameCameraController->clear();
+    gameCameraController->resetToDefaults();
+  }
 }
 
 }  // namespace Zorvane3D

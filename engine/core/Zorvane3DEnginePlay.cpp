@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvFullscreenManager.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvSyntheticInput.h"
@@ -58,6 +59,11 @@ void Zorvane3DEngine::initGameMode() {
   cameraControllerEnabled = false;
   gridVisible = false;
   if (gridNode) gridNode->setVisible(false, true);
+  gameCameraController = std::make_shared<ZrvGameCameraController>("cameraController");
+  LuaTable::globals(lua.get())
+      .get<LuaTable>("engine")
+      .get<LuaTable>("camera")
+      .set("cameraController", gameCameraController);
 }
 
 void Zorvane3DEngine::pause() {
@@ -120,13 +126,9 @@ void Zorvane3DEngine::tearDownGame() {
   clearAnimations();
   resetGameCameraState();
   if (fullscreenManager) fullscreenManager->requestFullscreen(false);
+  gameCameraController.reset();
   // The editor's camera controller comes back; without one the field is nil.
-  if (const auto engineTable = LuaTable::globals(lua.get()).get<LuaValue>("engine");
-      engineTable.type() == LuaType::Table) {
-    if (const auto camera = engineTable.as<LuaTable>().get<LuaValue>("camera"); camera.type() == LuaType::Table) {
-      camera.as<LuaTable>().set("cameraController", LuaValue{});
-    }
-  }
+  publishCameraController();
   cameraControllerEnabled = true;
   refreshEditModeGrid();
 }

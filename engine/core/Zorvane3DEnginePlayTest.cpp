@@ -1,7 +1,9 @@
 #include "engine/assets/AssetLoader.h"
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/engineui/Loader.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvMouseManager.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/TestLight.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -278,4 +280,62 @@ TEST_F(PlayTest, resetGameCameraStatePlacesTheCameraAsAGameStarts) {
   EXPECT_NEAR(engine->getCamera()->getFOVy().valueDegrees(), 60.0f, 1e-4f);
   EXPECT_FLOAT_EQ(engine->getCamera()->getNearClipDistance(), 15.0f);
   EXPECT_FLOAT_EQ(engine->getCamera()->getFarClipDistance(), 1000000.0f);
+}
+
+TEST_F(PlayTest, playPublishesANewCameraControllerThatRestartKeepsAndStopDrops) {
+  EXPECT_EQ(engine->getGameCameraController(), nullptr);
+  playToTheGame();
+  const auto first = engine->getGameCameraController();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(eval("engine.camera.cameraController.name"), "cameraController");
+  run("engine.camera.cameraController.controllerType = 'hover'");
+  EXPECT_EQ(first->getControllerType(), "hover");
+
+  first->setName("kept");
+  engine->restart();
+  settle();
+  EXPECT_EQ(engine->getGameCameraController(), first);
+  EXPECT_EQ(eval("engine.camera.cameraController.name"), "kept") << "bound into the fresh state";
+  EXPECT_EQ(first->getControllerType(), "") << "the reload's clear resets it";
+
+  engine->getCamNode()->setPosition(1, 2, 3);
+  engine->getCamNode()->yaw(Ogre::Degree(40));
+  engine->getCamera()->setFOVy(Ogre::Degree(90));
+  engine->stop(nullptr);
+  EXPECT_EQ(engine->getGameCameraController(), nullptr);
+  EXPECT_EQ(first->getControllerType(), "") << "cleared and reset";
+  EXPECT_EQ(eval("engine.camera.cameraController"), "nil");
+  EXPECT_EQ(engine->getCamNode()->getPosition(), Ogre::Vector3(0, 100, 500));
+  EXPECT_EQ(engine->getCamNode()->getOrientation(), Ogre::Quaternion::IDENTITY);
+  EXPECT_NEAR(engine->getCamera()->getFOVy().valueDegrees(), 60.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(engine->getCamera()->getNearClipDistance(), 15.0f);
+  EXPECT_FLOAT_EQ(engine->getCamera()->getFarClipDistance(), 1000000.0f);
+  EXPECT_FALSE(ZrvMouseManager::getInstance()->isMouseLocked());
+  settle();
+
+  playToTheGame();
+  EXPECT_NE(engine->getGameCameraController(), first);
+  EXPECT_NE(engine->getGameCameraController(), nullptr);
+}
+
+TEST_F(PlayTest, playAndStopCyclesWithTheControllerAndItsCharacterHeldByAScript) {
+  const std::string hold =
+      "held = engine.camera.cameraController\n"
+      "held.controllerType = 'firstPerson'\n"
+      "held.collision = 1";
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    playToTheGame();
+    run(hold);
+    frame();
+    run("body = held.characterMesh");
+    ASSERT_EQ(eval("body ~= nil"), "true") << cycle;
+    engine->stop(nullptr);
+    settle();
+  }
+  // The engine goes while a game runs and the script still holds both.
+  playToTheGame();
+  run(hold);
+  frame();
+  run("body = held.characterMesh");
+  EXPECT_EQ(eval("body ~= nil"), "true");
 }

@@ -3,7 +3,9 @@
 // editor's view options.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/camera/ZrvGameCameraController.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/models/ZrvModel.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -73,6 +75,13 @@ void Zorvane3DEngine::setCamera(float x, float y, float z, float rotationX, floa
   camNode->yaw(radians(yawDegrees), Ogre::Node::TS_LOCAL);
   camNode->pitch(radians(pitchDegrees), Ogre::Node::TS_LOCAL);
   camNode->roll(radians(rollDegrees), Ogre::Node::TS_LOCAL);
+  // A first-person character stands where the camera was put (z as given).
+  if (ZrvModel* character = gameCameraController ? gameCameraController->getCharacterMesh() : nullptr) {
+    character->setX(x);
+    character->setY(y);
+    character->setZ(z);
+    if (Ogre::SceneNode* node = character->getNode()) node->setOrientation(camNode->getOrientation());
+  }
 }
 
 void Zorvane3DEngine::resetCamera() {

@@ -53,6 +53,8 @@ class ZrvMouseManager : public std::enable_shared_from_this<ZrvMouseManager> {
   void setMouseLocked(bool locked);
   bool isMouseLocked() const { return locked; }
   bool isRelativeMode() const { return relativeMode; }
+  // The look flag alone, as a game's mouse-lock setting asks for it.
+  void setRelativeMode(bool value) { relativeMode = value; }
 
   void setMouseButtonDown(OgreBites::ButtonType button, bool down);
   bool isMouseButtonDown(OgreBites::ButtonType button) const;

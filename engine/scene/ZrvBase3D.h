@@ -289,6 +289,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   Ogre::SceneNode* ensureAxisNode();
   void destroyAxisNode();
   void updatePivotOffset();
+  // Where the pivot node stands in the node's space: the model's shift of
+  // its bounds centre onto its origin.
+  const Ogre::Vector3& getBoundsCenterShift() const { return pivotOffset; }
   // The world offset from the node to where the collider belongs: the axis
   // offset turned and scaled as the node is, zero with collisonAxis set.
   Ogre::Vector3 computeAxisPivotWorldOffset() const;

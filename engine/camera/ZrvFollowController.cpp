@@ -1,0 +1,64 @@
+#include "engine/camera/ZrvFollowController.h"
+
+#include "engine/camera/CameraControllerLuaMembers.h"
+#include "engine/scene/ZrvBase3D.h"
+
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr float kRadiansToDegrees = 57.295776f;
+
+}  // namespace
+
+ZrvFollowController::ZrvFollowController(std::string name) : ZrvHoverController(std::move(name)) {
+  applyFollowDefaults();
+}
+
+void ZrvFollowController::initLua(lua_State* L) {
+  using C = ZrvFollowController;
+  LuaClass<C> type(L, "ZrvFollowController");
+  bindNamedFactories(type);
+  type.bases<ZrvHoverController, ZrvLookAtController, ZrvCameraControllerBase>();
+  bindCameraControllerMembers(type);
+  bindOrbitMembers(type);
+}
+
+void ZrvFollowController::applyFollowDefaults() {
+  // The eased tilt keeps the hover's 20, so a new follow camera rises to 45.
+  distance = 700.0f;
+  tiltAngle = 45.0f;
+}
+
+void ZrvFollowController::resetToDefaults() {
+  ZrvHoverController::resetToDefaults();
+  applyFollowDefaults();
+}
+
+void ZrvFollowController::update(float deltaSeconds) {
+  Ogre::SceneNode* camera = getCameraNode();
+  if (!camera) return;
+  if (lookAtObject.empty()) {
+    ZrvHoverController::update(deltaSeconds);
+    return;
+  }
+  Ogre::SceneNode* node = getTargetSceneNode();
+  panAngle = node ? node->_getDerivedOrientation().getYaw(true).valueRadians() * kRadiansToDegrees - 180.0f : -180.0f;
+  if (!node) return;
+  const Ogre::Vector3 target = getTargetPosition();
+  // The heading jumps by 360 where it crosses +-180: ease the shorter way.
+  easeAngles(true);
+  const float p = static_cast<float>(currentPanAngle * kDegreesToRadians);
+  const float t = static_cast<float>(currentTiltAngle * kDegreesToRadians);
+  camera->setPosition(target + Ogre::Vector3(-distance * std::sin(p) * std::cos(t),
+                                             distance * std::sin(t) * heightScale,
+                                             -distance * std::cos(p) * std::cos(t)));
+  aimCameraAt(target, Ogre::Math::HALF_PI);
+}
+
+}  // namespace Zorvane3D
