@@ -79,7 +79,7 @@ void EngineCommands::initLua() {
   ZrvSoundManager::initLua(L);
   ZrvLoadSound::initLua(L);
   ZrvPlaySound::initLua(L);
-  if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager.get());
+  if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager);
 }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }

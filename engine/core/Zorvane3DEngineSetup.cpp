@@ -128,7 +128,9 @@ void Zorvane3DEngine::setDefaults() {
 }
 
 void Zorvane3DEngine::setupSound(const AudioDeviceFactory& deviceFactory) {
-  // The process has one audio context: the old manager gives it up first.
+  // The process has one audio context: the old manager gives it up first,
+  // also while a script still holds a copy of it.
+  if (soundManager) soundManager->retire();
   soundManager.reset();
   try {
     soundManager = std::make_shared<ZrvSoundManager>(deviceFactory);
@@ -136,7 +138,7 @@ void Zorvane3DEngine::setupSound(const AudioDeviceFactory& deviceFactory) {
     ZrvLog::message(std::string("Sound disabled: ") + error.what());
   }
   // The binding registry publishes the first manager itself.
-  if (engineCommands) ZrvSoundManager::publish(lua.get(), soundManager.get());
+  if (engineCommands) ZrvSoundManager::publish(lua.get(), soundManager);
 }
 
 void Zorvane3DEngine::setupAssets() {

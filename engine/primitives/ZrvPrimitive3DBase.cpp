@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/IndexWidth.h"
+#include "utils/core/ZrvLog.h"
 
 #include <OgreEntity.h>
 #include <OgreManualObject.h>
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace Zorvane3D {
 
@@ -56,6 +59,25 @@ float ZrvPrimitive3DBase::magnitudeMinimum(float value) {
 }
 
 float ZrvPrimitive3DBase::positiveOrZero(float value) { return std::isfinite(value) && value > 0.0f ? value : 0.0f; }
+
+float ZrvPrimitive3DBase::withinFloatRange(float value, double factor, double rest, const char* property) const {
+  // Half the float range: the mesh's bounds take the span from the lowest
+  // vertex to the highest, which must be a finite float too (with a margin
+  // for the rounding of float vertices).
+  constexpr double kHalfRange = static_cast<double>(std::numeric_limits<float>::max()) / 2 * (1 - 1e-6);
+  const double largest = (kHalfRange - rest) / factor;
+  if (static_cast<double>(value) <= largest) return value;
+  const float fitted = std::max(static_cast<float>(largest), kMinimumSize);
+  ZrvLog::message("The " + name + "'s " + property + " " + std::to_string(value) +
+                  " would put vertices beyond the float range; it is made " + std::to_string(fitted));
+  return fitted;
+}
+
+Ogre::Vector3 ZrvPrimitive3DBase::finitePosition(double x, double y, double z) {
+  static constexpr double kLargest = std::numeric_limits<float>::max();
+  auto held = [](double value) { return static_cast<float>(std::clamp(value, -kLargest, kLargest)); };
+  return {held(x), held(y), held(z)};
+}
 
 bool ZrvPrimitive3DBase::beginMesh(std::size_t vertexCount, std::size_t indexCount) {
   // clear released the ManualObject: a setter after it only stores.

@@ -14,7 +14,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,16 @@ std::vector<ShapeCase> closedShapes() {
       {"segmented cube", [] { return std::make_shared<ZrvCubePrimitive>(30, 60, 90, 2, 3, 4); }},
       {"segmented cylinder", [] { return std::make_shared<ZrvCylinderPrimitive>(20, 60, 80, 6, 4); }},
   };
+}
+
+// A torus or knot of the given sizes, sizes set after the axis.
+template <class Ring>
+std::shared_ptr<ZrvBase3D> ring(float radius, float tube, int yUp) {
+  auto shape = std::make_shared<Ring>();
+  shape->setYUp(yUp);
+  shape->setRadius(radius);
+  shape->setTubeRadius(tube);
+  return shape;
 }
 
 }  // namespace
@@ -205,5 +217,48 @@ TEST_F(PrimitiveMeshTest, theIndexWidthFollowsTheLargestIndexAroundTheRestartInd
     ASSERT_EQ(mesh.positions.size(), c.vertices);
     EXPECT_EQ(*std::max_element(mesh.indices.begin(), mesh.indices.end()), c.vertices - 1);
     EXPECT_EQ(mesh.sixteenBitIndices, c.sixteenBit);
+  }
+}
+
+TEST_F(PrimitiveMeshTest, ringsNearTheFloatMaximumStayFiniteAndSayWhenTheyShrink) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  // How far out the farthest vertex lies: the ring plus the tube.
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<ZrvBase3D>(float radius, float tube, int yUp)> make;
+    double reach;
+  };
+  const Case cases[] = {{"torus", ring<ZrvTorusPrimitive>, 1.0}, {"knot", ring<ZrvKnotPrimitive>, 1.5}};
+  auto sizesOf = [](const ZrvBase3D& shape) -> std::pair<float, float> {
+    if (const auto* torus = dynamic_cast<const ZrvTorusPrimitive*>(&shape)) {
+      return {torus->getRadius(), torus->getTubeRadius()};
+    }
+    const auto& knot = dynamic_cast<const ZrvKnotPrimitive&>(shape);
+    return {knot.getRadius(), knot.getTubeRadius()};
+  };
+  for (const Case& c : cases) {
+    for (int yUp : {1, 0}) {
+      SCOPED_TRACE(c.name + (yUp ? " Y up" : " Z up"));
+      // Both sizes at the maximum: each is made smaller, and says so.
+      const long before = logCount("would put vertices beyond the float range");
+      const auto huge = c.make(kMax, kMax, yUp);
+      EXPECT_EQ(logCount("would put vertices beyond the float range"), before + 2);
+      const auto [radius, tube] = sizesOf(*huge);
+      EXPECT_LE(2 * (c.reach * radius + tube), static_cast<double>(kMax) * (1 + 1e-6));
+      const ShapeGeometry mesh = ShapeGeometry::of(*huge);
+      ASSERT_FALSE(mesh.positions.empty());
+      for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        const Ogre::Vector3& at = mesh.positions[i];
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "vertex " << i << " at " << at;
+        ASSERT_FALSE(mesh.normals[i].isNaN()) << "vertex " << i;
+        ASSERT_FALSE(mesh.tangents[i].isNaN()) << "vertex " << i;
+      }
+      // Sizes whose shape fits are kept as they are, however large.
+      const float fitting = static_cast<float>(kMax / (4 * c.reach));
+      const auto large = c.make(fitting, kMax / 8, yUp);
+      EXPECT_EQ(sizesOf(*large), std::make_pair(fitting, kMax / 8));
+      EXPECT_EQ(logCount("would put vertices beyond the float range"), before + 2);
+      EXPECT_NO_THROW(ShapeGeometry::of(*large));
+    }
   }
 }

@@ -9,12 +9,12 @@ namespace Zorvane3D {
 ZrvTorusPrimitive::ZrvTorusPrimitive() : ZrvPrimitive3DBase("torus") { buildMesh(); }
 
 void ZrvTorusPrimitive::setRadius(float value) {
-  radius = atLeastMinimum(value);
+  radius = withinFloatRange(atLeastMinimum(value), 1.0, tubeRadius, "radius");
   buildMesh();
 }
 
 void ZrvTorusPrimitive::setTubeRadius(float value) {
-  tubeRadius = atLeastMinimum(value);
+  tubeRadius = withinFloatRange(atLeastMinimum(value), 1.0, radius, "tube radius");
   buildMesh();
 }
 
@@ -41,7 +41,9 @@ void ZrvTorusPrimitive::buildMesh() {
     const float section = static_cast<float>(j) * Ogre::Math::TWO_PI / static_cast<float>(tube);
     const float cosSection = std::cos(section);
     const float sinSection = std::sin(section);
-    const float fromAxis = radius + tubeRadius * cosSection;
+    // In double: the sum of two sizes near the float maximum overflows.
+    const double fromAxis = static_cast<double>(radius) + static_cast<double>(tubeRadius) * cosSection;
+    const double across = static_cast<double>(tubeRadius) * sinSection;
     for (int i = 0; i <= around; ++i) {
       const float angle = static_cast<float>(i) * Ogre::Math::TWO_PI / static_cast<float>(around);
       const float c = std::cos(angle);
@@ -49,10 +51,10 @@ void ZrvTorusPrimitive::buildMesh() {
       const float u = static_cast<float>(i) / static_cast<float>(around);
       const float v = 1 - static_cast<float>(j) / static_cast<float>(tube);
       if (yUp) {
-        vertex({fromAxis * c, -tubeRadius * sinSection, fromAxis * s}, {cosSection * c, -sinSection, cosSection * s},
+        vertex(finitePosition(fromAxis * c, -across, fromAxis * s), {cosSection * c, -sinSection, cosSection * s},
                {-s, 0, c}, u, v);
       } else {
-        vertex({fromAxis * c, fromAxis * s, tubeRadius * sinSection}, {cosSection * c, cosSection * s, sinSection},
+        vertex(finitePosition(fromAxis * c, fromAxis * s, across), {cosSection * c, cosSection * s, sinSection},
                {-s, c, 0}, u, v);
       }
     }

@@ -25,9 +25,12 @@ std::string assignment(const std::string& attributeName, const std::string& valu
 }  // namespace
 
 ScriptResult ClassBaseParser::getScript(std::string elementName, pugi::xml_node& element) {
-  ScriptResult result;
-  if (!schema->getCommand(elementName)) return result;
+  if (!schema->getCommand(elementName)) return {};
+  return generateClosingOnFailure(element, false,
+                                  [&](ScriptResult& result) { generateClass(elementName, element, result); });
+}
 
+void ClassBaseParser::generateClass(const std::string& elementName, pugi::xml_node& element, ScriptResult& result) {
   const std::string className = elementName + Zorvane3DUtils::getNextIdStr();
   const std::string xmlId = element.attribute("id").value();
   const std::string level = parser->getNodeLevel(element);
@@ -56,7 +59,6 @@ ScriptResult ClassBaseParser::getScript(std::string elementName, pugi::xml_node&
     result.script += "multiplayerTemplates[\"" + escapedGuid + "\"] = {classObj = " + className + "}\n";
   }
   result.script += "safeCall(" + className + ".init, " + className + ", self)\n";
-  return result;
 }
 
 void ClassBaseParser::emitClassHeader(const std::string& className, const std::string& elementName,

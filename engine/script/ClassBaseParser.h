@@ -40,6 +40,7 @@ class ClassBaseParser : public CommandBase {
   ~ClassBaseParser() = default;
 
  private:
+  void generateClass(const std::string& elementName, pugi::xml_node& element, ScriptResult& result);
   void emitAssetDefaults(const std::string& elementName, pugi::xml_node& element, ScriptResult& result,
                          bool afterChildren);
 };

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <regex>
 
 using namespace Zorvane3D;
@@ -290,6 +291,45 @@ TEST_F(ClassBaseParserTest, nestedElementsBringTheirErrorsAndLines) {
   EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_FALSE(result.lines.empty());
   for (const ScriptLine& line : result.lines) EXPECT_EQ(line.commandName, "Probe");
+}
+
+// An object generator that fails once its children are made.
+class FailingAfterChildren final : public ClassBaseParser {
+ public:
+  void emitChildren(pugi::xml_node& element, ScriptResult& result) override {
+    ClassBaseParser::emitChildren(element, result);
+    throw std::runtime_error("out of room");
+  }
+};
+
+TEST_F(ClassBaseParserTest, aFailingObjectKeepsItsLineRecordsAsCommentsAndTheNextObjectStartsClean) {
+  pugi::xml_node root = load(R"(<Quillmoor3D><Group id="1"><Probe lua="y = 2"/></Group><Cube id="2"/></Quillmoor3D>)");
+  parser->setGenerator("Group", std::make_shared<FailingAfterChildren>());
+  pugi::xml_node group = byId("1");
+  const ScriptResult failed = parser->parseXmlCommand(group);
+  ASSERT_EQ(failed.errors.size(), 1u);
+  EXPECT_EQ(failed.errors[0].message, "out of room");
+  EXPECT_EQ(luacCheck(failed.script), "");
+  // Every line made before the failure, the object's own and its child's.
+  ASSERT_GE(failed.lines.size(), header("Group1", "Group").size() + 1);
+  EXPECT_THAT(failed.lines.front().text, HasSubstr("-- [ERROR at Group:"));
+  for (const ScriptLine& line : failed.lines) {
+    EXPECT_EQ(line.commandName, "Group");
+    EXPECT_EQ(line.sourceOffset, sourceOffsetOf(group));
+    EXPECT_EQ(line.errorText, "out of room");
+    EXPECT_THAT(line.text, HasSubstr("-- ")) << line.text;
+  }
+  EXPECT_TRUE(std::any_of(failed.lines.begin(), failed.lines.end(),
+                          [](const ScriptLine& line) { return line.text == "-- y = 2"; }));
+
+  pugi::xml_node cube = root.child("Cube");
+  const ScriptResult next = parser->parseXmlCommand(cube);
+  EXPECT_TRUE(next.errors.empty());
+  ASSERT_FALSE(next.lines.empty());
+  for (const ScriptLine& line : next.lines) {
+    EXPECT_EQ(line.commandName, "Cube");
+    EXPECT_EQ(line.errorText, "");
+  }
 }
 
 // Every object element of the shipped schema, with each of its attributes

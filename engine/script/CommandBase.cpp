@@ -1,6 +1,7 @@
 // Attributes and typed values of the command generator base.
 #include "engine/script/CommandBase.h"
 
+#include "engine/commands/OwnLines.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvDocumentHost.h"
 #include "engine/script/ScriptParser.h"
@@ -345,6 +346,36 @@ ScriptResult CommandBase::parseXmlChilds(pugi::xml_node& element, int passCount)
     result.errors.emplace_back(element, error.what());
   }
   return result;
+}
+
+ScriptResult CommandBase::generateClosingOnFailure(pugi::xml_node& element, bool keepMade,
+                                                  const std::function<void(ScriptResult&)>& generate) {
+  ScriptResult result;
+  std::string failure;
+  try {
+    generate(result);
+    return result;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  if (keepMade) {
+    result.errors.emplace_back(element, failure);
+    return result;
+  }
+  // The made text holds the element's own lines between its children's;
+  // one record per line of it, all named after the element, replaces the
+  // children's records, which no longer stand for code that runs.
+  std::string text;
+  result.script.appendTo(text);
+  ScriptResult closed;
+  closed.errors = std::move(result.errors);
+  appendOwnLines(closed, element, text);
+  closed.commentOutLastNLines(static_cast<std::int32_t>(closed.lines.size()), failure, element.name(),
+                              sourceOffsetOf(element));
+  closed.errors.emplace_back(element, failure);
+  return closed;
 }
 
 }  // namespace Zorvane3D

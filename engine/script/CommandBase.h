@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ class CommandBase {
   bool isExpression(const std::string& text);
   std::string getClassName(pugi::xml_node& element, const std::string& prefix);
   ScriptResult parseXmlChilds(pugi::xml_node& element, int passCount);
+  // Runs `generate` on a result of the element's own. When it fails, the
+  // result is closed as the successful path closes it: every line made so
+  // far keeps a record (own lines named after `element`, so an error found
+  // later on them still leads to it) and, when `keepMade` is false, turns
+  // into a comment under the failure, so no half-made code reaches the next
+  // element. `keepMade` keeps the children's code when each child is whole.
+  ScriptResult generateClosingOnFailure(pugi::xml_node& element, bool keepMade,
+                                        const std::function<void(ScriptResult&)>& generate);
 
   // Expressions, identifiers and property references.
   std::vector<IdentifierMatch> extractIdentifiers(const std::string& text);

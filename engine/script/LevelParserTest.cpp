@@ -9,6 +9,7 @@
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -53,6 +54,27 @@ TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_THAT(result.script, HasSubstr("-- [ERROR at Probe:"));
+}
+
+// A generator that fails with no error text of its own, which the element
+// generation around it does not catch.
+class AbortingGenerator final : public CommandBase {
+ public:
+  ScriptResult getScript(std::string, pugi::xml_node&) override { throw 42; }
+};
+
+TEST_P(ContainerParserTest, aFailureKeepsTheChildrenMadeBeforeItWithTheirRecords) {
+  load("<Quillmoor3D>" + container(R"(<Probe lua="y = 2"/><Comment/><Probe lua="z = 3"/>)") + "</Quillmoor3D>");
+  parser->setGenerator("Comment", std::make_shared<AbortingGenerator>());
+  const ScriptResult result = generate("1");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].message, "unknown failure");
+  EXPECT_EQ(result.errors[0].sourceOffset, sourceOffsetOf(byId("1")));
+  EXPECT_THAT(result.script, HasSubstr("y = 2\n"));
+  EXPECT_THAT(result.script, Not(HasSubstr("z = 3")));
+  ASSERT_EQ(result.lines.size(), 1u);
+  EXPECT_EQ(result.lines[0].text, "y = 2");
+  EXPECT_EQ(result.lines[0].commandName, "Probe");
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelAndPlugin, ContainerParserTest, ::testing::Values("Level", "Plugin"));

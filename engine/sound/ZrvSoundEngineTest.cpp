@@ -58,6 +58,33 @@ TEST_F(SoundEngineTest, setupSoundReplacesTheManagerAndRebindsTheGlobal) {
   EXPECT_EQ(eval("soundManager:hasSound('a')"), "true");
 }
 
+TEST_F(SoundEngineTest, aScriptsCopyOfAReplacedManagerRefusesEveryCallAndTheNewOneServes) {
+  withSound();
+  play();
+  run("kept = soundManager; kept:loadSound('a', 'a.wav'); kept:playSound('a', 1, 0, 0, true, true, false, 0, false, 0)");
+  ZrvSoundManager& second = withSound();
+  EXPECT_EQ(logCount("Sound disabled"), 0);
+  const char* const calls[] = {"kept:loadSound('a', 'a.wav')",
+                               "kept:playSound('a', 1, 0, 0, true, true, false, 0, false, 0)",
+                               "kept:setVolume('a', 0.5)",
+                               "kept:stopSound('a')",
+                               "kept:stopAll()",
+                               "kept:pauseAll()",
+                               "kept:resumeAll()",
+                               "kept:hasSound('a')"};
+  for (const char* call : calls) {
+    const std::string result = eval(call);
+    EXPECT_EQ(result.rfind("error: ", 0), 0u) << call << ": " << result;
+    EXPECT_NE(result.find("this soundManager was replaced by the engine's new one; use the global soundManager"),
+              std::string::npos)
+        << call << ": " << result;
+  }
+  EXPECT_EQ(eval("getmetatable(kept) == getmetatable(soundManager)"), "true");
+  EXPECT_FALSE(second.hasSound("a"));
+  run("soundManager:loadSound('a', 'a.wav')");
+  EXPECT_TRUE(second.hasSound("a"));
+}
+
 TEST_F(SoundEngineTest, aFailingDeviceDisablesSoundAndClearsTheGlobal) {
   withSound();
   engine->setupSound([]() -> std::unique_ptr<AudioDevice> { throw std::runtime_error("no card here"); });

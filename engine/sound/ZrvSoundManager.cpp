@@ -60,6 +60,11 @@ ZrvSoundManager::ZrvSoundManager(const AudioDeviceFactory& deviceFactory)
 
 ZrvSoundManager::~ZrvSoundManager() { clear(); }
 
+void ZrvSoundManager::retire() {
+  clear();
+  context.reset();
+}
+
 void ZrvSoundManager::loadSound(const std::string& name, const std::string& fileName) {
   if (name.empty() || fileName.empty()) {
     ZrvLog::message(std::string(kLoadPrefix) + "name or fileName is empty");

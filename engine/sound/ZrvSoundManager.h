@@ -40,10 +40,17 @@ class ZrvSoundManager {
   ZrvSoundManager& operator=(const ZrvSoundManager&) = delete;
 
   // Registers the Lua type "ZrvSoundManager" (no constructor) and its
-  // methods; `publish` sets the global `soundManager` to a borrowed
-  // reference, or to nil for no manager.
+  // methods; `publish` sets the global `soundManager` to a reference that
+  // shares ownership, or to nil for no manager. Scripts may keep copies of
+  // the global: a copy of a retired manager stays valid, and its methods
+  // raise a Lua error.
   static void initLua(lua_State* L);
-  static void publish(lua_State* L, ZrvSoundManager* manager);
+  static void publish(lua_State* L, const std::shared_ptr<ZrvSoundManager>& manager);
+
+  // Gives up the audio context and everything made in it, for a manager
+  // that replaces this one; scripts' copies of it then refuse their calls.
+  void retire();
+  bool isRetired() const { return !context; }
 
   // Decodes fileName from the default resource group under `name`. A name
   // already loaded keeps its first file.

@@ -14,6 +14,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
+#include "tools/compiler/BenchmarkGame.h"
 #include "tools/compiler/CompilerSteps.h"
 
 #include <pugixml.hpp>
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -145,85 +145,6 @@ std::vector<pugi::xml_node> builtCommands(CodeSchema& schema, ScriptParser& pars
   return built;
 }
 
-// One object of the command: its name, every attribute that has a default
-// at that default, and a position; inside the first parent the schema
-// requires, if it names one other than a group or level.
-void addObject(pugi::xml_node container, const pugi::xml_node& command, int serial) {
-  const std::string name = command.attribute("name").value();
-  pugi::xml_node parent = container;
-  const std::string allowedParents = command.attribute("allowedParents").value();
-  if (!allowedParents.empty() && allowedParents.find("Group") == std::string::npos &&
-      allowedParents.find("Level") == std::string::npos) {
-    const std::string first = allowedParents.substr(0, allowedParents.find(','));
-    parent = container.append_child(first.c_str());
-    parent.append_attribute("name") = ("holder" + std::to_string(serial)).c_str();
-  }
-  pugi::xml_node element = parent.append_child(name.c_str());
-  for (const pugi::xml_node& attribute : command.children("attribute")) {
-    const std::string attributeName = attribute.attribute("name").value();
-    const char* fallback = attribute.attribute("default").value();
-    if (attributeName == "name") {
-      element.append_attribute("name") = (name + std::to_string(serial)).c_str();
-    } else if (attributeName == "x" || attributeName == "y" || attributeName == "z") {
-      element.append_attribute(attributeName.c_str()) = (serial * 7 + attributeName[0]) % 500;
-    } else if (*fallback && !attribute.attribute("referencesCommand")) {
-      element.append_attribute(attributeName.c_str()) = fallback;
-    }
-  }
-}
-
-// A function whose body nests a rated loop, a condition with its branches
-// and a counted loop, as a game's logic does, with a wait, a time-out, a
-// ready action, an array, saved values, random numbers and level changes
-// inside; the blocks are compiled inside each other, so they show whether
-// checking them stays linear in depth.
-void addFlowBlock(pugi::xml_node container, int serial) {
-  const std::string name = "tick" + std::to_string(serial);
-  const std::string block = R"(<Function name=")" + name + R"("><Var var="count" value="0"/>
-    <Array name="hits)" + std::to_string(serial) + R"("/>
-    <Load file="progress" fileKey="best" target="count"/>
-    <Loop maxFps="30" until="count" ge="100">
-      <If var="count" ls="50"><Increment var="count" value="1"/>
-        <ElseIf var="count" eq="75"><Set var="count" value="76"/></ElseIf>
-        <Else><For var="i" from="1" to="3"><If var="i" eq="2"><Call funcName=")" +
-                            name + R"(" arg1="count"/></If></For></Else>
-      </If>
-      <Wait seconds="1"><SetArray name="hits)" + std::to_string(serial) + R"(" posX="count" value="1"/>
-        <Timeout seconds="0.5"><Save file="progress" fileKey="best" value="count"/><IncrementLevel/></Timeout>
-      </Wait>
-    </Loop>
-    <OnReady><SetRandom seed="42" max="6" integerNumbers="1"/><SetLevel name="level0"/></OnReady>
-    <If var="count" gt="1000"><Restart/></If></Function>)";
-  pugi::xml_document fragment;
-  fragment.load_string(block.c_str());
-  container.append_copy(fragment.document_element());
-}
-
-// Levels of 300 objects in groups of 30, or, flat, every object straight in
-// one level; with a block of game logic for every 30 objects.
-std::string buildDocument(const std::vector<pugi::xml_node>& commands, int objects, bool flat) {
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child("Quillmoor3D");
-  root.append_attribute("name") = "Benchmark";
-  pugi::xml_node level;
-  pugi::xml_node group;
-  for (int i = 0; i < objects; ++i) {
-    if (i % 300 == 0 && (!flat || !level)) {
-      level = root.append_child("Level");
-      level.append_attribute("name") = ("level" + std::to_string(i / 300)).c_str();
-    }
-    if (!flat && i % 30 == 0) {
-      group = level.append_child("Group");
-      group.append_attribute("name") = ("group" + std::to_string(i / 30)).c_str();
-    }
-    if (i % 30 == 0) addFlowBlock(flat ? level : group, i / 30);
-    addObject(flat ? level : group, commands[static_cast<std::size_t>(i) % commands.size()], i);
-  }
-  std::ostringstream text;
-  document.save(text, "", pugi::format_raw);
-  return text.str();
-}
-
 void writeFile(const fs::path& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
@@ -286,7 +207,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
 
     std::printf("commands with generators: %zu\n", commands.size());
-    const Timing game = measure(options, buildDocument(commands, options.objects, false), folder, options.runs);
+    const Timing game = measure(options, buildBenchmarkGame(commands, options.objects, false), folder, options.runs);
     if (!game.refusal.empty()) throw std::runtime_error("the compiler refused the game: " + game.refusal);
     std::printf("objects:                  %d (%zu bytes of XML, %zu bytes of Lua)\n", options.objects,
                 game.xmlBytes, game.luaBytes);
@@ -299,7 +220,7 @@ int main(int argc, char** argv) {
       // Objects of the same mix in one level, as many as fill the size.
       const double bytesPerObject = static_cast<double>(game.xmlBytes) / options.objects;
       const int flatObjects = static_cast<int>(options.flatMegabytes * 1e6 / bytesPerObject);
-      const Timing flat = measure(options, buildDocument(commands, flatObjects, true), folder, 1);
+      const Timing flat = measure(options, buildBenchmarkGame(commands, flatObjects, true), folder, 1);
       std::printf("flat document:            %d objects, %.1f MB of XML, %.1f MB of Lua\n", flatObjects,
                   flat.xmlBytes / 1e6, flat.luaBytes / 1e6);
       std::printf("ZrvCompiler:              %.2f s (%.1f ms per MB of XML; %.1f for the game above)\n",
