@@ -3,6 +3,7 @@
 #include "engine/camera/ZrvCameraControllerBase.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/environment/ZrvSkyBox.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
@@ -58,6 +59,7 @@ void EngineCommands::initLua() {
   ZrvLabel3D::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
@@ -71,6 +73,8 @@ void EngineCommands::initLua() {
   ZrvPlaySound::initLua(L);
   if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager.get());
 }
+
+std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 

@@ -29,10 +29,6 @@ int cubeTextureCount() {
   return count;
 }
 
-bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
-  return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f && std::abs(a.b - b.b) < 0.05f;
-}
-
 // A PNG signature and header chunk claiming the given size, with no pixels.
 std::string pngHeaderOnly(unsigned width, unsigned height) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
@@ -68,7 +64,7 @@ TEST_F(CubeMapManagerTest, SixMatchingPicturesMakeOneCubeUnderTheGeneratedName) 
   EXPECT_EQ(cube->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
   EXPECT_EQ(cube->getWidth(), 512u);
   for (unsigned face = 0; face < 6; ++face) {
-    EXPECT_TRUE(near(cubeTexel(cube, face, 5, 5), SkyPictures::kFaceColours[face])) << face;
+    EXPECT_TRUE(coloursNear(cubeTexel(cube, face, 5, 5), SkyPictures::kFaceColours[face])) << face;
   }
   manager.releaseComponentResources("ZrvSkyBox_1");
   EXPECT_FALSE(textureExists(cube->getName()));
@@ -87,8 +83,8 @@ TEST_F(CubeMapManagerTest, FlipMirrorsTopAndBottomVerticallyAndTheOthersSideways
     const bool vertical = face == 2 || face == 3;
     const unsigned x = vertical ? 0 : 511;
     const unsigned y = vertical ? 511 : 0;
-    EXPECT_TRUE(near(cubeTexel(cube, face, x, y), Ogre::ColourValue::White)) << face << ": the marker moved";
-    EXPECT_TRUE(near(cubeTexel(cube, face, 0, 0), SkyPictures::kFaceColours[face])) << face;
+    EXPECT_TRUE(coloursNear(cubeTexel(cube, face, x, y), Ogre::ColourValue::White)) << face << ": the marker moved";
+    EXPECT_TRUE(coloursNear(cubeTexel(cube, face, 0, 0), SkyPictures::kFaceColours[face])) << face;
   }
 }
 
@@ -108,7 +104,7 @@ TEST_F(CubeMapManagerTest, FacesOfOtherSizesTakeTheFirstFacesLargerSide) {
     ASSERT_TRUE(cube) << c.firstWidth;
     EXPECT_EQ(cube->getWidth(), c.expected);
     EXPECT_EQ(cube->getHeight(), c.expected);
-    EXPECT_TRUE(near(cubeTexel(cube, 2, c.expected / 2, c.expected / 2), Ogre::ColourValue::Blue));
+    EXPECT_TRUE(coloursNear(cubeTexel(cube, 2, c.expected / 2, c.expected / 2), Ogre::ColourValue::Blue));
   }
 }
 
@@ -195,7 +191,7 @@ TEST_F(CubeMapManagerTest, ManagersOfTheSameSixPicturesKeepTheirOwnTextures) {
   second.reset();
   EXPECT_FALSE(textureExists(theirs->getName()));
   EXPECT_TRUE(textureExists(mine->getName()));
-  EXPECT_TRUE(near(cubeTexel(mine, 4, 3, 3), SkyPictures::kFaceColours[4]));
+  EXPECT_TRUE(coloursNear(cubeTexel(mine, 4, 3, 3), SkyPictures::kFaceColours[4]));
 }
 
 }  // namespace

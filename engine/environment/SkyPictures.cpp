@@ -5,6 +5,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreTexture.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace Zorvane3D::Testing {
@@ -60,6 +61,10 @@ std::array<std::string, 6> SkyPictures::writeFaces(const std::string& prefix, un
   std::array<std::string, 6> names;
   for (int i = 0; i < 6; ++i) names[i] = write(prefix + kSides[i] + ".png", size, size, kFaceColours[i]);
   return names;
+}
+
+bool coloursNear(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
+  return std::abs(a.r - b.r) < 0.1f && std::abs(a.g - b.g) < 0.1f && std::abs(a.b - b.b) < 0.1f;
 }
 
 Ogre::ColourValue cubeTexel(const Ogre::TexturePtr& cube, unsigned face, unsigned x, unsigned y) {

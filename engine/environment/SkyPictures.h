@@ -39,6 +39,9 @@ class SkyPictures {
   bool indexed = false;
 };
 
+// Whether two colours agree to within what 8-bit pictures and drawing lose.
+bool coloursNear(const Ogre::ColourValue& a, const Ogre::ColourValue& b);
+
 // The texel at (x, y) of one face of a cube texture, read back from the GPU.
 Ogre::ColourValue cubeTexel(const Ogre::TexturePtr& cube, unsigned face, unsigned x, unsigned y);
 
