@@ -4,6 +4,7 @@
 #include "engine/app/ZrvListenerMode.h"
 #include "engine/app/ZrvSkyBoxEvent.h"
 #include "engine/core/SuiteEngineWindow.h"
+#include "engine/environment/CubeMapManager.h"
 #include "engine/environment/SkyPictures.h"
 #include "engine/scene/OfferedMembersProbe.h"
 #include "engine/script/binding/LuaState.h"
@@ -236,6 +237,28 @@ TEST_F(ZrvSkyBoxTest, ScriptsSeeTheSkyBoxMembers) {
   script += "sky:addToScene(nil)\nsky.visible = 0\nsky.visible = 1\nsky:clear()\n";
   EXPECT_TRUE(LuaState::run(engine->getLua(), script));
   EXPECT_FALSE(scene().isSkyBoxEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZrvSkyBoxTest, AnotherOwnerOfTheSamePicturesLeavesTheSkyDrawn) {
+  const auto faces = pictures.writeFaces("sharedsky_", 32);
+  engine->setEnableZAxisFlip(0);
+  auto sky = makeSky(faces);
+  sky->addToScene(nullptr);
+  const Ogre::ColourValue before = look();
+  ASSERT_TRUE(coloursNear(before, SkyPictures::kFaceColours[4])) << before;
+  {
+    CubeMapManager reflection;
+    ASSERT_TRUE(reflection.createFromSkyBox(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5],
+                                            sky->getComponentName()));
+    reflection.clear();
+  }
+  EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists(sky->getCubeTexture()->getName(),
+                                                                   Ogre::RGN_DEFAULT));
+  EXPECT_TRUE(coloursNear(look(), before)) << look();
 }
 
 }  // namespace
