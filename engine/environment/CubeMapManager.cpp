@@ -43,10 +43,15 @@ void copyImageTo(const Ogre::Image& image, Ogre::HardwarePixelBuffer& target) {
   target.blitFromMemory(image.getPixelBox());
 }
 
+// Empty when OGRE refuses: the callers log what they were making.
 Ogre::TexturePtr createManual(const std::string& name, Ogre::TextureType type, std::uint32_t size,
                               Ogre::PixelFormat format) {
-  return Ogre::TextureManager::getSingleton().createManual(name, Ogre::RGN_DEFAULT, type, size, size, 1,
-                                                           Ogre::MIP_DEFAULT, format, Ogre::TU_DEFAULT);
+  try {
+    return Ogre::TextureManager::getSingleton().createManual(name, Ogre::RGN_DEFAULT, type, size, size, 1,
+                                                             Ogre::MIP_DEFAULT, format, Ogre::TU_DEFAULT);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 void removeTexture(const std::string& name) { MaterialManager::releaseTextureResource(name); }
@@ -275,11 +280,7 @@ Ogre::TexturePtr CubeMapManager::createFromSingleTexture(const std::string& text
     return {};
   }
   const std::string resizedName = generateUniqueCubeTextureName(componentName, "resized");
-  Ogre::TexturePtr resized;
-  try {
-    resized = createManual(resizedName, Ogre::TEX_TYPE_2D, size, image.getFormat());
-  } catch (const std::exception&) {
-  }
+  const Ogre::TexturePtr resized = createManual(resizedName, Ogre::TEX_TYPE_2D, size, image.getFormat());
   if (!resized) {
     logLine(prefix + "Failed to create manual texture");
     return {};
@@ -292,11 +293,7 @@ Ogre::TexturePtr CubeMapManager::createFromSingleTexture(const std::string& text
     return {};
   }
   const std::string cubeName = generateUniqueCubeTextureName(componentName, "single");
-  Ogre::TexturePtr cube;
-  try {
-    cube = createManual(cubeName, Ogre::TEX_TYPE_CUBE_MAP, size, image.getFormat());
-  } catch (const std::exception&) {
-  }
+  const Ogre::TexturePtr cube = createManual(cubeName, Ogre::TEX_TYPE_CUBE_MAP, size, image.getFormat());
   if (!cube) {
     logLine(prefix + "Failed to create cube texture");
     removeTexture(resizedName);
