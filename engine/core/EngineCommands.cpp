@@ -8,6 +8,7 @@
 #include "engine/camera/ZrvLookAtController.h"
 #include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/environment/ZrvSkyBox.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
@@ -63,6 +64,7 @@ void EngineCommands::initLua() {
   ZrvLabel3D::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
@@ -81,6 +83,8 @@ void EngineCommands::initLua() {
   ZrvPlaySound::initLua(L);
   if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager);
 }
+
+std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 namespace Zorvane3D {
 
 class Zorvane3DEngine;
+class ZrvSkyBox;
 
 // The one place that makes the engine's scriptable classes known to Lua:
 // each class registers its own Lua type through its static initLua, called
@@ -13,6 +16,9 @@ class EngineCommands {
   EngineCommands();
 
   void initLua();
+
+  // Default objects, each new and held by a shared pointer.
+  static std::shared_ptr<ZrvSkyBox> skybox();
 
   // Sine and cosine of an angle in degrees.
   static float sin(float degrees);
