@@ -27,6 +27,7 @@
 #include "engine/sound/ZrvLoadSound.h"
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "engine/ui2d/ZrvLabel.h"
 
 #include <cmath>
 
@@ -59,6 +60,7 @@ void EngineCommands::initLua() {
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
   ZrvMerge::initLua(L);
+  ZrvLabel::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.
