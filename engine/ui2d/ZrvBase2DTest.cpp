@@ -1,9 +1,9 @@
 #include "engine/ui2d/ZrvBase2D.h"
 
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/input/InputEvents.h"
 #include "engine/script/binding/LuaBinding.h"
 
-#include <OgreInput.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,24 +26,6 @@ class Placed2D : public ZrvBase2D {
   explicit Placed2D(Viewport2D rect) { viewport = rect; }
 };
 
-OgreBites::MouseButtonEvent press(int x, int y, bool down = true) {
-  OgreBites::MouseButtonEvent event{};
-  event.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
-  event.x = x;
-  event.y = y;
-  event.button = OgreBites::BUTTON_LEFT;
-  event.clicks = 1;
-  return event;
-}
-
-OgreBites::MouseMotionEvent motion(int x, int y) {
-  OgreBites::MouseMotionEvent event{};
-  event.type = OgreBites::MOUSEMOTION;
-  event.x = x;
-  event.y = y;
-  return event;
-}
-
 class Base2DTest : public TimedEngineTest {
  protected:
   LuaFunction function(const std::string& code) {
@@ -57,8 +39,8 @@ class Base2DTest : public TimedEngineTest {
     return result.values.at(0);
   }
   void click(int x, int y) {
-    engine->mousePressed(press(x, y));
-    engine->mouseReleased(press(x, y, false));
+    engine->mousePressed(button(x, y, true));
+    engine->mouseReleased(button(x, y, false));
   }
 };
 

@@ -125,3 +125,31 @@ TEST_F(LabelGlTest, theDefaultFontCarriesArabicFormsAndHebrew) {
     EXPECT_GT(glyph->X1 - glyph->X0, 1.0f) << std::hex << code;
   }
 }
+
+TEST_F(LabelGlTest, aStretchWidensGlyphsAndTheirAdvanceButNotTheirHeight) {
+  renderFrame();
+  ImFont* font = ZrvLabelBase::getScaledFont(32);
+  ASSERT_NE(font, nullptr);
+  struct Quads {
+    float width;
+    float advance;
+    float height;
+  };
+  const auto drawn = [&](float stretch) {
+    Ogre::ImGuiOverlay::NewFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const int first = list->VtxBuffer.Size;
+    ZrvLabelBase::drawStretchedText(list, font, 32, stretch, {10, 10}, 0xFFFFFFFF, "HH");
+    EXPECT_EQ(list->VtxBuffer.Size - first, 8);
+    const ImDrawVert* v = list->VtxBuffer.Data + first;
+    const Quads quads{v[2].pos.x - v[0].pos.x, v[4].pos.x - v[0].pos.x, v[2].pos.y - v[0].pos.y};
+    ImGui::EndFrame();
+    return quads;
+  };
+  const Quads single = drawn(1.0f);
+  const Quads doubled = drawn(2.0f);
+  ASSERT_GT(single.width, 1.0f);
+  EXPECT_NEAR(doubled.width, 2 * single.width, 0.01f);
+  EXPECT_NEAR(doubled.advance, 2 * single.advance, 0.01f);
+  EXPECT_NEAR(doubled.height, single.height, 0.01f);
+}

@@ -1,6 +1,7 @@
 #include "engine/ui2d/ZrvLabel.h"
 
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/input/InputEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,12 @@ TEST_F(LabelLuaTest, aLuaLabelKeepsItsTextSizeAndColour) {
   EXPECT_EQ(eval("label.shadow"), "true");
   EXPECT_EQ(eval("label.autoCenter"), "false");
   run("label:RotateTowards('x', 1, 2, 3, 0, 0, 0, 0.5)");
+
+  run("presses = 0 label:onMousePressed(function() presses = presses + 1 end)");
+  engine->getObjectList2D().front()->updateCachedBounds(0, 0, 50, 50);
+  engine->mousePressed(button(10, 10, true));
+  engine->mouseReleased(button(10, 10, false));
+  EXPECT_EQ(eval("presses"), "1");
   run("label:remove() label:remove()");
 }
 
