@@ -33,6 +33,7 @@
 #include "engine/sound/ZrvLoadSound.h"
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "engine/ui2d/ZrvLabel.h"
 
 #include <cmath>
 
@@ -66,6 +67,7 @@ void EngineCommands::initLua() {
   ZrvVehicle::initLua(L);
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
+  ZrvLabel::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.

@@ -49,6 +49,9 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
 }
 
 Zorvane3DEngine::~Zorvane3DEngine() {
+  // 2D objects dropped from here on must not walk a list being destroyed.
+  const std::vector<std::shared_ptr<ZrvBase2D>> objects2D = std::move(objectList2D);
+  objectList2D.clear();
   // Lua values held by loops, time-outs, animations and pending actions go
   // before the state that owns them.
   clearLoops();

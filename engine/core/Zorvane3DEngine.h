@@ -496,6 +496,17 @@ class Zorvane3DEngine : public ZrvAppContext {
 
   // Whether 2D objects are drawn in edit mode (the editor's "Show 2D").
   bool show2D = true;
+  // Screen pixels the editor's panels cover, written by the editor every
+  // frame: the left panel's right edge, the bars above the 3D view, a value
+  // kept at 0, and the bars that stay while a game runs. 0 until written.
+  struct ViewInsets {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float playTop = 0.0f;
+  };
+  void setViewInsets(const ViewInsets& insets) { viewInsets = insets; }
+  const ViewInsets& getViewInsets() const { return viewInsets; }
   // Whether the grid shows in edit mode.
   bool showGridInEditMode = true;
   // Mirrored Z axis: the camera renders through a reflection in Z = 0.
@@ -591,6 +602,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool cameraControllerEnabled = true;
   bool gridVisible = true;
   bool running = false;
+  ViewInsets viewInsets;
   bool paused = false;
   bool needsLeftMouseButton = false;
   bool needsRightMouseButton = false;

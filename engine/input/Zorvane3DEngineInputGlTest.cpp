@@ -2,6 +2,7 @@
 
 #include "engine/input/BusRecorder.h"
 #include "engine/input/ChainRecorder.h"
+#include "engine/input/InputEvents.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
@@ -24,22 +25,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-OgreBites::KeyboardEvent key(int code, bool down) {
-  OgreBites::KeyboardEvent event{};
-  event.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
-  event.keysym.sym = code;
-  return event;
-}
-
-OgreBites::MouseButtonEvent button(int x, int y, bool down) {
-  OgreBites::MouseButtonEvent event{};
-  event.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
-  event.x = x;
-  event.y = y;
-  event.button = OgreBites::BUTTON_LEFT;
-  event.clicks = 1;
-  return event;
-}
 
 // An engine that, like a host, draws its own UI after the engine's 2D pass
 // into the same ImGui frame.

@@ -4,6 +4,7 @@
 #include "engine/core/EngineTestFixture.h"
 #include "engine/input/BusRecorder.h"
 #include "engine/input/ChainRecorder.h"
+#include "engine/input/InputEvents.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -14,31 +15,6 @@ using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
-
-OgreBites::KeyboardEvent key(int code, bool down) {
-  OgreBites::KeyboardEvent event{};
-  event.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
-  event.keysym.sym = code;
-  return event;
-}
-
-OgreBites::MouseButtonEvent button(int x, int y, bool down, int which = OgreBites::BUTTON_LEFT) {
-  OgreBites::MouseButtonEvent event{};
-  event.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
-  event.x = x;
-  event.y = y;
-  event.button = static_cast<unsigned char>(which);
-  event.clicks = 1;
-  return event;
-}
-
-OgreBites::MouseMotionEvent motion(int x, int y) {
-  OgreBites::MouseMotionEvent event{};
-  event.type = OgreBites::MOUSEMOTION;
-  event.x = x;
-  event.y = y;
-  return event;
-}
 
 std::string lua(Zorvane3DEngine& engine, const std::string& expression) {
   auto result = LuaState::run(engine.getLua(), "return tostring(" + expression + ")");

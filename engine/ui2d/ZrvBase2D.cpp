@@ -1,11 +1,14 @@
 #include "engine/ui2d/ZrvBase2D.h"
 
+#include "engine/app/ZrvEventManager.h"
+#include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
 
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +16,30 @@ namespace Zorvane3D {
 
 ZrvBase2D::ZrvBase2D()
     : engine(Zorvane3DEngine::getEngine()), window(engine ? engine->getWindow() : nullptr) {}
+
+ZrvBase2D::~ZrvBase2D() {
+  // Listeners hold only weak references, but they go with the object so
+  // the bus does not keep dead entries (and their Lua references).
+  const std::shared_ptr<ZrvEventManager> bus = ZrvEventManager::getInstance();
+  Zorvane3DEngine* live = liveEngine();
+  for (const auto& [type, id] : listenerIds) {
+    if (id <= 0) continue;
+    if (live) live->removeEventListener(type, id); else bus->removeEventListener(type, id);
+  }
+  for (const auto& [type, id] : addedListeners) {
+    if (id <= 0) continue;
+    if (live) live->removeEventListener(type, id); else bus->removeEventListener(type, id);
+  }
+  if (live) live->remove2DObject(this);
+}
+
+Zorvane3DEngine* ZrvBase2D::liveEngine() const {
+  return engine && Zorvane3DEngine::getEngine() == engine ? engine : nullptr;
+}
+
+void ZrvBase2D::setAlpha(float value) {
+  alpha = std::isnan(value) ? value : std::clamp(value, 0.0f, 1.0f);
+}
 
 void ZrvBase2D::setVisible(float value) {
   // Truncated toward zero as a 32-bit integer: 0.5 hides, -1 shows. NaN and
@@ -26,14 +53,84 @@ void ZrvBase2D::setVisible(float value) {
 
 void ZrvBase2D::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {}
 
+bool ZrvBase2D::isPointInside(float /*px*/, float /*py*/) { return false; }
+
 void ZrvBase2D::updateViewport(const Ogre::RenderTargetViewportEvent& event) {
   if (!window) return;
+  Viewport2D next;
   if (const Ogre::Viewport* source = event.source) {
-    viewport = {static_cast<float>(source->getActualLeft()), static_cast<float>(source->getActualTop()),
-                static_cast<float>(source->getActualWidth()), static_cast<float>(source->getActualHeight())};
+    next = {static_cast<float>(source->getActualLeft()), static_cast<float>(source->getActualTop()),
+            static_cast<float>(source->getActualWidth()), static_cast<float>(source->getActualHeight())};
   } else {
-    viewport = {0.0f, 0.0f, static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight())};
+    next = {0.0f, 0.0f, static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight())};
   }
+  if (Zorvane3DEngine* live = liveEngine()) {
+    const Zorvane3DEngine::ViewInsets& insets = live->getViewInsets();
+    if (live->isRunning()) {
+      next.top += insets.playTop;
+      next.height -= insets.playTop;
+    } else {
+      next.top += insets.top;
+      if (!live->isMobile() || next.width > next.height) {
+        next.left += insets.left;
+        next.width -= insets.left;
+      } else {
+        next.height -= insets.playTop;
+      }
+    }
+  }
+  viewport = next;
+}
+
+bool ZrvBase2D::isMobilePortraitMode() const {
+  return engine && engine->isMobile() && viewport.height > viewport.width;
+}
+
+float ZrvBase2D::canvasWidth() const { return isMobilePortraitMode() ? 720.0f : 1280.0f; }
+float ZrvBase2D::canvasHeight() const { return isMobilePortraitMode() ? 1280.0f : 720.0f; }
+
+float ZrvBase2D::convertXToScreen(float cx) const { return viewport.width * cx / canvasWidth() + viewport.left; }
+float ZrvBase2D::convertYToScreen(float cy) const { return viewport.height * cy / canvasHeight() + viewport.top; }
+float ZrvBase2D::convertRealXTo1280(float sx) const { return (sx - viewport.left) * canvasWidth() / viewport.width; }
+float ZrvBase2D::convertRealYTo720(float sy) const { return (sy - viewport.top) * canvasHeight() / viewport.height; }
+
+std::uint32_t ZrvBase2D::colorToImU32(std::uint32_t rgb, float alphaValue) {
+  const float clamped = std::isnan(alphaValue) ? 0.0f : std::clamp(alphaValue, 0.0f, 1.0f);
+  const auto a = static_cast<std::uint32_t>(clamped * 255.0f);
+  const std::uint32_t r = (rgb >> 16) & 0xFFu;
+  const std::uint32_t g = (rgb >> 8) & 0xFFu;
+  const std::uint32_t b = rgb & 0xFFu;
+  return a << 24 | b << 16 | g << 8 | r;
+}
+
+void ZrvBase2D::updateCachedBounds(float left, float top, float width, float height) {
+  cachedBounds = {left, top, left + width, top + height};
+}
+
+void ZrvBase2D::getCachedBounds(float& left, float& top, float& right, float& bottom) const {
+  left = cachedBounds.left;
+  top = cachedBounds.top;
+  right = cachedBounds.right;
+  bottom = cachedBounds.bottom;
+}
+
+bool ZrvBase2D::isPointInsideCachedBounds(float px, float py) const {
+  return cachedBounds.left <= px && px <= cachedBounds.right && cachedBounds.top <= py && py <= cachedBounds.bottom;
+}
+
+void ZrvBase2D::remove() {
+  if (removed) return;
+  removed = true;
+  Zorvane3DEngine* live = liveEngine();
+  if (!live) return;
+  // The object may be gone by the frame's end (Lua collected it); then its
+  // destructor has already done what this would.
+  live->deferAction([weak = weak_from_this(), live] {
+    const std::shared_ptr<ZrvBase2D> self = weak.lock();
+    if (!self || Zorvane3DEngine::getEngine() != live) return;
+    self->clearEventListeners();
+    live->remove2DObject(self.get());
+  });
 }
 
 }  // namespace Zorvane3D
