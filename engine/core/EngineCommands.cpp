@@ -34,6 +34,7 @@
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvLabel.h"
+#include "engine/ui2d/ZrvRectangle.h"
 
 #include <cmath>
 
@@ -68,6 +69,7 @@ void EngineCommands::initLua() {
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
+  ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.
