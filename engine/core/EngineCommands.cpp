@@ -34,6 +34,7 @@
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvLabel.h"
+#include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
 
 #include <cmath>
@@ -69,6 +70,7 @@ void EngineCommands::initLua() {
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
+  ZrvMessage::initLua(L);
   ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
