@@ -33,6 +33,7 @@
 #include "engine/sound/ZrvLoadSound.h"
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvLabel.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
@@ -71,6 +72,7 @@ void EngineCommands::initLua() {
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
+  ZrvButton::initLua(L);
   ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
