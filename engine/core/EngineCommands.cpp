@@ -35,6 +35,7 @@
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvLabel.h"
+#include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
 
@@ -73,6 +74,7 @@ void EngineCommands::initLua() {
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);
+  ZrvList::initLua(L);
   ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);

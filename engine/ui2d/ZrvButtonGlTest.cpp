@@ -13,12 +13,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// A full-HD engine whose game state the test sets, as play would.
-class PlayableEngine : public FullHdEngine {
- public:
-  void setRunning(bool value) { running = value; }
-};
-
 class ButtonGlTest : public WindowedEngineTestOf<PlayableEngine> {
  protected:
   void SetUp() override {
