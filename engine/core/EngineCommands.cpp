@@ -38,6 +38,7 @@
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
+#include "engine/ui2d/ZrvTextInput.h"
 
 #include <cmath>
 
@@ -74,6 +75,7 @@ void EngineCommands::initLua() {
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);
+  ZrvTextInput::initLua(L);
   ZrvList::initLua(L);
   ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
