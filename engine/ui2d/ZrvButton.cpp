@@ -46,46 +46,6 @@ ImVec2 textSize(ImFont* font, const std::string& text) {
 
 }  // namespace
 
-void ZrvButton::setX(float value) {
-  x = value;
-  updateRect();
-}
-
-void ZrvButton::setY(float value) {
-  y = value;
-  updateRect();
-}
-
-void ZrvButton::setScaleX(float value) {
-  scaleX = value;
-  updateRect();
-}
-
-void ZrvButton::setScaleY(float value) {
-  scaleY = value;
-  updateRect();
-}
-
-void ZrvButton::setPivotX(float value) {
-  pivotX = value;
-  updateRect();
-}
-
-void ZrvButton::setPivotY(float value) {
-  pivotY = value;
-  updateRect();
-}
-
-void ZrvButton::setRealX(float value) {
-  x = convertRealXTo1280(value);
-  updateRect();
-}
-
-void ZrvButton::setRealY(float value) {
-  y = convertRealYTo720(value);
-  updateRect();
-}
-
 void ZrvButton::setLabel(const std::string& value) {
   label = value;
   updateRect();
@@ -96,24 +56,14 @@ ImFont* ZrvButton::labelFont(float requested) {
   return ImGui::GetCurrentContext() ? ImGui::GetIO().FontDefault : nullptr;
 }
 
-// The divisors stay 1280 x 720 in portrait mode too: only the position
-// follows the turned canvas.
 void ZrvButton::updateRect() {
   if (viewport.width <= 0.0f || viewport.height <= 0.0f) return;
-  const float sx = viewport.width / 1280.0f;
-  const float sy = viewport.height / 720.0f;
-  const float requested = std::max(12.0f * std::fabs(scaleY) * sy, 6.0f);
+  const float requested = std::max(12.0f * std::fabs(scaleY) * unitY(), 6.0f);
   ImFont* font = labelFont(requested);
   ImVec2 text(0.0f, requested);
   if (font && !label.empty()) text = textSize(font, label);
-  rect.width = text.x + 2.0f * kPadX * scaleX * sx;
-  rect.height = text.y + 2.0f * kPadY * scaleY * sy;
-  rect.left = convertXToScreen(x) - pivotX * scaleX * sx;
-  rect.top = convertYToScreen(y) - pivotY * scaleY * sy;
-  updateCachedBounds(rect.left, rect.top, rect.width, rect.height);
+  placeBox(text.x + 2.0f * kPadX * scaleX * unitX(), text.y + 2.0f * kPadY * scaleY * unitY());
 }
-
-bool ZrvButton::isPointInside(float px, float py) { return visible && isPointInsideCachedBounds(px, py); }
 
 // The click fires on the press. Any release after a press clears "pressed",
 // also one outside the button, so the button never sticks down.
@@ -176,13 +126,9 @@ void ZrvButton::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   }
 }
 
-void ZrvButton::addToScene(ZrvBase2D* parentObject) {
-  if (Zorvane3DEngine* live = liveEngine()) live->add2DObject(this, parentObject);
-}
-
 void ZrvButton::initLua(lua_State* L) {
   LuaClass<ZrvButton> type(L, "ZrvButton");
-  type.factories([] { return std::make_shared<ZrvButton>(); }).bases<ZrvBase2D>();
+  type.factories([] { return std::make_shared<ZrvButton>(); }).bases<ZrvBox2D, ZrvBase2D>();
   type.method("init", &ZrvButton::init)
       .method("addToScene", [](ZrvButton& button) { button.addToScene(nullptr); })
       .method("getNode", &pushNode<ZrvButton>);

@@ -13,46 +13,6 @@ namespace Zorvane3D {
 
 ZrvList::ZrvList() : imguiId("##zrvList_" + std::to_string(reinterpret_cast<std::uintptr_t>(this))) {}
 
-void ZrvList::setX(float value) {
-  x = value;
-  updateRect();
-}
-
-void ZrvList::setY(float value) {
-  y = value;
-  updateRect();
-}
-
-void ZrvList::setScaleX(float value) {
-  scaleX = value;
-  updateRect();
-}
-
-void ZrvList::setScaleY(float value) {
-  scaleY = value;
-  updateRect();
-}
-
-void ZrvList::setPivotX(float value) {
-  pivotX = value;
-  updateRect();
-}
-
-void ZrvList::setPivotY(float value) {
-  pivotY = value;
-  updateRect();
-}
-
-void ZrvList::setRealX(float value) {
-  x = convertRealXTo1280(value);
-  updateRect();
-}
-
-void ZrvList::setRealY(float value) {
-  y = convertRealYTo720(value);
-  updateRect();
-}
-
 void ZrvList::setListWidth(float value) {
   listWidth = value;
   updateRect();
@@ -71,16 +31,8 @@ std::string ZrvList::getSelectedItem() const {
 // While the viewport has no area the last layout stays.
 void ZrvList::updateRect() {
   if (viewport.width <= 0.0f || viewport.height <= 0.0f) return;
-  const float unitX = viewport.width / 1280.0f;
-  const float unitY = viewport.height / 720.0f;
-  rect.left = convertXToScreen(x) - pivotX * scaleX * unitX;
-  rect.top = convertYToScreen(y) - pivotY * scaleY * unitY;
-  rect.width = listWidth * scaleX * unitX;
-  rect.height = listHeight * scaleY * unitY;
-  updateCachedBounds(rect.left, rect.top, rect.width, rect.height);
+  placeBox(listWidth * scaleX * unitX(), listHeight * scaleY * unitY());
 }
-
-bool ZrvList::isPointInside(float px, float py) { return visible && isPointInsideCachedBounds(px, py); }
 
 // Only the visible rows are submitted. Each row is a selectable with an id
 // of its own and the item's text drawn unformatted, so "##" in an item
@@ -119,13 +71,9 @@ void ZrvList::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   ImGui::PopStyleVar(2);
 }
 
-void ZrvList::addToScene(ZrvBase2D* parentObject) {
-  if (Zorvane3DEngine* live = liveEngine()) live->add2DObject(this, parentObject);
-}
-
 void ZrvList::initLua(lua_State* L) {
   LuaClass<ZrvList> type(L, "ZrvList");
-  type.factories([] { return std::make_shared<ZrvList>(); }).bases<ZrvBase2D>();
+  type.factories([] { return std::make_shared<ZrvList>(); }).bases<ZrvBox2D, ZrvBase2D>();
   type.method("init", &ZrvList::init)
       .method("addToScene", [](ZrvList& list) { list.addToScene(nullptr); })
       .method("getNode", &pushNode<ZrvList>);

@@ -34,46 +34,6 @@ bool editText(std::string& text) {
 ZrvTextInput::ZrvTextInput()
     : imguiId("##zrvTextInput_" + std::to_string(reinterpret_cast<std::uintptr_t>(this))) {}
 
-void ZrvTextInput::setX(float value) {
-  x = value;
-  updateRect();
-}
-
-void ZrvTextInput::setY(float value) {
-  y = value;
-  updateRect();
-}
-
-void ZrvTextInput::setScaleX(float value) {
-  scaleX = value;
-  updateRect();
-}
-
-void ZrvTextInput::setScaleY(float value) {
-  scaleY = value;
-  updateRect();
-}
-
-void ZrvTextInput::setPivotX(float value) {
-  pivotX = value;
-  updateRect();
-}
-
-void ZrvTextInput::setPivotY(float value) {
-  pivotY = value;
-  updateRect();
-}
-
-void ZrvTextInput::setRealX(float value) {
-  x = convertRealXTo1280(value);
-  updateRect();
-}
-
-void ZrvTextInput::setRealY(float value) {
-  y = convertRealYTo720(value);
-  updateRect();
-}
-
 void ZrvTextInput::setWidth(float value) {
   width = value;
   updateRect();
@@ -82,16 +42,8 @@ void ZrvTextInput::setWidth(float value) {
 // While the viewport has no area the last layout stays.
 void ZrvTextInput::updateRect() {
   if (viewport.width <= 0.0f || viewport.height <= 0.0f) return;
-  const float unitX = viewport.width / 1280.0f;
-  const float unitY = viewport.height / 720.0f;
-  rect.left = convertXToScreen(x) - pivotX * scaleX * unitX;
-  rect.top = convertYToScreen(y) - pivotY * scaleY * unitY;
-  rect.width = width * scaleX * unitX;
-  rect.height = 30.0f * scaleY * unitY;
-  updateCachedBounds(rect.left, rect.top, rect.width, rect.height);
+  placeBox(width * scaleX * unitX(), 30.0f * scaleY * unitY());
 }
-
-bool ZrvTextInput::isPointInside(float px, float py) { return visible && isPointInsideCachedBounds(px, py); }
 
 void ZrvTextInput::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   if (!visible) return;
@@ -129,13 +81,9 @@ void ZrvTextInput::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   ImGui::PopStyleVar(3);
 }
 
-void ZrvTextInput::addToScene(ZrvBase2D* parentObject) {
-  if (Zorvane3DEngine* live = liveEngine()) live->add2DObject(this, parentObject);
-}
-
 void ZrvTextInput::initLua(lua_State* L) {
   LuaClass<ZrvTextInput> type(L, "ZrvTextInput");
-  type.factories([] { return std::make_shared<ZrvTextInput>(); }).bases<ZrvBase2D>();
+  type.factories([] { return std::make_shared<ZrvTextInput>(); }).bases<ZrvBox2D, ZrvBase2D>();
   type.method("init", &ZrvTextInput::init)
       .method("addToScene", [](ZrvTextInput& input) { input.addToScene(nullptr); })
       .method("getNode", &pushNode<ZrvTextInput>);
