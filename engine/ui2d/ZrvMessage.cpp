@@ -234,14 +234,8 @@ void ZrvMessage::initLua(lua_State* L) {
       .method("getNode", &pushNode<ZrvMessage>);
   bindCommon2DMembers(type);
   // "x" and "text" reach this class's overrides through the virtual setters.
-  type.property("text", &ZrvLabelBase::getText, &ZrvLabelBase::setText)
-      .property("fontName", &ZrvLabelBase::getFontName, &ZrvLabelBase::setFontName)
-      .property("fontSize", &ZrvLabelBase::getFontSize, &ZrvLabelBase::setFontSize)
-      .property("color", &ZrvLabelBase::getColor, &ZrvLabelBase::setColor)
-      .property("bold", &ZrvLabelBase::getBold, &ZrvLabelBase::setBold)
-      .property("shadow", &ZrvLabelBase::getShadow, &ZrvLabelBase::setShadow)
-      .property("autoCenter", &ZrvLabelBase::getAutoCenter, &ZrvLabelBase::setAutoCenter)
-      .property("timeOut", &ZrvMessage::getTimeOut, &ZrvMessage::setTimeOut)
+  bindLabelTextMembers(type);
+  type.property("timeOut", &ZrvMessage::getTimeOut, &ZrvMessage::setTimeOut)
       .property("textWidth", &ZrvMessage::getTextWidth, &ZrvMessage::setTextWidth);
 }
 
