@@ -33,7 +33,12 @@
 #include "engine/sound/ZrvLoadSound.h"
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvLabel.h"
+#include "engine/ui2d/ZrvList.h"
+#include "engine/ui2d/ZrvMessage.h"
+#include "engine/ui2d/ZrvRectangle.h"
+#include "engine/ui2d/ZrvTextInput.h"
 
 #include <cmath>
 
@@ -68,6 +73,11 @@ void EngineCommands::initLua() {
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
+  ZrvMessage::initLua(L);
+  ZrvButton::initLua(L);
+  ZrvTextInput::initLua(L);
+  ZrvList::initLua(L);
+  ZrvRectangle::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.

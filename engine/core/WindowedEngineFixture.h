@@ -25,6 +25,12 @@ class FullHdEngine : public Zorvane3DEngine {
   }
 };
 
+// A full-HD engine whose game state the test sets, as play would.
+class PlayableEngine : public FullHdEngine {
+ public:
+  void setRunning(bool value) { running = value; }
+};
+
 // The engine in a window under Xvfb, closed as a host closes it.
 template <class Engine>
 class WindowedEngineTestOf : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "engine/ui2d/ZrvLabelBase.h"
 
 #include <lua.hpp>
 
@@ -50,6 +51,20 @@ void bindCommon2DMembers(LuaClass<T>& type) {
       // turn, so the call is accepted and changes nothing.
       .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
                                   const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&) {});
+}
+
+// The text members of types on the label base; "text" is bound to the
+// virtual setter, so a type's own override runs.
+template <class T>
+void bindLabelTextMembers(LuaClass<T>& type) {
+  using B = ZrvLabelBase;
+  type.property("text", &B::getText, &B::setText)
+      .property("fontName", &B::getFontName, &B::setFontName)
+      .property("fontSize", &B::getFontSize, &B::setFontSize)
+      .property("color", &B::getColor, &B::setColor)
+      .property("bold", &B::getBold, &B::setBold)
+      .property("shadow", &B::getShadow, &B::setShadow)
+      .property("autoCenter", &B::getAutoCenter, &B::setAutoCenter);
 }
 
 }  // namespace Zorvane3D

@@ -3,6 +3,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/lighting/ColorUtils.h"
 
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
@@ -93,6 +94,26 @@ float ZrvBase2D::convertXToScreen(float cx) const { return viewport.width * cx /
 float ZrvBase2D::convertYToScreen(float cy) const { return viewport.height * cy / canvasHeight() + viewport.top; }
 float ZrvBase2D::convertRealXTo1280(float sx) const { return (sx - viewport.left) * canvasWidth() / viewport.width; }
 float ZrvBase2D::convertRealYTo720(float sy) const { return (sy - viewport.top) * canvasHeight() / viewport.height; }
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+std::uint32_t readColour(const std::string& digits, int base) {
+  return ColorUtils::readUnsigned32(digits, base, false).value_or(kWhite);
+}
+
+}  // namespace
+
+std::uint32_t ZrvBase2D::parseColorText(const std::string& value) {
+  if (value.empty()) return kWhite;
+  if (value.starts_with("0x") || value.starts_with("0X")) return readColour(value.substr(2), 16);
+  if (value.starts_with("#")) return readColour(value.substr(1), 16);
+  if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return readColour(value, 10);
+  }
+  return readColour(value, 16);
+}
 
 std::uint32_t ZrvBase2D::colorToImU32(std::uint32_t rgb, float alphaValue) {
   const float clamped = std::isnan(alphaValue) ? 0.0f : std::clamp(alphaValue, 0.0f, 1.0f);

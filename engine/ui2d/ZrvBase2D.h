@@ -113,6 +113,10 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
   float convertRealYTo720(float sy) const;
   // 0xRRGGBB and an alpha of 0..1 packed as ImGui's ABGR.
   static std::uint32_t colorToImU32(std::uint32_t rgb, float alpha);
+  // A script's colour text as a packed 0xRRGGBB: "0x"/"0X" or "#" then
+  // hexadecimal, else decimal when all digits, else hexadecimal. Text that
+  // does not read, or a number over 32 bits, gives white.
+  static std::uint32_t parseColorText(const std::string& value);
 
   void updateCachedBounds(float left, float top, float width, float height);
   void getCachedBounds(float& left, float& top, float& right, float& bottom) const;

@@ -56,13 +56,7 @@ void ZrvLabel::initLua(lua_State* L) {
       .method("addToScene", [](ZrvLabel& label) { label.addToScene(); })
       .method("getNode", &pushNode<ZrvLabel>);
   bindCommon2DMembers(type);
-  type.property("text", &ZrvLabelBase::getText, &ZrvLabelBase::setText)
-      .property("fontName", &ZrvLabelBase::getFontName, &ZrvLabelBase::setFontName)
-      .property("fontSize", &ZrvLabelBase::getFontSize, &ZrvLabelBase::setFontSize)
-      .property("color", &ZrvLabelBase::getColor, &ZrvLabelBase::setColor)
-      .property("bold", &ZrvLabelBase::getBold, &ZrvLabelBase::setBold)
-      .property("shadow", &ZrvLabelBase::getShadow, &ZrvLabelBase::setShadow)
-      .property("autoCenter", &ZrvLabelBase::getAutoCenter, &ZrvLabelBase::setAutoCenter);
+  bindLabelTextMembers(type);
 }
 
 }  // namespace Zorvane3D

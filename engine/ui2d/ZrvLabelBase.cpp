@@ -8,28 +8,9 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <limits>
 
 namespace Zorvane3D {
-
-namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-// The standard unsigned reading of `digits` in `base`: white when no digit
-// can be read or the number does not fit in 32 bits.
-std::uint32_t readColour(const std::string& digits, int base) {
-  const char* begin = digits.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(begin, &end, base);
-  if (end == begin || errno == ERANGE || value > std::numeric_limits<std::uint32_t>::max()) return kWhite;
-  return static_cast<std::uint32_t>(value);
-}
-
-}  // namespace
 
 bool ZrvLabelBase::isPointInside(float px, float py) {
   return visible && !text.empty() && isPointInsideCachedBounds(px, py);
@@ -46,19 +27,7 @@ void ZrvLabelBase::setFontSize(const LuaValue& value) { fontSize = solObjectToFl
 
 std::string ZrvLabelBase::getColor() const { return ColorUtils::uint32ToColorString(color); }
 
-void ZrvLabelBase::setColor(const std::string& value) {
-  if (value.empty()) {
-    color = kWhite;
-  } else if (value.starts_with("0x") || value.starts_with("0X")) {
-    color = readColour(value.substr(2), 16);
-  } else if (value.starts_with("#")) {
-    color = readColour(value.substr(1), 16);
-  } else if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    color = readColour(value, 10);
-  } else {
-    color = readColour(value, 16);
-  }
-}
+void ZrvLabelBase::setColor(const std::string& value) { color = parseColorText(value); }
 
 void ZrvLabelBase::addToScene() {
   if (Zorvane3DEngine* live = liveEngine()) live->add2DObject(this, nullptr);
