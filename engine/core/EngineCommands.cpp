@@ -3,7 +3,10 @@
 #include "engine/camera/ZrvCameraControllerBase.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/camera/ZrvFollowController.h"
+#include "engine/camera/ZrvCamera.h"
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/camera/ZrvSetCamera.h"
 #include "engine/camera/ZrvHoverController.h"
 #include "engine/camera/ZrvLookAtController.h"
 #include "engine/camera/ZrvSpringController.h"
@@ -88,6 +91,10 @@ void EngineCommands::initLua() {
   ZrvFollowController::initLua(L);
   ZrvSpringController::initLua(L);
   ZrvGameCameraController::initLua(L);
+  ZrvEditorCameraController::initLua(L);
+  // After the engine's placement function of the same name: the object wins.
+  ZrvCamera::initLua(L);
+  ZrvSetCamera::initLua(L);
   ZrvMouse::initLua(L);
   ZrvAccelerometer::initLua(L);
   ZrvSoundManager::initLua(L);

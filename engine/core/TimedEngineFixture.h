@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "testing/HeadlessOgre.h"
@@ -60,13 +61,23 @@ class TimedEngine : public Zorvane3DEngine {
     Ogre::MaterialManager::getSingleton().initialise();
     // The prefab meshes (cube, plane, sphere), which a render system would make.
     Ogre::MeshManager::getSingleton()._initialise();
-    sceneManager = root.createSceneManager();
+    setupView(root.createSceneManager());
+    setupPhysics();
+  }
+  // Camera and grid in a scene of their own, for a further engine.
+  void setupView(Ogre::SceneManager* scene) {
+    sceneManager = scene;
     rootSceneNode = sceneManager->getRootSceneNode();
     camera = sceneManager->createCamera("testCamera");
     camNode = rootSceneNode->createChildSceneNode();
     camNode->attachObject(camera);
     gridNode = rootSceneNode->createChildSceneNode();
-    setupPhysics();
+  }
+  // The editor's fly camera on the scene's camera, first in the input chain.
+  void setupEditorCamera() {
+    cameraController = std::make_shared<ZrvEditorCameraController>(camera, camNode);
+    addListenerToChain(cameraController.get());
+    enableCameraController(true);
   }
   std::recursive_mutex& frameMutex() { return contextMutex; }
   bool stopping() const { return isStopping; }

@@ -52,6 +52,7 @@ class ZrvEvent;
 class ZrvEventManager;
 class ZrvFrameEvent;
 class ZrvFullscreenManager;
+class ZrvEditorCameraController;
 class ZrvGameCameraController;
 class ZrvGizmo;
 class ZrvKeyboard;
@@ -535,7 +536,11 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool isRunning() const { return running; }
   bool isHeadless() const { return headless; }
 
-  void enableCameraController(bool enabled) { cameraControllerEnabled = enabled; }
+  // The editor's fly camera follows the flag.
+  void enableCameraController(bool enabled);
+  // Holds the editor's fly camera (as a gizmo drag does) while set.
+  void setCameraControllerPaused(bool value) { cameraControllerPaused = value; }
+  std::shared_ptr<ZrvEditorCameraController> getCameraController() const { return cameraController; }
   void enableGrid(bool enabled);
 
   // Frames during which input counts as agent-driven.
@@ -568,6 +573,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::unique_ptr<Bullet::DynamicsWorld> dynamicsWorld;
   // After the world: it goes first, taking a first-person character out.
   std::shared_ptr<ZrvGameCameraController> gameCameraController;
+  // The editor's fly camera (setupCamera).
+  std::shared_ptr<ZrvEditorCameraController> cameraController;
   Ogre::Camera* camera = nullptr;
   Ogre::SceneNode* camNode = nullptr;
   float lastFrameSeconds = 0.0f;
@@ -600,6 +607,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool headless = false;
   PlayStatus playStatus = Stopped;
   bool cameraControllerEnabled = true;
+  bool cameraControllerPaused = false;
   bool gridVisible = true;
   bool running = false;
   ViewInsets viewInsets;

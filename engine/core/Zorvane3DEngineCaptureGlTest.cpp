@@ -166,7 +166,13 @@ TEST_F(CaptureTest, theThumbnailShowsTheSceneWithoutTheTwoDLayerAndTheWindowCopy
   const Decoded thumbnail = decodeJpeg(engine->captureSceneThumbnail(512, 512));
   ASSERT_EQ(thumbnail.width, 512);
   EXPECT_TRUE(near(thumbnail.at(10, 10), {0xC0, 0x20, 0x10})) << text(thumbnail.at(10, 10)) << ": no 2D layer";
-  EXPECT_FALSE(near(thumbnail.at(256, 285), {0xC0, 0x20, 0x10})) << "the grid below the camera";
+  // The grid follows the camera in whole cells: one of its lines across
+  // the view crosses the middle column below the horizon.
+  int gridRows = 0;
+  for (int y = 270; y < 512; ++y) {
+    if (!near(thumbnail.at(256, y), {0xC0, 0x20, 0x10})) ++gridRows;
+  }
+  EXPECT_GT(gridRows, 0) << "the grid below the camera";
   EXPECT_EQ(corner->draws, 2) << "no 2D pass for the thumbnail";
 }
 

@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvSyntheticInput.h"
@@ -20,6 +21,8 @@
 #include "utils/net/MyHttpClient.h"
 
 #include <btBulletDynamicsCommon.h>
+
+#include <cmath>
 
 namespace Zorvane3D {
 
@@ -103,8 +106,21 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
 }
 
 void Zorvane3DEngine::handleCameraController(const Ogre::FrameEvent& evt) {
-  if (!running || paused || !gameCameraController || gameCameraController->getControllerType().empty()) return;
-  guarded("handleCameraController", [&] { gameCameraController->update(evt.timeSinceLastFrame); });
+  const bool editorCamera = cameraController && cameraControllerEnabled;
+  if (editorCamera) {
+    cameraController->setPaused(isGizmoActive() || cameraControllerPaused);
+    cameraController->frameRendered(evt);
+  }
+  if (running && !paused && gameCameraController && !gameCameraController->getControllerType().empty()) {
+    guarded("handleCameraController", [&] { gameCameraController->update(evt.timeSinceLastFrame); });
+  }
+  if (editorCamera && camNode && gridNode) {
+    // The grid snaps to 100-unit cells under the camera.
+    const Ogre::Vector3& position = camNode->getPosition();
+    const float x = position.x;
+    const float z = enableZAxisFlip ? -position.z : position.z;
+    gridNode->setPosition(x - std::fmod(x, 100.0f) + 25.0f, -50.0f, z - std::fmod(z, 100.0f) + 25.0f);
+  }
 }
 
 int Zorvane3DEngine::networkWaitMs() const { return isWindowShown() ? 0 : kHiddenNetworkWaitMs; }

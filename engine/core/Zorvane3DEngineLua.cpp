@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvSetup.h"
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/ZrvView.h"
@@ -80,6 +81,13 @@ void Zorvane3DEngine::initLua() {
     playAnimation(asTableOrObject(target, 1), property, endValue, transition, seconds, repeatCount,
                   asTableOrObject(callbackTable, 7), goBack);
   });
+  // The global of this name becomes the set-camera object: scripts reach
+  // the placement here.
+  engineTable.setFunction("setCamera", [this](float x, float y, float z, float rotationX, float rotationY,
+                                              float rotationZ, std::optional<float> pitch, std::optional<float> yaw,
+                                              std::optional<float> roll) {
+    setCamera(x, y, z, rotationX, rotationY, rotationZ, pitch, yaw, roll);
+  });
   engineTable.setFunction("setEnableZAxisFlip", [this](int enable) { setEnableZAxisFlip(enable); });
   engineTable.setFunction("getEnableZAxisFlip", [this] { return getEnableZAxisFlip(); });
   engineTable.setFunction("setNeedsLeftMouseButton", [this](int needed) { setNeedsLeftMouseButton(needed); });
@@ -141,6 +149,8 @@ void Zorvane3DEngine::publishCameraController() {
   if (camera.type() != LuaType::Table) return;
   if (gameCameraController) {
     camera.as<LuaTable>().set("cameraController", gameCameraController);
+  } else if (cameraController) {
+    camera.as<LuaTable>().set("cameraController", cameraController);
   } else {
     camera.as<LuaTable>().set("cameraController", LuaValue{});
   }

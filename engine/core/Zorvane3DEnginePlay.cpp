@@ -56,7 +56,7 @@ void Zorvane3DEngine::initGameMode() {
     camNode->resetOrientation();
     camNode->setPosition(0, 100, 500);
   }
-  cameraControllerEnabled = false;
+  enableCameraController(false);
   gridVisible = false;
   if (gridNode) gridNode->setVisible(false, true);
   gameCameraController = std::make_shared<ZrvGameCameraController>("cameraController");
@@ -129,7 +129,7 @@ void Zorvane3DEngine::tearDownGame() {
   gameCameraController.reset();
   // The editor's camera controller comes back; without one the field is nil.
   publishCameraController();
-  cameraControllerEnabled = true;
+  enableCameraController(true);
   refreshEditModeGrid();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/app/ZrvSetup.h"
 #include "engine/assets/AssetLoader.h"
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
@@ -107,6 +108,7 @@ void Zorvane3DEngine::setupEngineExtras() {
     }
     // The trays' own cursor would draw over the view and take mouse events.
     if (trayManager) trayManager->hideCursor();
+    addListenerToChain(cameraController.get());
     setDefaults();
   });
 }
@@ -122,7 +124,7 @@ void Zorvane3DEngine::setupGizmo() {
 }
 
 void Zorvane3DEngine::setDefaults() {
-  cameraControllerEnabled = true;
+  enableCameraController(true);
   enableGrid(true);
   showLights = !isMobile();
 }
@@ -176,6 +178,12 @@ void Zorvane3DEngine::setupCamera() {
   setBackgroundColor(ZrvSetup::getInstance()->getBackgroundColour());
   viewport->setVisibilityMask(1);
   Ogre::MaterialManager::getSingleton().setActiveScheme(viewport->getMaterialScheme());
+  cameraController = std::make_shared<ZrvEditorCameraController>(camera, camNode);
+}
+
+void Zorvane3DEngine::enableCameraController(bool enabled) {
+  cameraControllerEnabled = enabled;
+  if (cameraController) cameraController->setEnabled(enabled);
 }
 
 void Zorvane3DEngine::setupShadows() {

@@ -42,13 +42,13 @@ struct CameraCase {
 
 TEST_F(ViewTest, setCameraMirrorsZAndYawOnlyWhileTheFlipIsOnAndASeventhArgumentTakesOverTheTurns) {
   const CameraCase cases[] = {
-      {"setCamera(0, 0, 10, 0, 90, 0)", true, {0, 0, -10}, turned(-90, 0, 0)},
-      {"setCamera(0, 0, 10, 0, 90, 0)", false, {0, 0, 10}, turned(90, 0, 0)},
-      {"setCamera(1, 2, 3, 20, 30, 40)", true, {1, 2, -3}, turned(-30, 20, 40)},
-      {"setCamera(1, 2, 3, 20, 30, 40, 10)", true, {1, 2, -3}, turned(0, 10, 0)},
-      {"setCamera(1, 2, 3, 20, 30, 40, 10)", false, {1, 2, 3}, turned(0, 10, 0)},
-      {"setCamera(0, 0, 5, 20, 30, 40, 10, 50, 60)", true, {0, 0, -5}, turned(50, 10, 60)},
-      {"setCamera(0, 0, 5, 20, 30, 40, nil, 50, 60)", true, {0, 0, -5}, turned(-30, 20, 40)},
+      {"engine.setCamera(0, 0, 10, 0, 90, 0)", true, {0, 0, -10}, turned(-90, 0, 0)},
+      {"engine.setCamera(0, 0, 10, 0, 90, 0)", false, {0, 0, 10}, turned(90, 0, 0)},
+      {"engine.setCamera(1, 2, 3, 20, 30, 40)", true, {1, 2, -3}, turned(-30, 20, 40)},
+      {"engine.setCamera(1, 2, 3, 20, 30, 40, 10)", true, {1, 2, -3}, turned(0, 10, 0)},
+      {"engine.setCamera(1, 2, 3, 20, 30, 40, 10)", false, {1, 2, 3}, turned(0, 10, 0)},
+      {"engine.setCamera(0, 0, 5, 20, 30, 40, 10, 50, 60)", true, {0, 0, -5}, turned(50, 10, 60)},
+      {"engine.setCamera(0, 0, 5, 20, 30, 40, nil, 50, 60)", true, {0, 0, -5}, turned(-30, 20, 40)},
   };
   for (const CameraCase& c : cases) {
     SCOPED_TRACE(std::string(c.call) + (c.flip ? " with the flip" : " without the flip"));
@@ -64,12 +64,12 @@ TEST_F(ViewTest, setCameraMirrorsZAndYawOnlyWhileTheFlipIsOnAndASeventhArgumentT
 }
 
 TEST_F(ViewTest, setCameraRefusesAStringWhereANumberBelongs) {
-  EXPECT_EQ(eval("pcall(setCamera, 0, 0, 0, 0, 'x', 0)"), "false");
-  EXPECT_EQ(eval("pcall(setCamera, 0, 0, 0, 0, 0)"), "false") << "six numbers are needed";
+  EXPECT_EQ(eval("pcall(engine.setCamera, 0, 0, 0, 0, 'x', 0)"), "false");
+  EXPECT_EQ(eval("pcall(engine.setCamera, 0, 0, 0, 0, 0)"), "false") << "six numbers are needed";
 }
 
 TEST_F(ViewTest, resetCameraPutsTheCameraBackAtTheStartView) {
-  run("setCamera(1, 2, 3, 20, 30, 40)");
+  run("engine.setCamera(1, 2, 3, 20, 30, 40)");
   engine->resetCamera();
   EXPECT_EQ(engine->getCamNode()->getPosition(), Ogre::Vector3(0, 100, 500));
   EXPECT_EQ(engine->getCamNode()->getOrientation(), Ogre::Quaternion::IDENTITY);

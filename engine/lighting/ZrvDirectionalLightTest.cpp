@@ -104,6 +104,15 @@ TEST_F(DirectionalLightTest, aFractionFollowsTheFarClipAndOtherDistancesAreAbsol
   EXPECT_FLOAT_EQ(sun->getShadowDistance(), 100.0f) << "a cleared light no longer listens";
 }
 
+TEST_F(DirectionalLightTest, aScriptsFarClipRescalesTheShadowBeforeTheAssignmentReturns) {
+  auto sun = sunInScene([](ZrvDirectionalLight& l) { l.setCastShadows(1); });
+  sun->setShadowDistance(0.5f);
+  play();
+  run("setCamera.maxDistance = 5000");
+  EXPECT_FLOAT_EQ(sun->getShadowDistance(), 2500.0f);
+  sun->clear();
+}
+
 TEST_F(DirectionalLightTest, anInfiniteFarClipOrOneOfAMillionCountsAsTenThousand) {
   auto sun = sunInScene();
   const struct {

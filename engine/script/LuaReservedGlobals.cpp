@@ -18,7 +18,7 @@ const std::unordered_set<std::string_view>& reservedNames() {
       "zrvSpawnInstance", "_nullValMT", "_nullVal", "_nullObjMT", "_nullObj", "_globalVarsMT", "_arrayMT",
       "_zrv_preserved_globals", "_zrv_resume_count", "_mouseEvents", "sin", "cos",
       // The engine's globals.
-      "engine", "random", "view", "stage", "playStatus", "addScriptLoop", "removeScriptLoop", "setCamera",
+      "engine", "random", "view", "stage", "playStatus", "addScriptLoop", "removeScriptLoop", "setCamera", "camera",
       "setLevel", "incrementLevel", "isRunning", "isKeyDown", "mouse", "accelerometer", "getXmlNodeById",
       "String", "soundManager",
   };

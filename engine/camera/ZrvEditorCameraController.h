@@ -1,0 +1,190 @@
+#pragma once
+
+// The free-flying camera of edit mode.
+
+#include "engine/camera/IZrvCameraController.h"
+
+#include <OgreVector.h>
+
+#include <memory>
+#include <string>
+
+struct lua_State;
+
+namespace Ogre {
+class Camera;
+class SceneNode;
+}  // namespace Ogre
+
+namespace Zorvane3D {
+
+class Zorvane3DEngine;
+class ZrvFirstPersonController;
+class ZrvFollowController;
+class ZrvHoverController;
+class ZrvLookAtController;
+class ZrvModel;
+class ZrvSpringController;
+
+// The game camera settings the editor stores in edit mode and previews.
+struct ZrvCameraPreviewSettings {
+  float panAngle = 0.0f;
+  float tiltAngle = 0.0f;
+  std::string lookAtObject;
+  float distance = 250.0f;
+  float minTiltAngle = -80.0f;
+  float maxTiltAngle = 80.0f;
+  bool collision = false;
+  float characterHeight = 40.0f;
+  float characterWidth = 80.0f;
+  float characterDepth = 80.0f;
+  std::string collisionShape = "capsule";
+  float walkSpeed = 5.0f;
+  float strafeSpeed = 5.0f;
+  float jumpSpeed = 6.5f;
+  bool flyMode = false;
+  bool enableLook = true;
+  bool enableMove = true;
+  bool mouseLock = false;
+  bool forceFullScreen = false;
+  float relativeX = 0.0f;
+  float relativeY = 500.0f;
+  float relativeZ = -1000.0f;
+  float stiffness = 1.0f;
+  // Softer than the game's own 20: the preview should not jerk the view.
+  float damping = 4.0f;
+  float mass = 40.0f;
+};
+
+class ZrvEditorCameraController : public IZrvCameraController {
+ public:
+  ZrvEditorCameraController(Ogre::Camera* camera, Ogre::SceneNode* cameraNode);
+  ~ZrvEditorCameraController() override;
+
+  void frameRendered(const Ogre::FrameEvent& evt) override;
+  bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
+  bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
+  bool mouseMoved(const OgreBites::MouseMotionEvent& evt) override;
+  bool mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) override;
+  bool mousePressed(const OgreBites::MouseButtonEvent& evt) override;
+  bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
+
+  // Disabling also forgets held keys and the velocity, so the camera never
+  // flies on by itself once enabled again.
+  void setEnabled(int enabled) override;
+  bool getEnabled() const override { return enabled; }
+  void setPaused(int value) override { paused = value != 0; }
+  bool getPaused() const override { return paused; }
+
+  void handleCamera(const Ogre::FrameEvent& evt) { frameRendered(evt); }
+  Ogre::SceneNode* getNode() const { return cameraNode; }
+  const Ogre::Vector3& getVelocity() const { return velocity; }
+  const std::string& getControllerType() const { return controllerType; }
+  void setControllerType(const std::string& value) { controllerType = value; }
+  const ZrvCameraPreviewSettings& getSettings() const { return settings; }
+
+  float getPanAngle() const { return settings.panAngle; }
+  void setPanAngle(float value) { settings.panAngle = value; }
+  float getTiltAngle() const { return settings.tiltAngle; }
+  void setTiltAngle(float value) { settings.tiltAngle = value; }
+  const std::string& getLookAtObject() const { return settings.lookAtObject; }
+  void setLookAtObject(const std::string& value) { settings.lookAtObject = value; }
+  float getDistance() const { return settings.distance; }
+  void setDistance(float value) { settings.distance = value; }
+  float getMinTiltAngle() const { return settings.minTiltAngle; }
+  void setMinTiltAngle(float value) { settings.minTiltAngle = value; }
+  float getMaxTiltAngle() const { return settings.maxTiltAngle; }
+  void setMaxTiltAngle(float value) { settings.maxTiltAngle = value; }
+  float getRelativeX() const { return settings.relativeX; }
+  void setRelativeX(float value) { settings.relativeX = value; }
+  float getRelativeY() const { return settings.relativeY; }
+  void setRelativeY(float value) { settings.relativeY = value; }
+  float getRelativeZ() const { return settings.relativeZ; }
+  void setRelativeZ(float value) { settings.relativeZ = value; }
+  float getStiffness() const { return settings.stiffness; }
+  void setStiffness(float value) { settings.stiffness = value; }
+  float getDamping() const { return settings.damping; }
+  void setDamping(float value) { settings.damping = value; }
+  float getMass() const { return settings.mass; }
+  void setMass(float value) { settings.mass = value; }
+  bool getForceFullScreen() const { return settings.forceFullScreen; }
+  void setForceFullScreen(int value) { settings.forceFullScreen = value != 0; }
+  // These also reach a first-person preview that exists.
+  bool getCollision() const { return settings.collision; }
+  void setCollision(int value);
+  float getCharacterHeight() const { return settings.characterHeight; }
+  void setCharacterHeight(float value);
+  float getCharacterWidth() const { return settings.characterWidth; }
+  void setCharacterWidth(float value);
+  float getCharacterDepth() const { return settings.characterDepth; }
+  void setCharacterDepth(float value);
+  const std::string& getCollisionShape() const { return settings.collisionShape; }
+  void setCollisionShape(const std::string& value);
+  float getWalkSpeed() const { return settings.walkSpeed; }
+  void setWalkSpeed(float value);
+  float getStrafeSpeed() const { return settings.strafeSpeed; }
+  void setStrafeSpeed(float value);
+  float getJumpSpeed() const { return settings.jumpSpeed; }
+  void setJumpSpeed(float value);
+  bool getFlyMode() const { return settings.flyMode; }
+  void setFlyMode(int value);
+  bool getEnableLook() const { return settings.enableLook; }
+  void setEnableLook(int value);
+  bool getEnableMove() const { return settings.enableMove; }
+  void setEnableMove(int value);
+  bool getMouseLock() const { return settings.mouseLock; }
+  void setMouseLock(int value);
+
+  // The first-person preview's character while the type is exactly
+  // "firstPerson"; otherwise null.
+  ZrvModel* getCharacterMesh() const;
+  // Where a game's player would stand: the previewed character, else a
+  // node kept at the camera.
+  Ogre::SceneNode* getPlayerNode();
+  // One preview step of the game camera kind selected by the type; a host
+  // calls it once per frame while it previews.
+  void updateGameController(float deltaSeconds);
+  // Ends the preview and restores the default settings.
+  void clearGameControllers();
+  ZrvHoverController* getHoverPreview() const { return hoverPreview.get(); }
+  ZrvSpringController* getSpringPreview() const { return springPreview.get(); }
+  ZrvFirstPersonController* getFirstPersonPreview() const { return firstPersonPreview.get(); }
+
+  static void initLua(lua_State* L);
+
+ private:
+  // Sets or clears the flag of a movement key; false for other keys.
+  bool setKeyFlag(int code, bool down);
+  void flyStep(float seconds);
+  // The player node at the camera, mirrored under the Z-axis flip.
+  void placePlayerNodeAtCamera();
+  template <class T>
+  T& preview(std::unique_ptr<T>& slot);
+
+  bool goingForward = false;
+  bool goingBack = false;
+  bool goingLeft = false;
+  bool goingRight = false;
+  bool goingUp = false;
+  bool goingDown = false;
+  bool fastMove = false;
+  std::string controllerType;
+  std::string activePreviewType;
+  ZrvCameraPreviewSettings settings;
+  Zorvane3DEngine* engine;
+  bool enabled = true;
+  bool paused = false;
+  Ogre::Camera* camera;
+  Ogre::SceneNode* cameraNode;
+  bool mouseButtonDown = false;
+  float topSpeed = 200.0f;
+  Ogre::Vector3 velocity = Ogre::Vector3::ZERO;
+  Ogre::SceneNode* playerNode = nullptr;
+  std::unique_ptr<ZrvFollowController> followPreview;
+  std::unique_ptr<ZrvLookAtController> lookAtPreview;
+  std::unique_ptr<ZrvHoverController> hoverPreview;
+  std::unique_ptr<ZrvFirstPersonController> firstPersonPreview;
+  std::unique_ptr<ZrvSpringController> springPreview;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,112 @@
+// The editor's previews of the game camera kinds: which previews live on
+// across a switch, what clearing restores, and the Lua face in edit mode.
+#include "engine/camera/ZrvEditorCameraController.h"
+#include "engine/camera/ZrvFirstPersonController.h"
+#include "engine/models/CharacterTestFixture.h"
+#include "engine/models/ZrvModel.h"
+
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+class EditorPreviewTest : public CharacterTest {
+ protected:
+  void SetUp() override {
+    CharacterTest::SetUp();
+    engine->setGameState(false, false, Stopped);
+    engine->setupEditorCamera();
+    editor = engine->getCameraController();
+    engine->stop(nullptr);
+    // The first-person preview makes its character only with collision.
+    editor->setCollision(1);
+  }
+  void TearDown() override {
+    editor->clearGameControllers();
+    editor.reset();
+    CharacterTest::TearDown();
+  }
+  // A first-person character stands only while the simulation runs.
+  void simulate() { engine->setGameState(true, false, Playing); }
+  void previewAs(const std::string& type) {
+    editor->setControllerType(type);
+    editor->updateGameController(1.0f / 60);
+  }
+
+  std::shared_ptr<ZrvEditorCameraController> editor;
+};
+
+TEST_F(EditorPreviewTest, aSwitchKeepsOtherPreviewsButEndsTheFirstPersonOne) {
+  previewAs("hover");
+  ASSERT_NE(editor->getHoverPreview(), nullptr);
+  previewAs("spring");
+  EXPECT_NE(editor->getSpringPreview(), nullptr);
+  EXPECT_NE(editor->getHoverPreview(), nullptr) << "kept until the preview ends";
+
+  simulate();
+  previewAs("firstPerson");
+  ASSERT_NE(editor->getFirstPersonPreview(), nullptr);
+  ASSERT_NE(editor->getCharacterMesh(), nullptr);
+  EXPECT_EQ(editor->getPlayerNode(), editor->getCharacterMesh()->getNode());
+  previewAs("hover");
+  EXPECT_EQ(editor->getFirstPersonPreview(), nullptr);
+}
+
+TEST_F(EditorPreviewTest, theCharacterShowsOnlyUnderTheExactFirstPersonType) {
+  simulate();
+  previewAs("firstPerson");
+  ASSERT_NE(editor->getFirstPersonPreview(), nullptr);
+  EXPECT_NE(eval("engine.camera.cameraController.characterMesh"), "nil");
+  for (const char* type : {"firstperson", "firstPerson ", ""}) {
+    editor->setControllerType(type);
+    EXPECT_EQ(eval("engine.camera.cameraController.characterMesh"), "nil") << "'" << type << "'";
+    EXPECT_NE(editor->getFirstPersonPreview(), nullptr) << "the preview itself is still there";
+  }
+}
+
+TEST_F(EditorPreviewTest, clearingEndsThePreviewAndRestoresTheDefaults) {
+  run("local c = engine.camera.cameraController\n"
+      "c.damping = 9; c.distance = 10; c.collisionShape = 'box'; c.enableLook = 0; c.relativeY = 3");
+  previewAs("spring");
+  ASSERT_NE(editor->getPlayerNode(), nullptr);
+  editor->clearGameControllers();
+  EXPECT_EQ(eval("engine.camera.cameraController.controllerType"), "");
+  EXPECT_EQ(eval("engine.camera.cameraController.damping"), "4.0");
+  EXPECT_EQ(eval("engine.camera.cameraController.distance"), "250.0");
+  EXPECT_EQ(eval("engine.camera.cameraController.collisionShape"), "capsule");
+  EXPECT_EQ(eval("engine.camera.cameraController.enableLook"), "true");
+  EXPECT_EQ(eval("engine.camera.cameraController.relativeY"), "500.0");
+  EXPECT_EQ(editor->getSpringPreview(), nullptr);
+  editor->updateGameController(1.0f / 60);
+  EXPECT_EQ(editor->getSpringPreview(), nullptr) << "no type, no preview";
+}
+
+TEST_F(EditorPreviewTest, thePlayerNodeStandsAtTheCameraMirroredUnderTheFlip) {
+  engine->enableZAxisFlip = true;
+  engine->getCamNode()->setPosition(1, 2, 3);
+  engine->getCamNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(30), Ogre::Vector3::UNIT_Y));
+  Ogre::SceneNode* player = editor->getPlayerNode();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->getName(), "PlayerNode");
+  EXPECT_EQ(player->getPosition(), Ogre::Vector3(1, 2, -3));
+  EXPECT_TRUE(player->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(-30), Ogre::Vector3::UNIT_Y),
+                                              Ogre::Degree(0.01f)));
+}
+
+TEST_F(EditorPreviewTest, theEditorTypeLacksTheGameOnlyMembers) {
+  const auto missing = [&](const std::string& member) {
+    return eval("select(2, pcall(function() engine.camera.cameraController." + member +
+                " = nil end)):find('has no property', 1, true) ~= nil");
+  };
+  for (const char* member : {"name", "stepHeight", "pushForce", "followMovingObjects", "keysMode"}) {
+    EXPECT_EQ(missing(member), "true") << member;
+  }
+  EXPECT_EQ(missing("distance"), "false");
+  run("engine.camera.cameraController.mouseLock = 0.6");
+  EXPECT_TRUE(editor->getMouseLock());
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+// The script's write-only placement of the engine camera (global
+// "setCamera"): position, rotation, field of view and clip distances.
+
+struct lua_State;
+
+namespace Zorvane3D {
+
+class ZrvSetCamera {
+ public:
+  void setX(float value);
+  void setY(float value);
+  void setZ(float value);
+  void setRotationX(float degrees);
+  void setRotationY(float degrees);
+  void setRotationZ(float degrees);
+  // The lens settings apply only while the game runs.
+  void setFov(float degrees);
+  void setMinDistance(float distance);
+  void setMaxDistance(float distance);
+  void setAutoMaxDistance(float) {}
+
+  static void initLua(lua_State* L);
+};
+
+}  // namespace Zorvane3D
