@@ -38,7 +38,10 @@ void ZrvAppContext::setupImGui() {
     if (created) imguiOverlay = new Ogre::ImGuiOverlay();
 
     ImGuiIO& io = ImGui::GetIO();
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
+    // Keyboard navigation must not claim every key while an ImGui window has
+    // focus: the fly camera and games after ImGui in the input chain need them.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavNoCaptureKeyboard |
+                      ImGuiConfigFlags_NoMouseCursorChange;
     io.IniFilename = nullptr;
     io.GetClipboardTextFn = getClipboardText;
     io.SetClipboardTextFn = setClipboardText;

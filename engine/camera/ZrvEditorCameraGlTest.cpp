@@ -25,8 +25,7 @@ TEST_F(EditorCameraGlTest, aGizmoDragHoldsTheCameraAndAKeyReleasedMeanwhileEndsT
   gizmo->attach(box.get());
   frames(2);
 
-  // Straight to the controller: the test window's ImGui holds the keyboard.
-  controller->keyPressed(Testing::key('w', true));
+  engine->keyPressed(Testing::key('w', true));
   frames(3);
   const Ogre::Vector3 beforeDrag = engine->getCamNode()->getPosition();
   ASSERT_NE(beforeDrag, Ogre::Vector3(0, 300, 500)) << "w flies the camera";
@@ -42,12 +41,28 @@ TEST_F(EditorCameraGlTest, aGizmoDragHoldsTheCameraAndAKeyReleasedMeanwhileEndsT
   }
   EXPECT_TRUE(controller->getPaused());
   EXPECT_EQ(engine->getCamNode()->getPosition(), held) << "the drag holds the camera";
-  controller->keyReleased(Testing::key('w', false));
+  engine->keyReleased(Testing::key('w', false));
   release(pointer);
   frame();
   EXPECT_FALSE(controller->getPaused());
   for (int i = 0; i < 600 && controller->getVelocity() != Ogre::Vector3::ZERO; ++i) frame();
   EXPECT_EQ(controller->getVelocity(), Ogre::Vector3::ZERO) << "it slows to a stop";
+}
+
+}  // namespace
+
+namespace {
+
+// Keys reach the camera through the engine's input chain, past ImGui's
+// listener, while no ImGui text field takes them.
+TEST_F(EditorCameraGlTest, aKeyThroughTheEnginesInputChainFliesTheCamera) {
+  auto controller = engine->getCameraController();
+  ASSERT_TRUE(controller);
+  frames(2);
+  engine->keyPressed(Testing::key('w', true));
+  frames(3);
+  EXPECT_NE(controller->getVelocity(), Ogre::Vector3::ZERO);
+  engine->keyReleased(Testing::key('w', false));
 }
 
 }  // namespace
