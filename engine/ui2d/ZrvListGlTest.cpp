@@ -71,3 +71,29 @@ TEST_F(ListGlTest, anItemWithHashesShowsInFull) {
   }
   EXPECT_GT(rightmost, r.left + 2 + shown + 10);
 }
+
+// A drag that starts over a game-screen window belongs to ImGui: the editor's
+// fly camera, after ImGui in the input chain, does not turn; beside the
+// window the same drag turns it.
+TEST_F(ListGlTest, aDragOverTheListDoesNotTurnTheEditorCamera) {
+  Ogre::SceneNode* node = engine->getCamNode();
+  const auto dragFrom = [&](ImVec2 at) {
+    node->resetOrientation();
+    const int px = static_cast<int>(at.x);
+    const int py = static_cast<int>(at.y);
+    engine->mouseMoved(motion(px, py));
+    renderFrame();
+    engine->mousePressed(button(px, py, true, OgreBites::BUTTON_RIGHT));
+    renderFrame();
+    OgreBites::MouseMotionEvent step = motion(px + 100, py);
+    step.xrel = 100;
+    engine->mouseMoved(step);
+    renderFrame();
+    engine->mouseReleased(button(px + 100, py, false, OgreBites::BUTTON_RIGHT));
+    renderFrame();
+    return node->getOrientation();
+  };
+  EXPECT_EQ(dragFrom(row(1)), Ogre::Quaternion::IDENTITY) << "over the list";
+  const ZrvList::Rect& r = list->getRect();
+  EXPECT_NE(dragFrom(ImVec2(r.left + r.width + 200, r.top + r.height + 200)), Ogre::Quaternion::IDENTITY) << "beside it";
+}
