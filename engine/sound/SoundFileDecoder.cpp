@@ -42,7 +42,8 @@ sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
 sf_count_t memoryRead(void* destination, sf_count_t count, void* user) {
   auto* file = static_cast<MemoryFile*>(user);
   const sf_count_t available = std::max<sf_count_t>(0, std::min(count, file->size - file->position));
-  std::memcpy(destination, file->data + file->position, static_cast<std::size_t>(available));
+  // An empty file has no data pointer, and memcpy must not see a null one.
+  if (available > 0) std::memcpy(destination, file->data + file->position, static_cast<std::size_t>(available));
   file->position += available;
   return available;
 }
