@@ -12,6 +12,4 @@ ScriptResult ElseIfParser::getScript(std::string, pugi::xml_node& element) {
   return result;
 }
 
-bool ElseIfParser::handleValidationFailure(ScriptResult&, int, int, const std::string&) { return true; }
-
 }  // namespace Zorvane3D

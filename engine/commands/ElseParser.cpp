@@ -11,6 +11,4 @@ ScriptResult ElseParser::getScript(std::string, pugi::xml_node& element) {
   return result;
 }
 
-bool ElseParser::handleValidationFailure(ScriptResult&, int, int, const std::string&) { return true; }
-
 }  // namespace Zorvane3D

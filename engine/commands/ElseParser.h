@@ -10,8 +10,7 @@ namespace Zorvane3D {
 class ElseParser final : public IfBase {
  public:
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
-  bool handleValidationFailure(ScriptResult& result, int firstLine, int lineCount,
-                               const std::string& message) override;
+  bool compilesAlone() const override { return false; }
 };
 
 }  // namespace Zorvane3D

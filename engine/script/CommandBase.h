@@ -54,6 +54,10 @@ class CommandBase {
   // the element, `lineCount` the number it added.
   virtual bool handleValidationFailure(ScriptResult& result, int firstLine, int lineCount,
                                        const std::string& message);
+  // False for an element whose Lua only compiles inside its parent's (a
+  // branch of a condition): it gets no check of its own, and the parent's
+  // check judges it.
+  virtual bool compilesAlone() const { return true; }
 
   // The generator's running counter, then advances it.
   int getCounter();

@@ -1,5 +1,6 @@
 #include "engine/script/LuaChunkCheck.h"
 
+#include "engine/script/DeferredChunkChecks.h"
 #include "engine/script/ScriptText.h"
 
 #include <lua.hpp>
@@ -64,7 +65,23 @@ bool LuaChunkCheck::validateScript(const std::string& code, const std::string& c
   return compilesPieces(state, {code}, chunkName, lastError);
 }
 
-bool LuaChunkCheck::validateGenerated(const ScriptText& text) { return compilesGenerated(state, text, lastError); }
+bool LuaChunkCheck::validateGenerated(const ScriptText& text) {
+  if (!deferred) return compilesGenerated(state, text, lastError);
+  deferred->submit(text.checkText().pieces);
+  lastError.clear();
+  return true;
+}
+
+void LuaChunkCheck::beginDeferring() {
+  if (!deferred) deferred = std::make_unique<DeferredChunkChecks>();
+}
+
+bool LuaChunkCheck::endDeferring() {
+  if (!deferred) return true;
+  const bool passed = deferred->allPassed();
+  deferred.reset();
+  return passed;
+}
 
 bool LuaChunkCheck::compilesScript(lua_State* L, const std::string& code, std::string& error) {
   return compilesPieces(L, {code}, chunkNameOf(code), error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@ struct lua_State;
 
 namespace Zorvane3D {
 
+class DeferredChunkChecks;
 class ScriptText;
 
 // Compiles Lua text without running it: the check that decides whether
@@ -32,6 +34,12 @@ class LuaChunkCheck {
   // Lua's message of the last failed check; empty after a check that passed.
   const std::string& getLastValidationError() const { return lastError; }
 
+  // While deferring, `validateGenerated` hands the text to a worker thread
+  // and answers true; `endDeferring` waits for the worker and says whether
+  // every deferred text compiled.
+  void beginDeferring();
+  bool endDeferring();
+
   static bool compilesScript(lua_State* L, const std::string& code, std::string& error);
   static bool compilesGenerated(lua_State* L, const ScriptText& text, std::string& error);
   // The name Lua gives a text chunk: its source, cut when long.
@@ -40,6 +48,7 @@ class LuaChunkCheck {
  private:
   lua_State* state;
   std::string lastError;
+  std::unique_ptr<DeferredChunkChecks> deferred;
 };
 
 }  // namespace Zorvane3D

@@ -168,7 +168,7 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
     const std::size_t linesBefore = result.lines.size();
     result += std::move(element);
     const int count = static_cast<int>(result.lines.size() - linesBefore);
-    if (count < 1) return result;
+    if (count < 1 || !generator.compilesAlone()) return result;
     if (validator->validateGenerated(result.script)) {
       result.script.markChecked();
       return result;

@@ -122,6 +122,11 @@ class ScriptParser {
   // The same coroutine form in one call (the script compiler's output), and
   // the per-element code-block form.
   ScriptResult getScriptWithCodeBlocks(pugi::xml_document* document);
+  // The same, with each element's compile check on a second thread beside
+  // the generation. Should any fail, the document is generated again with
+  // the checks in line, which comment the failing elements out: the result
+  // is the one `getScriptWithCodeBlocks` gives.
+  ScriptResult getScriptWithCodeBlocksCheckedAside(pugi::xml_document* document);
   ScriptResult parseXmlCommandAsCodeBlock(pugi::xml_node& node);
   void parseChildrensAsCodeBlocks(pugi::xml_node& node, ScriptResult& result, int pass);
   void addLuaMainWithCodeBlocks(ScriptResult& result, pugi::xml_document* document);

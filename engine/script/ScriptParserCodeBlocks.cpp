@@ -3,6 +3,7 @@
 #include "engine/script/ScriptParser.h"
 
 #include "engine/script/CommandBase.h"
+#include "engine/script/LuaChunkCheck.h"
 #include "engine/script/LuaLocalBudget.h"
 
 #include <iterator>
@@ -22,6 +23,20 @@ ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document)
   addLuaMainWithCoroutine(result, document);
   finalizeParsingResult(result);
   return result;
+}
+
+ScriptResult ScriptParser::getScriptWithCodeBlocksCheckedAside(pugi::xml_document* document) {
+  struct Deferring {
+    LuaChunkCheck& check;
+    explicit Deferring(LuaChunkCheck& check) : check(check) { check.beginDeferring(); }
+    ~Deferring() { check.endDeferring(); }
+  };
+  {
+    const Deferring deferring(*validator);
+    ScriptResult result = getScriptWithCodeBlocks(document);
+    if (validator->endDeferring()) return result;
+  }
+  return getScriptWithCodeBlocks(document);
 }
 
 ScriptResult ScriptParser::parseXmlCommandAsCodeBlock(pugi::xml_node& node) {

@@ -213,3 +213,25 @@ TEST_F(ShippedCodeBlocksTest, theCompilersProgramEqualsThePlayedOneWithTheEngine
   ASSERT_EQ(once.errors.size(), framed->errors.size());
   for (std::size_t i = 0; i < once.errors.size(); ++i) EXPECT_EQ(once.errors[i].message, framed->errors[i].message);
 }
+
+TEST_F(ScriptParserCodeBlocksTest, checkingAsideGivesTheInlineResultWithOrWithoutAFailingElement) {
+  parser->setGenerator("Cube", std::make_shared<FunctionGenerator>(countedObject));
+  // Enough elements to fill several batches of the worker thread.
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "<Plain lua=\"value" + std::to_string(i) + " = {1, 2, 3, 'some text'}\"/>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"all compile", "<Quillmoor3D><Cube id=\"1\"/>" + many + "</Quillmoor3D>"},
+      {"one fails", "<Quillmoor3D><Cube id=\"1\"/>" + many + "<Plain id=\"4\" lua=\"x = = 1\"/>" + many +
+                        "</Quillmoor3D>"},
+  };
+  for (const auto& [name, xml] : cases) {
+    SCOPED_TRACE(name);
+    load(xml);
+    const ScriptResult inline_ = parser->getScriptWithCodeBlocks(&document);
+    const ScriptResult aside = parser->getScriptWithCodeBlocksCheckedAside(&document);
+    EXPECT_EQ(normalised(aside.coroutineScript), normalised(inline_.coroutineScript));
+    EXPECT_EQ(aside.yieldCount, inline_.yieldCount);
+    ASSERT_EQ(aside.errors.size(), inline_.errors.size());
+    EXPECT_EQ(luacCheck(aside.coroutineScript), "");
+  }
+}

@@ -88,7 +88,7 @@ ScriptResult compileXmlToLua(ScriptParser& parser, pugi::xml_document&& document
   store->updateSourceDocument(std::move(document));
   pugi::xml_document* main = store->getMainSourceFile();
   if (!main || !main->document_element()) throw std::runtime_error("Failed to load XML into source files");
-  ScriptResult result = parser.getScriptWithCodeBlocks(main);
+  ScriptResult result = parser.getScriptWithCodeBlocksCheckedAside(main);
   checkProgramAsAWhole(result.coroutineScript);
   return result;
 }
