@@ -4,8 +4,10 @@
 
 #include <OgreMaterialManager.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Zorvane3D::Testing {
@@ -24,7 +26,13 @@ class DocumentPlayTest : public SchemaEngineTest {
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
     ::testing::internal::CaptureStdout();
     engine->play();
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
+    // Assets load on worker threads, which a busy machine slows down: the
+    // wait is bounded by time, not by a number of frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+      frame();
+      if (engine->scriptLoadsInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }

@@ -25,9 +25,9 @@ bool isExactlyTrue(const char* value) { return std::string(value) == "true"; }
 
 }  // namespace
 
-std::size_t CodeSchema::PairHash::operator()(const std::pair<std::string, std::string>& key) const {
-  const std::size_t first = std::hash<std::string>{}(key.first);
-  return first ^ (std::hash<std::string>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+std::size_t CodeSchema::PairHash::operator()(const std::pair<std::string_view, std::string_view>& key) const {
+  const std::size_t first = std::hash<std::string_view>{}(key.first);
+  return first ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
 }
 
 CodeSchema::CodeSchema(Ogre::Root*) { init(FileManager::openFile(kSchemaFile, kSchemaGroup)); }
@@ -240,8 +240,7 @@ std::vector<pugi::xml_node> CodeSchema::getAssetConfigAttributes(const std::stri
 }
 
 pugi::xml_node CodeSchema::getAttribute(const std::string& command, const std::string& attribute) {
-  auto key = std::make_pair(command, attribute);
-  const auto cached = attributeCache.find(key);
+  const auto cached = attributeCache.find(std::pair<std::string_view, std::string_view>(command, attribute));
   if (cached != attributeCache.end()) return cached->second;
   const std::string lowered = Zorvane3DUtils::toLower(attribute);
   pugi::xml_node match;
@@ -251,7 +250,7 @@ pugi::xml_node CodeSchema::getAttribute(const std::string& command, const std::s
       break;
     }
   }
-  attributeCache.emplace(std::move(key), match);
+  attributeCache.emplace(std::make_pair(command, attribute), match);
   return match;
 }
 

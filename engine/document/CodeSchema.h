@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -85,8 +86,21 @@ class CodeSchema {
   struct NodeHash {
     std::size_t operator()(const pugi::xml_node& node) const { return node.hash_value(); }
   };
+  // Looked up with views, so a lookup makes no strings.
   struct PairHash {
-    std::size_t operator()(const std::pair<std::string, std::string>& key) const;
+    using is_transparent = void;
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const;
+    std::size_t operator()(const std::pair<std::string, std::string>& key) const {
+      return (*this)(std::pair<std::string_view, std::string_view>(key.first, key.second));
+    }
+  };
+  struct PairEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::string_view(a.first) == std::string_view(b.first) &&
+             std::string_view(a.second) == std::string_view(b.second);
+    }
   };
   using NodeSet = std::unordered_set<pugi::xml_node, NodeHash>;
   using NodeList = std::vector<pugi::xml_node>;
@@ -111,7 +125,7 @@ class CodeSchema {
   NodeList categoryNodes;
   std::unordered_map<std::string, NodeList> commandListCache;
   std::unordered_map<std::string, NodeList> attributeListCache;
-  std::unordered_map<std::pair<std::string, std::string>, pugi::xml_node, PairHash> attributeCache;
+  std::unordered_map<std::pair<std::string, std::string>, pugi::xml_node, PairHash, PairEqual> attributeCache;
   std::unordered_map<std::string, pugi::xml_node> commandCache;
   std::vector<std::string> engineCommandList;
   std::unordered_set<std::string> engineCommandSet;

@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <unordered_map>
 
@@ -84,14 +85,9 @@ bool CommandBase::handleValidationFailure(ScriptResult&, int, int, const std::st
 
 int CommandBase::getCounter() { return parser->nextCounterValue(); }
 
-std::string CommandBase::getStringAttribute(pugi::xml_node& element, const std::string& name,
-                                            const std::string& fallback) {
-  try {
-    const pugi::xml_attribute attribute = element.attribute(name.c_str());
-    if (attribute && *attribute.value()) return attribute.value();
-  } catch (...) {
-  }
-  return fallback;
+std::string CommandBase::getStringAttribute(pugi::xml_node& element, const char* name, const std::string& fallback) {
+  const char* value = element.attribute(name).value();
+  return *value ? std::string(value) : fallback;
 }
 
 std::string CommandBase::getIntAttributeAsString(pugi::xml_node& element, const std::string& name, int fallback) {
@@ -102,14 +98,10 @@ std::string CommandBase::getIntAttributeAsString(pugi::xml_node& element, const 
   }
 }
 
-bool CommandBase::getBoolAttribute(pugi::xml_node& node, const std::string& name, bool fallback) {
-  try {
-    const std::string text = node.attribute(name.c_str()).value();
-    if (text.empty()) return fallback;
-    return text == "1" || text == "true";
-  } catch (...) {
-    return fallback;
-  }
+bool CommandBase::getBoolAttribute(pugi::xml_node& node, const char* name, bool fallback) {
+  const char* text = node.attribute(name).value();
+  if (!*text) return fallback;
+  return std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0;
 }
 
 bool CommandBase::hasAttribute(pugi::xml_node& element, const std::string& name) {

@@ -63,9 +63,9 @@ class CommandBase {
   int getCounter();
 
   // Attributes and typed values.
-  std::string getStringAttribute(pugi::xml_node& element, const std::string& name, const std::string& fallback);
+  std::string getStringAttribute(pugi::xml_node& element, const char* name, const std::string& fallback);
   std::string getIntAttributeAsString(pugi::xml_node& element, const std::string& name, int fallback);
-  bool getBoolAttribute(pugi::xml_node& node, const std::string& name, bool fallback);
+  bool getBoolAttribute(pugi::xml_node& node, const char* name, bool fallback);
   bool hasAttribute(pugi::xml_node& element, const std::string& name);
   std::string getAttValue(pugi::xml_node& element, std::string name, std::string type, std::string fallback);
   std::vector<pugi::xml_attribute> getNodeAttributes(pugi::xml_node& element);

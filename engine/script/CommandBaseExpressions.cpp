@@ -15,21 +15,6 @@ namespace Zorvane3D {
 
 namespace {
 
-const std::regex& identifierPattern() {
-  static const std::regex pattern(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*(?:\.[a-zA-Z_][a-zA-Z0-9_]*)*\b)re");
-  return pattern;
-}
-
-const std::regex& numberPattern() {
-  static const std::regex pattern(R"re(\d+(?:\.\d+)?)re");
-  return pattern;
-}
-
-const std::regex& hexWordPattern() {
-  static const std::regex pattern("[a-f0-9]{4,8}");
-  return pattern;
-}
-
 const std::regex& kNakedSymbolInArgs() {
   static const std::regex pattern(R"re(([,(])\s*([^\s\w,()"'\[\]\.\-+*/])\s*(?=[,)]))re");
   return pattern;
@@ -69,6 +54,30 @@ bool isAsciiWordChar(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, optionally followed by a point and more digits.
+bool isPlainNumber(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  if (i == 0) return false;
+  if (i == text.size()) return true;
+  if (text[i] != '.' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (!isDigit(text[i])) return false;
+  }
+  return true;
+}
+
+// Four to eight lower-case hexadecimal digits: how a colour or an
+// identifier fragment is written, never a name to resolve.
+bool isHexWord(const std::string& text) {
+  if (text.size() < 4 || text.size() > 8) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
 // A "%" is "per second" when it follows a value (a number, a name or a
 // closing bracket) and no operand follows it: "90%" and "speed% * 2" are
 // rates, while "a % b" stays a remainder and "50% off" stays text.
@@ -90,10 +99,22 @@ std::string firstPart(const std::string& name) { return name.substr(0, name.find
 }  // namespace
 
 std::vector<CommandBase::IdentifierMatch> CommandBase::extractIdentifiers(const std::string& text) {
+  // Dotted names (a.b.c) that start and end at word boundaries, left to
+  // right: a name begins at a letter or underscore after a non-word byte.
   std::vector<IdentifierMatch> matches;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), identifierPattern()); it != std::sregex_iterator();
-       ++it) {
-    matches.push_back({it->str(), static_cast<std::uint64_t>(it->position()), static_cast<std::uint64_t>(it->length())});
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!isIdentifierStart(text[i]) || (i > 0 && isAsciiWordChar(text[i - 1]))) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && isAsciiWordChar(text[i])) ++i;
+    while (i + 1 < text.size() && text[i] == '.' && isIdentifierStart(text[i + 1])) {
+      for (++i; i < text.size() && isAsciiWordChar(text[i]);) ++i;
+    }
+    matches.push_back({text.substr(start, i - start), static_cast<std::uint64_t>(start),
+                       static_cast<std::uint64_t>(i - start)});
   }
   return matches;
 }
@@ -101,7 +122,7 @@ std::vector<CommandBase::IdentifierMatch> CommandBase::extractIdentifiers(const 
 bool CommandBase::isValidPropertyCandidate(const std::string& identifier) {
   if (identifier.rfind("model.", 0) == 0) return false;
   if (schema->isGlobalCommand(identifier)) return false;
-  return !std::regex_match(identifier, numberPattern());
+  return !isPlainNumber(identifier);
 }
 
 bool CommandBase::isPureLiteralText(const std::string& text, const ContextInfo& context) {
@@ -158,7 +179,7 @@ std::string CommandBase::resolveIdentifier(const std::string& identifier, const 
   if (context.insideObject && !context.className.empty() && schema->isAttributeExists(context.className, identifier)) {
     return memberReference(identifier);
   }
-  if (!schema->isGlobalCommand(identifier) && !std::regex_match(identifier, hexWordPattern()) && quoteUnknown) {
+  if (!schema->isGlobalCommand(identifier) && !isHexWord(identifier) && quoteUnknown) {
     return "\"" + identifier + "\"";
   }
   return identifier;
@@ -237,6 +258,7 @@ std::string CommandBase::resolvePropertyReferences(const std::string& text, pugi
 }
 
 std::string CommandBase::wrapNakedSymbolsInCallArgs(const std::string& text) {
+  if (text.find_first_of(",(") == std::string::npos) return text;
   return std::regex_replace(text, kNakedSymbolInArgs(), R"re($1"$2")re");
 }
 
@@ -291,6 +313,7 @@ std::string CommandBase::convertPlusToConcat(const std::string& text) {
 }
 
 std::string CommandBase::foldStrayEscapesIntoStrings(const std::string& text) {
+  if (text.find("\\\"") == std::string::npos) return text;
   return std::regex_replace(text, kStrayEscape(), R"re("\$1")re");
 }
 
@@ -306,6 +329,7 @@ std::string CommandBase::foldStringMethodDotCallsToColon(const std::string& text
     return methods;
   }();
 
+  if (text.find('(') == std::string::npos || text.find('.') == std::string::npos) return text;
   std::string result;
   auto copiedUpTo = text.cbegin();
   for (auto it = std::sregex_iterator(text.begin(), text.end(), kPattern()); it != std::sregex_iterator(); ++it) {
