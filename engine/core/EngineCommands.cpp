@@ -42,6 +42,7 @@
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
 #include "engine/ui2d/ZrvTextInput.h"
+#include "engine/ui2d/ZrvVideo.h"
 
 #include <cmath>
 
@@ -81,6 +82,7 @@ void EngineCommands::initLua() {
   ZrvTextInput::initLua(L);
   ZrvList::initLua(L);
   ZrvRectangle::initLua(L);
+  ZrvVideo::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.
