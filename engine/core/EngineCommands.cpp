@@ -37,6 +37,7 @@
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvButton.h"
+#include "engine/ui2d/ZrvImage.h"
 #include "engine/ui2d/ZrvLabel.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
@@ -82,6 +83,7 @@ void EngineCommands::initLua() {
   ZrvTextInput::initLua(L);
   ZrvList::initLua(L);
   ZrvRectangle::initLua(L);
+  ZrvImage::initLua(L);
   ZrvVideo::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
