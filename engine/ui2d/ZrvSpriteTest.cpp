@@ -25,6 +25,7 @@ class SpriteFrameTest : public ::testing::Test {
  protected:
   SpriteFrameTest() {
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // tests leave no imgui.ini behind
     io.DisplaySize = ImVec2(kDisplay, kDisplay);
     io.DeltaTime = 1.0f / 60.0f;
     io.Fonts->Build();
