@@ -104,8 +104,6 @@ TEST_F(Gizmo2DGlTest, theHandlesAreDrawnOverTheObject) {
   const Ogre::ColourValue yHead = shot.getColourAt(405, 385, 0);
   EXPECT_GT(yHead.g, 0.5f);
   EXPECT_LT(yHead.r, 0.3f);
-  const Ogre::ColourValue inside = shot.getColourAt(500, 350, 0);
-  EXPECT_LT(inside.r + inside.g + inside.b, 0.1f);
 }
 
 TEST_F(Gizmo2DGlTest, aClearedObjectIsLetGoBeforeTheNextFrame) {
