@@ -87,7 +87,7 @@ void ZrvGizmo2D::attach(ZrvBase2D* object) {
     if (const auto gizmo3D = live->getGizmo(); gizmo3D && gizmo3D->getAttachedObj()) gizmo3D->detach();
   }
   if (object != getAttachedObj()) {
-    if (getAttachedObj()) detach();
+    if (holdsObject()) detach();
     attachedObj = std::move(held);
     activeElement = Gizmo2DElement::None;
     hoverElement = Gizmo2DElement::None;
@@ -96,13 +96,16 @@ void ZrvGizmo2D::attach(ZrvBase2D* object) {
   if (live) live->fireEvents(ZrvEventEnum::GizmoAttached, std::make_shared<ZrvGizmo2DEvent>(ZrvEventEnum::GizmoAttached, object));
 }
 
+bool ZrvGizmo2D::holdsObject() const {
+  // Also an object that went away unnoticed, so listeners learn that the
+  // selection is gone.
+  const std::weak_ptr<ZrvBase2D> none;
+  return attachedObj.owner_before(none) || none.owner_before(attachedObj);
+}
+
 void ZrvGizmo2D::detach() {
   resetMouseDown();
-  // An object that went away unnoticed still counts as attached here, so
-  // listeners learn that the selection is gone.
-  const bool wasAttached = attachedObj.owner_before(std::weak_ptr<ZrvBase2D>{}) ||
-                           std::weak_ptr<ZrvBase2D>{}.owner_before(attachedObj);
-  if (!wasAttached) return;
+  if (!holdsObject()) return;
   attachedObj.reset();
   if (Zorvane3DEngine* live = liveEngine()) {
     live->fireEvents(ZrvEventEnum::GizmoDetached, std::make_shared<ZrvEvent>(ZrvEventEnum::GizmoDetached));

@@ -82,6 +82,8 @@ class ZrvGizmo2D : public ZrvBase2D {
   void initEvents();
   // The attached object while it lives; one that went away detaches.
   std::shared_ptr<ZrvBase2D> attachedOrDetach();
+  // Whether an object was attached and not let go, alive or not.
+  bool holdsObject() const;
   bool show2DOn() const;
   bool onCurrentLevel(const ZrvBase2D& object) const;
 

@@ -251,9 +251,16 @@ TEST_F(Gizmo2DTest, anObjectThatGoesUnnoticedLetsTheGizmoGo) {
   EXPECT_EQ(gizmo->getAttachedObj(), nullptr);
   EXPECT_FALSE(gizmo->isGizmoVisible());
   EXPECT_FALSE(gizmo->isCapturingScreenPoint(0, 0));
-  // The next draw tells listeners the selection is gone.
+  // The next draw tells listeners the selection is gone, as does the next
+  // attach.
   gizmo->draw(Ogre::RenderTargetViewportEvent{nullptr});
   EXPECT_EQ(events, (std::vector<int>{15, 16}));
+  auto next = std::make_shared<ZrvRectangle>();
+  gizmo->attach(next.get());
+  loose = std::make_shared<ZrvRectangle>();
+  next.reset();
+  gizmo->attach(loose.get());
+  EXPECT_EQ(events, (std::vector<int>{15, 16, 15, 16, 15}));
 }
 
 TEST_F(Gizmo2DTest, anEngineClearLetsGoOfTheListedObjects) {
