@@ -37,11 +37,13 @@
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvButton.h"
+#include "engine/ui2d/ZrvImage.h"
 #include "engine/ui2d/ZrvLabel.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
 #include "engine/ui2d/ZrvTextInput.h"
+#include "engine/ui2d/ZrvVideo.h"
 
 #include <cmath>
 
@@ -81,6 +83,8 @@ void EngineCommands::initLua() {
   ZrvTextInput::initLua(L);
   ZrvList::initLua(L);
   ZrvRectangle::initLua(L);
+  ZrvImage::initLua(L);
+  ZrvVideo::initLua(L);
   ZrvMath::initLua(L);
   ZrvString::initLua(L);
   // The controllers' shared base first: the controller types derive from it.

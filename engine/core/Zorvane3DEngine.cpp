@@ -127,6 +127,8 @@ void Zorvane3DEngine::onClose() {
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
   lua = LuaState();
+  // Its player's texture goes while OGRE still exists.
+  videoPlayer.reset();
   ZrvLightManager::getInstance()->clear();
   ZrvPointLightShadowMapper::releaseShared();
   freeCursors();

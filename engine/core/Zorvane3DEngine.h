@@ -55,6 +55,7 @@ class ZrvFullscreenManager;
 class ZrvEditorCameraController;
 class ZrvGameCameraController;
 class ZrvGizmo;
+class ZrvGizmo2D;
 class ZrvKeyboard;
 class MaterialManager;
 class ModelFileCodecs;
@@ -67,6 +68,7 @@ class ZrvSoundManager;
 class ZrvRandom;
 class ZrvSourceFiles;
 class ZrvSyntheticInput;
+class ZrvVideo;
 class ZrvView;
 
 // Play status of the engine: edit mode, a game playing or paused, a game
@@ -214,6 +216,11 @@ class Zorvane3DEngine : public ZrvAppContext {
   // A new transform gizmo (the old one cleared) under the scene root,
   // enabled in edit mode.
   void setupGizmo();
+  // The one 2D gizmo, enabled in edit mode.
+  void setupGizmo2D();
+  // The engine's own video object (made once), published to Lua as
+  // engine.videoplayer and the global videoplayer.
+  void bindVideoPlayerLua();
   void setDefaults();
   // A new sound manager in place of the current one, on the default output
   // unless a factory is given; a failure leaves none and logs "Sound
@@ -334,9 +341,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void clearSelectedObjects();
   // The first live selected object, else the object the gizmo holds.
   ZrvBase3D* getSelectedObject();
-  // Whether the gizmo holds an object.
+  // Whether the 3D or the 2D gizmo holds an object.
   bool isGizmoAttached() const;
-  // Whether a gizmo handle is being dragged: the camera controller pauses.
+  // Whether a handle of either gizmo is being dragged: the camera
+  // controller pauses.
   bool isGizmoActive() const;
   void publishInstanceReactivations();
 
@@ -530,6 +538,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The running game's camera controller; null in edit mode.
   std::shared_ptr<ZrvGameCameraController> getGameCameraController() const { return gameCameraController; }
   std::shared_ptr<ZrvGizmo> getGizmo() const { return gizmo; }
+  std::shared_ptr<ZrvGizmo2D> getGizmo2D() const { return gizmo2D; }
+  std::shared_ptr<ZrvVideo> getVideoPlayer() const { return videoPlayer; }
   float getDeltaTime() const { return deltaTime; }
   float getPhysicsScale() const { return physicsScale; }
   PlayStatus getPlayStatus() const { return playStatus; }
@@ -596,6 +606,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvEventManager> eventManager;
   // The editor's transform gizmo (setupGizmo); none when headless.
   std::shared_ptr<ZrvGizmo> gizmo;
+  std::shared_ptr<ZrvGizmo2D> gizmo2D;
+  std::shared_ptr<ZrvVideo> videoPlayer;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   // The engine's own listeners: the bus is the process's and outlives it.
   std::vector<std::pair<ZrvEventEnum, int>> engineEventListeners;

@@ -1,12 +1,16 @@
 // The 2D pass: everything 2D the engine shows is one Dear ImGui frame,
 // opened just before OGRE renders the window's viewport. Also the engine's
-// reaction to a window resize.
+// reaction to a window resize, and the 2D objects it holds itself (the 2D
+// gizmo and the video player published to scripts).
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
+#include "engine/ui2d/ZrvVideo.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
@@ -75,7 +79,31 @@ void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event
         recoverImGuiStack();
       }
     }
+    // Over every object it may be moving.
+    if (gizmo2D) {
+      gizmo2D->updateViewport(event);
+      gizmo2D->draw(event);
+    }
   });
+}
+
+void Zorvane3DEngine::setupGizmo2D() {
+  gizmo2D = std::make_shared<ZrvGizmo2D>();
+  gizmo2D->setEnable(!running);
+}
+
+void Zorvane3DEngine::bindVideoPlayerLua() {
+  lua_State* L = lua.get();
+  if (!L) return;
+  if (!videoPlayer) {
+    videoPlayer = std::make_shared<ZrvVideo>();
+    videoPlayer->init();
+  }
+  LuaTable globals = LuaTable::globals(L);
+  if (const LuaValue engineTable = globals.get<LuaValue>("engine"); engineTable.type() == LuaType::Table) {
+    engineTable.as<LuaTable>().set("videoplayer", videoPlayer);
+  }
+  globals.set("videoplayer", videoPlayer);
 }
 
 void Zorvane3DEngine::windowResized(Ogre::RenderWindow* window) {

@@ -136,6 +136,7 @@ void Zorvane3DEngine::resetLuaState() {
   lua = LuaState();
   initLua();
   if (engineCommands) engineCommands->initLua();
+  bindVideoPlayerLua();
   if (keyboard) keyboard->initLua(lua.get());
   if (sourceFiles) sourceFiles->initLua(lua.get());
   // After the types: the fresh camera table gets the current controller.

@@ -13,6 +13,7 @@
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 
 #include <OgreSceneNode.h>
 
@@ -152,6 +153,10 @@ void Zorvane3DEngine::clear() {
   objectList.clear();
   objectListIndex.clear();
   const std::vector<std::shared_ptr<ZrvBase2D>> objects2D = objectList2D;
+  // They leave the list without remove2DObject: the gizmo lets go here.
+  if (gizmo2D) {
+    for (const auto& object : objects2D) gizmo2D->handleObjectRemoved(object.get());
+  }
   clearEach(objects2D, "2D");
   objectList2D.clear();
   // Entries of objects whose clear failed part-way go with the rest.
@@ -175,6 +180,7 @@ void Zorvane3DEngine::clear() {
 void Zorvane3DEngine::setRunning(bool value) {
   running = value;
   if (gizmo) gizmo->setEnable(!value);
+  if (gizmo2D) gizmo2D->setEnable(!value);
   refreshEditModeGrid();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreSceneNode.h>
@@ -66,6 +67,7 @@ void Zorvane3DEngine::remove2DObject(ZrvBase2D* obj) {
     ZrvLog::warning("remove2DObject: object is null");
     return;
   }
+  if (gizmo2D) gizmo2D->handleObjectRemoved(obj);
   const auto found = std::find_if(objectList2D.begin(), objectList2D.end(),
                                   [obj](const std::shared_ptr<ZrvBase2D>& entry) { return entry.get() == obj; });
   if (found == objectList2D.end()) return;

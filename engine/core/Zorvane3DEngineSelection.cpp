@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 
@@ -56,9 +57,13 @@ ZrvBase3D* Zorvane3DEngine::getSelectedObject() {
   return gizmo ? gizmo->getAttachedObj() : nullptr;
 }
 
-bool Zorvane3DEngine::isGizmoAttached() const { return gizmo && gizmo->getAttachedObj(); }
+bool Zorvane3DEngine::isGizmoAttached() const {
+  return (gizmo && gizmo->getAttachedObj()) || (gizmo2D && gizmo2D->getAttachedObj());
+}
 
-bool Zorvane3DEngine::isGizmoActive() const { return gizmo && gizmo->isActive(); }
+bool Zorvane3DEngine::isGizmoActive() const {
+  return (gizmo && gizmo->isActive()) || (gizmo2D && gizmo2D->isActive());
+}
 
 void Zorvane3DEngine::publishInstanceReactivations() {
   std::string message;

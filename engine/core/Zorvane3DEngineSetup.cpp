@@ -68,6 +68,7 @@ void Zorvane3DEngine::setupEngineCore() {
     materialManager = std::make_shared<MaterialManager>();
     keyboard = std::make_shared<ZrvKeyboard>(lua.get());
     engineCommands = std::make_shared<EngineCommands>();
+    bindVideoPlayerLua();
     // The HTTP client feeds OGRE's resource system; a host without an OGRE
     // root (the script compiler) downloads nothing.
     if (Ogre::Root::getSingletonPtr()) httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
@@ -100,6 +101,7 @@ void Zorvane3DEngine::setupEngineExtras() {
   guarded("setupEngineExtras", [this] {
     setupGrid();
     setupGizmo();
+    setupGizmo2D();
     // Attaching and detaching apply the edit-mode grid rule.
     for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
       engineEventListeners.emplace_back(

@@ -19,6 +19,7 @@
 #include "engine/primitives/ZrvSphere.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvPointLine3D.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>
@@ -129,6 +130,8 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
   // Held weakly: an object no shared pointer owns cannot be held at all.
   std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
   if (held.expired()) return;
+  // At most one of the two gizmos holds an object.
+  if (const auto gizmo2D = engine ? engine->getGizmo2D() : nullptr) gizmo2D->detach();
   ZrvBase3D* current = getAttachedObj();
   if (object != current || forceReattach) {
     if (current) detach();
@@ -293,9 +296,10 @@ bool ZrvGizmo::isCopyArrowUnderScreenPoint(int x, int y) const { return screenQu
 
 bool ZrvGizmo::isGizmoMaskUnderScreenPoint(unsigned mask, int x, int y) const { return screenQuery(mask, x, y); }
 
-bool ZrvGizmo::isClickCapturedBy2DLayer(const std::shared_ptr<ZrvMouseEvent>&) const {
-  // Nothing draws over the 3D view yet that could take the click.
-  return false;
+bool ZrvGizmo::isClickCapturedBy2DLayer(const std::shared_ptr<ZrvMouseEvent>& event) const {
+  const auto gizmo2D = engine ? engine->getGizmo2D() : nullptr;
+  return event && gizmo2D &&
+         gizmo2D->isCapturingScreenPoint(static_cast<float>(event->getX()), static_cast<float>(event->getY()));
 }
 
 Ogre::Vector2 ZrvGizmo::projectWorldPositionToScreen(const Ogre::Vector3& worldPos) const {

@@ -5,6 +5,7 @@
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 namespace Zorvane3D {
@@ -13,6 +14,11 @@ void ZrvBase3D::onEditorMousePressed(const ZrvMouseEvent& event) {
   if (!engine) return;
   const int x = event.getX();
   const int y = event.getY();
+  // A press on a 2D object or on the 2D gizmo's handles is theirs.
+  if (const auto gizmo2D = engine->getGizmo2D();
+      gizmo2D && gizmo2D->isCapturingScreenPoint(static_cast<float>(x), static_cast<float>(y))) {
+    return;
+  }
   if (const auto gizmo = engine->getGizmo()) {
     // In pick mode 2 only a copy arrow keeps the click from the object.
     const bool onHandle = gizmo->getPickMode() == 2 ? gizmo->isCopyArrowUnderScreenPoint(x, y)

@@ -20,7 +20,7 @@ const std::unordered_set<std::string_view>& reservedNames() {
       // The engine's globals.
       "engine", "random", "view", "stage", "playStatus", "addScriptLoop", "removeScriptLoop", "setCamera", "camera",
       "setLevel", "incrementLevel", "isRunning", "isKeyDown", "mouse", "accelerometer", "getXmlNodeById",
-      "String", "soundManager",
+      "String", "soundManager", "videoplayer",
   };
   return names;
 }

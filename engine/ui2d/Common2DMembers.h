@@ -21,6 +21,25 @@ LuaPushed pushNode(lua_State* L, T& object) {
   return {};
 }
 
+// The mouse hooks, "remove" and "RotateTowards", which every scriptable 2D
+// type binds last.
+template <class T>
+void bindCommon2DHooks(LuaClass<T>& type) {
+  using B = ZrvBase2D;
+  type.method("onMousePressed", &B::onMousePressedLua)
+      .method("onMouseReleased", &B::onMouseReleasedLua)
+      .method("onMouseMoved", &B::onMouseMovedLua)
+      .method("onMouseOver", &B::onMouseOverLua)
+      .method("onMouseOut", &B::onMouseOutLua)
+      .method("onDoubleClick", &B::onDoubleClickLua)
+      .method("onMouseWheel", &B::onMouseWheelLua)
+      .method("remove", &B::remove)
+      // Scripts may rotate any object towards another; 2D objects do not
+      // turn, so the call is accepted and changes nothing.
+      .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
+                                  const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&) {});
+}
+
 template <class T>
 void bindCommon2DMembers(LuaClass<T>& type) {
   using B = ZrvBase2D;
@@ -38,19 +57,8 @@ void bindCommon2DMembers(LuaClass<T>& type) {
       .property("pivotX", &B::getPivotX, &B::setPivotX)
       .property("pivotY", &B::getPivotY, &B::setPivotY)
       .property("rotation", &B::getRotation, &B::setRotation)
-      .property("alpha", &B::getAlpha, &B::setAlpha)
-      .method("onMousePressed", &B::onMousePressedLua)
-      .method("onMouseReleased", &B::onMouseReleasedLua)
-      .method("onMouseMoved", &B::onMouseMovedLua)
-      .method("onMouseOver", &B::onMouseOverLua)
-      .method("onMouseOut", &B::onMouseOutLua)
-      .method("onDoubleClick", &B::onDoubleClickLua)
-      .method("onMouseWheel", &B::onMouseWheelLua)
-      .method("remove", &B::remove)
-      // Scripts may rotate any object towards another; 2D objects do not
-      // turn, so the call is accepted and changes nothing.
-      .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
-                                  const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&) {});
+      .property("alpha", &B::getAlpha, &B::setAlpha);
+  bindCommon2DHooks(type);
 }
 
 // The text members of types on the label base; "text" is bound to the

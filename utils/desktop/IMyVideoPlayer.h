@@ -20,6 +20,8 @@ class IMyVideoPlayer {
   virtual void play() = 0;
   virtual void pause() = 0;
   virtual void stop() = 0;
+  // Plays again from the start, also after the end.
+  virtual void replay() = 0;
   virtual void seek(double seconds) = 0;
   virtual void setVolume(float volume) = 0;
   virtual float getVolume() const = 0;

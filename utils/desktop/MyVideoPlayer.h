@@ -29,7 +29,7 @@ class MyVideoPlayer : public IMyVideoPlayer {
   void pause() override {}
   void stop() override {}
   void seek(double seconds) override {}
-  void replay() {}
+  void replay() override {}
   void setVolume(float value) override { volume = value; }
   float getVolume() const override { return volume; }
   void setLoop(bool value) override { loop = value; }
