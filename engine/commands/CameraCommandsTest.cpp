@@ -51,7 +51,7 @@ TEST_F(CameraCommandsTest, settingsComeInTheControllersOrderAroundThePlayerLooku
 
   const std::string every = scriptOf(R"(<CameraController mass="2" damping="3" stiffness="4" relativeZ="5"
       relativeY="6" relativeX="7" forceFullScreen="0" mouseLock="true" enableMove="1" enableLook="no" flyMode=""
-      jumpSpeed="9.5" strafeSpeed="10" walkSpeed="11" collision="1" keysMode="Wasd keys" followMovingObjects="1"
+      jumpSpeed="9.5" strafeSpeed="10" walkSpeed="11" collision="1" keysMode="Wasd + Direction keys" followMovingObjects="1"
       pushForce="12" stepHeight="13" collisionShape="box" characterDepth="14" characterWidth="15"
       characterHeight="16" maxTiltAngle="17" minTiltAngle="-18" distance="19" lookAtObject="Player" tiltAngle="20"
       panAngle="21" controllerType="spring" name="hero"/>)")
@@ -73,7 +73,7 @@ TEST_F(CameraCommandsTest, settingsComeInTheControllersOrderAroundThePlayerLooku
             "engine.camera.cameraController.stepHeight = 13\n"
             "engine.camera.cameraController.pushForce = 12\n"
             "engine.camera.cameraController.followMovingObjects = 1\n"
-            "engine.camera.cameraController.keysMode = \"Wasd keys\"\n"
+            "engine.camera.cameraController.keysMode = \"Wasd + Direction keys\"\n"
             "engine.camera.cameraController.collision = 1\n" +
                 kPlayerLookup +
                 "engine.camera.cameraController.walkSpeed = 11\n"
@@ -95,11 +95,13 @@ TEST_F(CameraCommandsTest, settingsComeInTheControllersOrderAroundThePlayerLooku
 
 TEST_F(CameraCommandsTest, anEmptySettingTakesTheSchemasDefault) {
   const std::string text =
-      scriptOf(R"(<CameraController controllerType="" distance="" name="" followMovingObjects=""/>)").script.str();
+      scriptOf(R"(<CameraController controllerType="" distance="" name="" followMovingObjects="" keysMode=""/>)")
+          .script.str();
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.controllerType = \"firstPerson\"\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.distance = 250\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.name = \"\"\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.followMovingObjects = 0\n"));
+  EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.keysMode = \"Wasd + Direction keys\"\n"));
   EXPECT_EQ(luacCheck(text), "");
 }
 
