@@ -1,12 +1,12 @@
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/models/ModelFixtures.h"
+#include "engine/models/ResourceFolder.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/scene/ZrvBase3D.h"
 
 #include <OgreAnimationState.h>
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneNode.h>
 #include <gmock/gmock.h>
 
@@ -28,7 +28,6 @@ class AnimationCameraPlayTest : public DocumentPlayTest {
   }
   void TearDown() override {
     if (engine && engine->isRunning()) stopGame();
-    if (published) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder.path().string(), "General");
     DocumentPlayTest::TearDown();
   }
   void playWithoutErrors(const std::string& body) {
@@ -70,17 +69,9 @@ class AnimationCameraPlayTest : public DocumentPlayTest {
     }
     return ends;
   }
-  void write(const std::string& name, const std::string& text) {
-    ModelFixtures::writeText(folder / name, text);
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (published) groups.removeResourceLocation(folder.path().string(), "General");
-    groups.addResourceLocation(folder.path().string(), "FileSystem", "General");
-    published = true;
-  }
   Ogre::Vector3 cameraPosition() { return engine->getCamNode()->getPosition(); }
 
-  TempDir folder;
-  bool published = false;
+  ResourceFolder folder;
 };
 
 }  // namespace
@@ -134,8 +125,8 @@ TEST_F(AnimationCameraPlayTest, aVariableMovesWhateverItIsNamed) {
 }
 
 TEST_F(AnimationCameraPlayTest, aModelLoadsAClipFromAnAnimationFileAndPlaysIt) {
-  write("hero.gltf", ModelFixtures::gltfTwoBoneSkin({{"Idle", 1.0f, 2.0f}}));
-  write("hop.gltf", ModelFixtures::gltfTwoBoneSkin({{"Anything", 2.0f, 10.0f}}, false));
+  folder.write("hero.gltf", ModelFixtures::gltfTwoBoneSkin({{"Idle", 1.0f, 2.0f}}));
+  folder.write("hop.gltf", ModelFixtures::gltfTwoBoneSkin({{"Anything", 2.0f, 10.0f}}, false));
   playWithoutErrors(R"(<Model name="Hero" fileName="hero.gltf">
       <LoadAnimation fileName="Hop.gltf" name="hop"/><LoadAnimation fileName="missing.gltf" name="gone"/></Model>)");
   EXPECT_EQ(logCount("loadAnimation: Successfully loaded animation 'hop' from hop.gltf"), 1);
