@@ -15,3 +15,8 @@ target_sources(ZrvCommandTests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsTest.cpp
   ${CMAKE_SOURCE_DIR}/engine/models/ModelFixtures.cpp
 )
+
+# A played game's camera commands as the window shows them.
+zrv_add_test(NAME ZrvCameraCommandsGlTests LABEL gl
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
+  LIBS Zorvane3DEngine ZrvTestSupport)
