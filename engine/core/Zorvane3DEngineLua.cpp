@@ -36,6 +36,15 @@ do
 end
 )lua";
 
+// A tween's number of passes may come from any number (a division, a
+// value typed as 2.5): truncated toward zero; NaN and counts below one make
+// one pass, and counts beyond the int range saturate.
+int passCountOf(double count) {
+  if (std::isnan(count)) return 1;
+  return static_cast<int>(std::clamp(std::trunc(count), static_cast<double>(std::numeric_limits<int>::lowest()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+
 // Animation targets and callback tables may be tables or objects; any other
 // value is refused like a mistyped argument.
 LuaTable asTableOrObject(const LuaValue& value, int argument) {
@@ -46,15 +55,6 @@ LuaTable asTableOrObject(const LuaValue& value, int argument) {
   LuaStackGuard guard(L);
   value.push(L);
   return LuaTable(L, -1);
-}
-
-// A tween's number of passes may come from any number (a division, a
-// value typed as 2.5): truncated toward zero; NaN and counts below one make
-// one pass, and counts beyond the int range saturate.
-int passCountOf(double count) {
-  if (std::isnan(count)) return 1;
-  return static_cast<int>(std::clamp(std::trunc(count), static_cast<double>(std::numeric_limits<int>::lowest()),
-                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 }  // namespace
