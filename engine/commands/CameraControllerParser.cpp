@@ -51,8 +51,8 @@ std::string CameraControllerParser::settingLines(pugi::xml_node& element, const 
   std::string lines;
   for (const char* attribute : attributes) {
     if (!hasAttribute(element, attribute)) continue;
-    const std::string value =
-        isControllerFlag(attribute) ? getBoolValue(element, name, attribute, "0") : getValue(element, name, attribute, Value, "");
+    const std::string value = isControllerFlag(attribute) ? getBoolValue(element, name, attribute, "0")
+                                                          : getValue(element, name, attribute, Value, "");
     // A value that renders as nothing would leave an assignment without a
     // right-hand side, and the whole command would not compile.
     if (value.empty()) continue;

@@ -5,7 +5,8 @@ namespace Zorvane3D {
 namespace {
 
 // The controller's own spelling.
-constexpr const char* kMoveCameraDirections[] = {"moveFarward", "moveBackward", "moveLeft", "moveRight", "moveUp", "moveDown"};
+constexpr const char* kMoveCameraDirections[] = {"moveFarward", "moveBackward", "moveLeft",
+                                                 "moveRight",   "moveUp",       "moveDown"};
 
 }  // namespace
 
