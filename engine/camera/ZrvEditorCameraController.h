@@ -27,7 +27,11 @@ class ZrvModel;
 class ZrvSpringController;
 
 // The game camera settings the editor stores in edit mode and previews.
+// The first-person settings among them that no preview takes (name, step
+// height, push force, following moving objects, keys) are only kept, so a
+// game's camera controller command builds its block in edit mode too.
 struct ZrvCameraPreviewSettings {
+  std::string name = "cameraController";
   float panAngle = 0.0f;
   float tiltAngle = 0.0f;
   std::string lookAtObject;
@@ -39,6 +43,10 @@ struct ZrvCameraPreviewSettings {
   float characterWidth = 80.0f;
   float characterDepth = 80.0f;
   std::string collisionShape = "capsule";
+  float stepHeight = 10.0f;
+  float pushForce = 1.0f;
+  bool followMovingObjects = true;
+  std::string keysMode = "Wasd + Direction keys";
   float walkSpeed = 5.0f;
   float strafeSpeed = 5.0f;
   float jumpSpeed = 6.5f;
@@ -83,6 +91,16 @@ class ZrvEditorCameraController : public IZrvCameraController {
   void setControllerType(const std::string& value) { controllerType = value; }
   const ZrvCameraPreviewSettings& getSettings() const { return settings; }
 
+  const std::string& getName() const { return settings.name; }
+  void setName(const std::string& value) { settings.name = value; }
+  float getStepHeight() const { return settings.stepHeight; }
+  void setStepHeight(float value) { settings.stepHeight = value; }
+  float getPushForce() const { return settings.pushForce; }
+  void setPushForce(float value) { settings.pushForce = value; }
+  bool getFollowMovingObjects() const { return settings.followMovingObjects; }
+  void setFollowMovingObjects(int value) { settings.followMovingObjects = value != 0; }
+  const std::string& getKeysMode() const { return settings.keysMode; }
+  void setKeysMode(const std::string& value) { settings.keysMode = value; }
   float getPanAngle() const { return settings.panAngle; }
   void setPanAngle(float value) { settings.panAngle = value; }
   float getTiltAngle() const { return settings.tiltAngle; }

@@ -14,7 +14,8 @@ void ZrvEditorCameraController::initLua(lua_State* L) {
   LuaClass<E> type(L, "ZrvEditorCameraController");
   bindFlag<E, &E::getEnabled, &E::setEnabled>(type, "enabled");
   bindFlag<E, &E::getPaused, &E::setPaused>(type, "paused");
-  type.property("controllerType", &E::getControllerType, &E::setControllerType)
+  type.property("name", &E::getName, &E::setName)
+      .property("controllerType", &E::getControllerType, &E::setControllerType)
       .property("panAngle", &E::getPanAngle, &E::setPanAngle)
       .property("tiltAngle", &E::getTiltAngle, &E::setTiltAngle)
       .property("lookAtObject", &E::getLookAtObject, &E::setLookAtObject)
@@ -26,6 +27,8 @@ void ZrvEditorCameraController::initLua(lua_State* L) {
       .property("characterWidth", &E::getCharacterWidth, &E::setCharacterWidth)
       .property("characterDepth", &E::getCharacterDepth, &E::setCharacterDepth)
       .property("collisionShape", &E::getCollisionShape, &E::setCollisionShape)
+      .property("stepHeight", &E::getStepHeight, &E::setStepHeight)
+      .property("pushForce", &E::getPushForce, &E::setPushForce)
       .property("walkSpeed", &E::getWalkSpeed, &E::setWalkSpeed)
       .property("strafeSpeed", &E::getStrafeSpeed, &E::setStrafeSpeed)
       .property("jumpSpeed", &E::getJumpSpeed, &E::setJumpSpeed);
@@ -34,7 +37,9 @@ void ZrvEditorCameraController::initLua(lua_State* L) {
   bindFlag<E, &E::getEnableMove, &E::setEnableMove>(type, "enableMove");
   bindFlag<E, &E::getMouseLock, &E::setMouseLock>(type, "mouseLock");
   bindFlag<E, &E::getForceFullScreen, &E::setForceFullScreen>(type, "forceFullScreen");
-  type.property("relativeX", &E::getRelativeX, &E::setRelativeX)
+  bindFlag<E, &E::getFollowMovingObjects, &E::setFollowMovingObjects>(type, "followMovingObjects");
+  type.property("keysMode", &E::getKeysMode, &E::setKeysMode)
+      .property("relativeX", &E::getRelativeX, &E::setRelativeX)
       .property("relativeY", &E::getRelativeY, &E::setRelativeY)
       .property("relativeZ", &E::getRelativeZ, &E::setRelativeZ)
       .property("stiffness", &E::getStiffness, &E::setStiffness)

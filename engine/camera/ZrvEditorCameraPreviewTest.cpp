@@ -96,15 +96,29 @@ TEST_F(EditorPreviewTest, thePlayerNodeStandsAtTheCameraMirroredUnderTheFlip) {
                                               Ogre::Degree(0.01f)));
 }
 
-TEST_F(EditorPreviewTest, theEditorTypeLacksTheGameOnlyMembers) {
-  const auto missing = [&](const std::string& member) {
-    return eval("select(2, pcall(function() engine.camera.cameraController." + member +
-                " = nil end)):find('has no property', 1, true) ~= nil");
+TEST_F(EditorPreviewTest, theEditorTypeKeepsTheFirstPersonSettingsNoPreviewTakes) {
+  // A game's camera controller command writes them in edit mode too.
+  struct Case {
+    const char* member;
+    const char* before;
+    const char* written;
+    const char* after;
   };
-  for (const char* member : {"name", "stepHeight", "pushForce", "followMovingObjects", "keysMode"}) {
-    EXPECT_EQ(missing(member), "true") << member;
+  const Case cases[] = {{"name", "cameraController", "'hero'", "hero"},
+                        {"stepHeight", "10.0", "25", "25.0"},
+                        {"pushForce", "1.0", "3.5", "3.5"},
+                        {"followMovingObjects", "true", "0", "false"},
+                        {"keysMode", "Wasd + Direction keys", "'Wasd keys'", "Wasd keys"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(eval("engine.camera.cameraController." + std::string(c.member)), c.before) << c.member;
+    run("engine.camera.cameraController." + std::string(c.member) + " = " + c.written);
+    EXPECT_EQ(eval("engine.camera.cameraController." + std::string(c.member)), c.after) << c.member;
   }
-  EXPECT_EQ(missing("distance"), "false");
+  EXPECT_EQ(eval("pcall(function() engine.camera.cameraController.stepHeight = 'high' end)"), "false");
+  editor->clearGameControllers();
+  EXPECT_EQ(editor->getName(), "cameraController");
+  EXPECT_TRUE(editor->getFollowMovingObjects());
+  EXPECT_EQ(editor->getKeysMode(), "Wasd + Direction keys");
   run("engine.camera.cameraController.mouseLock = 0.6");
   EXPECT_TRUE(editor->getMouseLock());
 }

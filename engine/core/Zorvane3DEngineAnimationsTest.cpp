@@ -66,6 +66,12 @@ TEST_F(AnimationTest, repeatsAndGoBackFollowThePassPattern) {
       {"2", "0", {5, 10, 5, 10}},
       {"1", "1", {5, 10, 5, 0}},
       {"3", "1", {5, 10, 5, 10, 5, 10, 5, 0, 5, 0, 5, 0}},
+      // A count of any number is truncated toward zero.
+      {"2.5", "0", {5, 10, 5, 10}},
+      {"5 / 2", "1", {5, 10, 5, 10, 5, 0, 5, 0}},
+      {"0.9", "0", {5, 10}},
+      {"0 / 0", "0", {5, 10}},
+      {"-1e300", "0", {5, 10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("repeatCount " + c.repeatCount + ", goBack " + c.goBack);
@@ -119,7 +125,7 @@ TEST_F(AnimationTest, mistypedArgumentsRaiseALuaErrorAndStartNothing) {
            "5, 'x', 10, 'linear', 1, 1, cb, 0",
            "target, 'x', 10, 'linear', 1, 1, nil, 0",
            "target, 'x', 10, 'linear', 1, 1, cb, true",
-           "target, 'x', 10, 'linear', 1, 2.0, cb, 0",
+           "target, 'x', 10, 'linear', 1, '2', cb, 0",
            "target, 'x', '10', 'linear', 1, 1, cb, 0",
            "target, 1, 10, 'linear', 1, 1, cb, 0",
        }) {

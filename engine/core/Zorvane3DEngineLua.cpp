@@ -15,6 +15,10 @@
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace Zorvane3D {
 
 namespace {
@@ -31,6 +35,15 @@ do
   end
 end
 )lua";
+
+// A tween's number of passes may come from any number (a division, a
+// value typed as 2.5): truncated toward zero; NaN and counts below one make
+// one pass, and counts beyond the int range saturate.
+int passCountOf(double count) {
+  if (std::isnan(count)) return 1;
+  return static_cast<int>(std::clamp(std::trunc(count), static_cast<double>(std::numeric_limits<int>::lowest()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
 
 // Animation targets and callback tables may be tables or objects; any other
 // value is refused like a mistyped argument.
@@ -76,9 +89,9 @@ void Zorvane3DEngine::initLua() {
   engineTable.setFunction("setTimeOut",
                           [this](const LuaTable& target, float seconds) { setTimeOut(target, seconds); });
   engineTable.setFunction("PlayAnimation", [this](const LuaValue& target, const std::string& property, float endValue,
-                                                  const std::string& transition, float seconds, int repeatCount,
+                                                  const std::string& transition, float seconds, double repeatCount,
                                                   const LuaValue& callbackTable, int goBack) {
-    playAnimation(asTableOrObject(target, 1), property, endValue, transition, seconds, repeatCount,
+    playAnimation(asTableOrObject(target, 1), property, endValue, transition, seconds, passCountOf(repeatCount),
                   asTableOrObject(callbackTable, 7), goBack);
   });
   // The global of this name becomes the set-camera object: scripts reach

@@ -2,6 +2,7 @@
 // them, and the automatic scale of dropped models.
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/models/ModelFixtures.h"
+#include "engine/models/ResourceFolder.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/scene/OfferedMembersProbe.h"
 
@@ -55,16 +56,9 @@ class ModelObjectsPlayTest : public DocumentPlayTest {
  protected:
   void TearDown() override {
     if (engine && engine->isRunning()) stopGame();
-    if (published) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder.path().string(), "General");
     DocumentPlayTest::TearDown();
   }
-  void write(const std::string& name, const std::string& text) {
-    ModelFixtures::writeText(folder / name, text);
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (published) groups.removeResourceLocation(folder.path().string(), "General");
-    groups.addResourceLocation(folder.path().string(), "FileSystem", "General");
-    published = true;
-  }
+  void write(const std::string& name, const std::string& text) { folder.write(name, text); }
   void playWithoutErrors(const std::string& body) {
     playDocument(body);
     EXPECT_EQ(luaErrors(), std::vector<std::string>{});
@@ -81,8 +75,7 @@ class ModelObjectsPlayTest : public DocumentPlayTest {
         .attribute(attribute)
         .value();
   }
-  TempDir folder;
-  bool published = false;
+  ResourceFolder folder;
 };
 
 }  // namespace

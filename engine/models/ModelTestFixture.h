@@ -2,8 +2,8 @@
 
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/models/ModelFixtures.h"
+#include "engine/models/ResourceFolder.h"
 #include "engine/models/ZrvModelBase.h"
-#include "testing/TempDir.h"
 
 #include <OgreResourceGroupManager.h>
 
@@ -45,20 +45,11 @@ class ModelTest : public TimedEngineTest {
   void TearDown() override {
     for (const auto& model : models) model->clear();
     models.clear();
-    if (published) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder.path().string(), "General");
     TimedEngineTest::TearDown();
   }
-  void write(const std::string& name, const std::string& text) {
-    ModelFixtures::writeText(folder / name, text);
-    publish();
-  }
+  void write(const std::string& name, const std::string& text) { folder.write(name, text); }
   // Indexes the folder again, so that files written since count.
-  void publish() {
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (published) groups.removeResourceLocation(folder.path().string(), "General");
-    groups.addResourceLocation(folder.path().string(), "FileSystem", "General");
-    published = true;
-  }
+  void publish() { folder.publish(); }
   // Log lines that contain `fragment`, written since `from` lines.
   long logSince(std::size_t from, const std::string& fragment) {
     const auto lines = ogre.log().lines();
@@ -87,8 +78,7 @@ class ModelTest : public TimedEngineTest {
     return model;
   }
 
-  TempDir folder;
-  bool published = false;
+  ResourceFolder folder;
   std::vector<std::shared_ptr<TestModel>> models;
 };
 

@@ -54,6 +54,19 @@ int attributePosition(const char* name) {
   return found == positions.end() ? -1 : found->second;
 }
 
+// Whether `value` is one of the choices the schema attribute lists
+// ("a|b|c").
+bool listsChoice(const pugi::xml_node& attribute, std::string_view value) {
+  const std::string_view choices = attribute.attribute("values").value();
+  for (std::size_t start = 0; start <= choices.size();) {
+    std::size_t end = choices.find('|', start);
+    if (end == std::string_view::npos) end = choices.size();
+    if (choices.substr(start, end - start) == value) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // Unlisted attributes first, by name; then the listed ones in list order.
 bool comesBefore(int positionA, const char* nameA, int positionB, const char* nameB) {
   if (positionA >= 0 && positionB >= 0) return positionA < positionB;
@@ -172,6 +185,12 @@ std::string CommandBase::getValue(pugi::xml_node& element, const std::string& co
     if (value.empty()) return mode == Value && isString ? "\"\"" : "";
   }
 
+  // A choice the schema lists is its text, whatever it holds: the keys
+  // "Wasd + Direction keys" are no sum.
+  if (mode == Value && isString && !value.empty() &&
+      listsChoice(schemaAttribute ? schemaAttribute : schema->getAttribute(commandName, attributeName), value)) {
+    return quoted(escapeQuotes(value));
+  }
   const std::string resolved = resolvePropertyReferences(value, element, commandName, attributeName, schemaAttribute);
   if (type.empty()) return resolved;
 

@@ -64,6 +64,10 @@ TEST_F(CommandBaseTest, valuesBecomeLuaByTheirSchemaType) {
       {"text", "say \"hi\"", R"("say \"hi\"")"},
       {"text", "a\\b", R"("a\\b")"},
       {"text", "two\nlines", R"("two\nlines")"},
+      // A choice the schema lists is text, even one that reads as a sum.
+      {"keys", "Wasd + Arrows", R"("Wasd + Arrows")"},
+      {"keys", "Wasd", R"("Wasd")"},
+      {"keys", "Wasd + t", R"("Wasd" .. t)"},
       // Indexes keep their additions; per-second values scale by the frame.
       {"size", "t[\"k\"] + 1", R"(t["k"] + 1)"},
       {"size", "50%", "50*engine.deltaTime"},

@@ -29,6 +29,7 @@ const char* const GeneratorTest::kSchema = R"xml(<Zorvane3D>
       <attribute name="name" type="string" valueStringLiteral="true"/>
       <attribute name="text" type="string"/>
       <attribute name="caption" type="string" default="Untitled"/>
+      <attribute name="keys" type="string" values="Arrows|Wasd + Arrows|Wasd"/>
       <attribute name="size" type="number"/>
       <attribute name="count" type="int"/>
       <attribute name="visible" type="boolean"/>

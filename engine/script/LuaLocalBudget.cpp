@@ -47,9 +47,10 @@ bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
 
 bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {
   const std::string_view name = element.name();
-  // A time-out's handler and a ready action are functions of their own.
-  return name == "Loop" || name == "Function" || name == "Timeout" || name == "OnReady" ||
-         schema.commandHasFlag(element.name(), "isClassType");
+  // A time-out's handler, a ready action, a tween's completion and the
+  // camera controller's init are functions of their own.
+  return name == "Loop" || name == "Function" || name == "Timeout" || name == "OnReady" || name == "Animate" ||
+         name == "CameraController" || schema.commandHasFlag(element.name(), "isClassType");
 }
 
 int LuaLocalBudget::ownLocals(const pugi::xml_node& element) {
@@ -58,6 +59,8 @@ int LuaLocalBudget::ownLocals(const pugi::xml_node& element) {
   if (name == "For") return 4;
   // An object's init: self, parent, guid, playerGuid and model.
   if (name != "Loop" && name != "Function" && schema.commandHasFlag(element.name(), "isClassType")) return 5;
+  // The camera controller's init: self, parent and model.
+  if (name == "CameraController") return 3;
   return 0;
 }
 

@@ -25,6 +25,8 @@ TEST_F(LuaLocalBudgetTest, localsAreCountedUpToTheElementThatOpensTheirFunction)
     <Loop><Var id="e" var="e"/></Loop>
     <Function name="f"><Var id="f" var="f"/></Function>
     <Cube name="box"><If var="x" eq="1"><Var id="g" var="g"/></If></Cube>
+    <Animate property="n" endValue="1"><Var id="h" var="h"/></Animate>
+    <CameraController><Var id="k" var="k"/></CameraController>
   </Quillmoor3D>)");
   LuaLocalBudget& budget = parser->localBudget();
   budget.clear();
@@ -35,8 +37,11 @@ TEST_F(LuaLocalBudgetTest, localsAreCountedUpToTheElementThatOpensTheirFunction)
     int locals;
   };
   // An else branch sees the block around its If, not the first branch; a
-  // counted loop holds four; an object's init five.
-  const Case cases[] = {{"a", 1}, {"b", 2}, {"c", 1}, {"d", 5}, {"e", 0}, {"f", 0}, {"g", 5}};
+  // counted loop holds four; an object's init five; a tween's completion
+  // is a function of its own, and so is the camera controller's init, of
+  // three.
+  const Case cases[] = {{"a", 1}, {"b", 2}, {"c", 1}, {"d", 5}, {"e", 0},
+                        {"f", 0}, {"g", 5}, {"h", 0}, {"k", 3}};
   for (const Case& c : cases) EXPECT_EQ(budget.localsAt(byId(c.id)), c.locals) << c.id;
 
   for (int declared = 1; declared < LuaLocalBudget::kMostDeclared; ++declared) {

@@ -1,8 +1,10 @@
 // The keyword table: the generator of every element name of the document.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/commands/AnimateParser.h"
 #include "engine/commands/ArrayParser.h"
 #include "engine/commands/CallParser.h"
+#include "engine/commands/CameraControllerParser.h"
 #include "engine/commands/ElseIfParser.h"
 #include "engine/commands/ElseParser.h"
 #include "engine/commands/ForParser.h"
@@ -10,12 +12,15 @@
 #include "engine/commands/IfParser.h"
 #include "engine/commands/IncrementLevelParser.h"
 #include "engine/commands/IncrementParser.h"
+#include "engine/commands/LoadAnimationParser.h"
 #include "engine/commands/LoadParser.h"
 #include "engine/commands/LoopParser.h"
+#include "engine/commands/MoveCameraParser.h"
 #include "engine/commands/OnReadyParser.h"
 #include "engine/commands/RestartParser.h"
 #include "engine/commands/SaveParser.h"
 #include "engine/commands/SetArrayParser.h"
+#include "engine/commands/SetCameraParser.h"
 #include "engine/commands/SetLevelParser.h"
 #include "engine/commands/SetParser.h"
 #include "engine/commands/SetRandomParser.h"
@@ -110,10 +115,10 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"IfCollision", make<PendingCommandParser>},
     {"Wait", make<WaitParser>},
     {"Timeout", make<TimeoutParser>},
-    {"Animate", make<PendingCommandParser>},
-    {"SetCamera", make<PendingCommandParser>},
-    {"MoveCamera", make<PendingCommandParser>},
-    {"CameraController", make<PendingCommandParser>},
+    {"Animate", make<AnimateParser>},
+    {"SetCamera", make<SetCameraParser>},
+    {"MoveCamera", make<MoveCameraParser>},
+    {"CameraController", make<CameraControllerParser>},
     {"SetLevel", make<SetLevelParser>},
     {"IncrementLevel", make<IncrementLevelParser>},
     {"Model", make<ModelParser>},
@@ -137,7 +142,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"Vehicle", make<VehicleParser>},
     {"SubModel", make<SubModelParser>},
     {"VertexList", make<PendingCommandParser>},
-    {"LoadAnimation", make<PendingCommandParser>},
+    {"LoadAnimation", make<LoadAnimationParser>},
     {"LoadSound", make<PendingCommandParser>},
     {"PlaySound", make<PendingCommandParser>},
     {"Setup", make<PendingCommandParser>},

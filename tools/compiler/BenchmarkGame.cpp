@@ -34,6 +34,10 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
       // The function of the object's own block of game logic, so a call
       // runs the lookup and dispatch of a function the game defines.
       element.append_attribute(attributeName.c_str()) = ("tick" + std::to_string(serial / 30)).c_str();
+    } else if (name == "Animate" && (attributeName == "property" || attributeName == "endValue")) {
+      // A tween needs its target and end: a variable of the object's group.
+      const std::string value = attributeName == "endValue" ? "10" : "step" + std::to_string(serial / 30);
+      element.append_attribute(attributeName.c_str()) = value.c_str();
     } else if (*fallback && !attribute.attribute("referencesCommand")) {
       element.append_attribute(attributeName.c_str()) = fallback;
     }
@@ -42,8 +46,9 @@ void addObject(pugi::xml_node container, const pugi::xml_node& command, int seri
 
 // A function whose body nests a rated loop, a condition with its branches
 // and a counted loop, as a game's logic does, with a wait, a time-out, a
-// ready action, an array, saved values, random numbers and level changes
-// inside; the blocks are compiled inside each other, so they show whether
+// ready action, an array, saved values, random numbers, level changes, a
+// tween and the camera's controller, placement and moves inside; the
+// blocks are compiled inside each other, so they show whether
 // checking them stays linear in depth.
 void addFlowBlock(pugi::xml_node container, int serial) {
   const std::string name = "tick" + std::to_string(serial);
@@ -56,11 +61,14 @@ void addFlowBlock(pugi::xml_node container, int serial) {
         <Else><For var="i" from="1" to="3"><If var="i" eq="2"><Call funcName=")" +
                             name + R"(" arg1="count"/></If></For></Else>
       </If>
+      <Animate property="count" endValue="10" seconds="0.5" goBack="1"><MoveCamera moveFarward="5" moveUp="count"/></Animate>
       <Wait seconds="1"><SetArray name="hits)" + std::to_string(serial) + R"(" posX="count" value="1"/>
         <Timeout seconds="0.5"><Save file="progress" fileKey="best" value="count"/><IncrementLevel/></Timeout>
       </Wait>
     </Loop>
     <OnReady><SetRandom seed="42" max="6" integerNumbers="1"/><SetLevel name="level0"/></OnReady>
+    <CameraController controllerType="follow" lookAtObject="group0" distance="300"><SetCamera x="0" y="10" z="-20" fov="60"/>
+      <Model name="hero)" + std::to_string(serial) + R"("><LoadAnimation fileName="walk.md5anim" name="walk"/></Model></CameraController>
     <If var="count" gt="1000"><Restart/></If></Function>)";
   pugi::xml_document fragment;
   fragment.load_string(block.c_str());

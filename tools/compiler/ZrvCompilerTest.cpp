@@ -277,6 +277,31 @@ TEST_F(ZrvCompilerRun, aGameWithoutMainCoroutineBlocksHasYieldCountZero) {
   EXPECT_EQ(readFile(meta()), "{\n  \"compilerVersion\": 146,\n  \"yieldCount\": 0\n}\n");
 }
 
+TEST_F(ZrvCompilerRun, gameOfTweensClipsAndCameraCommandsCompilesToLuaThatLuacAccepts) {
+  const ProgramRun run = compileGame(R"(<Quillmoor3D name="camera"><Level name="Start">
+    <Cube name="Player"/>
+    <Animate property="Player.x" endValue="100" seconds="2" goBack="1" repeatCount="2"><Set var="arrived" value="1"/></Animate>
+    <Var var="v" value="0"/><Animate property="v" endValue="10" increment="1"/>
+    <Model name="Hero" fileName="hero.gltf"><LoadAnimation fileName="Walk.md5anim" name="walk"/></Model>
+    <CameraController controllerType="follow" lookAtObject="Player" distance="300" walkSpeed="8"><Cube name="Hat"/></CameraController>
+    <SetCamera x="0" y="10" z="-20" pitch="-15" fov="60" minDistance=""/>
+    <Loop><MoveCamera moveFarward="5" moveUp="2"/></Loop>
+  </Level></Quillmoor3D>)");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("is not built yet"), std::string::npos) << run.err;
+  const std::string program = readFile(lua());
+  for (const char* piece : {"engine.PlayAnimation(main.globalVars[\"Player\"], 'x', 100, \"linear\", 2, 2, self, 1)",
+                            "engine.PlayAnimation(_animWrapper_v, 'value', v + 10, ",
+                            "model:loadAnimation(\"walk.md5anim\", \"walk\")",
+                            "engine.camera.cameraController.lookAtObject = \"Player\"", "setCamera.fov = 60",
+                            "if isRunning() then\nengine.camera.cameraController:moveFarward(5)\n"}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_EQ(program.find("minDistance"), std::string::npos);
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+}
+
 TEST_F(ZrvCompilerRun, validateSchemaOnlyReportsIssuesWithExitTwoAndWritesNothing) {
   const ProgramRun run = compileGame(kInvalidGame, {"--validate-schema", "--assets-output", assets(), "--meta-output", meta()});
   EXPECT_EQ(run.exitCode, 2);
