@@ -140,6 +140,11 @@ class ZrvWater : public ZrvPlanePrimitive, public Ogre::RenderTargetListener {
   // The reflection texture's pixel format: the wanted one when the texture
   // manager can render to it, else one it can (logged once per process).
   static Ogre::PixelFormat reflectionPixelFormat(Ogre::PixelFormat wanted);
+  // The format reflection textures ask for (X8B8G8R8 unless changed).
+  static void setWantedReflectionFormat(Ogre::PixelFormat format);
+  // The size a reflection of that viewport starts from: its actual size,
+  // or 1024 × 768 without one.
+  static void viewportSourceSize(const Ogre::Viewport* viewport, int& width, int& height);
 
   static void initLua(lua_State* L);
 

@@ -32,7 +32,7 @@ constexpr int kNoWindowWidth = 1024;
 constexpr int kNoWindowHeight = 768;
 constexpr const char* kMainCameraName = "myCam";
 // Blue, green and red with a padding byte: the format the water was made for.
-constexpr Ogre::PixelFormat kWantedFormat = Ogre::PF_X8B8G8R8;
+Ogre::PixelFormat wantedFormat = Ogre::PF_X8B8G8R8;
 
 void logLine(const std::string& line) { Ogre::LogManager::getSingleton().logMessage(line); }
 
@@ -78,21 +78,22 @@ Ogre::PixelFormat ZrvWater::reflectionPixelFormat(Ogre::PixelFormat wanted) {
   return Ogre::PF_A8R8G8B8;
 }
 
+void ZrvWater::setWantedReflectionFormat(Ogre::PixelFormat format) { wantedFormat = format; }
+
 bool ZrvWater::capReflectionSize(int& width, int& height) const {
   return Zorvane3DUtils::scaleToLongestSide(reflectionResolution, width, height);
 }
 
+void ZrvWater::viewportSourceSize(const Ogre::Viewport* viewport, int& width, int& height) {
+  width = viewport ? viewport->getActualWidth() : kNoWindowWidth;
+  height = viewport ? viewport->getActualHeight() : kNoWindowHeight;
+}
+
 void ZrvWater::reflectionSourceSize(int& width, int& height) const {
-  width = kNoWindowWidth;
-  height = kNoWindowHeight;
   try {
-    if (const Ogre::Viewport* viewport = mainViewport(engine)) {
-      width = viewport->getActualWidth();
-      height = viewport->getActualHeight();
-    }
+    viewportSourceSize(mainViewport(engine), width, height);
   } catch (...) {
-    width = kNoWindowWidth;
-    height = kNoWindowHeight;
+    viewportSourceSize(nullptr, width, height);
   }
   capReflectionSize(width, height);
 }
@@ -138,8 +139,10 @@ void ZrvWater::ensureReflectionRenderTarget() {
     int width = 0;
     int height = 0;
     reflectionSourceSize(width, height);
-    if (static_cast<int>(reflectionTexture->getWidth()) == width &&
-        static_cast<int>(reflectionTexture->getHeight()) == height) {
+    // A minimised window (a side of 0) keeps the texture it had.
+    const bool minimised = width <= 0 || height <= 0;
+    if (minimised || (static_cast<int>(reflectionTexture->getWidth()) == width &&
+                      static_cast<int>(reflectionTexture->getHeight()) == height)) {
       setupFrameListener();
       updateReflectionActivity();
       return;
@@ -156,13 +159,12 @@ void ZrvWater::setupReflectionRenderTarget() {
     int height = 0;
     reflectionSourceSize(width, height);
     if (width <= 0 || height <= 0) {
-      width = kNoWindowWidth;
-      height = kNoWindowHeight;
+      viewportSourceSize(nullptr, width, height);
       capReflectionSize(width, height);
     }
     reflectionTexture = Ogre::TextureManager::getSingleton().createManual(
         getReflectionTextureName(), Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, static_cast<Ogre::uint>(width),
-        static_cast<Ogre::uint>(height), 0, reflectionPixelFormat(kWantedFormat), Ogre::TU_RENDERTARGET, nullptr,
+        static_cast<Ogre::uint>(height), 0, reflectionPixelFormat(wantedFormat), Ogre::TU_RENDERTARGET, nullptr,
         false, 0);
     reflectionTarget = reflectionTexture->getBuffer(0, 0)->getRenderTarget();
     if (!reflectionTarget) return;
@@ -221,8 +223,10 @@ void ZrvWater::createReflectionCamera(Ogre::Camera& mainCamera) {
 
 void ZrvWater::aimReflectionCamera() {
   const double height = getY();
-  reflectionPlane = Ogre::Plane(Ogre::Vector3::UNIT_Y, static_cast<Ogre::Real>(-height));
-  clipPlane = Ogre::Plane(Ogre::Vector3::UNIT_Y, static_cast<Ogre::Real>(-(height + 0.1)));
+  reflectionPlane.normal = Ogre::Vector3::UNIT_Y;
+  reflectionPlane.d = static_cast<Ogre::Real>(-height);
+  clipPlane.normal = Ogre::Vector3::UNIT_Y;
+  clipPlane.d = static_cast<Ogre::Real>(-(height + 0.1));
   if (engine && engine->getEnableZAxisFlip()) {
     // The flip's mirror and the water's cancel: the winding stays right.
     reflectionCamera->disableReflection();
