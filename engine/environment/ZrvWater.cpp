@@ -22,6 +22,9 @@ ZrvWater::ZrvWater(float width, float height, unsigned segmentsW, unsigned segme
 }
 
 ZrvWater::~ZrvWater() {
+  // While the engine shuts down OGRE takes the scene and its resources down
+  // itself, perhaps before this object goes.
+  if (isCleared() || !engine || engine != Zorvane3DEngine::getEngine() || Zorvane3DEngine::isShuttingDown()) return;
   try {
     clear();
   } catch (...) {
@@ -56,6 +59,7 @@ void ZrvWater::removeFromScene() {
 }
 
 void ZrvWater::clear() {
+  if (isCleared()) return;
   removeFromScene();
   removeReflectionRenderTarget();
   if (cubeMapManager) cubeMapManager->releaseComponentResources(getComponentName());
