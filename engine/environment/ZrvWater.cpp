@@ -149,7 +149,7 @@ void ZrvWater::setMoveWater(float amount) {
 
 void ZrvWater::updateWaterAnimation(float delta) {
   if (!autoMoveWater || !material || !std::isfinite(delta)) return;
-  if (entity && !entity->isVisible()) return;
+  if (!entityShown()) return;
   scroll(delta);
 }
 

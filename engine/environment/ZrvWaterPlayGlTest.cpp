@@ -9,7 +9,6 @@
 #include "engine/document/ZrvSourceFiles.h"
 
 #include <OgreMaterialManager.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreTextureManager.h>
 #include <gtest/gtest.h>
@@ -45,15 +44,6 @@ class WaterPlayTest : public SuiteEngineTest {
     settle();
     store->clear();
     SuiteEngineTest::TearDown();
-  }
-  void renderFrames(int count) {
-    for (int i = 0; i < count; ++i) engine->getRoot()->renderOneFrame();
-  }
-  // Frames until the scheduled load has run.
-  void settle() {
-    renderFrames(3);
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) renderFrames(1);
-    renderFrames(2);
   }
   ZrvWater* lake() { return dynamic_cast<ZrvWater*>(engine->getModelByName("Lake")); }
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
