@@ -9,6 +9,9 @@
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreMaterial.h>
+#include <OgreTexture.h>
 
 #include <cmath>
 

@@ -17,9 +17,11 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreLight.h>
+#include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderTexture.h>
@@ -27,6 +29,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 

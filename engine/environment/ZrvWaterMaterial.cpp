@@ -6,11 +6,14 @@
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreLight.h>
+#include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRTShaderSystem.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 
 #include <cmath>
 
