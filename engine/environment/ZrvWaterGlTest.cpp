@@ -394,6 +394,14 @@ TEST_F(ZrvWaterTest, TheLiveTextureFollowsTheWindowAndKeepsItsSizeWhileMinimised
   EXPECT_EQ(std::max(water->getReflectionTexture()->getWidth(), water->getReflectionTexture()->getHeight()), 200u);
   EXPECT_EQ(pass(*water)->getTextureUnitState(2)->_getTexturePtr(), water->getReflectionTexture());
 
+  water->setReflectionResolution("0");
+  viewport->setDimensions(0, 0, 0.5f, 0.5f);
+  frames(1);
+  EXPECT_EQ(static_cast<int>(water->getReflectionTexture()->getWidth()), viewport->getActualWidth())
+      << "a smaller window reaches the texture on the next frame";
+  EXPECT_EQ(static_cast<int>(water->getReflectionTexture()->getHeight()), viewport->getActualHeight());
+  EXPECT_EQ(pass(*water)->getTextureUnitState(2)->_getTexturePtr(), water->getReflectionTexture());
+
   const Ogre::Texture* before = water->getReflectionTexture().get();
   const auto linesBefore = log().lines().size();
   viewport->setDimensions(0, 0, 0, 0);
