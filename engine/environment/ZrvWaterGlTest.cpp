@@ -602,6 +602,10 @@ TEST_F(ZrvWaterTest, APassFogReachesTheWater) {
   EXPECT_LT(fogged.r, 0.05f) << fogged;
   EXPECT_LT(fogged.g, 0.05f) << fogged;
   EXPECT_GT(fogged.b, 0.9f) << fogged;
+  water->setEnableAlpha(0);
+  EXPECT_TRUE(pass(*water)->getFogOverride()) << "a rebuild keeps the pass's fog";
+  EXPECT_EQ(pass(*water)->getFogEnd(), 100);
+  EXPECT_EQ(pass(*water)->getFogColour(), Ogre::ColourValue::Blue);
 }
 
 TEST_F(ZrvWaterTest, PlayCyclesGiveEverythingBack) {
