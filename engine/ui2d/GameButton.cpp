@@ -1,7 +1,6 @@
 #include "engine/ui2d/GameButton.h"
 
 #include "engine/core/Zorvane3DEngine.h"
-#include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/ui2d/WhiteCircleTexture.h"
 #include "engine/ui2d/ZrvSprite.h"
@@ -82,11 +81,7 @@ void GameButton::send(bool down) {
     sentDown = down;
     return;
   }
-  const Zorvane3DEngine* live = liveEngine();
-  const auto keyboard = live ? live->getKeyboard() : nullptr;
-  if (!keyboard) return;
-  keyboard->setKeyDown(keyboard->getKeyCode(key), down);
-  sentDown = down;
+  if (sendKeyState(key, down)) sentDown = down;
 }
 
 // Controls are dropped at every stop and rebuilt at every start: a button

@@ -4,6 +4,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/ui2d/ZrvSprite.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -20,9 +21,7 @@ class GameButtonTest : public TimedEngineTest {
  protected:
   void SetUp() override {
     TimedEngineTest::SetUp();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280, 720);
-    io.Fonts->Build();
+    prepareImGuiFrames(ImVec2(1280, 720));
     gameButton = std::make_shared<GameButton>();
     gameButton->setPos(100, 100);
     gameButton->setSize(120, 120);

@@ -105,24 +105,29 @@ void GameMobileControls::addGameMobileControls() {
 }
 
 void GameMobileControls::addButton(const std::string& label, const std::string& key, ButtonLayout& layout) {
+  const auto button = placeButton(label, layout);
+  button->setKey(key);
+  keepButton(button, "Added button '" + ZrvLog::printable(label) + "'", layout);
+}
+
+void GameMobileControls::addMouseButton(const std::string& label, OgreBites::ButtonType button, ButtonLayout& layout) {
+  const auto gameButton = placeButton(label, layout);
+  gameButton->setMouseButton(button);
+  keepButton(gameButton, "Added mouse button '" + label + "'", layout);
+}
+
+std::shared_ptr<GameButton> GameMobileControls::placeButton(const std::string& label, const ButtonLayout& layout) {
   auto button = std::make_shared<GameButton>();
   button->setPos(layout.position.x, layout.position.y);
   button->setSize(kButtonSize, kButtonSize);
   button->setLabel(label);
-  button->setKey(key);
-  buttons.push_back(button);
-  log("Added button '" + ZrvLog::printable(label) + "'");
-  advanceButtonPosition(layout);
+  return button;
 }
 
-void GameMobileControls::addMouseButton(const std::string& label, OgreBites::ButtonType button, ButtonLayout& layout) {
-  auto gameButton = std::make_shared<GameButton>();
-  gameButton->setPos(layout.position.x, layout.position.y);
-  gameButton->setSize(kButtonSize, kButtonSize);
-  gameButton->setLabel(label);
-  gameButton->setMouseButton(button);
-  buttons.push_back(gameButton);
-  log("Added mouse button '" + label + "'");
+void GameMobileControls::keepButton(const std::shared_ptr<GameButton>& button, const std::string& line,
+                                    ButtonLayout& layout) {
+  buttons.push_back(button);
+  log(line);
   advanceButtonPosition(layout);
 }
 

@@ -66,6 +66,10 @@ class GameMobileControls {
  private:
   // The first layout place for a display of that size.
   static ButtonLayout startLayout(float width, float height);
+  // A new button at the layout's place; the caller gives it a key or a
+  // mouse button, then keeps it.
+  static std::shared_ptr<GameButton> placeButton(const std::string& label, const ButtonLayout& layout);
+  void keepButton(const std::shared_ptr<GameButton>& button, const std::string& line, ButtonLayout& layout);
   // Whether the XPath query matches in the main document.
   bool mainDocumentMatches(const char* query) const;
 

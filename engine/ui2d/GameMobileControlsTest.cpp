@@ -4,6 +4,7 @@
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/ui2d/GameButton.h"
 #include "engine/ui2d/ZrvJoystick.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -20,9 +21,7 @@ class MobileControlsTest : public DocumentPlayTest {
   void SetUp() override {
     DocumentPlayTest::SetUp();
     engine->mobile = true;
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280, 720);
-    io.Fonts->Build();
+    prepareImGuiFrames(ImVec2(1280, 720));
   }
   void TearDown() override {
     controls.reset();

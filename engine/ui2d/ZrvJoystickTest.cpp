@@ -5,6 +5,7 @@
 #include "engine/input/TouchTracker.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/ui2d/ZrvSprite.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -27,10 +28,7 @@ class JoystickTest : public TimedEngineTest {
  protected:
   void SetUp() override {
     TimedEngineTest::SetUp();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(kPadDisplay, kPadDisplay);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.Fonts->Build();
+    prepareImGuiFrames(ImVec2(kPadDisplay, kPadDisplay));
     joystick = std::make_shared<ZrvJoystick>();
     joystick->setX(100);
     joystick->setY(300);

@@ -2,7 +2,6 @@
 
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
-#include "engine/input/ZrvKeyboard.h"
 #include "engine/ui2d/Common2DMembers.h"
 
 #include <algorithm>
@@ -75,9 +74,7 @@ void ZrvRoundButton::setKeyState(bool down) {
   // Up goes to the key that went down, whatever the key is called now.
   const std::string name = down ? key : heldKey;
   heldKey = down ? key : std::string();
-  const Zorvane3DEngine* live = liveEngine();
-  if (name.empty() || !live) return;
-  if (const auto keyboard = live->getKeyboard()) keyboard->setKeyDown(keyboard->getKeyCode(name), down);
+  if (!name.empty()) sendKeyState(name, down);
 }
 
 void ZrvRoundButton::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {

@@ -3,6 +3,7 @@
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -24,8 +25,7 @@ class RoundButtonTest : public TimedEngineTest {
  protected:
   void SetUp() override {
     TimedEngineTest::SetUp();
-    ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
-    ImGui::GetIO().Fonts->Build();
+    prepareImGuiFrames(ImVec2(1280, 720));
     makeButton();
   }
   void makeButton() {
