@@ -1,9 +1,15 @@
 #include "engine/ui2d/ZrvJoystick.h"
 
 #include "engine/core/WindowedEngineFixture.h"
+#include "engine/script/binding/LuaBinding.h"
 
+#include <OgreArchive.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTextureManager.h>
 #include <OgreViewport.h>
+
+#include <algorithm>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -42,4 +48,25 @@ TEST_F(JoystickGlTest, baseAndKnobAreHalfTransparentWhiteDiscs) {
     EXPECT_NEAR(colour.r * 255, p.grey, 6) << p.where;
     EXPECT_NEAR(colour.b * 255, p.grey, 6) << p.where;
   }
+}
+
+TEST_F(JoystickGlTest, aMissingImageIsLoggedOnceAndScriptsStillMakeJoysticks) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  const Ogre::FileInfoListPtr found = groups.findResourceFileInfo("General", "white_circle.png");
+  ASSERT_EQ(found->size(), 1u);
+  const std::string folder = found->front().archive->getName();
+  Ogre::TextureManager::getSingleton().remove("white_circle.png", "General");
+  groups.removeResourceLocation(folder, "General");
+  const auto result =
+      LuaState::run(engine->getLua(), "a = ZrvJoystick.new(); b = ZrvJoystick.new(); a:addToScene(nil)");
+  groups.addResourceLocation(folder, "FileSystem", "General");
+  ASSERT_TRUE(result) << result.error;
+  engine->setRunning(true);
+  renderFrame();
+  const auto lines = log.recorder().lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("On-screen controls: cannot load white_circle.png") != std::string::npos;
+                          }),
+            1);
 }
