@@ -26,9 +26,7 @@ TEST_F(JoystickGlTest, baseAndKnobAreHalfTransparentWhiteDiscs) {
   joystick->setY(300);
   joystick->addToScene(nullptr);
   Ogre::RenderWindow& window = *engine->getWindow();
-  for (unsigned short i = 0; i < window.getNumViewports(); ++i) {
-    window.getViewport(i)->setBackgroundColour(Ogre::ColourValue::Black);
-  }
+  clearToBlack();
   engine->setRunning(true);
   renderFrame();
   renderFrame();

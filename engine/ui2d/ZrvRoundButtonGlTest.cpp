@@ -23,9 +23,7 @@ TEST_F(RoundButtonGlTest, aHalfTransparentWhiteDiscTurnsOpaqueWhilePressed) {
   roundButton->init();
   roundButton->addToScene(nullptr);
   Ogre::RenderWindow& window = *engine->getWindow();
-  for (unsigned short i = 0; i < window.getNumViewports(); ++i) {
-    window.getViewport(i)->setBackgroundColour(Ogre::ColourValue::Black);
-  }
+  clearToBlack();
   engine->setRunning(true);
   renderFrame();
   renderFrame();
