@@ -39,10 +39,12 @@
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvImage.h"
+#include "engine/ui2d/ZrvJoystick.h"
 #include "engine/ui2d/ZrvLabel.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
+#include "engine/ui2d/ZrvRoundButton.h"
 #include "engine/ui2d/ZrvTextInput.h"
 #include "engine/ui2d/ZrvVideo.h"
 
@@ -79,6 +81,8 @@ void EngineCommands::initLua() {
   ZrvSkyBox::initLua(L);
   ZrvWater::initLua(L);
   ZrvMerge::initLua(L);
+  ZrvJoystick::initLua(L);
+  ZrvRoundButton::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);

@@ -6,7 +6,9 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
+#include <OgreRenderWindow.h>
 #include <OgreRoot.h>
+#include <OgreViewport.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,6 +52,14 @@ class WindowedEngineTestOf : public ::testing::Test {
   }
 
   void renderFrame() { engine->getRoot()->renderOneFrame(); }
+  // Every viewport of the window clears to black, for probes of what blends
+  // over it.
+  void clearToBlack() {
+    Ogre::RenderWindow& window = *engine->getWindow();
+    for (unsigned short i = 0; i < window.getNumViewports(); ++i) {
+      window.getViewport(i)->setBackgroundColour(Ogre::ColourValue::Black);
+    }
+  }
 
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};

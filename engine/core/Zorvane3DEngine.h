@@ -62,6 +62,8 @@ class ModelFileCodecs;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
+class GameMobileControls;
+class ZrvJoystick;
 class ZrvBase3D;
 class ZrvMouseManager;
 class ZrvSoundManager;
@@ -221,6 +223,18 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The engine's own video object (made once), published to Lua as
   // engine.videoplayer and the global videoplayer.
   void bindVideoPlayerLua();
+  // The engine's own on-screen joystick, outside the 2D list: drawn after
+  // the 2D pass on mobile platforms while no game runs, it steers the
+  // editor camera.
+  void setupJoystick();
+  void updateJoystick(const Ogre::RenderTargetViewportEvent& event);
+  void setJoystickVisible(bool visible);
+  std::shared_ptr<ZrvJoystick> getJoystick() const { return joystick; }
+  // The first 2D object of that name when it is a joystick, else null.
+  std::shared_ptr<ZrvJoystick> getJoystickByName(const std::string& name) const;
+  // A mobile game's own on-screen controls, made when game mode is first
+  // entered; null before.
+  std::shared_ptr<GameMobileControls> getMobileControls() const { return mobileControls; }
   void setDefaults();
   // A new sound manager in place of the current one, on the default output
   // unless a factory is given; a failure leaves none and logs "Sound
@@ -608,6 +622,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvGizmo> gizmo;
   std::shared_ptr<ZrvGizmo2D> gizmo2D;
   std::shared_ptr<ZrvVideo> videoPlayer;
+  std::shared_ptr<ZrvJoystick> joystick;
+  std::shared_ptr<GameMobileControls> mobileControls;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   // The engine's own listeners: the bus is the process's and outlives it.
   std::vector<std::pair<ZrvEventEnum, int>> engineEventListeners;

@@ -8,6 +8,7 @@
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/GameMobileControls.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/ui2d/ZrvGizmo2D.h"
 #include "engine/ui2d/ZrvVideo.h"
@@ -52,9 +53,11 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     if (context->WithinFrameScope) ImGui::EndFrame();
     Ogre::ImGuiOverlay::NewFrame();
     draw2DObjects(event);
+    updateJoystick(event);
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
     if (syntheticInput) syntheticInput->drawMarkers();
+    if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
   if (!drawn) recoverImGuiStack();
 }

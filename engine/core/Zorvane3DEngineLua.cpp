@@ -14,6 +14,7 @@
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/ZrvJoystick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,7 @@ void Zorvane3DEngine::initLua() {
   engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
   engineTable.setFunction("running", [this] { return running; });
+  engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
   engineTable.set("camera", LuaTable::create(L));

@@ -102,6 +102,7 @@ void Zorvane3DEngine::setupEngineExtras() {
     setupGrid();
     setupGizmo();
     setupGizmo2D();
+    setupJoystick();
     // Attaching and detaching apply the edit-mode grid rule.
     for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
       engineEventListeners.emplace_back(

@@ -21,19 +21,11 @@ LuaPushed pushNode(lua_State* L, T& object) {
   return {};
 }
 
-// The mouse hooks, "remove" and "RotateTowards", which every scriptable 2D
-// type binds last.
+// "remove" and "RotateTowards", which every scriptable 2D type has.
 template <class T>
-void bindCommon2DHooks(LuaClass<T>& type) {
+void bindRemoveAndTurn(LuaClass<T>& type) {
   using B = ZrvBase2D;
-  type.method("onMousePressed", &B::onMousePressedLua)
-      .method("onMouseReleased", &B::onMouseReleasedLua)
-      .method("onMouseMoved", &B::onMouseMovedLua)
-      .method("onMouseOver", &B::onMouseOverLua)
-      .method("onMouseOut", &B::onMouseOutLua)
-      .method("onDoubleClick", &B::onDoubleClickLua)
-      .method("onMouseWheel", &B::onMouseWheelLua)
-      .method("remove", &B::remove)
+  type.method("remove", &B::remove)
       // Scripts may rotate any object towards another; 2D objects do not
       // turn, so the call is accepted and changes nothing.
       .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
@@ -41,7 +33,29 @@ void bindCommon2DHooks(LuaClass<T>& type) {
 }
 
 template <class T>
-void bindCommon2DMembers(LuaClass<T>& type) {
+void bindMouseHooks(LuaClass<T>& type) {
+  using B = ZrvBase2D;
+  type.method("onMousePressed", &B::onMousePressedLua)
+      .method("onMouseReleased", &B::onMouseReleasedLua)
+      .method("onMouseMoved", &B::onMouseMovedLua)
+      .method("onMouseOver", &B::onMouseOverLua)
+      .method("onMouseOut", &B::onMouseOutLua)
+      .method("onDoubleClick", &B::onDoubleClickLua)
+      .method("onMouseWheel", &B::onMouseWheelLua);
+}
+
+// The mouse hooks, "remove" and "RotateTowards": what a 2D type without
+// placement members (a video) binds.
+template <class T>
+void bindCommon2DHooks(LuaClass<T>& type) {
+  bindMouseHooks(type);
+  bindRemoveAndTurn(type);
+}
+
+// The members of every scriptable 2D type, joysticks included: identity,
+// level, visibility, placement, scale and alpha.
+template <class T>
+void bindPlacement2DMembers(LuaClass<T>& type) {
   using B = ZrvBase2D;
   type.property("name", &B::getName, &B::setName)
       .property("level", &B::getLevel, &B::setLevel)
@@ -54,11 +68,18 @@ void bindCommon2DMembers(LuaClass<T>& type) {
       .property("scaleY", &B::getScaleY, &B::setScaleY)
       .property("realX", &B::getRealX, &B::setRealX)
       .property("realY", &B::getRealY, &B::setRealY)
-      .property("pivotX", &B::getPivotX, &B::setPivotX)
-      .property("pivotY", &B::getPivotY, &B::setPivotY)
-      .property("rotation", &B::getRotation, &B::setRotation)
       .property("alpha", &B::getAlpha, &B::setAlpha);
-  bindCommon2DHooks(type);
+  bindRemoveAndTurn(type);
+}
+
+template <class T>
+void bindCommon2DMembers(LuaClass<T>& type) {
+  using B = ZrvBase2D;
+  bindPlacement2DMembers(type);
+  type.property("pivotX", &B::getPivotX, &B::setPivotX)
+      .property("pivotY", &B::getPivotY, &B::setPivotY)
+      .property("rotation", &B::getRotation, &B::setRotation);
+  bindMouseHooks(type);
 }
 
 // The text members of types on the label base; "text" is bound to the

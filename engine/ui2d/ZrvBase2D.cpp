@@ -3,6 +3,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/ColorUtils.h"
 
 #include <OgreRenderTargetListener.h>
@@ -38,6 +39,14 @@ Zorvane3DEngine* ZrvBase2D::liveEngine() const {
   return engine && Zorvane3DEngine::getEngine() == engine ? engine : nullptr;
 }
 
+bool ZrvBase2D::sendKeyState(const std::string& keyName, bool down) const {
+  const Zorvane3DEngine* live = liveEngine();
+  const auto keyboard = live ? live->getKeyboard() : nullptr;
+  if (!keyboard) return false;
+  keyboard->setKeyDown(keyboard->getKeyCode(keyName), down);
+  return true;
+}
+
 void ZrvBase2D::setAlpha(float value) {
   alpha = std::isnan(value) ? value : std::clamp(value, 0.0f, 1.0f);
 }
@@ -49,7 +58,9 @@ void ZrvBase2D::setVisible(float value) {
     visible = true;
     return;
   }
+  const bool wasVisible = visible;
   visible = static_cast<std::int32_t>(value) != 0;
+  if (wasVisible && !visible) releaseInput();
 }
 
 void ZrvBase2D::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {}
@@ -142,6 +153,7 @@ bool ZrvBase2D::isPointInsideCachedBounds(float px, float py) const {
 void ZrvBase2D::remove() {
   if (removed) return;
   removed = true;
+  releaseInput();
   Zorvane3DEngine* live = liveEngine();
   if (!live) return;
   // The object may be gone by the frame's end (Lua collected it); then its
