@@ -16,10 +16,42 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <tuple>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
+
+// The height of the collider's triangles, as contacts meet them, over the
+// world point (x, z); relative to the body's origin.
+std::optional<float> colliderHeight(const btRigidBody& body, float x, float z) {
+  struct Search : btTriangleCallback {
+    float x = 0, z = 0;
+    std::optional<float> height;
+    void processTriangle(btVector3* t, int, int) override {
+      const float d = (t[1].z() - t[2].z()) * (t[0].x() - t[2].x()) + (t[2].x() - t[1].x()) * (t[0].z() - t[2].z());
+      if (std::abs(d) < 1e-6f || height) return;
+      const float a = ((t[1].z() - t[2].z()) * (x - t[2].x()) + (t[2].x() - t[1].x()) * (z - t[2].z())) / d;
+      const float b = ((t[2].z() - t[0].z()) * (x - t[2].x()) + (t[0].x() - t[2].x()) * (z - t[2].z())) / d;
+      const float c = 1.0f - a - b;
+      const float slack = -1e-4f;
+      if (a < slack || b < slack || c < slack) return;
+      height = a * t[0].y() + b * t[1].y() + c * t[2].y();
+    }
+  } search;
+  const btVector3 origin = body.getWorldTransform().getOrigin();
+  search.x = x - origin.x();
+  search.z = z - origin.z();
+  const btVector3 around(1, 0, 1);
+  const btVector3 tall(0, 1e6f, 0);
+  const btVector3 at(search.x, 0, search.z);
+  static_cast<const btConcaveShape*>(body.getCollisionShape())
+      ->processAllTriangles(&search, at - around - tall, at + around + tall);
+  return search.height;
+}
 
 class TerrainEditingTest : public TerrainTest {
  protected:
@@ -189,6 +221,33 @@ TEST_F(TerrainEditingTest, boxesComeToRestOnTheHighAndTheLowHalfWhateverTheZFlip
       delete box;
     }
     boxes.clear();
+  }
+}
+
+TEST_F(TerrainEditingTest, theColliderMeetsTheDrawnSurfaceBetweenVerticesToo) {
+  // Heights that differ along both diagonals of every quad.
+  const std::string bumps = pictures.writePixels("bumps.png", 17, 17, [](unsigned x, unsigned y) {
+    const float value = static_cast<float>((x * 7 + y * 13) % 11) / 10.0f;
+    return Ogre::ColourValue(value, value, value);
+  });
+  engine->setRunning(true);
+  auto terrain = makeTerrain(16, bumps, 1600.0f, 255.0f);
+  terrain->setX(40.0f);
+  terrain->setCollision(1);
+  ASSERT_NE(terrain->getTerrainBody(), nullptr);
+  const btRigidBody& body = *terrain->getTerrainBody();
+  const btVector3 origin = body.getWorldTransform().getOrigin();
+  // Vertices, edge middles and quad centres (where the two diagonals of a
+  // quad differ most), then points anywhere.
+  for (const auto& [x0, z0, step] : {std::tuple{-760.0f, -800.0f, 50.0f}, {-700.0f, -730.0f, 67.0f}}) {
+    for (float x = x0; x < 840.0f; x += step) {
+      for (float z = z0; z < 800.0f; z += step) {
+        const std::optional<float> height = colliderHeight(body, x, z);
+        ASSERT_TRUE(height) << x << ", " << z;
+        EXPECT_NEAR(*height + origin.y(), terrain->getTerrain()->getHeightAtWorldPosition(x, 0, z), 0.5f)
+            << x << ", " << z;
+      }
+    }
   }
 }
 
