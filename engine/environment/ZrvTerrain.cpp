@@ -46,14 +46,19 @@ ZrvTerrain::ZrvTerrain() : ZrvBase3D("Terrain") {
 }
 
 ZrvTerrain::~ZrvTerrain() {
-  // A terrain nobody cleared must not stay a frame listener of the root or
-  // leave its group behind.
-  if (!isCleared() && !Zorvane3DEngine::isShuttingDown()) {
+  if (isCleared()) return;
+  if (Ogre::Root::getSingletonPtr()) {
+    // A terrain nobody cleared must not stay a frame listener of the root
+    // or leave its group behind.
     try {
       clear();
     } catch (...) {
       // Teardown never throws.
     }
+  } else {
+    // OGRE has gone, and the group's scene with it: nothing of it may be
+    // touched now.
+    static_cast<void>(mTerrainGroup.release());
   }
 }
 
