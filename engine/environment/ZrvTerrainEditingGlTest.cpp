@@ -3,6 +3,7 @@
 #include "engine/environment/TerrainTestFixture.h"
 
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/input/ZrvMouseManager.h"
 
 #include <OgreEntity.h>
@@ -283,6 +284,36 @@ TEST_F(TerrainEditingTest, shadingIsWhiteUnlitAndAWeakAmbientWithTintedEmissiveW
   EXPECT_EQ(pass->getSelfIllumination(), Ogre::ColourValue::White);
   const auto params = pass->getFragmentProgramParameters();
   ASSERT_TRUE(params->_findNamedConstantDefinition("ambient")) << "the generated programs read \"ambient\"";
+}
+
+TEST_F(TerrainEditingTest, aLitTerrainTakesTheSunAndItsProgramsTheAmbientOfItsPasses) {
+  engine->setRunning(true);
+  auto sun = std::make_shared<ZrvDirectionalLight>();
+  sun->setRotationX(90);
+  sun->setDiffuse(0.5f);
+  sun->setAmbient(1);
+  sun->setEffectAllMaterials(1);
+  sun->setGizmoEnabled(0);
+  sun->addToScene(nullptr);
+  auto terrain = makeTerrain(16, flat);
+  terrain->setTextureTile(2.0f);
+  endFrame();
+  const Ogre::ColourValue seen = centreFromAbove(1000.0f);
+  EXPECT_GT(seen.r, 0.1f) << "lit, not black";
+  EXPECT_GT(seen.r, seen.g + 0.05f) << "in the texture's colour";
+  Ogre::Pass* pass = terrain->getTerrain()->getMaterial()->getTechnique(0)->getPass(0);
+  EXPECT_EQ(pass->getAmbient(), Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1));
+  Ogre::ColourValue expected =
+      pass->getAmbient() * engine->getSceneManager()->getAmbientLight() + pass->getSelfIllumination();
+  expected.saturate();
+  const auto params = pass->getFragmentProgramParameters();
+  const Ogre::GpuConstantDefinition* ambient = params->_findNamedConstantDefinition("ambient");
+  ASSERT_NE(ambient, nullptr);
+  const float* value = params->getFloatPointer(ambient->physicalIndex);
+  EXPECT_NEAR(value[0], expected.r, 1e-4f);
+  EXPECT_NEAR(value[1], expected.g, 1e-4f);
+  EXPECT_NEAR(value[2], expected.b, 1e-4f);
+  sun->clear();
 }
 
 TEST_F(TerrainEditingTest, aPickerNamingAMissingLightLeavesTheRunningTerrainInItsTexturesColour) {
