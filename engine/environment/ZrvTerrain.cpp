@@ -242,14 +242,4 @@ void ZrvTerrain::setVisibility(int value) {
 
 Ogre::Terrain* ZrvTerrain::getTerrain() const { return mTerrainGroup ? mTerrainGroup->getTerrain(0, 0) : nullptr; }
 
-std::string ZrvTerrain::getTerrainMaterialName() const {
-  const Ogre::Terrain* terrain = getTerrain();
-  return terrain ? terrain->getMaterialName() : std::string();
-}
-
-int ZrvTerrain::getLayerCount() const {
-  const Ogre::Terrain* terrain = getTerrain();
-  return terrain ? terrain->getLayerCount() : 0;
-}
-
 }  // namespace Zorvane3D

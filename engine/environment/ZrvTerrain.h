@@ -153,7 +153,6 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   float getBrushSize() const { return mBrushSize; }
   void setBrushSize(float value) { mBrushSize = value; }
   bool isEditMode() const { return mEditMode; }
-  Ogre::SceneNode* getEditNode() const { return mEditNode; }
   Ogre::Entity* getEditMarker() const { return mEditMarker; }
 
   // ---- Collider ----
@@ -164,7 +163,6 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   void createTerrainRigidBody(const Ogre::Vector3& position, float heightOffset);
   void setTerrainActive(bool active);
   btRigidBody* getTerrainBody() const { return mTerrainBody.get(); }
-  const std::vector<float>& getHeightData() const { return mHeightData; }
 
   // ---- Shading ----
   std::uint32_t computeTerrainLightMask() const;
@@ -185,12 +183,7 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   Ogre::TerrainGroup* getTerrainGroup() const { return mTerrainGroup.get(); }
   // The terrain in slot (0, 0), or null.
   Ogre::Terrain* getTerrain() const;
-  // The name of the terrain's generated material, empty without a terrain.
-  std::string getTerrainMaterialName() const;
-  int getLayerCount() const;
   bool isBuilt() const { return mInitialized && getTerrain(); }
-  bool hasBeach() const { return mHasBeach; }
-  const std::string& getBaseTextureName() const { return mBaseTextureName; }
 
   static void initLua(lua_State* L);
 
@@ -285,7 +278,6 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::string mFog;
   bool mFrameListener = false;
-  std::string mBaseTextureName;
   // The first pass of the material last shaded: a different one means OGRE
   // made the material again.
   const Ogre::Pass* mShadedPass = nullptr;

@@ -180,9 +180,9 @@ void ZrvTerrain::fillLayers(float worldSize) {
     layer.textureNames.push_back(texture);
     if (normals) layer.textureNames.push_back(normal);
   };
-  mBaseTextureName = prepareBaseTexture();
+  const std::string baseTexture = prepareBaseTexture();
   std::size_t index = 0;
-  fill(layers[index++], textureTile, mBaseTextureName, normalsPicture);
+  fill(layers[index++], textureTile, baseTexture, normalsPicture);
   if (mHasBeach) fill(layers[index++], beachTile, beachPicture, beachNormalPicture);
   fill(layers[index++], grassTile, grassPicture, grassNormalPicture);
   fill(layers[index], rockTile, rockPicture, rockNormalPicture);
