@@ -14,6 +14,7 @@
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/ZrvButton.h"
 
 namespace Zorvane3D {
 
@@ -42,6 +43,14 @@ LuaTable asTableOrObject(const LuaValue& value, int argument) {
   LuaStackGuard guard(L);
   value.push(L);
   return LuaTable(L, -1);
+}
+
+// The 2D object of that name when it is of the kind asked for, else nil.
+template <class Control>
+std::shared_ptr<Control> screenControlNamed(Zorvane3DEngine& engine, const std::string& name) {
+  ZrvBase2D* object = engine.get2DObjectByName(name);
+  if (!dynamic_cast<Control*>(object)) return nullptr;
+  return std::dynamic_pointer_cast<Control>(object->shared_from_this());
 }
 
 }  // namespace
@@ -95,6 +104,8 @@ void Zorvane3DEngine::initLua() {
   // Through the virtual table, so a host's override runs.
   engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
+  engineTable.setFunction("getButtonByName",
+                          [this](const std::string& name) { return screenControlNamed<ZrvButton>(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
