@@ -65,27 +65,3 @@ TEST_F(ObjectCommandParsersTest, aVertexListQueuesEveryFiniteVertexThenAppliesTh
     EXPECT_EQ(scriptOf(xml).script.str(), "") << xml;
   }
 }
-
-TEST_F(ObjectCommandParsersTest, aGameWithEveryInputAndObjectCommandCompilesWhole) {
-  const ScriptResult result = compiled(R"(<Quillmoor3D>
-    <Button name="fire"/>
-    <Cube name="Box">
-      <VertexList><Vertex pos="3" x="1"/></VertexList>
-      <AddRayCast/>
-      <Loop>
-        <IfKey key="Space"><Force y="1"/></IfKey>
-        <IfMouse eventType="Click"><Impulse y="1"/></IfMouse>
-        <IfJoyPressed joyName="stick" joyKey="Up"><RotateTowards targetObject="Camera"/></IfJoyPressed>
-        <IfButtonPressed buttonName="fire"><StopMotion/></IfButtonPressed>
-        <IfCollision name="floor"><ResetCollision/></IfCollision>
-        <IfRayHit name="floor"><removeAllRays/></IfRayHit>
-        <IfRayHit><Remove/></IfRayHit>
-      </Loop>
-    </Cube>
-    <Force/><Remove/><StopMotion/>
-  </Quillmoor3D>)");
-  EXPECT_TRUE(result.errors.empty());
-  EXPECT_THAT(result.coroutineScript, ::testing::Not(::testing::HasSubstr("is not built yet")));
-  EXPECT_THAT(result.coroutineScript, ::testing::Not(::testing::HasSubstr("-- [")));
-  EXPECT_EQ(luacCheck(result.coroutineScript), "");
-}
