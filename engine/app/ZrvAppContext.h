@@ -89,7 +89,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   SDL_Window* getPrimaryNativeWindow() const;
   OgreBites::TrayManager* getTrayManager() const { return trayManager; }
   Ogre::ImGuiOverlay* getImGuiOverlay() const { return imguiOverlay; }
-  bool isMobile() const { return false; }
+  // The desktop build answers false; tests stand in for a mobile platform.
+  virtual bool isMobile() const { return false; }
 
   // The input listener chain: the first listener that handles an event
   // stops it. Every change builds a new chain; null listeners are skipped.

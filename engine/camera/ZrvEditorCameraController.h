@@ -79,6 +79,17 @@ class ZrvEditorCameraController : public IZrvCameraController {
   void handleCamera(const Ogre::FrameEvent& evt) { frameRendered(evt); }
   Ogre::SceneNode* getNode() const { return cameraNode; }
   const Ogre::Vector3& getVelocity() const { return velocity; }
+  // The four flat movement flags, as an on-screen joystick steers them.
+  void setMovementFlags(bool forward, bool backward, bool left, bool right) {
+    goingForward = forward;
+    goingBack = backward;
+    goingLeft = left;
+    goingRight = right;
+  }
+  bool isGoingForward() const { return goingForward; }
+  bool isGoingBack() const { return goingBack; }
+  bool isGoingLeft() const { return goingLeft; }
+  bool isGoingRight() const { return goingRight; }
   const std::string& getControllerType() const { return controllerType; }
   void setControllerType(const std::string& value) { controllerType = value; }
   const ZrvCameraPreviewSettings& getSettings() const { return settings; }

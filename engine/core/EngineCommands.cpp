@@ -37,6 +37,7 @@
 #include "engine/sound/ZrvPlaySound.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/ui2d/ZrvButton.h"
+#include "engine/ui2d/ZrvJoystick.h"
 #include "engine/ui2d/ZrvLabel.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
@@ -75,6 +76,7 @@ void EngineCommands::initLua() {
   ZrvVehicle::initLua(L);
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
+  ZrvJoystick::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);

@@ -61,6 +61,7 @@ class ModelFileCodecs;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
+class ZrvJoystick;
 class ZrvBase3D;
 class ZrvMouseManager;
 class ZrvSoundManager;
@@ -214,6 +215,15 @@ class Zorvane3DEngine : public ZrvAppContext {
   // A new transform gizmo (the old one cleared) under the scene root,
   // enabled in edit mode.
   void setupGizmo();
+  // The engine's own on-screen joystick, outside the 2D list: drawn after
+  // the 2D pass on mobile platforms while no game runs, it steers the
+  // editor camera.
+  void setupJoystick();
+  void updateJoystick(const Ogre::RenderTargetViewportEvent& event);
+  void setJoystickVisible(bool visible);
+  std::shared_ptr<ZrvJoystick> getJoystick() const { return joystick; }
+  // The first 2D object of that name when it is a joystick, else null.
+  std::shared_ptr<ZrvJoystick> getJoystickByName(const std::string& name) const;
   void setDefaults();
   // A new sound manager in place of the current one, on the default output
   // unless a factory is given; a failure leaves none and logs "Sound
@@ -596,6 +606,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvEventManager> eventManager;
   // The editor's transform gizmo (setupGizmo); none when headless.
   std::shared_ptr<ZrvGizmo> gizmo;
+  std::shared_ptr<ZrvJoystick> joystick;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   // The engine's own listeners: the bus is the process's and outlives it.
   std::vector<std::pair<ZrvEventEnum, int>> engineEventListeners;

@@ -48,6 +48,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     if (context->WithinFrameScope) ImGui::EndFrame();
     Ogre::ImGuiOverlay::NewFrame();
     draw2DObjects(event);
+    updateJoystick(event);
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
     if (syntheticInput) syntheticInput->drawMarkers();

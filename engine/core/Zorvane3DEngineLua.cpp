@@ -15,6 +15,7 @@
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvButton.h"
+#include "engine/ui2d/ZrvJoystick.h"
 
 namespace Zorvane3D {
 
@@ -107,6 +108,7 @@ void Zorvane3DEngine::initLua() {
   engineTable.setFunction("getButtonByName",
                           [this](const std::string& name) { return screenControlNamed<ZrvButton>(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
+  engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
   engineTable.set("camera", LuaTable::create(L));

@@ -100,6 +100,7 @@ void Zorvane3DEngine::setupEngineExtras() {
   guarded("setupEngineExtras", [this] {
     setupGrid();
     setupGizmo();
+    setupJoystick();
     // Attaching and detaching apply the edit-mode grid rule.
     for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
       engineEventListeners.emplace_back(

@@ -1,6 +1,6 @@
 #pragma once
 
-// Keyboard and mouse events as the application shell hands them to the
+// Keyboard, mouse and touch events as the application shell hands them to the
 // engine, for tests that drive the engine's input handling.
 
 #include <OgreInput.h>
@@ -29,6 +29,15 @@ inline OgreBites::MouseMotionEvent motion(int x, int y) {
   event.type = OgreBites::MOUSEMOTION;
   event.x = x;
   event.y = y;
+  return event;
+}
+
+// A finger at a fraction of the display on each axis.
+inline OgreBites::TouchFingerEvent finger(int id, float fractionX, float fractionY) {
+  OgreBites::TouchFingerEvent event{};
+  event.fingerId = id;
+  event.x = fractionX;
+  event.y = fractionY;
   return event;
 }
 

@@ -21,8 +21,10 @@ LuaPushed pushNode(lua_State* L, T& object) {
   return {};
 }
 
+// The members of every scriptable 2D type, joysticks included: identity,
+// level, visibility, placement, scale and alpha.
 template <class T>
-void bindCommon2DMembers(LuaClass<T>& type) {
+void bindPlacement2DMembers(LuaClass<T>& type) {
   using B = ZrvBase2D;
   type.property("name", &B::getName, &B::setName)
       .property("level", &B::getLevel, &B::setLevel)
@@ -35,22 +37,28 @@ void bindCommon2DMembers(LuaClass<T>& type) {
       .property("scaleY", &B::getScaleY, &B::setScaleY)
       .property("realX", &B::getRealX, &B::setRealX)
       .property("realY", &B::getRealY, &B::setRealY)
-      .property("pivotX", &B::getPivotX, &B::setPivotX)
+      .property("alpha", &B::getAlpha, &B::setAlpha)
+      .method("remove", &B::remove)
+      // Scripts may rotate any object towards another; 2D objects do not
+      // turn, so the call is accepted and changes nothing.
+      .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
+                                  const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&) {});
+}
+
+template <class T>
+void bindCommon2DMembers(LuaClass<T>& type) {
+  using B = ZrvBase2D;
+  bindPlacement2DMembers(type);
+  type.property("pivotX", &B::getPivotX, &B::setPivotX)
       .property("pivotY", &B::getPivotY, &B::setPivotY)
       .property("rotation", &B::getRotation, &B::setRotation)
-      .property("alpha", &B::getAlpha, &B::setAlpha)
       .method("onMousePressed", &B::onMousePressedLua)
       .method("onMouseReleased", &B::onMouseReleasedLua)
       .method("onMouseMoved", &B::onMouseMovedLua)
       .method("onMouseOver", &B::onMouseOverLua)
       .method("onMouseOut", &B::onMouseOutLua)
       .method("onDoubleClick", &B::onDoubleClickLua)
-      .method("onMouseWheel", &B::onMouseWheelLua)
-      .method("remove", &B::remove)
-      // Scripts may rotate any object towards another; 2D objects do not
-      // turn, so the call is accepted and changes nothing.
-      .method("RotateTowards", [](T&, const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&,
-                                  const LuaValue&, const LuaValue&, const LuaValue&, const LuaValue&) {});
+      .method("onMouseWheel", &B::onMouseWheelLua);
 }
 
 // The text members of types on the label base; "text" is bound to the

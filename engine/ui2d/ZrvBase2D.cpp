@@ -49,7 +49,9 @@ void ZrvBase2D::setVisible(float value) {
     visible = true;
     return;
   }
+  const bool wasVisible = visible;
   visible = static_cast<std::int32_t>(value) != 0;
+  if (wasVisible && !visible) releaseInput();
 }
 
 void ZrvBase2D::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {}
@@ -142,6 +144,7 @@ bool ZrvBase2D::isPointInsideCachedBounds(float px, float py) const {
 void ZrvBase2D::remove() {
   if (removed) return;
   removed = true;
+  releaseInput();
   Zorvane3DEngine* live = liveEngine();
   if (!live) return;
   // The object may be gone by the frame's end (Lua collected it); then its

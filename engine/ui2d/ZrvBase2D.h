@@ -74,14 +74,22 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
   // Hit test in screen pixels; the base answers false, so its mouse
   // listeners never call back.
   virtual bool isPointInside(float px, float py);
-  // Releases what the object registered.
-  virtual void clear() { clearEventListeners(); }
+  // Releases what the object registered and the input it holds.
+  virtual void clear() {
+    releaseInput();
+    clearEventListeners();
+  }
+  // Lets go of every key, mouse button and touch the object holds down, so
+  // none stays held once the object is hidden, removed, cleared or gone.
+  // The base holds none.
+  virtual void releaseInput() {}
 
   std::string getLevel() const { return level; }
   void setLevel(const std::string& value) { level = value; }
   std::int32_t getXmlId() const { return xmlId; }
   void setXmlId(std::int32_t value) { xmlId = value; }
-  // 1 when visible, 0 when not; a value truncated to 0 hides the object.
+  // 1 when visible, 0 when not; a value truncated to 0 hides the object and
+  // lets go of the input it holds.
   float getVisible() const { return visible ? 1.0f : 0.0f; }
   void setVisible(float value);
   bool getGizmoEnabled() const { return gizmoEnabled; }
