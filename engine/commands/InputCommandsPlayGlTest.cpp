@@ -7,12 +7,15 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvButton.h"
+#include "engine/ui2d/ZrvJoystick.h"
+#include "engine/ui2d/ZrvSprite.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <string>
@@ -61,6 +64,11 @@ class InputCommandsPlayGlTest : public SuiteEngineTest {
   void release(int x, int y) {
     engine->mouseReleased(button(x, y, false));
     frame();
+  }
+  // A finger at a window pixel.
+  OgreBites::TouchFingerEvent fingerAt(int id, float x, float y) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    return finger(id, x / display.x, y / display.y);
   }
   void click(const ZrvBase3D& object) {
     const auto [x, y] = pixelOf(object.getNode()->_getDerivedPosition());
@@ -126,4 +134,42 @@ TEST_F(InputCommandsPlayGlTest, aButtonConditionHoldsFromThePressToTheRelease) {
   EXPECT_GE(std::stoi(held), 5);
   for (int index = 0; index < 5; ++index) frame();
   EXPECT_EQ(eval("held"), held);
+}
+
+TEST_F(InputCommandsPlayGlTest, joystickConditionsFollowAPushedKnobAndItsRelease) {
+  play(R"(<Joystick name="stick" x="100" y="300"/>
+    <Loop maxFps="0">
+      <IfJoyPressed joyName="stick" joyKey="Left"><Increment var="left"/></IfJoyPressed>
+      <IfJoyPressed joyName="stick" joyKey="Up"><Increment var="up"/></IfJoyPressed>
+      <IfJoyPressed joyName="stick" joyKey="None"><Increment var="idle"/></IfJoyPressed>
+    </Loop>)");
+  const std::shared_ptr<ZrvJoystick> stick = engine->getJoystickByName("stick");
+  ASSERT_TRUE(stick);
+  const ImVec2 base = stick->getBasePos();
+  const ImVec2 size = stick->getBaseSprite()->size;
+  ASSERT_GT(size.x, 0.0f);
+  const float cx = base.x + size.x / 2;
+  const float cy = base.y + size.y / 2;
+  EXPECT_EQ(eval("left"), "nil");
+  ASSERT_NE(eval("idle"), "nil");
+
+  engine->touchPressed(fingerAt(1, cx, cy));
+  frame();
+  engine->touchMoved(fingerAt(1, cx - size.x * 0.4f, cy));
+  frame();
+  ASSERT_TRUE(stick->getLeft());
+  const std::string idle = eval("idle");
+  const std::string left = eval("left");
+  for (int index = 0; index < 5; ++index) frame();
+  EXPECT_EQ(std::stoi(eval("left")) - (left == "nil" ? 0 : std::stoi(left)), 5);
+  EXPECT_EQ(eval("idle"), idle);
+  EXPECT_EQ(eval("up"), "nil");
+
+  engine->touchReleased(fingerAt(1, cx - size.x * 0.4f, cy));
+  for (int index = 0; index < 2; ++index) frame();
+  const std::string leftAfter = eval("left");
+  const int idleAfter = std::stoi(eval("idle"));
+  for (int index = 0; index < 5; ++index) frame();
+  EXPECT_EQ(eval("left"), leftAfter);
+  EXPECT_EQ(std::stoi(eval("idle")) - idleAfter, 5);
 }
