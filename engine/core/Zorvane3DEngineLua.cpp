@@ -46,12 +46,10 @@ LuaTable asTableOrObject(const LuaValue& value, int argument) {
   return LuaTable(L, -1);
 }
 
-// The 2D object of that name when it is of the kind asked for, else nil.
-template <class Control>
-std::shared_ptr<Control> screenControlNamed(Zorvane3DEngine& engine, const std::string& name) {
+// The 2D object of that name when it is a button, else nil.
+std::shared_ptr<ZrvButton> buttonNamed(Zorvane3DEngine& engine, const std::string& name) {
   ZrvBase2D* object = engine.get2DObjectByName(name);
-  if (!dynamic_cast<Control*>(object)) return nullptr;
-  return std::dynamic_pointer_cast<Control>(object->shared_from_this());
+  return object ? std::dynamic_pointer_cast<ZrvButton>(object->shared_from_this()) : nullptr;
 }
 
 }  // namespace
@@ -105,8 +103,7 @@ void Zorvane3DEngine::initLua() {
   // Through the virtual table, so a host's override runs.
   engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
-  engineTable.setFunction("getButtonByName",
-                          [this](const std::string& name) { return screenControlNamed<ZrvButton>(*this, name); });
+  engineTable.setFunction("getButtonByName", [this](const std::string& name) { return buttonNamed(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
   engineTable.set("deltaTime", 1.0);
