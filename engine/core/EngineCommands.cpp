@@ -42,6 +42,7 @@
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvMessage.h"
 #include "engine/ui2d/ZrvRectangle.h"
+#include "engine/ui2d/ZrvRoundButton.h"
 #include "engine/ui2d/ZrvTextInput.h"
 
 #include <cmath>
@@ -77,6 +78,7 @@ void EngineCommands::initLua() {
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvJoystick::initLua(L);
+  ZrvRoundButton::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);

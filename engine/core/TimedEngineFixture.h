@@ -36,6 +36,9 @@ class TimedEngine : public Zorvane3DEngine {
     playStatus = status;
   }
   void advance(std::chrono::microseconds step) { clock += step; }
+  // Stands in for a mobile platform while set.
+  bool isMobile() const override { return mobile; }
+  bool mobile = false;
   // One whole frame of 1/60 s: the frame step, then the frame end.
   void wholeFrame() {
     Ogre::FrameEvent event{};

@@ -61,6 +61,7 @@ class ModelFileCodecs;
 class ZrvKeyboardManager;
 class Loader;
 class ZrvBase2D;
+class GameMobileControls;
 class ZrvJoystick;
 class ZrvBase3D;
 class ZrvMouseManager;
@@ -224,6 +225,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<ZrvJoystick> getJoystick() const { return joystick; }
   // The first 2D object of that name when it is a joystick, else null.
   std::shared_ptr<ZrvJoystick> getJoystickByName(const std::string& name) const;
+  // A mobile game's own on-screen controls, made when game mode is first
+  // entered; null before.
+  std::shared_ptr<GameMobileControls> getMobileControls() const { return mobileControls; }
   void setDefaults();
   // A new sound manager in place of the current one, on the default output
   // unless a factory is given; a failure leaves none and logs "Sound
@@ -607,6 +611,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The editor's transform gizmo (setupGizmo); none when headless.
   std::shared_ptr<ZrvGizmo> gizmo;
   std::shared_ptr<ZrvJoystick> joystick;
+  std::shared_ptr<GameMobileControls> mobileControls;
   std::vector<std::pair<ZrvEventEnum, int>> luaEventListeners;
   // The engine's own listeners: the bus is the process's and outlives it.
   std::vector<std::pair<ZrvEventEnum, int>> engineEventListeners;

@@ -6,6 +6,7 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/ui2d/GameMobileControls.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
@@ -52,6 +53,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
     if (syntheticInput) syntheticInput->drawMarkers();
+    if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
   if (!drawn) recoverImGuiStack();
 }

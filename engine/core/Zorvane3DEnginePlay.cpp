@@ -12,6 +12,7 @@
 #include "engine/script/ScriptParser.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "engine/ui2d/GameMobileControls.h"
 #include "engine/ui2d/ZrvBase2D.h"
 
 #include <OgreSceneNode.h>
@@ -60,6 +61,7 @@ void Zorvane3DEngine::initGameMode() {
   gridVisible = false;
   if (gridNode) gridNode->setVisible(false, true);
   gameCameraController = std::make_shared<ZrvGameCameraController>("cameraController");
+  if (!mobileControls) mobileControls = std::make_shared<GameMobileControls>(this);
   LuaTable::globals(lua.get())
       .get<LuaTable>("engine")
       .get<LuaTable>("camera")
@@ -117,6 +119,7 @@ void Zorvane3DEngine::tearDownGame() {
   if (gizmo) gizmo->finishEditGroup();
   playStatus = Stopped;
   paused = false;
+  if (mobileControls) mobileControls->removeGameMobileControls();
   if (syntheticInput) syntheticInput->reset();
   clearLoops();
   deferredActions.clear();

@@ -9,6 +9,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/CodeRunner.h"
+#include "engine/ui2d/GameMobileControls.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -99,7 +100,10 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
                                                const std::shared_ptr<ScriptLoadTicket>& ticket) {
   // A stop or a newer reload asked for meanwhile decides the state now.
   if (!isCurrentReload(*ticket)) return;
-  if (play) playStatus = Playing;
+  if (play) {
+    playStatus = Playing;
+    if (mobileControls) mobileControls->addGameMobileControls();
+  }
   setLevel(std::string(curLevel));
   ZrvLightManager::getInstance()->updateLightingState();
   runOnReadyActions();

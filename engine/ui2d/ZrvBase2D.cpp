@@ -3,6 +3,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/ColorUtils.h"
 
 #include <OgreRenderTargetListener.h>
@@ -36,6 +37,14 @@ ZrvBase2D::~ZrvBase2D() {
 
 Zorvane3DEngine* ZrvBase2D::liveEngine() const {
   return engine && Zorvane3DEngine::getEngine() == engine ? engine : nullptr;
+}
+
+bool ZrvBase2D::sendKeyState(const std::string& keyName, bool down) const {
+  const Zorvane3DEngine* live = liveEngine();
+  const auto keyboard = live ? live->getKeyboard() : nullptr;
+  if (!keyboard) return false;
+  keyboard->setKeyDown(keyboard->getKeyCode(keyName), down);
+  return true;
 }
 
 void ZrvBase2D::setAlpha(float value) {

@@ -160,6 +160,9 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
  protected:
   // The engine this object belongs to while that engine still exists.
   Zorvane3DEngine* liveEngine() const;
+  // One named key's state to the engine keyboard (a name the keyboard does
+  // not know is code 0); false when there is no engine or keyboard.
+  bool sendKeyState(const std::string& keyName, bool down) const;
 
   bool gizmoEnabled = false;
   Zorvane3DEngine* engine = nullptr;

@@ -3,7 +3,6 @@
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/TouchTracker.h"
-#include "engine/input/ZrvKeyboard.h"
 #include "engine/ui2d/Common2DMembers.h"
 #include "engine/ui2d/WhiteCircleTexture.h"
 #include "engine/ui2d/ZrvSprite.h"
@@ -186,9 +185,7 @@ void ZrvJoystick::emitKeyOrCameraState(bool previousUp, bool previousDown, bool 
 }
 
 void ZrvJoystick::applyKeyState(const std::string& keyName, bool down) {
-  const Zorvane3DEngine* live = liveEngine();
-  if (keyName.empty() || !live) return;
-  if (const auto keyboard = live->getKeyboard()) keyboard->setKeyDown(keyboard->getKeyCode(keyName), down);
+  if (!keyName.empty()) sendKeyState(keyName, down);
 }
 
 void ZrvJoystick::setKeyName(Direction direction, const std::string& value) {

@@ -5,6 +5,7 @@
 #include "engine/input/TouchTracker.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/ui2d/ZrvSprite.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -27,10 +28,7 @@ class JoystickTest : public TimedEngineTest {
  protected:
   void SetUp() override {
     TimedEngineTest::SetUp();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(kPadDisplay, kPadDisplay);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.Fonts->Build();
+    prepareImGuiFrames(ImVec2(kPadDisplay, kPadDisplay));
     joystick = std::make_shared<ZrvJoystick>();
     joystick->setX(100);
     joystick->setY(300);
@@ -254,4 +252,55 @@ TEST_F(JoystickTest, scriptsSeeTheDirectionsAndFindTheJoystickByName) {
   EXPECT_TRUE(keyDown("W"));
   run("label = ZrvLabel.new(); label.name = 'text'; label:addToScene(nil)");
   EXPECT_EQ(eval("engine.getJoystickByName('text')"), "nil");
+}
+
+TEST_F(JoystickTest, aGameJoystickOnScreenLeavesTheEditorCameraFlyingAsFar) {
+  setupScene();
+  engine->setupEditorCamera();
+  auto camera = engine->getCameraController();
+  const auto flyOneSecond = [&](bool withJoystick) {
+    engine->getCameraController()->getNode()->setPosition(0, 0, 0);
+    camera->keyPressed(key('w', true));
+    for (int step = 0; step < 60; ++step) {
+      if (withJoystick) frame();
+      engine->wholeFrame();
+    }
+    camera->keyPressed(key('w', false));
+    for (int step = 0; step < 120; ++step) engine->wholeFrame();
+    return camera->getNode()->getPosition().length();
+  };
+  const float alone = flyOneSecond(false);
+  engine->add2DObject(joystick.get(), nullptr);
+  const float beside = flyOneSecond(true);
+  ASSERT_GT(alone, 10.0f);
+  EXPECT_NEAR(beside, alone, alone * 0.05f);
+}
+
+TEST_F(JoystickTest, theEngineDrawsItsOwnJoystickOnMobileInEditModeWhileShown) {
+  setupScene();
+  engine->setupEditorCamera();
+  engine->setupJoystick();
+  const auto own = engine->getJoystick();
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->getEngineJoystick());
+  EXPECT_TRUE(engine->getObjectList2D().empty()) << "not in the 2D list";
+  const auto engineFrame = [&] {
+    ImGui::NewFrame();
+    engine->updateJoystick(event);
+    ImGui::EndFrame();
+  };
+  touchAt(1, 1156, 124);
+  engineFrame();
+  EXPECT_FALSE(own->isTouchHeld()) << "the desktop build draws it not";
+  engine->mobile = true;
+  engineFrame();
+  EXPECT_TRUE(own->isTouchHeld());
+  engine->setJoystickVisible(false);
+  EXPECT_FALSE(own->isTouchHeld()) << "hiding lets go of the touch";
+  engineFrame();
+  EXPECT_FALSE(own->isTouchHeld());
+  engine->setJoystickVisible(true);
+  play();
+  engineFrame();
+  EXPECT_FALSE(own->isTouchHeld()) << "not drawn while a game runs";
 }

@@ -3,6 +3,7 @@
 #include "engine/input/InputEvents.h"
 #include "engine/input/TouchTracker.h"
 #include "testing/HeadlessOgre.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ ZrvSprite makeSprite(ImVec2 position, ImVec2 size) {
 class SpriteFrameTest : public ::testing::Test {
  protected:
   SpriteFrameTest() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(kDisplay, kDisplay);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.Fonts->Build();
+    prepareImGuiFrames(ImVec2(kDisplay, kDisplay));
   }
   ~SpriteFrameTest() override { TouchTracker::getInstance()->handleTouchReleased(finger(41, 0, 0)); }
 
