@@ -14,6 +14,7 @@
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvJoystick.h"
 
 #include <algorithm>
@@ -56,6 +57,12 @@ LuaTable asTableOrObject(const LuaValue& value, int argument) {
   LuaStackGuard guard(L);
   value.push(L);
   return LuaTable(L, -1);
+}
+
+// The 2D object of that name when it is a button, else nil.
+std::shared_ptr<ZrvButton> buttonNamed(Zorvane3DEngine& engine, const std::string& name) {
+  ZrvBase2D* object = engine.get2DObjectByName(name);
+  return object ? std::dynamic_pointer_cast<ZrvButton>(object->shared_from_this()) : nullptr;
 }
 
 }  // namespace
@@ -109,6 +116,7 @@ void Zorvane3DEngine::initLua() {
   // Through the virtual table, so a host's override runs.
   engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
+  engineTable.setFunction("getButtonByName", [this](const std::string& name) { return buttonNamed(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
   engineTable.set("deltaTime", 1.0);

@@ -110,13 +110,16 @@ bool CommandBase::hasCameraManipulation(const pugi::xml_node& element) {
 }
 
 std::string CommandBase::getLoopSafeEventStart(const std::string& eventKey) {
-  // The key sits in a Lua string: escaped, an odd key cannot break out of it.
-  return "if not _G._mouseEvents then _G._mouseEvents = {} end\n"
-         "local key = (model and model.xmlId or 0) .. '_" +
-         ScriptUtils::formatStringValue(eventKey) +
-         "'\n"
-         "if not _G._mouseEvents[key] then\n"
-         "_G._mouseEvents[key] = true\n";
+  // Keyed by the object itself, not its document id: clones of one element
+  // share the id but each registers its own listener. The table holds its
+  // objects weakly, so a removed object's keys go with it. No locals: a
+  // loop body may hold any number of these. The key sits in a Lua string:
+  // escaped, an odd key cannot break out of it.
+  const std::string key = "['" + ScriptUtils::formatStringValue(eventKey) + "']";
+  return "if not _G._mouseEvents then _G._mouseEvents = setmetatable({}, {__mode = 'k'}) end\n"
+         "if model and not (_G._mouseEvents[model] or {})" + key + " then\n"
+         "_G._mouseEvents[model] = _G._mouseEvents[model] or {}\n"
+         "_G._mouseEvents[model]" + key + " = true\n";
 }
 
 }  // namespace Zorvane3D

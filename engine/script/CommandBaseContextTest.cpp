@@ -104,15 +104,18 @@ TEST_F(ContextTest, cameraChangesAreSoughtAmongTheDescendantsOnly) {
 
 TEST_F(ContextTest, loopSafeEventsRegisterOncePerObjectAndKey) {
   EXPECT_EQ(probe->getLoopSafeEventStart("12"),
-            "if not _G._mouseEvents then _G._mouseEvents = {} end\n"
-            "local key = (model and model.xmlId or 0) .. '_12'\n"
-            "if not _G._mouseEvents[key] then\n"
-            "_G._mouseEvents[key] = true\n");
-  EXPECT_NE(probe->getLoopSafeEventStart("a'b").find("'_a\\'b'"), std::string::npos);
-  // The guard runs its body once for the object, however often the loop runs.
-  const std::string program = "calls = 0\nmodel = {xmlId = 7}\nfor pass = 1, 3 do\n" +
-                              probe->getLoopSafeEventStart("12") + "calls = calls + 1\nend\nend\n";
+            "if not _G._mouseEvents then _G._mouseEvents = setmetatable({}, {__mode = 'k'}) end\n"
+            "if model and not (_G._mouseEvents[model] or {})['12'] then\n"
+            "_G._mouseEvents[model] = _G._mouseEvents[model] or {}\n"
+            "_G._mouseEvents[model]['12'] = true\n");
+  EXPECT_NE(probe->getLoopSafeEventStart("a'b\\").find("['a\\'b\\\\']"), std::string::npos);
+  // The guard runs its body once per object and key, however often the loop
+  // runs; two objects of one element (one document id) each run it once.
+  const std::string program = "calls = 0\nlocal clones = {{xmlId = 7}, {xmlId = 7}}\nfor pass = 1, 3 do\n"
+                              "for _, clone in ipairs(clones) do\nlocal model = clone\n" +
+                              probe->getLoopSafeEventStart("12") + "calls = calls + 1\nend\n" +
+                              probe->getLoopSafeEventStart("13") + "calls = calls + 10\nend\nend\nend\n";
   std::string calls;
   EXPECT_EQ(runLua(program, "calls", &calls), "");
-  EXPECT_EQ(calls, "1");
+  EXPECT_EQ(calls, "22");
 }

@@ -1,6 +1,7 @@
 // The keyword table: the generator of every element name of the document.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/commands/AddRayCastParser.h"
 #include "engine/commands/AnimateParser.h"
 #include "engine/commands/ArrayParser.h"
 #include "engine/commands/CallParser.h"
@@ -9,7 +10,13 @@
 #include "engine/commands/ElseParser.h"
 #include "engine/commands/ForParser.h"
 #include "engine/commands/FunctionParser.h"
+#include "engine/commands/IfButtonPressedParser.h"
+#include "engine/commands/IfCollisionParser.h"
+#include "engine/commands/IfJoyPressedParser.h"
+#include "engine/commands/IfKeyParser.h"
+#include "engine/commands/IfMouseParser.h"
 #include "engine/commands/IfParser.h"
+#include "engine/commands/IfRayHitParser.h"
 #include "engine/commands/IncrementLevelParser.h"
 #include "engine/commands/IncrementParser.h"
 #include "engine/commands/LoadAnimationParser.h"
@@ -17,15 +24,22 @@
 #include "engine/commands/LoopParser.h"
 #include "engine/commands/MoveCameraParser.h"
 #include "engine/commands/OnReadyParser.h"
+#include "engine/commands/PushParser.h"
+#include "engine/commands/RemoveAllRaysParser.h"
+#include "engine/commands/RemoveParser.h"
+#include "engine/commands/ResetCollisionParser.h"
 #include "engine/commands/RestartParser.h"
+#include "engine/commands/RotateTowardsParser.h"
 #include "engine/commands/SaveParser.h"
 #include "engine/commands/SetArrayParser.h"
 #include "engine/commands/SetCameraParser.h"
 #include "engine/commands/SetLevelParser.h"
 #include "engine/commands/SetParser.h"
 #include "engine/commands/SetRandomParser.h"
+#include "engine/commands/StopMotionParser.h"
 #include "engine/commands/TimeoutParser.h"
 #include "engine/commands/VarParser.h"
+#include "engine/commands/VertexListParser.h"
 #include "engine/commands/WaitParser.h"
 #include "engine/script/ButtonParser.h"
 #include "engine/script/CharacterParser.h"
@@ -99,20 +113,20 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"If", make<IfParser>},
     {"Else", make<ElseParser>},
     {"ElseIf", make<ElseIfParser>},
-    {"IfKey", make<PendingCommandParser>},
+    {"IfKey", make<IfKeyParser>},
     {"IfMyPlayer", make<PendingCommandParser>},
-    {"IfJoyPressed", make<PendingCommandParser>},
-    {"IfButtonPressed", make<PendingCommandParser>},
+    {"IfJoyPressed", make<IfJoyPressedParser>},
+    {"IfButtonPressed", make<IfButtonPressedParser>},
     {"Loop", make<LoopParser>},
     {"For", make<ForParser>},
     {"Set", make<SetParser>},
     {"Increment", make<IncrementParser>},
     {"Var", make<VarParser>},
-    {"Impulse", make<PendingCommandParser>},
-    {"Force", make<PendingCommandParser>},
-    {"StopMotion", make<PendingCommandParser>},
-    {"Remove", make<PendingCommandParser>},
-    {"IfCollision", make<PendingCommandParser>},
+    {"Impulse", make<ImpulseParser>},
+    {"Force", make<ForceParser>},
+    {"StopMotion", make<StopMotionParser>},
+    {"Remove", make<RemoveParser>},
+    {"IfCollision", make<IfCollisionParser>},
     {"Wait", make<WaitParser>},
     {"Timeout", make<TimeoutParser>},
     {"Animate", make<AnimateParser>},
@@ -126,7 +140,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"Call", make<CallParser>},
     {"SkyBox", make<SkyBoxParser>},
     {"Water", make<WaterParser>},
-    {"RotateTowards", make<PendingCommandParser>},
+    {"RotateTowards", make<RotateTowardsParser>},
     {"Image", make<ImageParser>},
     {"Rectangle", make<RectangleParser>},
     {"Label", make<LabelParser>},
@@ -141,7 +155,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"OnReady", make<OnReadyParser>},
     {"Vehicle", make<VehicleParser>},
     {"SubModel", make<SubModelParser>},
-    {"VertexList", make<PendingCommandParser>},
+    {"VertexList", make<VertexListParser>},
     {"LoadAnimation", make<LoadAnimationParser>},
     {"LoadSound", make<PendingCommandParser>},
     {"PlaySound", make<PendingCommandParser>},
@@ -150,11 +164,11 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"Load", make<LoadParser>},
     {"Array", make<ArrayParser>},
     {"SetArray", make<SetArrayParser>},
-    {"IfMouse", make<PendingCommandParser>},
-    {"IfRayHit", make<PendingCommandParser>},
-    {"AddRayCast", make<PendingCommandParser>},
-    {"removeAllRays", make<PendingCommandParser>},
-    {"ResetCollision", make<PendingCommandParser>},
+    {"IfMouse", make<IfMouseParser>},
+    {"IfRayHit", make<IfRayHitParser>},
+    {"AddRayCast", make<AddRayCastParser>},
+    {"removeAllRays", make<RemoveAllRaysParser>},
+    {"ResetCollision", make<ResetCollisionParser>},
     {"Material", make<MaterialParser>},
     {"Shader", make<ShaderParser>},
     {"SetShaderParam", make<PendingCommandParser>},

@@ -433,6 +433,39 @@ TEST_F(ZrvCompilerRun, documentsNestedAnyDepthCompileToAProgramLuaAccepts) {
 // A function holding more functions than Lua allows compiles in no element
 // check; the whole program is refused, and one spread over nested functions
 // is not.
+TEST_F(ZrvCompilerRun, inputPhysicsAndObjectCommandsCompileToLuaThatLuacAccepts) {
+  const ProgramRun run = compileGame(R"(<Quillmoor3D name="input"><Level name="Start">
+    <Button name="fire"/>
+    <Cube name="box">
+      <VertexList><Vertex pos="3" x="1"/><Vertex pos="6" y="nan"/></VertexList>
+      <AddRayCast/>
+      <Loop>
+        <IfKey key="Space"><Force y="1"/></IfKey>
+        <IfMouse eventType="Click"><Impulse y="1"/></IfMouse>
+        <IfJoyPressed joyName="stick" joyKey="Up"><RotateTowards targetObject="Camera"/></IfJoyPressed>
+        <IfButtonPressed buttonName="fire"><StopMotion/></IfButtonPressed>
+        <IfCollision name="floor"><ResetCollision/></IfCollision>
+        <IfRayHit name="floor"><removeAllRays/></IfRayHit>
+        <IfRayHit><Remove/></IfRayHit>
+      </Loop>
+    </Cube>
+    <Force/><Remove/><StopMotion/>
+  </Level></Quillmoor3D>)");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("is not built yet"), std::string::npos) << run.err;
+  const std::string program = readFile(lua());
+  EXPECT_EQ(program.find("-- ["), std::string::npos) << "a command was commented out";
+  for (const char* piece : {"isKeyDown(\"Space\")", "model:onMousePressed(", "engine.getJoystickByName(\"stick\")",
+                            "engine.getButtonByName(\"fire\")", "model:isCollidingWith(\"floor\")",
+                            "model.rayHitObject ~= \"\"", "model:addRayCast(0,0,0,0,0,-100)",
+                            "model:setCustomVertex(0, 1, 1.000000, 0.000000, 0.000000)", "model:RotateTowards(",
+                            "if model then model:applyCentralForce(", "if model then model:remove() end"}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+}
+
 TEST(ZrvCompilerWholeProgram, tooManyFunctionsInOneFunctionIsRefusedWithLuasReason) {
   const std::size_t count = 131072;
   std::string flat = "main = function()\n";
