@@ -31,6 +31,7 @@
 #include "engine/scene/ZrvGroup.h"
 #include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
+#include "engine/shaders/ZrvShader.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -73,6 +74,7 @@ void EngineCommands::initLua() {
   ZrvLabel3D::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvShader::initLua(L);
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);

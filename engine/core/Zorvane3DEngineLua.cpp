@@ -14,6 +14,7 @@
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 namespace Zorvane3D {
 
@@ -105,6 +106,8 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("setup", ZrvSetup::getInstance());
   ZrvSaveLoad::initLua(L);
   engineTable.set("saveLoad", ZrvSaveLoad::getInstance());
+  ZrvShaderManager::initLua(L);
+  engineTable.set("shaderManager", ZrvShaderManager::getInstance());
   ZrvMultiplayer::initLua(L);
   engineTable.set("multiplayer", ZrvMultiplayer::getInstance());
 
@@ -126,6 +129,8 @@ void Zorvane3DEngine::initViewLua() {
 
 void Zorvane3DEngine::resetLuaState() {
   ZrvShadowManager::getInstance()->clear();
+  // While the Lua objects that own the shaders still exist.
+  ZrvShaderManager::getInstance()->clear();
   // Everything holding a reference into the old state goes before it.
   clearLoops();
   clearTimeouts();
