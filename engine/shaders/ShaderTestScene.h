@@ -36,7 +36,6 @@ class ShaderSceneTest : public SuiteEngineTest {
     engine->getCamNode()->resetOrientation();
     Ogre::MaterialPtr white = engine->getMaterialManager()->resetOrCreateMaterial(kWhite);
     white->getTechnique(0)->getPass(0)->setLightingEnabled(false);
-    engine->getMaterialManager()->registerGameMaterial(kWhite);
     plane = scene().createEntity(Ogre::SceneManager::PT_PLANE);
     plane->setMaterialName(kWhite);
     planeNode = scene().getRootSceneNode()->createChildSceneNode();
@@ -50,7 +49,7 @@ class ShaderSceneTest : public SuiteEngineTest {
       scene().destroySceneNode(planeNode);
     }
     if (plane) scene().destroyEntity(plane);
-    engine->getMaterialManager()->cleanGameMaterials();
+    MaterialManager::releaseMaterialResource(kWhite);
     engine->setEnableZAxisFlip(flipBefore ? 1 : 0);
   }
 
