@@ -5,6 +5,7 @@
 
 #include <OgreGpuProgramManager.h>
 #include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 
 #include <gmock/gmock.h>
 
@@ -158,6 +159,61 @@ TEST_F(ZrvShaderGlTest, aShaderSamplesAnotherBuiltAfterIt) {
   painted.setTextureHeight(8);
   painted.init();
   EXPECT_TRUE(near(probe(), kGreen));
+}
+
+bool hasLayeredPass(const std::string& materialName) {
+  const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(materialName);
+  if (!material) return false;
+  for (const Ogre::Technique* technique : material->getTechniques()) {
+    for (const Ogre::Pass* pass : technique->getPasses()) {
+      if (pass->getName().rfind(ZrvShaderManager::LAYERED_PASS_PREFIX, 0) == 0) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ZrvShaderGlTest, clonesCarryTheirSourcesShadersAndDropTheirParametersWhenReleased) {
+  ZrvShader& glow = shader("Glow", {"outColor = vec4(1.0, 0.0, 0.0, 1.0);"});
+  manager().setMaterialShaders(kWhite, "Glow");
+  MaterialManager& materials = *engine->getMaterialManager();
+  const std::string clone = materials.registerClone(kWhite, "7")->getName();
+  EXPECT_TRUE(hasLayeredPass(clone));
+  EXPECT_TRUE(glow.hasExternalParams(clone));
+  materials.unregisterClone(clone);
+  EXPECT_FALSE(glow.hasExternalParams(clone));
+  EXPECT_TRUE(glow.hasExternalParams(kWhite));
+  MaterialManager::releaseMaterialResource(kWhite);
+  EXPECT_FALSE(glow.hasExternalParams(kWhite));
+}
+
+TEST_F(ZrvShaderGlTest, clearStripsMaterialsThatOutliveTheGameAndReleasesChannelPictures) {
+  ZrvShader& pictured = shader("Pictured", {"outColor = texture2D(grid, uv);"}, {}, false);
+  pictured.addChannel("grid", "Picture", "ZrvGrid.png", "");
+  pictured.init();
+  ASSERT_TRUE(pictured.isBuilt());
+  EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("zrvshader/tex/ZrvGrid.png", Ogre::RGN_DEFAULT));
+  manager().setMaterialShaders(kWhite, "Pictured");
+  EXPECT_TRUE(hasLayeredPass(kWhite));
+  manager().clear();
+  EXPECT_FALSE(hasLayeredPass(kWhite));
+  EXPECT_FALSE(materialExists("Pictured"));
+  EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("zrvshader/tex/ZrvGrid.png", Ogre::RGN_DEFAULT));
+  EXPECT_TRUE(near(probe(), kWhiteColour));
+}
+
+TEST_F(ZrvShaderGlTest, aMissingPictureLeavesItsUnitEmptyWithAWarning) {
+  ZrvShader& pictured = shader("Unpictured", {"outColor = texture2D(nothing, uv);"}, {}, false);
+  pictured.addChannel("nothing", "Picture", "missing.png", "");
+  pictured.addChannel("empty", "Picture", "", "");
+  pictured.init();
+  ASSERT_TRUE(pictured.isBuilt());
+  EXPECT_TRUE(logged("ZrvShader [Unpictured] channel picture load FAILED for 'missing.png'"));
+  const Ogre::Pass* pass = Ogre::MaterialManager::getSingleton().getByName("Unpictured")->getTechnique(0)->getPass(0);
+  ASSERT_EQ(pass->getNumTextureUnitStates(), 2u);
+  for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
+    EXPECT_TRUE(unit->getTextureName().empty());
+    EXPECT_EQ(unit->getTextureAddressingMode().u, Ogre::TAM_WRAP);
+  }
 }
 
 }  // namespace
