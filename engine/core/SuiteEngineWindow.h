@@ -7,6 +7,7 @@
 #include "testing/TempDir.h"
 
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,13 @@ class SuiteEngineTest : public ::testing::Test {
     ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
     engine = window->engine.get();
     window->startTest(cx, cy);
+  }
+
+  // Frames until a reload that play, stop or restart scheduled has run.
+  void settleReload() {
+    for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
+    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
+    for (int frame = 0; frame < 2; ++frame) engine->getRoot()->renderOneFrame();
   }
 
   static inline std::unique_ptr<SuiteEngineWindow> window;

@@ -34,15 +34,9 @@ class PointLightPlayTest : public PointLightSceneTest {
   }
   void TearDown() override {
     engine->stop(nullptr);
-    settle();
+    settleReload();
     store->clear();
     PointLightSceneTest::TearDown();
-  }
-  // Frames until the scheduled reload has run.
-  void settle() {
-    renderFrames(3);
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) renderFrames(1);
-    renderFrames(2);
   }
   ZrvPointLight* lamp() {
     return static_cast<ZrvPointLight*>(ZrvLightManager::getInstance()->getLightByKind(ZrvLightKind::Point, "lamp"));
@@ -64,12 +58,12 @@ class PointLightPlayTest : public PointLightSceneTest {
 
 TEST_F(PointLightPlayTest, aShadowedLightSurvivesReloadsAndFiftyPlayAndStopCyclesWithoutLeftovers) {
   engine->play();
-  settle();
+  settleReload();
   ASSERT_EQ(engine->getPlayStatus(), Playing);
   ASSERT_NE(lamp(), nullptr);
   ASSERT_TRUE(lamp()->hasShadows());
   engine->restart();
-  settle();
+  settleReload();
   ASSERT_NE(lamp(), nullptr);
   EXPECT_TRUE(lamp()->hasShadows()) << "after a reload";
   Ogre::SceneManager& scene = *engine->getSceneManager();
@@ -77,10 +71,10 @@ TEST_F(PointLightPlayTest, aShadowedLightSurvivesReloadsAndFiftyPlayAndStopCycle
   std::size_t textures = 0;
   for (int cycle = 0; cycle < 50; ++cycle) {
     engine->stop(nullptr);
-    settle();
+    settleReload();
     ASSERT_EQ(engine->getPlayStatus(), Stopped) << cycle;
     engine->play();
-    settle();
+    settleReload();
     ASSERT_EQ(engine->getPlayStatus(), Playing) << cycle;
     ASSERT_NE(lamp(), nullptr) << cycle;
     ASSERT_TRUE(lamp()->hasShadows()) << cycle;

@@ -47,18 +47,13 @@ class ZrvShaderPlayGlTest : public ShaderSceneTest {
   }
   void TearDown() override {
     engine->stop(nullptr);
-    settle();
+    settleReload();
     store->clear();
     ShaderSceneTest::TearDown();
   }
-  void settle() {
-    for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 2; ++frame) engine->getRoot()->renderOneFrame();
-  }
   void playGame() {
     engine->play();
-    settle();
+    settleReload();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
   ZrvShader* glow() { return ZrvShaderManager::getInstance()->getShaderByName("Glow"); }
@@ -115,7 +110,7 @@ TEST_F(ZrvShaderPlayGlTest, removingAShaderBlockRefreshesTheObjectsThatShowIt) {
 TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) {
   playGame();
   engine->stop(nullptr);
-  settle();
+  settleReload();
   auto& materials = Ogre::MaterialManager::getSingleton();
   auto& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
   auto& textures = Ogre::TextureManager::getSingleton();
@@ -124,11 +119,11 @@ TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) 
   const std::size_t texturesBefore = resourceCount(textures);
   for (int cycle = 0; cycle < 100; ++cycle) {
     engine->play();
-    settle();
+    settleReload();
     ASSERT_NE(glow(), nullptr) << "cycle " << cycle;
     ASSERT_TRUE(textures.resourceExists("Painted", Ogre::RGN_DEFAULT)) << "cycle " << cycle;
     engine->stop(nullptr);
-    settle();
+    settleReload();
   }
   EXPECT_EQ(resourceCount(materials), materialsBefore);
   EXPECT_EQ(resourceCount(programs), programsBefore);

@@ -56,6 +56,13 @@ const char* const kLightBuiltins =
     "    vec3 lightColor = zrvLightColor.rgb;\n"
     "    vec3 ambientColor = zrvAmbientColor.rgb;\n";
 
+// The uniform block: fixed declarations around the shared built-ins and
+// parameters, then the function library and the user functions.
+std::string uniformsAndFunctions(const std::string& before, const std::string& block, const std::string& after,
+                                 const std::string& functions) {
+  return "OGRE_UNIFORMS(\n" + before + block + after + ")\n" + kFunctionLibrary + functions;
+}
+
 std::string sampler(const std::string& name, std::size_t unit) {
   return "SAMPLER2D(" + name + ", " + std::to_string(unit) + ");\n";
 }
@@ -88,13 +95,8 @@ std::string ZrvShader::builtinsAndParamsBlock() const {
 
 std::string ZrvShader::assembleVertexSource() const {
   std::string source = sourcePrelude(resolveShaderLanguage());
-  source += "OGRE_UNIFORMS(\n";
-  source += "uniform mat4 worldViewProj;\n";
-  source += "uniform mat4 world;\n";
-  source += builtinsAndParamsBlock();
-  source += ")\n";
-  source += kFunctionLibrary;
-  source += functionsText;
+  source += uniformsAndFunctions("uniform mat4 worldViewProj;\nuniform mat4 world;\n", builtinsAndParamsBlock(), "",
+                                 functionsText);
   source +=
       "MAIN_PARAMETERS\n"
       "IN(vec4 vertex, POSITION)\n"
@@ -123,11 +125,7 @@ std::string ZrvShader::assemblePixelSource() const {
   std::string source = sourcePrelude(resolveShaderLanguage());
   source += kPrecision;
   for (std::size_t unit = 0; unit < channels.size(); ++unit) source += sampler(channels[unit].name, unit);
-  source += "OGRE_UNIFORMS(\n";
-  source += builtinsAndParamsBlock();
-  source += ")\n";
-  source += kFunctionLibrary;
-  source += functionsText;
+  source += uniformsAndFunctions("", builtinsAndParamsBlock(), "", functionsText);
   source +=
       "MAIN_PARAMETERS\n"
       "IN(vec2 vUv, TEXCOORD0)\n"
