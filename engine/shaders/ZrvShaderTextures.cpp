@@ -16,7 +16,9 @@
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRectangle2D.h>
+#include <OgreRenderQueueInvocation.h>
 #include <OgreRenderTexture.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
@@ -31,8 +33,23 @@ namespace Zorvane3D {
 namespace {
 
 // The render texture's quad and viewport see each other and nothing else:
-// the engine's own views use the mask 1.
+// the engine's own views use the mask 1, which leaves the quad out of them.
+// Scene objects keep OGRE's default flags (every bit), so the viewport
+// renders only the quad's own queue group.
 constexpr Ogre::uint32 kRenderQuadMask = 4;
+constexpr Ogre::uint8 kRenderQuadQueue = Ogre::RENDER_QUEUE_9;
+const char* const kRenderQuadSequence = "zrvshader/rtt";
+
+const std::string& quadOnlySequence() {
+  static const std::string name = kRenderQuadSequence;
+  Ogre::Root& root = Ogre::Root::getSingleton();
+  try {
+    root.getRenderQueueInvocationSequence(name);
+  } catch (const Ogre::ItemIdentityException&) {
+    root.createRenderQueueInvocationSequence(name)->add(kRenderQuadQueue, "zrvshader quad");
+  }
+  return name;
+}
 
 bool textureExists(const std::string& textureName) {
   auto* textures = Ogre::TextureManager::getSingletonPtr();
@@ -117,6 +134,7 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     renderQuad->setCorners(-1.0f, 1.0f, 1.0f, -1.0f);
     renderQuad->setMaterial(material);
     renderQuad->setVisibilityFlags(kRenderQuadMask);
+    renderQuad->setRenderQueueGroup(kRenderQuadQueue);
     renderQuad->setBoundingBox(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE));
     renderQuadNode = scene->getRootSceneNode()->createChildSceneNode();
     renderQuadNode->attachObject(renderQuad.get());
@@ -129,6 +147,7 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     viewport->setOverlaysEnabled(false);
     viewport->setShadowsEnabled(false);
     viewport->setVisibilityMask(kRenderQuadMask);
+    viewport->setRenderQueueInvocationSequenceName(quadOnlySequence());
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
     targetSurface->setAutoUpdated(true);
   } catch (const Ogre::Exception& error) {
