@@ -15,6 +15,8 @@
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
+#include "engine/lighting/ZrvFog.h"
+#include "engine/lighting/ZrvMaterial.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
 #include "engine/models/ZrvCharacter.h"
@@ -71,8 +73,10 @@ void EngineCommands::initLua() {
   ZrvDirectionalLight::initLua(L);
   ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);
+  ZrvFog::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvMaterial::initLua(L);
   ZrvSkyBox::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);

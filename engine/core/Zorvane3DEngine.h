@@ -348,6 +348,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader, const std::shared_ptr<CodeSchema>& schema);
   void destroyObjectSubtree(pugi::xml_node node);
   void clearLiveObjectsBottomUp(pugi::xml_node node);
+  // Brings the material object of `objects[id]` up to date after an edit;
+  // any other value is ignored.
+  void rebuildMaterialObject(int id, bool force);
 
   // Attribute bridge: document attribute values pushed into the running
   // program's objects through its setAttribute/getAttribute.
