@@ -17,6 +17,10 @@
 
 namespace Zorvane3D::Testing {
 
+inline const Ogre::ColourValue kFogTestRed(1, 0, 0, 1);
+inline const Ogre::ColourValue kFogTestGreen(0, 1, 0, 1);
+inline const Ogre::ColourValue kFogTestBlue(0, 0, 1, 1);
+
 // The engine's window on black with one upright square straight ahead of
 // the start camera, `distance` away, filling the centre of the view. The
 // fog manager outlives engines: each test leaves it empty.
@@ -36,8 +40,9 @@ class FogSceneTest : public WindowedEngineTest {
     WindowedEngineTest::TearDown();
   }
 
-  // A square of `material` across the view's axis, `distance` ahead.
-  Ogre::ManualObject* squareAhead(const std::string& material, float distance) {
+  // A square of `material` across the view's axis, `distance` ahead; one
+  // facing away shows its back face.
+  Ogre::ManualObject* squareAhead(const std::string& material, float distance, bool facingAway = false) {
     const Ogre::Camera& camera = *engine->getCamera();
     const Ogre::Vector3 centre = camera.getDerivedPosition() + camera.getDerivedDirection() * distance;
     const Ogre::Vector3 right = camera.getDerivedRight() * distance;
@@ -50,7 +55,11 @@ class FogSceneTest : public WindowedEngineTest {
       square->normal(-camera.getDerivedDirection());
       square->textureCoord((corner[0] + 1) / 2, (1 - corner[1]) / 2);
     }
-    square->quad(0, 1, 2, 3);
+    if (facingAway) {
+      square->quad(3, 2, 1, 0);
+    } else {
+      square->quad(0, 1, 2, 3);
+    }
     square->end();
     engine->getSceneManager()->getRootSceneNode()->attachObject(square);
     return square;

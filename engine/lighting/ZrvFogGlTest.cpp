@@ -6,7 +6,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-const Ogre::ColourValue kRed(1, 0, 0, 1);
 // Red 4000 into a fog from 0 to 5000: a fifth red, four fifths fog.
 const Ogre::ColourValue kRedInBlueFog(51 / 255.0f, 0, 204 / 255.0f, 1);
 const Ogre::ColourValue kRedInGreenFog(51 / 255.0f, 204 / 255.0f, 0, 1);
@@ -14,20 +13,20 @@ const Ogre::ColourValue kRedInGreenFog(51 / 255.0f, 204 / 255.0f, 0, 1);
 }  // namespace
 
 TEST_F(FogSceneTest, aVisibleGlobalFogCoversTheSceneAndShowLightsSwitchesIt) {
-  const std::string red = unlitColour(kRed);
+  const std::string red = unlitColour(kFogTestRed);
   squareAhead(red, 4000);
-  EXPECT_TRUE(nearColour(centre(), kRed, 6)) << "no fog yet: made without fog code";
+  EXPECT_TRUE(nearColour(centre(), kFogTestRed, 6)) << "no fog yet: made without fog code";
   auto blue = addFog("Haze", "0x0000FF", true);
   EXPECT_TRUE(nearColour(centre(), kRedInBlueFog, 6)) << "a fog that comes on reaches materials made before it";
   engine->setShowLights(false);
-  EXPECT_TRUE(nearColour(centre(), kRed, 6)) << "not white after the fog goes";
+  EXPECT_TRUE(nearColour(centre(), kFogTestRed, 6)) << "not white after the fog goes";
   engine->setShowLights(true);
   EXPECT_TRUE(nearColour(centre(), kRedInBlueFog, 6));
   blue->setVisible(0);
-  EXPECT_TRUE(nearColour(centre(), kRed, 6)) << "the last global fog hidden";
+  EXPECT_TRUE(nearColour(centre(), kFogTestRed, 6)) << "the last global fog hidden";
   blue->setVisible(1);
   blue->clear();
-  EXPECT_TRUE(nearColour(centre(), kRed, 6)) << "the last global fog removed";
+  EXPECT_TRUE(nearColour(centre(), kFogTestRed, 6)) << "the last global fog removed";
 }
 
 TEST_F(FogSceneTest, aBoundMaterialTakesItsOwnFogNoneOrTheScenes) {
@@ -38,7 +37,7 @@ TEST_F(FogSceneTest, aBoundMaterialTakesItsOwnFogNoneOrTheScenes) {
   };
   const Case cases[] = {
       {"Green", kRedInGreenFog, "a visible fog of its own"},
-      {"Hidden", kRed, "an invisible fog of its own shows no fog"},
+      {"Hidden", kFogTestRed, "an invisible fog of its own shows no fog"},
       {"Unknown", kRedInBlueFog, "an unknown name follows the scene fog"},
       {"Haze", kRedInBlueFog, "bound to the scene fog itself"},
   };
@@ -46,7 +45,7 @@ TEST_F(FogSceneTest, aBoundMaterialTakesItsOwnFogNoneOrTheScenes) {
   auto green = addFog("Green", "0x00FF00", false);
   auto hidden = addFog("Hidden", "0x00FF00", false);
   hidden->setVisible(0);
-  const std::string red = unlitColour(kRed);
+  const std::string red = unlitColour(kFogTestRed);
   squareAhead(red, 4000);
   for (const Case& bound : cases) {
     fogs->bindMaterialToFog(red, bound.binding);
