@@ -12,6 +12,7 @@
 #include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/ZrvSkyBox.h"
+#include "engine/environment/ZrvWater.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
@@ -78,6 +79,7 @@ void EngineCommands::initLua() {
   ZrvVehicle::initLua(L);
   ZrvMaterial::initLua(L);
   ZrvSkyBox::initLua(L);
+  ZrvWater::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
@@ -108,6 +110,8 @@ void EngineCommands::initLua() {
 }
 
 std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
+
+std::shared_ptr<ZrvWater> EngineCommands::water() { return std::make_shared<ZrvWater>(100, 100, 10, 10); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 

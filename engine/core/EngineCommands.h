@@ -6,6 +6,7 @@ namespace Zorvane3D {
 
 class Zorvane3DEngine;
 class ZrvSkyBox;
+class ZrvWater;
 
 // The one place that makes the engine's scriptable classes known to Lua:
 // each class registers its own Lua type through its static initLua, called
@@ -19,6 +20,7 @@ class EngineCommands {
 
   // Default objects, each new and held by a shared pointer.
   static std::shared_ptr<ZrvSkyBox> skybox();
+  static std::shared_ptr<ZrvWater> water();
 
   // Sine and cosine of an angle in degrees.
   static float sin(float degrees);
