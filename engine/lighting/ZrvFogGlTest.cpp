@@ -1,3 +1,4 @@
+#include "engine/environment/ZrvWater.h"
 #include "engine/lighting/FogTestScene.h"
 #include "engine/lighting/MaterialTestScene.h"
 
@@ -50,5 +51,40 @@ TEST_F(FogSceneTest, aBoundMaterialTakesItsOwnFogNoneOrTheScenes) {
   for (const Case& bound : cases) {
     fogs->bindMaterialToFog(red, bound.binding);
     EXPECT_TRUE(nearColour(centre(), bound.expected, 6)) << bound.why;
+  }
+}
+
+TEST_F(FogSceneTest, waterShowsItsBoundFogAndNeverTurnsWhite) {
+  engine->getCamNode()->setPosition(0, 500, 0);
+  engine->getCamNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+  auto makeWater = [] {
+    auto water = std::make_shared<ZrvWater>();
+    water->init();
+    water->setWidth(4000);
+    water->setHeight(4000);
+    water->addToScene(nullptr);
+    return water;
+  };
+  auto water = makeWater();
+  const Ogre::ColourValue own = centre();
+  ASSERT_FALSE(nearColour(own, Ogre::ColourValue::White, 40)) << own;
+  auto green = addFog("Green", "0x00FF00", false, 0, 100);
+  auto hidden = addFog("Hidden", "0x00FF00", false, 0, 100);
+  hidden->setVisible(0);
+  water->setFog("Green");
+  EXPECT_TRUE(nearColour(centre(), kFogTestGreen, 6)) << "its own fog, far away";
+  water->setFog("Hidden");
+  EXPECT_TRUE(nearColour(centre(), own, 10)) << "an invisible fog of its own shows none";
+  water->setFog("");
+  water->clear();
+  // A scene fog that starts beyond the water, there before or after it.
+  for (const bool waterFirst : {true, false}) {
+    if (waterFirst) water = makeWater();
+    auto haze = addFog("Haze", "0x0000FF", true, 10000, 20000);
+    if (!waterFirst) water = makeWater();
+    water->setFog("Hidden");
+    EXPECT_TRUE(nearColour(centre(), own, 10)) << (waterFirst ? "made before the scene fog" : "made after it");
+    water->clear();
+    haze->clear();
   }
 }

@@ -34,6 +34,19 @@ void fogPasses(const Ogre::MaterialPtr& material, ZrvFog* fog) {
   });
 }
 
+// Water and terrain draw with programs of their own that always read the
+// pass's fog constants, which carry no mode: "no fog" is a range beyond any
+// distance.
+void fogOwnProgramPasses(const Ogre::MaterialPtr& material, ZrvFog* fog) {
+  MaterialResources::forEachPass(material, [fog](Ogre::Pass& pass) {
+    if (fog && fog->getVisible()) {
+      pass.setFog(true, Ogre::FOG_LINEAR, fog->getColour(), 0.0f, fog->getMinDistance(), fog->getMaxDistance());
+    } else {
+      pass.setFog(true, Ogre::FOG_LINEAR, Ogre::ColourValue::White, 0.0f, 1e30f, 2e30f);
+    }
+  });
+}
+
 void reShade(const Ogre::MaterialPtr& material) {
   if (auto* generator = ShaderGenerator::getSingletonPtr()) {
     generator->invalidateMaterial(shaderScheme(), material->getName(), material->getGroup());
@@ -264,7 +277,7 @@ void ZrvFogManager::updateFogState() {
     }
     for (const auto& [material, fogName] : waterFogs) {
       if (ZrvFog* fog = boundFog(fogName)) {
-        applyFogToMaterial(material, fog);
+        fogOwnProgramPasses(findMaterial(material), fog);
       } else {
         clearFogOnMaterial(material);
       }
