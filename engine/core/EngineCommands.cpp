@@ -12,6 +12,7 @@
 #include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/ZrvSkyBox.h"
+#include "engine/environment/ZrvTerrain.h"
 #include "engine/environment/ZrvWater.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
@@ -69,6 +70,7 @@ void EngineCommands::initLua() {
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
   ZrvCharacter::initLua(L);
+  ZrvTerrain::initLua(L);
   ZrvModel::initLua(L);
   ZrvPointLight::initLua(L);
   ZrvDirectionalLight::initLua(L);
@@ -110,6 +112,8 @@ void EngineCommands::initLua() {
 }
 
 std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
+
+std::shared_ptr<ZrvTerrain> EngineCommands::terrain() { return std::make_shared<ZrvTerrain>(); }
 
 std::shared_ptr<ZrvWater> EngineCommands::water() { return std::make_shared<ZrvWater>(100, 100, 10, 10); }
 

@@ -6,6 +6,7 @@ namespace Zorvane3D {
 
 class Zorvane3DEngine;
 class ZrvSkyBox;
+class ZrvTerrain;
 class ZrvWater;
 
 // The one place that makes the engine's scriptable classes known to Lua:
@@ -20,6 +21,7 @@ class EngineCommands {
 
   // Default objects, each new and held by a shared pointer.
   static std::shared_ptr<ZrvSkyBox> skybox();
+  static std::shared_ptr<ZrvTerrain> terrain();
   static std::shared_ptr<ZrvWater> water();
 
   // Sine and cosine of an angle in degrees.

@@ -36,6 +36,10 @@ class btDynamicsWorld;
 class btGhostPairCallback;
 class btRigidBody;
 
+namespace Ogre {
+class TerrainGlobalOptions;
+}
+
 namespace Zorvane3D {
 
 namespace Bullet {
@@ -545,6 +549,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setCameraControllerPaused(bool value) { cameraControllerPaused = value; }
   std::shared_ptr<ZrvEditorCameraController> getCameraController() const { return cameraController; }
   void enableGrid(bool enabled);
+  // OGRE's process-wide terrain options (with their material generator),
+  // made by the first terrain and freed before the root.
+  Ogre::TerrainGlobalOptions* getTerrainGlobalOptions();
+  void releaseTerrainGlobalOptions();
 
   // Frames during which input counts as agent-driven.
   std::int32_t syntheticInputFrames = 0;
@@ -700,6 +708,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void checkAuthenticationChange();
 
   std::unique_ptr<EngineDocumentHost> documentHost;
+  struct TerrainOptionsDeleter {
+    void operator()(Ogre::TerrainGlobalOptions* options) const;
+  };
+  std::unique_ptr<Ogre::TerrainGlobalOptions, TerrainOptionsDeleter> terrainGlobalOptions;
 
   static Zorvane3DEngine* engineInstance;
   static bool shuttingDown;

@@ -34,19 +34,6 @@ void fogPasses(const Ogre::MaterialPtr& material, ZrvFog* fog) {
   });
 }
 
-// Water and terrain draw with programs of their own that always read the
-// pass's fog constants, which carry no mode: "no fog" is a range beyond any
-// distance.
-void fogOwnProgramPasses(const Ogre::MaterialPtr& material, ZrvFog* fog) {
-  MaterialResources::forEachPass(material, [fog](Ogre::Pass& pass) {
-    if (fog && fog->getVisible()) {
-      pass.setFog(true, Ogre::FOG_LINEAR, fog->getColour(), 0.0f, fog->getMinDistance(), fog->getMaxDistance());
-    } else {
-      pass.setFog(true, Ogre::FOG_LINEAR, Ogre::ColourValue::White, 0.0f, 1e30f, 2e30f);
-    }
-  });
-}
-
 void reShade(const Ogre::MaterialPtr& material) {
   if (auto* generator = ShaderGenerator::getSingletonPtr()) {
     generator->invalidateMaterial(shaderScheme(), material->getName(), material->getGroup());
@@ -188,6 +175,7 @@ void ZrvFogManager::setSceneFog(const ZrvFog* fog) {
   }
   if (!modeChanged) return;
   if (auto* generator = ShaderGenerator::getSingletonPtr()) generator->invalidateScheme(shaderScheme());
+  regenerateTerrainMaterials();
 }
 
 void ZrvFogManager::applySceneFog(ZrvFog* fog) {
@@ -287,6 +275,21 @@ void ZrvFogManager::updateFogState() {
     for (const auto& binding : materialFogs) clearFogOnMaterial(binding.first);
     for (const auto& binding : waterFogs) clearFogOnMaterial(binding.first);
   }
+  // A copy: a terrain's material may be made again meanwhile.
+  const auto registered = terrains;
+  for (const std::weak_ptr<ZrvTerrain>& entry : registered) {
+    if (const std::shared_ptr<ZrvTerrain> terrain = entry.lock()) updateTerrainFog(*terrain);
+  }
+}
+
+void ZrvFogManager::fogOwnProgramPasses(const Ogre::MaterialPtr& material, const ZrvFog* fog) {
+  MaterialResources::forEachPass(material, [fog](Ogre::Pass& pass) {
+    if (fog && fog->getVisible()) {
+      pass.setFog(true, Ogre::FOG_LINEAR, fog->getColour(), 0.0f, fog->getMinDistance(), fog->getMaxDistance());
+    } else {
+      pass.setFog(true, Ogre::FOG_LINEAR, Ogre::ColourValue::White, 0.0f, 1e30f, 2e30f);
+    }
+  });
 }
 
 void ZrvFogManager::clear() {
@@ -298,6 +301,7 @@ void ZrvFogManager::clear() {
   materialFogs.clear();
   waterFogs.clear();
   terrainFogs.clear();
+  terrains.clear();
   released.clear();
 }
 

@@ -13,6 +13,7 @@ struct lua_State;
 namespace Zorvane3D {
 
 class ZrvFog;
+class ZrvTerrain;
 
 // The registry of the game's fogs and of what is bound to them: materials
 // (with their per-object clones), water materials and terrains. Every change
@@ -62,6 +63,17 @@ class ZrvFogManager {
   void bindWaterToFog(const std::string& waterMaterialName, const std::string& fogName);
   void bindTerrainToFog(const std::string& terrainName, const std::string& fogName);
 
+  // Terrains in the scene, held weakly; a terrain registers when it is
+  // added and recomputes the state itself.
+  void registerTerrain(ZrvTerrain* terrain);
+  void unregisterTerrain(ZrvTerrain* terrain);
+  // Drops the terrain and every terrain that has gone.
+  void pruneTerrain(ZrvTerrain* terrain);
+  // The terrain's own fog on every pass of its materials: a bound visible
+  // fog that is not global, otherwise none. Its programs are made by
+  // OGRE's terrain component, which writes fog code only under a scene fog.
+  void updateTerrainFog(ZrvTerrain& terrain);
+
   // Back to an empty registry without a scene fog. Settings already made on
   // OGRE materials stay.
   void clear();
@@ -89,6 +101,12 @@ class ZrvFogManager {
   // The fog's linear fog, or none for null. Has every shader of the scheme
   // made again when the scene fog's mode changes.
   void setSceneFog(const ZrvFog* fog);
+  // Terrain materials are made again on their next use.
+  static void regenerateTerrainMaterials();
+  // Water and terrain draw with programs of their own that always read the
+  // pass's fog constants, which carry no mode: "no fog" is a range beyond
+  // any distance.
+  static void fogOwnProgramPasses(const Ogre::MaterialPtr& material, const ZrvFog* fog);
 
   std::unordered_map<std::string, std::shared_ptr<ZrvFog>> fogs;
   // In the order they became global: the first visible one is the scene fog.
@@ -97,7 +115,7 @@ class ZrvFogManager {
   Bindings waterFogs;
   // Terrain name and fog name, in binding order.
   std::vector<std::pair<std::string, std::string>> terrainFogs;
-  const void* perPixelFogGenerator = nullptr;
+  std::vector<std::weak_ptr<ZrvTerrain>> terrains;
 };
 
 }  // namespace Zorvane3D
