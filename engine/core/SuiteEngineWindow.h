@@ -7,6 +7,7 @@
 #include "testing/TempDir.h"
 
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ class SuiteEngineTest : public ::testing::Test {
     ASSERT_TRUE(window && window->engine && window->engine->getWindow()) << "no engine window";
     engine = window->engine.get();
     window->startTest(cx, cy);
+  }
+
+  // Renders frames until a scheduled play, stop or reload has run.
+  void settle() {
+    const auto frames = [this](int count) {
+      for (int i = 0; i < count; ++i) engine->getRoot()->renderOneFrame();
+    };
+    frames(3);
+    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) frames(1);
+    frames(2);
   }
 
   static inline std::unique_ptr<SuiteEngineWindow> window;

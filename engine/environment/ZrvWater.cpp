@@ -23,6 +23,9 @@ ZrvWater::ZrvWater(float width, float height, unsigned segmentsW, unsigned segme
 }
 
 ZrvWater::~ZrvWater() {
+  // While the engine shuts down OGRE takes the scene and its resources down
+  // itself, perhaps before this object goes.
+  if (isCleared() || !engine || engine != Zorvane3DEngine::getEngine() || Zorvane3DEngine::isShuttingDown()) return;
   try {
     clear();
   } catch (...) {
@@ -57,6 +60,7 @@ void ZrvWater::removeFromScene() {
 }
 
 void ZrvWater::clear() {
+  if (isCleared()) return;
   // No other water ever draws this material name.
   if (!fog.empty()) ZrvFogManager::getInstance()->bindWaterToFog(materialName, "");
   removeFromScene();
@@ -148,7 +152,7 @@ void ZrvWater::setMoveWater(float amount) {
 
 void ZrvWater::updateWaterAnimation(float delta) {
   if (!autoMoveWater || !material || !std::isfinite(delta)) return;
-  if (entity && !entity->isVisible()) return;
+  if (!entityShown()) return;
   scroll(delta);
 }
 

@@ -103,7 +103,6 @@ class ZrvWater : public ZrvPlanePrimitive, public Ogre::RenderTargetListener {
   void updateTrueReflectionsState();
   std::string getReflectionResolution() const { return reflectionResolutionText; }
   void setReflectionResolution(std::string text);
-  int getReflectionResolutionValue() const { return reflectionResolution; }
   // The cap rule on a source size; true when it changed it.
   bool capReflectionSize(int& width, int& height) const;
   std::string getReflectionPicture() const { return reflectionPicture; }
@@ -117,8 +116,6 @@ class ZrvWater : public ZrvPlanePrimitive, public Ogre::RenderTargetListener {
   void updateReflectionCamera();
   void updateReflection();
   void setupSkyBoxListener();
-  // Size changes reach the texture through the per-frame size check.
-  void ensureWindowResizedListener() {}
   void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
   void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
 

@@ -446,6 +446,25 @@ TEST_F(ZrvWaterTest, PlanesAndTheWaterHiddenOnlyDuringItsOwnReflection) {
   EXPECT_FALSE(water->getReflectionRenderTarget()->isAutoUpdated()) << "nor does a removed one";
 }
 
+TEST_F(ZrvWaterTest, AManualRenderDrawsTheReflectionOnceAndSaysSoEverySixtiethTime) {
+  auto water = makeWater(true);
+  water->addToScene(nullptr);
+  struct Counter : Ogre::RenderTargetListener {
+    int renders = 0;
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { ++renders; }
+  } counter;
+  water->getReflectionRenderTarget()->addListener(&counter);
+  const std::string line = "ZrvWater::updateReflection() - Rendering reflection texture, camera pos: ";
+  const long before = logCount(line);
+  for (int i = 0; i < 60; ++i) water->updateReflection();
+  EXPECT_EQ(counter.renders, 60);
+  EXPECT_EQ(logCount(line) - before, 1);
+  water->setVisible(0);
+  water->updateReflection();
+  EXPECT_EQ(counter.renders, 60) << "a hidden water renders nothing";
+  water->getReflectionRenderTarget()->removeListener(&counter);
+}
+
 TEST_F(ZrvWaterTest, AOneSidedFaceShowsItsFrontInTheReflectionWithAndWithoutTheFlip) {
   const std::string red =
       engine->getMaterialManager()->generateColorMaterial(Ogre::ColourValue::Red, false, false, false, false);
@@ -575,13 +594,19 @@ TEST_F(ZrvWaterTest, APassFogReachesTheWater) {
 }
 
 TEST_F(ZrvWaterTest, PlayCyclesGiveEverythingBack) {
-  render(1);
   auto& scene = *engine->getSceneManager();
-  const auto textures = resourceCount(Ogre::TextureManager::getSingleton());
-  const auto materials = resourceCount(Ogre::MaterialManager::getSingleton());
-  const auto cameras = scene.getCameras().size();
-  const int probe = probeId();
-  for (int cycle = 0; cycle < 50; ++cycle) {
+  std::size_t textures = 0;
+  std::size_t materials = 0;
+  std::size_t cameras = 0;
+  int probe = 0;
+  for (int cycle = 0; cycle < 51; ++cycle) {
+    // Counted after the first cycle: shared materials are made once.
+    if (cycle == 1) {
+      textures = resourceCount(Ogre::TextureManager::getSingleton());
+      materials = resourceCount(Ogre::MaterialManager::getSingleton());
+      cameras = scene.getCameras().size();
+      probe = probeId();
+    }
     auto water = std::make_shared<ZrvWater>();
     water->init();
     water->setTrueReflections(1);

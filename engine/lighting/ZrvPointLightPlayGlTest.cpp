@@ -38,12 +38,6 @@ class PointLightPlayTest : public PointLightSceneTest {
     store->clear();
     PointLightSceneTest::TearDown();
   }
-  // Frames until the scheduled reload has run.
-  void settle() {
-    renderFrames(3);
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) renderFrames(1);
-    renderFrames(2);
-  }
   ZrvPointLight* lamp() {
     return static_cast<ZrvPointLight*>(ZrvLightManager::getInstance()->getLightByKind(ZrvLightKind::Point, "lamp"));
   }
