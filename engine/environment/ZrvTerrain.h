@@ -213,11 +213,15 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   void setTerrainNodesVisible(bool visible);
   // Brush heights kept across a rebuild that leaves the height field's
   // inputs as they were.
-  struct SculptedHeights {
+  struct HeightInputs {
     std::string heightMap;
     float rotationY = 0.0f;
     float terrainHeight = 0.0f;
     int size = 0;
+    bool operator==(const HeightInputs&) const = default;
+  };
+  struct SculptedHeights {
+    HeightInputs inputs;
     std::vector<float> heights;
   };
   void keepSculptedHeights();
@@ -286,6 +290,8 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // made the material again.
   const Ogre::Pass* mShadedPass = nullptr;
   SculptedHeights mSculpted;
+  // What the current terrain's heights were made from.
+  HeightInputs mBuiltFrom;
 };
 
 }  // namespace Zorvane3D

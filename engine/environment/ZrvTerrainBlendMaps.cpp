@@ -123,7 +123,10 @@ void ZrvTerrain::updateBlendMapsForRegion(Ogre::Terrain* terrain, int startX, in
       rock[index] = band(height, rockBlendHeight, rockBlendFade, scale);
     }
   }
-  const Ogre::Rect rect(firstColumn, firstRow, lastColumn, lastRow);
+  // OGRE's rectangles end before their right and bottom edges: one that
+  // ended at the last texel written would leave it out, and a one-texel
+  // one would be empty.
+  const Ogre::Rect rect(firstColumn, firstRow, lastColumn + 1, lastRow + 1);
   if (maps.beach) {
     maps.beach->dirtyRect(rect);
     maps.beach->update();

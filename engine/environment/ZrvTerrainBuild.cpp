@@ -271,21 +271,15 @@ void ZrvTerrain::initTerrain() {
 void ZrvTerrain::keepSculptedHeights() {
   Ogre::Terrain* terrain = getTerrain();
   if (!terrain || !terrain->getHeightData()) return;
-  const int size = terrain->getSize();
-  mSculpted.heightMap = heightMap;
-  mSculpted.rotationY = getRotationY();
-  mSculpted.terrainHeight = terrainHeight;
-  mSculpted.size = size;
+  const std::size_t size = terrain->getSize();
+  mSculpted.inputs = mBuiltFrom;
   const float* heights = terrain->getHeightData();
-  mSculpted.heights.assign(heights, heights + static_cast<std::size_t>(size) * size);
+  mSculpted.heights.assign(heights, heights + size * size);
 }
 
 void ZrvTerrain::restoreSculptedHeights(Ogre::Terrain* terrain) {
-  const int size = terrain->getSize();
-  if (mSculpted.heights.empty() || mSculpted.heightMap != heightMap || mSculpted.rotationY != getRotationY() ||
-      mSculpted.terrainHeight != terrainHeight || mSculpted.size != size || !terrain->getHeightData()) {
-    return;
-  }
+  mBuiltFrom = {heightMap, getRotationY(), terrainHeight, terrain->getSize()};
+  if (mSculpted.heights.empty() || !(mSculpted.inputs == mBuiltFrom) || !terrain->getHeightData()) return;
   std::copy(mSculpted.heights.begin(), mSculpted.heights.end(), terrain->getHeightData());
   terrain->dirty();
   terrain->update(true);

@@ -2,7 +2,13 @@
 // rebuilds, drawing and the end of a terrain.
 #include "engine/environment/TerrainTestFixture.h"
 
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/scene/OfferedMembersProbe.h"
+#include "engine/script/binding/LuaState.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <OgreTextureManager.h>
+#include <btBulletDynamicsCommon.h>
 #include <Terrain/OgreTerrainGroup.h>
 #include <gtest/gtest.h>
 
@@ -205,6 +211,70 @@ TEST_F(TerrainBuildTest, aTerrainCollectedWithoutClearLeavesTheRootsFrameListene
     engine->getRoot()->renderOneFrame();
     endFrame();
   }
+}
+
+TEST_F(TerrainBuildTest, scriptsSeeTheTerrainMembersAndBuildATerrainWithThem) {
+  const std::vector<std::string> expected = {
+      "init", "addToScene", "removeFromScene", "clear", "xmlId", "getNode", "name", "level", "width", "scaleV",
+      "collision", "static", "mass", "friction", "restitution", "gravityX", "gravityY", "gravityZ",
+      "linearVelocityX", "linearVelocityY", "linearVelocityZ", "angularVelocityX", "angularVelocityY",
+      "angularVelocityZ", "x", "y", "z", "rotationX", "rotationY", "rotationZ", "gizmoEnabled", "visible",
+      "terrainWidth", "terrainHeight", "terrainDepth", "segmentsW", "segmentsH", "heightMap", "normalsPicture",
+      "blendPicture", "texturePicture", "textureTile", "grassPicture", "grassNormalPicture", "grassTile",
+      "rockPicture", "rockNormalPicture", "rockTile", "beachPicture", "beachNormalPicture", "beachTile",
+      "grassBlendHeight", "grassBlendFade", "rockBlendHeight", "rockBlendFade", "lightMap", "lightMapDirectionX",
+      "lightMapDirectionY", "lightMapDirectionZ", "translateX", "translateY", "translateZ", "lightPicker",
+      "shadowType", "castShadowsEnable", "fog", "RotateTowards"};
+  std::vector<std::string> candidates = expected;
+  for (const char* absent : {"scaleU", "scaleX", "texture", "alpha", "guid", "remove", "polygonCollision"}) {
+    candidates.emplace_back(absent);
+  }
+  EXPECT_EQ(offeredMembers(engine->getLua(), "ZrvTerrain", candidates), expected);
+  const auto result = LuaState::run(engine->getLua(),
+                                    "local t = ZrvTerrain.new()\nt:init()\nt.segmentsW = 16\nt.heightMap = '" + flat +
+                                        "'\nt.texturePicture = '" + base + "'\nt.grassPicture = '" + grass +
+                                        "'\nt.rockPicture = '" + rock +
+                                        "'\nt.lightMap = 2\nt.fog = 'mist'\nt:addToScene(nil)\n"
+                                        "local seen = t.lightMap .. ' ' .. t.fog .. ' ' .. t.segmentsW\n"
+                                        "t:clear()\nreturn seen");
+  ASSERT_TRUE(result) << result.error;
+  EXPECT_EQ(result.values.front().as<std::string>(), "1 mist 16");
+  EXPECT_TRUE(logged("[ZrvTerrain::initTerrain] TOTAL"));
+}
+
+std::size_t terrainBodies(Zorvane3DEngine& engine) {
+  std::size_t count = 0;
+  const btCollisionObjectArray& objects = engine.getBulletWorld()->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (dynamic_cast<const btHeightfieldTerrainShape*>(objects[i]->getCollisionShape())) ++count;
+  }
+  return count;
+}
+
+TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBodyAtMost) {
+  auto store = ZrvSourceFiles::getInstance();
+  store->clear();
+  ASSERT_TRUE(store->addSourceFile("<Quillmoor3D><Level name=\"a\"><Terrain name=\"ground\" heightMap=\"" + flat +
+                                   "\" texturePicture=\"" + base + "\" grassPicture=\"" + grass +
+                                   "\" rockPicture=\"" + rock +
+                                   "\" segmentsW=\"16\" segmentsH=\"16\" collision=\"1\"/></Level></Quillmoor3D>"));
+  auto settle = [&] {
+    for (int frame = 0; frame < 4; ++frame) engine->getRoot()->renderOneFrame();
+    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
+    for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
+  };
+  for (int cycle = 0; cycle < 30; ++cycle) {
+    engine->play();
+    settle();
+    ASSERT_EQ(engine->getPlayStatus(), Playing) << cycle;
+    EXPECT_EQ(terrainBodies(*engine), 1u) << cycle;
+    engine->stop(nullptr);
+    settle();
+    ASSERT_EQ(engine->getPlayStatus(), Stopped) << cycle;
+    EXPECT_EQ(terrainBodies(*engine), 0u) << cycle;
+  }
+  store->clear();
+  settle();
 }
 
 }  // namespace
