@@ -12,9 +12,13 @@
 #include "engine/camera/ZrvSpringController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/ZrvSkyBox.h"
+#include "engine/environment/ZrvTerrain.h"
+#include "engine/environment/ZrvWater.h"
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
+#include "engine/lighting/ZrvFog.h"
+#include "engine/lighting/ZrvMaterial.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
 #include "engine/models/ZrvCharacter.h"
@@ -67,15 +71,19 @@ void EngineCommands::initLua() {
   ZrvCone::initLua(L);
   ZrvGroup::initLua(L);
   ZrvCharacter::initLua(L);
+  ZrvTerrain::initLua(L);
   ZrvModel::initLua(L);
   ZrvPointLight::initLua(L);
   ZrvDirectionalLight::initLua(L);
   ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);
+  ZrvFog::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvMaterial::initLua(L);
   ZrvShader::initLua(L);
   ZrvSkyBox::initLua(L);
+  ZrvWater::initLua(L);
   ZrvMerge::initLua(L);
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
@@ -106,6 +114,10 @@ void EngineCommands::initLua() {
 }
 
 std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
+
+std::shared_ptr<ZrvTerrain> EngineCommands::terrain() { return std::make_shared<ZrvTerrain>(); }
+
+std::shared_ptr<ZrvWater> EngineCommands::water() { return std::make_shared<ZrvWater>(100, 100, 10, 10); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 

@@ -60,11 +60,14 @@ class SuiteEngineTest : public ::testing::Test {
     window->startTest(cx, cy);
   }
 
-  // Frames until a reload that play, stop or restart scheduled has run.
-  void settleReload() {
-    for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 2; ++frame) engine->getRoot()->renderOneFrame();
+  // Renders frames until a scheduled play, stop or reload has run.
+  void settle() {
+    const auto frames = [this](int count) {
+      for (int i = 0; i < count; ++i) engine->getRoot()->renderOneFrame();
+    };
+    frames(3);
+    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) frames(1);
+    frames(2);
   }
 
   static inline std::unique_ptr<SuiteEngineWindow> window;

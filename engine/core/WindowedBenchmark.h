@@ -2,9 +2,14 @@
 
 #include "engine/core/WindowedEngineFixture.h"
 
+#include <OgreRoot.h>
+
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace Zorvane3D::Benchmark {
 
@@ -56,5 +61,19 @@ class WindowedEngine {
   Testing::TestLogManager log;
   std::unique_ptr<SizedEngine> engine;
 };
+
+// The median time of one frame, in milliseconds, after a few frames that
+// build the shaders.
+inline double medianFrameMs(Zorvane3DEngine& engine, int frames) {
+  for (int i = 0; i < 5; ++i) engine.getRoot()->renderOneFrame();
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.getRoot()->renderOneFrame();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
 
 }  // namespace Zorvane3D::Benchmark

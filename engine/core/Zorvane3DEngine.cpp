@@ -134,6 +134,7 @@ void Zorvane3DEngine::onClose() {
   freeCursors();
   // OGRE's codec table outlives the root that closes next.
   modelFileCodecs.reset();
+  releaseTerrainGlobalOptions();
 }
 
 void Zorvane3DEngine::close() {

@@ -36,6 +36,10 @@ class btDynamicsWorld;
 class btGhostPairCallback;
 class btRigidBody;
 
+namespace Ogre {
+class TerrainGlobalOptions;
+}
+
 namespace Zorvane3D {
 
 namespace Bullet {
@@ -358,6 +362,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // the element is no named parameter of a built shader).
   void rebuildShaderContaining(int xmlId);
   bool updateShaderParamLive(int xmlId, const std::string& value);
+  // Brings the material object of `objects[id]` up to date after an edit;
+  // any other value is ignored.
+  void rebuildMaterialObject(int id, bool force);
 
   // Attribute bridge: document attribute values pushed into the running
   // program's objects through its setAttribute/getAttribute.
@@ -552,6 +559,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setCameraControllerPaused(bool value) { cameraControllerPaused = value; }
   std::shared_ptr<ZrvEditorCameraController> getCameraController() const { return cameraController; }
   void enableGrid(bool enabled);
+  // OGRE's process-wide terrain options (with their material generator),
+  // made by the first terrain and freed before the root.
+  Ogre::TerrainGlobalOptions* getTerrainGlobalOptions();
+  void releaseTerrainGlobalOptions();
 
   // Frames during which input counts as agent-driven.
   std::int32_t syntheticInputFrames = 0;
@@ -707,6 +718,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   void checkAuthenticationChange();
 
   std::unique_ptr<EngineDocumentHost> documentHost;
+  struct TerrainOptionsDeleter {
+    void operator()(Ogre::TerrainGlobalOptions* options) const;
+  };
+  std::unique_ptr<Ogre::TerrainGlobalOptions, TerrainOptionsDeleter> terrainGlobalOptions;
 
   static Zorvane3DEngine* engineInstance;
   static bool shuttingDown;

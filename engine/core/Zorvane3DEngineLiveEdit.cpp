@@ -6,6 +6,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/lighting/ZrvLightBase.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvMaterial.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
@@ -158,6 +159,18 @@ void Zorvane3DEngine::clearLiveObjectsBottomUp(pugi::xml_node node) {
     }
     // The program no longer sees the element's object.
     if (objects.type() == LuaType::Table) objects.as<LuaTable>().set(static_cast<LuaInteger>(id), LuaValue{});
+  }
+}
+
+void Zorvane3DEngine::rebuildMaterialObject(int id, bool force) {
+  try {
+    const auto objects = LuaTable::globals(lua.get()).get<LuaValue>("objects");
+    if (objects.type() != LuaType::Table) return;
+    const auto value = objects.as<LuaTable>().get<LuaValue>(static_cast<LuaInteger>(id));
+    if (!value.is<ZrvMaterial*>()) return;
+    if (ZrvMaterial* material = value.as<ZrvMaterial*>()) material->refresh(force);
+  } catch (const std::exception& error) {
+    ZrvLog::message("Error rebuilding material object " + std::to_string(id) + ": " + error.what());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/ZrvRandom.h"
@@ -102,6 +103,8 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("camera", LuaTable::create(L));
   ZrvShadowManager::initLua(L);
   engineTable.set("shadowManager", ZrvShadowManager::getInstance());
+  ZrvFogManager::initLua(L);
+  engineTable.set("fogManager", ZrvFogManager::getInstance());
   ZrvSetup::initLua(L);
   engineTable.set("setup", ZrvSetup::getInstance());
   ZrvSaveLoad::initLua(L);
@@ -129,6 +132,7 @@ void Zorvane3DEngine::initViewLua() {
 
 void Zorvane3DEngine::resetLuaState() {
   ZrvShadowManager::getInstance()->clear();
+  ZrvFogManager::getInstance()->clear();
   // While the Lua objects that own the shaders still exist.
   ZrvShaderManager::getInstance()->clear();
   // Everything holding a reference into the old state goes before it.

@@ -50,6 +50,17 @@ std::string SkyPictures::writeSplit(const std::string& name, unsigned size, cons
   return name;
 }
 
+std::string SkyPictures::writePixels(const std::string& name, unsigned width, unsigned height,
+                                     const std::function<Ogre::ColourValue(unsigned, unsigned)>& colourAt) {
+  Ogre::Image image(Ogre::PF_BYTE_RGB, width, height);
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) image.setColourAt(colourAt(x, y), x, y, 0);
+  }
+  image.save((folder / name).string());
+  reindex();
+  return name;
+}
+
 std::string SkyPictures::writeBytes(const std::string& name, const std::string& bytes) {
   std::ofstream(folder / name, std::ios::binary) << bytes;
   reindex();

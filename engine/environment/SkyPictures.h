@@ -6,6 +6,7 @@
 #include <OgrePrerequisites.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace Zorvane3D::Testing {
@@ -25,6 +26,9 @@ class SkyPictures {
   // The left half `left`, the right half `right`.
   std::string writeSplit(const std::string& name, unsigned size, const Ogre::ColourValue& left,
                          const Ogre::ColourValue& right);
+  // Each pixel's colour from `colourAt(x, y)`, y counted from the top.
+  std::string writePixels(const std::string& name, unsigned width, unsigned height,
+                          const std::function<Ogre::ColourValue(unsigned, unsigned)>& colourAt);
   // Any bytes under a name.
   std::string writeBytes(const std::string& name, const std::string& bytes);
   // Six one-colour faces prefixed with `prefix`, in cube order.

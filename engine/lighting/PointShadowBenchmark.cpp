@@ -10,11 +10,9 @@
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/primitives/ZrvCube.h"
 
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -23,20 +21,6 @@
 using namespace Zorvane3D;
 
 namespace {
-
-// The median time of one frame, in milliseconds, after a few frames that
-// build the shaders.
-double medianFrameMs(Zorvane3DEngine& engine, int frames) {
-  for (int i = 0; i < 5; ++i) engine.getRoot()->renderOneFrame();
-  std::vector<double> times;
-  for (int i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.getRoot()->renderOneFrame();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 std::shared_ptr<ZrvPointLight> shadowedLight(int index, const Ogre::Vector3& at) {
   auto light = std::make_shared<ZrvPointLight>();
@@ -60,16 +44,7 @@ int main(int argc, char** argv) {
   Benchmark::WindowedEngine window;
   if (!window.open(1280, 720)) return 1;
   Zorvane3DEngine& engine = window.get();
-  MaterialManager& materials = *engine.getMaterialManager();
-  std::vector<std::shared_ptr<ZrvCube>> objects;
-  objects.push_back(makeLitBox(materials, {0, -1, 0}, {1400, 2, 800}, Ogre::ColourValue(0.2f, 0.2f, 0.2f)));
-  for (int index = 0; objects.size() < 200; ++index) {
-    const float x = -570.0f + 60.0f * static_cast<float>(index % 20);
-    const float z = -270.0f + 60.0f * static_cast<float>(index / 20);
-    objects.push_back(makeLitBox(materials, {x, 15, z}, {30, 30, 30}, Ogre::ColourValue(0.1f * (index % 10), 0.3f, 0.5f)));
-  }
-  engine.getCamNode()->setPosition(0, 600, 900);
-  engine.getCamNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+  std::vector<std::shared_ptr<ZrvCube>> objects = makeLitCubeField(engine);
 
   const Ogre::Vector3 places[] = {{-300, 150, -100}, {300, 150, 100}, {-300, 150, 100}, {300, 150, -100}};
   std::vector<double> results;
@@ -79,7 +54,7 @@ int main(int argc, char** argv) {
       lights.push_back(shadowedLight(static_cast<int>(lights.size()), places[lights.size()]));
     }
     const bool shadowed = std::all_of(lights.begin(), lights.end(), [](const auto& light) { return light->hasShadows(); });
-    results.push_back(medianFrameMs(engine, frames));
+    results.push_back(Benchmark::medianFrameMs(engine, frames));
     std::cout << count << " shadowed point lights: " << results.back() << " ms a frame (median of " << frames
               << ")" << (shadowed ? "" : " (a light has no shadows)") << "\n";
   }

@@ -34,7 +34,7 @@ class PointLightPlayTest : public PointLightSceneTest {
   }
   void TearDown() override {
     engine->stop(nullptr);
-    settleReload();
+    settle();
     store->clear();
     PointLightSceneTest::TearDown();
   }
@@ -58,12 +58,12 @@ class PointLightPlayTest : public PointLightSceneTest {
 
 TEST_F(PointLightPlayTest, aShadowedLightSurvivesReloadsAndFiftyPlayAndStopCyclesWithoutLeftovers) {
   engine->play();
-  settleReload();
+  settle();
   ASSERT_EQ(engine->getPlayStatus(), Playing);
   ASSERT_NE(lamp(), nullptr);
   ASSERT_TRUE(lamp()->hasShadows());
   engine->restart();
-  settleReload();
+  settle();
   ASSERT_NE(lamp(), nullptr);
   EXPECT_TRUE(lamp()->hasShadows()) << "after a reload";
   Ogre::SceneManager& scene = *engine->getSceneManager();
@@ -71,10 +71,10 @@ TEST_F(PointLightPlayTest, aShadowedLightSurvivesReloadsAndFiftyPlayAndStopCycle
   std::size_t textures = 0;
   for (int cycle = 0; cycle < 50; ++cycle) {
     engine->stop(nullptr);
-    settleReload();
+    settle();
     ASSERT_EQ(engine->getPlayStatus(), Stopped) << cycle;
     engine->play();
-    settleReload();
+    settle();
     ASSERT_EQ(engine->getPlayStatus(), Playing) << cycle;
     ASSERT_NE(lamp(), nullptr) << cycle;
     ASSERT_TRUE(lamp()->hasShadows()) << cycle;

@@ -47,13 +47,13 @@ class ZrvShaderPlayGlTest : public ShaderSceneTest {
   }
   void TearDown() override {
     engine->stop(nullptr);
-    settleReload();
+    settle();
     store->clear();
     ShaderSceneTest::TearDown();
   }
   void playGame() {
     engine->play();
-    settleReload();
+    settle();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
   ZrvShader* glow() { return ZrvShaderManager::getInstance()->getShaderByName("Glow"); }
@@ -110,7 +110,7 @@ TEST_F(ZrvShaderPlayGlTest, removingAShaderBlockRefreshesTheObjectsThatShowIt) {
 TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) {
   playGame();
   engine->stop(nullptr);
-  settleReload();
+  settle();
   auto& materials = Ogre::MaterialManager::getSingleton();
   auto& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
   auto& textures = Ogre::TextureManager::getSingleton();
@@ -119,11 +119,11 @@ TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) 
   const std::size_t texturesBefore = resourceCount(textures);
   for (int cycle = 0; cycle < 100; ++cycle) {
     engine->play();
-    settleReload();
+    settle();
     ASSERT_NE(glow(), nullptr) << "cycle " << cycle;
     ASSERT_TRUE(textures.resourceExists("Painted", Ogre::RGN_DEFAULT)) << "cycle " << cycle;
     engine->stop(nullptr);
-    settleReload();
+    settle();
   }
   EXPECT_EQ(resourceCount(materials), materialsBefore);
   EXPECT_EQ(resourceCount(programs), programsBefore);

@@ -1,0 +1,288 @@
+// Building the terrain: global options, the group and its one terrain, the
+// layers and the pictures they come from.
+#include "engine/environment/ZrvTerrain.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/lighting/ZrvFogManager.h"
+#include "engine/lighting/ZrvLightManager.h"
+#include "engine/script/ZrvImageUtils.h"
+#include "utils/storage/ImageResampler.h"
+
+#include <OgreDataStream.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreTextureManager.h>
+#include <Terrain/OgreTerrain.h>
+#include <Terrain/OgreTerrainGroup.h>
+#include <Terrain/OgreTerrainMaterialGeneratorA.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace Zorvane3D {
+
+namespace {
+
+long long millisecondsSince(std::chrono::system_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - start).count();
+}
+
+void log(const std::string& message) { Ogre::LogManager::getSingleton().logMessage(message); }
+
+std::string formatFloat(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", value);
+  return text;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The generator's profile as OGRE's own generator makes it, or null.
+Ogre::TerrainMaterialGeneratorA::SM2Profile* activeProfile(Ogre::TerrainGlobalOptions* globals) {
+  if (!globals) return nullptr;
+  const Ogre::TerrainMaterialGeneratorPtr generator = globals->getDefaultMaterialGenerator();
+  if (!generator) return nullptr;
+  return dynamic_cast<Ogre::TerrainMaterialGeneratorA::SM2Profile*>(generator->getActiveProfile());
+}
+
+}  // namespace
+
+int ZrvTerrain::nearestValidTerrainSize(int segments) {
+  if (segments <= 2) return 3;
+  int power = 4;
+  while (power < segments) power *= 2;
+  return power + 1;
+}
+
+int ZrvTerrain::effectiveSegments() const {
+  const int requested = std::max(segmentsW, segmentsH);
+  return std::min(requested, kMaxSegments);
+}
+
+void ZrvTerrain::configureTerrainDefaults() {
+  if (!mTerrainGlobals) return;
+  mTerrainGlobals->setMaxPixelError(8);
+  mTerrainGlobals->setCompositeMapDistance(1000000);
+  auto* profile = activeProfile(mTerrainGlobals);
+  if (!profile) return;
+  profile->setLightmapEnabled(lightMap);
+  profile->setLayerParallaxMappingEnabled(false);
+  const bool shadows = ZrvLightManager::shadowTypeNeedsShadows(shadowType);
+  profile->setReceiveDynamicShadowsEnabled(shadows);
+  profile->setReceiveDynamicShadowsLowLod(shadows);
+  if (lightMap) {
+    Ogre::Vector3 direction(lightMapDirectionX, lightMapDirectionY, lightMapDirectionZ);
+    const float length = direction.length();
+    if (length != 0.0f) direction /= length;
+    mTerrainGlobals->setLightMapDirection(direction);
+  }
+  if (mSceneMgr) mTerrainGlobals->setCompositeMapAmbient(mSceneMgr->getAmbientLight());
+  mTerrainGlobals->setCompositeMapDiffuse(Ogre::ColourValue::White);
+}
+
+bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, Ogre::Image& image,
+                             std::string& error) {
+  Ogre::DataStreamPtr stream;
+  try {
+    stream = Ogre::ResourceGroupManager::getSingleton().openResource(name, group, nullptr, false);
+  } catch (const Ogre::Exception&) {
+  }
+  if (!stream) {
+    error = "picture not found: " + name;
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(stream->size());
+  if (!bytes.empty()) bytes.resize(stream->read(bytes.data(), bytes.size()));
+  int width = 0;
+  int height = 0;
+  if (!ImageResampler::readDimensions(bytes, width, height)) {
+    error = "not a picture: " + name;
+    return false;
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    error = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) + ", at most " +
+            std::to_string(kMaxPictureSide) + " a side): " + name;
+    return false;
+  }
+  Ogre::DataStreamPtr memory(new Ogre::MemoryDataStream(bytes.data(), bytes.size(), false, true));
+  try {
+    // STBI names no format from the bytes: the name's extension does.
+    const std::size_t dot = name.find_last_of('.');
+    image.load(memory, dot == std::string::npos ? Ogre::BLANKSTRING : lowerCase(name.substr(dot + 1)));
+  } catch (const Ogre::Exception& e) {
+    error = "picture could not be decoded: " + name + " (" + e.getDescription() + ")";
+    return false;
+  }
+  return true;
+}
+
+void ZrvTerrain::orientPicture(Ogre::Image& image) {
+  ZrvImageUtils::flipImageVertically(image);
+  if (const float turn = getRotationY(); turn != 0.0f) ZrvImageUtils::rotateImage(image, -turn);
+}
+
+void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
+  if (!mTerrainGroup) return;
+  if (flat || heightMap.empty()) {
+    mTerrainGroup->defineTerrain(x, y, 0.0f);
+    return;
+  }
+  Ogre::Image image;
+  std::string error;
+  if (!loadPicture(heightMap, mTerrainGroup->getResourceGroup(), image, error)) {
+    throw std::runtime_error("height map " + error);
+  }
+  orientPicture(image);
+  mTerrainGroup->defineTerrain(x, y, &image);
+  mTerrainsImported = true;
+}
+
+bool ZrvTerrain::usesNormalMaps() const {
+  const bool base = !normalsPicture.empty() && !grassNormalPicture.empty() && !rockNormalPicture.empty();
+  return base && (!mHasBeach || !beachNormalPicture.empty());
+}
+
+std::string ZrvTerrain::prepareBaseTexture() {
+  if (textureTile > 1.0f) return texturePicture;
+  try {
+    Ogre::Image image;
+    std::string error;
+    if (!loadPicture(texturePicture, Ogre::RGN_DEFAULT, image, error)) throw std::runtime_error(error);
+    orientPicture(image);
+    std::string name = texturePicture + "_flipped";
+    if (const float turn = getRotationY(); turn != 0.0f) name += "_rot_" + formatFloat(turn);
+    auto& textures = Ogre::TextureManager::getSingleton();
+    if (textures.resourceExists(name, Ogre::RGN_DEFAULT)) textures.remove(name, Ogre::RGN_DEFAULT);
+    textures.loadImage(name, Ogre::RGN_DEFAULT, image, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f);
+    return name;
+  } catch (const std::exception& e) {
+    log(std::string("[ZrvTerrain] Base texture flip failed: ") + e.what());
+  }
+  return texturePicture;
+}
+
+void ZrvTerrain::fillLayers(float worldSize) {
+  Ogre::Terrain::ImportData& settings = mTerrainGroup->getDefaultImportSettings();
+  auto& layers = settings.layerList;
+  layers.clear();
+  layers.resize(mHasBeach ? 4 : 3);
+  const bool normals = usesNormalMaps();
+  // Without a normal map per layer OGRE's generator asks for a texture
+  // without a name: normal mapping is on only when every layer has one.
+  if (auto* profile = activeProfile(mTerrainGlobals)) profile->setLayerNormalMappingEnabled(normals);
+  auto fill = [&](Ogre::Terrain::LayerInstance& layer, float tile, const std::string& texture,
+                  const std::string& normal) {
+    layer.worldSize = worldSize / tile;
+    layer.textureNames.clear();
+    layer.textureNames.push_back(texture);
+    if (normals) layer.textureNames.push_back(normal);
+  };
+  mBaseTextureName = prepareBaseTexture();
+  std::size_t index = 0;
+  fill(layers[index++], textureTile, mBaseTextureName, normalsPicture);
+  if (mHasBeach) fill(layers[index++], beachTile, beachPicture, beachNormalPicture);
+  fill(layers[index++], grassTile, grassPicture, grassNormalPicture);
+  fill(layers[index], rockTile, rockPicture, rockNormalPicture);
+}
+
+void ZrvTerrain::initTerrain() {
+  if (mInitialized || !*mAlive || !mSceneMgr) return;
+  if (heightMap.empty() || texturePicture.empty() || grassPicture.empty() || rockPicture.empty()) return;
+  if (!(textureTile > 0 && grassTile > 0 && rockTile > 0)) return;
+  if (!(terrainWidth > 0 && terrainHeight > 0 && terrainDepth > 0)) return;
+  if (segmentsW <= 0 || segmentsH <= 0) return;
+  mInitialized = true;
+  mHasBeach = !beachPicture.empty() && beachTile > 0;
+  const auto start = std::chrono::system_clock::now();
+  try {
+    log("[ZrvTerrain::initTerrain] START");
+    // Sizes that OGRE cannot hold are refused before anything is made.
+    const float values[] = {terrainWidth, terrainHeight, terrainDepth, textureTile, grassTile, rockTile,
+                            mTerrainPos.x, mTerrainPos.y, mTerrainPos.z};
+    for (float value : values) {
+      if (!std::isfinite(value)) throw std::runtime_error("sizes, tiles and position must be finite numbers");
+    }
+    if (mHasBeach && !std::isfinite(beachTile)) throw std::runtime_error("beachTile must be a finite number");
+    if (std::max(segmentsW, segmentsH) > kMaxSegments) {
+      log("[ZrvTerrain::initTerrain] segments " + std::to_string(std::max(segmentsW, segmentsH)) +
+          " clamped to " + std::to_string(kMaxSegments));
+    }
+    const int size = nearestValidTerrainSize(effectiveSegments());
+    const float worldSize = std::max(terrainDepth, terrainWidth);
+    log("[ZrvTerrain::initTerrain] terrainSize=" + std::to_string(size) + " terrainWorldSize=" + formatFloat(worldSize));
+
+    mTerrainGroup = std::make_unique<Ogre::TerrainGroup>(mSceneMgr, Ogre::Terrain::ALIGN_X_Z,
+                                                         static_cast<Ogre::uint16>(size), worldSize);
+    mTerrainGroup->setFilenameConvention("testTerrain", "dat");
+    mTerrainGroup->setOrigin(mTerrainPos);
+    Ogre::Terrain::ImportData& settings = mTerrainGroup->getDefaultImportSettings();
+    // OGRE's quad tree aborts on batches larger than the terrain.
+    settings.maxBatchSize = static_cast<Ogre::uint16>(std::min(kMaxBatchSize, size));
+    settings.minBatchSize = static_cast<Ogre::uint16>(std::min(kMinBatchSize, size));
+    settings.inputScale = terrainHeight;
+    fillLayers(worldSize);
+
+    auto stage = std::chrono::system_clock::now();
+    defineTerrain(0, 0, false);
+    log("[ZrvTerrain::initTerrain] defineTerrain: " + std::to_string(millisecondsSince(stage)) + "ms");
+    stage = std::chrono::system_clock::now();
+    mTerrainGroup->loadAllTerrains(true);
+    log("[ZrvTerrain::initTerrain] loadAllTerrains: " + std::to_string(millisecondsSince(stage)) + "ms");
+    if (Ogre::Terrain* terrain = getTerrain()) restoreSculptedHeights(terrain);
+    if (mTerrainsImported) {
+      stage = std::chrono::system_clock::now();
+      for (const auto& slot : mTerrainGroup->getTerrainIterator()) {
+        if (slot.second && slot.second->instance) initBlendMaps(slot.second->instance);
+      }
+      log("[ZrvTerrain::initTerrain] initBlendMaps: " + std::to_string(millisecondsSince(stage)) + "ms");
+    }
+    if (auto* profile = activeProfile(mTerrainGlobals)) {
+      const bool shadows = ZrvLightManager::shadowTypeNeedsShadows(shadowType);
+      profile->setReceiveDynamicShadowsEnabled(shadows);
+      profile->setReceiveDynamicShadowsLowLod(shadows);
+    }
+    applyTerrainLightMask();
+    ZrvFogManager::getInstance()->updateTerrainFog(*this);
+    setTerrainActive(inScene);
+    stage = std::chrono::system_clock::now();
+    mTerrainGroup->freeTemporaryResources();
+    log("[ZrvTerrain::initTerrain] freeTemporaryResources: " + std::to_string(millisecondsSince(stage)) + "ms");
+    log("[ZrvTerrain::initTerrain] TOTAL: " + std::to_string(millisecondsSince(start)) + "ms");
+    if (collision) createTerrainCollision();
+  } catch (const std::exception& e) {
+    log(std::string("ZrvTerrain::initTerrain error: ") + e.what());
+    mInitialized = false;
+    // A half-made group is of no use to the next build.
+    removeTerrainCollision();
+    releaseTerrainGroup();
+  }
+  mSculpted = {};
+}
+
+void ZrvTerrain::keepSculptedHeights() {
+  Ogre::Terrain* terrain = getTerrain();
+  if (!terrain || !terrain->getHeightData()) return;
+  const std::size_t size = terrain->getSize();
+  mSculpted.inputs = mBuiltFrom;
+  const float* heights = terrain->getHeightData();
+  mSculpted.heights.assign(heights, heights + size * size);
+}
+
+void ZrvTerrain::restoreSculptedHeights(Ogre::Terrain* terrain) {
+  mBuiltFrom = {heightMap, getRotationY(), terrainHeight, terrain->getSize()};
+  if (mSculpted.heights.empty() || !(mSculpted.inputs == mBuiltFrom) || !terrain->getHeightData()) return;
+  std::copy(mSculpted.heights.begin(), mSculpted.heights.end(), terrain->getHeightData());
+  terrain->dirty();
+  terrain->update(true);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,259 @@
+// What a built terrain does: the Alt brush, the heightfield collider,
+// shading and shadows.
+#include "engine/environment/TerrainTestFixture.h"
+
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvMouseManager.h"
+
+#include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <Terrain/OgreTerrainGroup.h>
+#include <Terrain/OgreTerrainLayerBlendMap.h>
+#include <Terrain/OgreTerrainMaterialGeneratorA.h>
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+class TerrainEditingTest : public TerrainTest {
+ protected:
+  void TearDown() override {
+    keyboard().clearKeys();
+    mouse().setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
+    mouse().resetMouseWheelDelta();
+    engine->setCameraControllerPaused(false);
+    for (btRigidBody* box : boxes) {
+      engine->getBulletWorld()->removeRigidBody(box);
+      delete box->getMotionState();
+      delete box->getCollisionShape();
+      delete box;
+    }
+    boxes.clear();
+    engine->setEnableZAxisFlip(1);
+    TerrainTest::TearDown();
+  }
+  ZrvKeyboard& keyboard() { return *engine->getKeyboard(); }
+  ZrvMouseManager& mouse() { return *ZrvMouseManager::getInstance(); }
+  // One frame of the terrain's own step with Alt held, the pointer at the
+  // window's centre and the camera above the origin looking down.
+  void brushFrame(float seconds) {
+    keyboard().setKeyDown(keyboard().getKeyCode("Alt"), true);
+    mouse().setMousePosition(cx, cy);
+    engine->getCamNode()->setPosition(0, 3000, 0);
+    engine->getCamNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    Ogre::FrameEvent event{};
+    event.timeSinceLastFrame = seconds;
+    terrains.back()->frameRenderingQueued(event);
+  }
+  void rollWheel(int steps) {
+    OgreBites::MouseWheelEvent event{};
+    event.y = steps;
+    mouse().HandleMouseWheelEvent(event);
+    brushFrame(0.0f);
+  }
+  // A 20-unit box dropped from `height` over (x, z), left to settle.
+  btRigidBody* dropBox(float x, float z, float height) {
+    auto* shape = new btBoxShape(btVector3(10, 10, 10));
+    btTransform start;
+    start.setIdentity();
+    start.setOrigin(btVector3(x, height, z));
+    btVector3 inertia;
+    shape->calculateLocalInertia(1.0f, inertia);
+    auto* box = new btRigidBody(1.0f, new btDefaultMotionState(start), shape, inertia);
+    engine->getBulletWorld()->addRigidBody(box);
+    boxes.push_back(box);
+    return box;
+  }
+  void settle() {
+    for (int step = 0; step < 600; ++step) engine->getBulletWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+  }
+  static float restingHeight(const btRigidBody* box) { return box->getWorldTransform().getOrigin().y(); }
+
+  std::vector<btRigidBody*> boxes;
+};
+
+TEST_F(TerrainEditingTest, theHeightBrushRaisesWithAFalloffLowersAlikeAndIsCutAtTheEdge) {
+  auto terrain = makeTerrain(128, flat);
+  Ogre::Terrain* built = terrain->getTerrain();
+  ASSERT_EQ(built->getSize(), 129);
+  terrain->setBrushSize(0.0625f);
+  terrain->modifyTerrain(built, Ogre::Vector3::ZERO, 0.1f, true);
+  EXPECT_NEAR(built->getHeightAtPoint(64, 64), 100.0f, 0.01f);
+  EXPECT_NEAR(built->getHeightAtPoint(68, 64), 75.0f, 0.01f);
+  EXPECT_NEAR(built->getHeightAtPoint(64, 60), 75.0f, 0.01f);
+  EXPECT_NEAR(built->getHeightAtPoint(72, 64), 0.0f, 0.01f);
+  terrain->modifyTerrain(built, Ogre::Vector3::ZERO, 0.1f, false);
+  EXPECT_NEAR(built->getHeightAtPoint(64, 64), 0.0f, 0.01f);
+  EXPECT_NEAR(built->getHeightAtPoint(68, 64), 0.0f, 0.01f);
+  for (const Ogre::Vector3& past : {Ogre::Vector3(2500, 0, 2500), Ogre::Vector3(-2600, 0, 2700),
+                                    Ogre::Vector3(1e9f, 0, -1e9f)}) {
+    terrain->modifyTerrain(built, past, 0.1f, true);
+  }
+  EXPECT_NEAR(built->getHeightAtPoint(128, 0), 100.0f, 0.01f) << "the corner under the brush";
+}
+
+TEST_F(TerrainEditingTest, theLayerBrushPaintsTheTopLayerFirstAndErasingHandsWeightDown) {
+  auto terrain = makeTerrain(64, flat);
+  Ogre::Terrain* built = terrain->getTerrain();
+  ASSERT_EQ(built->getLayerCount(), 3);
+  Ogre::TerrainLayerBlendMap* grassMap = built->getLayerBlendMap(1);
+  Ogre::TerrainLayerBlendMap* rockMap = built->getLayerBlendMap(2);
+  std::size_t x = 0, y = 0;
+  grassMap->convertTerrainToImageSpace(0.5f, 0.5f, &x, &y);
+  terrain->setBrushSize(0.1f);
+  terrain->modifyBlendMaps(built, Ogre::Vector3::ZERO, 0.05f / 3.0f, true);
+  EXPECT_NEAR(rockMap->getBlendValue(x, y), 0.05f, 1e-3f);
+  EXPECT_NEAR(grassMap->getBlendValue(x, y), 0.05f, 1e-3f);
+
+  grassMap->setBlendValue(x, y, 0.5f);
+  rockMap->setBlendValue(x, y, 0.5f);
+  terrain->modifyBlendMaps(built, Ogre::Vector3::ZERO, 0.1f / 3.0f, false);
+  EXPECT_NEAR(rockMap->getBlendValue(x, y), 0.4f, 1e-3f);
+  EXPECT_NEAR(grassMap->getBlendValue(x, y), 0.5f, 1e-3f) << "0.6 after the hand-over, then its own erase";
+}
+
+TEST_F(TerrainEditingTest, theWheelResizesTheBrushWithinItsLimits) {
+  makeTerrain(16, flat);
+  ZrvTerrain& terrain = *terrains.back();
+  rollWheel(10);
+  EXPECT_NEAR(terrain.getBrushSize(), 0.021f, 1e-6f);
+  EXPECT_EQ(mouse().getMouseWheelDelta(), 0.0f);
+  rollWheel(100000);
+  EXPECT_FLOAT_EQ(terrain.getBrushSize(), 0.1f);
+  rollWheel(-100000);
+  EXPECT_FLOAT_EQ(terrain.getBrushSize(), 0.001f);
+}
+
+TEST_F(TerrainEditingTest, altAndTheLeftButtonSculptInTheEditorOnlyAndAltUpResumesTheCamera) {
+  auto terrain = makeTerrain(64, flat);
+  terrain->setBrushSize(0.05f);
+  Ogre::Terrain* built = terrain->getTerrain();
+  mouse().setMouseButtonDown(OgreBites::BUTTON_LEFT, true);
+  engine->setRunning(true);
+  brushFrame(0.1f);
+  EXPECT_FLOAT_EQ(built->getHeightAtPoint(32, 32), 0.0f) << "a running game is not sculpted";
+  EXPECT_FALSE(terrain->isEditMode());
+  engine->setRunning(false);
+  brushFrame(0.1f);
+  EXPECT_TRUE(terrain->isEditMode());
+  EXPECT_GT(built->getHeightAtPoint(32, 32), 50.0f);
+  EXPECT_TRUE(terrain->getEditMarker()->isVisible());
+  keyboard().clearKeys();
+  Ogre::FrameEvent event{};
+  terrain->frameRenderingQueued(event);
+  EXPECT_FALSE(terrain->isEditMode());
+  EXPECT_FALSE(terrain->getEditMarker()->isVisible());
+}
+
+TEST_F(TerrainEditingTest, aRaisedCentreSurvivesARebuildThatKeepsTheHeightField) {
+  auto terrain = makeTerrain(64, flat);
+  terrain->setBrushSize(0.05f);
+  terrain->modifyTerrain(terrain->getTerrain(), Ogre::Vector3::ZERO, 0.1f, true);
+  terrain->setGrassTile(20.0f);
+  endFrame();
+  EXPECT_NEAR(terrain->getTerrain()->getHeightAtPoint(32, 32), 100.0f, 0.01f);
+  terrain->setTerrainHeight(200.0f);
+  endFrame();
+  EXPECT_NEAR(terrain->getTerrain()->getHeightAtPoint(32, 32), 0.0f, 0.01f) << "a new height scale starts over";
+}
+
+TEST_F(TerrainEditingTest, boxesComeToRestOnTheHighAndTheLowHalfWhateverTheZFlip) {
+  const std::string halves = pictures.writePixels("halves.png", 65, 65, [](unsigned, unsigned y) {
+    return y < 32 ? Ogre::ColourValue::White : Ogre::ColourValue::Black;
+  });
+  for (int flip : {1, 0}) {
+    engine->setEnableZAxisFlip(flip);
+    engine->setRunning(true);
+    auto terrain = makeTerrain(64, halves);
+    terrain->setCollision(1);
+    ASSERT_NE(terrain->getTerrainBody(), nullptr);
+    // Where the rendered terrain is high: the picture's top half.
+    const float highZ = terrain->getTerrain()->getHeightAtWorldPosition(0, 0, 1250) > 100 ? 1250.0f : -1250.0f;
+    ASSERT_NEAR(terrain->getTerrain()->getHeightAtWorldPosition(0, 0, highZ), 255.0f, 0.5f);
+    btRigidBody* high = dropBox(0, highZ, 600);
+    btRigidBody* low = dropBox(0, -highZ, 600);
+    settle();
+    EXPECT_NEAR(restingHeight(high), 265.0f, 1.0f) << "flip " << flip;
+    EXPECT_NEAR(restingHeight(low), 10.0f, 1.0f) << "flip " << flip;
+    terrain->clear();
+    for (btRigidBody* box : {high, low}) {
+      engine->getBulletWorld()->removeRigidBody(box);
+      delete box->getMotionState();
+      delete box->getCollisionShape();
+      delete box;
+    }
+    boxes.clear();
+  }
+}
+
+TEST_F(TerrainEditingTest, theColliderFollowsMovesAndIsMadeOnlyWhileTheGameRuns) {
+  auto terrain = makeTerrain(16, flat);
+  terrain->setCollision(1);
+  EXPECT_EQ(terrain->getTerrainBody(), nullptr) << "edit mode";
+  engine->setRunning(true);
+  terrain->setCollision(1);
+  ASSERT_NE(terrain->getTerrainBody(), nullptr);
+  terrain->setX(300.0f);
+  terrain->onGizmoMoved(Ogre::Vector3(300, 40, -200));
+  const btVector3 origin = terrain->getTerrainBody()->getWorldTransform().getOrigin();
+  EXPECT_FLOAT_EQ(origin.x(), 300.0f);
+  EXPECT_FLOAT_EQ(origin.y(), 40.0f);
+  EXPECT_FLOAT_EQ(origin.z(), -200.0f);
+  EXPECT_FLOAT_EQ(terrain->getTerrain()->getPosition().z, -200.0f);
+  terrain->setVisibility(0);
+  EXPECT_NE(terrain->getTerrainBody(), nullptr) << "hidden, it still collides";
+  terrain->removeFromScene();
+  EXPECT_EQ(terrain->getTerrainBody(), nullptr);
+}
+
+TEST_F(TerrainEditingTest, shadingIsWhiteUnlitAndAWeakAmbientWithTintedEmissiveWhenLit) {
+  auto terrain = makeTerrain(16, flat);
+  const Ogre::MaterialPtr& material = terrain->getTerrain()->getMaterial();
+  terrain->applyShadingToTerrainMaterial(material, false, Ogre::ColourValue(48 / 255.0f, 48 / 255.0f, 64 / 255.0f));
+  Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  EXPECT_EQ(pass->getAmbient(), Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1));
+  EXPECT_NEAR(pass->getSelfIllumination().b, 0.251f, 1e-3f);
+  terrain->applyShadingToTerrainMaterial(material, true, Ogre::ColourValue::Black);
+  EXPECT_EQ(pass->getAmbient(), Ogre::ColourValue::White);
+  EXPECT_EQ(pass->getSelfIllumination(), Ogre::ColourValue::White);
+  const auto params = pass->getFragmentProgramParameters();
+  ASSERT_TRUE(params->_findNamedConstantDefinition("ambient")) << "the generated programs read \"ambient\"";
+}
+
+TEST_F(TerrainEditingTest, aPickerNamingAMissingLightLeavesTheRunningTerrainInItsTexturesColour) {
+  engine->setRunning(true);
+  auto terrain = makeTerrain(16, flat);
+  terrain->setTextureTile(2.0f);
+  endFrame();
+  terrain->setLightPicker("noSuchLight");
+  const Ogre::ColourValue seen = centreFromAbove(1000.0f);
+  EXPECT_NEAR(seen.r, kBaseColour.r, 0.06f);
+  EXPECT_NEAR(seen.g, kBaseColour.g, 0.06f);
+  EXPECT_NEAR(seen.b, kBaseColour.b, 0.06f);
+}
+
+TEST_F(TerrainEditingTest, shadowTypeNoneStopsReceivingWithoutARebuildAndKeepsTheShading) {
+  auto terrain = makeTerrain(16, flat);
+  terrain->setShadowType("Modulative");
+  endFrame();
+  auto* profile = dynamic_cast<Ogre::TerrainMaterialGeneratorA::SM2Profile*>(
+      Ogre::TerrainGlobalOptions::getSingleton().getDefaultMaterialGenerator()->getActiveProfile());
+  ASSERT_NE(profile, nullptr);
+  EXPECT_TRUE(profile->getReceiveDynamicShadowsEnabled());
+  window->log.recorder().clear();
+  terrain->setShadowType("None");
+  endFrame();
+  EXPECT_FALSE(profile->getReceiveDynamicShadowsEnabled());
+  EXPECT_EQ(buildCount(), 0);
+  EXPECT_TRUE(terrain->reapplyShadingIfRegenerated()) << "OGRE made the material again";
+  EXPECT_EQ(terrain->getTerrain()->getMaterial()->getTechnique(0)->getPass(0)->getAmbient(),
+            Ogre::ColourValue::White);
+}
+
+}  // namespace
