@@ -9,6 +9,7 @@
 #include "engine/lighting/MaterialResources.h"
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 
@@ -52,6 +53,11 @@ Ogre::Pass* ZrvMaterial::firstPass() const {
 void ZrvMaterial::setFog(const std::string& value) {
   fog = value;
   if (!name.empty()) ZrvFogManager::getInstance()->bindMaterialToFog(name, fog);
+}
+
+void ZrvMaterial::setMaterialShaders(const std::string& list) {
+  materialShaders = list;
+  ZrvShaderManager::getInstance()->setMaterialShaders(builtName.empty() ? name : builtName, list);
 }
 
 void ZrvMaterial::init() {

@@ -44,8 +44,7 @@ class ZrvMaterial {
   bool refresh(bool force);
   std::string structuralStateKey() const;
 
-  // The shader list this material hands to the shader system, kept until
-  // the shader system takes material lists.
+  // The shader list this material last handed to the shader system.
   const std::string& getMaterialShaders() const { return materialShaders; }
 
   // ---- Properties ----
@@ -96,7 +95,8 @@ class ZrvMaterial {
   void applyBuildSteps();
   // Turns culling off on every pass of an adopted material when asked.
   void applyBothSides();
-  void setMaterialShaders(const std::string& list) { materialShaders = list; }
+  // Keeps the list and hands it to the shader system for the material.
+  void setMaterialShaders(const std::string& list);
 
   // ---- Refreshing ----
   void captureAppliedState();

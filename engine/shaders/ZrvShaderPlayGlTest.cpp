@@ -5,6 +5,7 @@
 
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/script/binding/LuaBinding.h"
 
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreSubEntity.h>
@@ -35,6 +36,7 @@ class ZrvShaderPlayGlTest : public ShaderSceneTest {
       <Shader id="10" name="Painted" renderToTexture="1" textureWidth="16" textureHeight="16">
         <PixelShader id="11"><ShaderCode id="12" code="outColor = vec4(0.0, 1.0, 0.0, 1.0);"/></PixelShader>
       </Shader>
+      <Material name="Floor" color="0xffffff" shaderPicker="Glow"/>
       <Plane id="5" name="shown" texture="Glow"/>
       <Group id="13" name="elsewhere"/>
     </Quillmoor3D>)";
@@ -105,6 +107,19 @@ TEST_F(ZrvShaderPlayGlTest, removingAShaderBlockRefreshesTheObjectsThatShowIt) {
   EXPECT_EQ(glow(), nullptr);
   EXPECT_FALSE(materialExists("Glow"));
   EXPECT_NE(shown->getEntity()->getSubEntity(0)->getMaterialName(), "Glow");
+}
+
+TEST_F(ZrvShaderPlayGlTest, aMaterialObjectHandsItsShaderListOverUntilItIsCleared) {
+  playGame();
+  auto* manager = ZrvShaderManager::getInstance();
+  EXPECT_EQ(manager->getMaterialShaders("Floor"), "Glow");
+  plane->setMaterialName("Floor");
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue(1, 0, 0)));
+  // Cleared, the material goes, and its list with it.
+  plane->setMaterialName(kWhite);
+  const std::string clear = "objects[" + std::to_string(idOf("//Material")) + "]:clear()";
+  ASSERT_TRUE(LuaState::run(engine->getLua(), clear).ok);
+  EXPECT_EQ(manager->getMaterialShaders("Floor"), "");
 }
 
 TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) {
