@@ -17,6 +17,8 @@
 #include "engine/input/ZrvAccelerometer.h"
 #include "engine/input/ZrvMouse.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
+#include "engine/lighting/ZrvFog.h"
+#include "engine/lighting/ZrvMaterial.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/lighting/ZrvSpotLight.h"
 #include "engine/models/ZrvCharacter.h"
@@ -33,6 +35,7 @@
 #include "engine/scene/ZrvGroup.h"
 #include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
+#include "engine/shaders/ZrvShader.h"
 #include "engine/script/ZrvMath.h"
 #include "engine/script/ZrvString.h"
 #include "engine/sound/ZrvLoadSound.h"
@@ -78,8 +81,11 @@ void EngineCommands::initLua() {
   ZrvDirectionalLight::initLua(L);
   ZrvSpotLight::initLua(L);
   ZrvLabel3D::initLua(L);
+  ZrvFog::initLua(L);
   ZrvSubModel::initLua(L);
   ZrvVehicle::initLua(L);
+  ZrvMaterial::initLua(L);
+  ZrvShader::initLua(L);
   ZrvSkyBox::initLua(L);
   ZrvWater::initLua(L);
   ZrvMerge::initLua(L);
@@ -118,6 +124,7 @@ void EngineCommands::initLua() {
 std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
 
 std::shared_ptr<ZrvTerrain> EngineCommands::terrain() { return std::make_shared<ZrvTerrain>(); }
+
 std::shared_ptr<ZrvWater> EngineCommands::water() { return std::make_shared<ZrvWater>(100, 100, 10, 10); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }

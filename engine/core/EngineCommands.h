@@ -21,8 +21,8 @@ class EngineCommands {
 
   // Default objects, each new and held by a shared pointer.
   static std::shared_ptr<ZrvSkyBox> skybox();
-  static std::shared_ptr<ZrvWater> water();
   static std::shared_ptr<ZrvTerrain> terrain();
+  static std::shared_ptr<ZrvWater> water();
 
   // Sine and cosine of an angle in degrees.
   static float sin(float degrees);

@@ -17,6 +17,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
 #include "engine/physics/DynamicsWorld.h"
@@ -126,6 +127,7 @@ void Zorvane3DEngine::onClose() {
   deferredActions.clear();
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
+  ZrvShaderManager::getInstance()->clear();
   lua = LuaState();
   // Its player's texture goes while OGRE still exists.
   videoPlayer.reset();

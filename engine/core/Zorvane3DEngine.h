@@ -373,7 +373,20 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool canRemoveSubtreeInPlace(pugi::xml_node node);
   bool isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader, const std::shared_ptr<CodeSchema>& schema);
   void destroyObjectSubtree(pugi::xml_node node);
+  // Names of the lights ("lighting") and shaders ("shaders") a deleted
+  // subtree takes away, whose users need a refresh.
+  static void collectRemovalRefreshScopes(pugi::xml_node node, const std::shared_ptr<CodeSchema>& schema,
+                                          std::unordered_set<std::string>& lightNames,
+                                          std::unordered_set<std::string>& shaderNames);
   void clearLiveObjectsBottomUp(pugi::xml_node node);
+  // Shader blocks edited in place: the enclosing shader is rebuilt from its
+  // element; a parameter's new value goes into the built shader (false when
+  // the element is no named parameter of a built shader).
+  void rebuildShaderContaining(int xmlId);
+  bool updateShaderParamLive(int xmlId, const std::string& value);
+  // Brings the material object of `objects[id]` up to date after an edit;
+  // any other value is ignored.
+  void rebuildMaterialObject(int id, bool force);
 
   // Attribute bridge: document attribute values pushed into the running
   // program's objects through its setAttribute/getAttribute.

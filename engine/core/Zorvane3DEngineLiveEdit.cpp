@@ -6,11 +6,14 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/lighting/ZrvLightBase.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/lighting/ZrvMaterial.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/shaders/ZrvShader.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "utils/core/ZrvLog.h"
 
 #include <cstring>
@@ -89,28 +92,45 @@ bool Zorvane3DEngine::isSubtreeRemovableInPlace(pugi::xml_node node, bool inside
   return true;
 }
 
-void Zorvane3DEngine::destroyObjectSubtree(pugi::xml_node node) {
-  if (!node) return;
-  // Lights are no scene objects: they are found by name.
-  const std::shared_ptr<CodeSchema> schema = scriptParser ? scriptParser->schema : nullptr;
-  std::vector<std::string> lightNames;
+void Zorvane3DEngine::collectRemovalRefreshScopes(pugi::xml_node node, const std::shared_ptr<CodeSchema>& schema,
+                                                  std::unordered_set<std::string>& lightNames,
+                                                  std::unordered_set<std::string>& shaderNames) {
   std::vector<pugi::xml_node> pending{node};
   while (!pending.empty()) {
     const pugi::xml_node element = pending.back();
     pending.pop_back();
-    if (removalRefreshOf(schema, element) == "lighting") lightNames.emplace_back(element.attribute("name").value());
+    const std::string refresh = removalRefreshOf(schema, element);
+    if (refresh == "lighting") lightNames.emplace(element.attribute("name").value());
+    if (refresh == "shaders" && isShader(element)) shaderNames.emplace(element.attribute("name").value());
     for (pugi::xml_node child : element.children()) {
       if (child.type() == pugi::node_element) pending.push_back(child);
     }
   }
+}
+
+void Zorvane3DEngine::destroyObjectSubtree(pugi::xml_node node) {
+  if (!node) return;
+  // Lights and shaders are no scene objects: they are found by name.
+  const std::shared_ptr<CodeSchema> schema = scriptParser ? scriptParser->schema : nullptr;
+  std::unordered_set<std::string> lightNames;
+  std::unordered_set<std::string> shaderNames;
+  collectRemovalRefreshScopes(node, schema, lightNames, shaderNames);
   clearLiveObjectsBottomUp(node);
-  if (lightNames.empty()) return;
-  ZrvLightManager* lights = ZrvLightManager::getInstance();
-  for (const std::string& name : lightNames) {
-    if (ZrvLightBase* light = lights->getLightObjectByName(name)) light->clear();
+  if (!lightNames.empty()) {
+    ZrvLightManager* lights = ZrvLightManager::getInstance();
+    for (const std::string& name : lightNames) {
+      if (ZrvLightBase* light = lights->getLightObjectByName(name)) light->clear();
+    }
+    for (const std::string& name : lightNames) lights->setLightEffectAllMaterials(name, false);
+    lights->updateLightingState();
   }
-  for (const std::string& name : lightNames) lights->setLightEffectAllMaterials(name, false);
-  lights->updateLightingState();
+  if (shaderNames.empty()) return;
+  // Objects showing a removed shader's material build their look again.
+  std::vector<std::shared_ptr<ZrvBase3D>> users;
+  for (const auto& [id, object] : objByXmlIdMap) {
+    if (object && shaderNames.count(object->getTexture())) users.push_back(object);
+  }
+  for (const auto& object : users) object->setTexture(object->getTexture());
 }
 
 void Zorvane3DEngine::clearLiveObjectsBottomUp(pugi::xml_node node) {
@@ -130,9 +150,27 @@ void Zorvane3DEngine::clearLiveObjectsBottomUp(pugi::xml_node node) {
     const int id = element.attribute("id").as_int(-1);
     pending.pop_back();
     if (id <= 0) continue;
-    if (ZrvBase3D* object = getObjByXmlId(id)) object->clear();
+    if (ZrvBase3D* object = getObjByXmlId(id)) {
+      object->clear();
+    } else if (isShader(element)) {
+      if (ZrvShader* shader = ZrvShaderManager::getInstance()->getShaderByName(element.attribute("name").value())) {
+        shader->remove();
+      }
+    }
     // The program no longer sees the element's object.
     if (objects.type() == LuaType::Table) objects.as<LuaTable>().set(static_cast<LuaInteger>(id), LuaValue{});
+  }
+}
+
+void Zorvane3DEngine::rebuildMaterialObject(int id, bool force) {
+  try {
+    const auto objects = LuaTable::globals(lua.get()).get<LuaValue>("objects");
+    if (objects.type() != LuaType::Table) return;
+    const auto value = objects.as<LuaTable>().get<LuaValue>(static_cast<LuaInteger>(id));
+    if (!value.is<ZrvMaterial*>()) return;
+    if (ZrvMaterial* material = value.as<ZrvMaterial*>()) material->refresh(force);
+  } catch (const std::exception& error) {
+    ZrvLog::message("Error rebuilding material object " + std::to_string(id) + ": " + error.what());
   }
 }
 

@@ -9,11 +9,13 @@
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvJoystick.h"
 
@@ -124,10 +126,14 @@ void Zorvane3DEngine::initLua() {
   engineTable.set("camera", LuaTable::create(L));
   ZrvShadowManager::initLua(L);
   engineTable.set("shadowManager", ZrvShadowManager::getInstance());
+  ZrvFogManager::initLua(L);
+  engineTable.set("fogManager", ZrvFogManager::getInstance());
   ZrvSetup::initLua(L);
   engineTable.set("setup", ZrvSetup::getInstance());
   ZrvSaveLoad::initLua(L);
   engineTable.set("saveLoad", ZrvSaveLoad::getInstance());
+  ZrvShaderManager::initLua(L);
+  engineTable.set("shaderManager", ZrvShaderManager::getInstance());
   ZrvMultiplayer::initLua(L);
   engineTable.set("multiplayer", ZrvMultiplayer::getInstance());
 
@@ -149,6 +155,9 @@ void Zorvane3DEngine::initViewLua() {
 
 void Zorvane3DEngine::resetLuaState() {
   ZrvShadowManager::getInstance()->clear();
+  ZrvFogManager::getInstance()->clear();
+  // While the Lua objects that own the shaders still exist.
+  ZrvShaderManager::getInstance()->clear();
   // Everything holding a reference into the old state goes before it.
   clearLoops();
   clearTimeouts();

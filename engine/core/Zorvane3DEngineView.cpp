@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/models/ZrvModel.h"
 
@@ -94,6 +95,7 @@ void Zorvane3DEngine::setShowLights(bool show) {
   if (show == showLights) return;
   showLights = show;
   ZrvLightManager::getInstance()->updateLightingState();
+  ZrvFogManager::getInstance()->updateFogState();
 }
 
 void Zorvane3DEngine::setShowGridInEditMode(bool show) {

@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/TerrainLog.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreEntity.h>
@@ -68,9 +69,13 @@ void ZrvTerrain::addToScene(Ogre::SceneNode* parent) {
   ZrvBase3D::addToScene(parent);
   initTerrain();
   setTerrainActive(true);
+  ZrvFogManager* fogs = ZrvFogManager::getInstance();
+  fogs->registerTerrain(this);
+  fogs->updateFogState();
 }
 
 void ZrvTerrain::removeFromScene() {
+  ZrvFogManager::getInstance()->unregisterTerrain(this);
   setTerrainActive(false);
   ZrvBase3D::removeFromScene();
 }
@@ -207,7 +212,10 @@ void ZrvTerrain::setLightMapDirectionZ(float value) {
 
 // ---- Fog ----
 
-void ZrvTerrain::setFog(std::string value) { mFog = std::move(value); }
+void ZrvTerrain::setFog(std::string value) {
+  mFog = std::move(value);
+  if (!getName().empty()) ZrvFogManager::getInstance()->bindTerrainToFog(getName(), mFog);
+}
 
 // ---- Position ----
 

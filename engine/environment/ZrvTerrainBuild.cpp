@@ -4,6 +4,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/TerrainLog.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/ZrvImageUtils.h"
 #include "utils/storage/ImageResampler.h"
@@ -245,6 +246,7 @@ void ZrvTerrain::initTerrain() {
       profile->setReceiveDynamicShadowsLowLod(shadows);
     }
     applyTerrainLightMask();
+    ZrvFogManager::getInstance()->updateTerrainFog(*this);
     setTerrainActive(inScene);
     stage = std::chrono::system_clock::now();
     mTerrainGroup->freeTemporaryResources();

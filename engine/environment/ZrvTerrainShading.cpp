@@ -1,6 +1,7 @@
 // Light masks, material colours and shadow settings of the terrain.
 #include "engine/environment/ZrvTerrain.h"
 
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreGpuProgramParams.h>
@@ -116,6 +117,7 @@ bool ZrvTerrain::reapplyShadingIfRegenerated() {
   const Ogre::Pass* first = material->getTechnique(0)->getPass(0);
   if (first == mShadedPass && first->getName() == kShadedPassName) return false;
   applyTerrainLightMask();
+  ZrvFogManager::getInstance()->updateTerrainFog(*this);
   return true;
 }
 

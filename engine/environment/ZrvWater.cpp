@@ -6,6 +6,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/CubeMapManager.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
@@ -63,6 +64,8 @@ void ZrvWater::removeFromScene() {
 
 void ZrvWater::clear() {
   if (isCleared()) return;
+  // No other water ever draws this material name.
+  if (!fog.empty()) ZrvFogManager::getInstance()->bindWaterToFog(materialName, "");
   removeFromScene();
   removeReflectionRenderTarget();
   if (cubeMapManager) cubeMapManager->releaseComponentResources(getComponentName());
@@ -177,7 +180,10 @@ void ZrvWater::refreshMaterial() {
   if (isInScene()) createWaterMaterial();
 }
 
-void ZrvWater::setFog(std::string name) { fog = std::move(name); }
+void ZrvWater::setFog(std::string name) {
+  fog = std::move(name);
+  if (!materialName.empty()) ZrvFogManager::getInstance()->bindWaterToFog(materialName, fog);
+}
 
 void ZrvWater::setupFrameListener() {
   if (!engine || frameListenerId >= 0) return;

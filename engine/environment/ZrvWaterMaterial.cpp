@@ -3,6 +3,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
@@ -129,6 +130,8 @@ void ZrvWater::createWaterMaterial() {
   }
   entity->setMaterialName(materialName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
   entity->setRenderQueueGroup(kRenderQueue);
+  // A new material has no fog settings yet.
+  if (!fog.empty()) ZrvFogManager::getInstance()->updateFogState();
 }
 
 void ZrvWater::updateWaterShaderParams() {

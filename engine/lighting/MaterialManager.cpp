@@ -4,6 +4,7 @@
 
 #include "engine/lighting/MaterialResources.h"
 #include "engine/shaders/RTShaderMaterialFade.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreEntity.h>
@@ -111,6 +112,8 @@ template void MaterialManager::releaseOgreResource<Ogre::MaterialManager>(const 
 template void MaterialManager::releaseOgreResource<Ogre::TextureManager>(const std::string&);
 
 void MaterialManager::releaseMaterialResource(const std::string& name) {
+  // Shaders let go of the parameter sets they keep for its passes.
+  ZrvShaderManager::getInstance()->materialRemoved(name);
   // Generated techniques refer to the material: they go first.
   MaterialResources::removeShaderTechniques(name, Ogre::RGN_DEFAULT);
   releaseOgreResource<Ogre::MaterialManager>(name);

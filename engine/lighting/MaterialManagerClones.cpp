@@ -3,6 +3,7 @@
 
 #include "engine/lighting/MaterialResources.h"
 #include "engine/shaders/RTShaderMaterialFade.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
@@ -63,6 +64,10 @@ void MaterialManager::buildCloneFromSource(const Ogre::MaterialPtr& clone, const
   clone->createTechnique()->createPass();
   copyMaterialPassProperties(clone, source);
   MaterialResources::rebuild(clone);
+  // A clone draws its source's shaders too.
+  ZrvShaderManager* shaders = ZrvShaderManager::getInstance();
+  const std::string list = shaders->getMaterialShaders(source->getName());
+  if (!list.empty()) shaders->applyShaderPasses(clone, list);
 }
 
 void MaterialManager::copyMaterialPassProperties(const Ogre::MaterialPtr& destination,

@@ -1,0 +1,148 @@
+// Shader blocks of a played game document: edits of the document rebuild
+// them in place, removal refreshes the objects that show them, and many
+// plays and stops leave nothing behind.
+#include "engine/shaders/ShaderTestScene.h"
+
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "engine/script/binding/LuaBinding.h"
+
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreSubEntity.h>
+#include <OgreTextureManager.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+std::size_t resourceCount(Ogre::ResourceManager& manager) {
+  std::size_t count = 0;
+  for (auto resources = manager.getResourceIterator(); resources.hasMoreElements(); resources.moveNext()) ++count;
+  return count;
+}
+
+class ZrvShaderPlayGlTest : public ShaderSceneTest {
+ protected:
+  static constexpr const char* kGame = R"(<Quillmoor3D>
+      <Shader id="1" name="Glow" blendMode="Replace">
+        <ShaderParam id="2" name="tint" type="vec4" value="1,0,0,1"/>
+        <PixelShader id="3"><ShaderCode id="4" code="outColor = tint;"/></PixelShader>
+      </Shader>
+      <Shader id="6" name="Broken">
+        <ShaderParam id="7" name="level" type="float" value="1"/>
+        <PixelShader id="8"><ShaderCode id="9" code="outColor = vec4(missingThing);"/></PixelShader>
+      </Shader>
+      <Shader id="10" name="Painted" renderToTexture="1" textureWidth="16" textureHeight="16">
+        <PixelShader id="11"><ShaderCode id="12" code="outColor = vec4(0.0, 1.0, 0.0, 1.0);"/></PixelShader>
+      </Shader>
+      <Material name="Floor" color="0xffffff" shaderPicker="Glow"/>
+      <Plane id="5" name="shown" texture="Glow"/>
+      <Group id="13" name="elsewhere"/>
+    </Quillmoor3D>)";
+
+  void SetUp() override {
+    ShaderSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    store->clear();
+    ASSERT_TRUE(store->addSourceFile(kGame));
+  }
+  void TearDown() override {
+    engine->stop(nullptr);
+    settle();
+    store->clear();
+    ShaderSceneTest::TearDown();
+  }
+  void playGame() {
+    engine->play();
+    settle();
+    ASSERT_EQ(engine->getPlayStatus(), Playing);
+  }
+  ZrvShader* glow() { return ZrvShaderManager::getInstance()->getShaderByName("Glow"); }
+  pugi::xml_node element(int id) { return engine->getXmlNodeById(id); }
+  // The document's id of the first element the XPath finds (the store
+  // numbers elements itself).
+  int idOf(const char* path) { return engine->getSourceXml()->select_node(path).node().attribute("id").as_int(-1); }
+
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+};
+
+TEST_F(ZrvShaderPlayGlTest, aPlayedShaderBlockDrawsAndTakesLiveParameterEdits) {
+  playGame();
+  ASSERT_NE(glow(), nullptr);
+  ASSERT_TRUE(glow()->isBuilt());
+  ZrvShaderManager::getInstance()->setMaterialShaders(kWhite, "Glow");
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue(1, 0, 0)));
+  const int tint = idOf("//ShaderParam[@name='tint']");
+  EXPECT_TRUE(engine->updateShaderParamLive(tint, "0,0,1,1"));
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue(0, 0, 1)));
+  EXPECT_EQ(glow()->getProgramGeneration(), 1);
+  EXPECT_FALSE(engine->updateShaderParamLive(idOf("//ShaderParam[@name='level']"), "2")) << "never built";
+  EXPECT_FALSE(engine->updateShaderParamLive(idOf("//Shader[@name='Glow']//ShaderCode"), "2")) << "no parameter";
+  element(tint).remove_attribute("name");
+  EXPECT_FALSE(engine->updateShaderParamLive(tint, "1,1,1,1")) << "a parameter without a name";
+}
+
+TEST_F(ZrvShaderPlayGlTest, anEditInsideAShaderRebuildsItOnceAndAnEditElsewhereNothing) {
+  playGame();
+  ZrvShaderManager::getInstance()->setMaterialShaders(kWhite, "Glow");
+  const int code = idOf("//Shader[@name='Glow']//ShaderCode");
+  element(code).attribute("code") = "outColor = vec4(0.0, 1.0, 0.0, 1.0);";
+  engine->rebuildShaderContaining(code);
+  EXPECT_EQ(glow()->getProgramGeneration(), 2);
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue(0, 1, 0)));
+  engine->rebuildShaderContaining(idOf("//Group"));
+  engine->rebuildShaderContaining(idOf("//Plane"));
+  EXPECT_EQ(glow()->getProgramGeneration(), 2);
+}
+
+TEST_F(ZrvShaderPlayGlTest, removingAShaderBlockRefreshesTheObjectsThatShowIt) {
+  playGame();
+  ZrvBase3D* shown = engine->getObjByXmlId(idOf("//Plane"));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->getEntity()->getSubEntity(0)->getMaterialName(), "Glow");
+  const pugi::xml_node shader = element(idOf("//Shader[@name='Glow']"));
+  ASSERT_TRUE(engine->canRemoveSubtreeInPlace(shader));
+  engine->destroyObjectSubtree(shader);
+  EXPECT_EQ(glow(), nullptr);
+  EXPECT_FALSE(materialExists("Glow"));
+  EXPECT_NE(shown->getEntity()->getSubEntity(0)->getMaterialName(), "Glow");
+}
+
+TEST_F(ZrvShaderPlayGlTest, aMaterialObjectHandsItsShaderListOverUntilItIsCleared) {
+  playGame();
+  auto* manager = ZrvShaderManager::getInstance();
+  EXPECT_EQ(manager->getMaterialShaders("Floor"), "Glow");
+  plane->setMaterialName("Floor");
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue(1, 0, 0)));
+  // Cleared, the material goes, and its list with it.
+  plane->setMaterialName(kWhite);
+  const std::string clear = "objects[" + std::to_string(idOf("//Material")) + "]:clear()";
+  ASSERT_TRUE(LuaState::run(engine->getLua(), clear).ok);
+  EXPECT_EQ(manager->getMaterialShaders("Floor"), "");
+}
+
+TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) {
+  playGame();
+  engine->stop(nullptr);
+  settle();
+  auto& materials = Ogre::MaterialManager::getSingleton();
+  auto& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+  auto& textures = Ogre::TextureManager::getSingleton();
+  const std::size_t materialsBefore = resourceCount(materials);
+  const std::size_t programsBefore = resourceCount(programs);
+  const std::size_t texturesBefore = resourceCount(textures);
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    engine->play();
+    settle();
+    ASSERT_NE(glow(), nullptr) << "cycle " << cycle;
+    ASSERT_TRUE(textures.resourceExists("Painted", Ogre::RGN_DEFAULT)) << "cycle " << cycle;
+    engine->stop(nullptr);
+    settle();
+  }
+  EXPECT_EQ(resourceCount(materials), materialsBefore);
+  EXPECT_EQ(resourceCount(programs), programsBefore);
+  EXPECT_EQ(resourceCount(textures), texturesBefore);
+}
+
+}  // namespace
