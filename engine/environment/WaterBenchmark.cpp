@@ -9,6 +9,8 @@
 #include "engine/environment/ZrvWater.h"
 #include "engine/lighting/LitBox.h"
 
+#include <OgreTexture.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

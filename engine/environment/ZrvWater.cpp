@@ -10,6 +10,9 @@
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreMaterial.h>
+#include <OgreTexture.h>
 
 #include <cmath>
 

@@ -2,11 +2,9 @@
 
 #include "engine/primitives/ZrvPlanePrimitive.h"
 
-#include <OgreGpuProgramParams.h>
-#include <OgreMaterial.h>
+#include <OgrePixelFormat.h>
 #include <OgrePlane.h>
 #include <OgreRenderTargetListener.h>
-#include <OgreTexture.h>
 
 #include <memory>
 #include <string>

@@ -8,9 +8,12 @@
 #include "engine/environment/CubeMapManager.h"
 #include "engine/environment/ZrvSkyBox.h"
 
+#include <OgreGpuProgramParams.h>
 #include <OgreLogManager.h>
+#include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 
 namespace Zorvane3D {
 

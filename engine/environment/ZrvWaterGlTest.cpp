@@ -17,9 +17,11 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreLight.h>
+#include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderTexture.h>
@@ -27,6 +29,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
@@ -391,6 +394,14 @@ TEST_F(ZrvWaterTest, TheLiveTextureFollowsTheWindowAndKeepsItsSizeWhileMinimised
   EXPECT_EQ(std::max(water->getReflectionTexture()->getWidth(), water->getReflectionTexture()->getHeight()), 200u);
   EXPECT_EQ(pass(*water)->getTextureUnitState(2)->_getTexturePtr(), water->getReflectionTexture());
 
+  water->setReflectionResolution("0");
+  viewport->setDimensions(0, 0, 0.5f, 0.5f);
+  frames(1);
+  EXPECT_EQ(static_cast<int>(water->getReflectionTexture()->getWidth()), viewport->getActualWidth())
+      << "a smaller window reaches the texture on the next frame";
+  EXPECT_EQ(static_cast<int>(water->getReflectionTexture()->getHeight()), viewport->getActualHeight());
+  EXPECT_EQ(pass(*water)->getTextureUnitState(2)->_getTexturePtr(), water->getReflectionTexture());
+
   const Ogre::Texture* before = water->getReflectionTexture().get();
   const auto linesBefore = log().lines().size();
   viewport->setDimensions(0, 0, 0, 0);
@@ -591,6 +602,10 @@ TEST_F(ZrvWaterTest, APassFogReachesTheWater) {
   EXPECT_LT(fogged.r, 0.05f) << fogged;
   EXPECT_LT(fogged.g, 0.05f) << fogged;
   EXPECT_GT(fogged.b, 0.9f) << fogged;
+  water->setEnableAlpha(0);
+  EXPECT_TRUE(pass(*water)->getFogOverride()) << "a rebuild keeps the pass's fog";
+  EXPECT_EQ(pass(*water)->getFogEnd(), 100);
+  EXPECT_EQ(pass(*water)->getFogColour(), Ogre::ColourValue::Blue);
 }
 
 TEST_F(ZrvWaterTest, PlayCyclesGiveEverythingBack) {

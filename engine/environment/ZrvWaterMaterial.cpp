@@ -7,13 +7,17 @@
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreLight.h>
+#include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRTShaderSystem.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 
 #include <cmath>
+#include <optional>
 
 namespace Zorvane3D {
 
@@ -24,6 +28,16 @@ constexpr float kFresnelReflectance = 0.3f;
 constexpr float kGloss = 100.0f;
 constexpr float kSpecular = 1.0f;
 constexpr float kBlendedAlpha = 0.67f;
+
+// A pass's own fog settings.
+struct PassFog {
+  bool override;
+  Ogre::FogMode mode;
+  Ogre::ColourValue colour;
+  Ogre::Real density;
+  Ogre::Real start;
+  Ogre::Real end;
+};
 
 void addNormalMapUnit(Ogre::Pass& pass) {
   Ogre::TextureUnitState* unit = pass.createTextureUnitState(ZrvWater::kNormalMap, 0);
@@ -46,7 +60,12 @@ void ZrvWater::createWaterMaterial() {
   vertexParams.reset();
   fragmentParams.reset();
   auto& materials = Ogre::MaterialManager::getSingleton();
+  // The fog manager sets its fog on the pass: a rebuild keeps it.
+  std::optional<PassFog> fogSettings;
   if (material) {
+    const Ogre::Pass* old = material->getTechnique(0)->getPass(0);
+    fogSettings = PassFog{old->getFogOverride(), old->getFogMode(),  old->getFogColour(),
+                          old->getFogDensity(),  old->getFogStart(), old->getFogEnd()};
     materials.remove(material->getHandle());
     material.reset();
   } else if (materials.resourceExists(materialName, Ogre::RGN_DEFAULT)) {
@@ -63,6 +82,10 @@ void ZrvWater::createWaterMaterial() {
     pass->setDepthWriteEnabled(true);
   }
   pass->setCullingMode(Ogre::CULL_NONE);
+  if (fogSettings) {
+    pass->setFog(fogSettings->override, fogSettings->mode, fogSettings->colour, fogSettings->density,
+                 fogSettings->start, fogSettings->end);
+  }
 
   pass->setVertexProgram(trueReflections ? kReflectionVertexProgram : kVertexProgram);
   pass->setFragmentProgram(trueReflections ? kReflectionFragmentProgram : kFragmentProgram);

@@ -10,6 +10,7 @@
 
 #include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
+#include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <gtest/gtest.h>
 

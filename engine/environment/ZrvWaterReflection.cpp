@@ -8,14 +8,17 @@
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreLogManager.h>
+#include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreRenderTexture.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
+#include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
