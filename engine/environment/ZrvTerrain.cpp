@@ -1,6 +1,7 @@
 #include "engine/environment/ZrvTerrain.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/environment/TerrainLog.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvFogManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -20,16 +21,6 @@
 #include <cmath>
 
 namespace Zorvane3D {
-
-namespace {
-
-long long millisecondsSince(std::chrono::system_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - start).count();
-}
-
-void log(const std::string& message) { Ogre::LogManager::getSingleton().logMessage(message); }
-
-}  // namespace
 
 ZrvTerrain::ZrvTerrain() : ZrvBase3D("Terrain") {
   Zorvane3DEngine* owner = Zorvane3DEngine::getEngine();
@@ -56,14 +47,19 @@ ZrvTerrain::ZrvTerrain() : ZrvBase3D("Terrain") {
 }
 
 ZrvTerrain::~ZrvTerrain() {
-  // A terrain nobody cleared must not stay a frame listener of the root or
-  // leave its group behind.
-  if (!isCleared() && !Zorvane3DEngine::isShuttingDown()) {
+  if (isCleared()) return;
+  if (Ogre::Root::getSingletonPtr()) {
+    // A terrain nobody cleared must not stay a frame listener of the root
+    // or leave its group behind.
     try {
       clear();
     } catch (...) {
       // Teardown never throws.
     }
+  } else {
+    // OGRE has gone, and the group's scene with it: nothing of it may be
+    // touched now.
+    static_cast<void>(mTerrainGroup.release());
   }
 }
 
@@ -87,26 +83,26 @@ void ZrvTerrain::removeFromScene() {
 void ZrvTerrain::clear() {
   if (isCleared()) return;
   const auto start = std::chrono::system_clock::now();
-  log("[ZrvTerrain::clear] START");
+  TerrainLog::line("[ZrvTerrain::clear] START");
   mRebuildRequested = false;
   mRebuildScheduled = false;
   *mAlive = false;
   removeTerrainCollision();
   ZrvBase3D::clear();
-  log("[ZrvTerrain::clear] ZrvBase3D::clear: " + std::to_string(millisecondsSince(start)) + "ms");
+  TerrainLog::line("[ZrvTerrain::clear] ZrvBase3D::clear: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
   if (mFrameListener) {
     if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) root->removeFrameListener(this);
     mFrameListener = false;
   }
   if (mTerrainGroup) {
     releaseTerrainGroup();
-    log("[ZrvTerrain::clear] delete mTerrainGroup: " + std::to_string(millisecondsSince(start)) + "ms");
+    TerrainLog::line("[ZrvTerrain::clear] delete mTerrainGroup: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
   }
   mInitialized = false;
   mTerrainGlobals = nullptr;
   destroyMarker();
   mSculpted = {};
-  log("[ZrvTerrain::clear] TOTAL: " + std::to_string(millisecondsSince(start)) + "ms");
+  TerrainLog::line("[ZrvTerrain::clear] TOTAL: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
 }
 
 void ZrvTerrain::releaseTerrainGroup() {
@@ -148,14 +144,14 @@ void ZrvTerrain::rebuildTerrain() {
   configureTerrainDefaults();
   if (mInitialized) {
     const auto start = std::chrono::system_clock::now();
-    log("[ZrvTerrain::rebuildTerrain] START (destroying existing terrain)");
+    TerrainLog::line("[ZrvTerrain::rebuildTerrain] START (destroying existing terrain)");
     if (mTerrainGroup) {
       keepSculptedHeights();
       mTerrainGroup->removeAllTerrains();
-      log("[ZrvTerrain::rebuildTerrain] removeAllTerrains: " + std::to_string(millisecondsSince(start)) + "ms");
+      TerrainLog::line("[ZrvTerrain::rebuildTerrain] removeAllTerrains: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
       mTerrainGroup.reset();
       mShadedPass = nullptr;
-      log("[ZrvTerrain::rebuildTerrain] delete mTerrainGroup: " + std::to_string(millisecondsSince(start)) + "ms");
+      TerrainLog::line("[ZrvTerrain::rebuildTerrain] delete mTerrainGroup: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
     }
     mTerrainsImported = false;
     mInitialized = false;
@@ -231,7 +227,7 @@ void ZrvTerrain::setZ(float value) { moveTo({mTerrainPos.x, mTerrainPos.y, value
 
 void ZrvTerrain::moveTo(const Ogre::Vector3& position) {
   if (position.isNaN() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
-    log("[ZrvTerrain] position refused: it must be finite");
+    TerrainLog::line("[ZrvTerrain] position refused: it must be finite");
     return;
   }
   onGizmoMoved(position);

@@ -2,6 +2,7 @@
 // terrain, the height brush and the per-frame update of the group.
 #include "engine/environment/ZrvTerrain.h"
 
+#include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
@@ -63,10 +64,13 @@ bool ZrvTerrain::frameRenderingQueued(const Ogre::FrameEvent& event) {
     }
     Ogre::Camera* camera = owner->getCamera();
     Ogre::RenderWindow* window = owner->getRenderWindow();
-    if (!camera || !window || !mouse || window->getWidth() == 0 || window->getHeight() == 0) return true;
-    const Ogre::Ray ray =
-        camera->getCameraToViewportRay(static_cast<float>(mouse->getMouseX()) / static_cast<float>(window->getWidth()),
-                                       static_cast<float>(mouse->getMouseY()) / static_cast<float>(window->getHeight()));
+    if (!camera || !window || !mouse) return true;
+    // Through the viewport where it is drawn, which need not fill the window.
+    Ogre::Ray ray;
+    if (!ScreenMapping::windowRay(*camera, static_cast<float>(mouse->getMouseX()),
+                                  static_cast<float>(mouse->getMouseY()), ray)) {
+      return true;
+    }
     const Ogre::TerrainGroup::RayResult hit = mTerrainGroup->rayIntersects(ray);
     if (mouse->getMouseWheelDelta() != 0.0f) {
       mBrushSize = std::clamp(mBrushSize + mouse->getMouseWheelDelta() * kWheelStep, kMinBrush, kMaxBrush);

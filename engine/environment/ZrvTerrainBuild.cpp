@@ -3,6 +3,7 @@
 #include "engine/environment/ZrvTerrain.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/environment/TerrainLog.h"
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/ZrvImageUtils.h"
@@ -28,12 +29,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-long long millisecondsSince(std::chrono::system_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - start).count();
-}
-
-void log(const std::string& message) { Ogre::LogManager::getSingleton().logMessage(message); }
 
 std::string formatFloat(float value) {
   char text[64];
@@ -165,7 +160,7 @@ std::string ZrvTerrain::prepareBaseTexture() {
     textures.loadImage(name, Ogre::RGN_DEFAULT, image, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f);
     return name;
   } catch (const std::exception& e) {
-    log(std::string("[ZrvTerrain] Base texture flip failed: ") + e.what());
+    TerrainLog::line(std::string("[ZrvTerrain] Base texture flip failed: ") + e.what());
   }
   return texturePicture;
 }
@@ -204,7 +199,7 @@ void ZrvTerrain::initTerrain() {
   mHasBeach = !beachPicture.empty() && beachTile > 0;
   const auto start = std::chrono::system_clock::now();
   try {
-    log("[ZrvTerrain::initTerrain] START");
+    TerrainLog::line("[ZrvTerrain::initTerrain] START");
     // Sizes that OGRE cannot hold are refused before anything is made.
     const float values[] = {terrainWidth, terrainHeight, terrainDepth, textureTile, grassTile, rockTile,
                             mTerrainPos.x, mTerrainPos.y, mTerrainPos.z};
@@ -213,12 +208,12 @@ void ZrvTerrain::initTerrain() {
     }
     if (mHasBeach && !std::isfinite(beachTile)) throw std::runtime_error("beachTile must be a finite number");
     if (std::max(segmentsW, segmentsH) > kMaxSegments) {
-      log("[ZrvTerrain::initTerrain] segments " + std::to_string(std::max(segmentsW, segmentsH)) +
+      TerrainLog::line("[ZrvTerrain::initTerrain] segments " + std::to_string(std::max(segmentsW, segmentsH)) +
           " clamped to " + std::to_string(kMaxSegments));
     }
     const int size = nearestValidTerrainSize(effectiveSegments());
     const float worldSize = std::max(terrainDepth, terrainWidth);
-    log("[ZrvTerrain::initTerrain] terrainSize=" + std::to_string(size) + " terrainWorldSize=" + formatFloat(worldSize));
+    TerrainLog::line("[ZrvTerrain::initTerrain] terrainSize=" + std::to_string(size) + " terrainWorldSize=" + formatFloat(worldSize));
 
     mTerrainGroup = std::make_unique<Ogre::TerrainGroup>(mSceneMgr, Ogre::Terrain::ALIGN_X_Z,
                                                          static_cast<Ogre::uint16>(size), worldSize);
@@ -233,17 +228,17 @@ void ZrvTerrain::initTerrain() {
 
     auto stage = std::chrono::system_clock::now();
     defineTerrain(0, 0, false);
-    log("[ZrvTerrain::initTerrain] defineTerrain: " + std::to_string(millisecondsSince(stage)) + "ms");
+    TerrainLog::line("[ZrvTerrain::initTerrain] defineTerrain: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
     stage = std::chrono::system_clock::now();
     mTerrainGroup->loadAllTerrains(true);
-    log("[ZrvTerrain::initTerrain] loadAllTerrains: " + std::to_string(millisecondsSince(stage)) + "ms");
+    TerrainLog::line("[ZrvTerrain::initTerrain] loadAllTerrains: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
     if (Ogre::Terrain* terrain = getTerrain()) restoreSculptedHeights(terrain);
     if (mTerrainsImported) {
       stage = std::chrono::system_clock::now();
       for (const auto& slot : mTerrainGroup->getTerrainIterator()) {
         if (slot.second && slot.second->instance) initBlendMaps(slot.second->instance);
       }
-      log("[ZrvTerrain::initTerrain] initBlendMaps: " + std::to_string(millisecondsSince(stage)) + "ms");
+      TerrainLog::line("[ZrvTerrain::initTerrain] initBlendMaps: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
     }
     if (auto* profile = activeProfile(mTerrainGlobals)) {
       const bool shadows = ZrvLightManager::shadowTypeNeedsShadows(shadowType);
@@ -255,11 +250,11 @@ void ZrvTerrain::initTerrain() {
     setTerrainActive(inScene);
     stage = std::chrono::system_clock::now();
     mTerrainGroup->freeTemporaryResources();
-    log("[ZrvTerrain::initTerrain] freeTemporaryResources: " + std::to_string(millisecondsSince(stage)) + "ms");
-    log("[ZrvTerrain::initTerrain] TOTAL: " + std::to_string(millisecondsSince(start)) + "ms");
+    TerrainLog::line("[ZrvTerrain::initTerrain] freeTemporaryResources: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
+    TerrainLog::line("[ZrvTerrain::initTerrain] TOTAL: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
     if (collision) createTerrainCollision();
   } catch (const std::exception& e) {
-    log(std::string("ZrvTerrain::initTerrain error: ") + e.what());
+    TerrainLog::line(std::string("ZrvTerrain::initTerrain error: ") + e.what());
     mInitialized = false;
     // A half-made group is of no use to the next build.
     removeTerrainCollision();

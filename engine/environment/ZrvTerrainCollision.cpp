@@ -64,7 +64,8 @@ void ZrvTerrain::createHeightfieldShape(int size, float minHeight, float maxHeig
   mTerrainShape.reset();
   mTerrainShape = std::make_unique<btHeightfieldTerrainShape>(size, size, mHeightData.data(), 1.0f, minHeight,
                                                                maxHeight, 1, PHY_FLOAT, false);
-  // OGRE splits its quads along alternating diagonals.
+  // OGRE's diagonals alternate from row to row. Bullet's ray test does not
+  // follow this setting; contacts do.
   mTerrainShape->setUseZigzagSubdivision(true);
   const float spacing = worldSize / static_cast<float>(size - 1);
   mTerrainShape->setLocalScaling(btVector3(spacing, 1.0f, spacing));

@@ -3,6 +3,7 @@
 #include "engine/environment/TerrainTestFixture.h"
 
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/input/ZrvMouseManager.h"
 
 #include <OgreEntity.h>
@@ -16,10 +17,42 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <tuple>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
+
+// The height of the collider's triangles, as contacts meet them, over the
+// world point (x, z); relative to the body's origin.
+std::optional<float> colliderHeight(const btRigidBody& body, float x, float z) {
+  struct Search : btTriangleCallback {
+    float x = 0, z = 0;
+    std::optional<float> height;
+    void processTriangle(btVector3* t, int, int) override {
+      const float d = (t[1].z() - t[2].z()) * (t[0].x() - t[2].x()) + (t[2].x() - t[1].x()) * (t[0].z() - t[2].z());
+      if (std::abs(d) < 1e-6f || height) return;
+      const float a = ((t[1].z() - t[2].z()) * (x - t[2].x()) + (t[2].x() - t[1].x()) * (z - t[2].z())) / d;
+      const float b = ((t[2].z() - t[0].z()) * (x - t[2].x()) + (t[0].x() - t[2].x()) * (z - t[2].z())) / d;
+      const float c = 1.0f - a - b;
+      const float slack = -1e-4f;
+      if (a < slack || b < slack || c < slack) return;
+      height = a * t[0].y() + b * t[1].y() + c * t[2].y();
+    }
+  } search;
+  const btVector3 origin = body.getWorldTransform().getOrigin();
+  search.x = x - origin.x();
+  search.z = z - origin.z();
+  const btVector3 around(1, 0, 1);
+  const btVector3 tall(0, 1e6f, 0);
+  const btVector3 at(search.x, 0, search.z);
+  static_cast<const btConcaveShape*>(body.getCollisionShape())
+      ->processAllTriangles(&search, at - around - tall, at + around + tall);
+  return search.height;
+}
 
 class TerrainEditingTest : public TerrainTest {
  protected:
@@ -192,6 +225,33 @@ TEST_F(TerrainEditingTest, boxesComeToRestOnTheHighAndTheLowHalfWhateverTheZFlip
   }
 }
 
+TEST_F(TerrainEditingTest, theColliderMeetsTheDrawnSurfaceBetweenVerticesToo) {
+  // Heights that differ along both diagonals of every quad.
+  const std::string bumps = pictures.writePixels("bumps.png", 17, 17, [](unsigned x, unsigned y) {
+    const float value = static_cast<float>((x * 7 + y * 13) % 11) / 10.0f;
+    return Ogre::ColourValue(value, value, value);
+  });
+  engine->setRunning(true);
+  auto terrain = makeTerrain(16, bumps, 1600.0f, 255.0f);
+  terrain->setX(40.0f);
+  terrain->setCollision(1);
+  ASSERT_NE(terrain->getTerrainBody(), nullptr);
+  const btRigidBody& body = *terrain->getTerrainBody();
+  const btVector3 origin = body.getWorldTransform().getOrigin();
+  // Vertices, edge middles and quad centres (where the two diagonals of a
+  // quad differ most), then points anywhere.
+  for (const auto& [x0, z0, step] : {std::tuple{-760.0f, -800.0f, 50.0f}, {-700.0f, -730.0f, 67.0f}}) {
+    for (float x = x0; x < 840.0f; x += step) {
+      for (float z = z0; z < 800.0f; z += step) {
+        const std::optional<float> height = colliderHeight(body, x, z);
+        ASSERT_TRUE(height) << x << ", " << z;
+        EXPECT_NEAR(*height + origin.y(), terrain->getTerrain()->getHeightAtWorldPosition(x, 0, z), 0.5f)
+            << x << ", " << z;
+      }
+    }
+  }
+}
+
 TEST_F(TerrainEditingTest, theColliderFollowsMovesAndIsMadeOnlyWhileTheGameRuns) {
   auto terrain = makeTerrain(16, flat);
   terrain->setCollision(1);
@@ -224,6 +284,36 @@ TEST_F(TerrainEditingTest, shadingIsWhiteUnlitAndAWeakAmbientWithTintedEmissiveW
   EXPECT_EQ(pass->getSelfIllumination(), Ogre::ColourValue::White);
   const auto params = pass->getFragmentProgramParameters();
   ASSERT_TRUE(params->_findNamedConstantDefinition("ambient")) << "the generated programs read \"ambient\"";
+}
+
+TEST_F(TerrainEditingTest, aLitTerrainTakesTheSunAndItsProgramsTheAmbientOfItsPasses) {
+  engine->setRunning(true);
+  auto sun = std::make_shared<ZrvDirectionalLight>();
+  sun->setRotationX(90);
+  sun->setDiffuse(0.5f);
+  sun->setAmbient(1);
+  sun->setEffectAllMaterials(1);
+  sun->setGizmoEnabled(0);
+  sun->addToScene(nullptr);
+  auto terrain = makeTerrain(16, flat);
+  terrain->setTextureTile(2.0f);
+  endFrame();
+  const Ogre::ColourValue seen = centreFromAbove(1000.0f);
+  EXPECT_GT(seen.r, 0.1f) << "lit, not black";
+  EXPECT_GT(seen.r, seen.g + 0.05f) << "in the texture's colour";
+  Ogre::Pass* pass = terrain->getTerrain()->getMaterial()->getTechnique(0)->getPass(0);
+  EXPECT_EQ(pass->getAmbient(), Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1));
+  Ogre::ColourValue expected =
+      pass->getAmbient() * engine->getSceneManager()->getAmbientLight() + pass->getSelfIllumination();
+  expected.saturate();
+  const auto params = pass->getFragmentProgramParameters();
+  const Ogre::GpuConstantDefinition* ambient = params->_findNamedConstantDefinition("ambient");
+  ASSERT_NE(ambient, nullptr);
+  const float* value = params->getFloatPointer(ambient->physicalIndex);
+  EXPECT_NEAR(value[0], expected.r, 1e-4f);
+  EXPECT_NEAR(value[1], expected.g, 1e-4f);
+  EXPECT_NEAR(value[2], expected.b, 1e-4f);
+  sun->clear();
 }
 
 TEST_F(TerrainEditingTest, aPickerNamingAMissingLightLeavesTheRunningTerrainInItsTexturesColour) {

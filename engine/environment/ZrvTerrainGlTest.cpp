@@ -2,12 +2,14 @@
 // rebuilds, drawing and the end of a terrain.
 #include "engine/environment/TerrainTestFixture.h"
 
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/scene/OfferedMembersProbe.h"
 #include "engine/script/binding/LuaState.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <OgreTextureManager.h>
+#include <Terrain/OgreTerrainLayerBlendMap.h>
 #include <btBulletDynamicsCommon.h>
 #include <Terrain/OgreTerrainGroup.h>
 #include <gtest/gtest.h>
@@ -109,6 +111,26 @@ TEST_F(TerrainBuildTest, aHeightMapPixelSetsTheHeightOfItsVertexAlone) {
   for (const auto& [dx, dz] : {std::pair{100, 0}, {-100, 0}, {0, 100}, {0, -100}}) {
     EXPECT_NEAR(built->getHeightAtWorldPosition(-1600 + dx, 0, 2400 + dz), 0.0f, 0.5f) << dx << ", " << dz;
   }
+}
+
+TEST_F(TerrainBuildTest, aBlendPictureOfAnotherSizeGivesGreenToGrassAndBlueToRock) {
+  const std::string blend = pictures.writePixels("blend.png", 256, 256, [](unsigned, unsigned) {
+    return Ogre::ColourValue(1.0f, 0.25f, 0.75f);
+  });
+  auto terrain = makeTerrain(16, flat);
+  terrain->setBlendPicture(blend);
+  endFrame();
+  Ogre::Terrain* built = terrain->getTerrain();
+  ASSERT_NE(built, nullptr);
+  ASSERT_EQ(built->getLayerCount(), 3);
+  const std::size_t middle = built->getLayerBlendMapSize() / 2;
+  EXPECT_NEAR(built->getLayerBlendMap(1)->getBlendValue(middle, middle), 0.25f, 0.01f);
+  EXPECT_NEAR(built->getLayerBlendMap(2)->getBlendValue(middle, middle), 0.75f, 0.01f);
+
+  terrain->setBlendPicture("gone.png");
+  endFrame();
+  EXPECT_TRUE(terrain->isBuilt()) << "a missing blend picture leaves OGRE's weights";
+  EXPECT_TRUE(logged("[ZrvTerrain] Failed to load blend picture: picture not found: gone.png"));
 }
 
 TEST_F(TerrainBuildTest, badHeightMapsLogTheirReasonAndBuildNothing) {
@@ -275,6 +297,18 @@ TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBo
   }
   store->clear();
   settle();
+}
+
+using TerrainEngineEndTest = WindowedEngineTest;
+
+TEST_F(TerrainEngineEndTest, theEngineFreesTheTerrainOptionsBeforeTheRoot) {
+  auto terrain = std::make_shared<ZrvTerrain>();
+  EXPECT_EQ(engine->getTerrainGlobalOptions(), Ogre::TerrainGlobalOptions::getSingletonPtr());
+  ASSERT_NE(Ogre::TerrainGlobalOptions::getSingletonPtr(), nullptr);
+  terrain->clear();
+  terrain.reset();
+  engine->onClose();
+  EXPECT_EQ(Ogre::TerrainGlobalOptions::getSingletonPtr(), nullptr);
 }
 
 }  // namespace
