@@ -59,10 +59,11 @@ TEST_F(MaterialKeyTest, theKeyHoldsTheStructureAndLeavesOutTheContinuousValues) 
 }
 
 TEST_F(MaterialKeyTest, luaWritesOnlyStoreExceptTheFogWhichBindsANamedMaterial) {
-  EXPECT_EQ(eval("(function() local m = ZrvMaterial.new(); m.fog = 'Early'; m.name = 'paint'; "
-                 "m.color = '0x00FF00'; m.alpha = 0.25; m.gizmoEnabled = 1; "
-                 "return m.fog .. m.color .. m.alpha .. m.gizmoEnabled .. m.depthWrite .. tostring(m:getNode()) end)()"),
-            "Early0x00FF000.250-1nil");
+  EXPECT_EQ(
+      eval("(function() local m = ZrvMaterial.new(); m.fog = 'Early'; m.name = 'paint'; "
+           "m.color = '0x00FF00'; m.alpha = 0.25; m.gizmoEnabled = 1; "
+           "return m.fog .. m.color .. m.alpha .. m.gizmoEnabled .. m.depthWrite .. tostring(m:getNode()) end)()"),
+      "Early0x00FF000.250-1nil");
   ZrvFogManager* fogs = ZrvFogManager::getInstance();
   EXPECT_EQ(fogs->materialBinding("paint"), nullptr) << "no name yet when the fog was written";
   EXPECT_EQ(eval("(function() local m = ZrvMaterial.new(); m.name = 'paint'; m.fog = 'Mist'; return m.fog end)()"),
