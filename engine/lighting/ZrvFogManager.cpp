@@ -186,7 +186,8 @@ void ZrvFogManager::clearSceneFog() { setSceneFog(nullptr); }
 
 void ZrvFogManager::applyFogToMaterial(const std::string& materialName, ZrvFog* fog) {
   if (materialName.empty()) return;
-  forMaterialAndClones(materialName, [fog](const Ogre::MaterialPtr& material) { applyFogToOgreMaterial(material, fog); });
+  forMaterialAndClones(materialName,
+                       [fog](const Ogre::MaterialPtr& material) { applyFogToOgreMaterial(material, fog); });
 }
 
 void ZrvFogManager::clearFogOnMaterial(const std::string& materialName) {

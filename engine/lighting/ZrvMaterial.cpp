@@ -74,7 +74,8 @@ void ZrvMaterial::init() {
     // up; the engine's, a sky box's, water's or a model file's material
     // would be spoilt for everything else that draws it.
     if (!service->isGameMaterial(name) || !service->isEngineCreatedMaterial(name) || service->isClone(name)) {
-      ZrvLog::warning("ZrvMaterial [" + name + "] a material of that name exists and is not the game's: it is left unchanged");
+      ZrvLog::warning("ZrvMaterial [" + name +
+                      "] a material of that name exists and is not the game's: it is left unchanged");
       return;
     }
     built = true;

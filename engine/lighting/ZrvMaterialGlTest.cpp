@@ -64,7 +64,9 @@ class MaterialObjectTest : public FogSceneTest {
   // A 4 x 4 picture of one colour in the default group.
   void writePicture(const std::string& name, const Ogre::ColourValue& colour) {
     std::vector<Ogre::uchar> pixels(4 * 4 * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4) Ogre::PixelUtil::packColour(colour, Ogre::PF_BYTE_RGBA, &pixels[i]);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      Ogre::PixelUtil::packColour(colour, Ogre::PF_BYTE_RGBA, &pixels[i]);
+    }
     Ogre::Image image;
     image.loadDynamicImage(pixels.data(), 4, 4, 1, Ogre::PF_BYTE_RGBA);
     image.save((home / name).string());
@@ -116,7 +118,8 @@ TEST_F(MaterialObjectTest, aReflectionAloneBuildsAMaterialShowingTheCube) {
 
 TEST_F(MaterialObjectTest, anAdoptedDocumentColourTakesItsAlphaAndBothSides) {
   pugi::xml_document document;
-  document.load_string(R"(<Quillmoor3D><Material name="glass" color="0xFF0000" alpha="0.5" bothSides="1"/></Quillmoor3D>)");
+  document.load_string(
+      R"(<Quillmoor3D><Material name="glass" color="0xFF0000" alpha="0.5" bothSides="1"/></Quillmoor3D>)");
   engine->getMaterialManager()->loadColorMaterials(&document, true);
   Ogre::Material* prePass = ogreMaterial("glass");
   ASSERT_NE(prePass, nullptr);
@@ -143,7 +146,8 @@ TEST_F(MaterialObjectTest, aForeignMaterialIsLeftAloneAndOutlivesTheObject) {
   intruder.init();
   EXPECT_FALSE(intruder.isBuilt());
   EXPECT_TRUE(log.recorder().contains("ZrvMaterial [defaultMaterial]"));
-  const Ogre::Pass* pass = MaterialManager::getFirstPass(Ogre::MaterialManager::getSingleton().getByName("defaultMaterial"));
+  const Ogre::Pass* pass =
+      MaterialManager::getFirstPass(Ogre::MaterialManager::getSingleton().getByName("defaultMaterial"));
   ASSERT_NE(pass, nullptr);
   EXPECT_FALSE(pass->isTransparent()) << "still opaque";
   intruder.clear();
