@@ -81,10 +81,12 @@ TEST_F(ObjectCommandsPlayTest, pushesChangeTheVelocityAtOnceOrFrameByFrameAndSto
   call("halt");
   EXPECT_EQ(body->getLinearVelocity(), btVector3(0, 0, 0));
 
-  // Pushed up on every frame's step, the cube falls behind its free twin.
+  // Pushed up on every frame, through all of the frame's physics steps, the
+  // cube rises while its free twin falls.
   for (int index = 0; index < 30; ++index) frame();
-  EXPECT_GT(object("Lifted").getY(), object("Falling").getY() + 10.0f);
-  EXPECT_GT(object("Lifted").getLinearVelocityY(), object("Falling").getLinearVelocityY());
+  EXPECT_GT(object("Lifted").getY(), 5000.0f);
+  EXPECT_GT(object("Lifted").getLinearVelocityY(), 0.0f);
+  EXPECT_LT(object("Falling").getY(), 5000.0f);
 
   call("drop");
   EXPECT_EQ(engine->getModelByName("Box"), nullptr);

@@ -136,9 +136,7 @@ void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
   auto prePhysics = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::PrePhysicsStep);
   prePhysics->setFrameEvent(evt);
   eventManager->fireEvents(ZrvEventEnum::PrePhysicsStep, prePhysics, true);
-  for (int step = 0; step < steps; ++step) {
-    dynamicsWorld->getBtWorld()->stepSimulation(kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
-  }
+  dynamicsWorld->stepSubSteps(steps, kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
   for (const auto& object : objectList) {
     if (!object) continue;
     object->updateRayCasts();

@@ -11,6 +11,8 @@
 #include <OgreVector.h>
 
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace Zorvane3D::Bullet {
 
@@ -143,6 +145,31 @@ void DynamicsWorld::reportContacts(btDynamicsWorld* btWorld, float) {
         secondListener->contact(first ? first->entity : nullptr, point);
       }
     }
+  }
+}
+
+void DynamicsWorld::stepSubSteps(int subSteps, float subStepSeconds, int maxInternalSteps,
+                                 float internalStepSeconds) {
+  btAlignedObjectArray<btRigidBody*>& moving = world->getNonStaticRigidBodies();
+  std::unordered_map<btRigidBody*, std::pair<btVector3, btVector3>> pushes;
+  if (subSteps > 1) {
+    for (int index = 0; index < moving.size(); ++index) {
+      btRigidBody* body = moving[index];
+      if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero()) {
+        pushes.emplace(body, std::make_pair(body->getTotalForce(), body->getTotalTorque()));
+      }
+    }
+  }
+  for (int step = 0; step < subSteps; ++step) {
+    // Only bodies still in the world: a contact listener may have removed
+    // one during the last step.
+    for (int index = 0; step > 0 && !pushes.empty() && index < moving.size(); ++index) {
+      const auto push = pushes.find(moving[index]);
+      if (push == pushes.end()) continue;
+      push->first->applyCentralForce(push->second.first);
+      push->first->applyTorque(push->second.second);
+    }
+    world->stepSimulation(subStepSeconds, maxInternalSteps, internalStepSeconds);
   }
 }
 

@@ -55,6 +55,12 @@ class DynamicsWorld {
 
   btDynamicsWorld* getBtWorld() const;
 
+  // Advances the world by `subSteps` calls of Bullet's step. Bullet clears
+  // every force after each call; a push given before the first (once per
+  // frame, as scripts do) is given again before each of the others, so it
+  // acts for the whole frame whatever the frame's length.
+  void stepSubSteps(int subSteps, float subStepSeconds, int maxInternalSteps, float internalStepSeconds);
+
  private:
   static void reportContacts(btDynamicsWorld* world, float timeStep);
   btRigidBody* adopt(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,

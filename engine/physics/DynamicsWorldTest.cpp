@@ -103,6 +103,24 @@ TEST_F(DynamicsWorldTest, listenerHearsWhatItsBodyTouches) {
   EXPECT_EQ(listener.touched, std::set<const Ogre::MovableObject*>{ground});
 }
 
+TEST_F(DynamicsWorldTest, aPushGivenBeforeAFrameActsThroughAllItsSubSteps) {
+  // Far apart in empty space: only gravity and the pushes act.
+  btRigidBody* pushed = world.addRigidBody(1, scene.place(cube, V(0, 0, 0)), CT_BOX);
+  btRigidBody* free = world.addRigidBody(1, scene.place(cube, V(1000, 0, 0)), CT_BOX);
+  for (int frame = 0; frame < 10; ++frame) {
+    pushed->applyCentralForce(btVector3(0, 3000, 0));
+    pushed->applyTorque(btVector3(0, 10, 0));
+    pushed->activate(true);
+    world.stepSubSteps(2, 1.0f / 120, 1, 1.0f / 120);
+  }
+  // 10 frames of 2 steps of 1/120 s: the push and gravity over 1/6 s.
+  EXPECT_NEAR(pushed->getLinearVelocity().y(), (3000.0f - 1000.0f) / 6, 1.0f);
+  EXPECT_NEAR(free->getLinearVelocity().y(), -1000.0f / 6, 1.0f);
+  EXPECT_GT(pushed->getAngularVelocity().y(), 0.0f);
+  // Nothing is left over for the next frame.
+  EXPECT_TRUE(pushed->getTotalForce().isZero());
+}
+
 TEST_F(DynamicsWorldTest, worldReleasesTheShapeABodyHoldsWhenDestroyed) {
   // Callers may swap a body's shape and delete the one it was built with;
   // the world then releases the new shape, not the old one.
