@@ -24,9 +24,8 @@ namespace Zorvane3D {
 
 namespace {
 
+// Both follow the user shaders' prelude (version and unified header).
 constexpr const char* kDepthVertexSource =
-    "OGRE_NATIVE_GLSL_VERSION_DIRECTIVE\n"
-    "#include <OgreUnifiedShader.h>\n"
     "#ifdef GL_ES\n"
     "precision highp float;\n"
     "#endif\n"
@@ -45,8 +44,6 @@ constexpr const char* kDepthVertexSource =
 
 // The depth fraction spread over four bytes: d = r + g/255 + b/65025 + a/16581375.
 constexpr const char* kDepthFragmentSource =
-    "OGRE_NATIVE_GLSL_VERSION_DIRECTIVE\n"
-    "#include <OgreUnifiedShader.h>\n"
     "#ifdef GL_ES\n"
     "precision highp float;\n"
     "#endif\n"
@@ -113,7 +110,7 @@ Ogre::HighLevelGpuProgramPtr makeDepthProgram(const std::string& name, Ogre::Gpu
   auto& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
   if (programs.resourceExists(name, Ogre::RGN_DEFAULT)) programs.remove(name, Ogre::RGN_DEFAULT);
   Ogre::HighLevelGpuProgramPtr program = programs.createProgram(name, Ogre::RGN_DEFAULT, language, type);
-  program->setSource(source);
+  program->setSource(ZrvShader::sourcePrelude(language) + source);
   program->load();
   return program;
 }
