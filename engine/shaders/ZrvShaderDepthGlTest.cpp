@@ -91,6 +91,19 @@ TEST_F(ShaderDepthGlTest, nothingDrawnReadsAsTheFarEnd) {
   EXPECT_NEAR(centreRed(), 1.0f, 0.01f);
 }
 
+TEST_F(ShaderDepthGlTest, aSkyIsLeftOutOfTheDepthPicture) {
+  engine->getCamera()->setFarClipDistance(1000);
+  planeNode->setVisible(false);
+  // 300 in front of the camera: z + 300 = 0.
+  scene().setSkyPlane(true, Ogre::Plane(Ogre::Vector3::UNIT_Z, -300), kWhite, 1000, 1);
+  const float sky = centreRed();
+  screen("Depth", kShowDepth);
+  const float depth = centreRed();
+  scene().setSkyPlane(false, Ogre::Plane(), "");
+  EXPECT_NEAR(sky, 1.0f, 0.01f) << "the sky draws";
+  EXPECT_NEAR(depth, 1.0f, 0.01f);
+}
+
 TEST_F(ShaderDepthGlTest, transparentObjectsStayOutOfTheDepthPictureUnlessAShaderWantsThem) {
   engine->getCamera()->setFarClipDistance(1000);
   addGlass("ShaderTestGlass");
