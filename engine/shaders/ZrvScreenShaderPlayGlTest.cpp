@@ -2,7 +2,6 @@
 // thumbnails over many plays and stops, and the time they are given.
 #include "engine/shaders/ShaderTestScene.h"
 
-#include "engine/document/ZrvSourceFiles.h"
 
 #include <OgreCompositorManager.h>
 #include <OgreGpuProgramParams.h>
@@ -14,7 +13,7 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class ScreenShaderPlayGlTest : public ShaderSceneTest {
+class ScreenShaderPlayGlTest : public ShaderDocumentTest {
  protected:
   static constexpr const char* kGame = R"(<Quillmoor3D>
       <Shader id="1" name="Red" target="Screen">
@@ -25,23 +24,7 @@ class ScreenShaderPlayGlTest : public ShaderSceneTest {
       </Shader>
     </Quillmoor3D>)";
 
-  void SetUp() override {
-    ShaderSceneTest::SetUp();
-    if (HasFatalFailure()) return;
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile(kGame));
-  }
-  void TearDown() override {
-    engine->stop(nullptr);
-    settle();
-    store->clear();
-    ShaderSceneTest::TearDown();
-  }
-  void playGame() {
-    engine->play();
-    settle();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
+  const char* game() const override { return kGame; }
   Ogre::ColourValue thumbnailMiddle() {
     const std::vector<std::uint8_t> jpeg = engine->captureSceneThumbnail(64, 64);
     if (jpeg.empty()) return Ogre::ColourValue::Black;
@@ -61,8 +44,6 @@ class ScreenShaderPlayGlTest : public ShaderSceneTest {
     });
     return seconds;
   }
-
-  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
 };
 
 TEST_F(ScreenShaderPlayGlTest, playsWithThumbnailsLeaveNoCompositorBehind) {
