@@ -173,13 +173,20 @@ TEST_F(ShaderDepthGlTest, frameBuiltInsCarryResolutionMouseAndATimeThatRestartsW
   EXPECT_FLOAT_EQ(restarted[0], 0.1f);
 }
 
-// A second engine in the same program gets its own depth listeners.
-class ShaderDepthSecondEngineGlTest : public ShaderDepthGlTest {};
-
-TEST_F(ShaderDepthSecondEngineGlTest, aLaterEngineDrawsTheDepthPictureToo) {
-  engine->getCamera()->setFarClipDistance(1000);
-  screen("Depth", kShowDepth);
-  EXPECT_NEAR(centreRed(), 0.5f, 0.01f);
+// Each test runs in a program of its own: the second engine is opened here.
+TEST_F(ShaderDepthGlTest, aSecondEngineInTheSameProgramDrawsTheDepthPictureToo) {
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      TearDown();
+      TearDownTestSuite();
+      SetUpTestSuite();
+      SetUp();
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    engine->getCamera()->setFarClipDistance(1000);
+    screen("Depth", kShowDepth);
+    EXPECT_NEAR(centreRed(), 0.5f, 0.01f) << "engine " << round + 1;
+  }
 }
 
 }  // namespace
