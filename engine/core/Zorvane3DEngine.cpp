@@ -128,6 +128,8 @@ void Zorvane3DEngine::onClose() {
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
   ZrvShaderManager::getInstance()->clear();
+  // The next engine in this process has its own OGRE objects to listen to.
+  ZrvShaderManager::getInstance()->detachEngineListeners();
   lua = LuaState();
   // Its player's texture goes while OGRE still exists.
   videoPlayer.reset();

@@ -531,7 +531,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   void setShowShadersInEditMode(bool show);
   bool getShowShadersInEditMode() const { return showShadersInEditMode; }
   void updateEditModeOverlays();
-  // In edit mode only: the grid shows exactly when the grid option is on.
+  // In edit mode only: the grid shows exactly when the grid option is on
+  // and no screen shader draws over the view.
   void refreshEditModeGrid();
 
   // Whether 2D objects are drawn in edit mode (the editor's "Show 2D").

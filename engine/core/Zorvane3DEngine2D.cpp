@@ -14,6 +14,7 @@
 #include "engine/ui2d/ZrvVideo.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreViewport.h>
@@ -113,6 +114,7 @@ void Zorvane3DEngine::windowResized(Ogre::RenderWindow* window) {
   guarded("windowResized", [&] {
     ZrvAppContext::windowResized(window);
     fireEvents(ZrvEventEnum::WindowResized, std::make_shared<ZrvEvent>(ZrvEventEnum::WindowResized));
+    ZrvShaderManager::getInstance()->onViewportResized();
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/app/ZrvSetup.h"
 #include "utils/core/ZrvLog.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
@@ -94,7 +95,13 @@ std::vector<std::uint8_t> Zorvane3DEngine::captureSceneThumbnail(int maxWidth, i
   // the camera back its aspect and its viewport afterwards.
   const Ogre::Real aspect = camera->getAspectRatio();
   Ogre::Viewport* cameraViewport = camera->getViewport();
+  // The thumbnail's viewport dies with its texture: its compositors and
+  // their listeners go first, on every path.
+  ZrvShaderManager* screenShaders = ZrvShaderManager::getInstance();
+  Ogre::Viewport* viewport = nullptr;
   const auto restoreCamera = [&] {
+    screenShaders->detachScreenCompositors(viewport);
+    viewport = nullptr;
     camera->setAspectRatio(aspect);
     camera->_notifyViewport(cameraViewport);
   };
@@ -109,13 +116,14 @@ std::vector<std::uint8_t> Zorvane3DEngine::captureSceneThumbnail(int maxWidth, i
       return {};
     }
 
-    Ogre::Viewport* viewport = target->addViewport(camera, 0);
+    viewport = target->addViewport(camera, 0);
     viewport->setOverlaysEnabled(false);
     viewport->setVisibilityMask(1);
     viewport->setBackgroundColour(ZrvSetup::getInstance()->getBackgroundColour());
     if (renderWindow->getNumViewports() > 0) {
       viewport->setMaterialScheme(renderWindow->getViewport(0)->getMaterialScheme());
     }
+    screenShaders->attachScreenCompositors(viewport);
 
     target->update(true);
     Ogre::Image image(Ogre::PF_A8R8G8B8, width, height);

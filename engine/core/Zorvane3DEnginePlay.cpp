@@ -15,6 +15,7 @@
 #include "engine/ui2d/GameMobileControls.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/ui2d/ZrvGizmo2D.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <OgreSceneNode.h>
 
@@ -184,6 +185,7 @@ void Zorvane3DEngine::setRunning(bool value) {
   running = value;
   if (gizmo) gizmo->setEnable(!value);
   if (gizmo2D) gizmo2D->setEnable(!value);
+  ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
   refreshEditModeGrid();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui2d/GameMobileControls.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <SDL_mouse.h>
 
@@ -107,6 +108,7 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
   setLevel(std::string(curLevel));
   ZrvLightManager::getInstance()->updateLightingState();
   runOnReadyActions();
+  ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
   showLoader(false);
   ticket->finish();
   if (onLoaded) onLoaded();

@@ -21,6 +21,7 @@
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <OgreCamera.h>
@@ -103,11 +104,15 @@ void Zorvane3DEngine::setupEngineExtras() {
     setupGizmo();
     setupGizmo2D();
     setupJoystick();
-    // Attaching and detaching apply the edit-mode grid rule.
+    // An object held by the gizmo is edited without screen shaders over it.
     for (const ZrvEventEnum type : {ZrvEventEnum::GizmoAttached, ZrvEventEnum::GizmoDetached}) {
-      engineEventListeners.emplace_back(
-          type,
-          addEventListener(type, [this](std::shared_ptr<ZrvEvent>) { refreshEditModeGrid(); }, ZrvListenerMode::Always));
+      engineEventListeners.emplace_back(type, addEventListener(
+                                                  type,
+                                                  [this](std::shared_ptr<ZrvEvent>) {
+                                                    ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
+                                                    refreshEditModeGrid();
+                                                  },
+                                                  ZrvListenerMode::Always));
     }
     // The trays' own cursor would draw over the view and take mouse events.
     if (trayManager) trayManager->hideCursor();

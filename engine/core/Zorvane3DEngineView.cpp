@@ -7,6 +7,7 @@
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/models/ZrvModel.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -101,21 +102,27 @@ void Zorvane3DEngine::setShowLights(bool show) {
 void Zorvane3DEngine::setShowGridInEditMode(bool show) {
   if (show == showGridInEditMode) return;
   showGridInEditMode = show;
+  ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
   refreshEditModeGrid();
 }
 
 void Zorvane3DEngine::setShowShadersInEditMode(bool show) {
   if (show == showShadersInEditMode) return;
   showShadersInEditMode = show;
+  ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
   refreshEditModeGrid();
 }
 
-void Zorvane3DEngine::updateEditModeOverlays() { refreshEditModeGrid(); }
+void Zorvane3DEngine::updateEditModeOverlays() {
+  ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
+  refreshEditModeGrid();
+}
 
 void Zorvane3DEngine::refreshEditModeGrid() {
   // A running, paused or loading game keeps the grid as game mode left it.
   if (playStatus != Stopped) return;
-  gridVisible = showGridInEditMode;
+  // A screen shader shown in edit mode would draw over the grid anyway.
+  gridVisible = showGridInEditMode && !ZrvShaderManager::getInstance()->anyScreenCompositorActive();
   if (gridNode) gridNode->setVisible(gridVisible, true);
 }
 

@@ -67,6 +67,7 @@ class ScriptParser {
 
   // Throws "ScriptParser not initialized" while no generator exists.
   static ScriptParser* getInstance();
+  const std::shared_ptr<CodeSchema>& getCodeSchema() const { return schema; }
 
   // What the generator learns about a document while generating it (the
   // scopes of its elements) is kept while at least one scope is open and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/SuiteEngineWindow.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/shaders/ZrvShader.h"
 #include "engine/shaders/ZrvShaderManager.h"
@@ -93,6 +94,32 @@ class ShaderSceneTest : public SuiteEngineTest {
   Ogre::Entity* plane = nullptr;
   Ogre::SceneNode* planeNode = nullptr;
   bool flipBefore = true;
+};
+
+// A game document of shader blocks, played on the shader scene; `game()`
+// is the whole document.
+class ShaderDocumentTest : public ShaderSceneTest {
+ protected:
+  virtual const char* game() const = 0;
+  void SetUp() override {
+    ShaderSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    store->clear();
+    ASSERT_TRUE(store->addSourceFile(game()));
+  }
+  void TearDown() override {
+    engine->stop(nullptr);
+    settle();
+    store->clear();
+    ShaderSceneTest::TearDown();
+  }
+  void playGame() {
+    engine->play();
+    settle();
+    ASSERT_EQ(engine->getPlayStatus(), Playing);
+  }
+
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
 };
 
 inline bool near(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected) {

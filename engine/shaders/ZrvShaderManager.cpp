@@ -5,11 +5,13 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/shaders/ScreenCompositorListener.h"
 #include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 #include "engine/shaders/ZrvShader.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <OgreCompositorManager.h>
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -51,6 +53,7 @@ void ZrvShaderManager::registerShader(ZrvShader* shader) {
   shaders[shader->getName()] = shader;
   if (std::find(shaderOrder.begin(), shaderOrder.end(), shader) == shaderOrder.end()) shaderOrder.push_back(shader);
   shader->registered = true;
+  ensureFrameListener();
 }
 
 void ZrvShaderManager::unregisterShader(ZrvShader* shader) {
@@ -69,6 +72,7 @@ void ZrvShaderManager::unregisterShader(ZrvShader* shader) {
     return;
   }
   refreshMaterialsUsing(name);
+  if (!shader->isMaterialTarget()) rebuildScreenChain();
 }
 
 ZrvShader* ZrvShaderManager::getShaderByName(const std::string& name) const {
@@ -92,7 +96,9 @@ int ZrvShaderManager::highestGeneration(const std::string& name) const {
 void ZrvShaderManager::shaderBuilt(ZrvShader* shader) {
   if (!shader) return;
   const std::string& name = shader->getName();
+  failedScreenShaders.erase(name);
   refreshMaterialsUsing(name);
+  rebuildScreenChain();
   for (const auto& [otherName, other] : shaders) {
     if (other == shader) continue;
     const auto& channels = other->getChannels();
@@ -107,7 +113,21 @@ void ZrvShaderManager::shaderBuilt(ZrvShader* shader) {
 }
 
 void ZrvShaderManager::shaderVisibilityChanged(ZrvShader* shader) {
-  if (shader && shader->isMaterialTarget()) refreshMaterialsUsing(shader->getName());
+  if (!shader) return;
+  if (shader->isMaterialTarget()) {
+    refreshMaterialsUsing(shader->getName());
+    return;
+  }
+  // A compositor in the chain is only switched: no rebuild.
+  const std::string compositor = SCREEN_COMPOSITOR_PREFIX + shader->getName();
+  Ogre::Viewport* viewport = mainViewport();
+  if (!viewport || std::find(screenChain.begin(), screenChain.end(), compositor) == screenChain.end()) {
+    rebuildScreenChain();
+    return;
+  }
+  Ogre::CompositorManager::getSingleton().setCompositorEnabled(viewport, compositor,
+                                                               shader->isActive() && screenShaderModeEnabled());
+  if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) engine->refreshEditModeGrid();
 }
 
 // ---- Material shader lists ----
@@ -252,6 +272,20 @@ void ZrvShaderManager::setParam(const std::string& shaderName, const std::string
 // ---- Reset ----
 
 void ZrvShaderManager::clear() {
+  Ogre::Viewport* viewport = mainViewport();
+  auto* compositors = Ogre::CompositorManager::getSingletonPtr();
+  for (const std::string& name : screenChain) {
+    try {
+      if (viewport && compositors) compositors->removeCompositor(viewport, name);
+      if (compositors && compositors->resourceExists(name, Ogre::RGN_DEFAULT)) compositors->remove(name, Ogre::RGN_DEFAULT);
+    } catch (const std::exception&) {
+      // One compositor that will not go must not keep the others.
+    }
+  }
+  screenChain.clear();
+  failedScreenShaders.clear();
+  rebuildPending = false;
+  disarmScreenShaderCanary();
   // Materials that outlive the game (the engine's, a model's) must not keep
   // passes of shaders that are gone.
   const auto lists = std::move(materialShaders);
@@ -264,6 +298,15 @@ void ZrvShaderManager::clear() {
   // Pictures may be edited before the next run, and each costs memory.
   for (const std::string& texture : channelTextures) MaterialManager::releaseTextureResource(texture);
   channelTextures.clear();
+  // Their compositors are gone; the instances' listeners go with them.
+  compositorListeners.clear();
+  if (frameListenerId != -1) {
+    if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
+      engine->removeEventListener(ZrvEventEnum::FrameRenderingQueued, frameListenerId);
+    }
+    frameListenerId = -1;
+  }
+  elapsedTime = 0.0f;
 }
 
 // ---- Lua ----

@@ -2,6 +2,7 @@
 
 #include <OgrePrerequisites.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,12 @@
 struct lua_State;
 
 namespace Zorvane3D {
+
+class ScreenCompositorListener;
+
+// Splits a stored "key<TAB>number" line at its last tab; false (and key and
+// value untouched) without a tab or a leading number.
+bool parseKeyIntLine(const std::string& line, std::string& key, int& value);
 
 class ZrvShader;
 struct ZrvMaterialShaderLayer;
@@ -23,6 +30,11 @@ class ZrvShaderManager {
  public:
   static constexpr const char* LAYERED_PASS_PREFIX = "zrvshader:";
   static constexpr const char* DEPTH_SCHEME = "ZrvDepth";
+  static constexpr const char* SCREEN_COMPOSITOR_PREFIX = "zrvshader/comp/";
+  static constexpr const char* SCREEN_CANARY_STORE = "screenShaderCanary";
+  static constexpr const char* SCREEN_DEGRADE_STORE = "screenShaderDegrade";
+  static constexpr const char* DEPTH_VP_NAME = "zrvshader/depth/VP";
+  static constexpr const char* DEPTH_FP_NAME = "zrvshader/depth/FP";
 
   static ZrvShaderManager* getInstance();
 
@@ -68,6 +80,47 @@ class ZrvShaderManager {
   // Removes every shader and strips the listed materials of their passes.
   void clear();
 
+  // ---- Screen shaders: the compositor chain of the main viewport ----
+  Ogre::Viewport* mainViewport() const;
+  bool screenShaderModeEnabled() const;
+  bool screenShadersEnabledForCapture() const;
+  std::string createScreenCompositor(ZrvShader* shader);
+  void attachScreenCompositorForShader(ZrvShader* shader, Ogre::Viewport* viewport);
+  // Coalesced: any number of requests in a frame rebuild once, at its end.
+  void rebuildScreenChain();
+  void rebuildScreenChainNow();
+  void refreshScreenShaderActivation();
+  bool anyScreenCompositorActive() const;
+  // A render into another viewport (a thumbnail) with the same chain.
+  void attachScreenCompositors(Ogre::Viewport* viewport);
+  void detachScreenCompositors(Ogre::Viewport* viewport);
+  void computeScreenRttSize(int cap, int& width, int& height) const;
+  void onViewportResized();
+  void listenToCompositorInstance(Ogre::CompositorInstance* instance, ZrvShader* shader, Ogre::Viewport* viewport);
+  void ensureViewportShaderScheme();
+  const std::vector<std::string>& getScreenChain() const { return screenChain; }
+  int getScreenChainRebuilds() const { return screenChainRebuilds; }
+
+  // ---- Screen shaders: crash guard and render-size ladder ----
+  static std::string screenDegradeKey(const ZrvShader& shader);
+  int effectiveScreenRenderCap(const ZrvShader& shader) const;
+  int stepDownScreenCap(int cap) const;
+  void loadScreenSizeLadder();
+  void loadScreenShaderSafety();
+  void saveScreenShaderDegrade() const;
+  void armScreenShaderCanary();
+  void disarmScreenShaderCanary();
+  int getCanaryFramesLeft() const { return canaryFramesLeft; }
+
+  // ---- Depth picture and per-frame built-ins ----
+  bool ensureDepthResources();
+  bool depthExcludesTransparent() const;
+  void ensureDepthSkyQueueListener(Ogre::SceneManager* sceneManager);
+  void ensureFrameListener();
+  void updateFrameBuiltins(float deltaSeconds);
+  // The OGRE listeners belong to the engine's OGRE objects: they go with it.
+  void detachEngineListeners();
+
   static bool csvContains(const std::string& shaderList, const std::string& name);
   static void initLua(lua_State* L);
 
@@ -80,6 +133,20 @@ class ZrvShaderManager {
   std::vector<ZrvShader*> shaderOrder;
   std::unordered_map<std::string, std::string> materialShaders;
   std::unordered_set<std::string> channelTextures;
+
+  std::vector<std::string> screenChain;
+  std::unordered_set<std::string> failedScreenShaders;
+  std::unordered_map<std::string, int> screenDegradeCaps;
+  bool safetyLoaded = false;
+  int canaryFramesLeft = -1;
+  std::string armedCanaryText;
+  std::unordered_map<Ogre::Viewport*, std::vector<std::unique_ptr<ScreenCompositorListener>>> compositorListeners;
+  bool depthResourcesReady = false;
+  bool rebuildPending = false;
+  int frameListenerId = -1;
+  float elapsedTime = 0.0f;
+  std::vector<int> screenSizeLadder;
+  int screenChainRebuilds = 0;
 };
 
 }  // namespace Zorvane3D

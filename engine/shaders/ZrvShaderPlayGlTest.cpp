@@ -3,7 +3,6 @@
 // plays and stops leave nothing behind.
 #include "engine/shaders/ShaderTestScene.h"
 
-#include "engine/document/ZrvSourceFiles.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
 
@@ -22,7 +21,7 @@ std::size_t resourceCount(Ogre::ResourceManager& manager) {
   return count;
 }
 
-class ZrvShaderPlayGlTest : public ShaderSceneTest {
+class ZrvShaderPlayGlTest : public ShaderDocumentTest {
  protected:
   static constexpr const char* kGame = R"(<Quillmoor3D>
       <Shader id="1" name="Glow" blendMode="Replace">
@@ -41,30 +40,12 @@ class ZrvShaderPlayGlTest : public ShaderSceneTest {
       <Group id="13" name="elsewhere"/>
     </Quillmoor3D>)";
 
-  void SetUp() override {
-    ShaderSceneTest::SetUp();
-    if (HasFatalFailure()) return;
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile(kGame));
-  }
-  void TearDown() override {
-    engine->stop(nullptr);
-    settle();
-    store->clear();
-    ShaderSceneTest::TearDown();
-  }
-  void playGame() {
-    engine->play();
-    settle();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
+  const char* game() const override { return kGame; }
   ZrvShader* glow() { return ZrvShaderManager::getInstance()->getShaderByName("Glow"); }
   pugi::xml_node element(int id) { return engine->getXmlNodeById(id); }
   // The document's id of the first element the XPath finds (the store
   // numbers elements itself).
   int idOf(const char* path) { return engine->getSourceXml()->select_node(path).node().attribute("id").as_int(-1); }
-
-  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
 };
 
 TEST_F(ZrvShaderPlayGlTest, aPlayedShaderBlockDrawsAndTakesLiveParameterEdits) {

@@ -77,7 +77,12 @@ void ZrvShader::applyChannelTextures(Ogre::Pass* pass) {
       unit->setTextureName(channel.shader);
     }
   }
-  if (usesDepthTexture()) pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TAM_CLAMP);
+  if (usesDepthTexture()) {
+    // Filtering would blend packed bytes into wrong depths.
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setTextureAddressingMode(Ogre::TAM_CLAMP);
+    unit->setTextureFiltering(Ogre::TFO_NONE);
+  }
 }
 
 std::string ZrvShader::loadChannelTexture(const std::string& picture) {
