@@ -17,6 +17,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/shaders/RTShaderStages.h"
 #include "engine/shaders/ZrvShaderManager.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
@@ -128,6 +129,8 @@ void Zorvane3DEngine::onClose() {
   readyActions.clear();
   // Objects only Lua still holds are released now, while OGRE exists.
   ZrvShaderManager::getInstance()->clear();
+  // Keyed by material name: the next engine's materials must not inherit them.
+  clearMaterialShaderTables();
   lua = LuaState();
   // Its player's texture goes while OGRE still exists.
   videoPlayer.reset();
