@@ -11,22 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
-
-::testing::AssertionResult greyNear(const Ogre::ColourValue& colour, float expected255, float tolerance255) {
-  for (const float channel : {colour.r, colour.g, colour.b}) {
-    if (std::fabs(channel * 255.0f - expected255) > tolerance255) {
-      return ::testing::AssertionFailure() << "(" << colour.r * 255 << ", " << colour.g * 255 << ", "
-                                           << colour.b * 255 << ") is not " << expected255;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // A black lit ground lit 128 grey straight below a point light 275 above
 // it, seen from above.
@@ -52,10 +40,10 @@ class MaterialFadePointLightGlTest : public PointLightSceneTest {
 };
 
 TEST_F(MaterialFadePointLightGlTest, theLightAddsItsLightBeforeTheFadeAndALayerSeesTheFadedAlpha) {
-  ASSERT_TRUE(greyNear(probe({0, 0, 0}), 128, 8)) << "lit, not faded";
+  ASSERT_TRUE(everyChannelNear(probe({0, 0, 0}), 128, 8)) << "lit, not faded";
   engine->setBackgroundColor(Ogre::ColourValue::White);
   engine->getMaterialManager()->setMaterialAlpha(ground, 0.5f);
-  EXPECT_TRUE(greyNear(probe({0, 0, 0}), 191, 4)) << "half of the lit 128 over half of white";
+  EXPECT_TRUE(everyChannelNear(probe({0, 0, 0}), 191, 4)) << "half of the lit 128 over half of white";
 
   engine->setBackgroundColor(Ogre::ColourValue::Black);
   layer = std::make_unique<ZrvShader>();
@@ -65,7 +53,7 @@ TEST_F(MaterialFadePointLightGlTest, theLightAddsItsLightBeforeTheFadeAndALayerS
   layer->init();
   layer->setBlendMode("Alpha");
   ZrvShaderManager::getInstance()->setMaterialShaders(ground, "AlphaAsGrey");
-  EXPECT_TRUE(greyNear(probe({0, 0, 0}), 64, 3)) << "grey 0.5 drawn with alpha 0.5";
+  EXPECT_TRUE(everyChannelNear(probe({0, 0, 0}), 64, 3)) << "grey 0.5 drawn with alpha 0.5";
 }
 
 }  // namespace

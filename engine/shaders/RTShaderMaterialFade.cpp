@@ -10,7 +10,6 @@
 #include <OgreShaderProgramSet.h>
 #include <OgreTechnique.h>
 
-#include <memory>
 #include <unordered_map>
 
 namespace Zorvane3D {
@@ -51,8 +50,7 @@ void RTShaderMaterialFade::ensureTemplateInScheme() {
 
 bool RTShaderMaterialFade::preAddToRenderState(const Ogre::RTShader::RenderState*, Ogre::Pass* sourcePass,
                                                Ogre::Pass*) {
-  const Ogre::Technique* technique = sourcePass ? sourcePass->getParent() : nullptr;
-  const Ogre::Material* material = technique ? technique->getParent() : nullptr;
+  const Ogre::Material* material = materialOfPass(sourcePass);
   if (!material) return false;
   materialName = material->getName();
   return hasFadeAlpha(materialName);
@@ -76,11 +74,6 @@ bool RTShaderMaterialFade::addFunctionInvocations(Ogre::RTShader::ProgramSet* pr
 void RTShaderMaterialFade::updateGpuProgramsParams(Ogre::Renderable*, const Ogre::Pass*,
                                                    const Ogre::AutoParamDataSource*, const Ogre::LightList*) {
   if (fadeUniform) fadeUniform->setGpuParameter(getFadeAlpha(materialName));
-}
-
-void RTShaderMaterialFadeFactory::registerWith(Ogre::RTShader::ShaderGenerator& generator) {
-  static const auto factory = std::make_unique<RTShaderMaterialFadeFactory>();
-  registerStageFactory(generator, *factory);
 }
 
 }  // namespace Zorvane3D

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/shaders/RTShaderStageFactory.h"
+
 #include <OgreShaderParameter.h>
 #include <OgreShaderSubRenderState.h>
 
@@ -51,24 +53,6 @@ class RTShaderMaterialFade : public Ogre::RTShader::SubRenderState {
   Ogre::RTShader::ParameterPtr outputColour;
 };
 
-// Makes the fade stage for the shader generator; material scripts cannot
-// ask for it.
-class RTShaderMaterialFadeFactory : public Ogre::RTShader::SubRenderStateFactory {
- public:
-  ~RTShaderMaterialFadeFactory() override { destroyAllInstances(); }
-
-  const Ogre::String& getType() const override { return RTShaderMaterialFade::Type; }
-  Ogre::RTShader::SubRenderState* createInstance(Ogre::ScriptCompiler*, Ogre::PropertyAbstractNode*, Ogre::Pass*,
-                                                 Ogre::RTShader::SGScriptTranslator*) override {
-    return nullptr;
-  }
-
-  // Registers the process's one factory with the generator (once per
-  // generator).
-  static void registerWith(Ogre::RTShader::ShaderGenerator& generator);
-
- protected:
-  Ogre::RTShader::SubRenderState* createInstanceImpl() override { return new RTShaderMaterialFade(); }
-};
+using RTShaderMaterialFadeFactory = RTShaderStageFactory<RTShaderMaterialFade>;
 
 }  // namespace Zorvane3D

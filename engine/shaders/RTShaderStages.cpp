@@ -3,8 +3,11 @@
 #include "engine/shaders/RTShaderMaterialFade.h"
 #include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 
+#include <OgreMaterial.h>
+#include <OgrePass.h>
 #include <OgreShaderGenerator.h>
 #include <OgreShaderRenderState.h>
+#include <OgreTechnique.h>
 
 #include <algorithm>
 
@@ -27,6 +30,11 @@ bool addStageTemplateToDefaultScheme(Ogre::RTShader::ShaderGenerator& generator,
   if (!stage) return false;
   state->addTemplateSubRenderState(stage);
   return true;
+}
+
+const Ogre::Material* materialOfPass(const Ogre::Pass* pass) {
+  const Ogre::Technique* technique = pass ? pass->getParent() : nullptr;
+  return technique ? technique->getParent() : nullptr;
 }
 
 void clearMaterialShaderTables() {

@@ -2,6 +2,11 @@
 
 #include <OgrePrerequisites.h>
 
+namespace Ogre {
+class Material;
+class Pass;
+}  // namespace Ogre
+
 namespace Ogre::RTShader {
 class ShaderGenerator;
 class SubRenderStateFactory;
@@ -16,6 +21,10 @@ void registerStageFactory(Ogre::RTShader::ShaderGenerator& generator, Ogre::RTSh
 // Adds one template of the stage `type` to the default scheme's render
 // state, creating the scheme, unless one is there; true when it added one.
 bool addStageTemplateToDefaultScheme(Ogre::RTShader::ShaderGenerator& generator, const Ogre::String& type);
+
+// The material of a pass being generated; null for a pass without
+// technique or material.
+const Ogre::Material* materialOfPass(const Ogre::Pass* pass);
 
 // Empties the process-wide layer and fade tables, which are keyed by
 // material name.

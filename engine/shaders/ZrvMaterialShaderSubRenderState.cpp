@@ -14,7 +14,6 @@
 #include <OgreShaderProgramSet.h>
 #include <OgreTechnique.h>
 
-#include <memory>
 
 namespace Zorvane3D {
 
@@ -52,8 +51,7 @@ void ZrvMaterialShaderSubRenderState::ensureTemplateInScheme() {
 
 bool ZrvMaterialShaderSubRenderState::preAddToRenderState(const Ogre::RTShader::RenderState*, Ogre::Pass* sourcePass,
                                                           Ogre::Pass*) {
-  const Ogre::Technique* technique = sourcePass ? sourcePass->getParent() : nullptr;
-  const Ogre::Material* material = technique ? technique->getParent() : nullptr;
+  const Ogre::Material* material = materialOfPass(sourcePass);
   if (!material) return false;
   materialName = material->getName();
   const auto found = sLayersByMaterial.find(materialName);
@@ -138,11 +136,6 @@ void ZrvMaterialShaderSubRenderState::updateGpuProgramsParams(Ogre::Renderable*,
       binding.uniform->setGpuParameter(at(0));
     }
   }
-}
-
-void ZrvMaterialShaderSubRenderStateFactory::registerWith(Ogre::RTShader::ShaderGenerator& generator) {
-  static const auto factory = std::make_unique<ZrvMaterialShaderSubRenderStateFactory>();
-  registerStageFactory(generator, *factory);
 }
 
 }  // namespace Zorvane3D

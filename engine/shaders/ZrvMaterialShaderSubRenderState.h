@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/shaders/RTShaderStageFactory.h"
+
 #include <OgreShaderParameter.h>
 #include <OgreShaderSubRenderState.h>
 
@@ -100,24 +102,6 @@ class ZrvMaterialShaderSubRenderState : public Ogre::RTShader::SubRenderState {
   Ogre::RTShader::ParameterPtr psInUv;
 };
 
-// Makes the layer stage for the shader generator; material scripts cannot
-// ask for it.
-class ZrvMaterialShaderSubRenderStateFactory : public Ogre::RTShader::SubRenderStateFactory {
- public:
-  ~ZrvMaterialShaderSubRenderStateFactory() override { destroyAllInstances(); }
-
-  const Ogre::String& getType() const override { return ZrvMaterialShaderSubRenderState::Type; }
-  Ogre::RTShader::SubRenderState* createInstance(Ogre::ScriptCompiler*, Ogre::PropertyAbstractNode*, Ogre::Pass*,
-                                                 Ogre::RTShader::SGScriptTranslator*) override {
-    return nullptr;
-  }
-
-  // Registers the process's one factory with the generator (once per
-  // generator).
-  static void registerWith(Ogre::RTShader::ShaderGenerator& generator);
-
- protected:
-  Ogre::RTShader::SubRenderState* createInstanceImpl() override { return new ZrvMaterialShaderSubRenderState(); }
-};
+using ZrvMaterialShaderSubRenderStateFactory = RTShaderStageFactory<ZrvMaterialShaderSubRenderState>;
 
 }  // namespace Zorvane3D
