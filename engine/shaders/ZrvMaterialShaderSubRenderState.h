@@ -80,6 +80,9 @@ class ZrvMaterialShaderSubRenderState : public Ogre::RTShader::SubRenderState {
   bool addFunctionInvocations(Ogre::RTShader::ProgramSet* programSet) override;
 
  private:
+  // Drives the code generation without a shader generator.
+  friend class MaterialShaderStageProbe;
+
   struct ParamBinding {
     Ogre::RTShader::UniformParameterPtr uniform;
     std::string shaderName;
