@@ -149,6 +149,16 @@ TEST_F(MaterialLayerGlTest, parametersAreDeclaredUnderTheirTypesAndTwoLayersRunI
   }
 }
 
+TEST_F(MaterialLayerGlTest, aLayerSeesItsUvTimeResolutionAndPixelSize) {
+  layer("Coordinates", {"outColor.rgb = vec3(uv, 0.0);"});
+  manager().setMaterialShaders(kRed, "Coordinates");
+  EXPECT_TRUE(rgbNear(probe(), 128, 128, 0, 4)) << "the middle of the plane";
+  layer("Screen", {"outColor.rgb = vec3(step(0.0, time), step(100.0, resolution.x),",
+                   "    step(resolution.y * pixelSize.y, 1.001));"});
+  manager().setMaterialShaders(kRed, "Screen");
+  EXPECT_TRUE(rgbNear(probe(), 255, 255, 255, 3));
+}
+
 TEST_F(MaterialLayerGlTest, aLayerUsingWhatOnlyItsOwnProgramsHaveIsDroppedAndTheMaterialStillDraws) {
   ZrvShader& bad = layer("Normals", {"outColor.rgb = normal;"});
   ASSERT_TRUE(bad.isBuilt()) << "its own programs have a normal";
