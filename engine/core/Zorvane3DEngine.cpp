@@ -17,6 +17,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/shaders/RTShaderStages.h"
 #include "engine/shaders/ZrvShaderManager.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
@@ -130,6 +131,8 @@ void Zorvane3DEngine::onClose() {
   ZrvShaderManager::getInstance()->clear();
   // The next engine in this process has its own OGRE objects to listen to.
   ZrvShaderManager::getInstance()->detachEngineListeners();
+  // Keyed by material name: the next engine's materials must not inherit them.
+  clearMaterialShaderTables();
   lua = LuaState();
   // Its player's texture goes while OGRE still exists.
   videoPlayer.reset();

@@ -8,6 +8,8 @@
 #include "engine/lighting/TestLight.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/CodeRunner.h"
+#include "engine/shaders/RTShaderMaterialFade.h"
+#include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 
 #include <OgreSceneManager.h>
 #include <btBulletDynamicsCommon.h>
@@ -220,7 +222,11 @@ TEST_F(PlayTest, stopFromAScriptLoopEndsThePassCleanly) {
 
 TEST_F(PlayTest, onCloseStopsAndClearsTheGame) {
   playToTheGame();
+  RTShaderMaterialFade::setFadeAlpha("kept", 0.5f);
+  ZrvMaterialShaderSubRenderState::setMaterialShaders("kept", {ZrvMaterialShaderLayer{}});
   engine->onClose();
+  EXPECT_FALSE(RTShaderMaterialFade::hasFadeAlpha("kept")) << "names mean nothing to the next engine";
+  EXPECT_EQ(ZrvMaterialShaderSubRenderState::materialShadersCount(), 0u);
   EXPECT_EQ(engine->getPlayStatus(), Stopped);
   EXPECT_TRUE(Zorvane3DEngine::isShuttingDown());
   EXPECT_EQ(engine->deferredCount(), 0u);

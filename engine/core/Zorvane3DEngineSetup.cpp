@@ -16,7 +16,9 @@
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/script/CodeRunner.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/shaders/RTShaderMaterialFade.h"
 #include "engine/shaders/RTShaderPointLightShadow.h"
+#include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/net/MyHttpClient.h"
@@ -203,6 +205,11 @@ void Zorvane3DEngine::setupShadows() {
   }
   // Available only: the first point light adds the stage to the scheme.
   RTShaderPointLightShadowFactory::registerWith(*generator);
+  // Fade and layers join only the passes of materials that have them.
+  RTShaderMaterialFadeFactory::registerWith(*generator);
+  RTShaderMaterialFade::ensureTemplateInScheme();
+  ZrvMaterialShaderSubRenderStateFactory::registerWith(*generator);
+  ZrvMaterialShaderSubRenderState::ensureTemplateInScheme();
 }
 
 void Zorvane3DEngine::setupPhysics() {

@@ -7,7 +7,9 @@
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
+#include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,5 +38,18 @@ class PointLightSceneTest : public SuiteEngineTest {
 
   std::vector<std::shared_ptr<ZrvCube>> boxes;
 };
+
+// Whether red, green and blue are each within `tolerance255` of
+// `expected255` (on the 0 to 255 scale).
+inline ::testing::AssertionResult everyChannelNear(const Ogre::ColourValue& colour, float expected255,
+                                                   float tolerance255) {
+  for (const float channel : {colour.r, colour.g, colour.b}) {
+    if (std::fabs(channel * 255.0f - expected255) > tolerance255) {
+      return ::testing::AssertionFailure() << "(" << colour.r * 255 << ", " << colour.g * 255 << ", "
+                                           << colour.b * 255 << ") is not " << expected255;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace Zorvane3D::Testing

@@ -17,16 +17,6 @@ using PointLightGlTest = PointLightSceneTest;
 
 float grey(const Ogre::ColourValue& colour) { return (colour.r + colour.g + colour.b) / 3.0f; }
 
-::testing::AssertionResult everyChannelNear(const Ogre::ColourValue& colour, float expected255, float tolerance255) {
-  for (const float channel : {colour.r, colour.g, colour.b}) {
-    if (std::fabs(channel * 255.0f - expected255) > tolerance255) {
-      return ::testing::AssertionFailure() << "(" << colour.r * 255 << ", " << colour.g * 255 << ", "
-                                           << colour.b * 255 << ") is not " << expected255;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 TEST_F(PointLightGlTest, aPointLightLightsTheGroundBelowItWithALinearFalloff) {

@@ -6,6 +6,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvPointLight.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
+#include "engine/shaders/RTShaderStages.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreEntity.h>
@@ -42,8 +43,7 @@ const Ogre::String& defaultScheme() { return ShaderGenerator::DEFAULT_SCHEME_NAM
 // The light mask of the pass's material; false when the pass has no
 // material or the engine no material service.
 bool materialLightMask(const Ogre::Pass* pass, std::uint32_t& mask) {
-  const Ogre::Technique* technique = pass ? pass->getParent() : nullptr;
-  const Ogre::Material* material = technique ? technique->getParent() : nullptr;
+  const Ogre::Material* material = materialOfPass(pass);
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   MaterialManager* materials = engine ? engine->getMaterialManager().get() : nullptr;
   if (!material || !materials) return false;
@@ -89,16 +89,7 @@ const std::vector<ZrvPointLight*>& RTShaderPointLightShadow::getActivePointLight
 
 bool RTShaderPointLightShadow::ensureTemplateInScheme() {
   auto* generator = ShaderGenerator::getSingletonPtr();
-  if (!generator || !generator->hasRenderState(defaultScheme())) return false;
-  Ogre::RTShader::RenderState* state = generator->getRenderState(defaultScheme());
-  const auto& stages = state->getSubRenderStates();
-  if (std::any_of(stages.begin(), stages.end(), [](const auto* stage) { return stage->getType() == Type; })) {
-    return false;
-  }
-  Ogre::RTShader::SubRenderState* stage = generator->createSubRenderState(Type);
-  if (!stage) return false;
-  state->addTemplateSubRenderState(stage);
-  return true;
+  return generator && generator->hasRenderState(defaultScheme()) && addStageTemplateToDefaultScheme(*generator, Type);
 }
 
 bool RTShaderPointLightShadow::preAddToRenderState(const Ogre::RTShader::RenderState*, Ogre::Pass* sourcePass,
@@ -222,14 +213,6 @@ void RTShaderPointLightShadow::updateGpuProgramsParams(Ogre::Renderable* rendera
     write(radii, i, light.getRadius());
     write(falloffDistances, i, light.getFallOff());
   }
-}
-
-void RTShaderPointLightShadowFactory::registerWith(Ogre::RTShader::ShaderGenerator& generator) {
-  static const auto factory = std::make_unique<RTShaderPointLightShadowFactory>();
-  for (std::size_t i = 0; i < generator.getNumSubRenderStateFactories(); ++i) {
-    if (generator.getSubRenderStateFactory(i) == factory.get()) return;
-  }
-  generator.addSubRenderStateFactory(factory.get());
 }
 
 }  // namespace Zorvane3D

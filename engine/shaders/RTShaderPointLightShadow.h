@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/shaders/RTShaderStageFactory.h"
+
 #include <OgreShaderParameter.h>
 #include <OgreShaderSubRenderState.h>
 
@@ -100,26 +102,6 @@ class RTShaderPointLightShadow : public Ogre::RTShader::SubRenderState {
   UniformList cubeSamplers;
 };
 
-// Makes the stage for the shader generator; material scripts cannot ask
-// for it.
-class RTShaderPointLightShadowFactory : public Ogre::RTShader::SubRenderStateFactory {
- public:
-  // The instances left at process exit go with the factory.
-  ~RTShaderPointLightShadowFactory() override { destroyAllInstances(); }
-
-  const Ogre::String& getType() const override { return RTShaderPointLightShadow::Type; }
-  Ogre::RTShader::SubRenderState* createInstance(Ogre::ScriptCompiler*, Ogre::PropertyAbstractNode*, Ogre::Pass*,
-                                                 Ogre::RTShader::SGScriptTranslator*) override {
-    return nullptr;
-  }
-
-  // Registers the process's one factory with the generator (once per
-  // generator). The factory outlives every generator, which never deletes
-  // the factories it was given.
-  static void registerWith(Ogre::RTShader::ShaderGenerator& generator);
-
- protected:
-  Ogre::RTShader::SubRenderState* createInstanceImpl() override { return new RTShaderPointLightShadow(); }
-};
+using RTShaderPointLightShadowFactory = RTShaderStageFactory<RTShaderPointLightShadow>;
 
 }  // namespace Zorvane3D

@@ -6,6 +6,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/shaders/ScreenCompositorListener.h"
+#include "engine/shaders/ZrvMaterialLayerCheck.h"
 #include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 #include "engine/shaders/ZrvShader.h"
 #include "utils/core/ZrvLog.h"
@@ -201,6 +202,7 @@ void ZrvShaderManager::applyShaderPasses(const Ogre::MaterialPtr& material, cons
   }
   if (generator && (!layers.empty() || had)) {
     generator->invalidateMaterial(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME, name, Ogre::RGN_DEFAULT);
+    if (!layers.empty()) keepLayersThatCompile(name);
   }
 }
 
@@ -291,6 +293,8 @@ void ZrvShaderManager::clear() {
   const auto lists = std::move(materialShaders);
   materialShaders.clear();
   for (const auto& [material, list] : lists) applyShaderPassesToMaterialAndClones(material, "");
+  // Layers of materials no longer listed (a removed clone's) go as well.
+  ZrvMaterialShaderSubRenderState::clearAllMaterialShaders();
   const std::vector<ZrvShader*> removed = shaderOrder;
   shaders.clear();
   shaderOrder.clear();

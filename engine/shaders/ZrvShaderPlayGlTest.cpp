@@ -5,8 +5,11 @@
 
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/shaders/RTShaderMaterialFade.h"
+#include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 
 #include <OgreHighLevelGpuProgramManager.h>
+#include <OgreShaderGenerator.h>
 #include <OgreSubEntity.h>
 #include <OgreTextureManager.h>
 
@@ -124,6 +127,35 @@ TEST_F(ZrvShaderPlayGlTest, playsAndStopsLeaveNoMaterialProgramOrTextureBehind) 
   EXPECT_EQ(resourceCount(materials), materialsBefore);
   EXPECT_EQ(resourceCount(programs), programsBefore);
   EXPECT_EQ(resourceCount(textures), texturesBefore);
+}
+
+TEST_F(ZrvShaderPlayGlTest, playsAndStopsOfFadedAndLayeredMaterialsLeaveNoEntryBehind) {
+  store->clear();
+  ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D>
+      <Shader id="1" name="Half" blendMode="Alpha">
+        <PixelShader id="2"><ShaderCode id="3" code="outColor.rgb *= 0.5;"/></PixelShader>
+      </Shader>
+      <Material name="Faded" color="0xff0000" alpha="0.5" shaderPicker="Half"/>
+      <Plane id="4" name="shown" texture="Faded"/>
+    </Quillmoor3D>)"));
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    engine->play();
+    settle();
+    ASSERT_TRUE(ZrvMaterialShaderSubRenderState::hasMaterialShaders("Faded")) << "cycle " << cycle;
+    // A colour material fades through its colour texture; the table's
+    // stage is put on it here.
+    RTShaderMaterialFade::setFadeAlpha("Faded", 0.5f);
+    Ogre::RTShader::ShaderGenerator::getSingleton().invalidateMaterial(
+        Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME, "Faded", Ogre::RGN_DEFAULT);
+    engine->getRoot()->renderOneFrame();
+    engine->stop(nullptr);
+    settle();
+  }
+  // The edit-mode document shows its shaders again: one entry, not fifty.
+  EXPECT_LE(ZrvMaterialShaderSubRenderState::materialShadersCount(), 1u);
+  EXPECT_FALSE(RTShaderMaterialFade::hasFadeAlpha("Faded")) << "gone with the game's material";
+  ZrvShaderManager::getInstance()->clear();
+  EXPECT_EQ(ZrvMaterialShaderSubRenderState::materialShadersCount(), 0u);
 }
 
 }  // namespace
