@@ -124,7 +124,9 @@ TEST_F(TargetCameraTest, aNewPanSwingsOverSeveralFramesThenSnaps) {
     const float before = hover.getCurrentPanAngle();
     hover.update(1.0f / 60);
     ++frames;
-    if (hover.getCurrentPanAngle() != 90.0f) EXPECT_GT(std::abs(90.0f - before), 0.01f);
+    if (hover.getCurrentPanAngle() != 90.0f) {
+      EXPECT_GT(std::abs(90.0f - before), 0.01f);
+    }
   }
   EXPECT_GT(frames, 10);
   EXPECT_LT(frames, 1000);

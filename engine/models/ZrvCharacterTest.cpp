@@ -157,7 +157,9 @@ TEST_F(CharacterTest, climbsALowStepButNotAHighOne) {
     seconds(2);
     const V at = ghostAt(*hero);
     EXPECT_EQ(at.z > 100, c.climbed) << at;
-    if (c.climbed) EXPECT_NEAR(at.y, 108 + c.step, 2.0f);
+    if (c.climbed) {
+      EXPECT_NEAR(at.y, 108 + c.step, 2.0f);
+    }
     hero->clear();
     objects.clear();
     for (Body& made : bodies) engine->removeCollisionObject(made.body.get());

@@ -69,7 +69,7 @@ TEST_F(ModelObjectsTest, aPartNumberShowsThatPartAloneAndOnlyAChangeRebuilds) {
   // The same number keeps the entity; a rebuild would drop this binding.
   car->getEntity()->getUserObjectBindings().setUserAny("probe", Ogre::Any(1));
   car->setSubModelNumber(2);
-  EXPECT_FALSE(car->getEntity()->getUserObjectBindings().getUserAny("probe").isEmpty());
+  EXPECT_TRUE(car->getEntity()->getUserObjectBindings().getUserAny("probe").has_value());
 
   car->setSubModelNumber(std::nullopt);
   EXPECT_EQ(car->getEntity()->getMesh()->getName(), "car.gltf");

@@ -151,7 +151,9 @@ TEST_F(VehicleTest, buildsThatCannotProceedLogOneAbortLineAndBuildNothing) {
     const auto lines = ogre.log().lines();
     ASSERT_EQ(lines.size(), before + 1) << item.line;
     EXPECT_NE(lines.back().find(item.line), std::string::npos) << lines.back();
-    if (!item.withFile) EXPECT_EQ(lines.back().substr(lines.back().size() - 7), "entity ");
+    if (!item.withFile) {
+      EXPECT_EQ(lines.back().substr(lines.back().size() - 7), "entity ");
+    }
     EXPECT_EQ(vehicle.getRaycastVehicle(), nullptr);
     EXPECT_EQ(vehicle.getRigidBody(), nullptr);
     EXPECT_EQ(vehicle.getFrameListenerId(), -1);

@@ -40,8 +40,7 @@ Ogre::AxisAlignedBox visibleWorldBounds(Ogre::Entity& entity) {
   const Ogre::Affine3& transform = entity.getParentSceneNode()->_getFullTransform();
   const Ogre::Vector3 centre = transform * local.getCenter();
   const Ogre::Vector3 half = local.getHalfSize();
-  Ogre::Matrix3 rotationScale;
-  transform.extract3x3Matrix(rotationScale);
+  const Ogre::Matrix3 rotationScale = transform.linear();
   Ogre::Vector3 worldHalf;
   for (int row = 0; row < 3; ++row) {
     worldHalf[row] = std::abs(rotationScale[row][0]) * half.x + std::abs(rotationScale[row][1]) * half.y +

@@ -41,8 +41,8 @@ class Label3DTest : public SceneObjectTest {
   static std::vector<Corner> corners(const ZrvLabel3D& label) {
     std::vector<Corner> out;
     const Ogre::ManualObject* quad = label.getManualObject();
-    if (!quad || quad->getNumSections() == 0) return out;
-    const Ogre::VertexData* data = quad->getSection(0)->getRenderOperation()->vertexData;
+    if (!quad || quad->getSections().empty()) return out;
+    const Ogre::VertexData* data = quad->getSections()[0]->getRenderOperation()->vertexData;
     const Ogre::HardwareVertexBufferSharedPtr& buffer = data->vertexBufferBinding->getBuffer(0);
     const auto* floats = static_cast<const float*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
     // Position, normal and one 2D coordinate per vertex, in that order.
