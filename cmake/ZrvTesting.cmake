@@ -3,8 +3,10 @@
 #
 #   zrv_add_test(NAME <exe> LABEL headless|gl [LOCK <resource>] SOURCES <files...> LIBS <targets...>)
 #
-# GL tests need the X display that scripts/test starts; they carry a time-out
-# so a missing display fails them instead of hanging the run.
+# GL tests need an X display: scripts/test starts one X server per parallel
+# job and CTest gives each GL test one of them (the "displays" resource, read
+# by the test's main). They carry a time-out so a missing display fails them
+# instead of hanging the run.
 
 include(GoogleTest)
 
@@ -36,9 +38,9 @@ function(zrv_add_test)
   math(EXPR gl_timeout "180 * ${slowdown}")
   set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
   if(ZT_LABEL STREQUAL "gl")
-    # One GL window at a time: many software-rendered contexts at once slow
-    # each other down and the X server starts refusing clients.
-    set(properties LABELS gl TIMEOUT ${gl_timeout} RESOURCE_LOCK x-display)
+    # A server of its own: many clients rendering on one X server at once
+    # slow each other down and the server starts refusing clients.
+    set(properties LABELS gl TIMEOUT ${gl_timeout} RESOURCE_GROUPS displays:1)
   elseif(ZT_LOCK)
     # Tests that share something of the machine (fixed ports) run one at a
     # time.

@@ -1,3 +1,5 @@
+#include "testing/AllocatedDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -6,6 +8,7 @@
 // programs: numbers are written with "%f" and read with C parsers.
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
+  Zorvane3D::Testing::useAllocatedDisplay();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,24 @@
+#include "testing/AllocatedDisplay.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace Zorvane3D::Testing {
+
+std::optional<std::string> allocatedDisplay(const char* resourceGroup) {
+  if (!resourceGroup) return std::nullopt;
+  constexpr std::string_view kPrefix = "id:";
+  const std::string_view text(resourceGroup);
+  if (text.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  const std::string_view id = text.substr(kPrefix.size(), text.find(',') - kPrefix.size());
+  if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return ":" + std::string(id);
+}
+
+void useAllocatedDisplay() {
+  if (const auto display = allocatedDisplay(std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS"))) {
+    setenv("DISPLAY", display->c_str(), 1);
+  }
+}
+
+}  // namespace Zorvane3D::Testing
