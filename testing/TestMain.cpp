@@ -1,4 +1,5 @@
 #include "testing/AllocatedDisplay.h"
+#include "testing/PrivateCacheHome.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   Zorvane3D::Testing::useAllocatedDisplay();
+  const Zorvane3D::Testing::PrivateCacheHome cacheHome;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <OgreCompositorManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreViewport.h>
+#include <SDL.h>
 
 #include <gmock/gmock.h>
 
@@ -86,8 +87,13 @@ TEST_F(ScreenShaderGuardGlTest, theCanaryGoesAfterThirtyFramesOrAStop) {
 
 TEST_F(ScreenShaderGuardGlTest, aCapSizesTheTexturesAndDecidesWhetherAResizeRebuilds) {
   Ogre::RenderWindow* window = engine->getWindow();
-  const unsigned width = window->getWidth();
-  const unsigned height = window->getHeight();
+  SDL_Window* native = engine->getPrimaryNativeWindow();
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(native, &width, &height);
+  // OGRE's drawing area fills the program's own window: that one grows
+  // first, as when a user enlarges it.
+  SDL_SetWindowSize(native, 1920, 1080);
   window->resize(1920, 1080);
   window->windowMovedOrResized();
   ASSERT_EQ(window->getViewport(0)->getActualWidth(), 1920);
@@ -116,6 +122,7 @@ TEST_F(ScreenShaderGuardGlTest, aCapSizesTheTexturesAndDecidesWhetherAResizeRebu
   EXPECT_EQ(manager().getScreenChainRebuilds(), rebuilds);
 
   window->getViewport(0)->setDimensions(0, 0, 1, 1);
+  SDL_SetWindowSize(native, width, height);
   window->resize(width, height);
   window->windowMovedOrResized();
   engine->windowResized(window);
