@@ -1,17 +1,23 @@
 # Test executables: GoogleTest, discovered by CTest when the tests run (not at
 # build time), labelled "headless" or "gl".
 #
-#   zrv_add_test(NAME <exe> LABEL headless|gl [LOCK <resource>] SOURCES <files...> LIBS <targets...>)
+#   zrv_add_test(NAME <exe> LABEL headless|gl [LOCK <resource>] [COST <seconds>]
+#                SOURCES <files...> LIBS <targets...>)
 #
 # GL tests need an X display: scripts/test starts one X server per parallel
 # job and CTest gives each GL test one of them (the "displays" resource, read
 # by the test's main). They carry a time-out so a missing display fails them
 # instead of hanging the run.
+#
+# COST is the time a test of the program is expected to take: a run without
+# timings of an earlier one (a fresh clone) starts the costliest first, so a
+# long test does not begin last and hold up the end of the run. GL tests
+# default to a few seconds, ahead of the headless ones.
 
 include(GoogleTest)
 
 function(zrv_add_test)
-  cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_LABEL MATCHES "^(headless|gl)$")
     message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless or gl")
   endif()
@@ -41,10 +47,16 @@ function(zrv_add_test)
     # A server of its own: many clients rendering on one X server at once
     # slow each other down and the server starts refusing clients.
     set(properties LABELS gl TIMEOUT ${gl_timeout} RESOURCE_GROUPS displays:1)
+    if(NOT ZT_COST)
+      set(ZT_COST 3)
+    endif()
   elseif(ZT_LOCK)
     # Tests that share something of the machine (fixed ports) run one at a
     # time.
     list(APPEND properties RESOURCE_LOCK ${ZT_LOCK})
+  endif()
+  if(ZT_COST)
+    list(APPEND properties COST ${ZT_COST})
   endif()
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_MODE PRE_TEST
