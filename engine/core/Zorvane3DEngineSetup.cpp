@@ -18,6 +18,7 @@
 #include "engine/script/ScriptParser.h"
 #include "engine/shaders/RTShaderMaterialFade.h"
 #include "engine/shaders/RTShaderPointLightShadow.h"
+#include "engine/shaders/ZrvGlslProgramWriter.h"
 #include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvGuarded.h"
@@ -203,6 +204,7 @@ void Zorvane3DEngine::setupShadows() {
   if (renderWindow->getNumViewports() > 0) {
     Ogre::MaterialManager::getSingleton().setActiveScheme(renderWindow->getViewport(0)->getMaterialScheme());
   }
+  ZrvGlslProgramWriter::registerWith(*generator);
   // Available only: the first point light adds the stage to the scheme.
   RTShaderPointLightShadowFactory::registerWith(*generator);
   // Fade and layers join only the passes of materials that have them.

@@ -1,6 +1,7 @@
 // The cube shader pair every sky box shares, compiled once per process.
 #include "engine/environment/ZrvSkyBox.h"
 
+#include "engine/shaders/SamplerUnits.h"
 #include "engine/shaders/ZrvShader.h"
 
 #include <OgreGpuProgramManager.h>
@@ -106,7 +107,7 @@ void ZrvSkyBox::attachPrograms(Ogre::Pass& pass) {
                                                           Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX, 0);
   const Ogre::GpuProgramParametersSharedPtr fragment = pass.getFragmentProgramParameters();
   fragment->setIgnoreMissingParams(true);
-  fragment->setNamedConstant("skyCube", 0);
+  setSamplerUnits(*fragment, {"skyCube"});
 }
 
 }  // namespace Zorvane3D

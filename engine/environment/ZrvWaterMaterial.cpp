@@ -5,6 +5,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/shaders/SamplerUnits.h"
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
@@ -113,10 +114,7 @@ void ZrvWater::createWaterMaterial() {
   addNormalMapUnit(*pass);
   addNormalMapUnit(*pass);
   fillReflectionUnit(*pass);
-
-  fragmentParams->setNamedConstant("normalMap1", 0);
-  fragmentParams->setNamedConstant("normalMap2", 1);
-  fragmentParams->setNamedConstant(trueReflections ? "reflectionMap" : "envMap", 2);
+  setSamplerUnits(*fragmentParams, {"normalMap1", "normalMap2", trueReflections ? "reflectionMap" : "envMap"});
 
   material->compile(true);
   material->load();

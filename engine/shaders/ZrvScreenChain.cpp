@@ -187,7 +187,9 @@ std::string ZrvShaderManager::createScreenCompositor(ZrvShader* shader) {
     quad->setInput(0, "scene");
     const auto& channels = shader->getChannels();
     for (std::size_t index = 0; index < channels.size(); ++index) {
-      if (channels[index].source == "Screen") quad->setInput(index + 1, "scene");
+      if (channels[index].source == "Screen") {
+        quad->setInput(static_cast<std::size_t>(shader->channelUnit(index)), "scene");
+      }
     }
     if (depth) quad->setInput(static_cast<std::size_t>(shader->depthTextureUnit()), "depth");
     return name;

@@ -104,7 +104,13 @@ class ZrvShader : public ShaderDefinitionHandler {
   bool isMaterialTarget() const { return target != "Screen"; }
   bool isActive() const { return built && visible != 0; }
   bool usesDepthTexture() const;
-  int depthTextureUnit() const { return static_cast<int>(channels.size()) + 1; }
+  // The pixel program's samplers in the order of its pass's texture units
+  // (applyChannelTextures makes them so), each on the unit of its place: a
+  // screen shader's picture of the scene, the channels, a screen shader's
+  // depth picture.
+  std::vector<std::string> samplerNames() const;
+  int channelUnit(std::size_t index) const { return static_cast<int>(index) + (isMaterialTarget() ? 0 : 1); }
+  int depthTextureUnit() const { return channelUnit(channels.size()); }
   int getProgramGeneration() const { return programGeneration; }
   const std::vector<ParamDef>& getParams() const { return params; }
   const std::vector<ChannelDef>& getChannels() const { return channels; }

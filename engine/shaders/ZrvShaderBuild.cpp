@@ -7,6 +7,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/shaders/SamplerUnits.h"
 #include "engine/shaders/ShaderStatementWalker.h"
 #include "engine/shaders/ZrvShaderManager.h"
 #include "utils/core/ZrvLog.h"
@@ -148,14 +149,8 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
   }
   vertex->setNamedAutoConstant("worldViewProj", Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX, 0);
   vertex->setNamedAutoConstant("world", Ogre::GpuProgramParameters::ACT_WORLD_MATRIX, 0);
-  int unit = 0;
-  if (!materialTarget) {
-    fragment->setNamedConstant("screenTexture", 0);
-    fragment->setNamedConstant("zrvDepthRange", depthRange);
-    unit = 1;
-  }
-  for (const ChannelDef& channel : channels) fragment->setNamedConstant(channel.name, unit++);
-  if (usesDepthTexture()) fragment->setNamedConstant("depthTexture", depthTextureUnit());
+  if (!materialTarget) fragment->setNamedConstant("zrvDepthRange", depthRange);
+  setSamplerUnits(*fragment, samplerNames());
   applyChannelTextures(pass);
   return true;
 }

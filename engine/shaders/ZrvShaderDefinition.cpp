@@ -74,6 +74,14 @@ bool ZrvShader::usesDepthTexture() const {
                                 pixelBody.find("zrvSampleDepth") != std::string::npos);
 }
 
+std::vector<std::string> ZrvShader::samplerNames() const {
+  std::vector<std::string> names;
+  if (!isMaterialTarget()) names.emplace_back("screenTexture");
+  for (const ChannelDef& channel : channels) names.push_back(channel.name);
+  if (usesDepthTexture()) names.emplace_back("depthTexture");
+  return names;
+}
+
 const ZrvShader::ParamDef* ZrvShader::findParam(const std::string& paramName) const {
   for (const ParamDef& param : params) {
     if (param.name == paramName) return &param;

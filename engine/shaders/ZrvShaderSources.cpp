@@ -63,8 +63,12 @@ std::string uniformsAndFunctions(const std::string& before, const std::string& b
   return "OGRE_UNIFORMS(\n" + before + block + after + ")\n" + kFunctionLibrary + functions;
 }
 
-std::string sampler(const std::string& name, std::size_t unit) {
-  return "SAMPLER2D(" + name + ", " + std::to_string(unit) + ");\n";
+std::string samplerDeclarations(const std::vector<std::string>& samplers) {
+  std::string declarations;
+  for (std::size_t unit = 0; unit < samplers.size(); ++unit) {
+    declarations += "SAMPLER2D(" + samplers[unit] + ", " + std::to_string(unit) + ");\n";
+  }
+  return declarations;
 }
 
 }  // namespace
@@ -124,7 +128,7 @@ std::string ZrvShader::assembleVertexSource() const {
 std::string ZrvShader::assemblePixelSource() const {
   std::string source = sourcePrelude(resolveShaderLanguage());
   source += kPrecision;
-  for (std::size_t unit = 0; unit < channels.size(); ++unit) source += sampler(channels[unit].name, unit);
+  source += samplerDeclarations(samplerNames());
   source += uniformsAndFunctions("", builtinsAndParamsBlock(), "", functionsText);
   source +=
       "MAIN_PARAMETERS\n"
@@ -166,10 +170,8 @@ std::string ZrvShader::assembleScreenPixelSource() const {
   const bool depth = usesDepthTexture();
   std::string source = sourcePrelude(resolveShaderLanguage());
   source += kPrecision;
-  source += sampler("screenTexture", 0);
-  for (std::size_t index = 0; index < channels.size(); ++index) source += sampler(channels[index].name, index + 1);
+  source += samplerDeclarations(samplerNames());
   if (depth) {
-    source += sampler("depthTexture", channels.size() + 1);
     source +=
         "float zrvSampleDepth(vec2 depthUv) {\n"
         "    return dot(texture2D(depthTexture, depthUv), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"

@@ -65,6 +65,7 @@ Ogre::SceneManager* sceneManager() {
 
 void ZrvShader::applyChannelTextures(Ogre::Pass* pass) {
   if (!pass) return;
+  // One unit for each of samplerNames(), in its order.
   pass->removeAllTextureUnitStates();
   if (target == "Screen") pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TAM_CLAMP);
   for (const ChannelDef& channel : channels) {

@@ -1,6 +1,8 @@
 #version 150
+#include <ZrvSamplers.glsl>
 
-uniform sampler2D shadowMap;
+// The shaft material's one texture unit: the spot light's shadow texture.
+SAMPLER2D(shadowMap, 0);
 
 in vec2 sliceUv;
 in vec4 shadowPosition;

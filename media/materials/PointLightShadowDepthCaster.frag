@@ -1,4 +1,5 @@
 #version 150
+#include <ZrvSamplers.glsl>
 
 // Red: distance to the light over the far distance. Where the drawn
 // material is mostly transparent (its first texture's alpha times its own),
@@ -7,7 +8,7 @@
 uniform vec4 lightPos;
 uniform float farClip;
 uniform float materialAlpha;
-uniform sampler2D diffuseMap;
+SAMPLER2D(diffuseMap, 0);
 
 in vec3 worldPosition;
 in vec2 texCoord;

@@ -1,11 +1,13 @@
 #version 150
+#include <ZrvSamplers.glsl>
 
-uniform sampler2D normalMap1;
-uniform sampler2D normalMap2;
+// The units of the water's pass: the normal map twice, then the reflection.
+SAMPLER2D(normalMap1, 0);
+SAMPLER2D(normalMap2, 1);
 #ifdef TRUE_REFLECTION
-uniform sampler2D reflectionMap;
+SAMPLER2D(reflectionMap, 2);
 #else
-uniform samplerCube envMap;
+SAMPLERCUBE(envMap, 2);
 uniform int useEnvMap;
 #endif
 uniform vec4 waterColor;

@@ -4,13 +4,14 @@
 #ifndef ZRV_UNIFIED_SHADER
 #define ZRV_UNIFIED_SHADER
 
+#include <ZrvSamplers.glsl>
+
 #define OGRE_UNIFORMS(params) params
 #define MAIN_PARAMETERS
 #define MAIN_DECLARATION void main()
 #define IN(decl, semantic) in decl;
 #define OUT(decl, semantic) out decl;
 #define mul(a, b) ((a) * (b))
-#define SAMPLERCUBE(name, reg) uniform samplerCube name
 #define textureCube texture
 
 // The colour output of a fragment program; a vertex program leaves it unused.

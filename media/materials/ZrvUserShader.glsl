@@ -1,7 +1,7 @@
 // Spelling of the game's own shaders (shader blocks of a document), after
-// their #version line. Samplers are uniforms, the vertex normal comes in
-// under the only name OGRE 1.12 feeds it ("normal"), and texture2D reads
-// as the core-profile texture().
+// their #version line. The vertex normal comes in under the only name OGRE
+// 1.12 feeds it ("normal"), and texture2D reads as the core-profile
+// texture().
 #ifdef GL_ES
 precision highp float;
 #endif
@@ -9,7 +9,6 @@ precision highp float;
 #ifndef ZRV_USER_SHADER
 #define ZRV_USER_SHADER
 
-#define SAMPLER2D(name, reg) uniform sampler2D name
 #define texture2D texture
 #define normal0 normal
 
