@@ -32,6 +32,10 @@ DynamicsWorld::DynamicsWorld(const Ogre::Vector3& gravity)
       world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get())) {
   world->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+  // Only bodies that simulate (awake) get new broadphase bounds each step:
+  // a scene of many resting and static bodies would otherwise pay for all
+  // of them every step. Whoever moves a body refreshes its bounds.
+  world->setForceUpdateAllAabbs(false);
   world->setInternalTickCallback(&DynamicsWorld::reportContacts, this);
 }
 

@@ -28,6 +28,9 @@ class CollisionListener;
 // the old shape. Bodies made elsewhere stay their makers' business. Contact reports read the user
 // pointer of every colliding object as an EntityCollisionListener (or null),
 // the form every collision object of the system carries.
+// Each step refreshes the broadphase bounds of awake bodies only: code that
+// moves or reshapes a static or sleeping body refreshes its bounds itself
+// (btCollisionWorld::updateSingleAabb), or rays and contacts miss it there.
 class DynamicsWorld {
  public:
   explicit DynamicsWorld(const Ogre::Vector3& gravity);
