@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
+#include <OgreFrameListener.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreRoot.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ class HeadlessScene {
   // bodies.
   void startRunning() { engine.startRunning(); }
   Zorvane3DEngine& getEngine() { return engine; }
+  // One whole frame through the engine's frame step, on a clock that moves
+  // only here, by exactly `micros`.
+  void frame(std::int64_t micros) { engine.frame(micros); }
 
  private:
   class Engine : public Zorvane3DEngine {
@@ -44,6 +49,18 @@ class HeadlessScene {
       setupPhysics();
       running = true;
     }
+    void frame(std::int64_t micros) {
+      clock += std::chrono::microseconds(micros);
+      Ogre::FrameEvent event{};
+      event.timeSinceLastFrame = static_cast<float>(micros) / 1e6f;
+      frameRenderingQueued(event);
+    }
+
+   protected:
+    std::chrono::steady_clock::time_point steadyNow() const override { return clock; }
+
+   private:
+    std::chrono::steady_clock::time_point clock{};
   };
 
   Ogre::LogManager logs;

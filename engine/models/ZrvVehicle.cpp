@@ -309,6 +309,7 @@ void ZrvVehicle::syncRigidBodyFromNode() {
   rigidBody->setWorldTransform(transform);
   if (btMotionState* state = rigidBody->getMotionState()) state->setWorldTransform(transform);
   rigidBody->activate();
+  refreshBodyBounds();
 }
 
 void ZrvVehicle::applyRenderPose(const Ogre::Vector3& renderPosition, const Ogre::Quaternion& renderOrientation,

@@ -3,7 +3,6 @@
 #include "engine/physics/CollisionListener.h"
 #include "engine/physics/CollisionShapes.h"
 #include "engine/physics/EntityCollisionListener.h"
-#include "engine/physics/RigidBodyState.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <OgreEntity.h>
@@ -32,6 +31,10 @@ DynamicsWorld::DynamicsWorld(const Ogre::Vector3& gravity)
       world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get())) {
   world->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+  // Only bodies that simulate (awake) get new broadphase bounds each step:
+  // a scene of many resting and static bodies would otherwise pay for all
+  // of them every step. Whoever moves a body refreshes its bounds.
+  world->setForceUpdateAllAabbs(false);
   world->setInternalTickCallback(&DynamicsWorld::reportContacts, this);
 }
 
@@ -46,11 +49,8 @@ DynamicsWorld::~DynamicsWorld() {
 }
 
 void DynamicsWorld::destroy(btRigidBody* body) {
-  btMotionState* state = body->getMotionState();
   btCollisionShape* shape = body->getCollisionShape();
-  const EntityCollisionListener* record = recordOf(body);
-  delete body;
-  delete state;
+  bodies.release(body);
   if (shape && shape->isCompound()) {
     auto* compound = static_cast<btCompoundShape*>(shape);
     for (int child = compound->getNumChildShapes() - 1; child >= 0; --child) {
@@ -60,7 +60,6 @@ void DynamicsWorld::destroy(btRigidBody* body) {
     }
   }
   delete shape;
-  delete record;
 }
 
 btRigidBody* DynamicsWorld::addRigidBody(float mass, Ogre::Entity* entity, ColliderType type,
@@ -82,19 +81,14 @@ btRigidBody* DynamicsWorld::addRigidBody(float mass, std::unique_ptr<btCollision
 btRigidBody* DynamicsWorld::adopt(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
                                   const Ogre::MovableObject* entity, CollisionListener* listener, int group,
                                   int mask) {
-  auto state = std::make_unique<RigidBodyState>(node);
   btVector3 inertia(0, 0, 0);
   if (mass != 0) {
     shape->calculateLocalInertia(mass, inertia);
   }
-  auto record = std::make_unique<EntityCollisionListener>(EntityCollisionListener{entity, listener});
-  auto owned = std::make_unique<btRigidBody>(mass, state.get(), shape.get(), inertia);
   ownedBodies.reserve(ownedBodies.size() + 1);
-  // From here on the body holds the rest and nothing throws.
-  btRigidBody* body = owned.release();
-  state.release();
+  // From here on the body holds the shape and nothing throws.
+  btRigidBody* body = bodies.make(mass, shape.get(), inertia, node, entity, listener);
   shape.release();
-  body->setUserPointer(record.release());
   ownedBodies.insert(body);
   if (listener) {
     ++bodiesWithListeners;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/physics/ColliderType.h"
+#include "engine/physics/RigidBodyPool.h"
 
 #include <OgrePrerequisites.h>
 
@@ -22,12 +23,17 @@ class CollisionListener;
 
 // The physics world of the scene and the bodies it builds for entities.
 // Bodies made by addRigidBody own their motion state, collision shape and
-// user-pointer record (EntityCollisionListener): the world deletes the body
-// and whatever it then holds on releaseRigidBody or when the world is
-// destroyed, so callers may swap a body's shape for one of their own and drop
-// the old shape. Bodies made elsewhere stay their makers' business. Contact reports read the user
-// pointer of every colliding object as an EntityCollisionListener (or null),
-// the form every collision object of the system carries.
+// user-pointer record (EntityCollisionListener), all kept in the world's
+// RigidBodyPool: the world deletes the body, its state, its record and the
+// shape it then holds on releaseRigidBody or when the world is destroyed, so
+// callers may swap a body's shape for one of their own and drop the old
+// shape (but not its motion state or user pointer). Bodies made elsewhere
+// stay their makers' business. Contact reports read the user pointer of
+// every colliding object as an EntityCollisionListener (or null), the form
+// every collision object of the system carries.
+// Each step refreshes the broadphase bounds of awake bodies only: code that
+// moves or reshapes a static or sleeping body refreshes its bounds itself
+// (btCollisionWorld::updateSingleAabb), or rays and contacts miss it there.
 class DynamicsWorld {
  public:
   explicit DynamicsWorld(const Ogre::Vector3& gravity);
@@ -65,13 +71,14 @@ class DynamicsWorld {
   static void reportContacts(btDynamicsWorld* world, float timeStep);
   btRigidBody* adopt(float mass, std::unique_ptr<btCollisionShape> shape, Ogre::Node* node,
                      const Ogre::MovableObject* entity, CollisionListener* listener, int group, int mask);
-  static void destroy(btRigidBody* body);
+  void destroy(btRigidBody* body);
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
+  RigidBodyPool bodies;
   std::unordered_set<const btRigidBody*> ownedBodies;
   int bodiesWithListeners = 0;
 };

@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Bullet;
@@ -157,6 +159,42 @@ TEST_F(DynamicsWorldTest, releasingABodyTakesItOutAndDeletesWhatItHoldsCompoundP
   world.releaseRigidBody(nullptr);
   EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 0);
   EXPECT_FALSE(world.ownsRigidBody(made));
+}
+
+TEST_F(DynamicsWorldTest, aReleasedBodysStorageServesTheNextBodyWithItsOwnNodeAndRecord) {
+  // Bodies live in blocks of storage that released bodies leave for later
+  // ones: many made and released in turn, every live body keeps moving its
+  // own node and names its own entity.
+  std::vector<std::pair<Ogre::Entity*, btRigidBody*>> live;
+  for (int round = 0; round < 3; ++round) {
+    for (int index = 0; index < 100; ++index) {
+      Ogre::Entity* entity = scene.place(cube, V(200.0f * static_cast<float>(index), 0, 300.0f * static_cast<float>(round)));
+      btRigidBody* body = world.addRigidBody(1, entity, CT_BOX);
+      // Every other body goes at once.
+      if (index % 2 == 0) {
+        live.emplace_back(entity, body);
+      } else {
+        world.releaseRigidBody(body);
+      }
+    }
+  }
+  ASSERT_EQ(live.size(), 150u);
+  run(0.25f);
+  for (const auto& [entity, body] : live) {
+    const auto* record = static_cast<const EntityCollisionListener*>(body->getUserPointer());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->entity, entity);
+    EXPECT_EQ(record->listener, nullptr);
+    const btVector3& at = body->getWorldTransform().getOrigin();
+    EXPECT_LT(at.y(), -10.0f) << "falling";
+    // Its own node: where the body falls, a step behind at most (Bullet
+    // hands motion states the transform of the step before).
+    const V& shown = entity->getParentSceneNode()->getPosition();
+    EXPECT_FLOAT_EQ(shown.x, at.x());
+    EXPECT_FLOAT_EQ(shown.z, at.z());
+    EXPECT_NEAR(shown.y, at.y(), 5.0f);
+  }
+  EXPECT_EQ(world.getBtWorld()->getNumCollisionObjects(), 150);
 }
 
 TEST_F(DynamicsWorldTest, releasingABodyMadeElsewhereOnlyTakesItOut) {

@@ -18,14 +18,23 @@ void RigidBodyState::setWorldTransform(const btTransform& transform) {
   const btVector3& p = transform.getOrigin();
   const Ogre::Quaternion orientation(q.w(), q.x(), q.y(), q.z());
   const Ogre::Vector3 position(p.x(), p.y(), p.z());
-  // OGRE's derived setters do nothing on a node without a parent.
-  if (node->getParent()) {
+  // World is local on a node without a parent (where OGRE's derived setters
+  // do nothing) and below an untransformed root, where they would only
+  // apply identities: bodies' nodes mostly hang on the scene's root, and
+  // this runs for every moving body at every step.
+  const Ogre::Node* parent = node->getParent();
+  if (parent && !isUntransformedRoot(*parent)) {
     node->_setDerivedOrientation(orientation);
     node->_setDerivedPosition(position);
   } else {
     node->setOrientation(orientation);
     node->setPosition(position);
   }
+}
+
+bool RigidBodyState::isUntransformedRoot(const Ogre::Node& parent) {
+  return !parent.getParent() && parent.getPosition() == Ogre::Vector3::ZERO &&
+         parent.getOrientation() == Ogre::Quaternion::IDENTITY && parent.getScale() == Ogre::Vector3::UNIT_SCALE;
 }
 
 }  // namespace Zorvane3D::Bullet

@@ -20,6 +20,8 @@ class RigidBodyState : public btMotionState {
   void setWorldTransform(const btTransform& transform) override;
 
  private:
+  static bool isUntransformedRoot(const Ogre::Node& parent);
+
   Ogre::Node* node;
 };
 

@@ -48,3 +48,31 @@ TEST_F(RigidBodyStateTest, nodeWithoutAParentTakesTheTransformAsItIs) {
   EXPECT_TRUE(loose->getPosition().positionEquals(V(-1, 2, -3), 1e-4));
   EXPECT_TRUE(loose->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), V::UNIT_Z), Ogre::Radian(1e-4)));
 }
+
+TEST_F(RigidBodyStateTest, aNodeOnTheRootLandsAtTheBodysWorldTransformWhetherTheRootIsMovedOrNot) {
+  Ogre::SceneNode& root = *scene.scene().getRootSceneNode();
+  Ogre::SceneNode* onRoot = root.createChildSceneNode(V(7, 0, 0));
+  RigidBodyState state(onRoot);
+  const btTransform body(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), btVector3(4, 5, 6));
+  struct Case {
+    const char* root;
+    V position;
+    Ogre::Quaternion orientation;
+    V scale;
+  };
+  for (const Case& c : {Case{"untransformed", V::ZERO, Ogre::Quaternion::IDENTITY, V::UNIT_SCALE},
+                        Case{"moved", V(10, 0, 0), Ogre::Quaternion::IDENTITY, V::UNIT_SCALE},
+                        Case{"turned", V::ZERO, quarterTurn, V::UNIT_SCALE},
+                        Case{"scaled", V::ZERO, Ogre::Quaternion::IDENTITY, V(2, 2, 2)}}) {
+    SCOPED_TRACE(c.root);
+    root.setPosition(c.position);
+    root.setOrientation(c.orientation);
+    root.setScale(c.scale);
+    state.setWorldTransform(body);
+    EXPECT_TRUE(onRoot->_getDerivedPosition().positionEquals(V(4, 5, 6), 1e-4));
+    EXPECT_TRUE(onRoot->_getDerivedOrientation().equals(quarterTurn, Ogre::Radian(1e-4)));
+  }
+  root.setPosition(V::ZERO);
+  root.setOrientation(Ogre::Quaternion::IDENTITY);
+  root.setScale(V::UNIT_SCALE);
+}

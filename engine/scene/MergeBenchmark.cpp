@@ -1,6 +1,8 @@
 // Frame time of a running game with 10,000 cubes in four materials under one
-// merge, before and after the merge, and the time the merge takes. Every
-// cube has a static collider in both runs, as a merged piece keeps its own.
+// merge, before and after the merge, and the time the merge takes; then the
+// merged frame with the buckets hidden, what the hidden pieces still cost.
+// Every cube has a static collider in all runs, as a merged piece keeps its
+// own.
 // Bar: the merge under 1 s, the merged frame at least 3 times faster.
 // Needs an X display (Xvfb will do).
 // Usage: ZrvMergeBenchmark [seconds per run] [cubes] [window width]
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
   merge->mergeChildren();
   const double mergeTime = millisecondsSince(mergeStart);
   const double merged = frameMilliseconds(engine, seconds);
+  // What the hidden pieces, their colliders and the frame step still cost
+  // once nothing is drawn.
+  merge->setVisible(0);
+  const double hidden = frameMilliseconds(engine, seconds);
 
   const bool fastMerge = mergeTime < 1000;
   const bool fasterFrames = merged * 3 <= unmerged;
@@ -102,7 +108,8 @@ int main(int argc, char** argv) {
             << "  merge:          " << mergeTime << " ms" << (fastMerge ? " (under 1 s)" : " (1 s or more)") << "\n"
             << "  frame unmerged: " << unmerged << " ms\n"
             << "  frame merged:   " << merged << " ms (" << unmerged / merged << " times faster"
-            << (fasterFrames ? ", at least 3)" : ", less than 3)") << "\n";
+            << (fasterFrames ? ", at least 3)" : ", less than 3)") << "\n"
+            << "  frame merged, buckets hidden: " << hidden << " ms\n";
 
   merge->clear();
   for (const auto& cube : pieces) cube->clear();

@@ -94,6 +94,35 @@ TEST_F(SceneObjectsPlayTest, aMergeOfTwoCubesOfOneMaterialDrawsThemAsOneBucketAn
   stopGame();
 }
 
+TEST_F(SceneObjectsPlayTest, aMergedPieceTheDocumentMovesCarriesWhatFallsOnItInEveryPlay) {
+  // The piece is static: its collider is moved by the script, not by
+  // physics, after the merge has hung it out of the render walk.
+  const std::string document = R"(<Merge name="Batch">
+      <Cube name="Ledge" static="1"/>
+      <Cube name="Other" x="-300" static="1"/>
+    </Merge>
+    <Set var="Ledge.x" value="300"/>
+    <Cube name="Drop" x="300" y="400" collision="1"/>)";
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    playDocument(document);
+    EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+    const auto* merge = dynamic_cast<const ZrvMerge*>(engine->getModelByName("Batch"));
+    ZrvBase3D* ledge = engine->getModelByName("Ledge");
+    ZrvBase3D* drop = engine->getModelByName("Drop");
+    ASSERT_NE(merge, nullptr);
+    ASSERT_NE(ledge, nullptr);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(merge->isMerged());
+    EXPECT_NE(ledge->getNode()->getParent(), merge->getNode()) << "held out of the render walk";
+    EXPECT_EQ(ledge->getParentObject(), merge);
+    EXPECT_EQ(ledge->getX(), 300.0f);
+    for (int index = 0; index < 240; ++index) frame();
+    EXPECT_NEAR(drop->getY(), 100.0f, 5.0f) << "resting on the moved piece";
+    stopGame();
+  }
+}
+
 TEST_F(SceneObjectsPlayTest, aDocumentLabelGetsItsTextAndColours) {
   playDocument(R"(<Label3D name="Sign" text="Hello" textColor="0xFF0000" bgColor="0x0000FF" glowColor="#00FF00"
     bold="1" width="150" x="10"/>)");

@@ -3,6 +3,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/scene/MergedPiecesNode.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
@@ -99,7 +100,8 @@ bool ZrvBase3D::removeChild(std::shared_ptr<ZrvBase3D> child) {
   const auto found = std::find(children.begin(), children.end(), child);
   if (found == children.end()) return false;
   children.erase(found);
-  if (node && child->getNode()->getParent() == node) node->removeChild(child->getNode());
+  // Through the node a merge may have put between them.
+  if (node && child->getParentObject() == this) child->getNode()->getParent()->removeChild(child->getNode());
   return true;
 }
 
@@ -118,8 +120,11 @@ bool ZrvBase3D::hasChildEntityName(const std::string& wanted) const {
 ZrvBase3D* ZrvBase3D::fromNode(const Ogre::Node* sceneNode) {
   if (!sceneNode) return nullptr;
   const Ogre::Any& bound = sceneNode->getUserObjectBindings().getUserAny(kObjectBindingKey);
-  if (!bound.has_value()) return nullptr;
-  return Ogre::any_cast<ZrvBase3D*>(bound);
+  if (bound.has_value()) return Ogre::any_cast<ZrvBase3D*>(bound);
+  // A merge hangs its hidden pieces on a node of its own between them and
+  // their parent; that node stands for the parent.
+  if (dynamic_cast<const MergedPiecesNode*>(sceneNode)) return fromNode(sceneNode->getParent());
+  return nullptr;
 }
 
 ZrvBase3D* ZrvBase3D::getParentObject() const { return node ? fromNode(node->getParent()) : nullptr; }

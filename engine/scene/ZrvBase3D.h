@@ -688,6 +688,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // offset, keeping its orientation.
   void placeRigidBodyAtNode();
   void moveRigidBodyTo(const Ogre::Vector3& origin);
+  // The body's broadphase bounds at its current transform: the world only
+  // refreshes those of awake bodies, so every move of a body refreshes them.
+  void refreshBodyBounds();
   // The quaternion checked and normalised, then given to the node with the
   // angles read back; false (nothing changed) when it has no direction.
   bool applyOrientation(const Ogre::Quaternion& value);

@@ -138,6 +138,7 @@ void ZrvBase3D::setRigidBodyRotation() {
   rigidBody->setWorldTransform(transform);
   rigidBody->setInterpolationWorldTransform(transform);
   rigidBody->activate(false);
+  refreshBodyBounds();
 }
 
 void ZrvBase3D::resetCollision() {

@@ -12,6 +12,8 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -238,6 +240,66 @@ TEST_F(BodyTest, settingOneAngleKeepsTheOthersWherePhysicsTurnedTheBody) {
   cube->setRotationY(30);
   EXPECT_NEAR(cube->getRotationX(), pitch, 0.01f);
   EXPECT_NEAR(cube->getRotationY(), 30.0f, 0.01f);
+}
+
+// What the world's closest ray straight down through (x, z) strikes.
+const btCollisionObject* struckFromAbove(btDynamicsWorld& world, float x, float z) {
+  const btVector3 from(x, 1000, z);
+  const btVector3 to(x, -1000, z);
+  btCollisionWorld::ClosestRayResultCallback hit(from, to);
+  world.rayTest(from, to, hit);
+  return hit.m_collisionObject;
+}
+
+TEST_F(BodyTest, aStaticBodyMovedByAScriptIsStruckAndCarriesAtItsNewPlace) {
+  // A plank 400 long along x and 40 deep; each move leaves it over `now`,
+  // and, where given, no longer over `before`.
+  struct Case {
+    const char* move;
+    std::function<void(ZrvBase3D&)> apply;
+    Ogre::Vector2 now;
+    std::optional<Ogre::Vector2> before;
+  };
+  const Ogre::Vector2 centre(0, 0);
+  const Ogre::Vector2 aside(0, 300);
+  const Ogre::Vector2 alongZ(0, 150);
+  const Ogre::Vector2 alongX(150, 0);
+  const std::vector<Case> cases = {
+      {"setPosition", [](ZrvBase3D& o) { o.setPosition(V(0, 0, 300)); }, aside, centre},
+      {"setZ", [](ZrvBase3D& o) { o.setZ(300); }, aside, centre},
+      {"setTranslateZ", [](ZrvBase3D& o) { o.setTranslateZ(300); }, aside, centre},
+      {"setRotationY", [](ZrvBase3D& o) { o.setRotationY(90); }, alongZ, alongX},
+      {"setRotation", [](ZrvBase3D& o) { o.setRotation(V(0, 90, 0)); }, alongZ, alongX},
+      {"setLocalRotationY", [](ZrvBase3D& o) { o.setLocalRotationY(90); }, alongZ, alongX},
+      {"setOrientation",
+       [](ZrvBase3D& o) { o.setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y)); }, alongZ,
+       alongX},
+      {"setScaleZ", [](ZrvBase3D& o) { o.setScaleZ(10); }, alongZ, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    auto plank = std::make_shared<ZrvCubePrimitive>(400, 20, 40);
+    plank->setName("plank");
+    plank->init();
+    plank->addToScene(nullptr);
+    plank->setStatic(1);
+    plank->setCollision(1);
+    // Long enough for Bullet to leave the static body's bounds alone.
+    frames(0.5);
+    ASSERT_EQ(struckFromAbove(*engine->getBulletWorld(), alongX.x, alongX.y), plank->getRigidBody());
+    c.apply(*plank);
+    frames(1.0 / 30);
+    EXPECT_EQ(struckFromAbove(*engine->getBulletWorld(), c.now.x, c.now.y), plank->getRigidBody());
+    if (c.before) {
+      EXPECT_EQ(struckFromAbove(*engine->getBulletWorld(), c.before->x, c.before->y), nullptr);
+    }
+    auto crate = collider<ZrvCubePrimitive>("crate", V(c.now.x, 200, c.now.y));
+    frames(1.5);
+    EXPECT_NEAR(crate->getY(), 60.0f, 2.0f) << "resting on the plank's top";
+    EXPECT_TRUE(crate->isCollidingWith("plank"));
+    crate->clear();
+    plank->clear();
+  }
 }
 
 TEST_F(BodyTest, resetCollisionForgetsWhoPushedTheObjectAndItsContactPairs) {

@@ -65,8 +65,12 @@ void ZrvBase3D::moveRigidBodyTo(const Ogre::Vector3& origin) {
   btTransform transform = rigidBody->getWorldTransform();
   transform.setOrigin(btVector3(origin.x, origin.y, origin.z));
   rigidBody->setWorldTransform(transform);
+  refreshBodyBounds();
+}
+
+void ZrvBase3D::refreshBodyBounds() {
   btDynamicsWorld* world = engine ? engine->getBulletWorld() : nullptr;
-  if (world && rigidBody->isInWorld()) world->updateSingleAabb(rigidBody);
+  if (world && rigidBody && rigidBody->isInWorld()) world->updateSingleAabb(rigidBody);
 }
 
 float ZrvBase3D::readRotation(int axis) {

@@ -121,10 +121,12 @@ TEST_F(GroupTest, anEmptyGroupGetsItsExplicitBoxAndASizeChangeRebuildsIt) {
   const auto* box = static_cast<const btBoxShape*>(group->getRigidBody()->getCollisionShape());
   EXPECT_NEAR(box->getHalfExtentsWithMargin().x(), 20.0f, 1e-3);
 
-  const btRigidBody* before = group->getRigidBody();
+  // A new body enters the broadphase under a new id (its storage may be
+  // the old body's).
+  const int before = group->getRigidBody()->getBroadphaseHandle()->m_uniqueId;
   group->setCollisionWidth(60);
   ASSERT_NE(group->getRigidBody(), nullptr);
-  EXPECT_NE(group->getRigidBody(), before);
+  EXPECT_NE(group->getRigidBody()->getBroadphaseHandle()->m_uniqueId, before);
   box = static_cast<const btBoxShape*>(group->getRigidBody()->getCollisionShape());
   EXPECT_NEAR(box->getHalfExtentsWithMargin().x(), 30.0f, 1e-3);
 }

@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/Common3DMembers.h"
+#include "engine/scene/MergedPiecesNode.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreEntity.h>
@@ -78,6 +79,7 @@ void ZrvMerge::mergeBuckets(const std::vector<ZrvBase3D*>& children) {
   }
   hideChildVisuals(children);
   restoreChildCollisions(children);
+  takePiecesOutOfRenderWalk(children);
   merged = true;
   setVisibility(getVisibility());
 }
@@ -135,6 +137,7 @@ void ZrvMerge::clear() {
 }
 
 void ZrvMerge::destroyMergedEntity() {
+  returnPiecesToRenderWalk();
   const std::shared_ptr<ZrvEventManager> bus = ZrvEventManager::getInstance();
   for (int listener : materialListenerIds) bus->removeEventListener(ZrvEventEnum::MaterialCreated, listener);
   materialListenerIds.clear();

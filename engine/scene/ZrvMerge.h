@@ -6,6 +6,7 @@
 #include <OgreMatrix4.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,15 @@ struct lua_State;
 
 namespace Zorvane3D {
 
+class MergedPiecesNode;
+
 // A scene object that bakes the meshes of the objects created under its node
 // into one mesh per material state (a bucket), so that a scene of many small
 // pieces draws in few batches. It merges once, while the game runs; the
 // pieces stay as hidden objects that keep their colliders and still answer
-// picking, while the buckets themselves are never picked.
+// picking, while the buckets themselves are never picked. While merged, the
+// pieces hang on nodes that OGRE's render walk does not enter, so hidden
+// pieces cost nothing to draw.
 class ZrvMerge : public ZrvBase3D {
  public:
   // One bucket's mesh and entity. `serial` tells buckets apart across
@@ -60,8 +65,15 @@ class ZrvMerge : public ZrvBase3D {
                                    const std::string& materialName);
   void hideChildVisuals(const std::vector<ZrvBase3D*>& children);
   void restoreChildCollisions(const std::vector<ZrvBase3D*>& children);
-  // Removes the listeners, bucket entities and meshes; the children stay
-  // hidden and `merged` stays as it is.
+  // Hangs every object node below the merge whose subtree shows nothing but
+  // the given hidden pieces on a MergedPiecesNode in its parent's place,
+  // out of the render walk; the other nodes stay where they are.
+  void takePiecesOutOfRenderWalk(const std::vector<ZrvBase3D*>& pieces);
+  // Hangs those nodes back on their parents and deletes the holding nodes.
+  void returnPiecesToRenderWalk();
+  // Removes the listeners, bucket entities and meshes and returns the
+  // pieces to the render walk; the children stay hidden and `merged` stays
+  // as it is.
   void destroyMergedEntity();
 
   bool isMerged() const { return merged; }
@@ -84,6 +96,7 @@ class ZrvMerge : public ZrvBase3D {
   Ogre::Entity* mergedEntity = nullptr;
   std::vector<MergedBucket> buckets;
   std::vector<int> materialListenerIds;
+  std::vector<std::unique_ptr<MergedPiecesNode>> pieceHolders;
 };
 
 }  // namespace Zorvane3D

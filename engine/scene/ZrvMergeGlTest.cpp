@@ -1,6 +1,6 @@
 // The merge seen through the engine's camera: the buckets draw what the
-// children drew, triangles past the 16-bit restart index included, and
-// picking still finds the hidden children.
+// children drew, triangles past the 16-bit restart index included, the
+// hidden children leave the render walk, and picking still finds them.
 #include "engine/core/PickingTestMeshes.h"
 #include "engine/core/SuiteEngineWindow.h"
 #include "engine/lighting/MaterialManager.h"
@@ -14,6 +14,7 @@
 #include <OgreEntity.h>
 #include <OgreHardwareIndexBuffer.h>
 #include <OgreMesh.h>
+#include <OgreMovableObject.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -164,6 +165,30 @@ TEST_F(MergeGlTest, pickingFindsTheHiddenChildNeverABucket) {
     EXPECT_EQ(engine->getModelByEntityName(names.front()), piece.get());
     for (const std::string& name : names) EXPECT_NE(name.rfind("ZrvMerge_", 0), 0u) << name;
   }
+}
+
+TEST_F(MergeGlTest, theRenderWalkNoLongerVisitsTheMergedPieces) {
+  // Told each time OGRE's render walk hands the entity the camera.
+  struct WalkCounter : Ogre::MovableObject::Listener {
+    bool objectRendering(const Ogre::MovableObject*, const Ogre::Camera*) override {
+      ++visits;
+      return true;
+    }
+    int visits = 0;
+  } counter;
+  const auto piece = child(std::make_shared<ZrvCubePrimitive>(), colour(Ogre::ColourValue::Red, false));
+  ASSERT_EQ(piece->getEntity()->getListener(), nullptr);
+  piece->getEntity()->setListener(&counter);
+  render();
+  EXPECT_GT(counter.visits, 0) << "before the merge the walk reaches the piece";
+  merge->mergeChildren();
+  ASSERT_EQ(merge->getBuckets().size(), 1u);
+  counter.visits = 0;
+  render();
+  render();
+  piece->getEntity()->setListener(nullptr);
+  EXPECT_EQ(counter.visits, 0);
+  EXPECT_FALSE(isBackground(pixel(cx, cy))) << "the bucket draws the cube";
 }
 
 TEST_F(MergeGlTest, aTriangleOnVertex65535IsDrawnFromTheBucket) {

@@ -9,11 +9,13 @@
 #include "engine/primitives/PrimitiveTestFixture.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/primitives/ZrvSpherePrimitive.h"
+#include "engine/scene/MergedPiecesNode.h"
 #include "engine/scene/SceneObjectTestFixture.h"
 #include "engine/scene/ZrvGroup.h"
 
 #include <OgreEntity.h>
 #include <OgreHardwareIndexBuffer.h>
+#include <OgreLight.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
@@ -80,6 +82,25 @@ class MergeTest : public PrimitiveTest {
   static std::size_t bucketVertices(const ZrvMerge::MergedBucket& bucket) {
     return bucket.mesh->getSubMesh(0)->vertexData->vertexCount;
   }
+  // The node a merge holds pieces on below `parent`, or null.
+  static const MergedPiecesNode* holderOf(const ZrvBase3D& piece) {
+    return dynamic_cast<const MergedPiecesNode*>(piece.getNode()->getParent());
+  }
+  static std::size_t holdersBelow(const Ogre::Node& parent) {
+    const auto& children = parent.getChildren();
+    return static_cast<std::size_t>(std::count_if(children.begin(), children.end(), [](const Ogre::Node* child) {
+      return dynamic_cast<const MergedPiecesNode*>(child) != nullptr;
+    }));
+  }
+  // What the physics world's closest ray from above strikes at (x, z).
+  const btCollisionObject* struckFromAbove(float x, float z) const {
+    const btVector3 from(x, 1000, z);
+    const btVector3 to(x, -1000, z);
+    btCollisionWorld::ClosestRayResultCallback hit(from, to);
+    engine->getBulletWorld()->rayTest(from, to, hit);
+    return hit.m_collisionObject;
+  }
+  void updateGraph() { engine->getRootSceneNode()->_update(true, false); }
 
   std::shared_ptr<ZrvMerge> merge;
   std::vector<std::shared_ptr<ZrvBase3D>> objects;
@@ -358,5 +379,126 @@ TEST_F(MergeTest, aLateMaterialDoesNothingOnceTheMergeIsClearedOrGone) {
     if (merge) {
       EXPECT_TRUE(merge->getBuckets().empty());
     }
+  }
+}
+
+TEST_F(MergeTest, mergedPiecesLeaveTheRenderWalkAndKeepTheirPlacesBodiesAndParent) {
+  merge->setPosition(V(100, 0, 0));
+  merge->setRotation(V(0, 90, 0));
+  const auto piece = cube();
+  piece->setPosition(V(0, 0, 200));
+  piece->setStatic(1);
+  updateGraph();
+  const V before = piece->getNode()->_getDerivedPosition();
+  merge->mergeChildren();
+  ASSERT_TRUE(merge->isMerged());
+
+  const MergedPiecesNode* holder = holderOf(*piece);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->getParent(), merge->getNode());
+  EXPECT_EQ(piece->getParentObject(), merge.get());
+  updateGraph();
+  EXPECT_TRUE(holder->_getWorldAABB().isNull()) << "the render walk enters no node whose bounds it cannot see";
+  EXPECT_TRUE(piece->getNode()->isInSceneGraph()) << "scene queries and picking still find the piece";
+  expectNear(piece->getNode()->_getDerivedPosition(), before, 1e-3f);
+  ASSERT_NE(piece->getRigidBody(), nullptr);
+  EXPECT_EQ(struckFromAbove(before.x, before.z), piece->getRigidBody());
+
+  // A script moves the piece: node and body go there together.
+  piece->setZ(-200);
+  engine->wholeFrame();
+  updateGraph();
+  const V moved = piece->getNode()->_getDerivedPosition();
+  expectNear(moved, V(-100, 0, 0), 1e-3f);
+  EXPECT_EQ(struckFromAbove(moved.x, moved.z), piece->getRigidBody());
+  EXPECT_EQ(struckFromAbove(before.x, before.z), nullptr);
+  EXPECT_FALSE(piece->getEntity()->getVisible());
+}
+
+TEST_F(MergeTest, onlyObjectSubtreesShowingNothingButMergedPiecesLeaveTheRenderWalk) {
+  const auto plain = cube();
+  // A piece with something else shown below it stays where it is.
+  const auto lit = cube();
+  Ogre::Light* lamp = engine->getSceneManager()->createLight();
+  lit->getNode()->createChildSceneNode()->attachObject(lamp);
+  // A group of pieces leaves as a whole.
+  const auto quietGroup = child(std::make_shared<ZrvGroup>());
+  const auto inQuietGroup = child(std::make_shared<ZrvCubePrimitive>(), quietGroup.get());
+  // A group that also shows something keeps its node; its pieces leave.
+  const auto busyGroup = child(std::make_shared<ZrvGroup>());
+  const auto inBusyGroup = child(std::make_shared<ZrvCubePrimitive>(), busyGroup.get());
+  busyGroup->getNode()->createChildSceneNode()->attachObject(engine->getSceneManager()->createLight());
+  // A nested merge's buckets keep drawing.
+  const auto inner = child(std::make_shared<ZrvMerge>());
+  const auto inInner = child(std::make_shared<ZrvCubePrimitive>(), inner.get());
+  inner->mergeChildren();
+  ASSERT_NE(holderOf(*inInner), nullptr);
+
+  merge->mergeChildren();
+  ASSERT_TRUE(merge->isMerged());
+  EXPECT_EQ(holdersBelow(*merge->getNode()), 1u) << "one holder for every parent that still shows something";
+  EXPECT_EQ(plain->getNode()->getParent(), holderOf(*plain));
+  EXPECT_NE(holderOf(*plain), nullptr);
+  EXPECT_EQ(holderOf(*quietGroup), holderOf(*plain));
+  EXPECT_EQ(inQuietGroup->getNode()->getParent(), quietGroup->getNode());
+  EXPECT_EQ(lit->getNode()->getParent(), merge->getNode());
+  EXPECT_FALSE(lit->getEntity()->getVisible());
+  EXPECT_EQ(busyGroup->getNode()->getParent(), merge->getNode());
+  ASSERT_NE(holderOf(*inBusyGroup), nullptr);
+  EXPECT_EQ(holderOf(*inBusyGroup)->getParent(), busyGroup->getNode());
+  EXPECT_EQ(inner->getNode()->getParent(), merge->getNode());
+  EXPECT_EQ(holdersBelow(*inner->getNode()), 1u) << "the inner merge's holder is not held again";
+
+  // A piece held below a group still belongs to it: no body of its own.
+  EXPECT_EQ(inBusyGroup->getParentObject(), busyGroup.get());
+  EXPECT_TRUE(inBusyGroup->parentModelIsMesh());
+  inBusyGroup->setCollision(0);
+  inBusyGroup->setCollision(1);
+  EXPECT_EQ(inBusyGroup->getRigidBody(), nullptr);
+
+  merge->destroyMergedEntity();
+  EXPECT_EQ(holdersBelow(*merge->getNode()), 0u);
+  EXPECT_EQ(holdersBelow(*busyGroup->getNode()), 0u);
+  for (const ZrvBase3D* piece : {static_cast<ZrvBase3D*>(plain.get()), static_cast<ZrvBase3D*>(quietGroup.get()),
+                                 static_cast<ZrvBase3D*>(lit.get()), static_cast<ZrvBase3D*>(busyGroup.get())}) {
+    EXPECT_EQ(piece->getNode()->getParent(), merge->getNode());
+  }
+  EXPECT_EQ(inBusyGroup->getNode()->getParent(), busyGroup->getNode());
+  EXPECT_FALSE(plain->getEntity()->getVisible()) << "the children stay hidden";
+  EXPECT_EQ(merge->getNode()->numChildren(), 5u);
+  engine->getSceneManager()->destroyAllLights();
+}
+
+TEST_F(MergeTest, piecesAndMergesClearedInAnyOrderLeaveNoHolderBehind) {
+  enum class Order { MergeFirst, PiecesFirst, OnePieceDuringPlay, ParentGroupFirst };
+  for (const Order order : {Order::MergeFirst, Order::PiecesFirst, Order::OnePieceDuringPlay, Order::ParentGroupFirst}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    merge = makeMerge();
+    const auto first = cube();
+    const auto second = cube();
+    const auto group = child(std::make_shared<ZrvGroup>());
+    const auto grouped = child(std::make_shared<ZrvCubePrimitive>(), group.get());
+    group->getNode()->createChildSceneNode()->attachObject(engine->getSceneManager()->createLight());
+    merge->mergeChildren();
+    ASSERT_NE(holderOf(*first), nullptr);
+    ASSERT_NE(holderOf(*grouped), nullptr);
+    if (order == Order::OnePieceDuringPlay) {
+      first->clear();
+      EXPECT_EQ(holderOf(*second)->numChildren(), 1u);
+      engine->wholeFrame();
+    }
+    if (order == Order::ParentGroupFirst) {
+      group->clear();
+      EXPECT_EQ(grouped->getNode()->getParent()->getParent(), nullptr) << "the group's node went";
+    }
+    if (order == Order::PiecesFirst) {
+      for (auto object = objects.rbegin(); object != objects.rend(); ++object) (*object)->clear();
+    }
+    merge->clear();
+    for (const auto& object : objects) object->clear();
+    objects.clear();
+    merge.reset();
+    engine->getSceneManager()->destroyAllLights();
+    engine->wholeFrame();
   }
 }
