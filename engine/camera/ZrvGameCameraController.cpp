@@ -52,37 +52,20 @@ void ZrvGameCameraController::init() {
   std::cout << "Initializing GameCameraController: " << name << std::endl;
   std::cout << "  controllerType: " << controllerType << std::endl;
   std::cout << "  lookAtObject: " << lookAtObject << std::endl;
-  std::cout << "  collision: " << (collision ? "true" : "false") << std::endl;
+  std::cout << "  collision: " << (firstPersonSettings.collision ? "true" : "false") << std::endl;
 }
 
 void ZrvGameCameraController::resetToDefaults() {
   controllerType.clear();
   lookAtObject.clear();
   distance = 250.0f;
-  panAngle = 0.0f;
-  tiltAngle = 0.0f;
   relativeX = 0.0f;
   relativeY = 500.0f;
   relativeZ = -1000.0f;
-  collision = false;
-  characterHeight = 40.0f;
-  characterWidth = 80.0f;
-  characterDepth = 80.0f;
-  stepHeight = 10.0f;
-  collisionShape = "capsule";
-  walkSpeed = 5.0f;
-  strafeSpeed = 5.0f;
-  jumpSpeed = 6.5f;
-  flyMode = false;
   stiffness = 1.0f;
   damping = 20.0f;
   mass = 40.0f;
-  enableLook = true;
-  enableMove = true;
-  mouseLock = false;
-  forceFullScreen = false;
-  minTiltAngle = -80.0f;
-  maxTiltAngle = 80.0f;
+  firstPersonSettings.resetToDefaults();
 }
 
 void ZrvGameCameraController::clear() {
@@ -90,7 +73,7 @@ void ZrvGameCameraController::clear() {
     if (mouse->isMouseLocked()) mouse->setMouseLocked(false);
     mouse->setRelativeMode(false);
   }
-  mouseLock = false;
+  firstPersonSettings.mouseLock = false;
   releasedByEscape = false;
   lockMessageTime = 0.0f;
   drop(firstPerson);
@@ -125,26 +108,26 @@ void ZrvGameCameraController::setDistance(float value) {
 }
 
 void ZrvGameCameraController::setPanAngle(float value) {
-  panAngle = value;
+  firstPersonSettings.panAngle = value;
   if (hover) hover->setPanAngle(value);
   if (follow) follow->setPanAngle(value);
 }
 
 void ZrvGameCameraController::setTiltAngle(float value) {
-  tiltAngle = value;
+  firstPersonSettings.tiltAngle = value;
   if (hover) hover->setTiltAngle(value);
   if (follow) follow->setTiltAngle(value);
 }
 
 void ZrvGameCameraController::setMinTiltAngle(float value) {
-  minTiltAngle = value;
+  firstPersonSettings.minTiltAngle = value;
   if (firstPerson) firstPerson->setMinTiltAngle(value);
   if (hover) hover->setMinTiltAngle(value);
   if (follow) follow->setMinTiltAngle(value);
 }
 
 void ZrvGameCameraController::setMaxTiltAngle(float value) {
-  maxTiltAngle = value;
+  firstPersonSettings.maxTiltAngle = value;
   if (firstPerson) firstPerson->setMaxTiltAngle(value);
   if (hover) hover->setMaxTiltAngle(value);
   if (follow) follow->setMaxTiltAngle(value);
@@ -181,89 +164,89 @@ void ZrvGameCameraController::setMass(float value) {
 }
 
 void ZrvGameCameraController::setCollision(int value) {
-  collision = value != 0;
+  firstPersonSettings.collision = value != 0;
   if (firstPerson) firstPerson->setCollision(value);
 }
 
 void ZrvGameCameraController::setCharacterHeight(float value) {
-  characterHeight = value;
+  firstPersonSettings.characterHeight = value;
   if (firstPerson) firstPerson->setCharacterHeight(value);
 }
 
 void ZrvGameCameraController::setCharacterWidth(float value) {
-  characterWidth = value;
+  firstPersonSettings.characterWidth = value;
   if (firstPerson) firstPerson->setCharacterWidth(value);
 }
 
 void ZrvGameCameraController::setCharacterDepth(float value) {
-  characterDepth = value;
+  firstPersonSettings.characterDepth = value;
   if (firstPerson) firstPerson->setCharacterDepth(value);
 }
 
 void ZrvGameCameraController::setStepHeight(float value) {
-  stepHeight = value;
+  firstPersonSettings.stepHeight = value;
   if (firstPerson) firstPerson->setStepHeight(value);
 }
 
 void ZrvGameCameraController::setPushForce(float value) {
-  pushForce = value;
+  firstPersonSettings.pushForce = value;
   if (firstPerson) firstPerson->setPushForce(value);
 }
 
 void ZrvGameCameraController::setCollisionShape(const std::string& value) {
-  collisionShape = value;
+  firstPersonSettings.collisionShape = value;
   if (firstPerson) firstPerson->setCollisionShape(value);
 }
 
 void ZrvGameCameraController::setWalkSpeed(float value) {
-  walkSpeed = value;
+  firstPersonSettings.walkSpeed = value;
   if (firstPerson) firstPerson->setWalkSpeed(value);
 }
 
 void ZrvGameCameraController::setStrafeSpeed(float value) {
-  strafeSpeed = value;
+  firstPersonSettings.strafeSpeed = value;
   if (firstPerson) firstPerson->setStrafeSpeed(value);
 }
 
 void ZrvGameCameraController::setJumpSpeed(float value) {
-  jumpSpeed = value;
+  firstPersonSettings.jumpSpeed = value;
   if (firstPerson) firstPerson->setJumpSpeed(value);
 }
 
 void ZrvGameCameraController::setFlyMode(int value) {
-  flyMode = value != 0;
+  firstPersonSettings.flyMode = value != 0;
   if (firstPerson) firstPerson->setFlyMode(value);
 }
 
 void ZrvGameCameraController::setEnableLook(int value) {
-  enableLook = value != 0;
+  firstPersonSettings.enableLook = value != 0;
   if (firstPerson) firstPerson->setEnableLook(value);
 }
 
 void ZrvGameCameraController::setEnableMove(int value) {
-  enableMove = value != 0;
+  firstPersonSettings.enableMove = value != 0;
   if (firstPerson) firstPerson->setEnableMove(value);
 }
 
 void ZrvGameCameraController::setFollowMovingObjects(int value) {
-  followMovingObjects = value != 0;
+  firstPersonSettings.followMovingObjects = value != 0;
   if (firstPerson) firstPerson->setFollowMovingObjects(value);
 }
 
 void ZrvGameCameraController::setKeysMode(const std::string& value) {
-  keysMode = value;
+  firstPersonSettings.keysMode = value;
   if (firstPerson) firstPerson->setKeysMode(value);
 }
 
 void ZrvGameCameraController::setMouseLock(int value) {
-  mouseLock = value != 0;
+  firstPersonSettings.mouseLock = value != 0;
   if (firstPerson) firstPerson->setMouseLock(value);
   const auto mouse = ZrvMouseManager::getInstance();
   if (!mouse) return;
-  mouse->setRelativeMode(mouseLock);
+  mouse->setRelativeMode(firstPersonSettings.mouseLock);
   // Mouse lock handling stops with the setting: a held lock goes with it,
   // or Esc could no longer free the mouse.
-  if (!mouseLock && mouse->isMouseLocked()) {
+  if (!firstPersonSettings.mouseLock && mouse->isMouseLocked()) {
     mouse->setMouseLocked(false);
     releasedByEscape = false;
     lockMessageTime = 0.0f;
@@ -271,8 +254,8 @@ void ZrvGameCameraController::setMouseLock(int value) {
 }
 
 void ZrvGameCameraController::setForceFullScreen(int value) {
-  forceFullScreen = value != 0;
-  if (fullscreenManager) fullscreenManager->requestFullscreen(forceFullScreen);
+  firstPersonSettings.forceFullScreen = value != 0;
+  if (fullscreenManager) fullscreenManager->requestFullscreen(firstPersonSettings.forceFullScreen);
 }
 
 // Frame.
@@ -296,7 +279,7 @@ void ZrvGameCameraController::lockMouse() {
 }
 
 void ZrvGameCameraController::updateMouseLock(float deltaSeconds) {
-  if (!mouseLock) return;
+  if (!firstPersonSettings.mouseLock) return;
   if (lockMessageTime > 0.0f) lockMessageTime -= deltaSeconds;
   const auto mouse = ZrvMouseManager::getInstance();
   if (isMouseLocked()) {
@@ -338,32 +321,14 @@ void ZrvGameCameraController::firstPersonUpdate(float deltaSeconds) {
     firstPerson->init();
     // Before the collision: the character it builds bears this name.
     firstPerson->setName(name);
-    firstPerson->setCharacterHeight(characterHeight);
-    firstPerson->setCharacterWidth(characterWidth);
-    firstPerson->setCharacterDepth(characterDepth);
-    firstPerson->setCollisionShape(collisionShape);
-    firstPerson->setStepHeight(stepHeight);
-    firstPerson->setPushForce(pushForce);
-    firstPerson->setCollision(collision ? 1 : 0);
-    firstPerson->setWalkSpeed(walkSpeed);
-    firstPerson->setStrafeSpeed(strafeSpeed);
-    firstPerson->setJumpSpeed(jumpSpeed);
-    firstPerson->setFlyMode(flyMode ? 1 : 0);
-    firstPerson->setEnableLook(enableLook ? 1 : 0);
-    firstPerson->setEnableMove(enableMove ? 1 : 0);
-    firstPerson->setMouseLock(mouseLock ? 1 : 0);
-    firstPerson->setForceFullScreen(forceFullScreen ? 1 : 0);
-    firstPerson->setMinTiltAngle(minTiltAngle);
-    firstPerson->setMaxTiltAngle(maxTiltAngle);
-    firstPerson->setFollowMovingObjects(followMovingObjects ? 1 : 0);
-    firstPerson->setKeysMode(keysMode);
-    firstPerson->setPanAngle(panAngle);
-    firstPerson->setTiltAngle(tiltAngle);
+    firstPerson->applySettings(firstPersonSettings);
+    firstPerson->setPanAngle(firstPersonSettings.panAngle);
+    firstPerson->setTiltAngle(firstPersonSettings.tiltAngle);
   }
   firstPerson->update(deltaSeconds);
   // "panAngle" and "tiltAngle" read the live mouse-look angles.
-  panAngle = firstPerson->getPanAngle();
-  tiltAngle = firstPerson->getTiltAngle();
+  firstPersonSettings.panAngle = firstPerson->getPanAngle();
+  firstPersonSettings.tiltAngle = firstPerson->getTiltAngle();
 }
 
 void ZrvGameCameraController::hoverUpdate(float deltaSeconds) {
@@ -372,10 +337,10 @@ void ZrvGameCameraController::hoverUpdate(float deltaSeconds) {
     hover->init();
     hover->setLookAtObject(lookAtObject);
     hover->setDistance(distance);
-    hover->setPanAngle(panAngle);
-    hover->setTiltAngle(tiltAngle);
-    hover->setMinTiltAngle(minTiltAngle);
-    hover->setMaxTiltAngle(maxTiltAngle);
+    hover->setPanAngle(firstPersonSettings.panAngle);
+    hover->setTiltAngle(firstPersonSettings.tiltAngle);
+    hover->setMinTiltAngle(firstPersonSettings.minTiltAngle);
+    hover->setMaxTiltAngle(firstPersonSettings.maxTiltAngle);
   }
   hover->update(deltaSeconds);
 }
@@ -386,10 +351,10 @@ void ZrvGameCameraController::followUpdate(float deltaSeconds) {
     follow->init();
     follow->setLookAtObject(lookAtObject);
     follow->setDistance(distance);
-    follow->setPanAngle(panAngle);
-    follow->setTiltAngle(tiltAngle);
-    follow->setMinTiltAngle(minTiltAngle);
-    follow->setMaxTiltAngle(maxTiltAngle);
+    follow->setPanAngle(firstPersonSettings.panAngle);
+    follow->setTiltAngle(firstPersonSettings.tiltAngle);
+    follow->setMinTiltAngle(firstPersonSettings.minTiltAngle);
+    follow->setMaxTiltAngle(firstPersonSettings.maxTiltAngle);
   }
   follow->update(deltaSeconds);
 }
