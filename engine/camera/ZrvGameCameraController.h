@@ -118,6 +118,9 @@ class ZrvGameCameraController {
   void setKeysMode(const std::string& value);
   std::string getKeysMode() const { return firstPersonSettings.keysMode; }
   float getLockMessageTime() const { return lockMessageTime; }
+  // The first-person settings; their angles and tilt limits also seed the
+  // hover and follow kinds.
+  const ZrvFirstPersonSettings& getFirstPersonSettings() const { return firstPersonSettings; }
 
   // The first-person controller's character, whatever the current kind.
   ZrvModel* getCharacterMesh() const;
