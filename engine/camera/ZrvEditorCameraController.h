@@ -4,6 +4,7 @@
 
 #include "engine/camera/IZrvCameraController.h"
 #include "engine/camera/ZrvFirstPersonSettings.h"
+#include "engine/camera/ZrvTargetCameraSettings.h"
 
 #include <OgreVector.h>
 
@@ -33,15 +34,9 @@ struct ZrvCameraPreviewSettings {
   std::string name = "cameraController";
   // Its angles and tilt limits also steer the hover and follow previews.
   ZrvFirstPersonSettings firstPerson;
-  std::string lookAtObject;
-  float distance = 250.0f;
-  float relativeX = 0.0f;
-  float relativeY = 500.0f;
-  float relativeZ = -1000.0f;
-  float stiffness = 1.0f;
-  // Softer than the game's own 20: the preview should not jerk the view.
-  float damping = 4.0f;
-  float mass = 40.0f;
+  // Softer than the game's own damping: the preview should not jerk the
+  // view.
+  ZrvTargetCameraSettings target{.damping = 4.0f};
 };
 
 class ZrvEditorCameraController : public IZrvCameraController {
@@ -96,26 +91,26 @@ class ZrvEditorCameraController : public IZrvCameraController {
   void setPanAngle(float value) { settings.firstPerson.panAngle = value; }
   float getTiltAngle() const { return settings.firstPerson.tiltAngle; }
   void setTiltAngle(float value) { settings.firstPerson.tiltAngle = value; }
-  const std::string& getLookAtObject() const { return settings.lookAtObject; }
-  void setLookAtObject(const std::string& value) { settings.lookAtObject = value; }
-  float getDistance() const { return settings.distance; }
-  void setDistance(float value) { settings.distance = value; }
+  const std::string& getLookAtObject() const { return settings.target.lookAtObject; }
+  void setLookAtObject(const std::string& value) { settings.target.lookAtObject = value; }
+  float getDistance() const { return settings.target.distance; }
+  void setDistance(float value) { settings.target.distance = value; }
   float getMinTiltAngle() const { return settings.firstPerson.minTiltAngle; }
   void setMinTiltAngle(float value) { settings.firstPerson.minTiltAngle = value; }
   float getMaxTiltAngle() const { return settings.firstPerson.maxTiltAngle; }
   void setMaxTiltAngle(float value) { settings.firstPerson.maxTiltAngle = value; }
-  float getRelativeX() const { return settings.relativeX; }
-  void setRelativeX(float value) { settings.relativeX = value; }
-  float getRelativeY() const { return settings.relativeY; }
-  void setRelativeY(float value) { settings.relativeY = value; }
-  float getRelativeZ() const { return settings.relativeZ; }
-  void setRelativeZ(float value) { settings.relativeZ = value; }
-  float getStiffness() const { return settings.stiffness; }
-  void setStiffness(float value) { settings.stiffness = value; }
-  float getDamping() const { return settings.damping; }
-  void setDamping(float value) { settings.damping = value; }
-  float getMass() const { return settings.mass; }
-  void setMass(float value) { settings.mass = value; }
+  float getRelativeX() const { return settings.target.relativeX; }
+  void setRelativeX(float value) { settings.target.relativeX = value; }
+  float getRelativeY() const { return settings.target.relativeY; }
+  void setRelativeY(float value) { settings.target.relativeY = value; }
+  float getRelativeZ() const { return settings.target.relativeZ; }
+  void setRelativeZ(float value) { settings.target.relativeZ = value; }
+  float getStiffness() const { return settings.target.stiffness; }
+  void setStiffness(float value) { settings.target.stiffness = value; }
+  float getDamping() const { return settings.target.damping; }
+  void setDamping(float value) { settings.target.damping = value; }
+  float getMass() const { return settings.target.mass; }
+  void setMass(float value) { settings.target.mass = value; }
   bool getForceFullScreen() const { return settings.firstPerson.forceFullScreen; }
   void setForceFullScreen(int value) { settings.firstPerson.forceFullScreen = value != 0; }
   // These also reach a first-person preview that exists.

@@ -21,8 +21,8 @@ namespace {
 constexpr const char* kFirstPerson = "firstPerson";
 
 void pushOrbit(ZrvHoverController& hover, const ZrvCameraPreviewSettings& s) {
-  hover.setLookAtObject(s.lookAtObject);
-  hover.setDistance(s.distance);
+  hover.setLookAtObject(s.target.lookAtObject);
+  hover.setDistance(s.target.distance);
   hover.setPanAngle(s.firstPerson.panAngle);
   hover.setTiltAngle(s.firstPerson.tiltAngle);
   hover.setMinTiltAngle(s.firstPerson.minTiltAngle);
@@ -30,13 +30,13 @@ void pushOrbit(ZrvHoverController& hover, const ZrvCameraPreviewSettings& s) {
 }
 
 void pushSpring(ZrvSpringController& spring, const ZrvCameraPreviewSettings& s) {
-  spring.setLookAtObject(s.lookAtObject);
-  spring.setRelativeX(s.relativeX);
-  spring.setRelativeY(s.relativeY);
-  spring.setRelativeZ(s.relativeZ);
-  spring.setStiffness(s.stiffness);
-  spring.setDamping(s.damping);
-  spring.setMass(s.mass);
+  spring.setLookAtObject(s.target.lookAtObject);
+  spring.setRelativeX(s.target.relativeX);
+  spring.setRelativeY(s.target.relativeY);
+  spring.setRelativeZ(s.target.relativeZ);
+  spring.setStiffness(s.target.stiffness);
+  spring.setDamping(s.target.damping);
+  spring.setMass(s.target.mass);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void ZrvEditorCameraController::updateGameController(float deltaSeconds) {
     follow.update(deltaSeconds);
   } else if (controllerType == "lookAt") {
     auto& lookAt = preview(lookAtPreview);
-    lookAt.setLookAtObject(settings.lookAtObject);
+    lookAt.setLookAtObject(settings.target.lookAtObject);
     lookAt.update(deltaSeconds);
   } else if (controllerType == "hover") {
     auto& hover = preview(hoverPreview);

@@ -51,20 +51,13 @@ ZrvGameCameraController::~ZrvGameCameraController() { clear(); }
 void ZrvGameCameraController::init() {
   std::cout << "Initializing GameCameraController: " << name << std::endl;
   std::cout << "  controllerType: " << controllerType << std::endl;
-  std::cout << "  lookAtObject: " << lookAtObject << std::endl;
+  std::cout << "  lookAtObject: " << targetSettings.lookAtObject << std::endl;
   std::cout << "  collision: " << (firstPersonSettings.collision ? "true" : "false") << std::endl;
 }
 
 void ZrvGameCameraController::resetToDefaults() {
   controllerType.clear();
-  lookAtObject.clear();
-  distance = 250.0f;
-  relativeX = 0.0f;
-  relativeY = 500.0f;
-  relativeZ = -1000.0f;
-  stiffness = 1.0f;
-  damping = 20.0f;
-  mass = 40.0f;
+  targetSettings = {};
   firstPersonSettings.resetToDefaults();
 }
 
@@ -93,8 +86,8 @@ void ZrvGameCameraController::clear() {
 
 void ZrvGameCameraController::setLookAtObject(const std::string& value) {
   // A target makes the default spring stiffer.
-  if (!value.empty() && stiffness == 1.0f) stiffness = 4.0f;
-  lookAtObject = value;
+  if (!value.empty() && targetSettings.stiffness == 1.0f) targetSettings.stiffness = 4.0f;
+  targetSettings.lookAtObject = value;
   if (lookAt) lookAt->setLookAtObject(value);
   if (hover) hover->setLookAtObject(value);
   if (follow) follow->setLookAtObject(value);
@@ -102,7 +95,7 @@ void ZrvGameCameraController::setLookAtObject(const std::string& value) {
 }
 
 void ZrvGameCameraController::setDistance(float value) {
-  distance = value;
+  targetSettings.distance = value;
   if (hover) hover->setDistance(value);
   if (follow) follow->setDistance(value);
 }
@@ -134,32 +127,32 @@ void ZrvGameCameraController::setMaxTiltAngle(float value) {
 }
 
 void ZrvGameCameraController::setRelativeX(float value) {
-  relativeX = value;
+  targetSettings.relativeX = value;
   if (spring) spring->setRelativeX(value);
 }
 
 void ZrvGameCameraController::setRelativeY(float value) {
-  relativeY = value;
+  targetSettings.relativeY = value;
   if (spring) spring->setRelativeY(value);
 }
 
 void ZrvGameCameraController::setRelativeZ(float value) {
-  relativeZ = value;
+  targetSettings.relativeZ = value;
   if (spring) spring->setRelativeZ(value);
 }
 
 void ZrvGameCameraController::setStiffness(float value) {
-  stiffness = value;
+  targetSettings.stiffness = value;
   if (spring) spring->setStiffness(value);
 }
 
 void ZrvGameCameraController::setDamping(float value) {
-  damping = value;
+  targetSettings.damping = value;
   if (spring) spring->setDamping(value);
 }
 
 void ZrvGameCameraController::setMass(float value) {
-  mass = value;
+  targetSettings.mass = value;
   if (spring) spring->setMass(value);
 }
 
@@ -335,8 +328,8 @@ void ZrvGameCameraController::hoverUpdate(float deltaSeconds) {
   if (!hover) {
     hover = std::make_unique<ZrvHoverController>("hoverController");
     hover->init();
-    hover->setLookAtObject(lookAtObject);
-    hover->setDistance(distance);
+    hover->setLookAtObject(targetSettings.lookAtObject);
+    hover->setDistance(targetSettings.distance);
     hover->setPanAngle(firstPersonSettings.panAngle);
     hover->setTiltAngle(firstPersonSettings.tiltAngle);
     hover->setMinTiltAngle(firstPersonSettings.minTiltAngle);
@@ -349,8 +342,8 @@ void ZrvGameCameraController::followUpdate(float deltaSeconds) {
   if (!follow) {
     follow = std::make_unique<ZrvFollowController>("followController");
     follow->init();
-    follow->setLookAtObject(lookAtObject);
-    follow->setDistance(distance);
+    follow->setLookAtObject(targetSettings.lookAtObject);
+    follow->setDistance(targetSettings.distance);
     follow->setPanAngle(firstPersonSettings.panAngle);
     follow->setTiltAngle(firstPersonSettings.tiltAngle);
     follow->setMinTiltAngle(firstPersonSettings.minTiltAngle);
@@ -363,7 +356,7 @@ void ZrvGameCameraController::lookAtUpdate(float deltaSeconds) {
   if (!lookAt) {
     lookAt = std::make_unique<ZrvLookAtController>("lookAtController");
     lookAt->init();
-    lookAt->setLookAtObject(lookAtObject);
+    lookAt->setLookAtObject(targetSettings.lookAtObject);
   }
   lookAt->update(deltaSeconds);
 }
@@ -372,13 +365,13 @@ void ZrvGameCameraController::springUpdate(float deltaSeconds) {
   if (!spring) {
     spring = std::make_unique<ZrvSpringController>("springController");
     spring->init();
-    spring->setLookAtObject(lookAtObject);
-    spring->setRelativeX(relativeX);
-    spring->setRelativeY(relativeY);
-    spring->setRelativeZ(relativeZ);
-    spring->setStiffness(stiffness);
-    spring->setDamping(damping);
-    spring->setMass(mass);
+    spring->setLookAtObject(targetSettings.lookAtObject);
+    spring->setRelativeX(targetSettings.relativeX);
+    spring->setRelativeY(targetSettings.relativeY);
+    spring->setRelativeZ(targetSettings.relativeZ);
+    spring->setStiffness(targetSettings.stiffness);
+    spring->setDamping(targetSettings.damping);
+    spring->setMass(targetSettings.mass);
   }
   spring->update(deltaSeconds);
 }

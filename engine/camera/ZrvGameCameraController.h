@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/camera/ZrvFirstPersonSettings.h"
+#include "engine/camera/ZrvTargetCameraSettings.h"
 
 #include <memory>
 #include <string>
@@ -59,19 +60,19 @@ class ZrvGameCameraController {
   void setControllerType(const std::string& value) { controllerType = value; }
   std::string getControllerType() const { return controllerType; }
   void setLookAtObject(const std::string& value);
-  std::string getLookAtObject() const { return lookAtObject; }
+  std::string getLookAtObject() const { return targetSettings.lookAtObject; }
   void setDistance(float value);
-  float getDistance() const { return distance; }
+  float getDistance() const { return targetSettings.distance; }
   void setPanAngle(float value);
   float getPanAngle() const { return firstPersonSettings.panAngle; }
   void setTiltAngle(float value);
   float getTiltAngle() const { return firstPersonSettings.tiltAngle; }
   void setRelativeX(float value);
-  float getRelativeX() const { return relativeX; }
+  float getRelativeX() const { return targetSettings.relativeX; }
   void setRelativeY(float value);
-  float getRelativeY() const { return relativeY; }
+  float getRelativeY() const { return targetSettings.relativeY; }
   void setRelativeZ(float value);
-  float getRelativeZ() const { return relativeZ; }
+  float getRelativeZ() const { return targetSettings.relativeZ; }
   void setCollision(int value);
   bool getCollision() const { return firstPersonSettings.collision; }
   void setCharacterHeight(float value);
@@ -95,11 +96,11 @@ class ZrvGameCameraController {
   void setFlyMode(int value);
   bool getFlyMode() const { return firstPersonSettings.flyMode; }
   void setStiffness(float value);
-  float getStiffness() const { return stiffness; }
+  float getStiffness() const { return targetSettings.stiffness; }
   void setDamping(float value);
-  float getDamping() const { return damping; }
+  float getDamping() const { return targetSettings.damping; }
   void setMass(float value);
-  float getMass() const { return mass; }
+  float getMass() const { return targetSettings.mass; }
   void setEnableLook(int value);
   bool getEnableLook() const { return firstPersonSettings.enableLook; }
   void setEnableMove(int value);
@@ -166,14 +167,7 @@ class ZrvGameCameraController {
   ZrvFullscreenManager* fullscreenManager;
   std::string name;
   std::string controllerType;
-  std::string lookAtObject;
-  float distance = 250.0f;
-  float relativeX = 0.0f;
-  float relativeY = 500.0f;
-  float relativeZ = -1000.0f;
-  float stiffness = 1.0f;
-  float damping = 20.0f;
-  float mass = 40.0f;
+  ZrvTargetCameraSettings targetSettings;
   ZrvFirstPersonSettings firstPersonSettings;
   // Whether the lock is held is the mouse manager's to say: a kind's own
   // clear may release it behind this object's back.
