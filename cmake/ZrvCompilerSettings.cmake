@@ -26,8 +26,10 @@ if(ZRV_WERROR)
 endif()
 
 # Sanitizer builds for checking memory errors, e.g. -DZRV_SANITIZE=address.
+# A finding ends the program, so the test or fuzz input that made it fails:
+# the undefined-behaviour checks would otherwise print and carry on.
 set(ZRV_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address, undefined, thread)")
 if(ZRV_SANITIZE)
-  add_compile_options(-fsanitize=${ZRV_SANITIZE} -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=${ZRV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZRV_SANITIZE})
 endif()

@@ -3,6 +3,8 @@
 // The free-flying camera of edit mode.
 
 #include "engine/camera/IZrvCameraController.h"
+#include "engine/camera/ZrvFirstPersonSettings.h"
+#include "engine/camera/ZrvTargetCameraSettings.h"
 
 #include <OgreVector.h>
 
@@ -26,42 +28,15 @@ class ZrvLookAtController;
 class ZrvModel;
 class ZrvSpringController;
 
-// The game camera settings the editor stores in edit mode and previews.
-// The first-person settings among them that no preview takes (name, step
-// height, push force, following moving objects, keys) are only kept, so a
-// game's camera controller command builds its block in edit mode too.
+// The game camera settings the editor stores in edit mode and previews, so
+// a game's camera controller command builds its block in edit mode too.
 struct ZrvCameraPreviewSettings {
   std::string name = "cameraController";
-  float panAngle = 0.0f;
-  float tiltAngle = 0.0f;
-  std::string lookAtObject;
-  float distance = 250.0f;
-  float minTiltAngle = -80.0f;
-  float maxTiltAngle = 80.0f;
-  bool collision = false;
-  float characterHeight = 40.0f;
-  float characterWidth = 80.0f;
-  float characterDepth = 80.0f;
-  std::string collisionShape = "capsule";
-  float stepHeight = 10.0f;
-  float pushForce = 1.0f;
-  bool followMovingObjects = true;
-  std::string keysMode = "Wasd + Direction keys";
-  float walkSpeed = 5.0f;
-  float strafeSpeed = 5.0f;
-  float jumpSpeed = 6.5f;
-  bool flyMode = false;
-  bool enableLook = true;
-  bool enableMove = true;
-  bool mouseLock = false;
-  bool forceFullScreen = false;
-  float relativeX = 0.0f;
-  float relativeY = 500.0f;
-  float relativeZ = -1000.0f;
-  float stiffness = 1.0f;
-  // Softer than the game's own 20: the preview should not jerk the view.
-  float damping = 4.0f;
-  float mass = 40.0f;
+  // Its angles and tilt limits also steer the hover and follow previews.
+  ZrvFirstPersonSettings firstPerson;
+  // Softer than the game's own damping: the preview should not jerk the
+  // view.
+  ZrvTargetCameraSettings target{.damping = 4.0f};
 };
 
 class ZrvEditorCameraController : public IZrvCameraController {
@@ -104,64 +79,64 @@ class ZrvEditorCameraController : public IZrvCameraController {
 
   const std::string& getName() const { return settings.name; }
   void setName(const std::string& value) { settings.name = value; }
-  float getStepHeight() const { return settings.stepHeight; }
-  void setStepHeight(float value) { settings.stepHeight = value; }
-  float getPushForce() const { return settings.pushForce; }
-  void setPushForce(float value) { settings.pushForce = value; }
-  bool getFollowMovingObjects() const { return settings.followMovingObjects; }
-  void setFollowMovingObjects(int value) { settings.followMovingObjects = value != 0; }
-  const std::string& getKeysMode() const { return settings.keysMode; }
-  void setKeysMode(const std::string& value) { settings.keysMode = value; }
-  float getPanAngle() const { return settings.panAngle; }
-  void setPanAngle(float value) { settings.panAngle = value; }
-  float getTiltAngle() const { return settings.tiltAngle; }
-  void setTiltAngle(float value) { settings.tiltAngle = value; }
-  const std::string& getLookAtObject() const { return settings.lookAtObject; }
-  void setLookAtObject(const std::string& value) { settings.lookAtObject = value; }
-  float getDistance() const { return settings.distance; }
-  void setDistance(float value) { settings.distance = value; }
-  float getMinTiltAngle() const { return settings.minTiltAngle; }
-  void setMinTiltAngle(float value) { settings.minTiltAngle = value; }
-  float getMaxTiltAngle() const { return settings.maxTiltAngle; }
-  void setMaxTiltAngle(float value) { settings.maxTiltAngle = value; }
-  float getRelativeX() const { return settings.relativeX; }
-  void setRelativeX(float value) { settings.relativeX = value; }
-  float getRelativeY() const { return settings.relativeY; }
-  void setRelativeY(float value) { settings.relativeY = value; }
-  float getRelativeZ() const { return settings.relativeZ; }
-  void setRelativeZ(float value) { settings.relativeZ = value; }
-  float getStiffness() const { return settings.stiffness; }
-  void setStiffness(float value) { settings.stiffness = value; }
-  float getDamping() const { return settings.damping; }
-  void setDamping(float value) { settings.damping = value; }
-  float getMass() const { return settings.mass; }
-  void setMass(float value) { settings.mass = value; }
-  bool getForceFullScreen() const { return settings.forceFullScreen; }
-  void setForceFullScreen(int value) { settings.forceFullScreen = value != 0; }
+  float getStepHeight() const { return settings.firstPerson.stepHeight; }
+  void setStepHeight(float value) { settings.firstPerson.stepHeight = value; }
+  float getPushForce() const { return settings.firstPerson.pushForce; }
+  void setPushForce(float value) { settings.firstPerson.pushForce = value; }
+  bool getFollowMovingObjects() const { return settings.firstPerson.followMovingObjects; }
+  void setFollowMovingObjects(int value) { settings.firstPerson.followMovingObjects = value != 0; }
+  const std::string& getKeysMode() const { return settings.firstPerson.keysMode; }
+  void setKeysMode(const std::string& value) { settings.firstPerson.keysMode = value; }
+  float getPanAngle() const { return settings.firstPerson.panAngle; }
+  void setPanAngle(float value) { settings.firstPerson.panAngle = value; }
+  float getTiltAngle() const { return settings.firstPerson.tiltAngle; }
+  void setTiltAngle(float value) { settings.firstPerson.tiltAngle = value; }
+  const std::string& getLookAtObject() const { return settings.target.lookAtObject; }
+  void setLookAtObject(const std::string& value) { settings.target.lookAtObject = value; }
+  float getDistance() const { return settings.target.distance; }
+  void setDistance(float value) { settings.target.distance = value; }
+  float getMinTiltAngle() const { return settings.firstPerson.minTiltAngle; }
+  void setMinTiltAngle(float value) { settings.firstPerson.minTiltAngle = value; }
+  float getMaxTiltAngle() const { return settings.firstPerson.maxTiltAngle; }
+  void setMaxTiltAngle(float value) { settings.firstPerson.maxTiltAngle = value; }
+  float getRelativeX() const { return settings.target.relativeX; }
+  void setRelativeX(float value) { settings.target.relativeX = value; }
+  float getRelativeY() const { return settings.target.relativeY; }
+  void setRelativeY(float value) { settings.target.relativeY = value; }
+  float getRelativeZ() const { return settings.target.relativeZ; }
+  void setRelativeZ(float value) { settings.target.relativeZ = value; }
+  float getStiffness() const { return settings.target.stiffness; }
+  void setStiffness(float value) { settings.target.stiffness = value; }
+  float getDamping() const { return settings.target.damping; }
+  void setDamping(float value) { settings.target.damping = value; }
+  float getMass() const { return settings.target.mass; }
+  void setMass(float value) { settings.target.mass = value; }
+  bool getForceFullScreen() const { return settings.firstPerson.forceFullScreen; }
+  void setForceFullScreen(int value) { settings.firstPerson.forceFullScreen = value != 0; }
   // These also reach a first-person preview that exists.
-  bool getCollision() const { return settings.collision; }
+  bool getCollision() const { return settings.firstPerson.collision; }
   void setCollision(int value);
-  float getCharacterHeight() const { return settings.characterHeight; }
+  float getCharacterHeight() const { return settings.firstPerson.characterHeight; }
   void setCharacterHeight(float value);
-  float getCharacterWidth() const { return settings.characterWidth; }
+  float getCharacterWidth() const { return settings.firstPerson.characterWidth; }
   void setCharacterWidth(float value);
-  float getCharacterDepth() const { return settings.characterDepth; }
+  float getCharacterDepth() const { return settings.firstPerson.characterDepth; }
   void setCharacterDepth(float value);
-  const std::string& getCollisionShape() const { return settings.collisionShape; }
+  const std::string& getCollisionShape() const { return settings.firstPerson.collisionShape; }
   void setCollisionShape(const std::string& value);
-  float getWalkSpeed() const { return settings.walkSpeed; }
+  float getWalkSpeed() const { return settings.firstPerson.walkSpeed; }
   void setWalkSpeed(float value);
-  float getStrafeSpeed() const { return settings.strafeSpeed; }
+  float getStrafeSpeed() const { return settings.firstPerson.strafeSpeed; }
   void setStrafeSpeed(float value);
-  float getJumpSpeed() const { return settings.jumpSpeed; }
+  float getJumpSpeed() const { return settings.firstPerson.jumpSpeed; }
   void setJumpSpeed(float value);
-  bool getFlyMode() const { return settings.flyMode; }
+  bool getFlyMode() const { return settings.firstPerson.flyMode; }
   void setFlyMode(int value);
-  bool getEnableLook() const { return settings.enableLook; }
+  bool getEnableLook() const { return settings.firstPerson.enableLook; }
   void setEnableLook(int value);
-  bool getEnableMove() const { return settings.enableMove; }
+  bool getEnableMove() const { return settings.firstPerson.enableMove; }
   void setEnableMove(int value);
-  bool getMouseLock() const { return settings.mouseLock; }
+  bool getMouseLock() const { return settings.firstPerson.mouseLock; }
   void setMouseLock(int value);
 
   // The first-person preview's character while the type is exactly

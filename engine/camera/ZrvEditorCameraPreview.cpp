@@ -21,38 +21,22 @@ namespace {
 constexpr const char* kFirstPerson = "firstPerson";
 
 void pushOrbit(ZrvHoverController& hover, const ZrvCameraPreviewSettings& s) {
-  hover.setLookAtObject(s.lookAtObject);
-  hover.setDistance(s.distance);
-  hover.setPanAngle(s.panAngle);
-  hover.setTiltAngle(s.tiltAngle);
-  hover.setMinTiltAngle(s.minTiltAngle);
-  hover.setMaxTiltAngle(s.maxTiltAngle);
-}
-
-void pushFirstPerson(ZrvFirstPersonController& fp, const ZrvCameraPreviewSettings& s) {
-  fp.setCollision(s.collision);
-  fp.setCharacterHeight(s.characterHeight);
-  fp.setCharacterWidth(s.characterWidth);
-  fp.setCharacterDepth(s.characterDepth);
-  fp.setCollisionShape(s.collisionShape);
-  fp.setWalkSpeed(s.walkSpeed);
-  fp.setStrafeSpeed(s.strafeSpeed);
-  fp.setJumpSpeed(s.jumpSpeed);
-  fp.setFlyMode(s.flyMode);
-  fp.setEnableLook(s.enableLook);
-  fp.setEnableMove(s.enableMove);
-  fp.setMouseLock(s.mouseLock);
-  fp.setForceFullScreen(s.forceFullScreen);
+  hover.setLookAtObject(s.target.lookAtObject);
+  hover.setDistance(s.target.distance);
+  hover.setPanAngle(s.firstPerson.panAngle);
+  hover.setTiltAngle(s.firstPerson.tiltAngle);
+  hover.setMinTiltAngle(s.firstPerson.minTiltAngle);
+  hover.setMaxTiltAngle(s.firstPerson.maxTiltAngle);
 }
 
 void pushSpring(ZrvSpringController& spring, const ZrvCameraPreviewSettings& s) {
-  spring.setLookAtObject(s.lookAtObject);
-  spring.setRelativeX(s.relativeX);
-  spring.setRelativeY(s.relativeY);
-  spring.setRelativeZ(s.relativeZ);
-  spring.setStiffness(s.stiffness);
-  spring.setDamping(s.damping);
-  spring.setMass(s.mass);
+  spring.setLookAtObject(s.target.lookAtObject);
+  spring.setRelativeX(s.target.relativeX);
+  spring.setRelativeY(s.target.relativeY);
+  spring.setRelativeZ(s.target.relativeZ);
+  spring.setStiffness(s.target.stiffness);
+  spring.setDamping(s.target.damping);
+  spring.setMass(s.target.mass);
 }
 
 }  // namespace
@@ -87,7 +71,7 @@ void ZrvEditorCameraController::updateGameController(float deltaSeconds) {
     follow.update(deltaSeconds);
   } else if (controllerType == "lookAt") {
     auto& lookAt = preview(lookAtPreview);
-    lookAt.setLookAtObject(settings.lookAtObject);
+    lookAt.setLookAtObject(settings.target.lookAtObject);
     lookAt.update(deltaSeconds);
   } else if (controllerType == "hover") {
     auto& hover = preview(hoverPreview);
@@ -95,7 +79,7 @@ void ZrvEditorCameraController::updateGameController(float deltaSeconds) {
     hover.update(deltaSeconds);
   } else if (controllerType == kFirstPerson) {
     auto& firstPerson = preview(firstPersonPreview);
-    pushFirstPerson(firstPerson, settings);
+    firstPerson.applySettings(settings.firstPerson);
     firstPerson.update(deltaSeconds);
   } else if (controllerType == "spring") {
     auto& spring = preview(springPreview);
@@ -156,7 +140,7 @@ void ZrvEditorCameraController::placePlayerNodeAtCamera() {
 
 #define ZRV_PASS_TO_FIRST_PERSON(Setter, Field, Type, Convert) \
   void ZrvEditorCameraController::Setter(Type value) {         \
-    settings.Field = Convert;                                   \
+    settings.firstPerson.Field = Convert;                       \
     if (firstPersonPreview) firstPersonPreview->Setter(value);  \
   }
 

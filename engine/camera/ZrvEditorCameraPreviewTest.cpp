@@ -1,5 +1,6 @@
 // The editor's previews of the game camera kinds: which previews live on
 // across a switch, what clearing restores, and the Lua face in edit mode.
+#include "engine/camera/FirstPersonSettingsTesting.h"
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/models/CharacterTestFixture.h"
@@ -82,6 +83,23 @@ TEST_F(EditorPreviewTest, clearingEndsThePreviewAndRestoresTheDefaults) {
   EXPECT_EQ(editor->getSpringPreview(), nullptr);
   editor->updateGameController(1.0f / 60);
   EXPECT_EQ(editor->getSpringPreview(), nullptr) << "no type, no preview";
+}
+
+TEST_F(EditorPreviewTest, theFirstPersonPreviewTakesEverySettingButTheMouseLookAngles) {
+  run(kChangedFirstPersonLua);
+  ZrvFirstPersonSettings changed = changedFirstPersonSettings();
+  EXPECT_EQ(editor->getSettings().firstPerson, changed) << "each member writes its setting";
+  simulate();
+  previewAs("firstPerson");
+  ASSERT_NE(editor->getFirstPersonPreview(), nullptr);
+  // The preview's own mouse look keeps its angles.
+  changed.panAngle = 0;
+  changed.tiltAngle = 0;
+  EXPECT_EQ(editor->getFirstPersonPreview()->getSettings(), changed);
+  ASSERT_NE(editor->getCharacterMesh(), nullptr);
+  EXPECT_EQ(editor->getCharacterMesh()->getCollisionHeight(), 55.0f);
+  editor->clearGameControllers();
+  EXPECT_EQ(editor->getSettings().firstPerson, ZrvFirstPersonSettings{});
 }
 
 TEST_F(EditorPreviewTest, thePlayerNodeStandsAtTheCameraMirroredUnderTheFlip) {

@@ -25,34 +25,34 @@ bool anyDown(const ZrvKeyboard& keyboard, std::initializer_list<const char*> nam
 
 }  // namespace
 
-ZrvFirstPersonController::ZrvFirstPersonController(std::string name) : ZrvCameraControllerBase(std::move(name)) {
-  applyDefaults();
-}
+ZrvFirstPersonController::ZrvFirstPersonController(std::string name) : ZrvCameraControllerBase(std::move(name)) {}
 
 ZrvFirstPersonController::~ZrvFirstPersonController() { ZrvFirstPersonController::clear(); }
 
-void ZrvFirstPersonController::applyDefaults() {
-  panAngle = 0.0f;
-  tiltAngle = 0.0f;
-  collision = false;
-  characterHeight = 40.0f;
-  characterWidth = 80.0f;
-  characterDepth = 80.0f;
-  stepHeight = 10.0f;
-  collisionShape = "capsule";
-  walkSpeed = 5.0f;
-  strafeSpeed = 5.0f;
-  jumpSpeed = 6.5f;
-  flyMode = false;
-  enableLook = true;
-  enableMove = true;
-  mouseLock = false;
-  forceFullScreen = false;
-  minTiltAngle = -80.0f;
-  maxTiltAngle = 80.0f;
-}
+void ZrvFirstPersonController::resetToDefaults() { settings.resetToDefaults(); }
 
-void ZrvFirstPersonController::resetToDefaults() { applyDefaults(); }
+void ZrvFirstPersonController::applySettings(const ZrvFirstPersonSettings& wanted) {
+  // The character's sizes and shape before the collision that builds it.
+  setCharacterHeight(wanted.characterHeight);
+  setCharacterWidth(wanted.characterWidth);
+  setCharacterDepth(wanted.characterDepth);
+  setCollisionShape(wanted.collisionShape);
+  setStepHeight(wanted.stepHeight);
+  setPushForce(wanted.pushForce);
+  setCollision(wanted.collision ? 1 : 0);
+  setWalkSpeed(wanted.walkSpeed);
+  setStrafeSpeed(wanted.strafeSpeed);
+  setJumpSpeed(wanted.jumpSpeed);
+  setFlyMode(wanted.flyMode ? 1 : 0);
+  setEnableLook(wanted.enableLook ? 1 : 0);
+  setEnableMove(wanted.enableMove ? 1 : 0);
+  setMouseLock(wanted.mouseLock ? 1 : 0);
+  setForceFullScreen(wanted.forceFullScreen ? 1 : 0);
+  setMinTiltAngle(wanted.minTiltAngle);
+  setMaxTiltAngle(wanted.maxTiltAngle);
+  setFollowMovingObjects(wanted.followMovingObjects ? 1 : 0);
+  setKeysMode(wanted.keysMode);
+}
 
 bool ZrvFirstPersonController::isGameRunning() const { return engine && engine->isRunning(); }
 
@@ -66,54 +66,54 @@ void ZrvFirstPersonController::updateMovementVectors() {
 }
 
 void ZrvFirstPersonController::setCollision(int value) {
-  if ((value != 0) == collision) return;
-  collision = value != 0;
+  if ((value != 0) == settings.collision) return;
+  settings.collision = value != 0;
   if (isGameRunning()) setupCharacterMesh();
 }
 
 void ZrvFirstPersonController::rebuildCharacterWhileRunning() {
-  if (collision && isGameRunning()) setupCharacterMesh();
+  if (settings.collision && isGameRunning()) setupCharacterMesh();
 }
 
 void ZrvFirstPersonController::setCharacterHeight(float value) {
   value = std::max(value, 1.0f);
-  if (value == characterHeight) return;
-  characterHeight = value;
+  if (value == settings.characterHeight) return;
+  settings.characterHeight = value;
   rebuildCharacterWhileRunning();
 }
 
 void ZrvFirstPersonController::setCharacterWidth(float value) {
-  if (value == characterWidth) return;
-  characterWidth = value;
+  if (value == settings.characterWidth) return;
+  settings.characterWidth = value;
   rebuildCharacterWhileRunning();
 }
 
 void ZrvFirstPersonController::setCharacterDepth(float value) {
-  if (value == characterDepth) return;
-  characterDepth = value;
+  if (value == settings.characterDepth) return;
+  settings.characterDepth = value;
   rebuildCharacterWhileRunning();
 }
 
 void ZrvFirstPersonController::setCollisionShape(const std::string& value) {
-  if (value == collisionShape) return;
-  collisionShape = value;
+  if (value == settings.collisionShape) return;
+  settings.collisionShape = value;
   rebuildCharacterWhileRunning();
 }
 
 void ZrvFirstPersonController::setStepHeight(float value) {
-  if (value == stepHeight) return;
-  stepHeight = value;
+  if (value == settings.stepHeight) return;
+  settings.stepHeight = value;
   if (character) character->setStepHeight(value);
 }
 
 void ZrvFirstPersonController::setPushForce(float value) {
-  if (value == pushForce) return;
-  pushForce = value;
+  if (value == settings.pushForce) return;
+  settings.pushForce = value;
   if (character) character->setPushForce(value);
 }
 
 void ZrvFirstPersonController::setFollowMovingObjects(int value) {
-  followMovingObjects = value != 0;
+  settings.followMovingObjects = value != 0;
   if (character) character->setFollowMovingObjects(value);
 }
 
@@ -129,7 +129,7 @@ void ZrvFirstPersonController::clear() {
 
 void ZrvFirstPersonController::setupCharacterMesh() {
   if (character) std::exchange(character, nullptr)->clear();
-  if (!collision || !isGameRunning()) return;
+  if (!settings.collision || !isGameRunning()) return;
   auto body = std::make_shared<ZrvModel>();
   body->setCollisionShape(Bullet::CT_CAPSULE);
   body->setFeetOffset(false);
@@ -142,13 +142,14 @@ void ZrvFirstPersonController::setupCharacterMesh() {
     body->setZ(engine->getEnableZAxisFlip() ? -at.z : at.z);
     if (Ogre::SceneNode* node = body->getNode()) node->setOrientation(camera->getOrientation());
   }
-  body->setCollisionWidth(characterWidth);
-  body->setCollisionHeight(characterHeight);
-  body->setCollisionDepth(characterDepth);
-  body->setStepHeight(stepHeight);
-  body->setPushForce(pushForce);
-  body->setCollisionShape(collisionShape == "box" || collisionShape == "Box" ? Bullet::CT_BOX : Bullet::CT_CAPSULE);
-  body->setFollowMovingObjects(followMovingObjects ? 1 : 0);
+  body->setCollisionWidth(settings.characterWidth);
+  body->setCollisionHeight(settings.characterHeight);
+  body->setCollisionDepth(settings.characterDepth);
+  body->setStepHeight(settings.stepHeight);
+  body->setPushForce(settings.pushForce);
+  const bool box = settings.collisionShape == "box" || settings.collisionShape == "Box";
+  body->setCollisionShape(box ? Bullet::CT_BOX : Bullet::CT_CAPSULE);
+  body->setFollowMovingObjects(settings.followMovingObjects ? 1 : 0);
   body->setCharictar(1);
   body->setCollision(1);
   // The player's body is never seen, lit or shadowing.
@@ -163,14 +164,14 @@ void ZrvFirstPersonController::update(float deltaSeconds) {
   guarded("ZrvFirstPersonController::update", [&] {
     if (!getCameraNode()) return;
     if (!isGameRunning()) {
-      if (enableMove) updateMovementVectors();
+      if (settings.enableMove) updateMovementVectors();
       return;
     }
-    if (collision && !character) setupCharacterMesh();
+    if (settings.collision && !character) setupCharacterMesh();
     mouseLook();
     const Keys keys = readKeys();
-    if (!collision) {
-      if (enableMove) freeMove(keys, deltaSeconds);
+    if (!settings.collision) {
+      if (settings.enableMove) freeMove(keys, deltaSeconds);
       return;
     }
     // The keys steer the body even with enableMove off.
@@ -179,7 +180,7 @@ void ZrvFirstPersonController::update(float deltaSeconds) {
 }
 
 void ZrvFirstPersonController::mouseLook() {
-  if (!enableLook) return;
+  if (!settings.enableLook) return;
   const auto mouse = ZrvMouseManager::getInstance();
   if (!mouse || !(mouse->isMouseLocked() || mouse->isMouseButtonDown(OgreBites::BUTTON_LEFT))) return;
   const int dx = mouse->getMouseMovementX();
@@ -188,23 +189,24 @@ void ZrvFirstPersonController::mouseLook() {
   Ogre::SceneNode* node = getCameraNode();
   node->yaw(Ogre::Degree(-dx * lookSensitivity), Ogre::Node::TS_PARENT);
   // The lower limit wins when the two cross.
-  const float tilt = std::max(std::min(tiltAngle + dy * lookSensitivity, maxTiltAngle), minTiltAngle);
-  if (tilt - tiltAngle != 0.0f) node->pitch(Ogre::Degree(-(tilt - tiltAngle)), Ogre::Node::TS_LOCAL);
+  const float tilt =
+      std::max(std::min(settings.tiltAngle + dy * lookSensitivity, settings.maxTiltAngle), settings.minTiltAngle);
+  if (tilt - settings.tiltAngle != 0.0f) node->pitch(Ogre::Degree(-(tilt - settings.tiltAngle)), Ogre::Node::TS_LOCAL);
   mouse->resetMouseMovement();
-  panAngle += dx * lookSensitivity;
-  tiltAngle = tilt;
+  settings.panAngle += dx * lookSensitivity;
+  settings.tiltAngle = tilt;
 }
 
 ZrvFirstPersonController::Keys ZrvFirstPersonController::readKeys() const {
   Keys keys;
   const auto keyboard = engine ? engine->getKeyboard() : nullptr;
   if (!keyboard) return keys;
-  if (keysMode == "Direction keys") {
+  if (settings.keysMode == "Direction keys") {
     keys = {keyboard->isKeyDown("Up"), keyboard->isKeyDown("Down"), keyboard->isKeyDown("Left"),
             keyboard->isKeyDown("Right")};
-  } else if (keysMode == "Wasd keys") {
+  } else if (settings.keysMode == "Wasd keys") {
     keys = {keyboard->isKeyDown("W"), keyboard->isKeyDown("S"), keyboard->isKeyDown("A"), keyboard->isKeyDown("D")};
-  } else if (keysMode == "Wasd + Direction keys") {
+  } else if (settings.keysMode == "Wasd + Direction keys") {
     keys = {anyDown(*keyboard, {"Up", "W"}), anyDown(*keyboard, {"Down", "S"}), anyDown(*keyboard, {"Left", "A"}),
             anyDown(*keyboard, {"Right", "D"})};
   }
@@ -213,7 +215,7 @@ ZrvFirstPersonController::Keys ZrvFirstPersonController::readKeys() const {
 }
 
 Ogre::Vector3 ZrvFirstPersonController::alongView(const Ogre::Vector3& direction) const {
-  if (flyMode) return direction;
+  if (settings.flyMode) return direction;
   const Ogre::Vector3 level(direction.x, 0.0f, direction.z);
   const float length = level.length();
   return length > 0.0f ? level * (direction.length() / length) : Ogre::Vector3::ZERO;
@@ -223,8 +225,8 @@ void ZrvFirstPersonController::freeMove(const Keys& keys, float deltaSeconds) {
   updateMovementVectors();
   Ogre::SceneNode* node = getCameraNode();
   const float k = engine->getPhysicsScale();
-  const float walkStep = walkSpeed * k * deltaSeconds;
-  const float strafeStep = strafeSpeed * k * deltaSeconds;
+  const float walkStep = settings.walkSpeed * k * deltaSeconds;
+  const float strafeStep = settings.strafeSpeed * k * deltaSeconds;
   // The vectors are already turned by the node: they move it in its
   // parent's space, turned once.
   if (keys.forward) {
@@ -259,12 +261,12 @@ void ZrvFirstPersonController::characterStep(const Keys& keys) {
       rightAxis.z = -rightAxis.z;
     }
     // A displacement per physics step; looking up or down shortens it.
-    const float walk = walkSpeed * fw * 0.5f;
-    const float strafe = strafeSpeed * fs * 0.5f;
+    const float walk = settings.walkSpeed * fw * 0.5f;
+    const float strafe = settings.strafeSpeed * fs * 0.5f;
     controller->setWalkDirection(btVector3(forwardAxis.x * walk + rightAxis.x * strafe, 0,
                                            forwardAxis.z * walk + rightAxis.z * strafe));
   }
-  character->setJump(keys.jump ? jumpSpeed * 0.9f : 0.0f);
+  character->setJump(keys.jump ? settings.jumpSpeed * 0.9f : 0.0f);
   placeCameraOnCharacter();
 }
 
@@ -277,7 +279,8 @@ void ZrvFirstPersonController::placeCameraOnCharacter() {
 
 void ZrvFirstPersonController::onFrameRenderingEnd() {
   guarded("ZrvFirstPersonController::onFrameRenderingEnd", [&] {
-    if (!collision || !character || !followMovingObjects || !getCameraNode() || !character->getNode()) return;
+    if (!settings.collision || !character || !settings.followMovingObjects) return;
+    if (!getCameraNode() || !character->getNode()) return;
     placeCameraOnCharacter();
   });
 }
@@ -286,12 +289,12 @@ void ZrvFirstPersonController::moveFarward(float distance) {
   Ogre::SceneNode* node = getCameraNode();
   if (!node) return;
   updateMovementVectors();
-  if (flyMode) {
+  if (settings.flyMode) {
     node->translate(forward * distance, Ogre::Node::TS_PARENT);
     return;
   }
-  const float s = std::sin(panAngle * kDegreesToRadians);
-  const float c = std::cos(panAngle * kDegreesToRadians);
+  const float s = std::sin(settings.panAngle * kDegreesToRadians);
+  const float c = std::cos(settings.panAngle * kDegreesToRadians);
   if (character) {
     character->setX(character->getX() + distance * s);
     character->setZ(character->getZ() + distance * c);
@@ -311,7 +314,7 @@ void ZrvFirstPersonController::moveRight(float distance) {
 void ZrvFirstPersonController::moveUp(float distance) {
   Ogre::SceneNode* node = getCameraNode();
   if (!node) return;
-  if (flyMode) {
+  if (settings.flyMode) {
     updateMovementVectors();
     node->translate(up * distance, Ogre::Node::TS_PARENT);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/camera/ZrvCameraControllerBase.h"
+#include "engine/camera/ZrvFirstPersonSettings.h"
 
 #include <OgreVector.h>
 
@@ -36,56 +37,62 @@ class ZrvFirstPersonController : public ZrvCameraControllerBase {
   // Places the camera on the character after physics.
   void onFrameRenderingEnd();
 
-  void setPanAngle(float value) { panAngle = value; }
-  float getPanAngle() const { return panAngle; }
+  void setPanAngle(float value) { settings.panAngle = value; }
+  float getPanAngle() const { return settings.panAngle; }
   // Positive looks down.
-  void setTiltAngle(float value) { tiltAngle = value; }
-  float getTiltAngle() const { return tiltAngle; }
-  void setWalkSpeed(float value) { walkSpeed = value; }
-  float getWalkSpeed() const { return walkSpeed; }
-  void setStrafeSpeed(float value) { strafeSpeed = value; }
-  float getStrafeSpeed() const { return strafeSpeed; }
-  void setJumpSpeed(float value) { jumpSpeed = value; }
-  float getJumpSpeed() const { return jumpSpeed; }
-  void setMinTiltAngle(float value) { minTiltAngle = value; }
-  float getMinTiltAngle() const { return minTiltAngle; }
-  void setMaxTiltAngle(float value) { maxTiltAngle = value; }
-  float getMaxTiltAngle() const { return maxTiltAngle; }
-  void setFlyMode(int value) { flyMode = value != 0; }
-  bool getFlyMode() const { return flyMode; }
-  void setEnableLook(int value) { enableLook = value != 0; }
-  bool getEnableLook() const { return enableLook; }
-  void setEnableMove(int value) { enableMove = value != 0; }
-  bool getEnableMove() const { return enableMove; }
+  void setTiltAngle(float value) { settings.tiltAngle = value; }
+  float getTiltAngle() const { return settings.tiltAngle; }
+  void setWalkSpeed(float value) { settings.walkSpeed = value; }
+  float getWalkSpeed() const { return settings.walkSpeed; }
+  void setStrafeSpeed(float value) { settings.strafeSpeed = value; }
+  float getStrafeSpeed() const { return settings.strafeSpeed; }
+  void setJumpSpeed(float value) { settings.jumpSpeed = value; }
+  float getJumpSpeed() const { return settings.jumpSpeed; }
+  void setMinTiltAngle(float value) { settings.minTiltAngle = value; }
+  float getMinTiltAngle() const { return settings.minTiltAngle; }
+  void setMaxTiltAngle(float value) { settings.maxTiltAngle = value; }
+  float getMaxTiltAngle() const { return settings.maxTiltAngle; }
+  void setFlyMode(int value) { settings.flyMode = value != 0; }
+  bool getFlyMode() const { return settings.flyMode; }
+  void setEnableLook(int value) { settings.enableLook = value != 0; }
+  bool getEnableLook() const { return settings.enableLook; }
+  void setEnableMove(int value) { settings.enableMove = value != 0; }
+  bool getEnableMove() const { return settings.enableMove; }
   // Stored for the owner; the controller does not act on them.
-  void setMouseLock(int value) { mouseLock = value != 0; }
-  bool getMouseLock() const { return mouseLock; }
-  void setForceFullScreen(int value) { forceFullScreen = value != 0; }
-  bool getForceFullScreen() const { return forceFullScreen; }
+  void setMouseLock(int value) { settings.mouseLock = value != 0; }
+  bool getMouseLock() const { return settings.mouseLock; }
+  void setForceFullScreen(int value) { settings.forceFullScreen = value != 0; }
+  bool getForceFullScreen() const { return settings.forceFullScreen; }
 
   // Changes that alter the character rebuild it while a game runs.
   void setCollision(int value);
-  bool getCollision() const { return collision; }
+  bool getCollision() const { return settings.collision; }
   // At least 1.
   void setCharacterHeight(float value);
-  float getCharacterHeight() const { return characterHeight; }
+  float getCharacterHeight() const { return settings.characterHeight; }
   void setCharacterWidth(float value);
-  float getCharacterWidth() const { return characterWidth; }
+  float getCharacterWidth() const { return settings.characterWidth; }
   void setCharacterDepth(float value);
-  float getCharacterDepth() const { return characterDepth; }
+  float getCharacterDepth() const { return settings.characterDepth; }
   // "box" or "Box" gives a box collider, any other text a capsule.
   void setCollisionShape(const std::string& value);
-  std::string getCollisionShape() const { return collisionShape; }
+  std::string getCollisionShape() const { return settings.collisionShape; }
   void setStepHeight(float value);
-  float getStepHeight() const { return stepHeight; }
+  float getStepHeight() const { return settings.stepHeight; }
   void setPushForce(float value);
-  float getPushForce() const { return pushForce; }
+  float getPushForce() const { return settings.pushForce; }
   void setFollowMovingObjects(int value);
-  bool getFollowMovingObjects() const { return followMovingObjects; }
+  bool getFollowMovingObjects() const { return settings.followMovingObjects; }
   // "Direction keys", "Wasd keys" or "Wasd + Direction keys"; any other
   // text moves nothing, though Space still jumps.
-  void setKeysMode(const std::string& value) { keysMode = value; }
-  std::string getKeysMode() const { return keysMode; }
+  void setKeysMode(const std::string& value) { settings.keysMode = value; }
+  std::string getKeysMode() const { return settings.keysMode; }
+
+  const ZrvFirstPersonSettings& getSettings() const { return settings; }
+  // Every setting but the mouse-look angles, through the setters in an
+  // order that builds a character at most once; the angles are the live
+  // mouse look's, which an owner seeds on its own.
+  void applySettings(const ZrvFirstPersonSettings& wanted);
 
   ZrvModel* getCharacterMesh() const { return character.get(); }
   std::shared_ptr<ZrvModel> getCharacter() const { return character; }
@@ -105,7 +112,6 @@ class ZrvFirstPersonController : public ZrvCameraControllerBase {
     bool right = false;
     bool jump = false;
   };
-  void applyDefaults();
   bool isGameRunning() const;
   void mouseLook();
   Keys readKeys() const;
@@ -117,27 +123,7 @@ class ZrvFirstPersonController : public ZrvCameraControllerBase {
   Ogre::Vector3 alongView(const Ogre::Vector3& direction) const;
   void rebuildCharacterWhileRunning();
 
-  float panAngle = 0.0f;
-  float tiltAngle = 0.0f;
-  bool collision = false;
-  float characterHeight = 40.0f;
-  float characterWidth = 80.0f;
-  float characterDepth = 80.0f;
-  float stepHeight = 10.0f;
-  float pushForce = 1.0f;
-  std::string collisionShape = "capsule";
-  float walkSpeed = 5.0f;
-  float strafeSpeed = 5.0f;
-  float jumpSpeed = 6.5f;
-  bool flyMode = false;
-  bool enableLook = true;
-  bool enableMove = true;
-  bool mouseLock = false;
-  bool forceFullScreen = false;
-  float minTiltAngle = -80.0f;
-  float maxTiltAngle = 80.0f;
-  bool followMovingObjects = true;
-  std::string keysMode = "Wasd + Direction keys";
+  ZrvFirstPersonSettings settings;
   float lookSensitivity = 0.3f;
   Ogre::Vector3 forward = Ogre::Vector3::NEGATIVE_UNIT_Z;
   Ogre::Vector3 right = Ogre::Vector3::UNIT_X;

@@ -1,5 +1,6 @@
 // The camera controller base's trace lines and the first-person controller:
 // free movement, mouse look, and walking its character.
+#include "engine/camera/FirstPersonSettingsTesting.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
@@ -175,6 +176,20 @@ TEST_F(FirstPersonTest, buildingAndDroppingCharactersLeavesTheWorldAsItWas) {
     }
   }
   EXPECT_EQ(engine->getBulletWorld()->getNumCollisionObjects(), before);
+}
+
+TEST_F(FirstPersonTest, aResetKeepsOnlyWhatAGameSetsOnceAndTheCharacter) {
+  const ZrvFirstPersonSettings changed = changedFirstPersonSettings();
+  controller->applySettings(changed);
+  controller->setPanAngle(changed.panAngle);
+  controller->setTiltAngle(changed.tiltAngle);
+  EXPECT_EQ(controller->getSettings(), changed);
+  ASSERT_NE(controller->getCharacterMesh(), nullptr);
+  controller->resetToDefaults();
+  EXPECT_EQ(controller->getSettings(), (ZrvFirstPersonSettings{.pushForce = changed.pushForce,
+                                                                .followMovingObjects = changed.followMovingObjects,
+                                                                .keysMode = changed.keysMode}));
+  EXPECT_NE(controller->getCharacterMesh(), nullptr);
 }
 
 TEST_F(FirstPersonTest, luaTypesOfferTheControllerMembers) {

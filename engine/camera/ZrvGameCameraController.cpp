@@ -51,38 +51,14 @@ ZrvGameCameraController::~ZrvGameCameraController() { clear(); }
 void ZrvGameCameraController::init() {
   std::cout << "Initializing GameCameraController: " << name << std::endl;
   std::cout << "  controllerType: " << controllerType << std::endl;
-  std::cout << "  lookAtObject: " << lookAtObject << std::endl;
-  std::cout << "  collision: " << (collision ? "true" : "false") << std::endl;
+  std::cout << "  lookAtObject: " << targetSettings.lookAtObject << std::endl;
+  std::cout << "  collision: " << (firstPersonSettings.collision ? "true" : "false") << std::endl;
 }
 
 void ZrvGameCameraController::resetToDefaults() {
   controllerType.clear();
-  lookAtObject.clear();
-  distance = 250.0f;
-  panAngle = 0.0f;
-  tiltAngle = 0.0f;
-  relativeX = 0.0f;
-  relativeY = 500.0f;
-  relativeZ = -1000.0f;
-  collision = false;
-  characterHeight = 40.0f;
-  characterWidth = 80.0f;
-  characterDepth = 80.0f;
-  stepHeight = 10.0f;
-  collisionShape = "capsule";
-  walkSpeed = 5.0f;
-  strafeSpeed = 5.0f;
-  jumpSpeed = 6.5f;
-  flyMode = false;
-  stiffness = 1.0f;
-  damping = 20.0f;
-  mass = 40.0f;
-  enableLook = true;
-  enableMove = true;
-  mouseLock = false;
-  forceFullScreen = false;
-  minTiltAngle = -80.0f;
-  maxTiltAngle = 80.0f;
+  targetSettings = {};
+  firstPersonSettings.resetToDefaults();
 }
 
 void ZrvGameCameraController::clear() {
@@ -90,7 +66,7 @@ void ZrvGameCameraController::clear() {
     if (mouse->isMouseLocked()) mouse->setMouseLocked(false);
     mouse->setRelativeMode(false);
   }
-  mouseLock = false;
+  firstPersonSettings.mouseLock = false;
   releasedByEscape = false;
   lockMessageTime = 0.0f;
   drop(firstPerson);
@@ -110,8 +86,8 @@ void ZrvGameCameraController::clear() {
 
 void ZrvGameCameraController::setLookAtObject(const std::string& value) {
   // A target makes the default spring stiffer.
-  if (!value.empty() && stiffness == 1.0f) stiffness = 4.0f;
-  lookAtObject = value;
+  if (!value.empty() && targetSettings.stiffness == 1.0f) targetSettings.stiffness = 4.0f;
+  targetSettings.lookAtObject = value;
   if (lookAt) lookAt->setLookAtObject(value);
   if (hover) hover->setLookAtObject(value);
   if (follow) follow->setLookAtObject(value);
@@ -119,151 +95,151 @@ void ZrvGameCameraController::setLookAtObject(const std::string& value) {
 }
 
 void ZrvGameCameraController::setDistance(float value) {
-  distance = value;
+  targetSettings.distance = value;
   if (hover) hover->setDistance(value);
   if (follow) follow->setDistance(value);
 }
 
 void ZrvGameCameraController::setPanAngle(float value) {
-  panAngle = value;
+  firstPersonSettings.panAngle = value;
   if (hover) hover->setPanAngle(value);
   if (follow) follow->setPanAngle(value);
 }
 
 void ZrvGameCameraController::setTiltAngle(float value) {
-  tiltAngle = value;
+  firstPersonSettings.tiltAngle = value;
   if (hover) hover->setTiltAngle(value);
   if (follow) follow->setTiltAngle(value);
 }
 
 void ZrvGameCameraController::setMinTiltAngle(float value) {
-  minTiltAngle = value;
+  firstPersonSettings.minTiltAngle = value;
   if (firstPerson) firstPerson->setMinTiltAngle(value);
   if (hover) hover->setMinTiltAngle(value);
   if (follow) follow->setMinTiltAngle(value);
 }
 
 void ZrvGameCameraController::setMaxTiltAngle(float value) {
-  maxTiltAngle = value;
+  firstPersonSettings.maxTiltAngle = value;
   if (firstPerson) firstPerson->setMaxTiltAngle(value);
   if (hover) hover->setMaxTiltAngle(value);
   if (follow) follow->setMaxTiltAngle(value);
 }
 
 void ZrvGameCameraController::setRelativeX(float value) {
-  relativeX = value;
+  targetSettings.relativeX = value;
   if (spring) spring->setRelativeX(value);
 }
 
 void ZrvGameCameraController::setRelativeY(float value) {
-  relativeY = value;
+  targetSettings.relativeY = value;
   if (spring) spring->setRelativeY(value);
 }
 
 void ZrvGameCameraController::setRelativeZ(float value) {
-  relativeZ = value;
+  targetSettings.relativeZ = value;
   if (spring) spring->setRelativeZ(value);
 }
 
 void ZrvGameCameraController::setStiffness(float value) {
-  stiffness = value;
+  targetSettings.stiffness = value;
   if (spring) spring->setStiffness(value);
 }
 
 void ZrvGameCameraController::setDamping(float value) {
-  damping = value;
+  targetSettings.damping = value;
   if (spring) spring->setDamping(value);
 }
 
 void ZrvGameCameraController::setMass(float value) {
-  mass = value;
+  targetSettings.mass = value;
   if (spring) spring->setMass(value);
 }
 
 void ZrvGameCameraController::setCollision(int value) {
-  collision = value != 0;
+  firstPersonSettings.collision = value != 0;
   if (firstPerson) firstPerson->setCollision(value);
 }
 
 void ZrvGameCameraController::setCharacterHeight(float value) {
-  characterHeight = value;
+  firstPersonSettings.characterHeight = value;
   if (firstPerson) firstPerson->setCharacterHeight(value);
 }
 
 void ZrvGameCameraController::setCharacterWidth(float value) {
-  characterWidth = value;
+  firstPersonSettings.characterWidth = value;
   if (firstPerson) firstPerson->setCharacterWidth(value);
 }
 
 void ZrvGameCameraController::setCharacterDepth(float value) {
-  characterDepth = value;
+  firstPersonSettings.characterDepth = value;
   if (firstPerson) firstPerson->setCharacterDepth(value);
 }
 
 void ZrvGameCameraController::setStepHeight(float value) {
-  stepHeight = value;
+  firstPersonSettings.stepHeight = value;
   if (firstPerson) firstPerson->setStepHeight(value);
 }
 
 void ZrvGameCameraController::setPushForce(float value) {
-  pushForce = value;
+  firstPersonSettings.pushForce = value;
   if (firstPerson) firstPerson->setPushForce(value);
 }
 
 void ZrvGameCameraController::setCollisionShape(const std::string& value) {
-  collisionShape = value;
+  firstPersonSettings.collisionShape = value;
   if (firstPerson) firstPerson->setCollisionShape(value);
 }
 
 void ZrvGameCameraController::setWalkSpeed(float value) {
-  walkSpeed = value;
+  firstPersonSettings.walkSpeed = value;
   if (firstPerson) firstPerson->setWalkSpeed(value);
 }
 
 void ZrvGameCameraController::setStrafeSpeed(float value) {
-  strafeSpeed = value;
+  firstPersonSettings.strafeSpeed = value;
   if (firstPerson) firstPerson->setStrafeSpeed(value);
 }
 
 void ZrvGameCameraController::setJumpSpeed(float value) {
-  jumpSpeed = value;
+  firstPersonSettings.jumpSpeed = value;
   if (firstPerson) firstPerson->setJumpSpeed(value);
 }
 
 void ZrvGameCameraController::setFlyMode(int value) {
-  flyMode = value != 0;
+  firstPersonSettings.flyMode = value != 0;
   if (firstPerson) firstPerson->setFlyMode(value);
 }
 
 void ZrvGameCameraController::setEnableLook(int value) {
-  enableLook = value != 0;
+  firstPersonSettings.enableLook = value != 0;
   if (firstPerson) firstPerson->setEnableLook(value);
 }
 
 void ZrvGameCameraController::setEnableMove(int value) {
-  enableMove = value != 0;
+  firstPersonSettings.enableMove = value != 0;
   if (firstPerson) firstPerson->setEnableMove(value);
 }
 
 void ZrvGameCameraController::setFollowMovingObjects(int value) {
-  followMovingObjects = value != 0;
+  firstPersonSettings.followMovingObjects = value != 0;
   if (firstPerson) firstPerson->setFollowMovingObjects(value);
 }
 
 void ZrvGameCameraController::setKeysMode(const std::string& value) {
-  keysMode = value;
+  firstPersonSettings.keysMode = value;
   if (firstPerson) firstPerson->setKeysMode(value);
 }
 
 void ZrvGameCameraController::setMouseLock(int value) {
-  mouseLock = value != 0;
+  firstPersonSettings.mouseLock = value != 0;
   if (firstPerson) firstPerson->setMouseLock(value);
   const auto mouse = ZrvMouseManager::getInstance();
   if (!mouse) return;
-  mouse->setRelativeMode(mouseLock);
+  mouse->setRelativeMode(firstPersonSettings.mouseLock);
   // Mouse lock handling stops with the setting: a held lock goes with it,
   // or Esc could no longer free the mouse.
-  if (!mouseLock && mouse->isMouseLocked()) {
+  if (!firstPersonSettings.mouseLock && mouse->isMouseLocked()) {
     mouse->setMouseLocked(false);
     releasedByEscape = false;
     lockMessageTime = 0.0f;
@@ -271,8 +247,8 @@ void ZrvGameCameraController::setMouseLock(int value) {
 }
 
 void ZrvGameCameraController::setForceFullScreen(int value) {
-  forceFullScreen = value != 0;
-  if (fullscreenManager) fullscreenManager->requestFullscreen(forceFullScreen);
+  firstPersonSettings.forceFullScreen = value != 0;
+  if (fullscreenManager) fullscreenManager->requestFullscreen(firstPersonSettings.forceFullScreen);
 }
 
 // Frame.
@@ -296,7 +272,7 @@ void ZrvGameCameraController::lockMouse() {
 }
 
 void ZrvGameCameraController::updateMouseLock(float deltaSeconds) {
-  if (!mouseLock) return;
+  if (!firstPersonSettings.mouseLock) return;
   if (lockMessageTime > 0.0f) lockMessageTime -= deltaSeconds;
   const auto mouse = ZrvMouseManager::getInstance();
   if (isMouseLocked()) {
@@ -338,44 +314,26 @@ void ZrvGameCameraController::firstPersonUpdate(float deltaSeconds) {
     firstPerson->init();
     // Before the collision: the character it builds bears this name.
     firstPerson->setName(name);
-    firstPerson->setCharacterHeight(characterHeight);
-    firstPerson->setCharacterWidth(characterWidth);
-    firstPerson->setCharacterDepth(characterDepth);
-    firstPerson->setCollisionShape(collisionShape);
-    firstPerson->setStepHeight(stepHeight);
-    firstPerson->setPushForce(pushForce);
-    firstPerson->setCollision(collision ? 1 : 0);
-    firstPerson->setWalkSpeed(walkSpeed);
-    firstPerson->setStrafeSpeed(strafeSpeed);
-    firstPerson->setJumpSpeed(jumpSpeed);
-    firstPerson->setFlyMode(flyMode ? 1 : 0);
-    firstPerson->setEnableLook(enableLook ? 1 : 0);
-    firstPerson->setEnableMove(enableMove ? 1 : 0);
-    firstPerson->setMouseLock(mouseLock ? 1 : 0);
-    firstPerson->setForceFullScreen(forceFullScreen ? 1 : 0);
-    firstPerson->setMinTiltAngle(minTiltAngle);
-    firstPerson->setMaxTiltAngle(maxTiltAngle);
-    firstPerson->setFollowMovingObjects(followMovingObjects ? 1 : 0);
-    firstPerson->setKeysMode(keysMode);
-    firstPerson->setPanAngle(panAngle);
-    firstPerson->setTiltAngle(tiltAngle);
+    firstPerson->applySettings(firstPersonSettings);
+    firstPerson->setPanAngle(firstPersonSettings.panAngle);
+    firstPerson->setTiltAngle(firstPersonSettings.tiltAngle);
   }
   firstPerson->update(deltaSeconds);
   // "panAngle" and "tiltAngle" read the live mouse-look angles.
-  panAngle = firstPerson->getPanAngle();
-  tiltAngle = firstPerson->getTiltAngle();
+  firstPersonSettings.panAngle = firstPerson->getPanAngle();
+  firstPersonSettings.tiltAngle = firstPerson->getTiltAngle();
 }
 
 void ZrvGameCameraController::hoverUpdate(float deltaSeconds) {
   if (!hover) {
     hover = std::make_unique<ZrvHoverController>("hoverController");
     hover->init();
-    hover->setLookAtObject(lookAtObject);
-    hover->setDistance(distance);
-    hover->setPanAngle(panAngle);
-    hover->setTiltAngle(tiltAngle);
-    hover->setMinTiltAngle(minTiltAngle);
-    hover->setMaxTiltAngle(maxTiltAngle);
+    hover->setLookAtObject(targetSettings.lookAtObject);
+    hover->setDistance(targetSettings.distance);
+    hover->setPanAngle(firstPersonSettings.panAngle);
+    hover->setTiltAngle(firstPersonSettings.tiltAngle);
+    hover->setMinTiltAngle(firstPersonSettings.minTiltAngle);
+    hover->setMaxTiltAngle(firstPersonSettings.maxTiltAngle);
   }
   hover->update(deltaSeconds);
 }
@@ -384,12 +342,12 @@ void ZrvGameCameraController::followUpdate(float deltaSeconds) {
   if (!follow) {
     follow = std::make_unique<ZrvFollowController>("followController");
     follow->init();
-    follow->setLookAtObject(lookAtObject);
-    follow->setDistance(distance);
-    follow->setPanAngle(panAngle);
-    follow->setTiltAngle(tiltAngle);
-    follow->setMinTiltAngle(minTiltAngle);
-    follow->setMaxTiltAngle(maxTiltAngle);
+    follow->setLookAtObject(targetSettings.lookAtObject);
+    follow->setDistance(targetSettings.distance);
+    follow->setPanAngle(firstPersonSettings.panAngle);
+    follow->setTiltAngle(firstPersonSettings.tiltAngle);
+    follow->setMinTiltAngle(firstPersonSettings.minTiltAngle);
+    follow->setMaxTiltAngle(firstPersonSettings.maxTiltAngle);
   }
   follow->update(deltaSeconds);
 }
@@ -398,7 +356,7 @@ void ZrvGameCameraController::lookAtUpdate(float deltaSeconds) {
   if (!lookAt) {
     lookAt = std::make_unique<ZrvLookAtController>("lookAtController");
     lookAt->init();
-    lookAt->setLookAtObject(lookAtObject);
+    lookAt->setLookAtObject(targetSettings.lookAtObject);
   }
   lookAt->update(deltaSeconds);
 }
@@ -407,13 +365,13 @@ void ZrvGameCameraController::springUpdate(float deltaSeconds) {
   if (!spring) {
     spring = std::make_unique<ZrvSpringController>("springController");
     spring->init();
-    spring->setLookAtObject(lookAtObject);
-    spring->setRelativeX(relativeX);
-    spring->setRelativeY(relativeY);
-    spring->setRelativeZ(relativeZ);
-    spring->setStiffness(stiffness);
-    spring->setDamping(damping);
-    spring->setMass(mass);
+    spring->setLookAtObject(targetSettings.lookAtObject);
+    spring->setRelativeX(targetSettings.relativeX);
+    spring->setRelativeY(targetSettings.relativeY);
+    spring->setRelativeZ(targetSettings.relativeZ);
+    spring->setStiffness(targetSettings.stiffness);
+    spring->setDamping(targetSettings.damping);
+    spring->setMass(targetSettings.mass);
   }
   spring->update(deltaSeconds);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/camera/ZrvFirstPersonSettings.h"
+#include "engine/camera/ZrvTargetCameraSettings.h"
+
 #include <memory>
 #include <string>
 
@@ -57,65 +60,68 @@ class ZrvGameCameraController {
   void setControllerType(const std::string& value) { controllerType = value; }
   std::string getControllerType() const { return controllerType; }
   void setLookAtObject(const std::string& value);
-  std::string getLookAtObject() const { return lookAtObject; }
+  std::string getLookAtObject() const { return targetSettings.lookAtObject; }
   void setDistance(float value);
-  float getDistance() const { return distance; }
+  float getDistance() const { return targetSettings.distance; }
   void setPanAngle(float value);
-  float getPanAngle() const { return panAngle; }
+  float getPanAngle() const { return firstPersonSettings.panAngle; }
   void setTiltAngle(float value);
-  float getTiltAngle() const { return tiltAngle; }
+  float getTiltAngle() const { return firstPersonSettings.tiltAngle; }
   void setRelativeX(float value);
-  float getRelativeX() const { return relativeX; }
+  float getRelativeX() const { return targetSettings.relativeX; }
   void setRelativeY(float value);
-  float getRelativeY() const { return relativeY; }
+  float getRelativeY() const { return targetSettings.relativeY; }
   void setRelativeZ(float value);
-  float getRelativeZ() const { return relativeZ; }
+  float getRelativeZ() const { return targetSettings.relativeZ; }
   void setCollision(int value);
-  bool getCollision() const { return collision; }
+  bool getCollision() const { return firstPersonSettings.collision; }
   void setCharacterHeight(float value);
-  float getCharacterHeight() const { return characterHeight; }
+  float getCharacterHeight() const { return firstPersonSettings.characterHeight; }
   void setCharacterWidth(float value);
-  float getCharacterWidth() const { return characterWidth; }
+  float getCharacterWidth() const { return firstPersonSettings.characterWidth; }
   void setCharacterDepth(float value);
-  float getCharacterDepth() const { return characterDepth; }
+  float getCharacterDepth() const { return firstPersonSettings.characterDepth; }
   void setStepHeight(float value);
-  float getStepHeight() const { return stepHeight; }
+  float getStepHeight() const { return firstPersonSettings.stepHeight; }
   void setPushForce(float value);
-  float getPushForce() const { return pushForce; }
+  float getPushForce() const { return firstPersonSettings.pushForce; }
   void setCollisionShape(const std::string& value);
-  std::string getCollisionShape() const { return collisionShape; }
+  std::string getCollisionShape() const { return firstPersonSettings.collisionShape; }
   void setWalkSpeed(float value);
-  float getWalkSpeed() const { return walkSpeed; }
+  float getWalkSpeed() const { return firstPersonSettings.walkSpeed; }
   void setStrafeSpeed(float value);
-  float getStrafeSpeed() const { return strafeSpeed; }
+  float getStrafeSpeed() const { return firstPersonSettings.strafeSpeed; }
   void setJumpSpeed(float value);
-  float getJumpSpeed() const { return jumpSpeed; }
+  float getJumpSpeed() const { return firstPersonSettings.jumpSpeed; }
   void setFlyMode(int value);
-  bool getFlyMode() const { return flyMode; }
+  bool getFlyMode() const { return firstPersonSettings.flyMode; }
   void setStiffness(float value);
-  float getStiffness() const { return stiffness; }
+  float getStiffness() const { return targetSettings.stiffness; }
   void setDamping(float value);
-  float getDamping() const { return damping; }
+  float getDamping() const { return targetSettings.damping; }
   void setMass(float value);
-  float getMass() const { return mass; }
+  float getMass() const { return targetSettings.mass; }
   void setEnableLook(int value);
-  bool getEnableLook() const { return enableLook; }
+  bool getEnableLook() const { return firstPersonSettings.enableLook; }
   void setEnableMove(int value);
-  bool getEnableMove() const { return enableMove; }
+  bool getEnableMove() const { return firstPersonSettings.enableMove; }
   // Off while the mouse is locked releases it.
   void setMouseLock(int value);
-  bool getMouseLock() const { return mouseLock; }
+  bool getMouseLock() const { return firstPersonSettings.mouseLock; }
   void setForceFullScreen(int value);
-  bool getForceFullScreen() const { return forceFullScreen; }
+  bool getForceFullScreen() const { return firstPersonSettings.forceFullScreen; }
   void setMinTiltAngle(float value);
-  float getMinTiltAngle() const { return minTiltAngle; }
+  float getMinTiltAngle() const { return firstPersonSettings.minTiltAngle; }
   void setMaxTiltAngle(float value);
-  float getMaxTiltAngle() const { return maxTiltAngle; }
+  float getMaxTiltAngle() const { return firstPersonSettings.maxTiltAngle; }
   void setFollowMovingObjects(int value);
-  bool getFollowMovingObjects() const { return followMovingObjects; }
+  bool getFollowMovingObjects() const { return firstPersonSettings.followMovingObjects; }
   void setKeysMode(const std::string& value);
-  std::string getKeysMode() const { return keysMode; }
+  std::string getKeysMode() const { return firstPersonSettings.keysMode; }
   float getLockMessageTime() const { return lockMessageTime; }
+  // The first-person settings; their angles and tilt limits also seed the
+  // hover and follow kinds.
+  const ZrvFirstPersonSettings& getFirstPersonSettings() const { return firstPersonSettings; }
 
   // The first-person controller's character, whatever the current kind.
   ZrvModel* getCharacterMesh() const;
@@ -161,35 +167,8 @@ class ZrvGameCameraController {
   ZrvFullscreenManager* fullscreenManager;
   std::string name;
   std::string controllerType;
-  std::string lookAtObject;
-  float distance = 250.0f;
-  float panAngle = 0.0f;
-  float tiltAngle = 0.0f;
-  float relativeX = 0.0f;
-  float relativeY = 500.0f;
-  float relativeZ = -1000.0f;
-  bool collision = false;
-  float characterHeight = 40.0f;
-  float characterWidth = 80.0f;
-  float characterDepth = 80.0f;
-  float stepHeight = 10.0f;
-  float pushForce = 1.0f;
-  std::string collisionShape = "capsule";
-  float walkSpeed = 5.0f;
-  float strafeSpeed = 5.0f;
-  float jumpSpeed = 6.5f;
-  bool flyMode = false;
-  float stiffness = 1.0f;
-  float damping = 20.0f;
-  float mass = 40.0f;
-  bool enableLook = true;
-  bool enableMove = true;
-  bool mouseLock = false;
-  bool forceFullScreen = false;
-  float minTiltAngle = -80.0f;
-  float maxTiltAngle = 80.0f;
-  bool followMovingObjects = true;
-  std::string keysMode = "Wasd + Direction keys";
+  ZrvTargetCameraSettings targetSettings;
+  ZrvFirstPersonSettings firstPersonSettings;
   // Whether the lock is held is the mouse manager's to say: a kind's own
   // clear may release it behind this object's back.
   bool releasedByEscape = false;

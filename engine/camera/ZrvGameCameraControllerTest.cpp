@@ -1,6 +1,7 @@
 // The game camera controller on the engine: its points in the frame, the
 // switch of kind, the settings passed on, the player node and the moves.
 #include "engine/app/ZrvEvent.h"
+#include "engine/camera/FirstPersonSettingsTesting.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/camera/ZrvFollowController.h"
 #include "engine/camera/ZrvGameCameraController.h"
@@ -235,6 +236,54 @@ TEST_F(GameCameraTest, resetToDefaultsKeepsThePushForceFollowingAndKeys) {
   EXPECT_EQ(controller->getDistance(), 250.0f);
   EXPECT_EQ(controller->getControllerType(), "");
   EXPECT_EQ(controller->getDamping(), 20.0f);
+}
+
+TEST_F(GameCameraTest, resetRestoresEverySettingButThoseAGameSetsOnce) {
+  run(kChangedFirstPersonLua);
+  run("local c = engine.camera.cameraController\n"
+      "c.controllerType = 'hover'; c.lookAtObject = 'car'; c.distance = 5\n"
+      "c.relativeX = 1; c.relativeY = 2; c.relativeZ = 3; c.stiffness = 2; c.damping = 3; c.mass = 4");
+  const ZrvFirstPersonSettings changed = changedFirstPersonSettings();
+  EXPECT_EQ(controller->getFirstPersonSettings(), changed) << "each member writes its setting";
+  controller->resetToDefaults();
+  EXPECT_EQ(controller->getFirstPersonSettings(),
+            (ZrvFirstPersonSettings{.pushForce = changed.pushForce,
+                                    .followMovingObjects = changed.followMovingObjects,
+                                    .keysMode = changed.keysMode}));
+  struct Case {
+    const char* member;
+    const char* value;
+  };
+  const Case cases[] = {{"controllerType", ""},   {"lookAtObject", ""}, {"distance", "250.0"},
+                        {"relativeX", "0.0"},     {"relativeY", "500.0"}, {"relativeZ", "-1000.0"},
+                        {"stiffness", "1.0"},     {"damping", "20.0"},    {"mass", "40.0"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(eval("engine.camera.cameraController." + std::string(c.member)), c.value) << c.member;
+  }
+  // The mouse and the window were told when the settings were written.
+  controller->setMouseLock(0);
+  controller->setForceFullScreen(0);
+}
+
+TEST_F(GameCameraTest, aFirstPersonControllerStartsFromEveryStoredSetting) {
+  run(kChangedFirstPersonLua);
+  // Locking the mouse needs a window (the GL tests lock it).
+  controller->setMouseLock(0);
+  ZrvFirstPersonSettings changed = changedFirstPersonSettings();
+  changed.mouseLock = false;
+  controller->setControllerType("firstPerson");
+  engine->wholeFrame();
+  ASSERT_NE(controller->getFirstPersonController(), nullptr);
+  EXPECT_EQ(controller->getFirstPersonController()->getSettings(), changed);
+  // Its character is made with the sizes and name it was given.
+  ZrvModel* body = controller->getCharacterMesh();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->getName(), "cameraController");
+  EXPECT_EQ(body->getCollisionHeight(), 55.0f);
+  EXPECT_EQ(body->getCollisionWidth(), 30.0f);
+  EXPECT_EQ(body->getCollisionDepth(), 35.0f);
+  EXPECT_EQ(body->getStepHeight(), 14.0f);
+  controller->setForceFullScreen(0);
 }
 
 TEST_F(GameCameraTest, thePlayerNodeIsMadeOnceAndFollowsTheCameraHeadingOnly) {

@@ -34,17 +34,17 @@ ZrvCylinderPrimitive::ZrvCylinderPrimitive(float topRadius, float bottomRadius, 
 }
 
 void ZrvCylinderPrimitive::setTopRadius(float value) {
-  topRadius = positiveOrZero(value);
+  topRadius = withinFloatRange(positiveOrZero(value), 1.0, 0.0, "top radius");
   buildMesh();
 }
 
 void ZrvCylinderPrimitive::setBottomRadius(float value) {
-  bottomRadius = positiveOrZero(value);
+  bottomRadius = withinFloatRange(positiveOrZero(value), 1.0, 0.0, "bottom radius");
   buildMesh();
 }
 
 void ZrvCylinderPrimitive::setHeight(float value) {
-  cylinderHeight = atLeastMinimum(value);
+  cylinderHeight = withinFloatRange(atLeastMinimum(value), 0.5, 0.0, "height");
   buildMesh();
 }
 
@@ -72,16 +72,19 @@ void ZrvCylinderPrimitive::buildMesh() {
 
   // Radial components (x and the second radial axis) and the axial one
   // placed for the axis: the top end is at axial -h/2, which is +Y with Y up
-  // and -Z with Z up.
-  auto place = [this](float x, float radial, float axial) {
-    return yUp ? Ogre::Vector3(x, -axial, radial) : Ogre::Vector3(x, radial, axial);
+  // and -Z with Z up. In double: sizes near the float maximum and the
+  // slope of a side far wider than tall overflow a float.
+  auto place = [this](double x, double radial, double axial) {
+    return yUp ? finitePosition(x, -axial, radial) : finitePosition(x, radial, axial);
   };
-  const float halfHeight = cylinderHeight / 2;
+  const double height = cylinderHeight;
+  const double top = topRadius;
+  const double bottom = bottomRadius;
   const float step = kTwoPi / static_cast<float>(around);
   Ogre::uint32 first = 0;
 
-  auto cap = [&](float radius, float axial, bool top) {
-    const Ogre::Vector3 normal = place(0, 0, top ? -1.0f : 1.0f);
+  auto cap = [&](double radius, double axial, bool isTop) {
+    const Ogre::Vector3 normal = place(0, 0, isTop ? -1.0 : 1.0);
     for (int i = 0; i <= around; ++i) {
       const float angle = static_cast<float>(i) * step;
       const float c = std::cos(angle);
@@ -93,7 +96,7 @@ void ZrvCylinderPrimitive::buildMesh() {
       const Ogre::uint32 centre = first + 2 * i;
       const Ogre::uint32 rim = centre + 1;
       const Ogre::uint32 previousRim = rim - 2;
-      if (top) {
+      if (isTop) {
         triangle(rim, previousRim, centre);
       } else {
         triangle(centre, previousRim, rim);
@@ -102,22 +105,23 @@ void ZrvCylinderPrimitive::buildMesh() {
     first += static_cast<Ogre::uint32>(capVertices);
   };
 
-  if (withTop) cap(topRadius, -halfHeight, true);
-  if (withBottom) cap(bottomRadius, halfHeight, false);
+  if (withTop) cap(top, -height / 2, true);
+  if (withBottom) cap(bottom, height / 2, false);
   if (sideWall) {
     // The outward normal of the slanted side leans along the axis by the
     // radius change per unit of height.
-    const float slope = (bottomRadius - topRadius) / cylinderHeight;
+    const double slope = (bottom - top) / height;
     for (int j = 0; j <= rings; ++j) {
       const float along = static_cast<float>(j) / static_cast<float>(rings);
-      const float radius = topRadius - along * (topRadius - bottomRadius);
-      const float axial = -halfHeight + along * cylinderHeight;
+      const double radius = top - along * (top - bottom);
+      const double axial = -height / 2 + along * height;
       for (int i = 0; i <= around; ++i) {
         const float angle = static_cast<float>(i) * step;
-        const float c = std::cos(angle);
-        const float s = std::sin(angle);
-        vertex(place(radius * c, radius * s, axial), place(c, s, -slope).normalisedCopy(), place(s, -c, 0),
-               static_cast<float>(i) / static_cast<float>(around), 1 - along);
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        const double length = std::sqrt(c * c + s * s + slope * slope);
+        vertex(place(radius * c, radius * s, axial), place(c / length, s / length, -slope / length),
+               place(s, -c, 0), static_cast<float>(i) / static_cast<float>(around), 1 - along);
       }
     }
     const auto row = static_cast<Ogre::uint32>(around + 1);

@@ -37,10 +37,11 @@ class ZrvPrimitive3DBase : public ZrvBase3D {
   static float magnitudeMinimum(float value);
   // Positive or 0 (infinities and NaN give 0).
   static float positiveOrZero(float value);
-  // For shapes whose farthest vertex lies `factor` times a size plus `rest`
-  // from the centre: `value`, or the largest size that keeps the span of
-  // the vertices (twice that distance) a finite float (never below 0.001),
-  // logged when it is made smaller.
+  // For sizes whose vertices reach `factor` times the size plus `rest` from
+  // the centre along an axis: `value`, or the largest size that keeps the
+  // span of the vertices on that axis (twice that reach) a finite float
+  // (never below 0.001), logged when it is made smaller. OGRE's bounds
+  // overflow, and assert, past that span.
   float withinFloatRange(float value, double factor, double rest, const char* property) const;
   // A position computed in double, each coordinate held inside the float
   // range, where rounding at the range's edge could otherwise overflow.

@@ -2,12 +2,14 @@
 // outward faces with normals and tangents that agree with them.
 #include "engine/primitives/PrimitiveTestFixture.h"
 #include "engine/primitives/ZrvConePrimitive.h"
+#include "engine/primitives/ZrvCylinderPrimitive.h"
 #include "engine/primitives/ZrvCubePrimitive.h"
 #include "engine/primitives/ZrvKnotPrimitive.h"
 #include "engine/primitives/ZrvPlanePrimitive.h"
 #include "engine/primitives/ZrvSpherePrimitive.h"
 #include "engine/primitives/ZrvTorusPrimitive.h"
 
+#include <OgreAxisAlignedBox.h>
 #include <OgreEntity.h>
 #include <OgreHardwareVertexBuffer.h>
 #include <OgreMesh.h>
@@ -67,6 +69,44 @@ std::vector<ShapeCase> closedShapes() {
       {"segmented cube", [] { return std::make_shared<ZrvCubePrimitive>(30, 60, 90, 2, 3, 4); }},
       {"segmented cylinder", [] { return std::make_shared<ZrvCylinderPrimitive>(20, 60, 80, 6, 4); }},
   };
+}
+
+// A fresh shape with one size set by `set` (after the axis), and how to
+// read that size back.
+struct SizedShape {
+  std::function<std::shared_ptr<ZrvBase3D>(float)> make;
+  std::function<float(const ZrvBase3D&)> read;
+};
+
+template <class Owner>
+SizedShape sized(std::shared_ptr<ZrvBase3D> (*make)(), void (Owner::*set)(float), float (Owner::*get)() const) {
+  return {[make, set](float value) {
+            std::shared_ptr<ZrvBase3D> shape = make();
+            (dynamic_cast<Owner&>(*shape).*set)(value);
+            return shape;
+          },
+          [get](const ZrvBase3D& shape) { return (dynamic_cast<const Owner&>(shape).*get)(); }};
+}
+
+std::shared_ptr<ZrvBase3D> zUpCylinder() {
+  return std::make_shared<ZrvCylinderPrimitive>(50, 50, 100, 16, 1, true, true, true, false);
+}
+
+// Every vertex where a float can hold it, facing a real direction, and
+// bounds OGRE can place in the world.
+void expectDrawableGeometry(const ZrvBase3D& shape) {
+  const ShapeGeometry mesh = ShapeGeometry::of(shape);
+  ASSERT_FALSE(mesh.positions.empty());
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+    const Ogre::Vector3& at = mesh.positions[i];
+    ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "vertex " << i << " at " << at;
+    ASSERT_NEAR(mesh.normals[i].length(), 1.0f, 1e-4f) << "vertex " << i << " normal " << mesh.normals[i];
+    ASSERT_NEAR(mesh.tangents[i].length(), 1.0f, 1e-4f) << "vertex " << i << " tangent " << mesh.tangents[i];
+  }
+  const Ogre::AxisAlignedBox& bounds = shape.getEntity()->getWorldBoundingBox(true);
+  ASSERT_TRUE(bounds.isFinite());
+  const Ogre::Vector3 size = bounds.getSize();
+  EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z)) << size;
 }
 
 // A torus or knot of the given sizes, sizes set after the axis.
@@ -245,20 +285,70 @@ TEST_F(PrimitiveMeshTest, ringsNearTheFloatMaximumStayFiniteAndSayWhenTheyShrink
       EXPECT_EQ(logCount("would put vertices beyond the float range"), before + 2);
       const auto [radius, tube] = sizesOf(*huge);
       EXPECT_LE(2 * (c.reach * radius + tube), static_cast<double>(kMax) * (1 + 1e-6));
-      const ShapeGeometry mesh = ShapeGeometry::of(*huge);
-      ASSERT_FALSE(mesh.positions.empty());
-      for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        const Ogre::Vector3& at = mesh.positions[i];
-        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "vertex " << i << " at " << at;
-        ASSERT_FALSE(mesh.normals[i].isNaN()) << "vertex " << i;
-        ASSERT_FALSE(mesh.tangents[i].isNaN()) << "vertex " << i;
-      }
+      expectDrawableGeometry(*huge);
       // Sizes whose shape fits are kept as they are, however large.
       const float fitting = static_cast<float>(kMax / (4 * c.reach));
       const auto large = c.make(fitting, kMax / 8, yUp);
       EXPECT_EQ(sizesOf(*large), std::make_pair(fitting, kMax / 8));
       EXPECT_EQ(logCount("would put vertices beyond the float range"), before + 2);
-      EXPECT_NO_THROW(ShapeGeometry::of(*large));
+      expectDrawableGeometry(*large);
     }
   }
+}
+
+TEST_F(PrimitiveMeshTest, spheresCylindersAndConesNearTheFloatMaximumStayFiniteAndSayWhenTheyShrink) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  using Sphere = ZrvSpherePrimitive;
+  using Cylinder = ZrvCylinderPrimitive;
+  using Cone = ZrvConePrimitive;
+  struct Size {
+    std::string name;
+    SizedShape shape;
+    // The vertices' span along one axis per unit of the size.
+    double span;
+  };
+  const Size sizes[] = {
+      {"sphere radius", sized(defaultShape<Sphere>, &Sphere::setRadius, &Sphere::getRadius), 2},
+      {"Z-up sphere radius", sized(zUpShape<Sphere>, &Sphere::setRadius, &Sphere::getRadius), 2},
+      {"cylinder top radius", sized(defaultShape<Cylinder>, &Cylinder::setTopRadius, &Cylinder::getTopRadius), 2},
+      {"cylinder bottom radius", sized(defaultShape<Cylinder>, &Cylinder::setBottomRadius, &Cylinder::getBottomRadius),
+       2},
+      {"cylinder height", sized(defaultShape<Cylinder>, &Cylinder::setHeight, &Cylinder::getHeight), 1},
+      {"Z-up cylinder radius", sized(zUpCylinder, &Cylinder::setRadius, &Cylinder::getRadius), 2},
+      {"Z-up cylinder height", sized(zUpCylinder, &Cylinder::setHeight, &Cylinder::getHeight), 1},
+      {"cone radius", sized(defaultShape<Cone>, &Cylinder::setRadius, &Cylinder::getRadius), 2},
+      {"cone top radius", sized(defaultShape<Cone>, &Cylinder::setTopRadius, &Cylinder::getTopRadius), 2},
+      {"cone height", sized(defaultShape<Cone>, &Cylinder::setHeight, &Cylinder::getHeight), 1},
+  };
+  for (const Size& size : sizes) {
+    for (float value : {kMax, kMax / 2, kMax / 4, 1e30f}) {
+      SCOPED_TRACE(size.name + " " + std::to_string(value));
+      // With a margin for the rounding of float vertices.
+      const bool fits = size.span * value <= kMax * (1 - 1e-6);
+      const long before = logCount("would put vertices beyond the float range");
+      const auto shape = size.shape.make(value);
+      EXPECT_EQ(logCount("would put vertices beyond the float range"), before + (fits ? 0 : 1));
+      const float stored = size.shape.read(*shape);
+      if (fits) {
+        EXPECT_EQ(stored, value);
+      } else {
+        EXPECT_LE(size.span * stored, kMax);
+        EXPECT_GT(size.span * stored, kMax * 0.99);
+      }
+      expectDrawableGeometry(*shape);
+    }
+  }
+}
+
+TEST_F(PrimitiveMeshTest, aCylinderOrConeFarWiderThanTallKeepsUnitNormals) {
+  // The slope of the side, radius over height, is beyond what a float holds.
+  const auto cone = std::make_shared<ZrvConePrimitive>();
+  cone->setHeight(0.001f);
+  cone->setRadius(1e36f);
+  expectDrawableGeometry(*cone);
+  const auto cylinder = std::make_shared<ZrvCylinderPrimitive>();
+  cylinder->setHeight(0.001f);
+  cylinder->setTopRadius(1e30f);
+  cylinder->setBottomRadius(1e36f);
+  expectDrawableGeometry(*cylinder);
 }

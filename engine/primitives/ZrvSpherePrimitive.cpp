@@ -20,7 +20,7 @@ ZrvSpherePrimitive::ZrvSpherePrimitive() : ZrvPrimitive3DBase("sphere") {
 }
 
 void ZrvSpherePrimitive::setRadius(float value) {
-  radius = atLeastMinimum(value);
+  radius = withinFloatRange(atLeastMinimum(value), 1.0, 0.0, "radius");
   buildMesh();
 }
 
@@ -44,23 +44,29 @@ void ZrvSpherePrimitive::buildMesh() {
   const auto indexCount = static_cast<std::size_t>(6 * around * (rings - 1));
   if (!beginMesh(vertexCount, indexCount)) return;
 
+  // In double: squares of a radius near the float maximum overflow a float.
+  const double r = radius;
   for (int j = 0; j <= rings; ++j) {
     const float polar = static_cast<float>(j) * Ogre::Math::PI / static_cast<float>(rings);
-    const float fromAxis = radius * std::sin(polar);
-    const float onAxis = -radius * std::cos(polar);
+    const double fromAxis = r * std::sin(polar);
+    const double onAxis = -r * std::cos(polar);
     for (int i = 0; i <= around; ++i) {
       const float angle = static_cast<float>(i) * Ogre::Math::TWO_PI / static_cast<float>(around);
-      const float ringX = fromAxis * std::cos(angle);
-      const float ringY = fromAxis * std::sin(angle);
-      const Ogre::Vector3 position = yUp ? Ogre::Vector3(ringX, onAxis, ringY) : Ogre::Vector3(ringX, ringY, onAxis);
-      const double distance = std::sqrt(static_cast<double>(ringX) * ringX + static_cast<double>(ringY) * ringY);
+      const double ringX = fromAxis * std::cos(angle);
+      const double ringY = fromAxis * std::sin(angle);
+      const double distance = std::sqrt(ringX * ringX + ringY * ringY);
+      const double length = std::sqrt(distance * distance + onAxis * onAxis);
+      const Ogre::Vector3 position =
+          yUp ? finitePosition(ringX, onAxis, ringY) : finitePosition(ringX, ringY, onAxis);
+      const Ogre::Vector3 normal = yUp ? finitePosition(ringX / length, onAxis / length, ringY / length)
+                                       : finitePosition(ringX / length, ringY / length, onAxis / length);
       Ogre::Vector3 tangent = Ogre::Vector3::UNIT_X;
       if (distance > kPoleDistance) {
         const auto alongX = static_cast<float>(-ringY / distance);
         const auto alongRing = static_cast<float>(ringX / distance);
         tangent = yUp ? Ogre::Vector3(alongX, 0, alongRing) : Ogre::Vector3(alongX, alongRing, 0);
       }
-      vertex(position, position / position.length(), tangent, static_cast<float>(i) / static_cast<float>(around),
+      vertex(position, normal, tangent, static_cast<float>(i) / static_cast<float>(around),
              static_cast<float>(j) / static_cast<float>(rings));
     }
   }

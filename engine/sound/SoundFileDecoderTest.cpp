@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace Zorvane3D::Testing {
 
@@ -66,6 +70,36 @@ TEST_F(SoundFileDecoderTest, dataThatIsNoPlayableSoundIsRefused) {
     FAIL() << "decoded 5.1";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "6 channels; only mono and stereo sounds play");
+  }
+}
+
+TEST_F(SoundFileDecoderTest, dataThatEndsWhereTheDecoderReadsOnGivesNoSamplesOrIsRefused) {
+  // Each of these makes the decoder ask for bytes where none are left; an
+  // empty vector has no data pointer at all.
+  const auto wav = bytesOf({SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 0.1, 0.5f});
+  const std::string dataChunk = "data";
+  const auto samplesStart = std::search(wav.begin(), wav.end(), dataChunk.begin(), dataChunk.end()) + 8;
+  ASSERT_LT(samplesStart, wav.end());
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    // Empty: decodes to no samples.
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no bytes", {}, "Format not recognised."},
+      {"one byte", {wav.begin(), wav.begin() + 1}, "Format not recognised."},
+      {"the RIFF header only", {wav.begin(), wav.begin() + 12}, "Error in WAV file. No 'data' chunk marker."},
+      {"the headers without their samples", {wav.begin(), samplesStart}, ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      const DecodedSoundData decoded = SoundFileDecoder::decode(c.bytes, 1000);
+      EXPECT_EQ(c.error, "") << c.what << " decoded";
+      EXPECT_TRUE(decoded.samples.empty()) << c.what;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), c.error) << c.what;
+    }
   }
 }
 
