@@ -5,6 +5,7 @@
 
 #include <OgreFrameListener.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,12 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // reason in `error`.
   static bool loadPicture(const std::string& name, const std::string& group, Ogre::Image& image,
                           std::string& error);
+  // The bytes of a picture after probing its header; false with the reason
+  // in `error`.
+  static bool readPicture(const std::string& name, const std::string& group, std::vector<std::uint8_t>& bytes,
+                          std::string& error);
+  static bool decodePicture(const std::string& name, const std::vector<std::uint8_t>& bytes, Ogre::Image& image,
+                            std::string& error);
   // Flips and turns a picture as the terrain lays it out.
   void orientPicture(Ogre::Image& image);
   std::string prepareBaseTexture();
