@@ -139,6 +139,11 @@ void ZrvTerrain::orientPicture(Ogre::Image& image) {
   if (const float turn = getRotationY(); turn != 0.0f) ZrvImageUtils::rotateImage(image, -turn);
 }
 
+void ZrvTerrain::unorientPicture(Ogre::Image& image) {
+  if (const float turn = getRotationY(); turn != 0.0f) ZrvImageUtils::unrotateImage(image, -turn);
+  ZrvImageUtils::flipImageVertically(image);
+}
+
 void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
   if (!mTerrainGroup) return;
   if (flat || heightMap.empty()) {
