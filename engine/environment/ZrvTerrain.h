@@ -152,9 +152,6 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
   void modifyTerrain(Ogre::Terrain* terrain, const Ogre::Vector3& position, float seconds, bool raise);
   void modifyBlendMaps(Ogre::Terrain* terrain, const Ogre::Vector3& position, float seconds, bool paint);
-  // Ends the stroke under way: what it changed is kept (saveEdits). A
-  // stroke ends in the first frame without Alt and a mouse button held.
-  void endStroke();
   // Writes the heights as a 16-bit grey PNG, the layer weights as an RGBA
   // PNG, into the game's local asset folder under names made from the
   // terrain's name and their content, and points the element's heightMap
@@ -244,6 +241,9 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   };
   void keepSculptedHeights();
   void restoreSculptedHeights(Ogre::Terrain* terrain);
+  // Ends the stroke under way: what it changed is kept (saveEdits). A
+  // stroke ends in the first frame without Alt and a mouse button held.
+  void endStroke();
   template <class T>
   void setAndRebuild(T& field, const T& value) {
     field = value;

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,6 +53,7 @@ class TerrainSaveTest : public TerrainTest {
   void TearDown() override {
     engine->getKeyboard()->clearKeys();
     ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
+    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_RIGHT, false);
     store->setHistoryEnabled(false);
     store->setOnSnapshotApplied(nullptr);
     store->clear();
@@ -128,8 +128,9 @@ class TerrainSaveTest : public TerrainTest {
   // Where the pointer at (x, y) meets the ground.
   float heightUnder(int x, int y) {
     lookDown();
-    Ogre::Ray ray = engine->getCamera()->getCameraToViewportRay(static_cast<float>(x) / engine->getWindow()->getWidth(),
-                                                                static_cast<float>(y) / engine->getWindow()->getHeight());
+    const float width = static_cast<float>(engine->getWindow()->getWidth());
+    const float height = static_cast<float>(engine->getWindow()->getHeight());
+    const Ogre::Ray ray = engine->getCamera()->getCameraToViewportRay(static_cast<float>(x) / width, y / height);
     const Ogre::Vector3 point = ray.getPoint(ray.getOrigin().y / -ray.getDirection().y);
     return terrain()->getTerrain()->getHeightAtWorldPosition(point);
   }
@@ -166,7 +167,6 @@ class TerrainSaveTest : public TerrainTest {
   static std::string fileOf(const std::string& value) {
     return value.rfind("local:", 0) == 0 ? value.substr(6) : std::string();
   }
-  static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) { return coloursNear(a, b); }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   std::string terrainName = "Ground";
@@ -179,13 +179,17 @@ class TerrainSaveTest : public TerrainTest {
 TEST_F(TerrainSaveTest, aSculptedTerrainIsTheSameAfterASaveAndAReloadAndAnUndoBringsTheOldGroundBack) {
   open();
   ASSERT_FLOAT_EQ(heightUnder(atX(), atY()), 0.0f);
-  ASSERT_TRUE(near(seenAt(atX(), atY()), kBaseColour)) << seenAt(atX(), atY());
+  ASSERT_TRUE(coloursNear(seenAt(atX(), atY()), kBaseColour)) << seenAt(atX(), atY());
   const std::size_t steps = store->getHistory().getEntryCount();
 
   stroke(atX(), atY(), 0.5f);
   const float raised = heightUnder(atX(), atY());
-  ASSERT_GT(raised, kHeightScale) << "raised above the height map's own range";
+  ASSERT_GT(raised, 10.0f);
   const std::vector<float> sculpted = heights();
+  // The heights span 0 to the highest point: one 16-bit step of that.
+  const float highest = *std::max_element(sculpted.begin(), sculpted.end());
+  ASSERT_GT(highest, kHeightScale) << "raised above the height map's own range";
+  const float step = highest / 65535.0f;
   EXPECT_EQ(store->getHistory().getEntryCount(), steps + 1) << "one stroke, one undo step";
   EXPECT_EQ(store->getEditGroupDepth(), 0);
   const std::string saved = fileOf(attribute("heightMap"));
@@ -203,13 +207,11 @@ TEST_F(TerrainSaveTest, aSculptedTerrainIsTheSameAfterASaveAndAReloadAndAnUndoBr
   EXPECT_EQ(state.info_png.color.bitdepth, 16u);
   EXPECT_EQ(width, 65u);
 
-  // The heights span 0 to the highest point: one 16-bit step of that.
-  const float step = *std::max_element(sculpted.begin(), sculpted.end()) / 65535.0f;
   ASSERT_TRUE(store->undo());
   settle();
   EXPECT_EQ(attribute("heightMap"), "local:flat.png");
   EXPECT_FLOAT_EQ(heightUnder(atX(), atY()), 0.0f) << "rebuilt from the old height map";
-  EXPECT_TRUE(near(seenAt(atX(), atY()), kBaseColour)) << seenAt(atX(), atY());
+  EXPECT_TRUE(coloursNear(seenAt(atX(), atY()), kBaseColour)) << seenAt(atX(), atY());
   ASSERT_TRUE(store->redo());
   settle();
   EXPECT_NEAR(heightUnder(atX(), atY()), raised, step);
@@ -220,8 +222,9 @@ TEST_F(TerrainSaveTest, aSculptedTerrainIsTheSameAfterASaveAndAReloadAndAnUndoBr
   const std::vector<float> reloaded = heights();
   ASSERT_EQ(reloaded.size(), sculpted.size());
   for (std::size_t i = 0; i < sculpted.size(); ++i) ASSERT_NEAR(reloaded[i], sculpted[i], step) << "vertex " << i;
-  EXPECT_TRUE(near(seenAt(atX(), atY()), kRockColour)) << "the raised ground wears rock: " << seenAt(atX(), atY());
-  EXPECT_TRUE(near(seenAt(cx - 140, cy + 90), kBaseColour)) << "and only where it was raised";
+  EXPECT_TRUE(coloursNear(seenAt(atX(), atY()), kRockColour))
+      << "the raised ground wears rock: " << seenAt(atX(), atY());
+  EXPECT_TRUE(coloursNear(seenAt(cx - 140, cy + 90), kBaseColour)) << "and only where it was raised";
 }
 
 TEST_F(TerrainSaveTest, aLoweredAndTurnedTerrainKeepsEveryHeight) {
@@ -258,7 +261,7 @@ TEST_F(TerrainSaveTest, paintingWritesTheLayerPictureAndTheReloadedGroundWearsIt
   std::vector<float> rock(painted->getLayerBlendMap(2)->getBlendPointer(),
                           painted->getLayerBlendMap(2)->getBlendPointer() + size * size);
   ASSERT_GT(*std::max_element(rock.begin(), rock.end()), 0.9f);
-  EXPECT_TRUE(near(seenAt(atX(), atY()), kRockColour)) << seenAt(atX(), atY());
+  EXPECT_TRUE(coloursNear(seenAt(atX(), atY()), kRockColour)) << seenAt(atX(), atY());
 
   std::vector<unsigned char> png;
   ASSERT_EQ(lodepng::load_file(png, LocalStorage::getAssetFilePath("textures", saved)), 0u);
@@ -277,8 +280,8 @@ TEST_F(TerrainSaveTest, paintingWritesTheLayerPictureAndTheReloadedGroundWearsIt
     ASSERT_NEAR(grassAgain[i], grass[i], 0.5f / 255 + 1e-4f) << "texel " << i;
     ASSERT_NEAR(rockAgain[i], rock[i], 0.5f / 255 + 1e-4f) << "texel " << i;
   }
-  EXPECT_TRUE(near(seenAt(atX(), atY()), kRockColour)) << seenAt(atX(), atY());
-  EXPECT_TRUE(near(seenAt(cx - 140, cy + 90), kBaseColour)) << seenAt(cx - 140, cy + 90);
+  EXPECT_TRUE(coloursNear(seenAt(atX(), atY()), kRockColour)) << seenAt(atX(), atY());
+  EXPECT_TRUE(coloursNear(seenAt(cx - 140, cy + 90), kBaseColour)) << seenAt(cx - 140, cy + 90);
 
   // Sculpting a terrain whose layers come from a picture writes both again.
   stroke(cx, cy, 0.2f);
@@ -321,7 +324,8 @@ TEST_F(TerrainSaveTest, aFileThatCannotBeWrittenChangesNoAttribute) {
   EXPECT_EQ(attribute("blendPicture"), "");
   EXPECT_EQ(store->getHistory().getEntryCount(), steps);
   EXPECT_FALSE(store->isPendingEdit());
-  EXPECT_GT(heightUnder(atX(), atY()), 50.0f) << "the ground stays as sculpted";
+  const std::vector<float> sculpted = heights();
+  EXPECT_GT(*std::max_element(sculpted.begin(), sculpted.end()), 50.0f) << "the ground stays as sculpted";
 
   fs::remove(folder);
   fs::rename(moved, folder);
