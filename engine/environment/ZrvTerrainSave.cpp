@@ -110,7 +110,9 @@ bool ZrvTerrain::saveEdits(bool heights, bool layers) {
       Ogre::Image image;
       TerrainPng::HeightRange range;
       KeptFile& file = files.emplace_back(KeptFile{"heightMap", "heights", {}, {}});
-      if (!heightsPicture(terrain, image, range)) throw std::runtime_error("the heights are not finite numbers");
+      if (!heightsPicture(terrain, image, range)) {
+        throw std::runtime_error("a height is no finite multiple of terrainHeight");
+      }
       if (!TerrainPng::encodeHeights(image, range, file.png, error)) throw std::runtime_error(error);
     }
     if (layers) {

@@ -99,14 +99,16 @@ class TerrainSaveTest : public TerrainTest {
               OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
     lookDown();
     untilReady();
+    // Frames measure their time from the one before: the clock runs first.
+    engine->getRoot()->renderOneFrame();
     engine->dispatchSyntheticMouseMove(x, y, 0, 0);
     key("Alt", true);
     if (shift) key("Shift", true);
     engine->dispatchSyntheticMouseButton(x, y, button, true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
-    do {
+    for (int frame = 0; frame < 3 || std::chrono::steady_clock::now() < until; ++frame) {
       engine->getRoot()->renderOneFrame();
-    } while (std::chrono::steady_clock::now() < until);
+    }
     engine->dispatchSyntheticMouseButton(x, y, button, false);
     engine->getRoot()->renderOneFrame();
     if (shift) key("Shift", false);
