@@ -20,6 +20,13 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 
+# LodePNG (16-bit PNG writing) comes with neither pkg-config nor CMake files.
+find_library(LODEPNG_LIBRARY lodepng REQUIRED)
+find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
+add_library(Zrv::lodepng UNKNOWN IMPORTED)
+set_target_properties(Zrv::lodepng PROPERTIES IMPORTED_LOCATION "${LODEPNG_LIBRARY}"
+                      INTERFACE_INCLUDE_DIRECTORIES "${LODEPNG_INCLUDE_DIR}")
+
 # OGRE's config leaves its include roots to the caller; OGRE's overlay carries
 # the Dear ImGui whose headers libimgui-dev installs.
 set(ZRV_OGRE_INCLUDE_DIRS /usr/include/OGRE /usr/include/OGRE/Bites

@@ -496,6 +496,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // this first, then draws its own UI into the same frame.
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   void draw2D(const Ogre::RenderTargetViewportEvent& event);
+  // Ends an ImGui frame that OGRE opened but did not draw (it draws no
+  // overlay in a rebuilt terrain's first frame), so that input arriving
+  // between frames never changes ImGui's keys inside a frame.
+  void endUndrawnImGuiFrame();
   // The visible 2D objects of the current level (or of every level), drawn
   // while a game runs or, in edit mode, while show2D is on.
   void draw2DObjects(const Ogre::RenderTargetViewportEvent& event);

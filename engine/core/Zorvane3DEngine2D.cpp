@@ -51,7 +51,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     // No ImGui (its overlay failed to come up): nothing can be drawn.
     ImGuiContext* context = ImGui::GetCurrentContext();
     if (!context) return;
-    if (context->WithinFrameScope) ImGui::EndFrame();
+    endUndrawnImGuiFrame();
     Ogre::ImGuiOverlay::NewFrame();
     draw2DObjects(event);
     updateJoystick(event);
@@ -61,6 +61,11 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
   if (!drawn) recoverImGuiStack();
+}
+
+void Zorvane3DEngine::endUndrawnImGuiFrame() {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context && context->WithinFrameScope) ImGui::EndFrame();
 }
 
 void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event) {

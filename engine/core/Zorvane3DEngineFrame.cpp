@@ -40,6 +40,8 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
   std::unique_lock<std::recursive_mutex> lock(contextMutex, std::defer_lock);
   guarded("frameRenderingQueued", [&] {
     clearScreenPointCaches();
+    // The window is drawn: from here to the next 2D pass no ImGui frame is open.
+    endUndrawnImGuiFrame();
     lastFrameSeconds = evt.timeSinceLastFrame;
     if (httpClient) httpClient->pollEvents(networkWaitMs());
     checkAuthenticationChange();

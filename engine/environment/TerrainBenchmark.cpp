@@ -1,12 +1,18 @@
 // Build times of the default terrain (60 segments, 65 vertices a side) and
-// of a 513-vertex one, and the time of one brush frame on the latter: the
-// heights under the default brush and the blend-map rectangle they change.
-// The bar is a brush frame under 4 ms. Needs an X display (Xvfb will do).
+// of a 513-vertex one, the time of one brush frame on the latter (the
+// heights under the default brush and the blend-map rectangle they change),
+// and the time a stroke's end takes to keep its heights and layer weights
+// (two PNG files written into a private asset folder, the element pointed
+// at them). The bar is a brush frame under 4 ms. Needs an X display (Xvfb
+// will do).
 // Usage: ZrvTerrainBenchmark [runs]
 #include "engine/core/HeadlessBenchmark.h"
 #include "engine/core/WindowedBenchmark.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/environment/SkyPictures.h"
 #include "engine/environment/ZrvTerrain.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 
 #include <OgreRoot.h>
 #include <Terrain/OgreTerrain.h>
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 using namespace Zorvane3D;
 
@@ -38,6 +45,10 @@ std::shared_ptr<ZrvTerrain> makeTerrain(Zorvane3DEngine& engine, Testing::SkyPic
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+  // The kept strokes go into a private documents folder.
+  Testing::TempDir home;
+  Testing::ScopedEnv homeEnv("HOME", home.path().string());
+  Testing::ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
   Benchmark::WindowedEngine window;
   if (!window.open(1280, 720)) return 1;
   Zorvane3DEngine& engine = window.get();
@@ -66,6 +77,18 @@ int main(int argc, char** argv) {
   });
   std::cout << "brush frame, 513 vertices a side, brush " << terrain->getBrushSize() << ": " << brush
             << " ms (median of " << runs * 10 << "; bar: under 4 ms)\n";
+
+  const auto store = ZrvSourceFiles::getInstance();
+  store->addSourceFile(R"(<Quillmoor3D><Terrain name="Hills"/></Quillmoor3D>)");
+  terrain->setXmlId(store->getMainSourceFile()->first_child().child("Terrain").attribute("id").as_int());
+  terrain->setName("Hills");
+  for (const auto& [heights, layers, what] : {std::tuple{true, false, "heights"}, {false, true, "layer weights"}}) {
+    bool kept = true;
+    const double ms = Benchmark::medianMilliseconds(runs, [&] { kept = terrain->saveEdits(heights, layers) && kept; });
+    std::cout << "keeping a stroke's " << what << ", 513 vertices a side, blend maps "
+              << built->getLayerBlendMapSize() << " a side: " << ms << " ms (median of " << runs << ")"
+              << (kept ? "" : " FAILED") << "\n";
+  }
   terrain->clear();
   return 0;
 }

@@ -102,6 +102,7 @@ void ZrvTerrain::clear() {
   mTerrainGlobals = nullptr;
   destroyMarker();
   mSculpted = {};
+  mStroke = {};
   TerrainLog::line("[ZrvTerrain::clear] TOTAL: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
 }
 

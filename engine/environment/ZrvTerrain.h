@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/environment/TerrainPng.h"
 #include "engine/physics/EntityCollisionListener.h"
 #include "engine/scene/ZrvBase3D.h"
 
 #include <OgreFrameListener.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +152,12 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
   void modifyTerrain(Ogre::Terrain* terrain, const Ogre::Vector3& position, float seconds, bool raise);
   void modifyBlendMaps(Ogre::Terrain* terrain, const Ogre::Vector3& position, float seconds, bool paint);
+  // Writes the heights as a 16-bit grey PNG, the layer weights as an RGBA
+  // PNG, into the game's local asset folder under names made from the
+  // terrain's name and their content, and points the element's heightMap
+  // and blendPicture at them, as one undo step. False, with the element
+  // unchanged, when there is no element or a file could not be written.
+  bool saveEdits(bool heights, bool layers);
   float getBrushSize() const { return mBrushSize; }
   void setBrushSize(float value) { mBrushSize = value; }
   bool isEditMode() const { return mEditMode; }
@@ -192,8 +200,22 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // reason in `error`.
   static bool loadPicture(const std::string& name, const std::string& group, Ogre::Image& image,
                           std::string& error);
-  // Flips and turns a picture as the terrain lays it out.
+  // The bytes of a picture after probing its header; false with the reason
+  // in `error`.
+  static bool readPicture(const std::string& name, const std::string& group, std::vector<std::uint8_t>& bytes,
+                          std::string& error);
+  static bool decodePicture(const std::string& name, const std::vector<std::uint8_t>& bytes, Ogre::Image& image,
+                            std::string& error);
+  // Flips and turns a picture as the terrain lays it out; unorientPicture
+  // undoes that for a picture made from the terrain.
   void orientPicture(Ogre::Image& image);
+  void unorientPicture(Ogre::Image& image);
+  // The terrain's heights as the 16-bit height map a build reads back, and
+  // the range it spans; false when a height is not a finite number.
+  bool heightsPicture(Ogre::Terrain* terrain, Ogre::Image& image, TerrainPng::HeightRange& range);
+  // The layer weights as the blend picture a build reads back: red beach,
+  // green grass, blue rock, alpha opaque; false without layer maps.
+  bool layerWeightsPicture(Ogre::Terrain* terrain, Ogre::Image& image);
   std::string prepareBaseTexture();
   void fillLayers(float worldSize);
   bool usesNormalMaps() const;
@@ -219,6 +241,9 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   };
   void keepSculptedHeights();
   void restoreSculptedHeights(Ogre::Terrain* terrain);
+  // Ends the stroke under way: what it changed is kept (saveEdits). A
+  // stroke ends in the first frame without Alt and a mouse button held.
+  void endStroke();
   template <class T>
   void setAndRebuild(T& field, const T& value) {
     field = value;
@@ -282,6 +307,12 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // made the material again.
   const Ogre::Pass* mShadedPass = nullptr;
   SculptedHeights mSculpted;
+  // What the stroke under way has changed.
+  struct Stroke {
+    bool heights = false;
+    bool layers = false;
+  };
+  Stroke mStroke;
   // What the current terrain's heights were made from.
   HeightInputs mBuiltFrom;
 };

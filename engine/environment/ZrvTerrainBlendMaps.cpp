@@ -9,6 +9,8 @@
 #include <Terrain/OgreTerrainLayerBlendMap.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Zorvane3D {
@@ -89,6 +91,29 @@ void ZrvTerrain::initBlendMaps(Ogre::Terrain* terrain) {
   maps.rock->dirty();
   maps.grass->update();
   maps.rock->update();
+}
+
+bool ZrvTerrain::layerWeightsPicture(Ogre::Terrain* terrain, Ogre::Image& image) {
+  LayerMaps maps;
+  if (!terrain || !layerMaps(terrain, mHasBeach, maps)) return false;
+  const std::size_t size = terrain->getLayerBlendMapSize();
+  const float* beach = maps.beach ? maps.beach->getBlendPointer() : nullptr;
+  const float* grass = maps.grass->getBlendPointer();
+  const float* rock = maps.rock->getBlendPointer();
+  image.create(Ogre::PF_BYTE_RGBA, static_cast<Ogre::uint32>(size), static_cast<Ogre::uint32>(size));
+  auto byte = [](float weight) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(weight, 0.0f, 1.0f) * 255.0f));
+  };
+  std::uint8_t* pixel = image.getData();
+  // The channels initBlendMaps reads from a blend picture.
+  for (std::size_t index = 0; index < size * size; ++index, pixel += 4) {
+    pixel[0] = beach ? byte(beach[index]) : 0;
+    pixel[1] = byte(grass[index]);
+    pixel[2] = byte(rock[index]);
+    pixel[3] = 255;
+  }
+  unorientPicture(image);
+  return true;
 }
 
 void ZrvTerrain::updateBlendMapsForRegion(Ogre::Terrain* terrain, int startX, int startY, int endX, int endY) {

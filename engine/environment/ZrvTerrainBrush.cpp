@@ -49,6 +49,9 @@ bool ZrvTerrain::frameRenderingQueued(const Ogre::FrameEvent& event) {
     const auto mouse = ZrvMouseManager::getInstance();
     // The brush reshapes the ground in the editor only.
     const bool altDown = keyboard && keyboard->isAltKeyDown() && !owner->isRunning();
+    const bool left = mouse && mouse->isMouseButtonDown(OgreBites::BUTTON_LEFT);
+    const bool right = mouse && mouse->isMouseButtonDown(OgreBites::BUTTON_RIGHT);
+    if (!altDown || !(left || right)) endStroke();
     if (!altDown) {
       if (mEditMode) {
         mEditMode = false;
@@ -85,16 +88,16 @@ bool ZrvTerrain::frameRenderingQueued(const Ogre::FrameEvent& event) {
         mEditNode->setScale(Ogre::Vector3(worldSize * mBrushSize / 100.0f));
       }
       const float worldSize = hit.terrain ? hit.terrain->getWorldSize() : kNoTerrainWorldSize;
-      const bool left = mouse->isMouseButtonDown(OgreBites::BUTTON_LEFT);
-      const bool right = mouse->isMouseButtonDown(OgreBites::BUTTON_RIGHT);
       if (left || right) {
         Ogre::TerrainGroup::TerrainList terrains;
         mTerrainGroup->sphereIntersects(Ogre::Sphere(hit.position, worldSize * mBrushSize), &terrains);
         for (Ogre::Terrain* terrain : terrains) {
           if (keyboard->isShiftKeyDown()) {
             modifyBlendMaps(terrain, hit.position, seconds, left);
+            mStroke.layers = true;
           } else {
             modifyTerrain(terrain, hit.position, seconds, left);
+            mStroke.heights = true;
           }
         }
       }

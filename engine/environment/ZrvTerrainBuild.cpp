@@ -4,6 +4,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/TerrainLog.h"
+#include "engine/environment/TerrainPng.h"
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/ZrvImageUtils.h"
@@ -84,7 +85,7 @@ void ZrvTerrain::configureTerrainDefaults() {
   mTerrainGlobals->setCompositeMapDiffuse(Ogre::ColourValue::White);
 }
 
-bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, Ogre::Image& image,
+bool ZrvTerrain::readPicture(const std::string& name, const std::string& group, std::vector<std::uint8_t>& bytes,
                              std::string& error) {
   Ogre::DataStreamPtr stream;
   try {
@@ -95,7 +96,7 @@ bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, 
     error = "picture not found: " + name;
     return false;
   }
-  std::vector<std::uint8_t> bytes(stream->size());
+  bytes.assign(stream->size(), 0);
   if (!bytes.empty()) bytes.resize(stream->read(bytes.data(), bytes.size()));
   int width = 0;
   int height = 0;
@@ -108,7 +109,14 @@ bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, 
             std::to_string(kMaxPictureSide) + " a side): " + name;
     return false;
   }
-  Ogre::DataStreamPtr memory(new Ogre::MemoryDataStream(bytes.data(), bytes.size(), false, true));
+  return true;
+}
+
+bool ZrvTerrain::decodePicture(const std::string& name, const std::vector<std::uint8_t>& bytes, Ogre::Image& image,
+                               std::string& error) {
+  // The stream reads the bytes where they are: they outlive the decoding.
+  auto* data = const_cast<std::uint8_t*>(bytes.data());
+  Ogre::DataStreamPtr memory(new Ogre::MemoryDataStream(data, bytes.size(), false, true));
   try {
     // STBI names no format from the bytes: the name's extension does.
     const std::size_t dot = name.find_last_of('.');
@@ -120,9 +128,20 @@ bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, 
   return true;
 }
 
+bool ZrvTerrain::loadPicture(const std::string& name, const std::string& group, Ogre::Image& image,
+                             std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  return readPicture(name, group, bytes, error) && decodePicture(name, bytes, image, error);
+}
+
 void ZrvTerrain::orientPicture(Ogre::Image& image) {
   ZrvImageUtils::flipImageVertically(image);
   if (const float turn = getRotationY(); turn != 0.0f) ZrvImageUtils::rotateImage(image, -turn);
+}
+
+void ZrvTerrain::unorientPicture(Ogre::Image& image) {
+  if (const float turn = getRotationY(); turn != 0.0f) ZrvImageUtils::unrotateImage(image, -turn);
+  ZrvImageUtils::flipImageVertically(image);
 }
 
 void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
@@ -131,10 +150,23 @@ void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
     mTerrainGroup->defineTerrain(x, y, 0.0f);
     return;
   }
+  std::vector<std::uint8_t> bytes;
   Ogre::Image image;
   std::string error;
-  if (!loadPicture(heightMap, mTerrainGroup->getResourceGroup(), image, error)) {
-    throw std::runtime_error("height map " + error);
+  // OGRE's codec reads 16-bit grey as 8 bits: sculpted heights need all 16.
+  const bool loaded = readPicture(heightMap, mTerrainGroup->getResourceGroup(), bytes, error) &&
+                      (TerrainPng::isSixteenBitGrey(bytes) ? TerrainPng::decodeSixteenBitGrey(bytes, image, error)
+                                                          : decodePicture(heightMap, bytes, image, error));
+  if (!loaded) throw std::runtime_error("height map " + error);
+  std::string problem;
+  const TerrainPng::HeightRange range = TerrainPng::readHeightRange(bytes, problem);
+  if (!problem.empty()) TerrainLog::line("[ZrvTerrain] height map " + heightMap + ": " + problem);
+  // Black is range.low and white range.high times the height scale.
+  Ogre::Terrain::ImportData& settings = mTerrainGroup->getDefaultImportSettings();
+  settings.inputScale = terrainHeight * (range.high - range.low);
+  settings.inputBias = terrainHeight * range.low;
+  if (!std::isfinite(settings.inputScale) || !std::isfinite(settings.inputBias)) {
+    throw std::runtime_error("height map " + heightMap + ": its height range times terrainHeight is too large");
   }
   orientPicture(image);
   mTerrainGroup->defineTerrain(x, y, &image);
@@ -223,7 +255,6 @@ void ZrvTerrain::initTerrain() {
     // OGRE's quad tree aborts on batches larger than the terrain.
     settings.maxBatchSize = static_cast<Ogre::uint16>(std::min(kMaxBatchSize, size));
     settings.minBatchSize = static_cast<Ogre::uint16>(std::min(kMinBatchSize, size));
-    settings.inputScale = terrainHeight;
     fillLayers(worldSize);
 
     auto stage = std::chrono::system_clock::now();

@@ -5,6 +5,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/input/ZrvMouseManager.h"
+#include "engine/input/ZrvSyntheticInput.h"
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
@@ -182,6 +183,24 @@ TEST_F(TerrainEditingTest, altAndTheLeftButtonSculptInTheEditorOnlyAndAltUpResum
   terrain->frameRenderingQueued(event);
   EXPECT_FALSE(terrain->isEditMode());
   EXPECT_FALSE(terrain->getEditMarker()->isVisible());
+}
+
+TEST_F(TerrainEditingTest, altPressedInTheFirstFrameOfARebuiltTerrainIsAnOrdinaryKeyPress) {
+  auto terrain = makeTerrain(16, flat);
+  window->log.recorder().clear();
+  terrain->setGrassTile(20.0f);
+  for (int frame = 0; frame < 5 && buildCount() == 0; ++frame) engine->getRoot()->renderOneFrame();
+  ASSERT_EQ(buildCount(), 1);
+  // OGRE draws no overlay in the new terrain's first frame: ImGui's frame
+  // must not stay open for the key that comes between frames.
+  engine->getRoot()->renderOneFrame();
+  const int alt = keyboard().getKeyCode("Alt");
+  engine->dispatchSyntheticKey(alt, ZrvSyntheticInput::modifierOf("Alt"), true);
+  engine->getRoot()->renderOneFrame();
+  EXPECT_TRUE(terrain->isEditMode());
+  engine->dispatchSyntheticKey(alt, 0, false);
+  engine->getRoot()->renderOneFrame();
+  EXPECT_FALSE(terrain->isEditMode());
 }
 
 TEST_F(TerrainEditingTest, aRaisedCentreSurvivesARebuildThatKeepsTheHeightField) {

@@ -1,6 +1,7 @@
 // Building terrains: sizes, layers, heights, bad pictures, deferred
 // rebuilds, drawing and the end of a terrain.
 #include "engine/environment/TerrainTestFixture.h"
+#include "engine/environment/TerrainPng.h"
 
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -13,6 +14,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <Terrain/OgreTerrainGroup.h>
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <cmath>
 #include <limits>
@@ -110,6 +112,49 @@ TEST_F(TerrainBuildTest, aHeightMapPixelSetsTheHeightOfItsVertexAlone) {
   EXPECT_NEAR(built->getHeightAtWorldPosition(-1600, 0, 2400), 255.0f, 0.5f);
   for (const auto& [dx, dz] : {std::pair{100, 0}, {-100, 0}, {0, 100}, {0, -100}}) {
     EXPECT_NEAR(built->getHeightAtWorldPosition(-1600 + dx, 0, 2400 + dz), 0.0f, 0.5f) << dx << ", " << dz;
+  }
+}
+
+TEST_F(TerrainBuildTest, aSixteenBitHeightMapKeepsEveryStepAndItsRangeReachesPastTheHeightScale) {
+  // 16-bit grey, most significant byte first: black but for a white pixel
+  // and two neighbours one step apart.
+  std::vector<unsigned char> levels(65 * 65 * 2, 0);
+  const auto level = [&](unsigned x, unsigned y, unsigned value) {
+    levels[2 * (y * 65 + x)] = static_cast<unsigned char>(value >> 8);
+    levels[2 * (y * 65 + x) + 1] = static_cast<unsigned char>(value & 0xff);
+  };
+  level(16, 8, 65535);
+  level(40, 8, 1000);
+  level(41, 8, 1001);
+  const auto heightMap = [&](const std::string& name, const char* range) {
+    lodepng::State state;
+    state.info_raw.colortype = state.info_png.color.colortype = LCT_GREY;
+    state.info_raw.bitdepth = state.info_png.color.bitdepth = 16;
+    state.encoder.auto_convert = 0;
+    state.encoder.text_compression = 0;
+    if (range) lodepng_add_text(&state.info_png, TerrainPng::kRangeKeyword, range);
+    std::vector<unsigned char> png;
+    EXPECT_EQ(lodepng::encode(png, levels, 65, 65, state), 0u);
+    return pictures.writeBytes(name, std::string(png.begin(), png.end()));
+  };
+  struct Case {
+    const char* range;
+    float low, high;
+  };
+  for (const Case& c : {Case{nullptr, 0.0f, 1.0f}, Case{"-0.5 2", -0.5f, 2.0f}, Case{"nan 1", 0.0f, 1.0f}}) {
+    SCOPED_TRACE(c.range ? c.range : "no range");
+    window->log.recorder().clear();
+    auto terrain = makeTerrain(64, heightMap("deep" + std::to_string(terrains.size()) + ".png", c.range), 6400.0f);
+    Ogre::Terrain* built = terrain->getTerrain();
+    ASSERT_NE(built, nullptr);
+    const float span = (c.high - c.low) * 255.0f;
+    EXPECT_NEAR(built->getHeightAtWorldPosition(-1600, 0, 2400), c.high * 255.0f, 0.01f);
+    EXPECT_NEAR(built->getHeightAtWorldPosition(0, 0, 0), c.low * 255.0f, 0.01f);
+    EXPECT_NEAR(built->getHeightAtWorldPosition(900, 0, 2400) - built->getHeightAtWorldPosition(800, 0, 2400),
+                span / 65535.0f, span / 65535.0f / 10)
+        << "one 16-bit step";
+    EXPECT_EQ(logged("height range is ignored"), c.range && std::string(c.range) == "nan 1");
+    terrain->clear();
   }
 }
 

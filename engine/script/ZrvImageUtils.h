@@ -16,6 +16,12 @@ class ZrvImageUtils {
   // destination pixels whose source falls outside become zero bytes. A
   // multiple of 360 degrees (within 0.001) or a non-finite angle does nothing.
   static void rotateImage(Ogre::Image& image, float degrees);
+  // The inverse of rotateImage by the same angle: every pixel goes back to
+  // where rotateImage fetches it from, so rotating the result gives the
+  // image again. Exact for quarter turns of a square image; at other angles
+  // a few pixels that the nearest-neighbour turn fetches twice keep a
+  // neighbour's value. Pixels nothing is fetched from become zero bytes.
+  static void unrotateImage(Ogre::Image& image, float degrees);
 };
 
 }  // namespace Zorvane3D

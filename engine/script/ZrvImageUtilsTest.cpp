@@ -71,10 +71,50 @@ TEST(ZrvImageUtils, everyByteOfAPixelMovesTogether) {
   EXPECT_EQ(std::vector<int>(data, data + 4), (std::vector<int>{12, 13, 14, 15}));
 }
 
+TEST(ZrvImageUtils, turningBackAndRotatingGivesASquareImageAgainAfterQuarterTurns) {
+  for (float degrees : {90.0f, 180.0f, 270.0f, -90.0f, 450.0f}) {
+    Ogre::Image image = numbered(5, 5);
+    ZrvImageUtils::unrotateImage(image, degrees);
+    EXPECT_NE(pixels(image), pixels(numbered(5, 5))) << degrees;
+    ZrvImageUtils::rotateImage(image, degrees);
+    EXPECT_EQ(pixels(image), pixels(numbered(5, 5))) << degrees;
+  }
+}
+
+TEST(ZrvImageUtils, turningBackAtAnOddAngleRestoresEveryPixelWhoseSourceOnlyItFetches) {
+  const Ogre::Image original = numbered(15, 15);
+  // Numbered pixels turned: each says which source it fetches.
+  Ogre::Image sources = numbered(15, 15);
+  ZrvImageUtils::rotateImage(sources, 30.0f);
+  std::vector<int> fetches(226, 0);
+  for (std::size_t i = 0; i < 225; ++i) ++fetches[sources.getData()[i]];
+  Ogre::Image image = numbered(15, 15);
+  ZrvImageUtils::unrotateImage(image, 30.0f);
+  ZrvImageUtils::rotateImage(image, 30.0f);
+  int alone = 0;
+  for (std::size_t i = 0; i < 225; ++i) {
+    const int source = sources.getData()[i];
+    if (source == 0) continue;  // fetched from outside
+    if (fetches[source] == 1) {
+      ++alone;
+      EXPECT_EQ(image.getData()[i], original.getData()[i]) << i;
+    } else {
+      // Fetched twice: one of the two keeps the other's value.
+      bool fromAFellow = false;
+      for (std::size_t j = 0; j < 225; ++j) {
+        fromAFellow |= sources.getData()[j] == source && image.getData()[i] == original.getData()[j];
+      }
+      EXPECT_TRUE(fromAFellow) << i;
+    }
+  }
+  EXPECT_GT(alone, 100) << "most pixels have a source of their own";
+}
+
 TEST(ZrvImageUtils, emptyImagesAndOddAnglesAreHarmless) {
   Ogre::Image empty;
   ZrvImageUtils::flipImageVertically(empty);
   ZrvImageUtils::rotateImage(empty, 90.0f);
+  ZrvImageUtils::unrotateImage(empty, 90.0f);
   Ogre::Image image = numbered(2, 2);
   ZrvImageUtils::rotateImage(image, std::nanf(""));
   EXPECT_EQ(pixels(image), (std::vector<int>{1, 2, 3, 4}));

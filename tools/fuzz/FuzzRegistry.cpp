@@ -3,8 +3,8 @@
 namespace Zorvane3D::Fuzz {
 
 std::vector<FuzzTargetInfo> allTargets() {
-  return {documentTarget(),    jsonRpcTarget(),   webSocketTarget(),
-          httpHeadersTarget(), autosaveTarget(),  singleInstanceTarget(), modelImportTarget()};
+  return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
+          autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

@@ -17,5 +17,6 @@ FuzzTargetInfo httpHeadersTarget();
 FuzzTargetInfo autosaveTarget();
 FuzzTargetInfo singleInstanceTarget();
 FuzzTargetInfo modelImportTarget();
+FuzzTargetInfo heightMapTarget();
 
 }  // namespace Zorvane3D::Fuzz
