@@ -4,11 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+
+namespace {
+
+// A test program started by hand, without scripts/test, must not reach the
+// maker's service either: a test that forgets its stand-in server meets a
+// closed local port.
+void keepServicesOnThisMachine() {
+  setenv("ZRV_API_URL", "http://127.0.0.1:9", 0);
+  setenv("ZRV_RELAY_URL", "ws://127.0.0.1:9", 0);
+}
+
+}  // namespace
 
 // The test programs run under the same numeric locale as the product's
 // programs: numbers are written with "%f" and read with C parsers.
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
+  keepServicesOnThisMachine();
   Zorvane3D::Testing::useAllocatedDisplay();
   const Zorvane3D::Testing::PrivateCacheHome cacheHome;
   ::testing::InitGoogleTest(&argc, argv);
