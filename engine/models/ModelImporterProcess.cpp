@@ -218,11 +218,52 @@ void reapEnded(pid_t child, Clock::time_point deadline, ModelImporterRun& run) {
   }
 }
 
+// Adds `setting` to the environment entry `name`, a list separated by ':'.
+void addSetting(std::vector<std::string>& entries, const std::string& name, const std::string& setting) {
+  const std::string prefix = name + "=";
+  const auto entry = std::find_if(entries.begin(), entries.end(),
+                                  [&prefix](const std::string& candidate) { return candidate.rfind(prefix, 0) == 0; });
+  if (entry == entries.end()) {
+    entries.push_back(prefix + setting);
+  } else {
+    *entry += (entry->size() > prefix.size() ? ":" : "") + setting;
+  }
+}
+
+// The importer's environment: the engine's own, and its heap on huge
+// pages. A fresh process faults in every page Assimp touches; with pages of
+// 4 KiB those faults cost as much as a third of reading a large file.
+std::vector<std::string> importerEnvironment(const ModelImportLimits& limits) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+  addSetting(entries, "GLIBC_TUNABLES", "glibc.malloc.hugetlb=1");
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitized importer cannot take an address-space limit
+  // (AddressSanitizer reserves terabytes of it before main): its limit of
+  // resident memory stands in.
+  addSetting(entries, "ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(limits.memoryMiB));
+#endif
+  return entries;
+}
+
 void killAndReap(pid_t child) {
   ::kill(child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// An importer that answered ends by itself; the kernel's freeing of its
+// memory takes milliseconds that the import need not wait for.
+void reapInBackground(pid_t child) {
+  ::kill(child, SIGKILL);
+  int status = 0;
+  if (::waitpid(child, &status, WNOHANG) == child) return;
+  std::thread([child] {
+    int ended = 0;
+    while (::waitpid(child, &ended, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 }  // namespace
@@ -266,6 +307,10 @@ ModelImporterRun runModelImporter(ModelImportPurpose purpose, const std::string&
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> entries = importerEnvironment(limits);
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -285,7 +330,8 @@ ModelImporterRun runModelImporter(ModelImportPurpose purpose, const std::string&
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(ends[1]);
@@ -300,7 +346,7 @@ ModelImporterRun runModelImporter(ModelImportPurpose purpose, const std::string&
   try {
     converse(channel, purpose, name, bytes, companions, limits, run);
     ::close(ends[0]);
-    killAndReap(child);
+    reapInBackground(child);
   } catch (const Stop& stop) {
     ::close(ends[0]);
     run.outcome = stop.outcome;

@@ -31,6 +31,7 @@ class Writer {
   void floats(const std::array<T, N>& values) {
     append(values.data(), sizeof values);
   }
+  void reserve(std::size_t size) { bytes.reserve(size); }
   std::vector<std::uint8_t> take() { return std::move(bytes); }
 
  private:
@@ -273,6 +274,13 @@ ImportRequest decodeRequestHead(const std::vector<std::uint8_t>& payload) {
 
 std::vector<std::uint8_t> encodeModelData(const ModelData& data) {
   Writer out;
+  // The parts' arrays are nearly all of it: one allocation.
+  std::size_t arrays = 0;
+  for (const ModelPart& part : data.parts) {
+    arrays += (part.vertices.size() + part.uvs.size()) * sizeof(float) + part.narrowIndices.size() * 2 +
+              part.wideIndices.size() * 4 + part.weights.size() * kWeightSize;
+  }
+  out.reserve(arrays + (std::size_t{1} << 16));
   out.put(kReplyMagic);
   out.put(static_cast<std::uint32_t>(data.nodes.size()));
   for (const ModelNode& node : data.nodes) {
