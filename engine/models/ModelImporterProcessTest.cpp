@@ -139,15 +139,24 @@ TEST(ModelImporterProcess, aReplyOverTheOutputLimitIsNotSent) {
 #if !defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's own reservations rule out an address-space limit.
 TEST(ModelImporterProcess, aFileThatNeedsMoreThanTheMemoryLimitEndsTheImporter) {
-  ModelImportLimits limits;
-  limits.memoryMiB = 48;
   std::string obj;
   for (int i = 0; i < 400000; ++i) obj += "v " + std::to_string(i) + " 1 2\n";
   for (int i = 1; i + 2 <= 400000; i += 3) {
     obj += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
   }
-  const ModelImporterRun run = importObj(obj, nullptr, limits);
-  EXPECT_EQ(run.outcome, Outcome::OutOfMemory) << run.message;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  // Assimp's MD5 reader loops on this file, allocating as it goes.
+  const Case cases[] = {{"big.obj", bytesOf(obj)},
+                        {"looping.md5mesh", corpusFile("assimp-hang-md5-cut-in-weights.md5mesh")}};
+  ModelImportLimits limits;
+  limits.memoryMiB = 48;
+  for (const Case& c : cases) {
+    const ModelImporterRun run = runModelImporter(ModelImportPurpose::Mesh, c.name, c.bytes, nullptr, limits);
+    EXPECT_EQ(run.outcome, Outcome::OutOfMemory) << c.name << " " << run.message;
+  }
 }
 #endif
 
