@@ -160,12 +160,14 @@ bool report(const std::string& file, const std::filesystem::path& path, int runs
     triangles += shown->getSubMesh(i)->indexData->indexCount / 3;
   }
   const double ratio = median(child) / median(inProcess);
-  std::printf("%-10s %10.1f ms %10.1f ms %10.1f ms %12.1f ms %7.2f %10.3f ms   %.1f MB, %zu vertices, %zu triangles; %s %s\n",
-              file.c_str(), median(assimp), median(conversion), median(inProcess), median(child), ratio, second,
-              static_cast<double>(bytes.size()) / 1e6, vertices, triangles, ratio <= 1.3 ? "ratio<=1.3" : "RATIO>1.3",
-              second < 1.0 ? "second<1ms" : "SECOND>=1ms");
+  const bool quickConversion = median(conversion) <= median(assimp);
+  std::printf(
+      "%-10s %10.1f ms %10.1f ms %10.1f ms %12.1f ms %7.2f %10.3f ms   %.1f MB, %zu vertices, %zu triangles; %s %s %s\n",
+      file.c_str(), median(assimp), median(conversion), median(inProcess), median(child), ratio, second,
+      static_cast<double>(bytes.size()) / 1e6, vertices, triangles, ratio <= 1.3 ? "ratio<=1.3" : "RATIO>1.3",
+      quickConversion ? "conversion<=Assimp" : "CONVERSION>ASSIMP", second < 1.0 ? "second<1ms" : "SECOND>=1ms");
   first->clear();
-  return ratio <= 1.3 && second < 1.0;
+  return ratio <= 1.3 && quickConversion && second < 1.0;
 }
 
 }  // namespace
@@ -181,7 +183,9 @@ int main(int argc, char** argv) {
   }
   Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder.path().string(), "FileSystem", "General");
 
-  std::printf("200,000 triangles, median of %d runs; bars: ratio at most 1.3, second object under 1 ms\n", runs);
+  std::printf("200,000 triangles, median of %d runs; bars: ratio at most 1.3, conversion no longer than Assimp, "
+              "second object under 1 ms\n",
+              runs);
   std::printf("%-10s %13s %13s %13s %15s %7s %13s\n", "file", "Assimp", "conversion", "in process",
               "ZrvModelImporter", "ratio", "second object");
   bool met = report("grid.obj", folder / "grid.obj", runs);

@@ -111,7 +111,7 @@ TEST_F(ModelImportPlayGlTest, aModelFileThatEndsTheImporterIsMissingAndTheGameDr
   };
   const Case cases[] = {
       {"assimp-crash-md5-without-joints.md5mesh", "broken.md5mesh",
-       "ZrvModelImporter could not read broken.md5mesh: it crashed (signal 11, "},
+       "ZrvModelImporter could not read broken.md5mesh: it crashed (signal "},
       {"assimp-hang-md5-cut-in-weights.md5mesh", "looping.md5mesh",
        "ZrvModelImporter could not read looping.md5mesh: it went past its CPU limit of 1 s"},
   };

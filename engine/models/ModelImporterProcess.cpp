@@ -240,8 +240,9 @@ std::vector<std::string> importerEnvironment(const ModelImportLimits& limits) {
 #if defined(__SANITIZE_ADDRESS__)
   // A sanitized importer cannot take an address-space limit
   // (AddressSanitizer reserves terabytes of it before main): its limit of
-  // resident memory stands in.
-  addSetting(entries, "ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(limits.memoryMiB));
+  // resident memory stands in. The errors it finds end the importer with a
+  // signal, as a crash does unsanitized.
+  addSetting(entries, "ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(limits.memoryMiB) + ":abort_on_error=1");
 #endif
   return entries;
 }
