@@ -111,8 +111,7 @@ double median(std::vector<double> values) {
 // Builds the mesh of `data` under a name of its own and lets it go.
 void buildAndDrop(const ModelData& data, int& copy, const std::string& file) {
   const std::string name = "copy" + std::to_string(copy++) + "." + file;
-  Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
-  buildMesh(data, *mesh);
+  Ogre::MeshPtr mesh = loadMeshFromRecords(data, name, "General");
   mesh.reset();
   Ogre::MeshManager::getSingleton().remove(name, "General");
 }

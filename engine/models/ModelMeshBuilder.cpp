@@ -6,10 +6,12 @@
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
+#include <OgreException.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreKeyFrame.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
+#include <OgreMeshManager.h>
 #include <OgrePass.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSkeleton.h>
@@ -299,7 +301,40 @@ void assignBones(const ModelPart& part, Ogre::SubMesh& submesh) {
   }
 }
 
+// Builds a mesh when OGRE loads it, from the records at hand while
+// loadMeshFromRecords runs; a later reload finds none.
+class RecordsLoader : public Ogre::ManualResourceLoader {
+ public:
+  void loadResource(Ogre::Resource* resource) override {
+    if (!data) {
+      OGRE_EXCEPT(Ogre::Exception::ERR_INVALID_STATE, resource->getName() + " was built from records that are gone",
+                  "RecordsLoader::loadResource");
+    }
+    buildMesh(*data, static_cast<Ogre::Mesh&>(*resource));
+  }
+  const ModelData* data = nullptr;
+};
+
+RecordsLoader& recordsLoader() {
+  static RecordsLoader loader;
+  return loader;
+}
+
 }  // namespace
+
+Ogre::MeshPtr loadMeshFromRecords(const ModelData& data, const std::string& name, const std::string& group) {
+  RecordsLoader& loader = recordsLoader();
+  Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, group, &loader);
+  loader.data = &data;
+  try {
+    mesh->load();
+  } catch (...) {
+    loader.data = nullptr;
+    throw;
+  }
+  loader.data = nullptr;
+  return mesh;
+}
 
 void buildMesh(const ModelData& data, Ogre::Mesh& mesh) {
   const std::vector<std::string> materials = buildMaterials(data, mesh);

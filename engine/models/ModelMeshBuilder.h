@@ -2,6 +2,8 @@
 
 #include <OgrePrerequisites.h>
 
+#include <string>
+
 namespace Zorvane3D {
 
 struct ModelData;
@@ -18,5 +20,9 @@ struct ModelData;
 // - 32-bit indices for more than 65,535 vertices.
 // The records are checked already (ModelWire::decodeModelData).
 void buildMesh(const ModelData& data, Ogre::Mesh& mesh);
+
+// A loaded mesh `name` of `group` built from the records, as the codec
+// builds one when OGRE loads a file: unloading it frees what it holds.
+Ogre::MeshPtr loadMeshFromRecords(const ModelData& data, const std::string& name, const std::string& group);
 
 }  // namespace Zorvane3D

@@ -59,9 +59,7 @@ aiNode* addChild(aiNode& parent, const std::string& name) {
 class MeshBuilderTest : public ModelTest {
  protected:
   Ogre::MeshPtr build(const aiScene& scene, const std::string& name = "built.fbx") {
-    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
-    buildMesh(convertScene(scene, ModelImportPurpose::Mesh, name), *mesh);
-    return mesh;
+    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name), name, "General");
   }
 };
 

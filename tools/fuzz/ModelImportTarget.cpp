@@ -85,8 +85,7 @@ void use(const ModelData& data, ModelImportPurpose purpose, const std::string& n
     }
     return;
   }
-  Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, kGroup);
-  buildMesh(data, *mesh);
+  Ogre::MeshPtr mesh = loadMeshFromRecords(data, name, kGroup);
   for (unsigned i = 0; i < mesh->getNumSubMeshes(); ++i) checkIndices(*mesh->getSubMesh(i));
   mesh.reset();
   Ogre::MeshManager::getSingleton().remove(name, kGroup);
