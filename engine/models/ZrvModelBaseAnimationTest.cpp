@@ -12,6 +12,8 @@
 #include <OgreSkeletonManager.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -101,6 +103,10 @@ TEST_F(ModelAnimationTest, namesStartStopOrKeepTheClip) {
 
 TEST_F(ModelAnimationTest, loadAnimationReportsEachCase) {
   write("empty.gltf", "");
+  // A file that crashes Assimp, as fuzzing found it (after its first line).
+  std::ifstream crasher(std::string(ZRV_MODEL_CORPUS_DIR) + "/assimp-crash-md5-without-joints.md5mesh");
+  const std::string fuzzed((std::istreambuf_iterator<char>(crasher)), std::istreambuf_iterator<char>());
+  write("broken.md5mesh", fuzzed.substr(fuzzed.find('\n') + 1));
   write("still.gltf", ModelFixtures::gltfTwoBoneSkin({}, false));
   write("instant.gltf", ModelFixtures::gltfTwoBoneSkin({{"Blink", 0.0f, 3.0f}}, false));
   write("clips.gltf", ModelFixtures::gltfTwoBoneSkin({{"Jump", 3.0f, 2.0f}}, false));
@@ -114,6 +120,7 @@ TEST_F(ModelAnimationTest, loadAnimationReportsEachCase) {
       {"still.gltf", "loadAnimation: No animations found in file: still.gltf"},
       {"instant.gltf", "loadAnimation: Invalid duration for animation in: instant.gltf"},
       {"missing.gltf", "loadAnimation: Resource not found: missing.gltf"},
+      {"broken.md5mesh", "loadAnimation: Assimp failed to parse file: broken.md5mesh (it crashed (signal "},
       {"clips.gltf", "loadAnimation: Successfully loaded animation 'Hop' from clips.gltf"},
   };
   for (const Case& item : cases) {
