@@ -1,14 +1,11 @@
 // What a model file names: its URL's kind, extension and folder, and the
-// texture files its materials use, read with Assimp from the bytes in memory.
+// texture files its materials use, read by the model importer from the
+// bytes in memory.
 #include "engine/assets/AssetLoader.h"
 
+#include "engine/models/ModelImport.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
-
-#include <assimp/cimport.h>
-#include <assimp/material.h>
-#include <assimp/scene.h>
-#include <assimp/texture.h>
 
 #include <array>
 #include <set>
@@ -42,21 +39,11 @@ std::string fileName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::set<std::string> embeddedShortNames(const aiScene& scene) {
+std::set<std::string> embeddedShortNames(const ModelData& data) {
   std::set<std::string> names;
-  for (unsigned i = 0; i < scene.mNumTextures; ++i) {
-    if (scene.mTextures[i]) names.insert(shortName(scene.mTextures[i]->mFilename.C_Str()));
-  }
+  for (const std::string& name : data.embeddedTextures) names.insert(shortName(name));
   return names;
 }
-
-// Releases the imported scene on every way out.
-struct ImportedScene {
-  const aiScene* scene;
-  ~ImportedScene() {
-    if (scene) aiReleaseImport(scene);
-  }
-};
 
 }  // namespace
 
@@ -85,29 +72,20 @@ std::vector<std::string> AssetLoader::extractTexturePathsFromModel(const std::ve
                                                                    const std::string& extension) {
   if (bytes.empty()) return {};
   try {
-    const ImportedScene imported{aiImportFileFromMemory(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<unsigned>(bytes.size()), 0, extension.c_str())};
-    if (!imported.scene) {
-      ZrvLog::message("extractTexturePathsFromModel: Failed to import model with extension '" + extension + "'");
+    // The file is outside input that no resource group holds yet: the
+    // importer is refused every companion file it asks for.
+    const ModelImport imported = importModelFile("model." + extension, ModelImportPurpose::TextureNames, bytes, nullptr);
+    if (!imported) {
+      ZrvLog::message("extractTexturePathsFromModel: Failed to import model with extension '" + extension + "' (" +
+                      imported.reason + ")");
       return {};
     }
-    const aiScene& scene = *imported.scene;
-    const std::set<std::string> embedded = embeddedShortNames(scene);
+    const std::set<std::string> embedded = embeddedShortNames(*imported.data);
     std::set<std::string> names;
-    for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
-      const aiMaterial* material = scene.mMaterials[m];
-      for (int type = aiTextureType_DIFFUSE; type <= aiTextureType_UNKNOWN; ++type) {
-        const auto textureType = static_cast<aiTextureType>(type);
-        const unsigned count = aiGetMaterialTextureCount(material, textureType);
-        for (unsigned index = 0; index < count; ++index) {
-          aiString path;
-          if (aiGetMaterialTexture(material, textureType, index, &path) != aiReturn_SUCCESS) continue;
-          const std::string text = path.C_Str();
-          if (text.empty() || text.front() == '*' || embedded.count(shortName(text))) continue;
-          std::string name = fileName(text);
-          if (!name.empty()) names.insert(std::move(name));
-        }
-      }
+    for (const std::string& text : imported.data->texturePaths) {
+      if (text.empty() || text.front() == '*' || embedded.count(shortName(text))) continue;
+      std::string name = fileName(text);
+      if (!name.empty()) names.insert(std::move(name));
     }
     return {names.begin(), names.end()};
   } catch (const std::exception& error) {

@@ -440,4 +440,15 @@ TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
   EXPECT_TRUE(ogre.log().contains("extractTexturePathsFromModel: Failed to import model with extension 'gltf'"));
 }
 
+// A downloaded model is outside input: the libraries it names are neither
+// fetched from its bytes' reader nor read from this machine's disk.
+TEST(AssetModelFiles, textureNamesNeverComeFromFilesOnThisMachine) {
+  HeadlessOgre ogre;
+  TempDir folder;
+  const std::string library = (folder / "local.mtl").string();
+  std::ofstream(library) << "newmtl paint\nmap_Kd secret.png\n";
+  const std::string obj = "mtllib " + library + "\nusemtl paint\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({obj.begin(), obj.end()}, "obj"), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -8,21 +8,19 @@
 
 namespace Zorvane3D {
 
-class ImportedModel;
-
 // The mesh codec of one file extension that Assimp reads: OGRE's mesh
 // manager hands it the file's bytes and the mesh to fill when it loads a
-// mesh of that extension ("car.obj"). A file Assimp cannot read raises an
-// OGRE exception carrying Assimp's message.
+// mesh of that extension ("car.obj"). The file is read by the model
+// importer program, its companions served from the mesh's resource group;
+// a file that cannot be read (Assimp refuses it, the importer crashes,
+// loops past its limits or replies with records that fail their check)
+// raises an OGRE exception whose one-line message names the file.
 class ModelFileCodec : public Ogre::Codec {
  public:
   explicit ModelFileCodec(std::string extension);
 
   Ogre::String getType() const override { return extension; }
   void decode(const Ogre::DataStreamPtr& input, const Ogre::Any& output) const override;
-  // The second half of decode: fills `mesh` from what Assimp read of its
-  // file, or throws OGRE's exception with Assimp's message.
-  void build(const ImportedModel& model, Ogre::Mesh& mesh) const;
   Ogre::String magicNumberToFileExt(const char*, size_t) const override { return {}; }
 
  private:

@@ -221,4 +221,16 @@ std::string md5Tetrahedron(const Ogre::Vector3& rootTurn) {
   return md5.str();
 }
 
+std::string md5TetrahedronLift(int frames, float lift) {
+  std::ostringstream md5;
+  md5 << "MD5Version 10\ncommandline \"\"\n\nnumFrames " << frames
+      << "\nnumJoints 2\nframeRate 24\nnumAnimatedComponents 1\n\n";
+  // "tip" animates its z (flag 4) from the frame's first component.
+  md5 << "hierarchy {\n\t\"origin\"\t-1 0 0\n\t\"tip\"\t0 4 0\n}\n\nbounds {\n";
+  for (int f = 0; f < frames; ++f) md5 << "\t( 0 0 0 ) ( 10 10 " << 10 + f * lift << " )\n";
+  md5 << "}\n\nbaseframe {\n\t( 0 0 0 ) ( 0 0 0 )\n\t( 3 0 10 ) ( 0 0 0 )\n}\n";
+  for (int f = 0; f < frames; ++f) md5 << "\nframe " << f << " {\n\t" << 10 + f * lift << "\n}\n";
+  return md5.str();
+}
+
 }  // namespace Zorvane3D::Testing::ModelFixtures

@@ -59,6 +59,10 @@ std::string gltfTwoBoneSkin(const std::vector<GltfClip>& clips, bool withMesh = 
 // turned by the unit quaternion whose x, y, z are given.
 std::string md5Tetrahedron(const Ogre::Vector3& rootTurn);
 
+// An MD5 animation of the tetrahedron's joints: `frames` frames at 24 a
+// second in which "tip" rises along z by `lift` a frame.
+std::string md5TetrahedronLift(int frames, float lift);
+
 }  // namespace ModelFixtures
 
 }  // namespace Zorvane3D::Testing

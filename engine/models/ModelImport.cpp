@@ -1,40 +1,91 @@
 #include "engine/models/ModelImport.h"
 
-#include "engine/models/ModelResourceIO.h"
+#include "engine/models/ModelCompanionName.h"
+#include "engine/models/ModelWire.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+#include <OgreDataStream.h>
+#include <OgreException.h>
+#include <OgreResourceGroupManager.h>
 
 namespace Zorvane3D {
 
-ImportedModel::ImportedModel() = default;
-ImportedModel::~ImportedModel() = default;
-ImportedModel::ImportedModel(ImportedModel&&) noexcept = default;
-ImportedModel& ImportedModel::operator=(ImportedModel&&) noexcept = default;
+namespace {
 
-const aiScene* ImportedModel::scene() const { return importer ? importer->GetScene() : nullptr; }
+using Outcome = ModelImporterRun::Outcome;
 
-std::string ImportedModel::error() const { return importer ? importer->GetErrorString() : std::string(); }
-
-ImportedModel importModelBytes(const std::string& name, const std::string& group, std::vector<std::uint8_t> bytes,
-                               unsigned flags) {
-  ImportedModel model;
-  model.importer = std::make_unique<Assimp::Importer>();
-  auto* io = new ModelResourceIO(group);
-  // The model itself is known by its bare name, as its companions are.
-  const std::string shown = companionResourceName(name).value_or(name);
-  io->provide(shown, std::move(bytes));
-  model.importer->SetIOHandler(io);
-  model.resourceIO = io;
-  model.importer->ReadFile(shown, flags);
-  return model;
+// Names come from documents: one line whatever they hold.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
 }
 
-unsigned meshImportFlags() {
-  return aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_JoinIdenticalVertices |
-         aiProcess_LimitBoneWeights | aiProcess_ValidateDataStructure | aiProcess_GenSmoothNormals |
-         aiProcess_FlipUVs;
+std::string reasonOf(const ModelImporterRun& run, const ModelImportLimits& limits) {
+  switch (run.outcome) {
+    case Outcome::Replied:
+      return {};
+    case Outcome::Refused:
+    case Outcome::Failed:
+      return run.message;
+    case Outcome::OutOfMemory:
+      return "it went past its memory limit of " + std::to_string(limits.memoryMiB) + " MiB";
+    case Outcome::Crashed:
+      return run.message.empty() ? "it crashed" : run.message;
+    case Outcome::CpuLimit:
+      return "it went past its CPU limit of " + std::to_string(limits.cpuSeconds) + " s";
+    case Outcome::TimedOut:
+      return "it took longer than " + std::to_string(limits.wallClock.count()) + " ms and was stopped";
+    case Outcome::Broken:
+      return "it broke the protocol: " + run.message;
+    case Outcome::NotStarted:
+      return "it could not be started: " + run.message;
+  }
+  return run.message;
+}
+
+}  // namespace
+
+ModelImport checkModelImport(const std::string& name, const ModelImporterRun& run, const ModelImportLimits& limits) {
+  ModelImport result;
+  result.outcome = run.outcome;
+  result.parsed = run.parsed;
+  if (run.outcome == Outcome::Replied) {
+    try {
+      result.data = ModelWire::decodeModelData(run.reply.data(), run.reply.size());
+      return result;
+    } catch (const ModelWire::WireError& error) {
+      result.reason = std::string("its reply is malformed: ") + error.what();
+    }
+  } else {
+    result.reason = reasonOf(run, limits);
+  }
+  const char* reader = run.outcome == Outcome::Refused ? "Assimp" : "ZrvModelImporter";
+  result.error = std::string(reader) + " could not read " + printable(name) + ": " + result.reason;
+  return result;
+}
+
+ModelImport importModelFile(const std::string& name, ModelImportPurpose purpose, const std::vector<std::uint8_t>& bytes,
+                            const ModelCompanions& companions) {
+  const ModelImportLimits limits = ModelImportLimits::current();
+  return checkModelImport(name, runModelImporter(purpose, name, bytes, companions, limits), limits);
+}
+
+ModelCompanions groupCompanions(const std::string& group) {
+  return [group](const std::string& asked) -> std::optional<std::vector<std::uint8_t>> {
+    const auto name = companionResourceName(asked);
+    if (!name) return std::nullopt;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    try {
+      if (!groups.resourceExists(group, *name)) return std::nullopt;
+      Ogre::DataStreamPtr stream = groups.openResource(*name, group, nullptr, false);
+      if (!stream) return std::nullopt;
+      Ogre::MemoryDataStream memory(stream, true, true);
+      return std::vector<std::uint8_t>(memory.getPtr(), memory.getPtr() + memory.size());
+    } catch (const Ogre::Exception&) {
+      return std::nullopt;
+    }
+  };
 }
 
 }  // namespace Zorvane3D

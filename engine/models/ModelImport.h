@@ -1,48 +1,45 @@
 #pragma once
 
+#include "engine/models/ModelData.h"
+#include "engine/models/ModelImporterProcess.h"
+
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-struct aiScene;
-namespace Assimp {
-class Importer;
-}
-
 namespace Zorvane3D {
 
-class ModelResourceIO;
+// A model file read by the importer program (ZrvModelImporter), its reply
+// checked record by record.
+struct ModelImport {
+  std::optional<ModelData> data;
+  // Without data: why, on one line ("it crashed (signal 11, ...)", or
+  // Assimp's message when Assimp refused the file)...
+  std::string reason;
+  // ...and the whole error line, naming the file ("Assimp could not read
+  // car.obj: ...", "ZrvModelImporter could not read car.obj: ...").
+  std::string error;
+  // How the importer's run ended, and whether Assimp had read the file by
+  // then; a reply that fails its check ended Replied.
+  ModelImporterRun::Outcome outcome = ModelImporterRun::Outcome::NotStarted;
+  bool parsed = false;
 
-// A scene Assimp read, released with the importer that owns it.
-class ImportedModel {
- public:
-  ImportedModel();
-  ~ImportedModel();
-  ImportedModel(ImportedModel&&) noexcept;
-  ImportedModel& operator=(ImportedModel&&) noexcept;
-
-  // Null when the import failed; error() then says why.
-  const aiScene* scene() const;
-  std::string error() const;
-  // The file access the import used (companions served and refused).
-  const ModelResourceIO* io() const { return resourceIO; }
-  explicit operator bool() const { return scene() != nullptr; }
-
- private:
-  friend ImportedModel importModelBytes(const std::string&, const std::string&, std::vector<std::uint8_t>,
-                                        unsigned);
-  std::unique_ptr<Assimp::Importer> importer;
-  const ModelResourceIO* resourceIO = nullptr;
+  explicit operator bool() const { return data.has_value(); }
 };
 
-// Imports the bytes of the model file `name` (a resource of `group`), with
-// Assimp's post-processing `flags`. Companion files come from the group
-// alone (ModelResourceIO).
-ImportedModel importModelBytes(const std::string& name, const std::string& group, std::vector<std::uint8_t> bytes,
-                               unsigned flags);
+// Reads `bytes`, the model file `name`, through the importer for `purpose`
+// under the process's limits; the companion files it names come from
+// `companions` (none without). Never throws for what the file holds.
+ModelImport importModelFile(const std::string& name, ModelImportPurpose purpose, const std::vector<std::uint8_t>& bytes,
+                            const ModelCompanions& companions);
 
-// The post-processing of model files turned into meshes.
-unsigned meshImportFlags();
+// Checks a run's reply and words its failures.
+ModelImport checkModelImport(const std::string& name, const ModelImporterRun& run, const ModelImportLimits& limits);
+
+// Companion files from one OGRE resource group: the name the importer asks
+// for is cleaned by companionResourceName again (the importer is not
+// trusted) and looked up in `group` alone, never on the disk.
+ModelCompanions groupCompanions(const std::string& group);
 
 }  // namespace Zorvane3D

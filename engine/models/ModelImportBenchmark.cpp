@@ -1,13 +1,18 @@
-// Times a model file of 200,000 triangles (OBJ and glTF, written here) at
-// the three stages a game meets: Assimp reading the file, our conversion of
-// what it read into an OGRE mesh, and a second object showing the file once
-// the mesh is loaded. Headless, with software buffers.
+// Times a model file of 200,000 triangles (OBJ and glTF, written here) as a
+// game reads it: through the model importer program (its start, Assimp in
+// it, the records over the socket pair and their check) and the building of
+// the OGRE mesh, against the same reading done in this process (Assimp,
+// the conversion to records and the same building), as the engine did it
+// before Assimp moved out. The two are timed alternately. Also a second
+// object showing the file once its mesh is loaded. Headless, with software
+// buffers.
 // Usage: ZrvModelImportBenchmark [runs]
 #include "engine/core/HeadlessBenchmark.h"
 #include "engine/models/ModelFileCodec.h"
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
 #include "engine/models/ZrvModelBase.h"
+#include "engine/models/importer/ModelFileReader.h"
 #include "testing/TempDir.h"
 #include "utils/net/Base64.h"
 
@@ -16,8 +21,9 @@
 #include <OgreMeshManager.h>
 #include <OgreSubMesh.h>
 #include <OgreResourceGroupManager.h>
-#include <assimp/scene.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -93,26 +99,55 @@ std::shared_ptr<BenchModel> showing(const std::string& file) {
   return model;
 }
 
-void report(const std::string& file, const std::filesystem::path& path, int runs) {
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Builds the mesh of `data` under a name of its own and lets it go.
+void buildAndDrop(const ModelData& data, int& copy, const std::string& file) {
+  const std::string name = "copy" + std::to_string(copy++) + "." + file;
+  Ogre::MeshPtr mesh = loadMeshFromRecords(data, name, "General");
+  mesh.reset();
+  Ogre::MeshManager::getSingleton().remove(name, "General");
+}
+
+// Returns false when the ratio misses its bar.
+bool report(const std::string& file, const std::filesystem::path& path, int runs) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  const double import =
-      medianMilliseconds(runs, [&] { importModelBytes(file, "General", bytes, meshImportFlags()); });
-  const ImportedModel model = importModelBytes(file, "General", bytes, meshImportFlags());
   int copy = 0;
-  const double conversion = medianMilliseconds(runs, [&] {
-    const std::string name = "copy" + std::to_string(copy++) + "." + file;
-    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
-    buildMeshFromScene(*model.scene(), *mesh);
-    mesh.reset();
-    Ogre::MeshManager::getSingleton().remove(name, "General");
-  });
+  std::vector<double> assimp, conversion, inProcess, child;
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    auto parsed = start;
+    readModelFile(
+        ModelImportPurpose::Mesh, file, bytes.data(), bytes.size(), nullptr,
+        [&parsed] { parsed = std::chrono::steady_clock::now(); },
+        [&](ModelData data) { buildAndDrop(data, copy, file); });
+    inProcess.push_back(millisecondsSince(start));
+    assimp.push_back(std::chrono::duration<double, std::milli>(parsed - start).count());
+    conversion.push_back(inProcess.back() - assimp.back());
+
+    start = std::chrono::steady_clock::now();
+    const ModelImport imported = importModelFile(file, ModelImportPurpose::Mesh, bytes, groupCompanions("General"));
+    if (!imported) {
+      std::printf("%-10s %s\n", file.c_str(), imported.error.c_str());
+      return false;
+    }
+    buildAndDrop(*imported.data, copy, file);
+    child.push_back(millisecondsSince(start));
+  }
 
   const auto first = showing(file);
   if (!first->getEntity()) {
     std::printf("%-10s cannot be shown\n", file.c_str());
-    return;
+    return false;
   }
   std::vector<std::shared_ptr<BenchModel>> others;
   const double second = medianMilliseconds(runs, [&] { others.push_back(showing(file)); });
@@ -123,11 +158,15 @@ void report(const std::string& file, const std::filesystem::path& path, int runs
     vertices += shown->getSubMesh(i)->vertexData->vertexCount;
     triangles += shown->getSubMesh(i)->indexData->indexCount / 3;
   }
-  std::printf("%-10s %12.1f ms %12.1f ms %12.3f ms   %.1f MB, %zu vertices, %zu triangles; %s %s\n", file.c_str(),
-              import, conversion, second, static_cast<double>(bytes.size()) / 1e6, vertices, triangles,
-              conversion <= import ? "conversion<=import" : "CONVERSION>IMPORT",
-              second < 1.0 ? "second<1ms" : "SECOND>=1ms");
+  const double ratio = median(child) / median(inProcess);
+  const bool quickConversion = median(conversion) <= median(assimp);
+  std::printf(
+      "%-10s %10.1f ms %10.1f ms %10.1f ms %12.1f ms %7.2f %10.3f ms   %.1f MB, %zu vertices, %zu triangles; %s %s %s\n",
+      file.c_str(), median(assimp), median(conversion), median(inProcess), median(child), ratio, second,
+      static_cast<double>(bytes.size()) / 1e6, vertices, triangles, ratio <= 1.3 ? "ratio<=1.3" : "RATIO>1.3",
+      quickConversion ? "conversion<=Assimp" : "CONVERSION>ASSIMP", second < 1.0 ? "second<1ms" : "SECOND>=1ms");
   first->clear();
+  return ratio <= 1.3 && quickConversion && second < 1.0;
 }
 
 }  // namespace
@@ -143,10 +182,13 @@ int main(int argc, char** argv) {
   }
   Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder.path().string(), "FileSystem", "General");
 
-  std::printf("200,000 triangles, median of %d runs\n", runs);
-  std::printf("%-10s %15s %15s %15s\n", "file", "Assimp import", "our conversion", "second object");
-  report("grid.obj", folder / "grid.obj", runs);
-  report("grid.gltf", folder / "grid.gltf", runs);
+  std::printf("200,000 triangles, median of %d runs; bars: ratio at most 1.3, conversion no longer than Assimp, "
+              "second object under 1 ms\n",
+              runs);
+  std::printf("%-10s %13s %13s %13s %15s %7s %13s\n", "file", "Assimp", "conversion", "in process",
+              "ZrvModelImporter", "ratio", "second object");
+  bool met = report("grid.obj", folder / "grid.obj", runs);
+  met = report("grid.gltf", folder / "grid.gltf", runs) && met;
   Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder.path().string(), "General");
-  return 0;
+  return met ? 0 : 2;
 }

@@ -2,28 +2,27 @@
 
 #include <OgrePrerequisites.h>
 
-#include <functional>
 #include <string>
-
-struct aiScene;
 
 namespace Zorvane3D {
 
-// Turns an imported scene into the OGRE mesh `mesh` (named after its file):
-// - one submesh per mesh reference of a node, its vertices baked with the
-//   node's whole transform (root included), named after the node with a
-//   decimal suffix for repeats ("Wheel", "Wheel1"); point and line meshes
-//   become point and line submeshes;
-// - one material per imported material, named file + "#" + its name
-//   (Assimp's own default material stands for "defaultMaterial");
-// - when a bone weighs any vertex, a manual skeleton named file +
-//   ".skeleton" with a bone for every node from such a bone up to the root,
-//   at most 4 weights a vertex, and the scene's animations on it;
+struct ModelData;
+
+// Turns the records the importer read of a file into the OGRE mesh `mesh`
+// (named after its file):
+// - one submesh per part, its vertices as the importer placed them, named
+//   after its node with a decimal suffix for repeats ("Wheel", "Wheel1");
+//   point and line parts become point and line submeshes;
+// - one material per material of the file, named file + "#" + its name,
+//   or "defaultMaterial" for one that stands for it;
+// - when the file has bones, a manual skeleton named file + ".skeleton",
+//   at most 4 weights a vertex, and the file's animations on it;
 // - 32-bit indices for more than 65,535 vertices.
-// The walk over the node tree is iterative.
-// A material for which `defined` says false (one the file names but nowhere
-// defines) stands for "defaultMaterial" too.
-void buildMeshFromScene(const aiScene& scene, Ogre::Mesh& mesh,
-                        const std::function<bool(const std::string&)>& defined = nullptr);
+// The records are checked already (ModelWire::decodeModelData).
+void buildMesh(const ModelData& data, Ogre::Mesh& mesh);
+
+// A loaded mesh `name` of `group` built from the records, as the codec
+// builds one when OGRE loads a file: unloading it frees what it holds.
+Ogre::MeshPtr loadMeshFromRecords(const ModelData& data, const std::string& name, const std::string& group);
 
 }  // namespace Zorvane3D

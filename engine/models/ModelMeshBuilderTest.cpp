@@ -1,6 +1,8 @@
-// Imported scenes built in code turned into OGRE meshes.
+// Imported scenes built in code, turned into records as the importer turns
+// them and into OGRE meshes as the engine builds them.
 #include "engine/models/ModelMeshBuilder.h"
 #include "engine/models/ModelTestFixture.h"
+#include "engine/models/importer/SceneConverter.h"
 
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
@@ -57,9 +59,7 @@ aiNode* addChild(aiNode& parent, const std::string& name) {
 class MeshBuilderTest : public ModelTest {
  protected:
   Ogre::MeshPtr build(const aiScene& scene, const std::string& name = "built.fbx") {
-    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
-    buildMeshFromScene(scene, *mesh);
-    return mesh;
+    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name), name, "General");
   }
 };
 

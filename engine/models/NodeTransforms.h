@@ -1,21 +1,24 @@
 #pragma once
 
+#include "engine/models/ModelData.h"
+
 #include <OgreMatrix4.h>
-#include <assimp/matrix4x4.h>
 
 #include <map>
 #include <string>
-
-struct aiNode;
+#include <vector>
 
 namespace Zorvane3D {
 
-// Walks the node tree below `node` (pre-order, without recursion) and
-// enters for each name not yet in `table` the first three rows of
-// parentTransform × rightFactor, where a child's parentTransform is its
-// parent's times the child's own transformation; the first node met with a
-// name wins.
-void collectNodeDerivedTransforms(const aiNode* node, const aiMatrix4x4& parentTransform,
-                                  const aiMatrix4x4& rightFactor, std::map<std::string, Ogre::Affine3>& table);
+// Walks the node tree `nodes` (pre-order, as the importer sends it, without
+// recursion) and enters for each name not yet in `table` the first three
+// rows of transform × rightFactor, where the root's transform is
+// `rootTransform` and every other node's is its parent's times its own;
+// the first node met with a name wins.
+void collectNodeDerivedTransforms(const std::vector<ModelNode>& nodes, const Ogre::Matrix4& rootTransform,
+                                  const Ogre::Matrix4& rightFactor, std::map<std::string, Ogre::Affine3>& table);
+
+// A node's transform as OGRE holds it.
+Ogre::Matrix4 nodeTransform(const ModelNode& node);
 
 }  // namespace Zorvane3D

@@ -10,13 +10,11 @@
 #include <optional>
 #include <string>
 
-struct aiAnimation;
-struct aiNodeAnim;
-struct aiScene;
-
 namespace Zorvane3D {
 
 class LuaValue;
+struct ModelAnimation;
+struct ModelChannel;
 
 // The base of every scene object that shows a model file of the game's
 // assets ("car.obj", "hero.md5mesh", "house.mesh"): setting the file name
@@ -29,8 +27,8 @@ class LuaValue;
 // automatic scale), ZrvModelBaseLoading.cpp (mesh, material script,
 // skeleton and material repairs), ZrvModelBaseSubmeshes.cpp (meshes of one
 // part or with node transforms taken out), ZrvModelBaseMd5.cpp (handedness
-// fixes), ZrvModelBaseImport.cpp (reading a model file with Assimp),
-// ZrvModelBaseAnimation.cpp (skeletal animations).
+// fixes), ZrvModelBaseImport.cpp (reading a model file through the model
+// importer), ZrvModelBaseAnimation.cpp (skeletal animations).
 class ZrvModelBase : public ZrvBase3D {
  public:
   // The mesh mark of a Y-up MD5 mesh whose geometry is mirrored already.
@@ -112,11 +110,13 @@ class ZrvModelBase : public ZrvBase3D {
   // No parent, or only ancestors whose names start with '<'.
   static bool isMd5RootBone(const Ogre::Bone* bone);
 
-  // The whole resource `file` of the "General" group, read by Assimp with no
-  // post-processing; companion files come from that group alone. Throws
-  // the OGRE exception of a file the group does not have; an empty or
-  // unreadable file is logged and gives no scene.
-  static ImportedModel importAnimationFromResource(const std::string& file);
+  // The whole resource `file` of the "General" group, read by the model
+  // importer as the file has it (the node tree, and for an animation the
+  // first one); companion files come from that group alone. Throws the
+  // OGRE exception of a file the group does not have; an empty or
+  // unreadable file is logged and gives no data.
+  static ModelImport importAnimationFromResource(const std::string& file,
+                                                 ModelImportPurpose purpose = ModelImportPurpose::Animation);
 
   // ---- Skeletal animations (ZrvModelBaseAnimation.cpp) ----
   // The mesh mark of a mesh whose bounds already cover its animated poses.
@@ -135,14 +135,15 @@ class ZrvModelBase : public ZrvBase3D {
   void updateAnimation(float seconds);
   Ogre::AnimationState* getCurrentAnimationState() const { return currentAnimationState; }
 
-  // Null, with the reason logged, unless the first animation of the scene
+  // Null, with the reason logged, unless the first animation of the file
   // has a finite length above 0.
-  static const aiAnimation* extractFirstValidAnimation(const aiScene* scene, const std::string& file);
+  static const ModelAnimation* extractFirstValidAnimation(const ModelData& data, const std::string& file);
   // The animation's ticks per second, 24 when it gives none.
-  static float getAnimationTicksPerSecond(const aiAnimation* animation);
-  static void replaceSkeletonAnimation(Ogre::SkeletonInstance* skeleton, const aiScene* scene,
-                                       const aiAnimation* animation, const std::string& animationName, bool yUp);
-  static void writeBoneAnimationTrack(Ogre::Animation* animation, const aiNodeAnim* channel, Ogre::Bone* bone,
+  static float getAnimationTicksPerSecond(const ModelAnimation& animation);
+  // `data` holds the file's node tree.
+  static void replaceSkeletonAnimation(Ogre::SkeletonInstance* skeleton, const ModelData& data,
+                                       const ModelAnimation& animation, const std::string& animationName, bool yUp);
+  static void writeBoneAnimationTrack(Ogre::Animation* animation, const ModelChannel& channel, Ogre::Bone* bone,
                                       float ticksPerSecond, bool yUp, bool relativeToBind);
   static void writeStandardKeyframe(Ogre::NodeAnimationTrack* track, float time, Ogre::Vector3 position,
                                     Ogre::Quaternion rotation, Ogre::Vector3 scale, Ogre::Bone* bone,

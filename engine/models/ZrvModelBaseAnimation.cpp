@@ -18,8 +18,8 @@
 #include <OgreMesh.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSkeletonInstance.h>
-#include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -32,15 +32,15 @@ constexpr float kDefaultTicksPerSecond = 24.0f;
 constexpr int kBoundsSamples = 32;
 
 struct MergedKey {
-  const aiVectorKey* position = nullptr;
-  const aiQuatKey* rotation = nullptr;
-  const aiVectorKey* scaling = nullptr;
+  const ModelVectorKey* position = nullptr;
+  const ModelRotationKey* rotation = nullptr;
+  const ModelVectorKey* scaling = nullptr;
 };
 
-bool nearIdentity(const aiMatrix4x4& m) {
+bool nearIdentity(const std::array<float, 16>& m) {
   for (unsigned r = 0; r < 4; ++r) {
     for (unsigned c = 0; c < 4; ++c) {
-      const float value = m[r][c];
+      const float value = m[r * 4 + c];
       const bool ok = r == c ? value >= 0.99f && value <= 1.01f : value >= -0.01f && value <= 0.01f;
       if (!ok) return false;
     }
@@ -48,12 +48,15 @@ bool nearIdentity(const aiMatrix4x4& m) {
   return true;
 }
 
-// Whether the node of the first channel carries a transform of its own, so
-// that keys are written relative to the bone's binding pose.
-bool keysRelativeToBind(const aiScene* scene, const aiAnimation* animation) {
-  if (!scene->mRootNode || animation->mNumChannels == 0 || !animation->mChannels[0]) return false;
-  const aiNode* node = scene->mRootNode->FindNode(animation->mChannels[0]->mNodeName);
-  return node && !nearIdentity(node->mTransformation);
+// Whether the node of the first channel (the first of that name in the
+// tree's pre-order) carries a transform of its own, so that keys are
+// written relative to the bone's binding pose.
+bool keysRelativeToBind(const ModelData& data, const ModelAnimation& animation) {
+  if (data.nodes.empty() || animation.channels.empty()) return false;
+  const std::string& name = animation.channels.front().node;
+  const auto node = std::find_if(data.nodes.begin(), data.nodes.end(),
+                                 [&name](const ModelNode& candidate) { return candidate.name == name; });
+  return node != data.nodes.end() && !nearIdentity(node->transform);
 }
 
 const Ogre::Quaternion& standardRootTurn() {
@@ -66,8 +69,8 @@ const Ogre::Quaternion& yUpRootTurn() {
   return turn;
 }
 
-Ogre::Vector3 toOgre(const aiVector3D& v) { return {v.x, v.y, v.z}; }
-Ogre::Quaternion toOgre(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
+Ogre::Vector3 toOgre(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
+Ogre::Quaternion toOgre(const std::array<float, 4>& q) { return {q[0], q[1], q[2], q[3]}; }
 
 }  // namespace
 
@@ -86,12 +89,12 @@ void ZrvModelBase::loadAnimation(const std::string& file, const std::string& ani
     return;
   }
   try {
-    const ImportedModel imported = importAnimationFromResource(file);
+    const ModelImport imported = importAnimationFromResource(file);
     if (!imported) return;
-    const aiAnimation* animation = extractFirstValidAnimation(imported.scene(), file);
+    const ModelAnimation* animation = extractFirstValidAnimation(*imported.data, file);
     if (!animation) return;
     const bool yUp = FileManager::getFileExtension(fileName) == "md5mesh" && isMd5YupConvention();
-    replaceSkeletonAnimation(entity->getSkeleton(), imported.scene(), animation, animationName, yUp);
+    replaceSkeletonAnimation(entity->getSkeleton(), *imported.data, *animation, animationName, yUp);
     entity->refreshAvailableAnimationState();
     ZrvLog::message("loadAnimation: Successfully loaded animation '" + animationName + "' from " + file);
   } catch (const std::exception& error) {
@@ -101,18 +104,18 @@ void ZrvModelBase::loadAnimation(const std::string& file, const std::string& ani
   }
 }
 
-const aiAnimation* ZrvModelBase::extractFirstValidAnimation(const aiScene* scene, const std::string& file) {
-  if (!scene || scene->mNumAnimations == 0 || !scene->mAnimations) {
+const ModelAnimation* ZrvModelBase::extractFirstValidAnimation(const ModelData& data, const std::string& file) {
+  if (data.animationCount == 0 || data.animations.empty()) {
     ZrvLog::message("loadAnimation: No animations found in file: " + file);
     return nullptr;
   }
-  const aiAnimation* animation = scene->mAnimations[0];
-  if (!animation) {
+  const ModelAnimation* animation = &data.animations.front();
+  if (animation->missing) {
     ZrvLog::message("loadAnimation: Null animation pointer in file: " + file);
     return nullptr;
   }
   // Written so that NaN and infinite lengths are refused too.
-  const double length = animation->mDuration / getAnimationTicksPerSecond(animation);
+  const double length = animation->duration / getAnimationTicksPerSecond(*animation);
   if (!(std::isfinite(length) && length > 0)) {
     ZrvLog::message("loadAnimation: Invalid duration for animation in: " + file);
     return nullptr;
@@ -120,30 +123,28 @@ const aiAnimation* ZrvModelBase::extractFirstValidAnimation(const aiScene* scene
   return animation;
 }
 
-float ZrvModelBase::getAnimationTicksPerSecond(const aiAnimation* animation) {
-  return animation->mTicksPerSecond != 0 ? static_cast<float>(animation->mTicksPerSecond) : kDefaultTicksPerSecond;
+float ZrvModelBase::getAnimationTicksPerSecond(const ModelAnimation& animation) {
+  return animation.ticksPerSecond != 0 ? static_cast<float>(animation.ticksPerSecond) : kDefaultTicksPerSecond;
 }
 
-void ZrvModelBase::replaceSkeletonAnimation(Ogre::SkeletonInstance* skeleton, const aiScene* scene,
-                                            const aiAnimation* animation, const std::string& animationName,
+void ZrvModelBase::replaceSkeletonAnimation(Ogre::SkeletonInstance* skeleton, const ModelData& data,
+                                            const ModelAnimation& animation, const std::string& animationName,
                                             bool yUp) {
   // The instance keeps its animations on the skeleton that every entity of
   // the file shares.
   if (skeleton->hasAnimation(animationName)) skeleton->removeAnimation(animationName);
   const float ticksPerSecond = getAnimationTicksPerSecond(animation);
   Ogre::Animation* created =
-      skeleton->createAnimation(animationName, static_cast<float>(animation->mDuration) / ticksPerSecond);
+      skeleton->createAnimation(animationName, static_cast<float>(animation.duration) / ticksPerSecond);
   created->setInterpolationMode(Ogre::Animation::IM_LINEAR);
-  const bool relativeToBind = keysRelativeToBind(scene, animation);
-  for (unsigned c = 0; c < animation->mNumChannels; ++c) {
-    const aiNodeAnim* channel = animation->mChannels[c];
-    if (!channel || !skeleton->hasBone(channel->mNodeName.C_Str())) continue;
-    writeBoneAnimationTrack(created, channel, skeleton->getBone(channel->mNodeName.C_Str()), ticksPerSecond, yUp,
-                            relativeToBind);
+  const bool relativeToBind = keysRelativeToBind(data, animation);
+  for (const ModelChannel& channel : animation.channels) {
+    if (!skeleton->hasBone(channel.node)) continue;
+    writeBoneAnimationTrack(created, channel, skeleton->getBone(channel.node), ticksPerSecond, yUp, relativeToBind);
   }
 }
 
-void ZrvModelBase::writeBoneAnimationTrack(Ogre::Animation* animation, const aiNodeAnim* channel, Ogre::Bone* bone,
+void ZrvModelBase::writeBoneAnimationTrack(Ogre::Animation* animation, const ModelChannel& channel, Ogre::Bone* bone,
                                            float ticksPerSecond, bool yUp, bool relativeToBind) {
   const bool isRoot = yUp && isMd5RootBone(bone);
   // Tracks reach their bone through its handle: the entity this bone
@@ -155,19 +156,19 @@ void ZrvModelBase::writeBoneAnimationTrack(Ogre::Animation* animation, const aiN
     const float time = static_cast<float>(ticks) / ticksPerSecond;
     return std::isfinite(time) ? &keys[time] : nullptr;
   };
-  for (unsigned i = 0; i < channel->mNumPositionKeys; ++i) {
-    if (MergedKey* key = entry(channel->mPositionKeys[i].mTime)) key->position = &channel->mPositionKeys[i];
+  for (const ModelVectorKey& source : channel.positions) {
+    if (MergedKey* key = entry(source.time)) key->position = &source;
   }
-  for (unsigned i = 0; i < channel->mNumRotationKeys; ++i) {
-    if (MergedKey* key = entry(channel->mRotationKeys[i].mTime)) key->rotation = &channel->mRotationKeys[i];
+  for (const ModelRotationKey& source : channel.rotations) {
+    if (MergedKey* key = entry(source.time)) key->rotation = &source;
   }
-  for (unsigned i = 0; i < channel->mNumScalingKeys; ++i) {
-    if (MergedKey* key = entry(channel->mScalingKeys[i].mTime)) key->scaling = &channel->mScalingKeys[i];
+  for (const ModelVectorKey& source : channel.scalings) {
+    if (MergedKey* key = entry(source.time)) key->scaling = &source;
   }
   for (const auto& [time, key] : keys) {
-    const Ogre::Vector3 position = key.position ? toOgre(key.position->mValue) : bone->getInitialPosition();
-    const Ogre::Quaternion rotation = key.rotation ? toOgre(key.rotation->mValue) : bone->getInitialOrientation();
-    const Ogre::Vector3 scale = key.scaling ? toOgre(key.scaling->mValue) : bone->getInitialScale();
+    const Ogre::Vector3 position = key.position ? toOgre(key.position->value) : bone->getInitialPosition();
+    const Ogre::Quaternion rotation = key.rotation ? toOgre(key.rotation->value) : bone->getInitialOrientation();
+    const Ogre::Vector3 scale = key.scaling ? toOgre(key.scaling->value) : bone->getInitialScale();
     if (yUp) {
       writeYupKeyframe(track, time, position, rotation, scale, bone, isRoot);
     } else {

@@ -10,9 +10,10 @@
 #include <OgreMesh.h>
 #include <OgreSkeletonInstance.h>
 #include <OgreSkeletonManager.h>
-#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ TEST_F(ModelAnimationTest, namesStartStopOrKeepTheClip) {
 
 TEST_F(ModelAnimationTest, loadAnimationReportsEachCase) {
   write("empty.gltf", "");
+  // A file that crashes Assimp, as fuzzing found it (after its first line).
+  std::ifstream crasher(std::string(ZRV_MODEL_CORPUS_DIR) + "/assimp-crash-md5-without-joints.md5mesh");
+  const std::string fuzzed((std::istreambuf_iterator<char>(crasher)), std::istreambuf_iterator<char>());
+  write("broken.md5mesh", fuzzed.substr(fuzzed.find('\n') + 1));
   write("still.gltf", ModelFixtures::gltfTwoBoneSkin({}, false));
   write("instant.gltf", ModelFixtures::gltfTwoBoneSkin({{"Blink", 0.0f, 3.0f}}, false));
   write("clips.gltf", ModelFixtures::gltfTwoBoneSkin({{"Jump", 3.0f, 2.0f}}, false));
@@ -115,6 +120,7 @@ TEST_F(ModelAnimationTest, loadAnimationReportsEachCase) {
       {"still.gltf", "loadAnimation: No animations found in file: still.gltf"},
       {"instant.gltf", "loadAnimation: Invalid duration for animation in: instant.gltf"},
       {"missing.gltf", "loadAnimation: Resource not found: missing.gltf"},
+      {"broken.md5mesh", "loadAnimation: Assimp failed to parse file: broken.md5mesh (it crashed (signal "},
       {"clips.gltf", "loadAnimation: Successfully loaded animation 'Hop' from clips.gltf"},
   };
   for (const Case& item : cases) {
@@ -220,13 +226,13 @@ TEST_F(ModelAnimationTest, lengthsThatAreNotFiniteAndAboveZeroAreRefused) {
   const Case cases[] = {{48, 24, true}, {2, 0, true},         {0, 24, false},     {-1, 24, false},
                         {nan, 24, false}, {infinity, 24, false}, {48, nan, false}};
   for (const Case& item : cases) {
-    aiScene scene;
-    scene.mNumAnimations = 1;
-    scene.mAnimations = new aiAnimation*[1]{new aiAnimation};
-    scene.mAnimations[0]->mDuration = item.duration;
-    scene.mAnimations[0]->mTicksPerSecond = item.ticksPerSecond;
+    ModelData file;
+    file.animationCount = 1;
+    file.animations.resize(1);
+    file.animations[0].duration = item.duration;
+    file.animations[0].ticksPerSecond = item.ticksPerSecond;
     const auto before = logSize();
-    const bool accepted = ZrvModelBase::extractFirstValidAnimation(&scene, "clip.fbx") != nullptr;
+    const bool accepted = ZrvModelBase::extractFirstValidAnimation(file, "clip.fbx") != nullptr;
     EXPECT_EQ(accepted, item.accepted) << item.duration << " ticks at " << item.ticksPerSecond;
     EXPECT_EQ(logSince(before, "loadAnimation: Invalid duration for animation in: clip.fbx"), item.accepted ? 0 : 1);
   }
@@ -239,13 +245,10 @@ TEST_F(ModelAnimationTest, keysAtTimesThatAreNotFiniteAreDropped) {
   root->addChild(child);
   Ogre::Animation* animation = skeleton->createAnimation("Keys", 2.0f);
 
-  aiNodeAnim channel;
-  channel.mNodeName = "Child";
-  channel.mNumPositionKeys = 3;
-  channel.mPositionKeys = new aiVectorKey[3]{{0.0, aiVector3D(0, 1, 0)},
-                                            {std::numeric_limits<double>::quiet_NaN(), aiVector3D(0, 2, 0)},
-                                            {24.0, aiVector3D(0, 3, 0)}};
-  ZrvModelBase::writeBoneAnimationTrack(animation, &channel, child, 24.0f, false, false);
+  ModelChannel channel;
+  channel.node = "Child";
+  channel.positions = {{0.0, {0, 1, 0}}, {std::numeric_limits<double>::quiet_NaN(), {0, 2, 0}}, {24.0, {0, 3, 0}}};
+  ZrvModelBase::writeBoneAnimationTrack(animation, channel, child, 24.0f, false, false);
   ASSERT_TRUE(animation->hasNodeTrack(child->getHandle()));
   const Ogre::NodeAnimationTrack* track = animation->getNodeTrack(child->getHandle());
   ASSERT_EQ(track->getNumKeyFrames(), 2u);

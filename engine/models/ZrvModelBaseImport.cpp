@@ -1,5 +1,5 @@
-// Reading a model file of the game's assets with Assimp, for its node
-// hierarchy and animations.
+// Reading a model file of the game's assets through the model importer, for
+// its node hierarchy and animations.
 #include "engine/models/ZrvModelBase.h"
 
 #include "utils/core/ZrvLog.h"
@@ -9,7 +9,7 @@
 
 namespace Zorvane3D {
 
-ImportedModel ZrvModelBase::importAnimationFromResource(const std::string& file) {
+ModelImport ZrvModelBase::importAnimationFromResource(const std::string& file, ModelImportPurpose purpose) {
   Ogre::DataStreamPtr stream =
       Ogre::ResourceGroupManager::getSingleton().openResource(file, "General", nullptr, true);
   if (!stream || stream->size() == 0) {
@@ -19,8 +19,8 @@ ImportedModel ZrvModelBase::importAnimationFromResource(const std::string& file)
   std::vector<std::uint8_t> bytes(stream->size());
   bytes.resize(stream->read(bytes.data(), bytes.size()));
   stream->close();
-  ImportedModel model = importModelBytes(file, "General", std::move(bytes), 0);
-  if (!model) ZrvLog::message("loadAnimation: Assimp failed to parse file: " + file);
+  ModelImport model = importModelFile(file, purpose, bytes, groupCompanions("General"));
+  if (!model) ZrvLog::message("loadAnimation: Assimp failed to parse file: " + file + " (" + model.reason + ")");
   return model;
 }
 

@@ -10,7 +10,6 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSubMesh.h>
-#include <assimp/scene.h>
 
 #include <cmath>
 #include <set>
@@ -26,11 +25,12 @@ std::map<std::string, bool>& fileHasBakedTransforms() {
   return flags;
 }
 
-Ogre::Affine3 firstThreeRows(const aiMatrix4x4& m) {
-  return Ogre::Affine3(m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4);
+Ogre::Affine3 firstThreeRows(const Ogre::Matrix4& m) {
+  return Ogre::Affine3(m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3], m[2][0], m[2][1],
+                       m[2][2], m[2][3]);
 }
 
-bool finite(const aiMatrix4x4& m) {
+bool finite(const Ogre::Matrix4& m) {
   for (unsigned r = 0; r < 4; ++r) {
     for (unsigned c = 0; c < 4; ++c) {
       if (!std::isfinite(m[r][c])) return false;
@@ -62,30 +62,32 @@ void setOwnBounds(Ogre::Mesh& mesh, const Ogre::AxisAlignedBox& box) {
 
 }  // namespace
 
-void collectNodeDerivedTransforms(const aiNode* node, const aiMatrix4x4& parentTransform,
-                                  const aiMatrix4x4& rightFactor, std::map<std::string, Ogre::Affine3>& table) {
-  if (!node) return;
-  std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending{{node, parentTransform}};
-  while (!pending.empty()) {
-    const auto [current, transform] = pending.back();
-    pending.pop_back();
-    table.try_emplace(current->mName.C_Str(), firstThreeRows(transform * rightFactor));
-    for (unsigned i = current->mNumChildren; i-- > 0;) {
-      const aiNode* child = current->mChildren[i];
-      if (child) pending.emplace_back(child, transform * child->mTransformation);
-    }
+Ogre::Matrix4 nodeTransform(const ModelNode& node) {
+  const auto& m = node.transform;
+  return Ogre::Matrix4(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14],
+                       m[15]);
+}
+
+void collectNodeDerivedTransforms(const std::vector<ModelNode>& nodes, const Ogre::Matrix4& rootTransform,
+                                  const Ogre::Matrix4& rightFactor, std::map<std::string, Ogre::Affine3>& table) {
+  // Parents come before their children: one pass in order.
+  std::vector<Ogre::Matrix4> transforms(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const std::int32_t parent = nodes[i].parent;
+    transforms[i] = parent < 0 ? rootTransform
+                               : transforms[static_cast<std::size_t>(parent)] * nodeTransform(nodes[i]);
+    table.try_emplace(nodes[i].name, firstThreeRows(transforms[i] * rightFactor));
   }
 }
 
 std::map<std::string, Ogre::Affine3> ZrvModelBase::readNodeDerivedTransforms(const std::string& file) {
   std::map<std::string, Ogre::Affine3> table;
   try {
-    const ImportedModel model = importAnimationFromResource(file);
-    if (!model || !model.scene()->mRootNode) return table;
-    const aiNode* root = model.scene()->mRootNode;
-    aiMatrix4x4 rootTransform = root->mTransformation;
-    aiMatrix4x4 inverse = rootTransform;
-    inverse.Inverse();
+    const ModelImport model = importAnimationFromResource(file, ModelImportPurpose::Nodes);
+    if (!model || model.data->nodes.empty()) return table;
+    const std::vector<ModelNode>& nodes = model.data->nodes;
+    Ogre::Matrix4 rootTransform = nodeTransform(nodes.front());
+    Ogre::Matrix4 inverse = rootTransform.inverse();
     // A root of scale 0 (or NaN) has no inverse: every entry would be NaN
     // and every vertex taken back through it too.
     if (!finite(rootTransform) || !finite(inverse)) {
@@ -94,10 +96,10 @@ std::map<std::string, Ogre::Affine3> ZrvModelBase::readNodeDerivedTransforms(con
         ZrvLog::message("readNodeDerivedTransforms: the root transform of '" + file +
                         "' cannot be inverted; the identity is used");
       }
-      rootTransform = aiMatrix4x4();
-      inverse = aiMatrix4x4();
+      rootTransform = Ogre::Matrix4::IDENTITY;
+      inverse = Ogre::Matrix4::IDENTITY;
     }
-    collectNodeDerivedTransforms(root, rootTransform, inverse, table);
+    collectNodeDerivedTransforms(nodes, rootTransform, inverse, table);
   } catch (const std::exception& error) {
     ZrvLog::message("readNodeDerivedTransforms: Error parsing '" + file + "': " + error.what());
   } catch (...) {

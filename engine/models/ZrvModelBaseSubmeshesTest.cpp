@@ -7,7 +7,6 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSubMesh.h>
-#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,23 +102,16 @@ TEST_F(ModelTest, singleSubmeshNamesAreKnownByTheirSuffix) {
 
 TEST(NodeTransforms, aChainOfAHundredThousandNodesIsWalkedWithoutRecursion) {
   constexpr int kDepth = 100000;
-  std::vector<aiNode*> chain;
-  chain.push_back(new aiNode("n0"));
-  for (int i = 1; i < kDepth; ++i) {
-    auto* child = new aiNode("n" + std::to_string(i));
-    child->mTransformation = aiMatrix4x4::Translation(aiVector3D(0, 0.001f, 0), child->mTransformation);
-    chain.back()->addChildren(1, &child);
-    chain.push_back(child);
+  std::vector<ModelNode> chain(kDepth);
+  for (int i = 0; i < kDepth; ++i) {
+    chain[i].name = "n" + std::to_string(i);
+    chain[i].parent = i - 1;
+    chain[i].transform[7] = 0.001f;
   }
   std::map<std::string, Ogre::Affine3> table;
-  collectNodeDerivedTransforms(chain.front(), aiMatrix4x4(), aiMatrix4x4(), table);
+  collectNodeDerivedTransforms(chain, Ogre::Matrix4::IDENTITY, Ogre::Matrix4::IDENTITY, table);
   EXPECT_EQ(table.size(), static_cast<std::size_t>(kDepth));
   EXPECT_NEAR(table["n99999"].getTrans().y, 99.999f, 0.1f);
-  // aiNode's own destructor recurses: take the chain down link by link.
-  for (aiNode* node : chain) {
-    node->mNumChildren = 0;
-    delete node;
-  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Model files becoming entities: the load pipeline, its repairs, its
 // failures and the mesh shared by every object of a file.
-#include "engine/models/ModelResourceIO.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/models/ModelCompanionName.h"
+#include "engine/models/ModelImport.h"
 #include "engine/models/ModelTestFixture.h"
 
 #include <OgreEntity.h>
@@ -190,10 +191,9 @@ TEST_F(ModelTest, companionFilesOutsideTheGroupAreNeverOpened) {
   models.clear();
   groups.removeResourceLocation(assets.string(), "General");
 
-  ModelResourceIO io("General");
+  const ModelCompanions companions = groupCompanions("General");
   for (const char* name : {"../x.mtl", "/etc/passwd", "C:\\x.mtl", "a/../../x.mtl", ""}) {
-    EXPECT_FALSE(io.Exists(name)) << name;
-    EXPECT_EQ(io.Open(name, "rb"), nullptr) << name;
+    EXPECT_FALSE(companions(name)) << name;
   }
 }
 

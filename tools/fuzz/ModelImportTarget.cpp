@@ -1,20 +1,25 @@
 // Model files as a game's assets bring them: the input's first line names
-// the format ("obj", "gltf", "md5mesh"...), the rest is the file. The bytes
-// go through our importer into an OGRE mesh, and through the node walk of
-// the part meshes; the mesh made must be drawable.
+// the format ("obj", "gltf", "md5mesh"...), the rest is the file. They go
+// the engine's whole road: the model importer program reads the file
+// (companions from the "General" group), the engine checks its reply and
+// builds the OGRE mesh, or the node table, from it. The mesh made must be
+// drawable, and a file that cannot be read must give one error line naming
+// it.
 //
-// Assimp's own readers crash on some damaged files (a glTF skin without its
-// matrices, an MD5 mesh without joints) and, not being instrumented, may
-// also spoil the heap without a word. So the work runs in a child process
-// that says when Assimp has read the file: a child that dies or hangs
-// before that is a finding in Assimp, counted, saved under
-// assimp-findings/ in the working folder (the first 50) and not a failure.
-// A child that dies after it gets the input again in fresh children, whose
-// heaps no earlier input can have spoiled (Assimp also reads memory it never
-// wrote, so one input may fare differently from run to run): dying in all
-// of them is a failure of our code; surviving once makes it a finding.
-#include "engine/models/ModelFileCodec.h"
+// The reply's check is what keeps a misbehaving importer from the engine,
+// so it is fuzzed further: every reply is checked again with a few of its
+// bytes changed, and whatever passes is built too.
+//
+// Assimp crashes, loops and reads past its buffers on some damaged files.
+// That ends the importer before it says Assimp has read the file, and is a
+// finding in Assimp: counted, saved under assimp-findings/ in the working
+// folder (the first 50), not a failure. An importer that ends after that
+// point is run again, twice more (Assimp also reads memory it never wrote,
+// so one input may fare differently from run to run): ending every time is
+// a failure of our conversion; surviving once makes it a finding.
 #include "engine/models/ModelImport.h"
+#include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelWire.h"
 #include "engine/models/NodeTransforms.h"
 #include "tools/fuzz/FuzzRegistry.h"
 #include "tools/fuzz/QuietOgre.h"
@@ -25,57 +30,27 @@
 #include <OgreMeshManager.h>
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
-#include <assimp/scene.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 namespace Zorvane3D::Fuzz {
 
 namespace {
 
+using Outcome = ModelImporterRun::Outcome;
+
 constexpr const char* kGroup = "General";
-// Well inside the driver's own limit for one input.
-constexpr int kChildMilliseconds = 4000;
 constexpr std::size_t kSavedFindings = 50;
-constexpr int kFreshRetries = 3;
-
-bool writeAll(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-bool readAll(int fd, void* data, std::size_t size) {
-  auto* bytes = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t got = read(fd, bytes, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
+constexpr int kRuns = 3;
+// Changed copies of each reply that are checked, and bytes changed in each.
+constexpr int kChangedReplies = 4;
+constexpr int kChangedBytes = 3;
 
 // Every index of a part lies inside its vertices.
 void checkIndices(const Ogre::SubMesh& submesh) {
@@ -100,141 +75,23 @@ void removeMaterialsOf(const std::string& name) {
   for (const Ogre::ResourceHandle handle : made) materials.remove(handle);
 }
 
-// Our part: the node walk over what Assimp read, and the mesh codec's
-// conversion, whose mesh must be drawable. `parsed` is called once Assimp
-// alone has read the file, `converted` once our part is done, before
-// Assimp releases its scenes.
-void convert(const std::string& extension, const std::vector<std::uint8_t>& bytes,
-             const std::function<void()>& parsed, const std::function<void()>& converted) {
-  const std::string name = "fuzz." + extension;
-  const ImportedModel plain = importModelBytes(name, kGroup, bytes, 0);
-  const ImportedModel processed = importModelBytes(name, kGroup, bytes, meshImportFlags());
-  parsed();
-  if (plain && plain.scene()->mRootNode) {
+// What the engine makes of checked records: the mesh, drawable, or the
+// node table.
+void use(const ModelData& data, ModelImportPurpose purpose, const std::string& name) {
+  if (purpose == ModelImportPurpose::Nodes || purpose == ModelImportPurpose::Animation) {
     std::map<std::string, Ogre::Affine3> table;
-    collectNodeDerivedTransforms(plain.scene()->mRootNode, plain.scene()->mRootNode->mTransformation, aiMatrix4x4(),
-                                 table);
+    if (!data.nodes.empty()) {
+      collectNodeDerivedTransforms(data.nodes, nodeTransform(data.nodes.front()), Ogre::Matrix4::IDENTITY, table);
+    }
+    return;
   }
-  // The codec's own reading would run Assimp once more, after `parsed`.
-  ModelFileCodec codec(extension);
-  Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, kGroup);
-  try {
-    codec.build(processed, *mesh);
-    for (unsigned i = 0; i < mesh->getNumSubMeshes(); ++i) checkIndices(*mesh->getSubMesh(i));
-  } catch (const Ogre::Exception&) {
-    // An unreadable file is refused with OGRE's exception: its promise.
-  }
+  Ogre::MeshPtr mesh = loadMeshFromRecords(data, name, kGroup);
+  for (unsigned i = 0; i < mesh->getNumSubMeshes(); ++i) checkIndices(*mesh->getSubMesh(i));
   mesh.reset();
   Ogre::MeshManager::getSingleton().remove(name, kGroup);
   Ogre::SkeletonManager::getSingleton().removeAll();
   removeMaterialsOf(name);
-  converted();
 }
-
-// The child process that does the work, one input after the other; a new
-// one replaces a child that died or hung. Answers: 'p' once Assimp has read
-// the file, 'c' once our part is done and 'k' once Assimp has released its
-// scenes, or 'f' with the broken rule.
-class Sandbox {
- public:
-  enum class Outcome { Done, AssimpDied, OursDied };
-
-  Sandbox() = default;
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-  ~Sandbox() { stop(); }
-
-  Outcome run(const std::string& extension, const std::vector<std::uint8_t>& bytes) {
-    if (child < 0) start();
-    const std::uint64_t sizes[2] = {extension.size(), bytes.size()};
-    bool alive = writeAll(toChild, sizes, sizeof sizes) && writeAll(toChild, extension.data(), extension.size()) &&
-                 writeAll(toChild, bytes.data(), bytes.size());
-    char answer = 0;
-    alive = alive && next(answer) && answer == 'p';
-    if (!alive) {
-      stop();
-      return Outcome::AssimpDied;
-    }
-    if (!next(answer)) {
-      stop();
-      return Outcome::OursDied;
-    }
-    if (answer == 'c') {
-      if (next(answer) && answer == 'k') return Outcome::Done;
-      stop();
-      return Outcome::AssimpDied;
-    }
-    if (answer == 'f') {
-      std::uint64_t length = 0;
-      std::string message;
-      if (readAll(fromChild, &length, sizeof length) && length < (1u << 16)) {
-        message.resize(length);
-        readAll(fromChild, message.data(), length);
-      }
-      throw FuzzFailure(message);
-    }
-    return Outcome::Done;
-  }
-
- private:
-  bool next(char& answer) {
-    pollfd ready{fromChild, POLLIN, 0};
-    return poll(&ready, 1, kChildMilliseconds) == 1 && readAll(fromChild, &answer, 1);
-  }
-  void start() {
-    int down[2], up[2];
-    if (pipe(down) != 0 || pipe(up) != 0) throw std::runtime_error("cannot make pipes");
-    std::fflush(nullptr);
-    child = fork();
-    if (child < 0) throw std::runtime_error("cannot fork");
-    if (child == 0) {
-      // The driver's crash reports are the parent's to make.
-      for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) ::signal(signal, SIG_DFL);
-#if defined(__SANITIZE_ADDRESS__)
-      __sanitizer_set_death_callback(nullptr);
-#endif
-      close(down[1]);
-      close(up[0]);
-      serve(down[0], up[1]);
-    }
-    close(down[0]);
-    close(up[1]);
-    toChild = down[1];
-    fromChild = up[0];
-  }
-  [[noreturn]] static void serve(int in, int out) {
-    std::uint64_t sizes[2];
-    while (readAll(in, sizes, sizeof sizes)) {
-      std::string extension(sizes[0], '\0');
-      std::vector<std::uint8_t> bytes(sizes[1]);
-      if (!readAll(in, extension.data(), extension.size()) || !readAll(in, bytes.data(), bytes.size())) break;
-      try {
-        convert(extension, bytes, [out] { writeAll(out, "p", 1); }, [out] { writeAll(out, "c", 1); });
-        if (!writeAll(out, "k", 1)) break;
-      } catch (const FuzzFailure& failure) {
-        const std::string message = failure.what();
-        const std::uint64_t length = message.size();
-        writeAll(out, "f", 1);
-        writeAll(out, &length, sizeof length);
-        writeAll(out, message.data(), message.size());
-      }
-    }
-    _exit(0);
-  }
-  void stop() {
-    if (child < 0) return;
-    close(toChild);
-    close(fromChild);
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    child = -1;
-  }
-
-  pid_t child = -1;
-  int toChild = -1;
-  int fromChild = -1;
-};
 
 class ModelImportTarget final : public FuzzTarget {
  public:
@@ -242,6 +99,12 @@ class ModelImportTarget final : public FuzzTarget {
     buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
     Ogre::MaterialManager::getSingleton().initialise();
     Ogre::MeshManager::getSingleton()._initialise();
+    // Well inside the driver's own limit for one input. Assimp's loops on
+    // damaged MD5 files mostly allocate as they go: a smaller memory limit
+    // ends them sooner than the CPU limit would.
+    limits.memoryMiB = 512;
+    limits.cpuSeconds = 2;
+    limits.wallClock = std::chrono::milliseconds(4000);
   }
   ~ModelImportTarget() override {
     if (assimpFindings == 0) return;
@@ -255,18 +118,79 @@ class ModelImportTarget final : public FuzzTarget {
     const std::string extension(input.substr(0, newline));
     const std::string_view file = input.substr(newline + 1);
     const std::vector<std::uint8_t> bytes(file.begin(), file.end());
-    Sandbox::Outcome outcome = sandbox.run(extension, bytes);
-    // The child that died is gone: each new run gets a fresh one.
-    for (int retry = 0; retry < kFreshRetries && outcome == Sandbox::Outcome::OursDied; ++retry) {
-      if (sandbox.run(extension, bytes) != Sandbox::Outcome::OursDied) outcome = Sandbox::Outcome::AssimpDied;
+    const std::size_t hash = std::hash<std::string_view>()(input);
+    // Mostly meshes; the other purposes read the file as it is.
+    const ModelImportPurpose purposes[] = {ModelImportPurpose::Mesh, ModelImportPurpose::Mesh,
+                                           ModelImportPurpose::Mesh, ModelImportPurpose::Nodes,
+                                           ModelImportPurpose::Animation, ModelImportPurpose::TextureNames};
+    const ModelImportPurpose purpose = purposes[hash % std::size(purposes)];
+    const std::string name = "fuzz." + extension;
+
+    ModelImporterRun run = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+    for (int again = 1; again < kRuns && endedInOurPart(run); ++again) {
+      ModelImporterRun next = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+      if (!endedInOurPart(next)) {
+        recordAssimpFinding(input);
+        return;
+      }
+      run = std::move(next);
     }
-    if (outcome == Sandbox::Outcome::OursDied) {
-      throw FuzzFailure("our conversion of what Assimp read crashed or hung (the child's report is above)");
+    if (endedInOurPart(run)) {
+      throw FuzzFailure("the importer ended in our conversion, after Assimp read the file, every time: " +
+                        run.message);
     }
-    if (outcome == Sandbox::Outcome::AssimpDied) recordAssimpFinding(input);
+    const ModelImport imported = checkModelImport(name, run, limits);
+    if (run.outcome == Outcome::Broken) throw FuzzFailure("the importer broke the protocol: " + run.message);
+    if (run.outcome == Outcome::Replied && !imported) throw FuzzFailure("the importer's reply " + imported.reason);
+    if (!imported) {
+      checkErrorLine(imported.error, name);
+      if (!run.parsed && run.outcome != Outcome::Refused && run.outcome != Outcome::OutOfMemory) {
+        recordAssimpFinding(input);
+      }
+      return;
+    }
+    use(*imported.data, purpose, name);
+    checkChangedReplies(run.reply, purpose, name, hash);
   }
 
  private:
+  // Printable, and naming the file when its name is.
+  static void checkErrorLine(const std::string& error, const std::string& name) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (std::any_of(error.begin(), error.end(), control)) {
+      throw FuzzFailure("the error is not one printable line: " + error);
+    }
+    if (std::none_of(name.begin(), name.end(), control) && error.find(name) == std::string::npos) {
+      throw FuzzFailure("the error does not name the file: " + error);
+    }
+  }
+
+  static bool endedInOurPart(const ModelImporterRun& run) {
+    return run.parsed && (run.outcome == Outcome::Crashed || run.outcome == Outcome::CpuLimit ||
+                          run.outcome == Outcome::TimedOut);
+  }
+
+  // The same reply with bytes changed where the input's hash says: refused
+  // by the check, or safe to build.
+  static void checkChangedReplies(const std::vector<std::uint8_t>& reply, ModelImportPurpose purpose,
+                                  const std::string& name, std::size_t hash) {
+    if (reply.empty()) return;
+    std::mt19937_64 random(hash);
+    for (int copy = 0; copy < kChangedReplies; ++copy) {
+      std::vector<std::uint8_t> changed = reply;
+      for (int change = 0; change < kChangedBytes; ++change) {
+        changed[random() % changed.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+      }
+      ModelData data;
+      try {
+        data = ModelWire::decodeModelData(changed.data(), changed.size());
+      } catch (const ModelWire::WireError&) {
+        continue;
+      }
+      use(data, purpose, name);
+    }
+  }
+
   void recordAssimpFinding(std::string_view input) {
     if (assimpFindings++ >= kSavedFindings) return;
     std::filesystem::create_directories("assimp-findings");
@@ -275,11 +199,11 @@ class ModelImportTarget final : public FuzzTarget {
     std::ofstream(name, std::ios::binary) << input;
   }
 
+  ModelImportLimits limits;
   std::size_t assimpFindings = 0;
   // Outlives the root, whose prefab meshes release their buffers last.
   std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   QuietOgre ogre;
-  Sandbox sandbox;
 };
 
 }  // namespace
@@ -291,7 +215,8 @@ FuzzTargetInfo modelImportTarget() {
            "\"nodes\"", "\"children\"", "\"meshes\"", "\"mesh\"", "\"skin\"", "\"skins\"", "\"joints\"",
            "\"matrix\"", "\"scale\"", "\"accessors\"", "\"bufferViews\"", "\"byteOffset\"", "\"count\"",
            "\"uri\"", "data:application/octet-stream;base64,", "numJoints", "numMeshes", "joints {", "mesh {",
-           "numverts", "vert", "numtris", "tri", "numweights", "weight", "( 0 0 0 )"},
+           "numverts", "vert", "numtris", "tri", "numweights", "weight", "( 0 0 0 )", "\"animations\"",
+           "\"channels\"", "\"samplers\"", "numFrames", "frameRate", "hierarchy {", "baseframe {", "frame "},
           [] { return std::make_unique<ModelImportTarget>(); }};
 }
 
