@@ -357,6 +357,12 @@ ModelImporterRun runModelImporter(ModelImportPurpose purpose, const std::string&
     } else {
       killAndReap(child);
     }
+  } catch (...) {
+    // The engine's own failure (no memory for a companion, say): the
+    // importer still goes with it.
+    ::close(ends[0]);
+    killAndReap(child);
+    throw;
   }
   return run;
 }
