@@ -35,13 +35,15 @@ function(zrv_add_test)
   target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
   # The time-outs catch hangs, not slowness: sanitized code runs a few times
-  # slower, so its tests get three times as long.
+  # slower, so its tests get three times as long. The longest GL tests (many
+  # play and stop cycles under software GL) take about two minutes on two
+  # cores and four times that on a machine loaded five times over.
   set(slowdown 1)
   if(ZRV_SANITIZE)
     set(slowdown 3)
   endif()
   math(EXPR headless_timeout "120 * ${slowdown}")
-  math(EXPR gl_timeout "180 * ${slowdown}")
+  math(EXPR gl_timeout "450 * ${slowdown}")
   set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
   if(ZT_LABEL STREQUAL "gl")
     # A server of its own: many clients rendering on one X server at once
