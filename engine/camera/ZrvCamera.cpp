@@ -126,13 +126,14 @@ float ZrvCamera::getRotationZ() const {
 }
 
 // In first person only the difference to the current reading is turned, so
-// the controller's own yaw axis is kept.
+// the controller's own yaw axis is kept. An angle that is not a finite
+// number is ignored: it would leave the camera without an orientation.
 void ZrvCamera::setRotationX(float degrees) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(degrees)) return;
   if (isFirstPersonController()) {
     const float d = flipped(degrees) - firstPersonPitch(node);
-    if (d != 0.0f || std::isnan(d)) node->pitch(Ogre::Radian(d * kDegreesToRadians), Ogre::Node::TS_LOCAL);
+    if (d != 0.0f) node->pitch(Ogre::Radian(d * kDegreesToRadians), Ogre::Node::TS_LOCAL);
     return;
   }
   Euler euler = readEuler(node);
@@ -142,10 +143,10 @@ void ZrvCamera::setRotationX(float degrees) {
 
 void ZrvCamera::setRotationY(float degrees) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(degrees)) return;
   if (isFirstPersonController()) {
     const float d = flipped(degrees) - firstPersonYaw(node);
-    if (d != 0.0f || std::isnan(d)) node->yaw(Ogre::Radian(d * kDegreesToRadians));
+    if (d != 0.0f) node->yaw(Ogre::Radian(d * kDegreesToRadians));
     return;
   }
   Euler euler = readEuler(node);
@@ -155,10 +156,10 @@ void ZrvCamera::setRotationY(float degrees) {
 
 void ZrvCamera::setRotationZ(float degrees) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(degrees)) return;
   if (isFirstPersonController()) {
     const float d = degrees - firstPersonRoll(node);
-    if (d != 0.0f || std::isnan(d)) node->roll(Ogre::Radian(d * kDegreesToRadians), Ogre::Node::TS_LOCAL);
+    if (d != 0.0f) node->roll(Ogre::Radian(d * kDegreesToRadians), Ogre::Node::TS_LOCAL);
     return;
   }
   Euler euler = readEuler(node);

@@ -87,6 +87,25 @@ TEST_F(CameraObjectsTest, orientationComponentsAreNormalisedAndAZeroQuaternionIs
   EXPECT_EQ(node().getOrientation(), Ogre::Quaternion(0, 0, 0, 1)) << "no orientation from nothing";
 }
 
+TEST_F(CameraObjectsTest, rotationsThatAreNoFiniteNumberLeaveTheCameraAsItWas) {
+  const Ogre::Quaternion start = Ogre::Quaternion(Ogre::Degree(20), Ogre::Vector3::UNIT_Y) *
+                                 Ogre::Quaternion(Ogre::Degree(10), Ogre::Vector3::UNIT_X);
+  for (const char* mode : {"", "firstPerson"}) {
+    engine->getCameraController()->setControllerType(mode);
+    for (const char* member : {"camera.rotationX", "camera.rotationY", "camera.rotationZ", "setCamera.rotationX",
+                               "setCamera.rotationY", "setCamera.rotationZ"}) {
+      for (const char* value : {"0/0", "math.huge", "-math.huge"}) {
+        node().setOrientation(start);
+        run(std::string(member) + " = " + value);
+        EXPECT_EQ(node().getOrientation(), start) << member << " = " << value << " in mode '" << mode << "'";
+      }
+    }
+  }
+  engine->getCameraController()->setControllerType("");
+  run("camera.rotationY = 45");
+  EXPECT_NEAR(number("camera.rotationY"), 45.0f, 1e-3f) << "a finite angle still turns it";
+}
+
 TEST_F(CameraObjectsTest, theLensIsOnlySetWhileTheGameRuns) {
   Ogre::Camera* camera = engine->getCamera();
   camera->setFOVy(Ogre::Degree(60));

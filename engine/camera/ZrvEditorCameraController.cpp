@@ -5,6 +5,8 @@
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+
 namespace Zorvane3D {
 
 namespace {
@@ -117,7 +119,9 @@ void ZrvEditorCameraController::flyStep(float seconds) {
   if (acceleration.squaredLength() != 0.0f) {
     velocity += acceleration.normalisedCopy() * speed * seconds * kResponse;
   } else {
-    velocity -= velocity * seconds * kResponse;
+    // Slows by 10 t of the speed per frame; a frame of a tenth of a second
+    // or longer stops the camera instead of throwing it backwards.
+    velocity *= std::max(0.0f, 1.0f - seconds * kResponse);
   }
 
   if (velocity.squaredLength() > speed * speed) {

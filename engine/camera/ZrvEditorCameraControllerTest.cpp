@@ -109,6 +109,42 @@ TEST_F(EditorCameraTest, ReleasedItSlowsByTenTimesTheFrameTimeAndStopsExactly) {
   EXPECT_EQ(node->getPosition(), resting);
 }
 
+TEST_F(EditorCameraTest, ReleasedItSlowsWithoutEverReversingAtAnyFrameRate) {
+  struct Case {
+    float fps;
+    float firstFactor;  // speed after the first frame without keys, per speed before
+    int framesToStop;
+  };
+  const Case cases[] = {{60, 1.0f - 10.0f / 60.0f, 117}, {10, 0.0f, 1}, {5, 0.0f, 1}};
+  for (const Case& c : cases) {
+    controller->setEnabled(false);
+    controller->setEnabled(true);
+    node->setPosition(Ogre::Vector3::ZERO);
+    node->resetOrientation();
+    Ogre::FrameEvent event{};
+    event.timeSinceLastFrame = 1.0f / c.fps;
+    hold('w');
+    for (int i = 0; i < 2 * c.fps; ++i) controller->handleCamera(event);
+    ASSERT_NEAR(speed(), 200.0f, 1e-3f) << c.fps << " fps";
+    release('w');
+    controller->handleCamera(event);
+    EXPECT_NEAR(speed(), 200.0f * c.firstFactor, 1e-3f) << c.fps << " fps";
+    int frames = 1;
+    float lastZ = node->getPosition().z;
+    float lastSpeed = speed();
+    while (controller->getVelocity() != Ogre::Vector3::ZERO && frames < 1000) {
+      controller->handleCamera(event);
+      ++frames;
+      EXPECT_LE(controller->getVelocity().z, 0.0f) << c.fps << " fps: it flies forward (-z) or not at all";
+      EXPECT_LE(speed(), lastSpeed) << c.fps << " fps";
+      EXPECT_LE(node->getPosition().z, lastZ) << c.fps << " fps: never back";
+      lastZ = node->getPosition().z;
+      lastSpeed = speed();
+    }
+    EXPECT_EQ(frames, c.framesToStop) << c.fps << " fps";
+  }
+}
+
 TEST_F(EditorCameraTest, OppositeKeysTogetherDecelerate) {
   hold('w');
   frames(10);

@@ -44,9 +44,10 @@ float atLeast(float value, float lower) { return value > lower ? value : lower; 
 
 enum class Angle { Pitch, Yaw, Roll };
 
+// An angle that is not a finite number is ignored.
 void setAngle(Angle which, float degrees) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(degrees)) return;
   float pitch = 0.0f;
   float yaw = 0.0f;
   float roll = 0.0f;

@@ -62,6 +62,17 @@ TEST_F(ObjectCommandsPlayTest, aFallingCubeFindsTheFloorAndOnlyTheFirstRayTestOf
   EXPECT_EQ(eval("second"), "nil");
 }
 
+TEST_F(ObjectCommandsPlayTest, aRayThroughACollidingGroupMakesIfRayHitTrueForTheGroup) {
+  playDocument(R"(<Group name="Pack" y="-300" static="1" collision="1" subModelCollision="1"><Cube name="Inner"/></Group>
+    <Cube name="Caster" static="1" collision="1">
+      <AddRayCast toy="-1000" toz="0"/>
+      <Loop maxFps="0"><IfRayHit name="Pack"><Increment var="hits"/></IfRayHit></Loop>
+    </Cube>)");
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  ASSERT_NE(object("Pack").getRigidBody(), nullptr);
+  EXPECT_LT(framesUntil("hits ~= nil", 30), 30) << "the group was never reported";
+}
+
 TEST_F(ObjectCommandsPlayTest, pushesChangeTheVelocityAtOnceOrFrameByFrameAndStopAndRemoveActAtOnce) {
   playDocument(R"(<Cube name="Box" y="5000" collision="1">
       <Function name="kick"><Impulse y="1" power="3"/></Function>

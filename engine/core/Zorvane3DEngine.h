@@ -176,6 +176,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   ZrvBase2D* get2DObjectByName(std::string name);
   ZrvBase2D* get2DObjectByXmlId(int id);
   const std::list<std::shared_ptr<ZrvBase3D>>& getObjectList() const { return objectList; }
+  bool isInObjectList(const ZrvBase3D* obj) const { return objectListIndex.contains(obj); }
   const std::unordered_map<int, std::shared_ptr<ZrvBase3D>>& getObjectsByXmlId() const { return objByXmlIdMap; }
   const std::vector<std::shared_ptr<ZrvBase2D>>& getObjectList2D() const { return objectList2D; }
   // The Lua object of a document id in the program's `objects` table.

@@ -35,8 +35,14 @@ bool layerMaps(Ogre::Terrain* terrain, bool beach, LayerMaps& maps) {
          (!maps.beach || maps.beach->getBlendPointer());
 }
 
+// The layer's weight at `height`: 0 below the band's start, rising to 1 over
+// the fade. A fade of 0 is a hard step at the start; a weight that is no
+// number (a start or fade that is not finite) is 0, never NaN in the map.
 float band(float height, float start, float fade, float scale) {
-  return std::clamp((height - start * scale) / (fade * scale), 0.0f, 1.0f);
+  const float above = height - start * scale;
+  const float width = fade * scale;
+  const float weight = width == 0.0f ? (above > 0.0f ? 1.0f : 0.0f) : above / width;
+  return std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/lighting/ZrvDirectionalLight.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/script/binding/LuaBinding.h"
 
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
@@ -345,6 +346,55 @@ TEST_F(TerrainEditingTest, aPickerNamingAMissingLightLeavesTheRunningTerrainInIt
   EXPECT_NEAR(seen.r, kBaseColour.r, 0.06f);
   EXPECT_NEAR(seen.g, kBaseColour.g, 0.06f);
   EXPECT_NEAR(seen.b, kBaseColour.b, 0.06f);
+}
+
+TEST_F(TerrainEditingTest, aLightAddedAfterAnotherLeftLightsNeitherTheTerrainNorAScriptMadeObjectPickedForIt) {
+  engine->setRunning(true);
+  const auto run = [this](const std::string& code) {
+    const auto result = LuaState::run(engine->getLua(), code, "=test");
+    ASSERT_TRUE(result) << result.error;
+  };
+  run(R"(
+    lamp = ZrvDirectionalLight.new()
+    lamp.name = "Lamp"; lamp.rotationX = 90; lamp.diffuse = 1; lamp.ambient = 0; lamp.gizmoEnabled = 0
+    lamp:addToScene()
+    box = ZrvCube.new()
+    box.name = "box"; box.x = 1500; box.y = 100
+    box:init(); box:addToScene()
+    box.lightPicker = "Lamp")");
+  auto terrain = makeTerrain(16, flat);
+  terrain->setTextureTile(2.0f);
+  terrain->setLightPicker("Lamp");
+  endFrame();
+  const auto boxFromAbove = [this] {
+    engine->getCamNode()->setPosition(1500, 1000, 0);
+    engine->getRoot()->renderOneFrame();
+    engine->getRoot()->renderOneFrame();
+    return GlTestWindow::pixelOf(*engine->getWindow(), cx, cy);
+  };
+  const Ogre::ColourValue litTerrain = centreFromAbove(1000.0f);
+  const Ogre::ColourValue litBox = boxFromAbove();
+
+  run("lamp:remove(); lamp = nil");
+  const Ogre::ColourValue terrainBefore = centreFromAbove(1000.0f);
+  const Ogre::ColourValue boxBefore = boxFromAbove();
+  EXPECT_GT(litTerrain.r, terrainBefore.r + 0.05f) << "the lamp lit the terrain";
+  EXPECT_GT(litBox.r, boxBefore.r + 0.05f) << "the lamp lit the box";
+
+  run(R"(
+    torch = ZrvDirectionalLight.new()
+    torch.name = "Torch"; torch.rotationX = 90; torch.color = "0x00FF00"; torch.diffuse = 1; torch.ambient = 0
+    torch.gizmoEnabled = 0
+    torch:addToScene())");
+  const Ogre::ColourValue terrainAfter = centreFromAbove(1000.0f);
+  const Ogre::ColourValue boxAfter = boxFromAbove();
+  for (const auto& [before, after, what] : {std::tuple{terrainBefore, terrainAfter, "terrain"},
+                                            std::tuple{boxBefore, boxAfter, "box"}}) {
+    EXPECT_NEAR(after.r, before.r, 0.02f) << what;
+    EXPECT_NEAR(after.g, before.g, 0.02f) << what << ": the torch lights it";
+    EXPECT_NEAR(after.b, before.b, 0.02f) << what;
+  }
+  run("torch:remove(); torch = nil; box:clear(); box = nil");
 }
 
 TEST_F(TerrainEditingTest, shadowTypeNoneStopsReceivingWithoutARebuildAndKeepsTheShading) {

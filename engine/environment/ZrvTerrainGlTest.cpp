@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -176,6 +177,50 @@ TEST_F(TerrainBuildTest, aBlendPictureOfAnotherSizeGivesGreenToGrassAndBlueToRoc
   endFrame();
   EXPECT_TRUE(terrain->isBuilt()) << "a missing blend picture leaves OGRE's weights";
   EXPECT_TRUE(logged("[ZrvTerrain] Failed to load blend picture: picture not found: gone.png"));
+}
+
+TEST_F(TerrainBuildTest, heightBandsWithAZeroOrNonFiniteFadeGiveHardStepsNeverNaN) {
+  // Height 0 on the left half, 255 on the right.
+  const std::string split = pictures.writeSplit("split.png", 65, Ogre::ColourValue::Black, Ogre::ColourValue::White);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float start, fade;
+    float low, high;  // grass weight on the low and on the high half
+  } cases[] = {
+      {"fade 0 at the ground's own height", 0.0f, 0.0f, 0, 1},
+      {"fade 0 at the top's own height", 1.0f, 0.0f, 0, 0},
+      {"fade 0 between the halves", 0.5f, 0.0f, 0, 1},
+      {"fade 0 below both halves", -0.5f, 0.0f, 1, 1},
+      {"start NaN", nan, 0.1f, 0, 0},
+      {"fade NaN", 0.5f, nan, 0, 0},
+      {"fade infinite", 0.5f, inf, 0, 0},
+      {"an ordinary band", 0.5f, 0.1f, 0, 1},
+  };
+  auto terrain = makeTerrain(16, split);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terrain->setGrassBlendHeight(c.start);
+    terrain->setGrassBlendFade(c.fade);
+    endFrame();
+    Ogre::Terrain* built = terrain->getTerrain();
+    ASSERT_NE(built, nullptr);
+    Ogre::TerrainLayerBlendMap* grass = built->getLayerBlendMap(1);
+    const std::size_t size = built->getLayerBlendMapSize();
+    const auto check = [&](const char* pass) {
+      for (std::size_t index = 0; index < size * size; ++index) {
+        ASSERT_FALSE(std::isnan(grass->getBlendPointer()[index])) << pass << " texel " << index;
+      }
+      EXPECT_EQ(grass->getBlendValue(size / 8, size / 2), c.low) << pass;
+      EXPECT_EQ(grass->getBlendValue(size - 1 - size / 8, size / 2), c.high) << pass;
+    };
+    check("build");
+    std::fill_n(grass->getBlendPointer(), size * size, 0.5f);
+    const int last = static_cast<int>(built->getSize()) - 1;
+    terrain->updateBlendMapsForRegion(built, 0, 0, last, last);
+    check("brush region");
+  }
 }
 
 TEST_F(TerrainBuildTest, badHeightMapsLogTheirReasonAndBuildNothing) {

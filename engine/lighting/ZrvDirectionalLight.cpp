@@ -11,6 +11,8 @@
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
 
+#include <cmath>
+
 namespace Zorvane3D {
 
 namespace {
@@ -108,6 +110,9 @@ void ZrvDirectionalLight::reconfigureShadows() {
 }
 
 void ZrvDirectionalLight::setShadowDistance(float distance) {
+  // Not a finite number: ignored, as a shadow far distance it would break
+  // the shadow camera.
+  if (!std::isfinite(distance)) return;
   if (distance > 0.0f && distance <= 1.0f) {
     shadowDistanceRatio = distance;
     shadowDistance = distance * currentCameraFarClip();

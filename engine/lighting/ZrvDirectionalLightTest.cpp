@@ -10,6 +10,7 @@
 #include <OgreSceneNode.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Zorvane3D;
@@ -102,6 +103,25 @@ TEST_F(DirectionalLightTest, aFractionFollowsTheFarClipAndOtherDistancesAreAbsol
   sun->clear();
   fireFarClip(3000);
   EXPECT_FLOAT_EQ(sun->getShadowDistance(), 100.0f) << "a cleared light no longer listens";
+}
+
+TEST_F(DirectionalLightTest, shadowDistancesThatAreNoFiniteNumberAreIgnored) {
+  engine->getCamera()->setFarClipDistance(5000);
+  auto sun = sunInScene([](ZrvDirectionalLight& l) { l.setCastShadows(0); });
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float held : {0.5f, 250.0f}) {
+    sun->setShadowDistance(held);
+    const float distance = sun->getShadowDistance();
+    const float ratio = sun->getShadowDistanceRatio();
+    const bool casts = sun->getOgreLight()->getCastShadows();
+    for (const float given : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+      sun->setShadowDistance(given);
+      EXPECT_EQ(sun->getShadowDistance(), distance) << held << " then " << given;
+      EXPECT_EQ(sun->getShadowDistanceRatio(), ratio) << held << " then " << given;
+      EXPECT_EQ(sun->getOgreLight()->getCastShadows(), casts) << held << " then " << given;
+    }
+  }
+  sun->clear();
 }
 
 TEST_F(DirectionalLightTest, aScriptsFarClipRescalesTheShadowBeforeTheAssignmentReturns) {

@@ -34,13 +34,10 @@ std::uint32_t ZrvLightManager::registerLight(const std::string& name, Ogre::Ligh
     light->setLightMask(known->second);
     return known->second;
   }
-  bool reused = false;
-  const std::uint32_t mask = maskBits.take(reused);
+  const std::uint32_t mask = maskBits.take();
   lights[name] = light;
   lightMasks[name] = mask;
   light->setLightMask(mask);
-  // Entities may still carry the bit of the light that had it before.
-  if (reused) updateAllEntityLightMasks();
   return mask;
 }
 
@@ -48,10 +45,8 @@ bool ZrvLightManager::unregisterLight(const std::string& name, const Ogre::Light
   const auto found = lights.find(name);
   if (found == lights.end() || found->second != light) return false;
   lights.erase(found);
-  if (const auto mask = lightMasks.find(name); mask != lightMasks.end()) {
-    maskBits.giveBack(mask->second);
-    lightMasks.erase(mask);
-  }
+  // The name's bit is not given back (see LightMaskBits).
+  lightMasks.erase(name);
   return true;
 }
 

@@ -197,7 +197,7 @@ TEST_F(LightingStateTest, pickedMaterialsGiveTheirObjectsThePickersMask) {
   EXPECT_FLOAT_EQ(firstPass(cloned->getClonedMaterialName()).getSelfIllumination().r, baked) << "the clone follows";
 }
 
-TEST_F(LightingStateTest, aReusedBitIsTakenOffEntitiesThatStillCarryIt) {
+TEST_F(LightingStateTest, aNewLightDoesNotTakeTheBitOfOneThatLeft) {
   auto lamp = addLight("Lamp");
   auto sun = addLight("Sun");
   const std::string picked = pickedMaterial("Lamp, Sun");
@@ -205,8 +205,8 @@ TEST_F(LightingStateTest, aReusedBitIsTakenOffEntitiesThatStillCarryIt) {
   lights->updateAllEntityLightMasks();
   ASSERT_EQ(object->getEntity()->getLightMask(), 3u);
   lamp->setName("Torch");
-  EXPECT_EQ(lights->getLightMask("Torch"), 1u);
-  EXPECT_EQ(object->getEntity()->getLightMask(), 2u) << "Torch is not in the picker";
+  EXPECT_EQ(lights->getLightMask("Torch"), 4u);
+  EXPECT_EQ(object->getEntity()->getLightMask() & lights->getLightMask("Torch"), 0u) << "Torch is not in the picker";
 }
 
 TEST_F(LightingStateTest, effectAllChangesRefreshOnlyOnAChangeOfMembership) {

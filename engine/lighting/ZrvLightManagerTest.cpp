@@ -22,23 +22,6 @@ class LightRegistryTest : public LightTest {
 
 }  // namespace
 
-TEST(LightMaskBits, bitsGivenBackAreTakenAgainLowestFirst) {
-  LightMaskBits bits;
-  bool reused = true;
-  EXPECT_EQ(bits.take(reused), 1u);
-  EXPECT_FALSE(reused);
-  EXPECT_EQ(bits.take(reused), 2u);
-  EXPECT_EQ(bits.take(reused), 4u);
-  bits.giveBack(4);
-  bits.giveBack(2);
-  bits.giveBack(LightMaskBits::kAllLights);
-  EXPECT_EQ(bits.take(reused), 2u);
-  EXPECT_TRUE(reused);
-  EXPECT_EQ(bits.take(reused), 4u);
-  EXPECT_EQ(bits.take(reused), 8u);
-  EXPECT_FALSE(reused);
-}
-
 TEST_F(LightRegistryTest, namesTakeOneBitEachThenAllOnesAndStartAgainAfterClear) {
   std::vector<std::uint32_t> masks;
   for (int i = 1; i <= 34; ++i) masks.push_back(lights->registerLight("light" + std::to_string(i), ogreLight()));
@@ -76,14 +59,26 @@ TEST_F(LightRegistryTest, aNameRegisteredAgainKeepsItsMaskForTheNewLight) {
   EXPECT_EQ(lights->getLightMask("lamp"), mask);
 }
 
-TEST_F(LightRegistryTest, aLightRenamedFortyTimesStillHoldsOneBit) {
+TEST_F(LightRegistryTest, aBitIsNeverHandedOutTwiceUntilClear) {
+  Ogre::Light* lamp = ogreLight();
+  EXPECT_EQ(lights->registerLight("lamp", lamp), 1u);
+  EXPECT_TRUE(lights->unregisterLight("lamp", lamp));
+  EXPECT_EQ(lights->registerLight("lamp", lamp), 2u) << "the same name comes back with a new bit";
+
+  // A light renamed 30 times has used all 31 single bits.
   auto light = addLight("lamp0");
-  for (int i = 1; i <= 40; ++i) light->setName("lamp" + std::to_string(i));
-  EXPECT_EQ(lights->getLightMask("lamp40"), 1u);
-  EXPECT_EQ(lights->getAllLights().size(), 1u);
-  EXPECT_EQ(lights->getLightObjectByName("lamp39"), nullptr);
-  EXPECT_EQ(lights->getLightObjectByName("lamp40"), light.get());
-  EXPECT_EQ(light->getOgreLight()->getLightMask(), 1u);
+  EXPECT_EQ(lights->getLightMask("lamp0"), 4u);
+  for (int i = 1; i <= 28; ++i) light->setName("lamp" + std::to_string(i));
+  EXPECT_EQ(lights->getLightMask("lamp28"), 0x40000000u);
+  light->setName("lamp29");
+  EXPECT_EQ(lights->getLightMask("lamp29"), 0xFFFFFFFFu);
+  EXPECT_EQ(light->getOgreLight()->getLightMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(lights->getAllLights().size(), 2u);
+  EXPECT_EQ(lights->getLightObjectByName("lamp28"), nullptr);
+  EXPECT_EQ(lights->getLightObjectByName("lamp29"), light.get());
+
+  lights->clear();
+  EXPECT_EQ(lights->registerLight("again", ogreLight()), 1u);
 }
 
 TEST_F(LightRegistryTest, clearingTheFirstOfTwoSameNamedLightsLeavesTheSecond) {

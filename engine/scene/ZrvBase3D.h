@@ -105,7 +105,9 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
 
   // Orientation as a quaternion. The component setters combine the value
   // with the components last given through them. A zero-length or
-  // non-finite quaternion leaves the orientation as it was.
+  // non-finite quaternion leaves the orientation as it was. The component
+  // setters and the four-number form turn the rigid body with the node; the
+  // quaternion form and the text form leave the body alone.
   virtual void setOrientationX(float value);
   virtual void setOrientationY(float value);
   virtual void setOrientationZ(float value);
@@ -693,6 +695,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void refreshBodyBounds();
   // The quaternion checked and normalised, then given to the node with the
   // angles read back; false (nothing changed) when it has no direction.
+  // The rigid body is not turned.
   bool applyOrientation(const Ogre::Quaternion& value);
   float readRotation(int axis);
   void setRotationAxis(int axis, float value);

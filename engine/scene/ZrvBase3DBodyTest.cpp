@@ -271,9 +271,15 @@ TEST_F(BodyTest, aStaticBodyMovedByAScriptIsStruckAndCarriesAtItsNewPlace) {
       {"setRotationY", [](ZrvBase3D& o) { o.setRotationY(90); }, alongZ, alongX},
       {"setRotation", [](ZrvBase3D& o) { o.setRotation(V(0, 90, 0)); }, alongZ, alongX},
       {"setLocalRotationY", [](ZrvBase3D& o) { o.setLocalRotationY(90); }, alongZ, alongX},
+      // Scripts reach the orientation through its components; the
+      // quaternion form leaves the body alone.
       {"setOrientation",
-       [](ZrvBase3D& o) { o.setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y)); }, alongZ,
-       alongX},
+       [](ZrvBase3D& o) {
+         const Ogre::Quaternion q(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+         o.setOrientation(q.x, q.y, q.z, q.w);
+       },
+       alongZ, alongX},
+      {"setOrientationY", [](ZrvBase3D& o) { o.setOrientationY(1); }, alongZ, alongX},
       {"setScaleZ", [](ZrvBase3D& o) { o.setScaleZ(10); }, alongZ, std::nullopt},
   };
   for (const Case& c : cases) {

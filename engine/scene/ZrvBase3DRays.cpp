@@ -18,26 +18,27 @@ namespace Zorvane3D {
 
 namespace {
 
-bool isObjectOf(const ZrvBase3D& object, const btCollisionObject* struck) {
+bool owns(const ZrvBase3D& object, const btCollisionObject* struck) {
   return object.getRigidBody() == struck || object.getGhostObject() == struck;
 }
 
-// The object whose body or ghost was struck, through its record: the entity
-// hangs on the object's node or on the pivot node below it. A ghost of a
-// character without an entity (a first-person body) is looked up in the
-// object list.
-const ZrvBase3D* objectOfBody(const Zorvane3DEngine& engine, const btCollisionObject* struck) {
+// The first object of the engine's list, other than `self`, whose body was
+// struck or, for a model walking as a character, whose ghost was. A
+// collision object belongs to one object at most, so an owner found through
+// the struck record's entity (on its object's node or on the pivot node
+// below it) is the only one the list can hold; objects without an entity
+// (groups) are looked up in the list.
+const ZrvBase3D* objectOfBody(const Zorvane3DEngine& engine, const ZrvBase3D& self, const btCollisionObject* struck) {
   const auto* record = static_cast<const Bullet::EntityCollisionListener*>(struck->getUserPointer());
   if (record && record->entity) {
     const Ogre::Node* at = record->entity->getParentNode();
     for (int level = 0; at && level < 2; ++level, at = at->getParent()) {
       const ZrvBase3D* object = ZrvBase3D::fromNode(at);
-      if (object && isObjectOf(*object, struck)) return object;
+      if (object && owns(*object, struck)) return object != &self && engine.isInObjectList(object) ? object : nullptr;
     }
   }
-  if (!(struck->getCollisionFlags() & btCollisionObject::CF_CHARACTER_OBJECT)) return nullptr;
   for (const auto& object : engine.getObjectList()) {
-    if (object && isObjectOf(*object, struck)) return object.get();
+    if (object && object.get() != &self && owns(*object, struck)) return object.get();
   }
   return nullptr;
 }
@@ -91,9 +92,7 @@ void ZrvBase3D::updateRayCasts() {
     result.m_collisionFilterMask = -1;
     world->rayTest(from, to, result);
     if (!result.hasHit() || result.m_collisionObject == own) continue;
-    if (const ZrvBase3D* struck = objectOfBody(*engine, result.m_collisionObject); struck && struck != this) {
-      rayHitObject = struck->name;
-    }
+    if (const ZrvBase3D* struck = objectOfBody(*engine, *this, result.m_collisionObject)) rayHitObject = struck->name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/scene/PhysicsObjectTestFixture.h"
 
 #include "engine/primitives/ZrvCubePrimitive.h"
+#include "engine/scene/ZrvGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,31 @@ TEST_F(RaysTest, repeatedAndExcessRaysStayBounded) {
   caster->removeAllRays();
   caster->addRayCast(0, nan, 0, 0, 0, -600);
   EXPECT_TRUE(caster->getRayCasts().empty());
+}
+
+TEST_F(RaysTest, aRayThroughACollidingGroupNamesTheGroup) {
+  // A group has a body but no entity of its own.
+  auto group = std::make_shared<ZrvGroup>();
+  group->setName("crowd");
+  group->init();
+  group->addToScene(nullptr);
+  group->setPosition(V(0, 0, -400));
+  group->setCollisionWidth(100);
+  group->setCollisionHeight(100);
+  group->setCollisionDepth(100);
+  group->setStatic(1);
+  group->setCollision(1);
+  ASSERT_NE(group->getRigidBody(), nullptr);
+  frames(1.0 / 60);
+  EXPECT_EQ(caster->getRayHitObject(), "crowd");
+  group->clear();
+}
+
+TEST_F(RaysTest, aStruckBodyOfNoRegisteredObjectNamesNothing) {
+  auto ahead = collider<ZrvCubePrimitive>("ahead", V(0, 0, -400), true);
+  engine->remove3DObject(ahead.get());
+  frames(1.0 / 60);
+  EXPECT_EQ(caster->getRayHitObject(), "");
 }
 
 TEST_F(RaysTest, anObjectWithoutABodyCastsNothing) {

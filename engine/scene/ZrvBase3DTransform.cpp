@@ -165,11 +165,15 @@ bool ZrvBase3D::applyOrientation(const Ogre::Quaternion& value) {
   if (node) node->setOrientation(unit);
   ZrvEulerHelper::decomposeYXZ(unit, rotationX, rotationY, rotationZ);
   refreshEulerMembersQuaternion();
-  setRigidBodyRotation();
   return true;
 }
 
-void ZrvBase3D::setOrientation(float x, float y, float z, float w) { applyOrientation(Ogre::Quaternion(w, x, y, z)); }
+// The component form turns the body with the node; the quaternion and text
+// forms and applyWorldTransform leave it to whoever drives it (vehicles copy
+// physics back to the scene through them).
+void ZrvBase3D::setOrientation(float x, float y, float z, float w) {
+  if (applyOrientation(Ogre::Quaternion(w, x, y, z))) setRigidBodyRotation();
+}
 
 void ZrvBase3D::setOrientation(Ogre::Quaternion value) {
   guardedObjectStep("setting orientation", name, [&] { applyOrientation(value); });

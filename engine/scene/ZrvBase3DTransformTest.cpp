@@ -7,6 +7,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -158,6 +159,38 @@ TEST_F(TransformTest, applyWorldTransformReadsTheAnglesBackWithTheDocumentsConve
   object->applyWorldTransform({4, 5, 6}, composedZyx({0, 45, 30}));
   expectNear(object->getRotation(), {0, 45, 30}, 0.01f);
   EXPECT_EQ(object->getPosition(), Ogre::Vector3(4, 5, 6));
+}
+
+TEST_F(TransformTest, onlyTheComponentOrientationSettersTurnTheBody) {
+  const Ogre::Quaternion turn = composedZyx({0, 45, 30});
+  struct Case {
+    const char* form;
+    std::function<void(ZrvBase3D&)> set;
+    bool turnsBody;
+  };
+  const Case cases[] = {
+      {"four numbers", [&](ZrvBase3D& o) { o.setOrientation(turn.x, turn.y, turn.z, turn.w); }, true},
+      {"one component", [](ZrvBase3D& o) { o.setOrientationY(1); }, true},
+      {"quaternion", [&](ZrvBase3D& o) { o.setOrientation(turn); }, false},
+      {"text",
+       [&](ZrvBase3D& o) {
+         o.setOrientationStr(std::to_string(turn.w) + "," + std::to_string(turn.x) + "," + std::to_string(turn.y) +
+                             "," + std::to_string(turn.z));
+       },
+       false},
+      {"world transform", [&](ZrvBase3D& o) { o.applyWorldTransform(Ogre::Vector3(1, 2, 3), turn); }, false},
+  };
+  for (const Case& c : cases) {
+    OwnedBody body;
+    auto object = make();
+    object->setRigidBody(&body.body);
+    c.set(*object);
+    EXPECT_FALSE(sameTurn(object->getOrientation(), Ogre::Quaternion::IDENTITY)) << c.form << ": the node turns";
+    const btQuaternion held = body.body.getWorldTransform().getRotation();
+    const Ogre::Quaternion bodyTurn(held.w(), held.x(), held.y(), held.z());
+    EXPECT_EQ(sameTurn(bodyTurn, object->getOrientation()), c.turnsBody) << c.form;
+    EXPECT_EQ(sameTurn(bodyTurn, Ogre::Quaternion::IDENTITY), !c.turnsBody) << c.form;
+  }
 }
 
 TEST_F(TransformTest, scaleAxisSettersRefuseZeroButSetScaleKeepsIt) {
