@@ -3,6 +3,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelImport.h"
+#include "engine/models/ModelSideFiles.h"
 #include "engine/models/ModelTestFixture.h"
 
 #include <OgreEntity.h>
@@ -191,7 +192,7 @@ TEST_F(ModelTest, companionFilesOutsideTheGroupAreNeverOpened) {
   models.clear();
   groups.removeResourceLocation(assets.string(), "General");
 
-  const ModelCompanions companions = groupCompanions("General");
+  const ModelCompanions companions = groupCompanions("General", "ModelTest", "box.obj");
   for (const char* name : {"../x.mtl", "/etc/passwd", "C:\\x.mtl", "a/../../x.mtl", ""}) {
     EXPECT_FALSE(companions(name)) << name;
   }

@@ -19,6 +19,7 @@
 // a failure of our conversion; surviving once makes it a finding.
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelSideFiles.h"
 #include "engine/models/ModelWire.h"
 #include "engine/models/NodeTransforms.h"
 #include "tools/fuzz/FuzzRegistry.h"
@@ -126,9 +127,9 @@ class ModelImportTarget final : public FuzzTarget {
     const ModelImportPurpose purpose = purposes[hash % std::size(purposes)];
     const std::string name = "fuzz." + extension;
 
-    ModelImporterRun run = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+    ModelImporterRun run = runModelImporter(purpose, name, bytes, groupCompanions(kGroup, "model-import", name), limits);
     for (int again = 1; again < kRuns && endedInOurPart(run); ++again) {
-      ModelImporterRun next = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+      ModelImporterRun next = runModelImporter(purpose, name, bytes, groupCompanions(kGroup, "model-import", name), limits);
       if (!endedInOurPart(next)) {
         recordAssimpFinding(input);
         return;
