@@ -2,21 +2,19 @@
 // model's side files come only from the user's asset folders, are regular
 // files with an asset file's extension, and are never waited on.
 #include "engine/assets/AssetPipelineFixture.h"
+#include "testing/FifoRelease.h"
 #include "testing/OpenWatch.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <set>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -45,34 +43,6 @@ std::string gltfWith(const std::string& bufferUri, const std::string& imageUri) 
 }
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Opens the write end of each FIFO once `after` has passed, so that a
-// reader wrongly waiting on one is let go and the test fails on its time
-// instead of hanging.
-class FifoRelease {
- public:
-  FifoRelease(std::vector<fs::path> fifos, std::chrono::milliseconds after)
-      : thread([this, fifos = std::move(fifos), after] {
-          const auto start = std::chrono::steady_clock::now();
-          while (!stop) {
-            if (std::chrono::steady_clock::now() - start > after) {
-              for (const fs::path& fifo : fifos) {
-                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) ::close(fd);
-              }
-            }
-            std::this_thread::sleep_for(50ms);
-          }
-        }) {}
-  ~FifoRelease() {
-    stop = true;
-    thread.join();
-  }
-
- private:
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
 
 // The user's asset folders, and beside them files that must never be
 // opened: each names a texture, "leaked.png", that would reach the cache
@@ -202,6 +172,64 @@ TEST_F(AssetSideFilesTest, aGltfReadsItsBufferOnlyFromTheAssetFoldersAndItsImage
   EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'pipe.bin' of local://models/ship5.gltf: it is "
                                    "not a regular file inside the asset folders"),
             1u);
+}
+
+// A downloaded model's names become URLs below its own folder and cache
+// files inside the cache folder, never anything else.
+TEST_F(AssetSideFilesTest, namesInADownloadedModelStayBelowItsUrlFolderAndInsideTheCache) {
+  const std::string leavesFolders = "it leads outside the asset folders";
+  const std::string changesRequest = "it would change the request";
+  struct Case {
+    std::string name, reason;
+  };
+  const Case refused[] = {
+      {"sub/../../x1.mtl", leavesFolders},
+      {"a\\..\\..\\x2.mtl", leavesFolders},
+      {"/etc/passwd", leavesFolders},
+      {"%2e%2e/x3.mtl", changesRequest},
+      {"x?4.mtl", changesRequest},
+      {"notes.txt", "its extension is not an asset file's"},
+      {"lib.mtl?v=2", "its extension is not an asset file's"},
+      {"pipe.mtl", "it is not a regular file inside the asset folders"},
+  };
+  std::string obj;
+  for (const Case& c : refused) obj += "mtllib " + c.name + "\n";
+  obj += "mtllib sub/lib.mtl\n";
+  obj += kObjTriangle;
+  serve("/editor/models/hill.obj", obj);
+  serve("/editor/models/sub/lib.mtl", "newmtl l\nmap_Kd ..\\..\\evil.png\nmap_Ka x.exe\n");
+  serve("/editor/models/evil.png", "evil");
+  // Something that is no file of the client's stands in the cache.
+  const fs::path cache = cacheDir();
+  ASSERT_EQ(::mkfifo((cache / "pipe.mtl").c_str(), 0600), 0);
+  std::set<fs::path> before;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) before.insert(entry.path());
+
+  FifoRelease release({cache / "pipe.mtl"}, 3s);
+  const auto start = std::chrono::steady_clock::now();
+  load(R"(<Quillmoor3D><Model fileName="hill.obj"/></Quillmoor3D>)");
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "nothing may be waited on";
+
+  std::set<std::string> requested;
+  for (const StubRequest& request : server.requests()) requested.insert(request.path);
+  EXPECT_EQ(requested, (std::set<std::string>{"/editor/models/hill.obj", "/editor/models/hill.mtl",
+                                               "/editor/models/sub/lib.mtl", "/editor/models/evil.png"}));
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+    if (before.count(entry.path()) || entry.is_directory()) continue;
+    const std::string inCache = fs::relative(entry.path(), cache).generic_string();
+    EXPECT_TRUE(inCache.find('/') == std::string::npos && inCache.rfind("..", 0) != 0) << entry.path();
+  }
+  const std::string url = server.baseUrl() + "/editor/models/hill.obj";
+  for (const Case& c : refused) {
+    EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '" + c.name + "' of " + url + ": " + c.reason),
+              1u)
+        << c.name;
+  }
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'x.exe' of " + url +
+                                       ": its extension is not an asset file's"),
+            1u);
+  EXPECT_TRUE(cached("lib.mtl") && cached("evil.png"));
 }
 
 }  // namespace
