@@ -31,21 +31,27 @@ Outcome readFromArchive(const Ogre::Archive& archive, const std::string& file, s
   }
 }
 
-Outcome readFromGroup(const std::string& group, const std::string& name, std::vector<std::uint8_t>& bytes) {
-  Ogre::FileInfoListPtr found;
-  try {
-    found = Ogre::ResourceGroupManager::getSingleton().findResourceFileInfo(group, name);
-  } catch (const Ogre::Exception&) {
-    return Outcome::Missing;
+// OGRE's own folder reading would follow links and wait on a FIFO: a
+// folder's file is read as AssetFolderFile reads. OGRE names the files of a
+// folder's sub-folders by their path, so a bare name is at its top.
+Outcome readFromLocation(const Ogre::Archive& archive, const std::string& name, std::vector<std::uint8_t>& bytes) {
+  if (archive.getType() == "FileSystem") {
+    return AssetFolderFile::read(archive.getName(), name, bytes, AssetFolderFile::Links::Refuse);
   }
-  for (const Ogre::FileInfo& info : *found) {
-    if (!info.archive || info.basename != name) continue;
-    // OGRE's own folder reading would follow links and wait on a FIFO.
-    const Outcome outcome = info.archive->getType() == "FileSystem"
-                                ? AssetFolderFile::read(info.archive->getName(), info.filename, bytes,
-                                                        AssetFolderFile::Links::Refuse)
-                                : readFromArchive(*info.archive, info.filename, bytes);
-    if (outcome != Outcome::Missing) return outcome;
+  return archive.exists(name) ? readFromArchive(archive, name, bytes) : Outcome::Missing;
+}
+
+// The group's locations in order; the first that holds the name answers.
+Outcome readFromGroup(const std::string& group, const std::string& name, std::vector<std::uint8_t>& bytes) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  try {
+    if (!groups.resourceExists(group, name)) return Outcome::Missing;
+    for (const auto& location : groups.getResourceLocationList(group)) {
+      const Outcome outcome = readFromLocation(*location.archive, name, bytes);
+      if (outcome != Outcome::Missing) return outcome;
+    }
+  } catch (const Ogre::Exception&) {
+    // No such group: nothing to serve.
   }
   return Outcome::Missing;
 }
