@@ -61,9 +61,9 @@ std::shared_ptr<ModelSideFiles> cachedSideFiles(const std::string& model) {
 // as links to the user's files.
 std::shared_ptr<ModelSideFiles> localSideFiles(const std::string& model) {
   constexpr auto follow = AssetFolderFile::Links::FollowLast;
-  return ModelSideFiles::inFolders(
-      kOwner, model,
-      {{LocalStorage::getAssetsPath("models"), follow, false}, {LocalStorage::getAssetsPath("textures"), follow, false}});
+  return ModelSideFiles::inFolders(kOwner, model,
+                                   {{LocalStorage::getAssetsPath("models"), follow, false},
+                                    {LocalStorage::getAssetsPath("textures"), follow, false}});
 }
 
 void appendAll(std::vector<std::string>& names, const std::vector<std::string>& more) {

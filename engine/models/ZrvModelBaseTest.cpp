@@ -231,7 +231,8 @@ TEST_F(ModelTest, companionsThatAreNoRegularFileOrNoAssetAreSkippedOnceAndNeverW
   int number = 0;
   for (const Case& c : cases) {
     const std::string file = "side" + std::to_string(++number) + ".obj";
-    write(file, ModelFixtures::objBox({1, 1, 1}, Ogre::Vector3::ZERO, "mtllib " + c.library + "\nmtllib red.mtl\nusemtl red"));
+    write(file, ModelFixtures::objBox({1, 1, 1}, Ogre::Vector3::ZERO,
+                                      "mtllib " + c.library + "\nmtllib red.mtl\nusemtl red"));
     OpenWatch outsideOpens(outside.path());
     FifoRelease release({folder / "pipe.mtl", outside / "pipe.mtl"}, std::chrono::seconds(3));
     const std::size_t before = logSize();
@@ -244,8 +245,8 @@ TEST_F(ModelTest, companionsThatAreNoRegularFileOrNoAssetAreSkippedOnceAndNeverW
     EXPECT_EQ(red->getTechnique(0)->getPass(0)->getDiffuse(), Ogre::ColourValue(1, 0, 0)) << c.library;
     EXPECT_EQ(logSince(before, "'" + c.library + "'"), c.reason.empty() ? 0 : 1) << c.library;
     if (!c.reason.empty()) {
-      EXPECT_EQ(logSince(before, "ModelFileCodec: Skipping side file '" + c.library + "' of " + file + ": " + c.reason), 1)
-          << c.library;
+      const std::string line = "ModelFileCodec: Skipping side file '" + c.library + "' of " + file + ": " + c.reason;
+      EXPECT_EQ(logSince(before, line), 1) << c.library;
     }
     EXPECT_TRUE(outsideOpens.opened().empty()) << c.library;
   }

@@ -187,11 +187,11 @@ class ModelImportTarget final : public FuzzTarget {
       std::filesystem::remove(assets / fifo, error);
       ::mkfifo((assets / fifo).c_str(), 0600);
     }
-    for (const char* file : {"secret.mtl", "secret.bin"}) {
-      const std::filesystem::path link = assets / (std::string("link") + std::filesystem::path(file).extension().string());
+    for (const char* extension : {".mtl", ".bin"}) {
+      const std::filesystem::path link = assets / (std::string("link") + extension);
       std::error_code error;
       std::filesystem::remove(link, error);
-      std::filesystem::create_symlink(outside / file, link, error);
+      std::filesystem::create_symlink(outside / (std::string("secret") + extension), link, error);
     }
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(assets.string(), "FileSystem", kGroup);
   }

@@ -213,7 +213,8 @@ TEST_F(LocalStorageAssets, anAssetIsReadThroughItsImportLinkButNeverFromAFifoOrA
   ASSERT_TRUE(fs::is_symlink(assets("textures") / "photo.png"));
   ASSERT_EQ(::mkfifo((assets("textures") / "pipe.png").c_str(), 0600), 0);
   fs::create_directory_symlink(photo.parent_path(), assets("textures") / "pictures");
-  const std::pair<const char*, bool> cases[] = {{"photo.png", true}, {"pipe.png", false}, {"pictures/photo.png", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"photo.png", true}, {"pipe.png", false}, {"pictures/photo.png", false}};
   for (const auto& [name, read] : cases) {
     Bytes bytes;
     const auto start = std::chrono::steady_clock::now();
