@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/AssetNode.h"
+#include "engine/models/ModelCompanions.h"
 
 #include <chrono>
 #include <cstdint>
@@ -105,6 +106,13 @@ class AssetLoader {
   const std::unordered_map<std::string, bool>& getPlaneTextures() const { return planeTextures; }
 
   // ---- Model companions and textures ----
+  // A model's own files are read only inside the asset folders: the user's
+  // "models" and "textures" folders for a local model (by bare name), the
+  // asset cache for a downloaded one; the names it gives are fetched only
+  // below its own URL folder. Every name needs an asset file's extension,
+  // every file read must be a regular one; the model goes on without any
+  // other, and each refused name is logged once.
+
   // Whether the URL (without its query) ends in a model file extension.
   static bool isModelFileUrl(const std::string& url);
   // The text after the last "." without its query, case kept.
@@ -113,8 +121,11 @@ class AssetLoader {
   static std::string extractUrlBaseDir(const std::string& url);
   // The file names of the textures the model's materials name, sorted, each
   // once; embedded textures left out. Empty when the model cannot be read.
+  // The files the model names besides itself (an OBJ's libraries, a glTF's
+  // buffers) come from `sideFiles`; none without.
   static std::vector<std::string> extractTexturePathsFromModel(const std::vector<std::uint8_t>& bytes,
-                                                               const std::string& extension);
+                                                               const std::string& extension,
+                                                               const ModelCompanions& sideFiles = {});
   // Brings the libraries and textures of the models among `results` into
   // the cache (one batch of libraries, then one of textures), then calls
   // `completion` once.

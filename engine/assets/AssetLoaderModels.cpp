@@ -4,6 +4,8 @@
 // or, for the user's own models, copied from the local asset folders.
 #include "engine/assets/AssetLoader.h"
 
+#include "engine/models/ModelCompanionName.h"
+#include "engine/models/ModelSideFiles.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/IMyHttpClient.h"
 #include "utils/storage/FileManager.h"
@@ -12,6 +14,7 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace Zorvane3D {
@@ -26,15 +29,41 @@ bool isFetchedModel(const std::shared_ptr<HttpRequestData>& result) {
   return result && result->success && !result->responseBody.empty() && AssetLoader::isModelFileUrl(result->url);
 }
 
-// Names inside downloaded files are outside input: one that is rooted,
-// climbs with "..", or would change the request ("?", "#", "%", control
-// bytes) is not looked for.
-bool isPlainRelativeName(const std::string& name) {
-  if (name.empty() || FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
+constexpr const char* kOwner = "AssetLoader";
+
+// Why a name inside a downloaded file is not fetched from below the model's
+// URL folder: the reasons of sideFileRefusal, or a byte that would change
+// the request ("?", "#", "%", a control byte).
+std::optional<std::string> remoteRefusal(const std::string& name) {
+  if (auto reason = sideFileRefusal(name)) return reason;
+  const bool changesRequest = std::any_of(name.begin(), name.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F || c == '?' || c == '#' || c == '%';
   });
+  if (changesRequest) return std::string("it would change the request");
+  return std::nullopt;
+}
+
+bool isFetchable(const std::string& name, ModelSideFiles& sideFiles) {
+  const auto reason = remoteRefusal(name);
+  if (reason) sideFiles.refuse(name, *reason);
+  return !reason;
+}
+
+// A downloaded model's side files: those already in the asset cache, where
+// they are kept under their lower-case bare names.
+std::shared_ptr<ModelSideFiles> cachedSideFiles(const std::string& model) {
+  return ModelSideFiles::inFolders(
+      kOwner, model, {{FileManager::getAssetsCachePath("Zorvane3D"), AssetFolderFile::Links::Refuse, true}});
+}
+
+// A local model's side files: the user's own, which the asset library keeps
+// as links to the user's files.
+std::shared_ptr<ModelSideFiles> localSideFiles(const std::string& model) {
+  constexpr auto follow = AssetFolderFile::Links::FollowLast;
+  return ModelSideFiles::inFolders(kOwner, model,
+                                   {{LocalStorage::getAssetsPath("models"), follow, false},
+                                    {LocalStorage::getAssetsPath("textures"), follow, false}});
 }
 
 void appendAll(std::vector<std::string>& names, const std::vector<std::string>& more) {
@@ -70,15 +99,11 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
       resolveLocalModelDependencies(*result);
       continue;
     }
+    // Refused names are logged by the texture step, which sees them all.
     const std::string base = extractUrlBaseDir(result->url);
     for (const std::string& name :
          ObjCompanions::extractCompanionFiles(result->responseBody, extractUrlExtension(result->url))) {
-      if (!isPlainRelativeName(name)) {
-        ZrvLog::message("AssetLoader: Skipping material library '" + ZrvLog::printable(name) + "' of " +
-                        result->url);
-        continue;
-      }
-      if (!isCached(base + name)) appendOnce(companionUrls, seen, base + name);
+      if (!remoteRefusal(name) && !isCached(base + name)) appendOnce(companionUrls, seen, base + name);
     }
   }
   if (companionUrls.empty() || !httpClient) {
@@ -103,16 +128,20 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
     if (!isFetchedModel(result) || isLocalUrl(result->url)) continue;
     const std::string extension = extractUrlExtension(result->url);
     const std::string base = extractUrlBaseDir(result->url);
-    std::vector<std::string> names = extractTexturePathsFromModel(result->responseBody, extension);
+    // The model's own names first, so that each refused one is logged as
+    // the model gives it.
+    const auto sideFiles = cachedSideFiles(result->url);
+    std::vector<std::string> names;
     if (Zorvane3DUtils::toLower(extension) == "obj") {
       for (const std::string& library : ObjCompanions::extractCompanionFiles(result->responseBody, extension)) {
         std::vector<std::uint8_t> bytes;
-        if (!isPlainRelativeName(library) || !readCached(base + library, bytes)) continue;
+        if (!isFetchable(library, *sideFiles) || !readCached(base + library, bytes)) continue;
         appendAll(names, ObjCompanions::extractTexturesFromMtl(bytes));
       }
     }
+    appendAll(names, extractTexturePathsFromModel(result->responseBody, extension, sideFiles->importerCompanions()));
     for (const std::string& name : names) {
-      if (isPlainRelativeName(name) && !isCached(base + name)) appendOnce(textureUrls, seen, base + name);
+      if (isFetchable(name, *sideFiles) && !isCached(base + name)) appendOnce(textureUrls, seen, base + name);
     }
   }
   if (textureUrls.empty() || !httpClient) {
@@ -128,23 +157,21 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
 
 void AssetLoader::resolveLocalModelDependencies(const HttpRequestData& result) {
   const std::string extension = extractUrlExtension(result.url);
-  std::vector<std::string> names = extractTexturePathsFromModel(result.responseBody, extension);
+  const auto sideFiles = localSideFiles(result.url);
+  // Libraries and textures are cached under their bare names, beside the
+  // model, where its reader asks for them. The model's own names come
+  // first, so that each refused one is logged as the model gives it.
+  std::vector<std::string> names;
   for (const std::string& library : ObjCompanions::extractCompanionFiles(result.responseBody, extension)) {
-    // Neither read nor written outside the asset folders.
-    if (!isPlainRelativeName(library)) continue;
-    std::vector<std::uint8_t> bytes;
-    if (!LocalStorage::readLocalAsset("models", library, bytes) || bytes.empty()) continue;
-    writeAssetToCache(library, bytes);
-    appendAll(names, ObjCompanions::extractTexturesFromMtl(bytes));
+    const auto bytes = sideFiles->read(library);
+    if (!bytes || bytes->empty()) continue;
+    writeAssetToCache(companionResourceName(library).value_or(""), *bytes);
+    appendAll(names, ObjCompanions::extractTexturesFromMtl(*bytes));
   }
+  appendAll(names, extractTexturePathsFromModel(result.responseBody, extension, sideFiles->importerCompanions()));
   for (const std::string& name : names) {
-    if (!isPlainRelativeName(name)) continue;
-    std::vector<std::uint8_t> bytes;
-    if ((!LocalStorage::readLocalAsset("models", name, bytes) || bytes.empty()) &&
-        (!LocalStorage::readLocalAsset("textures", name, bytes) || bytes.empty())) {
-      continue;
-    }
-    writeAssetToCache(name, bytes);
+    const auto bytes = sideFiles->read(name);
+    if (bytes && !bytes->empty()) writeAssetToCache(companionResourceName(name).value_or(""), *bytes);
   }
 }
 

@@ -1,6 +1,6 @@
 // What a model file names: its URL's kind, extension and folder, and the
 // texture files its materials use, read by the model importer from the
-// bytes in memory.
+// bytes in memory and the side files it is given.
 #include "engine/assets/AssetLoader.h"
 
 #include "engine/models/ModelImport.h"
@@ -69,12 +69,12 @@ std::string AssetLoader::extractUrlBaseDir(const std::string& url) {
 }
 
 std::vector<std::string> AssetLoader::extractTexturePathsFromModel(const std::vector<std::uint8_t>& bytes,
-                                                                   const std::string& extension) {
+                                                                   const std::string& extension,
+                                                                   const ModelCompanions& sideFiles) {
   if (bytes.empty()) return {};
   try {
-    // The file is outside input that no resource group holds yet: the
-    // importer is refused every companion file it asks for.
-    const ModelImport imported = importModelFile("model." + extension, ModelImportPurpose::TextureNames, bytes, nullptr);
+    const ModelImport imported =
+        importModelFile("model." + extension, ModelImportPurpose::TextureNames, bytes, sideFiles);
     if (!imported) {
       ZrvLog::message("extractTexturePathsFromModel: Failed to import model with extension '" + extension + "' (" +
                       imported.reason + ")");

@@ -237,8 +237,9 @@ TEST_F(AssetPipelineTest, namesInDownloadedFilesOnlyReachTheModelsFolder) {
                                                    "/editor/models/lib.mtl", "/editor/models/bark.png",
                                                    "/editor/models/x.png"}));
   for (const char* name : {"../up.mtl", "/abs.mtl"}) {
-    EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping material library '") + name + "' of " +
-                                         server.baseUrl() + "/editor/models/hill.obj"),
+    EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping side file '") + name + "' of " +
+                                         server.baseUrl() + "/editor/models/hill.obj" +
+                                         ": it leads outside the asset folders"),
               1u)
         << name;
   }

@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelSideFiles.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
@@ -25,7 +26,8 @@ void ModelFileCodec::decode(const Ogre::DataStreamPtr& input, const Ogre::Any& o
   std::vector<std::uint8_t> bytes(input->size());
   if (!bytes.empty()) bytes.resize(input->read(bytes.data(), bytes.size()));
   const ModelImport imported =
-      importModelFile(mesh->getName(), ModelImportPurpose::Mesh, bytes, groupCompanions(mesh->getGroup()));
+      importModelFile(mesh->getName(), ModelImportPurpose::Mesh, bytes,
+                      groupCompanions(mesh->getGroup(), "ModelFileCodec", mesh->getName()));
   if (!imported) OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, imported.error, "ModelFileCodec::decode");
   buildMesh(*imported.data, *mesh);
 }

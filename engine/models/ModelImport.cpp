@@ -1,11 +1,6 @@
 #include "engine/models/ModelImport.h"
 
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelWire.h"
-
-#include <OgreDataStream.h>
-#include <OgreException.h>
-#include <OgreResourceGroupManager.h>
 
 namespace Zorvane3D {
 
@@ -69,23 +64,6 @@ ModelImport importModelFile(const std::string& name, ModelImportPurpose purpose,
                             const ModelCompanions& companions) {
   const ModelImportLimits limits = ModelImportLimits::current();
   return checkModelImport(name, runModelImporter(purpose, name, bytes, companions, limits), limits);
-}
-
-ModelCompanions groupCompanions(const std::string& group) {
-  return [group](const std::string& asked) -> std::optional<std::vector<std::uint8_t>> {
-    const auto name = companionResourceName(asked);
-    if (!name) return std::nullopt;
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    try {
-      if (!groups.resourceExists(group, *name)) return std::nullopt;
-      Ogre::DataStreamPtr stream = groups.openResource(*name, group, nullptr, false);
-      if (!stream) return std::nullopt;
-      Ogre::MemoryDataStream memory(stream, true, true);
-      return std::vector<std::uint8_t>(memory.getPtr(), memory.getPtr() + memory.size());
-    } catch (const Ogre::Exception&) {
-      return std::nullopt;
-    }
-  };
 }
 
 }  // namespace Zorvane3D

@@ -37,9 +37,4 @@ ModelImport importModelFile(const std::string& name, ModelImportPurpose purpose,
 // Checks a run's reply and words its failures.
 ModelImport checkModelImport(const std::string& name, const ModelImporterRun& run, const ModelImportLimits& limits);
 
-// Companion files from one OGRE resource group: the name the importer asks
-// for is cleaned by companionResourceName again (the importer is not
-// trusted) and looked up in `group` alone, never on the disk.
-ModelCompanions groupCompanions(const std::string& group);
-
 }  // namespace Zorvane3D

@@ -11,6 +11,7 @@
 #include "engine/models/ModelFileCodec.h"
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelSideFiles.h"
 #include "engine/models/ZrvModelBase.h"
 #include "engine/models/importer/ModelFileReader.h"
 #include "testing/TempDir.h"
@@ -135,7 +136,8 @@ bool report(const std::string& file, const std::filesystem::path& path, int runs
     conversion.push_back(inProcess.back() - assimp.back());
 
     start = std::chrono::steady_clock::now();
-    const ModelImport imported = importModelFile(file, ModelImportPurpose::Mesh, bytes, groupCompanions("General"));
+    const ModelImport imported = importModelFile(file, ModelImportPurpose::Mesh, bytes,
+                                                 groupCompanions("General", "ZrvModelImportBenchmark", file));
     if (!imported) {
       std::printf("%-10s %s\n", file.c_str(), imported.error.c_str());
       return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/models/ModelCompanions.h"
 #include "engine/models/ModelData.h"
 
 #include <chrono>
@@ -23,9 +24,6 @@ struct ModelImportLimits {
   // The process's limits, which every import uses.
   static ModelImportLimits& current();
 };
-
-// The bytes of a companion file by its name, or none to refuse it.
-using ModelCompanions = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
 
 // How one run of the importer ended.
 struct ModelImporterRun {

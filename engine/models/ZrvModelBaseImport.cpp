@@ -2,6 +2,7 @@
 // its node hierarchy and animations.
 #include "engine/models/ZrvModelBase.h"
 
+#include "engine/models/ModelSideFiles.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreDataStream.h>
@@ -19,7 +20,7 @@ ModelImport ZrvModelBase::importAnimationFromResource(const std::string& file, M
   std::vector<std::uint8_t> bytes(stream->size());
   bytes.resize(stream->read(bytes.data(), bytes.size()));
   stream->close();
-  ModelImport model = importModelFile(file, purpose, bytes, groupCompanions("General"));
+  ModelImport model = importModelFile(file, purpose, bytes, groupCompanions("General", "loadAnimation", file));
   if (!model) ZrvLog::message("loadAnimation: Assimp failed to parse file: " + file + " (" + model.reason + ")");
   return model;
 }

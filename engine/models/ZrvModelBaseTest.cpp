@@ -3,7 +3,10 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelImport.h"
+#include "engine/models/ModelSideFiles.h"
 #include "engine/models/ModelTestFixture.h"
+#include "testing/FifoRelease.h"
+#include "testing/OpenWatch.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -18,8 +21,11 @@
 #include <OgrePass.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -191,9 +197,58 @@ TEST_F(ModelTest, companionFilesOutsideTheGroupAreNeverOpened) {
   models.clear();
   groups.removeResourceLocation(assets.string(), "General");
 
-  const ModelCompanions companions = groupCompanions("General");
+  const ModelCompanions companions = groupCompanions("General", "ModelTest", "box.obj");
   for (const char* name : {"../x.mtl", "/etc/passwd", "C:\\x.mtl", "a/../../x.mtl", ""}) {
     EXPECT_FALSE(companions(name)) << name;
+  }
+}
+
+TEST_F(ModelTest, companionsThatAreNoRegularFileOrNoAssetAreSkippedOnceAndNeverWaitedOn) {
+  // Beside the group's folder: a library that would turn "red" green.
+  TempDir outside;
+  ModelFixtures::writeText(outside / "green.mtl", "newmtl red\nKd 0 1 0\n");
+  ASSERT_EQ(::mkfifo((outside / "pipe.mtl").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder / "pipe.mtl").c_str(), 0600), 0);
+  std::filesystem::create_symlink(outside / "green.mtl", folder / "link.mtl");
+  std::filesystem::create_symlink(outside / "pipe.mtl", folder / "link-pipe.mtl");
+  std::filesystem::create_directory(folder / "folder.mtl");
+  write("notes.txt", "newmtl red\nKd 0 1 0\n");
+  write("red.mtl", "newmtl red\nKd 1 0 0\n");
+  struct Case {
+    std::string library, reason;
+  };
+  const std::string notRegular = "it is not a regular file inside the asset folders";
+  const Case cases[] = {
+      {"pipe.mtl", notRegular},
+      {"link.mtl", notRegular},
+      {"link-pipe.mtl", notRegular},
+      // The group lists no folder: it is missing.
+      {"folder.mtl", ""},
+      // Refused by its name alone, unlogged: the importer also asks for
+      // Assimp's own guesses at a file's name.
+      {"notes.txt", ""},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string file = "side" + std::to_string(++number) + ".obj";
+    write(file, ModelFixtures::objBox({1, 1, 1}, Ogre::Vector3::ZERO,
+                                      "mtllib " + c.library + "\nmtllib red.mtl\nusemtl red"));
+    OpenWatch outsideOpens(outside.path());
+    FifoRelease release({folder / "pipe.mtl", outside / "pipe.mtl"}, std::chrono::seconds(3));
+    const std::size_t before = logSize();
+    const auto start = std::chrono::steady_clock::now();
+    auto model = place(file);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.library;
+    ASSERT_NE(model->getEntity(), nullptr) << c.library;
+    const auto red = Ogre::MaterialManager::getSingleton().getByName(file + "#red");
+    ASSERT_TRUE(red) << c.library;
+    EXPECT_EQ(red->getTechnique(0)->getPass(0)->getDiffuse(), Ogre::ColourValue(1, 0, 0)) << c.library;
+    EXPECT_EQ(logSince(before, "'" + c.library + "'"), c.reason.empty() ? 0 : 1) << c.library;
+    if (!c.reason.empty()) {
+      const std::string line = "ModelFileCodec: Skipping side file '" + c.library + "' of " + file + ": " + c.reason;
+      EXPECT_EQ(logSince(before, line), 1) << c.library;
+    }
+    EXPECT_TRUE(outsideOpens.opened().empty()) << c.library;
   }
 }
 

@@ -10,6 +10,10 @@
 // so it is fuzzed further: every reply is checked again with a few of its
 // bytes changed, and whatever passes is built too.
 //
+// The companion files it asks for come from a folder of the group that
+// also holds a FIFO and links to files beside it: a companion served from
+// outside the folder is a failure, one waited on a hang.
+//
 // Assimp crashes, loops and reads past its buffers on some damaged files.
 // That ends the importer before it says Assimp has read the file, and is a
 // finding in Assimp: counted, saved under assimp-findings/ in the working
@@ -19,6 +23,7 @@
 // a failure of our conversion; surviving once makes it a finding.
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
+#include "engine/models/ModelSideFiles.h"
 #include "engine/models/ModelWire.h"
 #include "engine/models/NodeTransforms.h"
 #include "tools/fuzz/FuzzRegistry.h"
@@ -28,16 +33,20 @@
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Zorvane3D::Fuzz {
 
@@ -46,6 +55,8 @@ namespace {
 using Outcome = ModelImporterRun::Outcome;
 
 constexpr const char* kGroup = "General";
+// In every file beside the group's folder, never in one inside it.
+constexpr std::string_view kOutsideMark = "zrv-outside-the-asset-folders";
 constexpr std::size_t kSavedFindings = 50;
 constexpr int kRuns = 3;
 // Changed copies of each reply that are checked, and bytes changed in each.
@@ -105,8 +116,10 @@ class ModelImportTarget final : public FuzzTarget {
     limits.memoryMiB = 512;
     limits.cpuSeconds = 2;
     limits.wallClock = std::chrono::milliseconds(4000);
+    makeAssetFolder();
   }
   ~ModelImportTarget() override {
+    Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(assets.string(), kGroup);
     if (assimpFindings == 0) return;
     std::fprintf(stderr, "ZrvFuzz: model-import: %zu inputs crashed or hung Assimp itself (see assimp-findings/)\n",
                  assimpFindings);
@@ -126,9 +139,11 @@ class ModelImportTarget final : public FuzzTarget {
     const ModelImportPurpose purpose = purposes[hash % std::size(purposes)];
     const std::string name = "fuzz." + extension;
 
-    ModelImporterRun run = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+    bool servedOutside = false;
+    const ModelCompanions companions = watchedCompanions(name, servedOutside);
+    ModelImporterRun run = runModelImporter(purpose, name, bytes, companions, limits);
     for (int again = 1; again < kRuns && endedInOurPart(run); ++again) {
-      ModelImporterRun next = runModelImporter(purpose, name, bytes, groupCompanions(kGroup), limits);
+      ModelImporterRun next = runModelImporter(purpose, name, bytes, companions, limits);
       if (!endedInOurPart(next)) {
         recordAssimpFinding(input);
         return;
@@ -139,6 +154,7 @@ class ModelImportTarget final : public FuzzTarget {
       throw FuzzFailure("the importer ended in our conversion, after Assimp read the file, every time: " +
                         run.message);
     }
+    if (servedOutside) throw FuzzFailure("the importer was served a file from outside the asset folder");
     const ModelImport imported = checkModelImport(name, run, limits);
     if (run.outcome == Outcome::Broken) throw FuzzFailure("the importer broke the protocol: " + run.message);
     if (run.outcome == Outcome::Replied && !imported) throw FuzzFailure("the importer's reply " + imported.reason);
@@ -154,6 +170,44 @@ class ModelImportTarget final : public FuzzTarget {
   }
 
  private:
+  // The group's folder: a material library, FIFOs and links leading out of
+  // it to files that carry kOutsideMark.
+  void makeAssetFolder() {
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path root = std::filesystem::path(home ? home : ".") / "model-import";
+    assets = root / "assets";
+    const std::filesystem::path outside = root / "outside";
+    std::filesystem::create_directories(assets);
+    std::filesystem::create_directories(outside);
+    std::ofstream(assets / "box.mtl") << "newmtl red\nKd 1 0 0\n";
+    std::ofstream(outside / "secret.mtl") << "# " << kOutsideMark << "\nnewmtl red\nKd 0 1 0\n";
+    std::ofstream(outside / "secret.bin") << kOutsideMark << std::string(64, '\0');
+    for (const char* fifo : {"pipe.mtl", "pipe.bin"}) {
+      std::error_code error;
+      std::filesystem::remove(assets / fifo, error);
+      ::mkfifo((assets / fifo).c_str(), 0600);
+    }
+    for (const char* extension : {".mtl", ".bin"}) {
+      const std::filesystem::path link = assets / (std::string("link") + extension);
+      std::error_code error;
+      std::filesystem::remove(link, error);
+      std::filesystem::create_symlink(outside / (std::string("secret") + extension), link, error);
+    }
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(assets.string(), "FileSystem", kGroup);
+  }
+
+  // The group's companions, noting any that carries kOutsideMark.
+  static ModelCompanions watchedCompanions(const std::string& name, bool& servedOutside) {
+    return [companions = groupCompanions(kGroup, "model-import", name), &servedOutside](const std::string& asked) {
+      auto bytes = companions(asked);
+      if (bytes && std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()).find(kOutsideMark) !=
+                       std::string_view::npos) {
+        servedOutside = true;
+      }
+      return bytes;
+    };
+  }
+
   // Printable, and naming the file when its name is.
   static void checkErrorLine(const std::string& error, const std::string& name) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
@@ -201,6 +255,7 @@ class ModelImportTarget final : public FuzzTarget {
 
   ModelImportLimits limits;
   std::size_t assimpFindings = 0;
+  std::filesystem::path assets;
   // Outlives the root, whose prefab meshes release their buffers last.
   std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   QuietOgre ogre;
@@ -216,7 +271,8 @@ FuzzTargetInfo modelImportTarget() {
            "\"matrix\"", "\"scale\"", "\"accessors\"", "\"bufferViews\"", "\"byteOffset\"", "\"count\"",
            "\"uri\"", "data:application/octet-stream;base64,", "numJoints", "numMeshes", "joints {", "mesh {",
            "numverts", "vert", "numtris", "tri", "numweights", "weight", "( 0 0 0 )", "\"animations\"",
-           "\"channels\"", "\"samplers\"", "numFrames", "frameRate", "hierarchy {", "baseframe {", "frame "},
+           "\"channels\"", "\"samplers\"", "numFrames", "frameRate", "hierarchy {", "baseframe {", "frame ",
+           "box.mtl", "pipe.mtl", "link.mtl", "pipe.bin", "link.bin", "../outside/secret.mtl", "usemtl red"},
           [] { return std::make_unique<ModelImportTarget>(); }};
 }
 

@@ -131,6 +131,8 @@ class MyHttpClient : public IMyHttpClient {
   // The cache file of a URL (by its flat or its full name); empty when the
   // URL has no usable path.
   std::string cacheTargetFor(const std::string& url, bool flat) const;
+  // A regular, non-empty file of the cache folder by its cache file name.
+  bool readCacheFile(const std::string& name, std::vector<std::uint8_t>& data) const;
   // A model names its skeleton by the bare file name; point that at the
   // URL's cached copy.
   void mapSkeletonName(const std::string& url) const;

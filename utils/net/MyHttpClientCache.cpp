@@ -4,6 +4,7 @@
 
 #include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
+#include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 #include "utils/storage/ZrvResourceLoadingListener.h"
@@ -88,10 +89,22 @@ bool MyHttpClient::isUrlInCache(const std::string& url, std::string& urlPath) {
 bool MyHttpClient::getFromCache(const std::string& url, std::vector<std::uint8_t>& data) {
   std::string urlPath;
   if (!isUrlInCache(url, urlPath)) return false;
-  const std::string name = getCacheFileName(urlPath);
-  if (FileManager::getFileSize(cacheDir + name) == 0) return false;
+  if (!readCacheFile(getCacheFileName(urlPath), data)) return false;
   mapSkeletonName(url);
-  return FileManager::readBinaryFile(cacheDir + name, data);
+  return true;
+}
+
+bool MyHttpClient::readCacheFile(const std::string& name, std::vector<std::uint8_t>& data) const {
+  // The client writes only regular files here: anything else (a FIFO, a
+  // link) was put there by someone else and is neither waited on nor
+  // followed. Empty files count as missing.
+  std::vector<std::uint8_t> bytes;
+  if (AssetFolderFile::read(cacheDir, name, bytes, AssetFolderFile::Links::Refuse) != AssetFolderFile::Outcome::Read ||
+      bytes.empty()) {
+    return false;
+  }
+  data = std::move(bytes);
+  return true;
 }
 
 std::string MyHttpClient::cacheTargetFor(const std::string& url, bool flat) const {
@@ -110,9 +123,7 @@ bool MyHttpClient::isUrlInFlatCache(const std::string& url) {
 
 bool MyHttpClient::getFromFlatCache(const std::string& url, std::vector<std::uint8_t>& data) {
   const std::string target = cacheTargetFor(url, true);
-  // Empty files count as missing, as under the full name.
-  if (target.empty() || FileManager::getFileSize(target) == 0) return false;
-  return FileManager::readBinaryFile(target, data);
+  return !target.empty() && readCacheFile(target.substr(cacheDir.size()), data);
 }
 
 void MyHttpClient::mapSkeletonName(const std::string& url) const {

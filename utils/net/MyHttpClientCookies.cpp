@@ -2,6 +2,7 @@
 #include "utils/net/MyHttpClient.h"
 
 #include "utils/net/HttpHeaderLines.h"
+#include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 
 #include <curl/curl.h>
@@ -191,8 +192,8 @@ bool MyHttpClient::tryServeLocalFile(const std::string& url, std::vector<std::ui
   // The rest of the URL comes from outside: it must name a file inside the
   // folder, never one beside or above it.
   if (FileManager::isRootedName(rest) || FileManager::hasParentTraversal(rest)) return false;
-  const std::string path = localFolder + rest;
-  return FileManager::fileSystemFileExists(path) && FileManager::readBinaryFile(path, data);
+  return AssetFolderFile::read(localFolder, rest, data, AssetFolderFile::Links::Refuse) ==
+         AssetFolderFile::Outcome::Read;
 }
 
 }  // namespace Zorvane3D

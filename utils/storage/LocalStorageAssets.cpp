@@ -1,6 +1,7 @@
 #include "utils/storage/LocalStorage.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 
 #include <algorithm>
@@ -92,8 +93,10 @@ std::string LocalStorage::getAssetFilePath(const std::string& type, const std::s
 }
 
 bool LocalStorage::readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes) {
-  const std::string path = getAssetFilePath(type, name);
-  return !path.empty() && FileManager::readBinaryFile(path, bytes);
+  // Links are followed: importing an asset may link the user's own file.
+  return staysInside(type) && staysInside(name) &&
+         AssetFolderFile::read(getAssetsPath(type), name, bytes, AssetFolderFile::Links::FollowLast) ==
+             AssetFolderFile::Outcome::Read;
 }
 
 std::string LocalStorage::getAssetThumbsPath(const std::string& type) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -200,6 +203,25 @@ TEST_F(LocalStorageAssets, absoluteOrEscapingTypesAndNamesAreRefused) {
   EXPECT_EQ(LocalStorage::getAssetsPath("/etc"), "");
   EXPECT_EQ(LocalStorage::getAssetThumbsPath("../x"), "");
   EXPECT_TRUE(LocalStorage::listLocalAssets("/etc").empty());
+}
+
+// An import may link the user's file; nothing else but a regular file is
+// read, and nothing is waited on.
+TEST_F(LocalStorageAssets, anAssetIsReadThroughItsImportLinkButNeverFromAFifoOrALinkedFolder) {
+  const fs::path photo = userFile("photo.png", "photo");
+  ASSERT_EQ(LocalStorage::importAsset("textures", photo.string(), "", nullptr, true), "photo.png");
+  ASSERT_TRUE(fs::is_symlink(assets("textures") / "photo.png"));
+  ASSERT_EQ(::mkfifo((assets("textures") / "pipe.png").c_str(), 0600), 0);
+  fs::create_directory_symlink(photo.parent_path(), assets("textures") / "pictures");
+  const std::pair<const char*, bool> cases[] = {
+      {"photo.png", true}, {"pipe.png", false}, {"pictures/photo.png", false}};
+  for (const auto& [name, read] : cases) {
+    Bytes bytes;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LocalStorage::readLocalAsset("textures", name, bytes), read) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << name;
+    if (read) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "photo") << name;
+  }
 }
 
 TEST_F(LocalStorageAssets, assetBytesAreReadWhole) {
