@@ -144,6 +144,8 @@ class ZrvShader : public ShaderDefinitionHandler {
   void addStatement(const std::string& text) override;
   void beginBlock(const std::string& header) override;
   void endBlock() override;
+  // Kept until the definition is cleared; a shader with one is not built.
+  void reportError(const std::string& message) override;
   std::string indentText() const;
   // Empties the definition; settings, programs and material stay.
   void clearDefinition();
@@ -231,6 +233,7 @@ class ZrvShader : public ShaderDefinitionHandler {
   std::string vertexBody;
   std::string pixelBody;
   std::string functionsText;
+  std::vector<std::string> definitionErrors;
   Output currentOutput = Output::None;
   int indent = 0;
   int programGeneration = 0;

@@ -179,6 +179,12 @@ bool ZrvShader::build() {
     ZrvLog::warning("ZrvShader [" + name + "] unsupported render system for dynamic GLSL - shader disabled");
     return false;
   }
+  if (!definitionErrors.empty()) {
+    std::string message = "ZrvShader [" + name + "] not built:";
+    for (const std::string& error : definitionErrors) message += " " + ZrvLog::printable(error) + ".";
+    ZrvLog::critical(message);
+    return false;
+  }
   auto& materials = Ogre::MaterialManager::getSingleton();
   Ogre::MaterialPtr material = materials.getByName(name, Ogre::RGN_AUTODETECT);
   // A model's material file is parsed once per engine, and the engine's

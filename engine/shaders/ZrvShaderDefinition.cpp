@@ -168,7 +168,10 @@ void ZrvShader::endBlock() {
   appendLine(indentText() + "}");
 }
 
+void ZrvShader::reportError(const std::string& message) { definitionErrors.push_back(message); }
+
 void ZrvShader::clearDefinition() {
+  definitionErrors.clear();
   params.clear();
   channels.clear();
   vertexBody.clear();
