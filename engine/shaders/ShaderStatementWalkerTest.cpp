@@ -127,9 +127,9 @@ TEST(ShaderStatementWalker, eachStageDeclaresIntoItsOwnCopyOfTheTypes) {
       {"<PixelShader><If var='x'><Var var='a' value='uv'/></If><For><Var var='b' value='normal'/></For>"
        "<Var var='c' value='a'/><Var var='d' value='b'/></PixelShader>"
        "<VertexShader><Var var='e' value='a'/></VertexShader>",
-       {"pixel", "begin if (x != 0.0)", "vec2 a = uv;", "end", "begin for (int zrv_loop0 = 0; zrv_loop0 < 1; ++zrv_loop0)",
-        "float i = 0.0 + float(zrv_loop0) * 1.0;", "vec3 b = normal;", "end", "vec2 c = a;", "vec3 d = b;", "vertex",
-        "float e = a;"}},
+       {"pixel", "begin if (x != 0.0)", "vec2 a = uv;", "end",
+        "begin for (int zrv_loop0 = 0; zrv_loop0 < 1; ++zrv_loop0)", "float i = 0.0 + float(zrv_loop0) * 1.0;",
+        "vec3 b = normal;", "end", "vec2 c = a;", "vec3 d = b;", "vertex", "float e = a;"}},
       // A function's declarations stay inside it.
       {"<Function name='f'><ShaderCode code='x;'/><Var var='a' value='uv'/></Function>"
        "<PixelShader><Var var='b' value='a'/></PixelShader>",
@@ -216,9 +216,9 @@ TEST(ShaderStatementWalker, loopsWhoseBoundsAreExpressionsStopAtTheEndOrAfter409
   };
   for (const auto& c : cases) {
     const std::string loop = std::string("<PixelShader><For ") + c.attributes + "/></PixelShader>";
-    EXPECT_EQ(walk(loop),
-              (Calls{"pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < 4096; ++zrv_loop0)", c.variable, c.end, "end"}))
-        << c.attributes;
+    const Calls expected = {"pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < 4096; ++zrv_loop0)", c.variable, c.end,
+                            "end"};
+    EXPECT_EQ(walk(loop), expected) << c.attributes;
   }
 }
 

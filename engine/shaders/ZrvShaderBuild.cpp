@@ -197,7 +197,8 @@ bool ZrvShader::build() {
   }
   const std::string digest = sourceDigest();
   if (isMaterialTarget() && manager->materialShaderBlocked(name, digest)) {
-    ZrvLog::critical("ZrvShader [" + name + "] crashed the program in an earlier run: not built until its code changes");
+    ZrvLog::critical("ZrvShader [" + name +
+                     "] crashed the program in an earlier run: not built until its code changes");
     return false;
   }
   if (boundChannelCount() < channels.size()) warnUnboundChannels();

@@ -93,7 +93,8 @@ TEST_F(ZrvShaderSourcesTest, channelsPastTheSixteenUnitsOfAPassGetNoSampler) {
     shader.beginPixel();
     if (c.depth) shader.addStatement("float d = zrvSampleDepth(uv);");
     EXPECT_EQ(shader.boundChannelCount(), c.bound) << c.target << c.depth;
-    const std::string pixel = shader.isMaterialTarget() ? shader.assemblePixelSource() : shader.assembleScreenPixelSource();
+    const std::string pixel =
+        shader.isMaterialTarget() ? shader.assemblePixelSource() : shader.assembleScreenPixelSource();
     EXPECT_THAT(pixel, HasSubstr(c.lastSampler)) << c.target << c.depth;
     EXPECT_THAT(pixel, Not(HasSubstr(std::string("SAMPLER2D(") + c.firstLeftOut + ","))) << c.target << c.depth;
     EXPECT_EQ(shader.samplerNames().size(), 16u) << c.target << c.depth;
