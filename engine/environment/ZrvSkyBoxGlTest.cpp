@@ -11,13 +11,18 @@
 
 #include <OgreCamera.h>
 #include <OgreGpuProgramManager.h>
+#include <OgreHighLevelGpuProgramManager.h>
 #include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
+#include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -214,6 +219,63 @@ TEST_F(ZrvSkyBoxTest, RebuildsGiveEverythingBackAndShareThePrograms) {
   auto other = makeSky(second);
   other->addToScene(nullptr);
   EXPECT_EQ(Ogre::GpuProgramManager::getSingleton().getByName(ZrvSkyBox::SKYBOX_FP_NAME), program);
+}
+
+// Puts a shader header that does not compile in the place of the project's
+// while it lives, so the sky programs fail to compile as on a driver that
+// rejects them.
+class BrokenShaderHeader {
+ public:
+  BrokenShaderHeader() {
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    const Ogre::FileInfoListPtr found = groups.findResourceFileInfo(Ogre::RGN_DEFAULT, kHeader);
+    if (found->empty()) return;
+    location = found->front().archive->getName();
+    groups.removeResourceLocation(location, Ogre::RGN_DEFAULT);
+    std::ofstream(broken / kHeader) << "#define MAIN_DECLARATION void main() this does not compile\n";
+    groups.addResourceLocation(broken.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
+  }
+  ~BrokenShaderHeader() {
+    if (location.empty()) return;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.removeResourceLocation(broken.path().string(), Ogre::RGN_DEFAULT);
+    groups.addResourceLocation(location, "FileSystem", Ogre::RGN_DEFAULT);
+  }
+  BrokenShaderHeader(const BrokenShaderHeader&) = delete;
+  BrokenShaderHeader& operator=(const BrokenShaderHeader&) = delete;
+
+  static constexpr const char* kHeader = "ZrvUnifiedShader.glsl";
+  TempDir broken;
+  std::string location;
+};
+
+TEST_F(ZrvSkyBoxTest, ProgramsThatFailedToCompileAreMadeAgainForTheNextSky) {
+  auto& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+  for (const char* name : {ZrvSkyBox::SKYBOX_VP_NAME, ZrvSkyBox::SKYBOX_FP_NAME}) {
+    if (programs.resourceExists(name, Ogre::RGN_DEFAULT)) programs.remove(name, Ogre::RGN_DEFAULT);
+  }
+  const auto faces = pictures.writeFaces("retry_", 32);
+  engine->setEnableZAxisFlip(0);
+  {
+    BrokenShaderHeader header;
+    ASSERT_FALSE(header.location.empty());
+    makeSky(faces)->addToScene(nullptr);
+  }
+  EXPECT_TRUE(window->log.recorder().contains("[ZrvSkyBox] skybox program compile FAILED"));
+  EXPECT_FALSE(programs.resourceExists(ZrvSkyBox::SKYBOX_VP_NAME, Ogre::RGN_DEFAULT));
+  EXPECT_FALSE(programs.resourceExists(ZrvSkyBox::SKYBOX_FP_NAME, Ogre::RGN_DEFAULT));
+
+  skies.front()->clear();
+  auto sky = makeSky(faces);
+  sky->addToScene(nullptr);
+  ASSERT_TRUE(sky->isShown());
+  const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(sky->getMaterialName());
+  ASSERT_TRUE(material);
+  const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  ASSERT_TRUE(pass->hasFragmentProgram());
+  EXPECT_FALSE(pass->getVertexProgram()->hasCompileError());
+  EXPECT_FALSE(pass->getFragmentProgram()->hasCompileError());
+  EXPECT_TRUE(coloursNear(look(), SkyPictures::kFaceColours[4])) << look();
 }
 
 }  // namespace

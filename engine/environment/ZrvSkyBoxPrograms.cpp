@@ -4,7 +4,6 @@
 #include "engine/shaders/SamplerUnits.h"
 #include "engine/shaders/ZrvShader.h"
 
-#include <OgreGpuProgramManager.h>
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreLogManager.h>
@@ -51,15 +50,17 @@ const char* const kFragmentBody =
     "    gl_FragColor = textureCube(skyCube, oUVW);\n"
     "}\n";
 
+// GLSL programs are filed with the high-level manager that made them; the
+// low-level manager finds them by name but cannot remove them.
+Ogre::HighLevelGpuProgramManager& programManager() { return Ogre::HighLevelGpuProgramManager::getSingleton(); }
+
 void removeProgram(const char* name) {
-  auto& programs = Ogre::GpuProgramManager::getSingleton();
-  if (programs.resourceExists(name, Ogre::RGN_DEFAULT)) programs.remove(name, Ogre::RGN_DEFAULT);
+  if (programManager().resourceExists(name, Ogre::RGN_DEFAULT)) programManager().remove(name, Ogre::RGN_DEFAULT);
 }
 
 Ogre::GpuProgramPtr makeProgram(const char* name, Ogre::GpuProgramType type, const std::string& language,
                                 const std::string& source) {
-  Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
-      name, Ogre::RGN_DEFAULT, language, type);
+  Ogre::HighLevelGpuProgramPtr program = programManager().createProgram(name, Ogre::RGN_DEFAULT, language, type);
   program->setSource(source);
   program->load();
   return program;
@@ -67,9 +68,8 @@ Ogre::GpuProgramPtr makeProgram(const char* name, Ogre::GpuProgramType type, con
 
 // Both programs, compiled on first use; false leaves the pass without programs.
 bool ensurePrograms() {
-  auto& programs = Ogre::GpuProgramManager::getSingleton();
-  if (programs.resourceExists(ZrvSkyBox::SKYBOX_VP_NAME, Ogre::RGN_DEFAULT) &&
-      programs.resourceExists(ZrvSkyBox::SKYBOX_FP_NAME, Ogre::RGN_DEFAULT)) {
+  if (programManager().resourceExists(ZrvSkyBox::SKYBOX_VP_NAME, Ogre::RGN_DEFAULT) &&
+      programManager().resourceExists(ZrvSkyBox::SKYBOX_FP_NAME, Ogre::RGN_DEFAULT)) {
     return true;
   }
   removeProgram(ZrvSkyBox::SKYBOX_VP_NAME);

@@ -98,7 +98,8 @@ end
 local methods = {}
 function methods:getNode() return 'node' .. tostring(self._values.xmlId) end
 for _, name in ipairs({'init', 'addToScene', 'mergeChildren', 'addParam', 'addChannel', 'beginVertex',
-                       'beginPixel', 'beginFunction', 'endFunction', 'addStatement', 'beginBlock', 'endBlock'}) do
+                       'beginPixel', 'beginFunction', 'endFunction', 'addStatement', 'beginBlock', 'endBlock',
+                       'reportError'}) do
   methods[name] = function(self, ...)
     local shown = {}
     for i = 1, select('#', ...) do shown[#shown + 1] = show((select(i, ...))) end

@@ -30,7 +30,7 @@ std::string luaQuoted(const std::string& text) {
 // walker made them.
 class LuaBuilderEmitter final : public ShaderDefinitionHandler {
  public:
-  explicit LuaBuilderEmitter(ScriptResult& result) : result(result) {}
+  LuaBuilderEmitter(pugi::xml_node& shader, ScriptResult& result) : shader(shader), result(result) {}
 
   void addParam(const std::string& name, const std::string& type, const std::string& value) override {
     line("model:addParam(" + luaQuoted(name) + ", " + luaQuoted(type) + ", " + luaQuoted(value) + ")");
@@ -49,6 +49,12 @@ class LuaBuilderEmitter final : public ShaderDefinitionHandler {
   void addStatement(const std::string& code) override { line("model:addStatement(" + luaQuoted(code) + ")"); }
   void beginBlock(const std::string& header) override { line("model:beginBlock(" + luaQuoted(header) + ")"); }
   void endBlock() override { line("model:endBlock()"); }
+  // The author hears of it now; the played game refuses the shader as the
+  // shader object itself does.
+  void reportError(const std::string& message) override {
+    result.errors.emplace_back(shader, "Shader '" + std::string(shader.attribute("name").value()) + "': " + message);
+    line("model:reportError(" + luaQuoted(message) + ")");
+  }
 
  private:
   void line(const std::string& text) {
@@ -56,6 +62,7 @@ class LuaBuilderEmitter final : public ShaderDefinitionHandler {
     result.script += '\n';
   }
 
+  pugi::xml_node& shader;
   ScriptResult& result;
 };
 
@@ -67,7 +74,7 @@ void ShaderParser::emitInitAndAddToScene(ScriptResult&) {
 
 void ShaderParser::emitChildren(pugi::xml_node& shader, ScriptResult& result) {
   {
-    LuaBuilderEmitter emitter(result);
+    LuaBuilderEmitter emitter(shader, result);
     ShaderStatementWalker::walkDefinition(shader, emitter);
   }
   result.script += "model:init()\n";

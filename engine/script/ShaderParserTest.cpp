@@ -128,6 +128,25 @@ TEST_F(ShaderParserTest, branchesBecomeBlockPairsInOrder) {
             "model:init()\n");
 }
 
+TEST_F(ShaderParserTest, aLoopBoundThatIsNoFiniteNumberIsAnErrorNowAndWhenTheGameRuns) {
+  load(R"(<Quillmoor3D><Shader id="1" name="Glow"><PixelShader>
+            <For to="1e39"><ShaderCode code="a;"/></For>
+          </PixelShader></Shader></Quillmoor3D>)");
+  const ScriptResult result = generate("1");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].message, "Shader 'Glow': For loop 'i': \"to\" is 1e39, not a finite number");
+  EXPECT_EQ(definitionOf("1"),
+            "model:beginPixel()\n"
+            "model:reportError(\"For loop 'i': \\\"to\\\" is 1e39, not a finite number\")\n"
+            "model:beginBlock(\"for (int zrv_loop0 = 0; zrv_loop0 < 0; ++zrv_loop0)\")\n"
+            "model:addStatement(\"float i = 0.0 + float(zrv_loop0) * 1.0;\")\n"
+            "model:addStatement(\"a;\")\n"
+            "model:endBlock()\n"
+            "model:init()\n");
+  EXPECT_THAT(runWithMocks(program()),
+              ::testing::Contains("Shader:reportError(\"For loop 'i': \"to\" is 1e39, not a finite number\")"));
+}
+
 TEST_F(ShaderParserTest, commandsInParametersRunOnceTheShaderIsBuilt) {
   load(R"xml(<Quillmoor3D><Shader id="1" name="Glow" target="scene" depthWrite="1">
             <ShaderParam name="speed" value="2.0"><Probe lua="print('nested sees ' .. model.kind)"/><Pending/></ShaderParam>

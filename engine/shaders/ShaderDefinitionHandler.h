@@ -7,7 +7,7 @@ namespace Zorvane3D {
 // Receiver of a walked shader definition (see ShaderStatementWalker). The
 // walker reports the definition in document order as finished GLSL texts:
 // statements carry their ";", block headers are complete ("if (...)",
-// "else if (...)", "else", "for (float ...)"), and no text holds a brace,
+// "else if (...)", "else", "for (int ...)"), and no text holds a brace,
 // a line break or indentation; the receiver supplies those.
 //
 // Stages have no end call: statements belong to the last begun stage until
@@ -31,6 +31,10 @@ public:
   virtual void addStatement(const std::string& text) = 0;
   virtual void beginBlock(const std::string& header) = 0;
   virtual void endBlock() = 0;
+  // A part of the definition the walker refuses (a loop bound that is no
+  // finite number). The walk goes on, with texts that still compile; the
+  // receiver tells the author and does not show the shader.
+  virtual void reportError(const std::string& message) = 0;
 };
 
 }  // namespace Zorvane3D

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -14,9 +15,6 @@ namespace Zorvane3D {
 
 namespace {
 
-// A loop never runs more than this many times, however far "to" lies.
-constexpr float maxLoopIterations = 4096.0f;
-
 std::string attributeOr(const pugi::xml_node& node, const char* name, const char* fallback) {
   const pugi::xml_attribute attribute = node.attribute(name);
   return attribute ? attribute.value() : fallback;
@@ -24,12 +22,31 @@ std::string attributeOr(const pugi::xml_node& node, const char* name, const char
 
 bool isNamed(const pugi::xml_node& node, std::string_view name) { return name == node.name(); }
 
-// True when the whole text is a finite float.
-bool parseFloat(const std::string& text, float& value) {
-  if (text.empty()) return false;
+enum class Bound { Number, Expression, NotFinite };
+
+// A bound that is a number as a whole text (a float literal, or one that
+// does not fit a float), or an expression for the shader to work out.
+// Names that read as numbers ("inf", "nan") stay expressions.
+Bound readBound(const std::string& text, float& value) {
+  std::size_t digit = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  if (digit < text.size() && text[digit] == '.') ++digit;
+  if (digit >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digit]))) return Bound::Expression;
   char* end = nullptr;
   value = std::strtof(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
+  if (end != text.c_str() + text.size()) return Bound::Expression;
+  return std::isfinite(value) ? Bound::Number : Bound::NotFinite;
+}
+
+// How many times a loop from `from` toward `to` by `step` (non-zero, pointing
+// toward `to`) runs, at most the cap. The quotient is taken in double and
+// given a millionth of slack, so bounds meant as whole steps apart ("0" to
+// "0.3" by "0.1") count their last step although float rounding falls short
+// of it.
+int tripCount(float from, float to, float step) {
+  const double steps = std::fabs(static_cast<double>(to) - from) / std::fabs(static_cast<double>(step));
+  const double cap = ShaderStatementWalker::maxLoopIterations;
+  if (!(steps < cap)) return ShaderStatementWalker::maxLoopIterations;
+  return static_cast<int>(std::min(std::floor(steps * (1.0 + 1e-6)) + 1.0, cap));
 }
 
 void reportTooDeep(const pugi::xml_node& element, ShaderDefinitionHandler& handler) {
@@ -130,9 +147,11 @@ void ShaderStatementWalker::walkStatement(const pugi::xml_node& element, ShaderD
     handler.addStatement(var + (name == "Set" ? " = " : " += ") + value + ";");
   } else if (name == "For") {
     if (depth >= maxNestingDepth) return reportTooDeep(element, handler);
-    const std::string header = forHeader(element);
+    const Loop loop = forLoop(element, depth);
+    if (!loop.error.empty()) handler.reportError(loop.error);
     table[attributeOr(element, "var", "i")] = "float";
-    handler.beginBlock(header);
+    handler.beginBlock(loop.header);
+    for (const std::string& statement : loop.opening) handler.addStatement(statement);
     walkStage(element, handler, table, depth + 1);
     handler.endBlock();
   } else if (name == "ShaderReturn") {
@@ -177,39 +196,53 @@ void ShaderStatementWalker::walkStage(const pugi::xml_node& element, ShaderDefin
   for (const pugi::xml_node& child : element.children()) walkStatement(child, handler, table, depth);
 }
 
-std::string ShaderStatementWalker::forHeader(const pugi::xml_node& loop) {
+// Every loop counts with an integer whose end is known before it starts, so
+// no bound can keep it running: a float counter stops growing at 2^24 and
+// an expression may never be reached. The author's variable is a float
+// worked out from the count at the top of the body.
+ShaderStatementWalker::Loop ShaderStatementWalker::forLoop(const pugi::xml_node& loop, int depth) {
   const std::string var = attributeOr(loop, "var", "i");
-  std::string from = numericLiteral(attributeOr(loop, "from", "0"));
-  std::string to = numericLiteral(attributeOr(loop, "to", "0"));
-  std::string step = numericLiteral(loop.attribute("step").value());
-  if (step.empty()) step = "1.0";
-  std::string comparison = "<=";
+  const std::string counter = "zrv_loop" + std::to_string(depth);
+  std::string texts[3] = {numericLiteral(attributeOr(loop, "from", "0")), numericLiteral(attributeOr(loop, "to", "0")),
+                          numericLiteral(loop.attribute("step").value())};
+  if (texts[2].empty()) texts[2] = "1.0";
+  const char* const names[3] = {"from", "to", "step"};
+  float values[3] = {0.0f, 0.0f, 0.0f};
+  Bound kinds[3];
+  for (int index = 0; index < 3; ++index) kinds[index] = readBound(texts[index], values[index]);
 
-  // Numeric bounds are made safe to run: the step points from "from" toward
-  // "to" and the count is capped. Names and expressions stay as written.
-  float fromValue = 0.0f;
-  float toValue = 0.0f;
-  float stepValue = 0.0f;
-  if (parseFloat(from, fromValue) && parseFloat(to, toValue) && parseFloat(step, stepValue)) {
-    const bool descending = fromValue > toValue;
-    if (descending) comparison = ">=";
-    if (stepValue == 0.0f) {
-      stepValue = descending ? -1.0f : 1.0f;
-    } else if ((stepValue > 0.0f) == descending) {
-      stepValue = -stepValue;
-    }
-    // Compared as a float, not converted to an integer: the quotient of
-    // extreme bounds does not fit one.
-    if (std::fabs(toValue - fromValue) / std::fabs(stepValue) >= maxLoopIterations) {
-      toValue = fromValue + (maxLoopIterations - 1.0f) * stepValue;
-    }
-    from = ShaderText::formatGlslFloat(fromValue);
-    to = ShaderText::formatGlslFloat(toValue);
-    step = ShaderText::formatGlslFloat(stepValue);
+  Loop result;
+  const auto counted = [&](int count, const std::string& from, const std::string& step) {
+    result.header = "for (int " + counter + " = 0; " + counter + " < " + std::to_string(count) + "; ++" + counter + ")";
+    result.opening.push_back("float " + var + " = " + from + " + float(" + counter + ") * " + step + ";");
+  };
+  for (int index = 0; index < 3; ++index) {
+    if (kinds[index] != Bound::NotFinite) continue;
+    result.error = "For loop '" + var + "': \"" + names[index] + "\" is " + texts[index] + ", not a finite number";
+    counted(0, "0.0", "1.0");
+    return result;
   }
 
-  return "for (float " + var + " = " + from + "; " + var + " " + comparison + " " + to + "; " + var + " += " + step +
-         ")";
+  if (kinds[0] == Bound::Number && kinds[1] == Bound::Number && kinds[2] == Bound::Number) {
+    // The step points from "from" toward "to"; a zero step is one unit.
+    const float from = values[0];
+    const float to = values[1];
+    float step = values[2];
+    const bool descending = from > to;
+    if (step == 0.0f) {
+      step = descending ? -1.0f : 1.0f;
+    } else if ((step > 0.0f) == descending) {
+      step = -step;
+    }
+    counted(tripCount(from, to, step), ShaderText::formatGlslFloat(from), ShaderText::formatGlslFloat(step));
+    return result;
+  }
+
+  // Known only when the shader runs: the loop goes on while the variable is
+  // at most "to", and never more than the cap.
+  counted(maxLoopIterations, "(" + texts[0] + ")", "(" + texts[2] + ")");
+  result.opening.push_back("if (!(" + var + " <= (" + texts[1] + "))) break;");
+  return result;
 }
 
 }  // namespace Zorvane3D

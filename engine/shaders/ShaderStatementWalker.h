@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -19,11 +20,13 @@ class ShaderDefinitionHandler;
 // types guessed from their values, so both receivers (the shader object and
 // the script generator's Lua emitter) see the same texts.
 //
-// Nothing is validated: incomplete elements produce nothing, unknown
+// Little is validated: incomplete elements produce nothing, unknown
 // statements become a comment statement, and malformed expressions are passed
 // on for the GLSL compiler to reject. Blocks nested deeper than
 // maxNestingDepth are replaced by a comment statement, so a hostile document
-// cannot exhaust the stack.
+// cannot exhaust the stack. Every `For` counts with an integer and runs at
+// most maxLoopIterations times; a numeric bound that is no finite float is
+// reported to the receiver as an error and its loop runs no time.
 class ShaderStatementWalker {
 public:
   // Name -> GLSL type name, e.g. "uv" -> "vec2".
@@ -32,6 +35,8 @@ public:
   // Deepest nesting of blocks in a stage or function, and of groups and
   // calls in an expression.
   static constexpr int maxNestingDepth = 128;
+  // The most times one loop runs.
+  static constexpr int maxLoopIterations = 4096;
 
   // Walks the children of a `Shader` element into `handler`.
   static void walkDefinition(const pugi::xml_node& definition, ShaderDefinitionHandler& handler);
@@ -63,7 +68,15 @@ private:
                              int depth);
   static void walkStage(const pugi::xml_node& element, ShaderDefinitionHandler& handler, TypeTable& table,
                         int depth);
-  static std::string forHeader(const pugi::xml_node& loop);
+  struct Loop {
+    std::string header;
+    // The statements that open the body: the loop variable, and for bounds
+    // known only when the shader runs, the test that ends the loop.
+    std::vector<std::string> opening;
+    // Empty unless a bound is refused.
+    std::string error;
+  };
+  static Loop forLoop(const pugi::xml_node& loop, int depth);
 };
 
 }  // namespace Zorvane3D

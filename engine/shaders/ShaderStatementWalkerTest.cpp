@@ -51,6 +51,7 @@ public:
     if (--openBlocks < 0) faults.push_back("endBlock without a block");
     calls.push_back("end");
   }
+  void reportError(const std::string& message) override { calls.push_back("error " + message); }
 
 private:
   void beginStage(const char* stage) {
@@ -126,7 +127,8 @@ TEST(ShaderStatementWalker, eachStageDeclaresIntoItsOwnCopyOfTheTypes) {
       {"<PixelShader><If var='x'><Var var='a' value='uv'/></If><For><Var var='b' value='normal'/></For>"
        "<Var var='c' value='a'/><Var var='d' value='b'/></PixelShader>"
        "<VertexShader><Var var='e' value='a'/></VertexShader>",
-       {"pixel", "begin if (x != 0.0)", "vec2 a = uv;", "end", "begin for (float i = 0.0; i <= 0.0; i += 1.0)",
+       {"pixel", "begin if (x != 0.0)", "vec2 a = uv;", "end",
+        "begin for (int zrv_loop0 = 0; zrv_loop0 < 1; ++zrv_loop0)", "float i = 0.0 + float(zrv_loop0) * 1.0;",
         "vec3 b = normal;", "end", "vec2 c = a;", "vec3 d = b;", "vertex", "float e = a;"}},
       // A function's declarations stay inside it.
       {"<Function name='f'><ShaderCode code='x;'/><Var var='a' value='uv'/></Function>"
@@ -159,47 +161,106 @@ TEST(ShaderStatementWalker, setAndIncrementNeedBothVariableAndValue) {
   });
 }
 
-TEST(ShaderStatementWalker, loopHeadersPointTheStepTowardTheEndAndRunAtMost4096Times) {
+TEST(ShaderStatementWalker, numericLoopsCountTheirStepsTowardTheEndWithAnIntegerAndRunAtMost4096Times) {
   const struct {
     const char* attributes;
-    const char* header;
+    int count;
+    const char* variable;
   } cases[] = {
-      {"", "for (float i = 0.0; i <= 0.0; i += 1.0)"},
-      {"to='10'", "for (float i = 0.0; i <= 10.0; i += 1.0)"},
-      {"from='10' to='0'", "for (float i = 10.0; i >= 0.0; i += -1.0)"},
-      {"to='100000'", "for (float i = 0.0; i <= 4095.0; i += 1.0)"},
-      {"to='4095'", "for (float i = 0.0; i <= 4095.0; i += 1.0)"},
-      {"to='4096'", "for (float i = 0.0; i <= 4095.0; i += 1.0)"},
-      {"from='0' to='-100000'", "for (float i = 0.0; i >= -4095.0; i += -1.0)"},
-      {"to='10000' step='0.5'", "for (float i = 0.0; i <= 2047.5; i += 0.5)"},
-      {"from='0' to='1' step='0'", "for (float i = 0.0; i <= 1.0; i += 1.0)"},
-      {"from='1' to='0' step='0'", "for (float i = 1.0; i >= 0.0; i += -1.0)"},
-      {"from='0' to='10' step='-2'", "for (float i = 0.0; i <= 10.0; i += 2.0)"},
-      {"from='10' to='0' step='2'", "for (float i = 10.0; i >= 0.0; i += -2.0)"},
-      {"from='5' to='5' step='-1'", "for (float i = 5.0; i <= 5.0; i += 1.0)"},
-      {"var='k' from='1e3' to='+2' step='-0.25'", "for (float k = 1000.0; k >= 2.0; k += -0.25)"},
-      {"to='1000000' step='1000'", "for (float i = 0.0; i <= 1e+06; i += 1000.0)"},
-      {"from='-3e38' to='3e38'", "for (float i = -3e+38; i <= -3e+38; i += 1.0)"},
-      // Names, expressions and unreadable numbers stay as written, with "<=".
-      {"to='count'", "for (float i = 0.0; i <= count; i += 1.0)"},
-      {"from='10' to='n' step='-1'", "for (float i = 10.0; i <= n; i += -1.0)"},
-      {"to='1e39'", "for (float i = 0.0; i <= 1e39; i += 1.0)"},
-      {"to='inf'", "for (float i = 0.0; i <= inf; i += 1.0)"},
-      {"from='' to='3'", "for (float i = ; i <= 3.0; i += 1.0)"},
-      {"var=''", "for (float  = 0.0;  <= 0.0;  += 1.0)"},
+      {"", 1, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"to='10'", 11, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"from='10' to='0'", 11, "float i = 10.0 + float(zrv_loop0) * -1.0;"},
+      {"to='100000'", 4096, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"to='4094.5'", 4095, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"to='4095'", 4096, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"to='4096'", 4096, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"from='0' to='-100000'", 4096, "float i = 0.0 + float(zrv_loop0) * -1.0;"},
+      {"to='10000' step='0.5'", 4096, "float i = 0.0 + float(zrv_loop0) * 0.5;"},
+      {"from='0' to='1' step='0'", 2, "float i = 0.0 + float(zrv_loop0) * 1.0;"},
+      {"from='1' to='0' step='0'", 2, "float i = 1.0 + float(zrv_loop0) * -1.0;"},
+      {"from='0' to='10' step='-2'", 6, "float i = 0.0 + float(zrv_loop0) * 2.0;"},
+      {"from='10' to='0' step='2'", 6, "float i = 10.0 + float(zrv_loop0) * -2.0;"},
+      {"from='5' to='5' step='-1'", 1, "float i = 5.0 + float(zrv_loop0) * 1.0;"},
+      {"var='k' from='1e3' to='+2' step='-0.25'", 3993, "float k = 1000.0 + float(zrv_loop0) * -0.25;"},
+      {"to='1000000' step='1000'", 1001, "float i = 0.0 + float(zrv_loop0) * 1000.0;"},
+      {"from='-3e38' to='3e38'", 4096, "float i = -3e+38 + float(zrv_loop0) * 1.0;"},
+      // Past 2^24 a float counter stops growing; the integer one does not,
+      // and the start is written in full.
+      {"from='16777216' to='16777300' step='1'", 85, "float i = 16777216.0 + float(zrv_loop0) * 1.0;"},
+      // Bounds meant as whole steps apart count their last step.
+      {"from='0' to='1' step='0.1'", 11, "float i = 0.0 + float(zrv_loop0) * 0.1;"},
+      {"from='0' to='0.3' step='0.1'", 4, "float i = 0.0 + float(zrv_loop0) * 0.1;"},
+      {"var=''", 1, "float  = 0.0 + float(zrv_loop0) * 1.0;"},
   };
   for (const auto& c : cases) {
     const std::string loop = std::string("<PixelShader><For ") + c.attributes + "/></PixelShader>";
-    EXPECT_EQ(walk(loop), (Calls{"pixel", std::string("begin ") + c.header, "end"})) << c.attributes;
+    const std::string count = std::to_string(c.count);
+    EXPECT_EQ(walk(loop), (Calls{"pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < " + count + "; ++zrv_loop0)",
+                                c.variable, "end"}))
+        << c.attributes;
   }
+}
+
+TEST(ShaderStatementWalker, loopsWhoseBoundsAreExpressionsStopAtTheEndOrAfter4096Times) {
+  const struct {
+    const char* attributes;
+    const char* variable;
+    const char* end;
+  } cases[] = {
+      {"to='count'", "float i = (0.0) + float(zrv_loop0) * (1.0);", "if (!(i <= (count))) break;"},
+      {"from='10' to='n' step='-1'", "float i = (10.0) + float(zrv_loop0) * (-1.0);", "if (!(i <= (n))) break;"},
+      {"from='a + 1' to='8' step='s'", "float i = (a + 1) + float(zrv_loop0) * (s);", "if (!(i <= (8.0))) break;"},
+      // Names that read as numbers are names.
+      {"to='inf'", "float i = (0.0) + float(zrv_loop0) * (1.0);", "if (!(i <= (inf))) break;"},
+      {"from='' to='3'", "float i = () + float(zrv_loop0) * (1.0);", "if (!(i <= (3.0))) break;"},
+  };
+  for (const auto& c : cases) {
+    const std::string loop = std::string("<PixelShader><For ") + c.attributes + "/></PixelShader>";
+    const Calls expected = {"pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < 4096; ++zrv_loop0)", c.variable, c.end,
+                            "end"};
+    EXPECT_EQ(walk(loop), expected) << c.attributes;
+  }
+}
+
+TEST(ShaderStatementWalker, aLoopBoundThatIsNoFiniteNumberIsReportedAndTheLoopRunsNoTime) {
+  const struct {
+    const char* attributes;
+    const char* error;
+  } cases[] = {
+      {"to='1e39'", "For loop 'i': \"to\" is 1e39, not a finite number"},
+      {"var='k' from='-1e39' to='1e39'", "For loop 'k': \"from\" is -1e39, not a finite number"},
+      {"step='.5e40'", "For loop 'i': \"step\" is .5e40, not a finite number"},
+      {"to='999999999999999999999999999999999999999'",
+       "For loop 'i': \"to\" is 999999999999999999999999999999999999999.0, not a finite number"},
+  };
+  for (const auto& c : cases) {
+    const std::string loop =
+        std::string("<PixelShader><For ") + c.attributes + "><Var var='a' value='1'/></For></PixelShader>";
+    const std::string variable = std::string(c.attributes).find("var='k'") == std::string::npos ? "i" : "k";
+    EXPECT_EQ(walk(loop), (Calls{"pixel", std::string("error ") + c.error,
+                                 "begin for (int zrv_loop0 = 0; zrv_loop0 < 0; ++zrv_loop0)",
+                                 "float " + variable + " = 0.0 + float(zrv_loop0) * 1.0;", "float a = 1.0;", "end"}))
+        << c.attributes;
+  }
+}
+
+TEST(ShaderStatementWalker, eachNestedLoopCountsWithItsOwnCounter) {
+  expectWalks({
+      {"<PixelShader><For to='1'><If var='x'><For var='j' to='2'/></If><For var='k'/></For></PixelShader>",
+       {"pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < 2; ++zrv_loop0)", "float i = 0.0 + float(zrv_loop0) * 1.0;",
+        "begin if (x != 0.0)", "begin for (int zrv_loop2 = 0; zrv_loop2 < 3; ++zrv_loop2)",
+        "float j = 0.0 + float(zrv_loop2) * 1.0;", "end", "end",
+        "begin for (int zrv_loop1 = 0; zrv_loop1 < 1; ++zrv_loop1)", "float k = 0.0 + float(zrv_loop1) * 1.0;", "end",
+        "end"}},
+  });
 }
 
 TEST(ShaderStatementWalker, theLoopVariableIsAFloatInsideTheBody) {
   expectWalks({
       {"<ShaderParam name='k' type='vec2'/><PixelShader><For var='k' to='3'><Var var='a' value='k'/>"
        "<Increment var='total' value='k'/></For></PixelShader>",
-       {"param(k, vec2, )", "pixel", "begin for (float k = 0.0; k <= 3.0; k += 1.0)", "float a = k;",
-        "total += k;", "end"}},
+       {"param(k, vec2, )", "pixel", "begin for (int zrv_loop0 = 0; zrv_loop0 < 4; ++zrv_loop0)",
+        "float k = 0.0 + float(zrv_loop0) * 1.0;", "float a = k;", "total += k;", "end"}},
   });
 }
 

@@ -1,7 +1,6 @@
 #include "engine/shaders/ShaderText.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace Zorvane3D::ShaderText {
 
@@ -18,12 +17,11 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string formatGlslFloat(float value) {
-  // A default stream prints like "%g"; the classic locale keeps the '.'
-  // whatever the process locale is.
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  stream << static_cast<double>(value);
-  std::string text = stream.str();
+  // The shortest text that reads back as the same float, whatever the
+  // process locale is.
+  char buffer[32];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, written.ptr);
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
   return text;
 }

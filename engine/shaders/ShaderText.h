@@ -12,9 +12,10 @@ namespace ShaderText {
 // (vertical tab and form feed are kept). Views into `text`.
 std::string_view trimmed(std::string_view text);
 
-// A GLSL float literal: the value as "%g" prints it in the classic locale,
+// A GLSL float literal: the shortest text that reads back as the same float
+// (fixed or with an exponent, whichever is shorter, '.' whatever the locale),
 // with ".0" appended when that shows no '.', 'e' or 'E' (4095 -> "4095.0",
-// 1000000 -> "1e+06").
+// 1000000 -> "1e+06", 16777216 -> "16777216.0").
 std::string formatGlslFloat(float value);
 
 }  // namespace ShaderText

@@ -185,8 +185,11 @@ std::string ZrvShaderManager::createScreenCompositor(ZrvShader* shader) {
     Ogre::CompositionPass* quad = output->createPass(Ogre::CompositionPass::PT_RENDERQUAD);
     quad->setMaterialName(shader->getName());
     quad->setInput(0, "scene");
+    // Channels past the pass's units have no sampler (the shader said so
+    // when it was built); OGRE's compositor aborts on an input beyond them.
     const auto& channels = shader->getChannels();
-    for (std::size_t index = 0; index < channels.size(); ++index) {
+    const std::size_t bound = shader->boundChannelCount();
+    for (std::size_t index = 0; index < bound; ++index) {
       if (channels[index].source == "Screen") {
         quad->setInput(static_cast<std::size_t>(shader->channelUnit(index)), "scene");
       }
@@ -245,11 +248,19 @@ void ZrvShaderManager::rebuildScreenChainNow() {
   for (const std::string& name : screenChain) removeCompositor(viewport, name);
   screenChain.clear();
   compositorListeners.erase(viewport);
+  std::vector<ZrvShader*> attaching;
+  std::vector<const ZrvShader*> running;
   for (ZrvShader* shader : shaderOrder) {
-    if (!shader->isMaterialTarget() && shader->isBuilt() && failedScreenShaders.count(shader->getName()) == 0) {
-      attachScreenCompositorForShader(shader, viewport);
+    if (shader->isMaterialTarget() || !shader->isBuilt() || failedScreenShaders.count(shader->getName()) != 0) continue;
+    attaching.push_back(shader);
+    if (shader->isActive() && screenShaderModeEnabled() && effectiveScreenRenderCap(*shader) >= 0) {
+      running.push_back(shader);
     }
   }
+  // Building a compositor can end the process as surely as drawing with it:
+  // the shaders about to run are on record before the build starts.
+  armScreenShaderCanary(running);
+  for (ZrvShader* shader : attaching) attachScreenCompositorForShader(shader, viewport);
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) engine->refreshEditModeGrid();
   armScreenShaderCanary();
 }

@@ -173,4 +173,43 @@ TEST_F(ScreenChainGlTest, aScreenShaderThatFailsToCompileStaysOutUntilAGoodBuild
   EXPECT_THAT(manager().getScreenChain(), ElementsAre("zrvshader/comp/Broken"));
 }
 
+TEST_F(ScreenChainGlTest, aShaderWithMoreChannelsThanAPassSamplesKeepsTheFirstOnesAndSaysSo) {
+  planeNode->setVisible(false);
+  const Ogre::ColourValue background = viewport()->getBackgroundColour();
+  viewport()->setBackgroundColour(Ogre::ColourValue(0.2f, 0.4f, 0.6f));
+  engine->setRunning(true);
+  // Unit 0 holds the scene: 15 channels fit beside it, 14 beside the depth
+  // picture as well. The last kept channel still samples the scene.
+  const struct {
+    const char* name;
+    const char* body;
+    const char* dropped;
+    Ogre::ColourValue seen;
+  } cases[] = {
+      {"Wide", "outColor.rgb = 1.0 - texture2D(c15, uv).rgb;", "'c16'", Ogre::ColourValue(0.8f, 0.6f, 0.4f)},
+      {"WideDepth", "outColor.rgb = vec3(1.0 - texture2D(c14, uv).r, zrvSampleDepth(uv), 0.0);", "'c15', 'c16'",
+       Ogre::ColourValue(0.8f, 1.0f, 0.0f)},
+  };
+  for (const auto& c : cases) {
+    ZrvShader& wide = screen(c.name, {c.body}, false);
+    for (int channel = 1; channel <= 16; ++channel) wide.addChannel("c" + std::to_string(channel), "Screen", "", "");
+    wide.init();
+    ASSERT_TRUE(wide.isBuilt()) << c.name;
+    const Ogre::ColourValue seen = centreAfterFrames();
+    EXPECT_NEAR(seen.r, c.seen.r, 0.02f) << c.name;
+    EXPECT_NEAR(seen.g, c.seen.g, 0.02f) << c.name;
+    EXPECT_NEAR(seen.b, c.seen.b, 0.02f) << c.name;
+    const auto lines = window->log.recorder().lines();
+    const std::string named = std::string("ZrvShader [") + c.name + "] ";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.rfind(named, 0) == 0 && line.find(c.dropped) != std::string::npos;
+                            }),
+              1)
+        << c.name;
+    wide.setVisible(0);
+  }
+  viewport()->setBackgroundColour(background);
+}
+
 }  // namespace

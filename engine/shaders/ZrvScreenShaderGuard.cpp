@@ -1,6 +1,8 @@
-// The crash guard of screen shaders: a stored canary names the shaders that
+// The crash guard of user shaders: a stored canary names the shaders that
 // run while their first frames are drawn; one that survives to the next start
-// lowers those shaders' render size a step down the schema's ladder.
+// lowers those screen shaders' render size a step down the schema's ladder,
+// and keeps those material shaders from being built until their code
+// changes (a material shader has no render size to lower).
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
@@ -17,12 +19,24 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace Zorvane3D {
 
 namespace {
 
 constexpr int kCanaryFrames = 30;
+
+// The stored text follows `text`: saved when it changed, deleted when empty.
+void keepStored(const char* key, const std::string& text, std::string& stored) {
+  if (text == stored) return;
+  if (text.empty()) {
+    DataPersist::DeletePersistData(key);
+  } else {
+    DataPersist::SavePersistText(key, text);
+  }
+  stored = text;
+}
 
 void forEachKeyIntLine(const std::string& text, const std::function<void(const std::string&, int)>& visit) {
   for (const std::string& line : Zorvane3DUtils::splitString(text, '\n')) {
@@ -86,6 +100,7 @@ void ZrvShaderManager::loadScreenSizeLadder() {
 void ZrvShaderManager::loadScreenShaderSafety() {
   if (safetyLoaded) return;
   safetyLoaded = true;
+  loadMaterialShaderSafety();
   loadScreenSizeLadder();
   std::string text;
   if (DataPersist::LoadPersistText(SCREEN_DEGRADE_STORE, text)) {
@@ -103,6 +118,36 @@ void ZrvShaderManager::loadScreenShaderSafety() {
   saveScreenShaderDegrade();
 }
 
+void ZrvShaderManager::loadMaterialShaderSafety() {
+  std::string text;
+  if (DataPersist::LoadPersistText(MATERIAL_BLOCK_STORE, text)) {
+    for (const std::string& key : Zorvane3DUtils::splitString(text, '\n')) {
+      if (!key.empty()) blockedMaterialShaders.insert(key);
+    }
+  }
+  text.clear();
+  if (!DataPersist::LoadPersistText(MATERIAL_CANARY_STORE, text) || text.empty()) return;
+  for (const std::string& key : Zorvane3DUtils::splitString(text, '\n')) {
+    if (key.empty()) continue;
+    blockedMaterialShaders.insert(key);
+    ZrvLog::critical("ZrvShaderManager: material shader '" + key +
+                     "' crashed last run; it is not shown until its code changes");
+  }
+  DataPersist::DeletePersistData(MATERIAL_CANARY_STORE);
+  std::string blocked;
+  for (const std::string& key : blockedMaterialShaders) blocked += key + "\n";
+  DataPersist::SavePersistText(MATERIAL_BLOCK_STORE, blocked);
+}
+
+std::string ZrvShaderManager::materialGuardKey(const std::string& shaderName, const std::string& codeDigest) {
+  return shaderName + ":" + codeDigest;
+}
+
+bool ZrvShaderManager::materialShaderBlocked(const std::string& shaderName, const std::string& codeDigest) {
+  loadScreenShaderSafety();
+  return blockedMaterialShaders.count(materialGuardKey(shaderName, codeDigest)) != 0;
+}
+
 void ZrvShaderManager::saveScreenShaderDegrade() const {
   std::string text;
   for (const auto& [key, cap] : screenDegradeCaps) text += key + "\t" + std::to_string(cap) + "\n";
@@ -114,30 +159,45 @@ void ZrvShaderManager::saveScreenShaderDegrade() const {
 }
 
 void ZrvShaderManager::armScreenShaderCanary() {
-  std::string text;
+  std::vector<const ZrvShader*> screens;
   if (screenShaderModeEnabled()) {
     for (const std::string& name : screenChain) {
       const ZrvShader* shader = getShaderByName(name.substr(std::string(SCREEN_COMPOSITOR_PREFIX).size()));
-      if (!shader || !shader->isActive()) continue;
-      text += screenDegradeKey(*shader) + "\t" + std::to_string(effectiveScreenRenderCap(*shader)) + "\n";
+      if (shader && shader->isActive()) screens.push_back(shader);
     }
   }
-  if (text.empty()) {
+  armScreenShaderCanary(screens);
+}
+
+void ZrvShaderManager::armScreenShaderCanary(const std::vector<const ZrvShader*>& screens) {
+  std::string screenText;
+  for (const ZrvShader* shader : screens) {
+    screenText += screenDegradeKey(*shader) + "\t" + std::to_string(effectiveScreenRenderCap(*shader)) + "\n";
+  }
+  // Material shaders draw in edit mode as well: every built one runs.
+  std::vector<std::string> materialKeys;
+  for (const ZrvShader* shader : shaderOrder) {
+    if (shader->isMaterialTarget() && shader->isActive()) {
+      materialKeys.push_back(materialGuardKey(shader->getName(), shader->getCodeDigest()));
+    }
+  }
+  std::sort(materialKeys.begin(), materialKeys.end());
+  materialKeys.erase(std::unique(materialKeys.begin(), materialKeys.end()), materialKeys.end());
+  std::string materialText;
+  for (const std::string& key : materialKeys) materialText += key + "\n";
+  if (screenText.empty() && materialText.empty()) {
     disarmScreenShaderCanary();
     return;
   }
-  if (text != armedCanaryText) {
-    DataPersist::SavePersistText(SCREEN_CANARY_STORE, text);
-    armedCanaryText = text;
-  }
+  keepStored(SCREEN_CANARY_STORE, screenText, armedCanaryText);
+  keepStored(MATERIAL_CANARY_STORE, materialText, armedMaterialCanaryText);
   canaryFramesLeft = kCanaryFrames;
 }
 
 void ZrvShaderManager::disarmScreenShaderCanary() {
   canaryFramesLeft = -1;
-  if (armedCanaryText.empty()) return;
-  DataPersist::DeletePersistData(SCREEN_CANARY_STORE);
-  armedCanaryText.clear();
+  keepStored(SCREEN_CANARY_STORE, "", armedCanaryText);
+  keepStored(MATERIAL_CANARY_STORE, "", armedMaterialCanaryText);
 }
 
 }  // namespace Zorvane3D

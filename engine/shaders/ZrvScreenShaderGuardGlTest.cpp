@@ -4,6 +4,7 @@
 
 #include <OgreCompositorManager.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreViewport.h>
 #include <SDL.h>
 
@@ -15,11 +16,47 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The crash guard and render-size caps of screen shaders in a running game.
-// The stored records are read at the first chain rebuild of the process,
-// so the first test stores them before anything is built.
+const char* const kRedBody = "outColor = vec4(1.0, 0.0, 0.0, 1.0);";
+
+// The digest of a material shader's code whose pixel stage is `body`.
+std::string materialDigest(const std::string& body) {
+  ZrvShader probe;
+  probe.beginPixel();
+  probe.addStatement(body);
+  return probe.sourceDigest();
+}
+
+// Watches the compositor resources a chain build makes and notes the stored
+// canary as each one is made.
+class CompositorCreation : public Ogre::ResourceGroupListener {
+ public:
+  CompositorCreation() { Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(this); }
+  ~CompositorCreation() override { Ogre::ResourceGroupManager::getSingleton().removeResourceGroupListener(this); }
+  CompositorCreation(const CompositorCreation&) = delete;
+  CompositorCreation& operator=(const CompositorCreation&) = delete;
+
+  void resourceCreated(const Ogre::ResourcePtr& resource) override {
+    if (resource->getName().rfind(ZrvShaderManager::SCREEN_COMPOSITOR_PREFIX, 0) != 0) return;
+    std::string text;
+    canaries.push_back(DataPersist::LoadPersistText(ZrvShaderManager::SCREEN_CANARY_STORE, text) ? text : "<none>");
+  }
+
+  std::vector<std::string> canaries;
+};
+
+// The crash guard of screen and material shaders and the render-size caps of
+// screen shaders in a running game. The stored records are read once per
+// process, at the first chain rebuild or material shader build, so they are
+// stored before any test runs.
 class ScreenShaderGuardGlTest : public ShaderSceneTest {
  protected:
+  static void SetUpTestSuite() {
+    ShaderSceneTest::SetUpTestSuite();
+    DataPersist::SavePersistText(ZrvShaderManager::SCREEN_CANARY_STORE, "Blur:2160\t2160\n");
+    DataPersist::SavePersistText(ZrvShaderManager::SCREEN_DEGRADE_STORE, "Gone:2160\t-1\n");
+    DataPersist::SavePersistText(ZrvShaderManager::MATERIAL_CANARY_STORE,
+                                 ZrvShaderManager::materialGuardKey("Hang", materialDigest(kRedBody)) + "\n");
+  }
   void SetUp() override {
     ShaderSceneTest::SetUp();
     if (HasFatalFailure()) return;
@@ -48,8 +85,6 @@ class ScreenShaderGuardGlTest : public ShaderSceneTest {
 };
 
 TEST_F(ScreenShaderGuardGlTest, aCanaryLeftByACrashLowersTheShadersCapOneStep) {
-  ASSERT_TRUE(DataPersist::SavePersistText(ZrvShaderManager::SCREEN_CANARY_STORE, "Blur:2160\t2160\n"));
-  ASSERT_TRUE(DataPersist::SavePersistText(ZrvShaderManager::SCREEN_DEGRADE_STORE, "Gone:2160\t-1\n"));
   ZrvShader& blur = screen("Blur", "2160");
   screen("Gone", "2160");
   render(2);
@@ -61,6 +96,51 @@ TEST_F(ScreenShaderGuardGlTest, aCanaryLeftByACrashLowersTheShadersCapOneStep) {
   EXPECT_THAT(manager().getScreenChain(), ElementsAre("zrvshader/comp/Blur")) << "a cap of -1 shows nothing";
   // Running again arms a new canary with the lowered cap.
   EXPECT_EQ(stored(ZrvShaderManager::SCREEN_CANARY_STORE), "Blur:2160\t1440\n");
+}
+
+TEST_F(ScreenShaderGuardGlTest, aMaterialShaderThatCrashedIsNotBuiltUntilItsCodeChanges) {
+  const std::string key = ZrvShaderManager::materialGuardKey("Hang", materialDigest(kRedBody));
+  ZrvShader& hang = shader("Hang", {kRedBody}, {}, false);
+  hang.setBlendMode("Replace");
+  hang.init();
+  manager().setMaterialShaders(kWhite, "Hang");
+  EXPECT_FALSE(hang.isBuilt());
+  EXPECT_TRUE(logged("ZrvShaderManager: material shader '" + key +
+                     "' crashed last run; it is not shown until its code changes"));
+  EXPECT_TRUE(logged("ZrvShader [Hang] crashed the program in an earlier run: not built until its code changes"));
+  EXPECT_EQ(stored(ZrvShaderManager::MATERIAL_BLOCK_STORE), key + "\n");
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue::White)) << "the plane keeps its own material";
+
+  hang.clearDefinition();
+  hang.beginPixel();
+  hang.addStatement("outColor = vec4(0.0, 1.0, 0.0, 1.0);");
+  ASSERT_TRUE(hang.build());
+  EXPECT_TRUE(near(probe(), Ogre::ColourValue::Green));
+  EXPECT_EQ(stored(ZrvShaderManager::MATERIAL_CANARY_STORE), "Hang:" + hang.getCodeDigest() + "\n");
+}
+
+TEST_F(ScreenShaderGuardGlTest, buildingAMaterialShaderArmsTheCanaryForThirtyFrames) {
+  ZrvShader& tint = shader("Tint", {"outColor = vec4(0.0, 0.0, 1.0, 1.0);"});
+  ASSERT_TRUE(tint.isBuilt());
+  EXPECT_EQ(stored(ZrvShaderManager::MATERIAL_CANARY_STORE), "Tint:" + tint.getCodeDigest() + "\n");
+  // The chain rebuild at the end of the first frame arms it again.
+  render(2);
+  ASSERT_TRUE(DataPersist::DataExists(ZrvShaderManager::MATERIAL_CANARY_STORE));
+  render(31);
+  EXPECT_FALSE(DataPersist::DataExists(ZrvShaderManager::MATERIAL_CANARY_STORE));
+  tint.setVisible(0);
+  EXPECT_FALSE(DataPersist::DataExists(ZrvShaderManager::MATERIAL_CANARY_STORE)) << "a hidden shader does not run";
+  tint.setVisible(1);
+  EXPECT_TRUE(DataPersist::DataExists(ZrvShaderManager::MATERIAL_CANARY_STORE));
+  manager().clear();
+  EXPECT_FALSE(DataPersist::DataExists(ZrvShaderManager::MATERIAL_CANARY_STORE));
+}
+
+TEST_F(ScreenShaderGuardGlTest, theScreenShadersOfAChainAreOnRecordBeforeItsCompositorsAreMade) {
+  CompositorCreation creation;
+  screen("Early", "2160");
+  render(2);
+  EXPECT_THAT(creation.canaries, ElementsAre("Early:2160\t2160\n"));
 }
 
 TEST_F(ScreenShaderGuardGlTest, eachCrashGoesOneStepDownTheLadder) {

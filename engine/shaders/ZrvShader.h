@@ -110,8 +110,19 @@ class ZrvShader : public ShaderDefinitionHandler {
   // depth picture.
   std::vector<std::string> samplerNames() const;
   int channelUnit(std::size_t index) const { return static_cast<int>(index) + (isMaterialTarget() ? 0 : 1); }
-  int depthTextureUnit() const { return channelUnit(channels.size()); }
+  // The texture units one pass may sample: what OGRE's passes and
+  // compositors take (OGRE_MAX_TEXTURE_LAYERS), or fewer when the render
+  // system has fewer.
+  static int maxTextureUnits();
+  // The channels that get a unit: the first ones, as many as fit beside a
+  // screen shader's pictures of the scene and of the depth.
+  std::size_t boundChannelCount() const;
+  int depthTextureUnit() const { return channelUnit(boundChannelCount()); }
   int getProgramGeneration() const { return programGeneration; }
+  // 16 hexadecimal digits naming the GLSL the shader's sources make now,
+  // and the code it was last built with (empty before its first build).
+  std::string sourceDigest() const;
+  const std::string& getCodeDigest() const { return codeDigest; }
   const std::vector<ParamDef>& getParams() const { return params; }
   const std::vector<ChannelDef>& getChannels() const { return channels; }
   const std::string& getPixelBody() const { return pixelBody; }
@@ -133,6 +144,8 @@ class ZrvShader : public ShaderDefinitionHandler {
   void addStatement(const std::string& text) override;
   void beginBlock(const std::string& header) override;
   void endBlock() override;
+  // Kept until the definition is cleared; a shader with one is not built.
+  void reportError(const std::string& message) override;
   std::string indentText() const;
   // Empties the definition; settings, programs and material stay.
   void clearDefinition();
@@ -192,6 +205,7 @@ class ZrvShader : public ShaderDefinitionHandler {
   void appendLine(const std::string& text);
   std::vector<float> decodeComponents(const ParamDef& param, bool& valid) const;
   void warnInvalid(const ParamDef& param, const std::string& text) const;
+  void warnUnboundChannels() const;
   // The material named like the shader, when the shader may draw with it.
   bool mayUseMaterial(const Ogre::MaterialPtr& existing) const;
   std::string versionedName(int generation) const;
@@ -219,9 +233,11 @@ class ZrvShader : public ShaderDefinitionHandler {
   std::string vertexBody;
   std::string pixelBody;
   std::string functionsText;
+  std::vector<std::string> definitionErrors;
   Output currentOutput = Output::None;
   int indent = 0;
   int programGeneration = 0;
+  std::string codeDigest;
   bool built = false;
   bool materialAnnounced = false;
   // Set while the manager holds the shader under its name.

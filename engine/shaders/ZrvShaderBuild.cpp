@@ -155,6 +155,16 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
   return true;
 }
 
+void ZrvShader::warnUnboundChannels() const {
+  std::string left;
+  for (std::size_t index = boundChannelCount(); index < channels.size(); ++index) {
+    left += (left.empty() ? "'" : ", '") + ZrvLog::printable(channels[index].name) + "'";
+  }
+  ZrvLog::warning("ZrvShader [" + name + "] has " + std::to_string(channels.size()) + " channels, but only " +
+                  std::to_string(boundChannelCount()) + " fit the " + std::to_string(maxTextureUnits()) +
+                  " texture units of a pass: left out " + left);
+}
+
 bool ZrvShader::mayUseMaterial(const Ogre::MaterialPtr& existing) const {
   if (!existing) return true;
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
@@ -169,6 +179,12 @@ bool ZrvShader::build() {
     ZrvLog::warning("ZrvShader [" + name + "] unsupported render system for dynamic GLSL - shader disabled");
     return false;
   }
+  if (!definitionErrors.empty()) {
+    std::string message = "ZrvShader [" + name + "] not built:";
+    for (const std::string& error : definitionErrors) message += " " + ZrvLog::printable(error) + ".";
+    ZrvLog::critical(message);
+    return false;
+  }
   auto& materials = Ogre::MaterialManager::getSingleton();
   Ogre::MaterialPtr material = materials.getByName(name, Ogre::RGN_AUTODETECT);
   // A model's material file is parsed once per engine, and the engine's
@@ -179,6 +195,13 @@ bool ZrvShader::build() {
                      "' belongs to the engine or a model, not to a shader - rename the shader");
     return false;
   }
+  const std::string digest = sourceDigest();
+  if (isMaterialTarget() && manager->materialShaderBlocked(name, digest)) {
+    ZrvLog::critical("ZrvShader [" + name +
+                     "] crashed the program in an earlier run: not built until its code changes");
+    return false;
+  }
+  if (boundChannelCount() < channels.size()) warnUnboundChannels();
   // Generations are handed out per name: another shader of the same name
   // keeps its programs.
   const int generation = std::max(programGeneration, manager->highestGeneration(name)) + 1;
@@ -229,6 +252,7 @@ bool ZrvShader::build() {
   material->load();
   if (old > 0) destroyPrograms(old);
   built = true;
+  codeDigest = digest;
   setupRenderTexture(material);
   if (!materialAnnounced) {
     materialAnnounced = true;

@@ -77,7 +77,8 @@ bool ZrvShader::usesDepthTexture() const {
 std::vector<std::string> ZrvShader::samplerNames() const {
   std::vector<std::string> names;
   if (!isMaterialTarget()) names.emplace_back("screenTexture");
-  for (const ChannelDef& channel : channels) names.push_back(channel.name);
+  const std::size_t bound = boundChannelCount();
+  for (std::size_t index = 0; index < bound; ++index) names.push_back(channels[index].name);
   if (usesDepthTexture()) names.emplace_back("depthTexture");
   return names;
 }
@@ -167,7 +168,10 @@ void ZrvShader::endBlock() {
   appendLine(indentText() + "}");
 }
 
+void ZrvShader::reportError(const std::string& message) { definitionErrors.push_back(message); }
+
 void ZrvShader::clearDefinition() {
+  definitionErrors.clear();
   params.clear();
   channels.clear();
   vertexBody.clear();

@@ -76,6 +76,7 @@ void ZrvShader::initLua(lua_State* L) {
       .method("addStatement", &ZrvShader::addStatement)
       .method("beginBlock", &ZrvShader::beginBlock)
       .method("endBlock", &ZrvShader::endBlock)
+      .method("reportError", &ZrvShader::reportError)
       .method("clearDefinition", &ZrvShader::clearDefinition)
       .method("remove", &ZrvShader::remove)
       .indexFallback([](const ZrvShader& shader, const LuaValue& key) {

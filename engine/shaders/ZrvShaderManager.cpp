@@ -73,7 +73,11 @@ void ZrvShaderManager::unregisterShader(ZrvShader* shader) {
     return;
   }
   refreshMaterialsUsing(name);
-  if (!shader->isMaterialTarget()) rebuildScreenChain();
+  if (shader->isMaterialTarget()) {
+    armScreenShaderCanary();
+  } else {
+    rebuildScreenChain();
+  }
 }
 
 ZrvShader* ZrvShaderManager::getShaderByName(const std::string& name) const {
@@ -100,6 +104,7 @@ void ZrvShaderManager::shaderBuilt(ZrvShader* shader) {
   failedScreenShaders.erase(name);
   refreshMaterialsUsing(name);
   rebuildScreenChain();
+  if (shader->isMaterialTarget()) armScreenShaderCanary();
   for (const auto& [otherName, other] : shaders) {
     if (other == shader) continue;
     const auto& channels = other->getChannels();
@@ -117,6 +122,7 @@ void ZrvShaderManager::shaderVisibilityChanged(ZrvShader* shader) {
   if (!shader) return;
   if (shader->isMaterialTarget()) {
     refreshMaterialsUsing(shader->getName());
+    armScreenShaderCanary();
     return;
   }
   // A compositor in the chain is only switched: no rebuild.

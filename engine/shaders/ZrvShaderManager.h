@@ -33,6 +33,8 @@ class ZrvShaderManager {
   static constexpr const char* SCREEN_COMPOSITOR_PREFIX = "zrvshader/comp/";
   static constexpr const char* SCREEN_CANARY_STORE = "screenShaderCanary";
   static constexpr const char* SCREEN_DEGRADE_STORE = "screenShaderDegrade";
+  static constexpr const char* MATERIAL_CANARY_STORE = "materialShaderCanary";
+  static constexpr const char* MATERIAL_BLOCK_STORE = "materialShaderBlocked";
   static constexpr const char* DEPTH_VP_NAME = "zrvshader/depth/VP";
   static constexpr const char* DEPTH_FP_NAME = "zrvshader/depth/FP";
 
@@ -108,8 +110,18 @@ class ZrvShaderManager {
   void loadScreenSizeLadder();
   void loadScreenShaderSafety();
   void saveScreenShaderDegrade() const;
+  // Records the running screen shaders (those of the chain that draw) and
+  // every built material shader, and restarts the 30-frame countdown.
   void armScreenShaderCanary();
+  // The same with the screen shaders given: those a chain build is about
+  // to run, before it starts.
+  void armScreenShaderCanary(const std::vector<const ZrvShader*>& screens);
   void disarmScreenShaderCanary();
+  // A material shader is known by its name and the digest of its code: a
+  // change of code gives a shader that crashed a new chance.
+  static std::string materialGuardKey(const std::string& shaderName, const std::string& codeDigest);
+  // Whether that code crashed the program in an earlier run.
+  bool materialShaderBlocked(const std::string& shaderName, const std::string& codeDigest);
   int getCanaryFramesLeft() const { return canaryFramesLeft; }
 
   // ---- Depth picture and per-frame built-ins ----
@@ -128,6 +140,7 @@ class ZrvShaderManager {
   ZrvShaderManager() = default;
   // The manager's pieces of a shader list, in order.
   static std::vector<std::string> splitList(const std::string& shaderList);
+  void loadMaterialShaderSafety();
 
   std::unordered_map<std::string, ZrvShader*> shaders;
   std::vector<ZrvShader*> shaderOrder;
@@ -140,6 +153,8 @@ class ZrvShaderManager {
   bool safetyLoaded = false;
   int canaryFramesLeft = -1;
   std::string armedCanaryText;
+  std::string armedMaterialCanaryText;
+  std::unordered_set<std::string> blockedMaterialShaders;
   std::unordered_map<Ogre::Viewport*, std::vector<std::unique_ptr<ScreenCompositorListener>>> compositorListeners;
   bool depthResourcesReady = false;
   bool rebuildPending = false;

@@ -159,3 +159,59 @@ TEST_F(ZrvShaderPlayGlTest, playsAndStopsOfFadedAndLayeredMaterialsLeaveNoEntryB
 }
 
 }  // namespace
+
+namespace {
+
+// Loops of played shader blocks: every one ends, whatever its bounds.
+class ShaderLoopPlayGlTest : public ShaderDocumentTest {
+ protected:
+  const char* game() const override {
+    return R"(<Quillmoor3D>
+      <Shader id="1" name="Count" blendMode="Replace">
+        <ShaderParam id="2" name="far" type="float" value="1e30"/>
+        <PixelShader id="3">
+          <Var id="4" var="n" value="0"/>
+          <Var id="5" var="m" value="0"/>
+          <For id="6" from="16777216" to="16777300" step="1"><Increment id="7" var="n" value="1"/></For>
+          <For id="8" var="j" to="far"><Increment id="9" var="m" value="1"/></For>
+          <ShaderCode id="10" code="outColor = vec4(n / 255.0, m / 8192.0, 0.0, 1.0);"/>
+        </PixelShader>
+      </Shader>
+      <Shader id="11" name="Endless" blendMode="Replace">
+        <PixelShader id="12"><For id="13" to="1e39"/></PixelShader>
+      </Shader>
+    </Quillmoor3D>)";
+  }
+  static ZrvShader* named(const std::string& name) { return ZrvShaderManager::getInstance()->getShaderByName(name); }
+  int idOf(const char* path) { return engine->getSourceXml()->select_node(path).node().attribute("id").as_int(-1); }
+  std::size_t linesWith(const std::string& fragment) const {
+    const auto lines = window->log.recorder().lines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
+  }
+};
+
+TEST_F(ShaderLoopPlayGlTest, loopsEndAfterTheirStepsOr4096TimesAndABoundThatIsNoNumberKeepsTheShaderOut) {
+  const std::string refused = "ZrvShader [Endless] not built: For loop 'i': \"to\" is 1e39, not a finite number.";
+  playGame();
+  ASSERT_NE(named("Count"), nullptr);
+  ASSERT_TRUE(named("Count")->isBuilt());
+  ZrvShaderManager::getInstance()->setMaterialShaders(kWhite, "Count");
+  const Ogre::ColourValue seen = probe();
+  EXPECT_NEAR(seen.r * 255.0f, 85.0f, 1.0f) << "from 16777216 to 16777300";
+  EXPECT_NEAR(seen.g, 0.5f, 0.01f) << "up to a bound far away: 4096 times";
+  ASSERT_NE(named("Endless"), nullptr);
+  EXPECT_FALSE(named("Endless")->isBuilt());
+  EXPECT_EQ(linesWith(refused), 1u);
+
+  // Built again from the document itself, both give the same program and
+  // the same refusal as through the game's Lua.
+  const std::string played = named("Count")->getPixelBody();
+  engine->rebuildShaderContaining(idOf("//Shader[@name='Count']//Increment"));
+  EXPECT_EQ(named("Count")->getProgramGeneration(), 2);
+  EXPECT_EQ(named("Count")->getPixelBody(), played);
+  engine->rebuildShaderContaining(idOf("//Shader[@name='Endless']//For"));
+  EXPECT_EQ(linesWith(refused), 2u);
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 // vertex and one pixel source for each target.
 #include "engine/shaders/ZrvShader.h"
 
+#include <cstdio>
+#include <functional>
+
 namespace Zorvane3D {
 
 namespace {
@@ -72,6 +75,16 @@ std::string samplerDeclarations(const std::vector<std::string>& samplers) {
 }
 
 }  // namespace
+
+std::string ZrvShader::sourceDigest() const {
+  const bool screen = !isMaterialTarget();
+  const std::string code = screen ? assembleScreenVertexSource() + assembleScreenPixelSource()
+                                  : assembleVertexSource() + assemblePixelSource();
+  // libstdc++ hashes strings the same way in every run.
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(code)));
+  return text;
+}
 
 std::string ZrvShader::sourcePrelude(const std::string& language) {
   // OGRE 1.12 has no version directive of its own, and its packaged unified

@@ -75,6 +75,33 @@ TEST_F(ZrvShaderSourcesTest, channelsTakeUnitsFromZeroOnMaterialsAndFromOneOnThe
   EXPECT_EQ(shader.depthTextureUnit(), 13);
 }
 
+TEST_F(ZrvShaderSourcesTest, channelsPastTheSixteenUnitsOfAPassGetNoSampler) {
+  for (int index = 0; index < 20; ++index) shader.addChannel("c" + std::to_string(index), "Screen", "", "");
+  const struct {
+    const char* target;
+    bool depth;
+    std::size_t bound;
+    const char* lastSampler;
+    const char* firstLeftOut;
+  } cases[] = {
+      {"Material", false, 16, "SAMPLER2D(c15, 15);\n", "c16"},
+      {"Screen", false, 15, "SAMPLER2D(c14, 15);\n", "c15"},
+      {"Screen", true, 14, "SAMPLER2D(c13, 14);\nSAMPLER2D(depthTexture, 15);\n", "c14"},
+  };
+  for (const auto& c : cases) {
+    shader.setTarget(c.target);
+    shader.beginPixel();
+    if (c.depth) shader.addStatement("float d = zrvSampleDepth(uv);");
+    EXPECT_EQ(shader.boundChannelCount(), c.bound) << c.target << c.depth;
+    const std::string pixel =
+        shader.isMaterialTarget() ? shader.assemblePixelSource() : shader.assembleScreenPixelSource();
+    EXPECT_THAT(pixel, HasSubstr(c.lastSampler)) << c.target << c.depth;
+    EXPECT_THAT(pixel, Not(HasSubstr(std::string("SAMPLER2D(") + c.firstLeftOut + ","))) << c.target << c.depth;
+    EXPECT_EQ(shader.samplerNames().size(), 16u) << c.target << c.depth;
+  }
+  EXPECT_EQ(shader.depthTextureUnit(), 15);
+}
+
 TEST_F(ZrvShaderSourcesTest, aScreenShaderWithoutDepthDeclaresNoDepthSamplerButAllScreenUniforms) {
   shader.setTarget("Screen");
   const std::string screen = shader.assembleScreenPixelSource();

@@ -17,6 +17,8 @@
 #include <OgrePass.h>
 #include <OgreRectangle2D.h>
 #include <OgreRenderQueueInvocation.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderSystemCapabilities.h>
 #include <OgreRenderTexture.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -63,12 +65,29 @@ Ogre::SceneManager* sceneManager() {
 
 }  // namespace
 
+int ZrvShader::maxTextureUnits() {
+  int units = OGRE_MAX_TEXTURE_LAYERS;
+  Ogre::Root* root = Ogre::Root::getSingletonPtr();
+  const Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr;
+  if (renderSystem && renderSystem->getCapabilities()) {
+    units = std::min<int>(units, renderSystem->getCapabilities()->getNumTextureUnits());
+  }
+  return units;
+}
+
+std::size_t ZrvShader::boundChannelCount() const {
+  const int room = maxTextureUnits() - (isMaterialTarget() ? 0 : 1) - (usesDepthTexture() ? 1 : 0);
+  return std::min(channels.size(), static_cast<std::size_t>(std::max(room, 0)));
+}
+
 void ZrvShader::applyChannelTextures(Ogre::Pass* pass) {
   if (!pass) return;
   // One unit for each of samplerNames(), in its order.
   pass->removeAllTextureUnitStates();
   if (target == "Screen") pass->createTextureUnitState()->setTextureAddressingMode(Ogre::TAM_CLAMP);
-  for (const ChannelDef& channel : channels) {
+  const std::size_t bound = boundChannelCount();
+  for (std::size_t index = 0; index < bound; ++index) {
+    const ChannelDef& channel = channels[index];
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     unit->setTextureAddressingMode(Ogre::TAM_WRAP);
     if (channel.source == "Picture" && !channel.picture.empty()) {
