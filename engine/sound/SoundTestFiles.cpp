@@ -8,6 +8,12 @@
 namespace Zorvane3D::Testing {
 
 void writeSoundFile(const std::filesystem::path& path, const SoundFileSpec& spec) {
+  const auto channels = static_cast<std::size_t>(spec.channels);
+  std::vector<float> block(4096 * channels, spec.value);
+  if (!spec.channelValues.empty()) {
+    ASSERT_EQ(spec.channelValues.size(), channels);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = spec.channelValues[i % channels];
+  }
   SF_INFO info{};
   info.channels = spec.channels;
   info.samplerate = spec.sampleRate;
@@ -15,7 +21,6 @@ void writeSoundFile(const std::filesystem::path& path, const SoundFileSpec& spec
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
   const auto frames = static_cast<sf_count_t>(spec.seconds * spec.sampleRate);
-  const std::vector<float> block(4096 * static_cast<std::size_t>(spec.channels), spec.value);
   for (sf_count_t written = 0; written < frames;) {
     const sf_count_t count = std::min<sf_count_t>(4096, frames - written);
     ASSERT_EQ(sf_writef_float(file, block.data(), count), count) << sf_strerror(file);
