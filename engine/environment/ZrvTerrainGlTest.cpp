@@ -265,6 +265,8 @@ TEST_F(TerrainBuildTest, aHiddenTerrainDrawsNothingAndShowsAgain) {
 }
 
 TEST_F(TerrainBuildTest, aTerrainCollectedWithoutClearLeavesTheRootsFrameListeners) {
+  Ogre::SceneNode* root = engine->getSceneManager()->getRootSceneNode();
+  const auto nodesBefore = root->numChildren();
   auto terrain = std::make_shared<ZrvTerrain>();
   terrain->setHeightMap(flat);
   terrain->setTexturePicture(base);
@@ -273,11 +275,16 @@ TEST_F(TerrainBuildTest, aTerrainCollectedWithoutClearLeavesTheRootsFrameListene
   terrain->setSegmentsW(16);
   endFrame();
   ASSERT_TRUE(terrain->isBuilt());
+  const std::weak_ptr<ZrvTerrain> watched = terrain;
   terrain.reset();
+  EXPECT_TRUE(watched.expired());
+  const unsigned long firstFrame = engine->getRoot()->getNextFrameNumber();
   for (int frame = 0; frame < 10; ++frame) {
     engine->getRoot()->renderOneFrame();
     endFrame();
   }
+  EXPECT_EQ(engine->getRoot()->getNextFrameNumber(), firstFrame + 10) << "every frame ran to its end";
+  EXPECT_EQ(root->numChildren(), nodesBefore) << "the terrain left nothing in the scene";
 }
 
 TEST_F(TerrainBuildTest, scriptsSeeTheTerrainMembersAndBuildATerrainWithThem) {
