@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -332,9 +333,14 @@ TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBo
                                    "\" texturePicture=\"" + base + "\" grassPicture=\"" + grass +
                                    "\" rockPicture=\"" + rock +
                                    "\" segmentsW=\"16\" segmentsH=\"16\" collision=\"1\"/></Level></Quillmoor3D>"));
+  // The game loads on worker threads, which a busy machine slows down: the
+  // wait for them is bounded by time, not by a number of frames.
   auto settle = [&] {
     for (int frame = 0; frame < 4; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+      engine->getRoot()->renderOneFrame();
+    }
     for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
   };
   for (int cycle = 0; cycle < 30; ++cycle) {
