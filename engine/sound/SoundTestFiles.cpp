@@ -5,6 +5,11 @@
 
 #include <vector>
 
+// Debian's libvorbisenc (1.3.7) loses a block of its 5.1 set-up each time
+// it encodes six channels: the fixture files' encoder, not the engine, which
+// only decodes. Under the leak checker that block is not reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }
+
 namespace Zorvane3D::Testing {
 
 void writeSoundFile(const std::filesystem::path& path, const SoundFileSpec& spec) {
