@@ -353,7 +353,10 @@ TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBo
     ASSERT_EQ(engine->getPlayStatus(), Stopped) << cycle;
     EXPECT_EQ(terrainBodies(*engine), 0u) << cycle;
   }
+  // The edit view still shows the document's terrain: the suite's next
+  // tests start without it, as after a reload.
   store->clear();
+  engine->clear();
   settle();
 }
 
