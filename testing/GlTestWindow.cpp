@@ -23,16 +23,27 @@ namespace Zorvane3D::Testing {
 
 namespace {
 
-std::filesystem::path programFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+// The folder of plugins.cfg and resources.cfg: the program's own, else the
+// build's bin folder, for a test program started from somewhere else.
+std::filesystem::path configFolder() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  if (!error && std::filesystem::exists(program / "plugins.cfg")) return program;
+  return ZRV_TEST_BIN_DIR;
 }
 
+// Relative locations are taken from the folder of the file, never from the
+// working folder.
 void addResourceLocations(const std::filesystem::path& file) {
   Ogre::ConfigFile config;
   config.load(file.string());
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  const auto folder = file.parent_path();
   for (const auto& [section, settings] : config.getSettingsBySection()) {
-    for (const auto& [type, location] : settings) groups.addResourceLocation(location, type, section);
+    for (const auto& [type, location] : settings) {
+      const std::filesystem::path path(location);
+      groups.addResourceLocation(path.is_relative() ? (folder / path).string() : location, type, section);
+    }
   }
 }
 
@@ -51,7 +62,7 @@ class GlTestWindow::ShaderResolver {
 
 GlTestWindow::GlTestWindow(unsigned width, unsigned height) {
   requireDisplay();
-  const auto folder = programFolder();
+  const auto folder = configFolder();
   root_ = std::make_unique<Ogre::Root>((folder / "plugins.cfg").string(), "", "");
   try {
     Ogre::RenderSystem* renderSystem = root_->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");

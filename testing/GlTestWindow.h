@@ -28,7 +28,9 @@ namespace Zorvane3D::Testing {
 // scripts/test starts (Xvfb with Mesa's software GL). The render system is
 // chosen in code (OGRE's configuration dialog would wait for a user), the
 // plug-ins and resource locations come from the plugins.cfg and
-// resources.cfg beside the test program, and materials get their shaders
+// resources.cfg beside the test program (else in the build's bin folder),
+// relative locations taken from there whatever the working folder, and
+// materials get their shaders
 // from the run-time shader system. Throws std::runtime_error when no display
 // or no GL context can be had, so a test fails at once instead of hanging.
 class GlTestWindow {

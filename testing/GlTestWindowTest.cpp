@@ -1,13 +1,21 @@
 #include "testing/GlTestWindow.h"
 
+#include "testing/TempDir.h"
+
 #include <OgreImGuiOverlay.h>
+#include <OgreImage.h>
 #include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace Zorvane3D::Testing;
 
@@ -78,5 +86,50 @@ TEST(GlTestWindowLifetime, windowsWithImGuiOpenAndCloseOneAfterAnother) {
     }
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
+  }
+}
+
+// The window's files come from the program's folder: started from an empty
+// working folder it still finds the project's media and draws with them.
+TEST(GlTestWindowResources, aWindowOpenedFromAnotherWorkingFolderFindsTheMedia) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  TempDir elsewhere;
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+    ~WorkingFolder() { std::filesystem::current_path(started); }
+    const std::filesystem::path started = std::filesystem::current_path();
+  } working(elsewhere.path());
+  {
+    GlTestWindow gl;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    EXPECT_TRUE(groups.resourceExists(Ogre::RGN_DEFAULT, "codeSchema.xml")) << "media";
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("defaultMaterial", Ogre::RGN_DEFAULT))
+        << "media/materials, parsed";
+    for (const auto& location : groups.getResourceLocationList(Ogre::RGN_DEFAULT)) {
+      EXPECT_TRUE(std::filesystem::path(location.archive->getName()).is_absolute()) << location.archive->getName();
+    }
+
+    // A square of the media's grey picture across the view, unlit.
+    Ogre::Image picture;
+    picture.load("gray.jpg", Ogre::RGN_DEFAULT);
+    const Ogre::ColourValue grey = picture.getColourAt(picture.getWidth() / 2, picture.getHeight() / 2, 0);
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("MediaGrey", Ogre::RGN_DEFAULT);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->createTextureUnitState("gray.jpg");
+    Ogre::ManualObject* square = gl.sceneManager().createManualObject();
+    square->begin("MediaGrey", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    for (const auto& [x, y] : {std::pair{-5.0f, -5.0f}, {5.0f, -5.0f}, {5.0f, 5.0f}, {-5.0f, 5.0f}}) {
+      square->position(x, y, 0);
+      square->textureCoord(x > 0 ? 1.0f : 0.0f, y > 0 ? 0.0f : 1.0f);
+    }
+    square->quad(0, 1, 2, 3);
+    square->end();
+    gl.sceneManager().getRootSceneNode()->createChildSceneNode()->attachObject(square);
+    gl.renderFrame();
+    const Ogre::ColourValue centre = gl.pixel(128, 128);
+    EXPECT_TRUE(near(centre, grey)) << centre << " against the picture's " << grey;
+    EXPECT_FALSE(near(centre, Ogre::ColourValue::White));
+    material.reset();
   }
 }

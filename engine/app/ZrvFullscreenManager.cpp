@@ -30,6 +30,10 @@ bool isMobile() {
 
 ZrvFullscreenManager::ZrvFullscreenManager() : eventManager(ZrvEventManager::getInstance()) {}
 
+ZrvFullscreenManager::~ZrvFullscreenManager() {
+  if (escapeListenerId != -1) eventManager->removeEventListener(ZrvEventEnum::KeyPressed, escapeListenerId);
+}
+
 ZrvFullscreenManager* ZrvFullscreenManager::getInstance() {
   static ZrvFullscreenManager instance;
   return &instance;

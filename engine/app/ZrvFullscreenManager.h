@@ -9,12 +9,16 @@ class ZrvEventManager;
 // Keeps a game's full-screen request apart from the window's state: the
 // request stands until the game stops or the user presses Escape, and when
 // the window has dropped out of full screen meanwhile, the next mouse press
-// re-enters it and that press and its release are swallowed. One per
-// process; main thread.
+// re-enters it and that press and its release are swallowed. The process
+// has one (getInstance); tests make their own, since a lock lasts for the
+// manager's life. Main thread.
 class ZrvFullscreenManager {
  public:
   static ZrvFullscreenManager* getInstance();
 
+  ZrvFullscreenManager();
+  // Takes its Escape listener off the event bus.
+  ~ZrvFullscreenManager();
   ZrvFullscreenManager(const ZrvFullscreenManager&) = delete;
   ZrvFullscreenManager& operator=(const ZrvFullscreenManager&) = delete;
 
@@ -41,8 +45,6 @@ class ZrvFullscreenManager {
   bool wasExitedWithEscape() const { return exitedWithEscape; }
 
  private:
-  ZrvFullscreenManager();
-
   std::shared_ptr<ZrvEventManager> eventManager;
   bool requested = false;
   bool exitedWithEscape = false;

@@ -77,7 +77,6 @@ TEST(Setup, luaReadsAndWritesEveryProperty) {
 // drives; the window itself is read back in the GL tests.
 TEST(Setup, forcingFullScreenAsksForItOnlyOutsideEditMode) {
   ZrvFullscreenManager* fullscreen = ZrvFullscreenManager::getInstance();
-  if (fullscreen->isLocked()) GTEST_SKIP() << "full screen was locked for good earlier in this process";
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};
   ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};

@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetNode.h"
 #include "engine/models/ModelCompanions.h"
+#include "engine/script/FrameClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -149,6 +150,8 @@ class AssetLoader {
   // The warm-up behind the video gate; the video player's own by default.
   void setVideoWarmup(std::shared_ptr<VideoWarmup> value);
   void setVideoWarmupTimeout(std::chrono::milliseconds value) { videoWarmupTimeout = value; }
+  // The clock the time-out runs on: the steady clock unless a test gives one.
+  void setVideoWarmupClock(FrameClock clock) { videoWarmupClock = clock ? std::move(clock) : steadyFrameClock(); }
 
   const AssetPathManager& getAssetPathManager() const { return *assetPathManager; }
 
@@ -174,6 +177,7 @@ class AssetLoader {
   std::unordered_map<std::string, bool> planeTextures;
   std::shared_ptr<VideoWarmup> videoWarmup;
   std::chrono::milliseconds videoWarmupTimeout{30000};
+  FrameClock videoWarmupClock = steadyFrameClock();
 
  private:
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,

@@ -62,17 +62,18 @@ AssetLoader::Completion AssetLoader::wrapWithVideoWarmupGate(Completion completi
     struct GateState {
       int listenerId = 0;
       bool fired = false;
-      std::chrono::steady_clock::time_point deadline;
+      FrameTime deadline;
     };
     auto state = std::make_shared<GateState>();
-    state->deadline = std::chrono::steady_clock::now() + videoWarmupTimeout;
+    state->deadline = videoWarmupClock() + videoWarmupTimeout;
     Zorvane3DEngine* host = engine;
     state->listenerId = host->addEventListener(
         ZrvEventEnum::FrameRenderingQueued,
-        [state, host, completion, warmup = videoWarmup, timeout = videoWarmupTimeout](std::shared_ptr<ZrvEvent>) {
+        [state, host, completion, warmup = videoWarmup, timeout = videoWarmupTimeout,
+         clock = videoWarmupClock](std::shared_ptr<ZrvEvent>) {
           if (state->fired) return;
           const bool warm = warmup->isWarmedUp();
-          if (!warm && std::chrono::steady_clock::now() < state->deadline) return;
+          if (!warm && clock() < state->deadline) return;
           state->fired = true;
           if (!warm) {
             ZrvLog::message("AssetLoader: Video warm-up did not finish within " + durationText(timeout) +

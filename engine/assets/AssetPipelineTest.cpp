@@ -16,9 +16,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
-#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -260,18 +260,27 @@ TEST_F(AssetPipelineTest, oneElementLoadsItsOwnAssetsWithoutProgress) {
   EXPECT_TRUE(fs::exists(cacheDir() + "rock.obj"));
 }
 
-// The stand-in holds the picture; the document goes away before it comes.
+// The stand-in holds the picture until the document is gone.
 TEST_F(AssetPipelineTest, aReplyArrivingAfterTheDocumentIsGoneStillCompletes) {
-  StubReply held = StubReply::text(200, "late");
-  held.delay = 300ms;
-  server.reply("GET", "/editor/textures/late.png", held);
+  // Kept or not, the promise lets the reply go when it ends.
+  std::promise<void> release;
+  auto arrived = std::make_shared<std::atomic<bool>>(false);
+  server.setHandler([held = release.get_future().share(), arrived](const StubRequest&) {
+    *arrived = true;
+    held.wait();
+    return StubReply::text(200, "late");
+  });
   auto game = std::make_unique<pugi::xml_document>();
   ASSERT_TRUE(
       game->load_string(R"(<Quillmoor3D><Image picture="late.png"/><Image picture="late.png"/></Quillmoor3D>)"));
   pipeline->LoadXmlAssets(game.get(), [this] { ++completions; }, {}, 3);
-  ASSERT_TRUE(pollUntil([&] { return server.requestCount() > 0; }));
+  ASSERT_TRUE(pollUntil([&] { return arrived->load(); }));
+  client->pollEvents(0);
+  EXPECT_EQ(completions, 0) << "the reply is held";
   game.reset();
+  release.set_value();
   ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  EXPECT_EQ(server.requests().front().path, "/editor/textures/late.png");
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(fs::exists(cacheDir() + "late.png"));
 }
@@ -280,23 +289,29 @@ TEST_F(AssetPipelineTest, aReplyArrivingAfterTheDocumentIsGoneStillCompletes) {
 class HeldWarmup : public VideoWarmup {
  public:
   void warmUp() override {
-    ++threads;
     std::unique_lock lock(mutex);
-    released.wait(lock, [this] { return open; });
+    ++threads;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
     done = true;
+    changed.notify_all();
   }
   bool isWarmedUp() const override { return done; }
   bool isWarmupStarted() const override { return threads > 0; }
   void release() {
-    {
-      std::lock_guard lock(mutex);
-      open = true;
-    }
-    released.notify_all();
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
   }
-  bool waitStarted() const {
-    for (int i = 0; i < 500 && threads == 0; ++i) std::this_thread::sleep_for(10ms);
-    return threads > 0;
+  // Each waits for the warm-up thread; the limit only keeps a broken run
+  // from hanging.
+  bool waitStarted() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 10s, [this] { return threads > 0; });
+  }
+  bool waitWarmedUp() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 10s, [this] { return done.load(); });
   }
 
   std::atomic<int> threads{0};
@@ -304,7 +319,7 @@ class HeldWarmup : public VideoWarmup {
 
  private:
   std::mutex mutex;
-  std::condition_variable released;
+  std::condition_variable changed;
   bool open = false;
 };
 
@@ -343,7 +358,7 @@ TEST_F(VideoGateTest, theGameStartsAtTheFirstFrameAfterTheWarmUp) {
     EXPECT_EQ(completions, 0) << "held while the warm-up runs";
     load(xml);
     warmup->release();
-    for (int i = 0; i < 500 && !warmup->isWarmedUp(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(warmup->waitWarmedUp());
     EXPECT_EQ(warmup->threads, 1) << "one warm-up thread";
     EXPECT_EQ(completions, 0);
     frame();
@@ -361,11 +376,16 @@ TEST_F(VideoGateTest, theGameStartsAtTheFirstFrameAfterTheWarmUp) {
 }
 
 TEST_F(VideoGateTest, aWarmUpThatNeverEndsIsLoggedAndPassedAtTheTimeOut) {
+  FrameTime now{};
+  pipeline->setVideoWarmupClock([&now] { return now; });
   pipeline->setVideoWarmupTimeout(50ms);
   load("<Quillmoor3D><Video/></Quillmoor3D>");
   frame();
   EXPECT_EQ(completions, 0);
-  std::this_thread::sleep_for(60ms);
+  now += 49ms;
+  frame();
+  EXPECT_EQ(completions, 0) << "a millisecond before the time-out";
+  now += 1ms;
   frame();
   frame();
   EXPECT_EQ(completions, 1);

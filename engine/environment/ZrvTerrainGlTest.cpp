@@ -17,6 +17,7 @@
 #include <lodepng.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -310,6 +311,8 @@ TEST_F(TerrainBuildTest, aHiddenTerrainDrawsNothingAndShowsAgain) {
 }
 
 TEST_F(TerrainBuildTest, aTerrainCollectedWithoutClearLeavesTheRootsFrameListeners) {
+  Ogre::SceneNode* root = engine->getSceneManager()->getRootSceneNode();
+  const auto nodesBefore = root->numChildren();
   auto terrain = std::make_shared<ZrvTerrain>();
   terrain->setHeightMap(flat);
   terrain->setTexturePicture(base);
@@ -318,11 +321,16 @@ TEST_F(TerrainBuildTest, aTerrainCollectedWithoutClearLeavesTheRootsFrameListene
   terrain->setSegmentsW(16);
   endFrame();
   ASSERT_TRUE(terrain->isBuilt());
+  const std::weak_ptr<ZrvTerrain> watched = terrain;
   terrain.reset();
+  EXPECT_TRUE(watched.expired());
+  const unsigned long firstFrame = engine->getRoot()->getNextFrameNumber();
   for (int frame = 0; frame < 10; ++frame) {
     engine->getRoot()->renderOneFrame();
     endFrame();
   }
+  EXPECT_EQ(engine->getRoot()->getNextFrameNumber(), firstFrame + 10) << "every frame ran to its end";
+  EXPECT_EQ(root->numChildren(), nodesBefore) << "the terrain left nothing in the scene";
 }
 
 TEST_F(TerrainBuildTest, scriptsSeeTheTerrainMembersAndBuildATerrainWithThem) {
@@ -370,9 +378,14 @@ TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBo
                                    "\" texturePicture=\"" + base + "\" grassPicture=\"" + grass +
                                    "\" rockPicture=\"" + rock +
                                    "\" segmentsW=\"16\" segmentsH=\"16\" collision=\"1\"/></Level></Quillmoor3D>"));
+  // The game loads on worker threads, which a busy machine slows down: the
+  // wait for them is bounded by time, not by a number of frames.
   auto settle = [&] {
     for (int frame = 0; frame < 4; ++frame) engine->getRoot()->renderOneFrame();
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) engine->getRoot()->renderOneFrame();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+      engine->getRoot()->renderOneFrame();
+    }
     for (int frame = 0; frame < 3; ++frame) engine->getRoot()->renderOneFrame();
   };
   for (int cycle = 0; cycle < 30; ++cycle) {
@@ -385,7 +398,10 @@ TEST_F(TerrainBuildTest, playAndStopCyclesOfAGameWithACollidingTerrainLeaveOneBo
     ASSERT_EQ(engine->getPlayStatus(), Stopped) << cycle;
     EXPECT_EQ(terrainBodies(*engine), 0u) << cycle;
   }
+  // The edit view still shows the document's terrain: the suite's next
+  // tests start without it, as after a reload.
   store->clear();
+  engine->clear();
   settle();
 }
 

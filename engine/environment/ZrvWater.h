@@ -133,9 +133,11 @@ class ZrvWater : public ZrvPlanePrimitive, public Ogre::RenderTargetListener {
   // the order written, of a light the light manager knows; null for none.
   static Ogre::Light* findPrimaryLightForPicker(const std::string& picker);
   // The reflection texture's pixel format: the wanted one when the texture
-  // manager can render to it, else one it can (logged once per process).
+  // manager can render to it, else one it can (logged once for each format
+  // set as wanted).
   static Ogre::PixelFormat reflectionPixelFormat(Ogre::PixelFormat wanted);
-  // The format reflection textures ask for (X8B8G8R8 unless changed).
+  // The format reflection textures ask for (X8B8G8R8 unless changed); a
+  // fall-back from it is logged anew.
   static void setWantedReflectionFormat(Ogre::PixelFormat format);
   // The size a reflection of that viewport starts from: its actual size,
   // or 1024 × 768 without one.

@@ -37,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -154,6 +155,23 @@ class ZrvWaterTest : public SuiteEngineTest {
   void lookDownFrom(float height) {
     engine->getCamNode()->setPosition(0, height, 0);
     engine->getCamNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+  }
+  // A wide water with a live reflection at y 0, seen from 300 above, and a
+  // red quad of 60 x 60 in the scene at the origin.
+  std::pair<std::shared_ptr<ZrvWater>, std::shared_ptr<ZrvPlane>> lakeWithRedQuad(bool flip) {
+    engine->setEnableZAxisFlip(flip ? 1 : 0);
+    lookDownFrom(300);
+    auto water = makeWater(true);
+    water->setWidth(4000);
+    water->setHeight(4000);
+    water->addToScene(nullptr);
+    auto quad = std::make_shared<ZrvPlane>(60, 60);
+    others.push_back(quad);
+    quad->init();
+    quad->addToScene(nullptr);
+    quad->setTexture(
+        engine->getMaterialManager()->generateColorMaterial(Ogre::ColourValue::Red, false, false, false, false));
+    return {water, quad};
   }
   LogRecorder& log() { return window->log.recorder(); }
   long logCount(const std::string& fragment) {
@@ -477,29 +495,43 @@ TEST_F(ZrvWaterTest, AManualRenderDrawsTheReflectionOnceAndSaysSoEverySixtiethTi
 }
 
 TEST_F(ZrvWaterTest, AOneSidedFaceShowsItsFrontInTheReflectionWithAndWithoutTheFlip) {
-  const std::string red =
-      engine->getMaterialManager()->generateColorMaterial(Ogre::ColourValue::Red, false, false, false, false);
   for (const bool flip : {false, true}) {
-    engine->setEnableZAxisFlip(flip ? 1 : 0);
-    lookDownFrom(300);
-    auto water = makeWater(true);
-    water->setWidth(4000);
-    water->setHeight(4000);
-    water->addToScene(nullptr);
-    auto quad = std::make_shared<ZrvPlane>(60, 60);
-    others.push_back(quad);
-    quad->init();
-    quad->addToScene(nullptr);
+    auto [water, quad] = lakeWithRedQuad(flip);
+    ASSERT_TRUE(water->getReflectionTexture());
     quad->setY(100);
     quad->setRotationX(180);
-    quad->setTexture(red);
     render(3);
     const Ogre::ColourValue seen = windowCentre();
     EXPECT_FALSE(seen.r > 0.8f && seen.g < 0.2f) << "flip " << flip << ": the back face is culled, " << seen;
-    ASSERT_TRUE(water->getReflectionTexture());
     const Ogre::ColourValue reflected = centreTexel(water->getReflectionTexture());
     EXPECT_GT(reflected.r, 0.8f) << "flip " << flip << ": " << reflected;
     EXPECT_LT(reflected.g, 0.2f) << "flip " << flip << ": " << reflected;
+    quad->clear();
+    water->clear();
+  }
+}
+
+// The live reflection is clipped at the water: what lies below it never
+// shows, whichever way it faces, while the same quad above it does.
+TEST_F(ZrvWaterTest, ARedQuadBelowTheWaterNeverShowsInTheReflection) {
+  for (const bool flip : {false, true}) {
+    auto [water, quad] = lakeWithRedQuad(flip);
+    ASSERT_TRUE(water->getReflectionTexture());
+    quad->setBothSides(1);
+    const struct {
+      float y;
+      bool reflected;
+    } places[] = {{100, true}, {-100, false}, {-1, false}, {100, true}};
+    for (const auto& place : places) {
+      quad->setY(place.y);
+      for (int frame = 0; frame < 3; ++frame) {
+        render(1);
+        const Ogre::ColourValue seen = centreTexel(water->getReflectionTexture());
+        const bool isRed = seen.r > 0.8f && seen.g < 0.2f && seen.b < 0.2f;
+        EXPECT_EQ(isRed, place.reflected) << "flip " << flip << ", quad at y " << place.y << ", frame " << frame
+                                          << ": " << seen;
+      }
+    }
     quad->clear();
     water->clear();
   }

@@ -36,6 +36,8 @@ constexpr int kNoWindowHeight = 768;
 constexpr const char* kMainCameraName = "myCam";
 // Blue, green and red with a padding byte: the format the water was made for.
 Ogre::PixelFormat wantedFormat = Ogre::PF_X8B8G8R8;
+// Whether the fall-back from the wanted format was logged since it was set.
+bool fallbackLogged = false;
 
 void logLine(const std::string& line) { Ogre::LogManager::getSingleton().logMessage(line); }
 
@@ -72,16 +74,18 @@ Ogre::PixelFormat ZrvWater::reflectionPixelFormat(Ogre::PixelFormat wanted) {
   if (Ogre::TextureManager::getSingleton().isFormatSupported(Ogre::TEX_TYPE_2D, wanted, Ogre::TU_RENDERTARGET)) {
     return wanted;
   }
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
+  if (!fallbackLogged) {
+    fallbackLogged = true;
     logLine("ZrvWater: reflections cannot be rendered in " + Ogre::PixelUtil::getFormatName(wanted) + ", using " +
             Ogre::PixelUtil::getFormatName(Ogre::PF_A8R8G8B8));
   }
   return Ogre::PF_A8R8G8B8;
 }
 
-void ZrvWater::setWantedReflectionFormat(Ogre::PixelFormat format) { wantedFormat = format; }
+void ZrvWater::setWantedReflectionFormat(Ogre::PixelFormat format) {
+  wantedFormat = format;
+  fallbackLogged = false;
+}
 
 bool ZrvWater::capReflectionSize(int& width, int& height) const {
   return Zorvane3DUtils::scaleToLongestSide(reflectionResolution, width, height);

@@ -126,12 +126,23 @@ TEST_F(DynamicsWorldTest, aPushGivenBeforeAFrameActsThroughAllItsSubSteps) {
 TEST_F(DynamicsWorldTest, worldReleasesTheShapeABodyHoldsWhenDestroyed) {
   // Callers may swap a body's shape and delete the one it was built with;
   // the world then releases the new shape, not the old one.
-  btRigidBody* body = world.addRigidBody(1, scene.place(cube, V::ZERO), CT_BOX);
-  btCollisionShape* old = body->getCollisionShape();
-  body->setCollisionShape(new btBoxShape(btVector3(1, 1, 1)));
-  delete old;
-  world.getBtWorld()->removeRigidBody(body);
-  run(0.1f);
+  struct WatchedBox : btBoxShape {
+    explicit WatchedBox(bool& gone) : btBoxShape(btVector3(1, 1, 1)), gone(gone) {}
+    ~WatchedBox() override { gone = true; }
+    bool& gone;
+  };
+  bool released = false;
+  {
+    DynamicsWorld own(V(0, -1000, 0));
+    btRigidBody* body = own.addRigidBody(1, scene.place(cube, V::ZERO), CT_BOX);
+    btCollisionShape* old = body->getCollisionShape();
+    body->setCollisionShape(new WatchedBox(released));
+    delete old;
+    own.getBtWorld()->removeRigidBody(body);
+    own.getBtWorld()->stepSimulation(0.1f, 12, 1.0f / 120);
+    EXPECT_FALSE(released) << "the body still holds it";
+  }
+  EXPECT_TRUE(released);
 }
 
 TEST_F(DynamicsWorldTest, entityThatCannotCarryABodyAddsNothing) {

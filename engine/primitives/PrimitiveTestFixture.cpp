@@ -65,6 +65,17 @@ ShapeGeometry ShapeGeometry::of(const ZrvBase3D& object) {
   return geometry;
 }
 
+Ogre::Vector3 ShapeGeometry::extent() const {
+  if (positions.empty()) return Ogre::Vector3::ZERO;
+  Ogre::Vector3 low = positions.front();
+  Ogre::Vector3 high = positions.front();
+  for (const Ogre::Vector3& position : positions) {
+    low.makeFloor(position);
+    high.makeCeil(position);
+  }
+  return high - low;
+}
+
 double ShapeGeometry::signedVolume() const {
   double volume = 0;
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {

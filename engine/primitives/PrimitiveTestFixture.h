@@ -30,6 +30,8 @@ struct ShapeGeometry {
   // Sum of a · (b × c) / 6 over the triangles: positive when the faces look
   // outwards of a closed surface.
   double signedVolume() const;
+  // The size of the positions' bounding box along each axis.
+  Ogre::Vector3 extent() const;
   // The face normal (b - a) × (c - a) of triangle `t`, not normalised.
   Ogre::Vector3 faceNormal(std::size_t t) const;
   std::size_t triangleCount() const { return indices.size() / 3; }

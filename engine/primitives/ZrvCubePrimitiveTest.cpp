@@ -6,6 +6,7 @@
 #include <OgreMesh.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -67,8 +68,11 @@ TEST_F(CubePrimitiveTest, sizeSettersKeepAMagnitudeAboveAThousandthWithTheArgume
     EXPECT_EQ(cube->getWidth(), c.stored) << c.argument;
     EXPECT_EQ(cube->getHeight(), c.stored) << c.argument;
     EXPECT_EQ(cube->getDepth(), c.stored) << c.argument;
-    // The mesh reader refuses positions that are not finite.
-    EXPECT_NO_THROW(ShapeGeometry::of(*cube)) << c.argument;
+    // The mesh reader refuses positions that are not finite; the box takes
+    // the stored size.
+    const Ogre::Vector3 extent = ShapeGeometry::of(*cube).extent();
+    const float size = std::abs(c.stored);
+    for (const float along : {extent.x, extent.y, extent.z}) EXPECT_NEAR(along, size, size * 1e-4f) << c.argument;
   }
 }
 

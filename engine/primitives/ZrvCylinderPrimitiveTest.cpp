@@ -62,7 +62,12 @@ TEST_F(CylinderPrimitiveTest, sizeSettersKeepRadiiAtZeroOrAboveAndTheHeightAbove
     EXPECT_EQ(cylinder->getBottomRadius(), c.radius) << c.argument;
     EXPECT_EQ(cylinder->getRadius(), c.radius) << c.argument;
     EXPECT_EQ(cylinder->getHeight(), c.height) << c.argument;
-    EXPECT_NO_THROW(ShapeGeometry::of(*cylinder)) << c.argument;
+    // The mesh reader refuses positions that are not finite; the shape
+    // takes the stored sizes, standing along y.
+    const Ogre::Vector3 extent = ShapeGeometry::of(*cylinder).extent();
+    EXPECT_NEAR(extent.y, c.height, c.height * 1e-4f) << c.argument;
+    EXPECT_NEAR(extent.x, 2 * c.radius, c.radius * 1e-4f) << c.argument;
+    EXPECT_NEAR(extent.z, 2 * c.radius, c.radius * 1e-4f) << c.argument;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace Zorvane3D;
@@ -21,30 +22,39 @@ class ForcesTest : public PhysicsObjectTest {
     engine->setGravity(0, 0, 0);
   }
   V velocity(const ZrvBase3D& object) const { return of(object.getRigidBody()->getLinearVelocity()); }
+  static void expectNear(const V& actual, const V& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-2f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-2f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-2f) << what;
+  }
 };
 
-TEST_F(ForcesTest, impulseOfPowerThreeGivesSixScriptUnitsPerSecond) {
-  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
-  cube->applyCenteralImpulse(0, 10, 0, 0, 0, 0, 3, 0, "");
-  EXPECT_NEAR(cube->getLinearVelocityY(), 6.0f, 1e-4f);
-  EXPECT_NEAR(velocity(*cube).y, 600.0f, 1e-2f);
-}
-
-TEST_F(ForcesTest, localFlagPushesAlongTheNegativeLocalZOfATurnedCube) {
-  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
-  cube->setRotationY(90);
-  cube->applyCenteralImpulse(0, 0, 0, 0, 0, 1, 1, 1, "");
-  const V moved = velocity(*cube);
-  EXPECT_NEAR(moved.x, -200.0f, 1e-2f);
-  EXPECT_NEAR(moved.z, 0.0f, 1e-2f);
-}
-
-TEST_F(ForcesTest, targetWinsOverTheLocalDirection) {
-  auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+TEST_F(ForcesTest, anImpulsePushesAlongTheWorldTheTurnedLocalOrTheTargetDirection) {
   collider<ZrvCubePrimitive>("goal", V(0, 0, 500), true);
-  cube->applyCenteralImpulse(0, 0, 0, 1, 0, 0, 1, 1, "goal");
-  EXPECT_NEAR(velocity(*cube).z, 200.0f, 1e-2f);
-  EXPECT_NEAR(velocity(*cube).x, 0.0f, 1e-2f);
+  struct Push {
+    const char* what;
+    float turnY;
+    float values[7];
+    int local;
+    const char* target;
+    // Scene units per second: 2 × power × the physics scale of 100.
+    V velocity;
+  };
+  const Push pushes[] = {
+      {"power 3 along world y", 0, {0, 10, 0, 0, 0, 0, 3}, 0, "", V(0, 600, 0)},
+      {"local -z of a cube turned a quarter", 90, {0, 0, 0, 0, 0, 1, 1}, 1, "", V(-200, 0, 0)},
+      {"the target wins over the local direction", 0, {0, 0, 0, 1, 0, 0, 1}, 1, "goal", V(0, 0, 200)},
+  };
+  for (const Push& push : pushes) {
+    auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+    cube->setRotationY(push.turnY);
+    const float* v = push.values;
+    cube->applyCenteralImpulse(v[0], v[1], v[2], v[3], v[4], v[5], v[6], push.local, push.target);
+    expectNear(velocity(*cube), push.velocity, push.what);
+    // Scripts read script units: a hundredth.
+    EXPECT_NEAR(cube->getLinearVelocityY(), push.velocity.y / 100, 1e-4f) << push.what;
+    cube->clear();
+  }
 }
 
 TEST_F(ForcesTest, nanArgumentsAnUnknownTargetOrAZeroDirectionChangeNothing) {
@@ -70,8 +80,23 @@ TEST_F(ForcesTest, nanArgumentsAnUnknownTargetOrAZeroDirectionChangeNothing) {
 
 TEST_F(ForcesTest, forceAccumulatesAndStopMotionClearsEverything) {
   auto cube = collider<ZrvCubePrimitive>("crate", V::ZERO);
+  const auto force = [&cube] { return of(cube->getRigidBody()->getTotalForce()); };
   cube->applyCentralForce(1, 0, 0, 0, 0, 0, 2, 0, "");
-  EXPECT_NEAR(of(cube->getRigidBody()->getTotalForce()).x, 400.0f, 1e-2f);
+  EXPECT_NEAR(force().x, 400.0f, 1e-2f);
+  cube->applyCentralForce(1, 0, 0, 0, 0, 0, 2, 0, "");
+  EXPECT_NEAR(force().x, 800.0f, 1e-2f) << "the second push adds to the first";
+  cube->applyCentralForce(0, 1, 0, 0, 0, 0, 1, 0, "");
+  expectNear(force(), V(800, 200, 0), "a push along another axis keeps both");
+
+  // The frame's step spends the sum, once.
+  frames(1.0 / 60);
+  const V moved = velocity(*cube);
+  EXPECT_GT(moved.x, 0.0f);
+  EXPECT_NEAR(moved.x / moved.y, 4.0f, 1e-3f);
+  EXPECT_EQ(force(), V::ZERO);
+  frames(1.0 / 60);
+  EXPECT_NEAR(velocity(*cube).x, moved.x, std::abs(moved.x) * 0.05f) << "nothing pushes in the next frame";
+
   cube->setAngularVelocityY(2);
   cube->applyCenteralImpulse(1, 0, 0, 0, 0, 0, 2, 0, "");
   cube->stopMotion();

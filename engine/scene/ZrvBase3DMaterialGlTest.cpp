@@ -1,9 +1,11 @@
 #include "engine/scene/LookTestFixture.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvEventManager.h"
 #include "engine/lighting/MaterialManager.h"
 
 #include <OgreEntity.h>
+#include <OgreMaterialManager.h>
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
@@ -62,15 +64,22 @@ TEST_F(LookGlTest, anObjectDestroyedWhileWaitingHearsNoMore) {
   // while its listener is still on the bus.
   auto served = withEntity("served");
   served->setTexture("Soon");
+  const int listeners[] = {waiting->getMaterialListenerId(), served->getMaterialListenerId()};
   makeMaterial("Soon");
   announceMaterial(*engine, "Soon");
   for (auto* object : {&waiting, &served}) {
     engine->remove3DObject(object->get());
     object->reset();
   }
+  for (const int listener : listeners) {
+    EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::MaterialCreated, listener))
+        << "listener " << listener << " went with its object";
+  }
   makeMaterial("Later");
   announceMaterial(*engine, "Later");
   announceMaterial(*engine, "Soon");
+  EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("Later", Ogre::RGN_DEFAULT))
+      << "the announcements went out to nobody";
 }
 
 TEST_F(LookGlTest, textureRepeatGivesTheObjectItsOwnCloneUntilItIsPlainAgain) {

@@ -224,6 +224,42 @@ TEST_F(TransformTest, translateIsAnOffsetInEditModeAndAMoveWhileRunning) {
   EXPECT_FLOAT_EQ(running->getTranslateY(), 5);
 }
 
+TEST_F(TransformTest, translateTakesTheBodyToTheNodesWorldPosition) {
+  // Under a group at x 100 turned a quarter about y: the object's own x
+  // points along world -z and its z along world x.
+  auto group = place("group", {100, 0, 0});
+  group->setRotation({0, 90, 0});
+  OwnedBody body;
+  auto object = make();
+  object->setRigidBody(&body.body);
+  object->addToScene(group->getNode());
+  object->setScale({2, 1, 1});
+  struct Step {
+    const char* what;
+    void (TestSceneObject::*set)(float);
+    float value;
+    Ogre::Vector3 world;
+  };
+  const Step edits[] = {
+      {"x 5 (scale 2)", &TestSceneObject::setTranslateX, 5, {100, 0, -10}},
+      {"y 3", &TestSceneObject::setTranslateY, 3, {100, 3, -10}},
+      {"z 4", &TestSceneObject::setTranslateZ, 4, {104, 3, -10}},
+      {"x 3: back by the difference", &TestSceneObject::setTranslateX, 3, {104, 3, -6}},
+  };
+  for (const Step& step : edits) {
+    (object.get()->*step.set)(step.value);
+    expectNear(body.origin(), step.world, 1e-3f, std::string("edit mode, ") + step.what);
+    expectNear(body.origin(), object->getNode()->_getDerivedPosition(), 1e-3f, step.what);
+  }
+
+  play();
+  object->setTranslateZ(4);
+  expectNear(body.origin(), {108, 3, -6}, 1e-3f, "running: z 4 moves again");
+  object->setTranslateY(-3);
+  expectNear(body.origin(), {108, 0, -6}, 1e-3f, "running: y -3");
+  expectNear(body.origin(), object->getNode()->_getDerivedPosition(), 1e-3f, "running");
+}
+
 TEST_F(TransformTest, positionSettersMoveTheBodyToTheWorldPosition) {
   auto group = place("group", {100, 0, 0});
   group->setRotation({0, 90, 0});

@@ -136,7 +136,14 @@ TEST_F(SaveLoadJsonTest, JsonNumbersKeepTheirSubtype) {
 
 TEST_F(SaveLoadJsonTest, JsonDeeperThanTheLimitIsRefusedAndTheStackIsKept) {
   const int top = lua_gettop(lua);
-  EXPECT_NO_THROW(SaveLoadJson::jsonToSol(lua, json::parse(nested(SaveLoadJson::kMaxDepth, "[", "]"))));
+  SaveLoadJson::jsonToSol(lua, json::parse(nested(SaveLoadJson::kMaxDepth, "[", "]")));
+  ASSERT_EQ(lua_gettop(lua), top + 1);
+  int depth = 0;
+  for (; lua_istable(lua, -1); ++depth) {
+    lua_rawgeti(lua, -1, 1);
+    lua_remove(lua, -2);
+  }
+  EXPECT_EQ(depth, SaveLoadJson::kMaxDepth) << "the limit itself is taken whole";
   lua_settop(lua, top);
   for (const std::string& text : {nested(SaveLoadJson::kMaxDepth + 1, "[", "]"),
                                   "{\"a\":" + nested(SaveLoadJson::kMaxDepth, "[", "]") + "}",

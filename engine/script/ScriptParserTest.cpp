@@ -81,7 +81,11 @@ TEST_F(ScriptParserTest, aGeneratorThatCannotReadItsSchemaIsNotHandedOut) {
 TEST_F(ScriptParserTest, theDefaultConstructorNeedsTheEngine) {
   probe.reset();
   parser.reset();
-  EXPECT_NO_THROW(ScriptParser fromEngine);
+  {
+    ScriptParser fromEngine;
+    EXPECT_EQ(ScriptParser::getInstance(), &fromEngine);
+    EXPECT_NE(fromEngine.getCodeSchema(), nullptr) << "read through the engine's root";
+  }
   engine.reset();
   EXPECT_THROW(ScriptParser withoutEngine, std::runtime_error);
 }

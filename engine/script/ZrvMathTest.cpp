@@ -87,6 +87,14 @@ TEST_F(ZrvMathTest, argumentsMustBeNumbers) {
   EXPECT_TRUE(run("return math.sin(90, 'surplus')").ok);
 }
 
-TEST_F(ZrvMathTest, aNullStateIsIgnored) { ZrvMath::initLua(nullptr); }
+TEST_F(ZrvMathTest, aNullStateIsIgnoredAndTheLibraryOfAStateStays) {
+  ZrvMath::initLua(nullptr);
+  const LuaCallResult result = run("return math.sin(90), sin(30), math.round(2.5)");
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.values.size(), 3u);
+  EXPECT_EQ(result.values[0].as<double>(), 1.0);
+  EXPECT_EQ(result.values[1].as<double>(), 0.5);
+  EXPECT_EQ(result.values[2].as<double>(), 3.0);
+}
 
 }  // namespace

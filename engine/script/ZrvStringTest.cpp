@@ -151,6 +151,9 @@ TEST_F(ZrvStringTest, wrongArgumentTypesRaiseErrors) {
   }
 }
 
-TEST_F(ZrvStringTest, aNullStateIsIgnored) { ZrvString::initLua(nullptr); }
+TEST_F(ZrvStringTest, aNullStateIsIgnoredAndTheLibraryOfAStateStays) {
+  ZrvString::initLua(nullptr);
+  expectAllHold({R"(String.charAt("hello", 0) == "h")", R"(("hello").length == 5)"});
+}
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
@@ -72,16 +74,39 @@ class ShaderDepthGlTest : public ShaderSceneTest {
 
 const std::vector<std::string> kShowDepth = {"outColor = vec4(vec3(zrvSampleDepth(uv)), 1.0);"};
 
-TEST_F(ShaderDepthGlTest, aPlaneHalfwayToTheFarClipReadsAsHalfTheDepthRange) {
-  engine->getCamera()->setFarClipDistance(1000);
-  screen("Depth", kShowDepth);
-  EXPECT_NEAR(centreRed(), 0.5f, 0.01f);
-}
-
-TEST_F(ShaderDepthGlTest, depthsInTheFirstThousandthOfTheRangeKeepTheirPrecision) {
-  engine->getCamera()->setFarClipDistance(1000000);
-  screen("Near", {"outColor = vec4(vec3(zrvSampleDepth(uv) * 1000.0), 1.0);"});
-  EXPECT_NEAR(centreRed(), 0.5f, 0.01f);
+// The picture holds distance / far clip in four bytes. Read through the
+// window's eight bits the depth itself is only good to a step of 1/255, so
+// the shader also shows the fraction of the depth times 255 and times
+// 65025: each is the depth to one byte further, and a formula off by as
+// little as 1e-5 of the range shows there.
+TEST_F(ShaderDepthGlTest, thePictureHoldsDistanceOverFarClipToItsThirdByte) {
+  struct Plane {
+    float farClip, distance;
+  };
+  const Plane planes[] = {{1000, 500}, {1000, 123}, {1000, 777}, {1000000, 500}};
+  struct Lens {
+    const char* body;
+    double scale;
+    float tolerance;
+  };
+  const Lens lenses[] = {
+      {"outColor = vec4(vec3(zrvSampleDepth(uv)), 1.0);", 1.0, 0.75f / 255},
+      {"outColor = vec4(vec3(fract(zrvSampleDepth(uv) * 255.0)), 1.0);", 255.0, 1.5f / 255},
+      {"outColor = vec4(vec3(fract(zrvSampleDepth(uv) * 65025.0)), 1.0);", 65025.0, 5.0f / 255},
+  };
+  for (const Plane& plane : planes) {
+    engine->getCamera()->setFarClipDistance(plane.farClip);
+    // The camera stands at z = 500, looking down -z.
+    planeNode->setPosition(0, 0, 500 - plane.distance);
+    for (const Lens& lens : lenses) {
+      ZrvShaderManager::getInstance()->clear();
+      shaders.clear();
+      screen("Depth", {lens.body});
+      const double depth = static_cast<double>(plane.distance) / plane.farClip * lens.scale;
+      EXPECT_NEAR(centreRed(), depth - std::floor(depth), lens.tolerance)
+          << plane.distance << " of " << plane.farClip << ", times " << lens.scale;
+    }
+  }
 }
 
 TEST_F(ShaderDepthGlTest, nothingDrawnReadsAsTheFarEnd) {

@@ -5,7 +5,8 @@
 
 namespace Zorvane3D {
 
-// One sound file decoded whole: interleaved 32-bit float samples.
+// One sound file decoded whole: interleaved 32-bit float samples, their
+// channels in OpenAL's order (SoundChannels.h).
 struct DecodedSoundData {
   std::int32_t numberOfChannels = 0;
   // Samples per second per channel.

@@ -1,5 +1,7 @@
 #include "engine/sound/SoundFileDecoder.h"
 
+#include "engine/sound/SoundChannels.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -56,6 +58,22 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// Where each of the file's channels goes in OpenAL's order.
+std::vector<int> channelSlots(SNDFILE* file, const SF_INFO& info) {
+  std::vector<int> positions;
+  if (info.channels > 2 && SoundChannels::isPlayable(info.channels)) {
+    positions.resize(static_cast<std::size_t>(info.channels));
+    if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, positions.data(),
+                   static_cast<int>(positions.size() * sizeof(int))) != SF_TRUE) {
+      positions.clear();
+    }
+  }
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  const bool vorbisOrder = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+                           (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS);
+  return SoundChannels::slotsFromFile(info.channels, positions, vorbisOrder);
+}
+
 }  // namespace
 
 DecodedSoundData SoundFileDecoder::decode(const std::vector<std::uint8_t>& bytes, std::size_t maxSamples) {
@@ -64,9 +82,7 @@ DecodedSoundData SoundFileDecoder::decode(const std::vector<std::uint8_t>& bytes
   SF_INFO info{};
   std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
   if (!file) throw std::runtime_error(sf_strerror(nullptr));
-  if (info.channels != 1 && info.channels != 2) {
-    throw std::runtime_error(std::to_string(info.channels) + " channels; only mono and stereo sounds play");
-  }
+  const std::vector<int> slots = channelSlots(file.get(), info);
   if (info.samplerate < 1) throw std::runtime_error("the file has no sample rate");
 
   DecodedSoundData decoded;
@@ -86,6 +102,7 @@ DecodedSoundData SoundFileDecoder::decode(const std::vector<std::uint8_t>& bytes
     decoded.samples.resize(used + blockSamples);
     const sf_count_t frames = sf_readf_float(file.get(), decoded.samples.data() + used, kBlockFrames);
     if (frames <= 0) break;
+    SoundChannels::reorder(decoded.samples.data() + used, static_cast<std::size_t>(frames), slots);
     used += static_cast<std::size_t>(frames) * channels;
     if (used > maxSamples) {
       throw std::runtime_error("the sound decodes to more than " + std::to_string(maxSamples) + " samples");

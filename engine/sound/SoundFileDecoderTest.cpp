@@ -65,11 +65,58 @@ TEST_F(SoundFileDecoderTest, dataThatIsNoPlayableSoundIsRefused) {
     EXPECT_STREQ(error.what(), "Format not recognised.");
   }
   EXPECT_THROW(SoundFileDecoder::decode({}, 1000), std::runtime_error);
-  try {
-    SoundFileDecoder::decode(bytesOf({SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 48000, 0.1, 0.5f}), 1u << 20);
-    FAIL() << "decoded 5.1";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "6 channels; only mono and stereo sounds play");
+  for (const int channels : {3, 5, 9}) {
+    try {
+      SoundFileDecoder::decode(bytesOf({SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, 48000, 0.1, 0.5f}), 1u << 20);
+      FAIL() << "decoded " << channels << " channels";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::to_string(channels) + " channels; sounds play in mono, stereo, quad, 5.1, 6.1 or 7.1");
+    }
+  }
+}
+
+TEST_F(SoundFileDecoderTest, surroundFilesComeOutInOpenAlsChannelOrder) {
+  // Each channel holds its place in OpenAL's order, tenths: 5.1 is FL 0.1,
+  // FR 0.2, C 0.3, LFE 0.4, surround left 0.5, surround right 0.6.
+  const std::vector<float> quad = {0.1f, 0.2f, 0.3f, 0.4f};
+  const std::vector<float> fiveOne = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+  const std::vector<float> sevenOne = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+  struct Case {
+    const char* what;
+    int format;
+    // The channels as the file holds them.
+    std::vector<float> written;
+    std::vector<float> decoded;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"quad Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, quad, quad, 0.02f},
+      {"5.1 Ogg Vorbis (FL C FR SL SR LFE)", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {0.1f, 0.3f, 0.2f, 0.5f, 0.6f, 0.4f},
+       fiveOne, 0.02f},
+      {"6.1 Ogg Vorbis (FL C FR SL SR RC LFE)", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+       {0.1f, 0.3f, 0.2f, 0.6f, 0.7f, 0.5f, 0.4f}, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}, 0.02f},
+      {"7.1 Ogg Vorbis (FL C FR SL SR RL RR LFE)", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+       {0.1f, 0.3f, 0.2f, 0.7f, 0.8f, 0.5f, 0.6f, 0.4f}, sevenOne, 0.02f},
+      {"5.1 FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, fiveOne, fiveOne, 0.0001f},
+      {"5.1 WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT, fiveOne, fiveOne, 0.0f},
+      {"7.1 WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT, sevenOne, sevenOne, 0.0f},
+      {"5.1 WAV with its channel mask", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, fiveOne, fiveOne, 0.0f},
+      {"7.1 WAV with its channel mask", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, sevenOne, sevenOne, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const int channels = static_cast<int>(c.written.size());
+    const DecodedSoundData decoded =
+        SoundFileDecoder::decode(bytesOf({c.format, channels, 48000, 0.5, 0.0f, c.written}), 1u << 22);
+    ASSERT_EQ(decoded.numberOfChannels, channels) << c.what;
+    ASSERT_EQ(decoded.samples.size(), 24000u * channels) << c.what;
+    // A frame from the middle, away from the codecs' start-up.
+    const std::size_t middle = 12000u * channels;
+    const std::vector<float> frame(decoded.samples.begin() + middle, decoded.samples.begin() + middle + channels);
+    for (int i = 0; i < channels; ++i) {
+      EXPECT_NEAR(frame[static_cast<std::size_t>(i)], c.decoded[static_cast<std::size_t>(i)], c.tolerance)
+          << c.what << ", channel " << i;
+    }
   }
 }
 

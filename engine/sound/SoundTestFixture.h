@@ -9,9 +9,12 @@
 #include <OgreResourceGroupManager.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zorvane3D::Testing {
@@ -58,6 +61,16 @@ class SoundFolder {
     std::vector<float> left;
     for (std::size_t i = 0; i < frames.size(); i += 2) left.push_back(frames[i]);
     return left;
+  }
+  // The loudest sample of each side over the next `seconds` of the mix.
+  std::pair<float, float> peaks(double seconds) {
+    const auto frames = device->render(static_cast<int>(seconds * kLoopbackRate));
+    std::pair<float, float> loudest{0.0f, 0.0f};
+    for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+      loudest.first = std::max(loudest.first, std::abs(frames[i]));
+      loudest.second = std::max(loudest.second, std::abs(frames[i + 1]));
+    }
+    return loudest;
   }
 
   LoopbackAudioDevice* device = nullptr;

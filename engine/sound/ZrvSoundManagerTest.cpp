@@ -1,6 +1,8 @@
 #include "engine/sound/ZrvSoundManager.h"
 
+#include "engine/sound/AudioBuffer.h"
 #include "engine/sound/AudioSource.h"
+#include "engine/sound/SoundFileDecoder.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundTestFixture.h"
 #include "testing/HeadlessOgre.h"
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace Zorvane3D::Testing {
@@ -77,6 +81,7 @@ TEST_F(SoundManagerTest, tenPlaysOfOneNameShareOneDecodeAndOneBuffer) {
 TEST_F(SoundManagerTest, loadAndPlayLogTheirOutcomeOnce) {
   sounds.addBytes("empty.wav", "");
   sounds.addBytes("text.wav", "this is text, not a sound");
+  sounds.add("three.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, kLoopbackRate, 0.1, 0.5f});
   struct Case {
     std::string name, fileName, expected;
   };
@@ -90,6 +95,9 @@ TEST_F(SoundManagerTest, loadAndPlayLogTheirOutcomeOnce) {
       {"x", "/etc/passwd", "ZrvSoundManager::loadSound - Error loading '/etc/passwd': the name is absolute"},
       {"x", "empty.wav", "ZrvSoundManager::loadSound - Empty sound file: empty.wav"},
       {"x", "text.wav", "ZrvSoundManager::loadSound - Error loading 'text.wav': Format not recognised."},
+      {"x", "three.wav",
+       "ZrvSoundManager::loadSound - Error loading 'three.wav': 3 channels; sounds play in mono, stereo, quad, 5.1, "
+       "6.1 or 7.1"},
       {"a", "a.wav",
        "ZrvSoundManager::loadSound - Loaded sound 'a' (" + std::to_string(std::filesystem::file_size(sounds.path("a.wav"))) +
            " bytes, wav)"},
@@ -146,6 +154,58 @@ TEST_F(SoundManagerTest, compressedAndUnnamedFormatsLoadAndPlay) {
   }
   EXPECT_EQ(manager->getDecodeCount(), 4u);
   EXPECT_EQ(manager->getInstances().size(), 4u);
+}
+
+// The 5.1 files are Ogg Vorbis made here by libsndfile's Vorbis encoder,
+// their channels in Vorbis order: front left, centre, front right,
+// surround left, surround right, LFE. One channel sounds in each; OpenAL
+// Soft's stereo mix leaves the LFE out.
+TEST_F(SoundManagerTest, aFiveOneOggPlaysEachChannelOnItsSide) {
+  ASSERT_TRUE(AudioBuffer::hasMultichannelFormats()) << "OpenAL Soft takes 5.1 buffers as they are";
+  struct Case {
+    const char* what;
+    int vorbisChannel;
+    bool left, right;
+  };
+  const Case cases[] = {{"front left", 0, true, false},    {"centre", 1, true, true},
+                        {"front right", 2, false, true},   {"surround left", 3, true, false},
+                        {"surround right", 4, false, true}, {"LFE", 5, false, false}};
+  for (const Case& c : cases) {
+    std::vector<float> channels(6, 0.0f);
+    channels[static_cast<std::size_t>(c.vorbisChannel)] = 0.5f;
+    const std::string file = std::string("surround") + std::to_string(c.vorbisChannel) + ".ogg";
+    sounds.add(file, {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6, kLoopbackRate, 1.0, 0.0f, channels});
+    manager->loadSound(file, file);
+    ASSERT_TRUE(manager->hasSound(file)) << c.what;
+    play(file);
+    ASSERT_EQ(manager->getInstances().size(), 1u) << c.what;
+    sounds.peaks(0.05);
+    const auto [left, right] = sounds.peaks(0.5);
+    // Sounding, or silent.
+    EXPECT_TRUE(c.left ? left > 0.2f : left < 0.01f) << c.what << ": left " << left;
+    EXPECT_TRUE(c.right ? right > 0.2f : right < 0.01f) << c.what << ": right " << right;
+    if (c.left && c.right) {
+      EXPECT_NEAR(left, right, 0.01f) << c.what;
+    }
+    manager->stopSound(file);
+    manager->update(0.0f);
+  }
+}
+
+TEST_F(SoundManagerTest, withoutSurroundFormatsASurroundSoundIsMixedDownToStereo) {
+  // 5.1 float WAV, front left and surround right sounding.
+  sounds.add("mixed.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 6, kLoopbackRate, 1.0, 0.0f, {0.5f, 0, 0, 0, 0, 0.5f}});
+  std::ifstream file(sounds.path("mixed.wav"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto buffer = std::make_shared<const AudioBuffer>(SoundFileDecoder::decode(bytes, 1u << 24), false);
+  EXPECT_EQ(buffer->getChannels(), 2);
+  AudioSource source(buffer);
+  source.play();
+  sounds.peaks(0.05);
+  const auto [left, right] = sounds.peaks(0.5);
+  // ITU gains (surrounds at -3 dB) over 1 + 2 × 0.7071.
+  EXPECT_NEAR(left, 0.5f / 2.4142136f, 1e-4f);
+  EXPECT_NEAR(right, 0.5f * 0.70710678f / 2.4142136f, 1e-4f);
 }
 
 TEST_F(SoundManagerTest, aFadeInEasesOutToItsVolumeAndTheMixFollows) {
@@ -372,13 +432,23 @@ TEST_F(SoundManagerTest, stopAllStopsPlayingSoundsAndLeavesPausedOnes) {
 TEST_F(SoundManagerTest, theProcessHasOneAudioContext) {
   EXPECT_THROW(ZrvSoundManager second(sounds.loopbackFactory()), std::runtime_error);
   manager.reset();
-  EXPECT_NO_THROW(ZrvSoundManager again(sounds.loopbackFactory()));
+  ZrvSoundManager again(sounds.loopbackFactory());
+  again.loadSound("a", "a.wav");
+  again.playSound("a", 1.0f, 0.0f, 0, false, true, false, 0.0f, false, 0.0f);
+  ASSERT_EQ(again.getInstances().size(), 1u);
+  EXPECT_NEAR(sounds.render(0.05).back(), 0.5f, 0.0001f) << "the second context plays";
 }
 
-TEST(SoundManagerDevice, theDefaultDeviceOpensWithoutASoundCard) {
+TEST(SoundManagerDevice, theDefaultDeviceOpensWithoutASoundCardAndPlays) {
   HeadlessOgre ogre;
-  ScopedEnv drivers{"ALSOFT_DRIVERS", "null"};
-  EXPECT_NO_THROW(ZrvSoundManager manager);
+  SoundFolder sounds;
+  sounds.addWav("a.wav", 1.0);
+  ZrvSoundManager manager;
+  manager.loadSound("a", "a.wav");
+  manager.playSound("a", 1.0f, 0.0f, 0, false, true, false, 0.0f, false, 0.0f);
+  ASSERT_EQ(manager.getInstances().size(), 1u);
+  EXPECT_TRUE(manager.getInstances().front()->sound->isPlaying());
+  EXPECT_EQ(ogre.log().lines().back(), "ZrvSoundManager::playSound - Playing 'a' volume=1.000000");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace Zorvane3D {
 
 // The image of the on-screen controls ("white_circle.png" of the "General"
 // group) as an ImGui texture id. Null without a render system or when the
-// file fails to load; the failure is logged once per process.
+// file fails to load; failures are logged once until the file loads again.
 ImTextureID loadWhiteCircleTexture();
 
 }  // namespace Zorvane3D

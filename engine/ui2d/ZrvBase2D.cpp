@@ -95,7 +95,9 @@ void ZrvBase2D::updateViewport(const Ogre::RenderTargetViewportEvent& event) {
 }
 
 bool ZrvBase2D::isMobilePortraitMode() const {
-  return engine && engine->isMobile() && viewport.height > viewport.width;
+  // An object may outlive its engine.
+  const Zorvane3DEngine* live = liveEngine();
+  return live && live->isMobile() && viewport.height > viewport.width;
 }
 
 float ZrvBase2D::canvasWidth() const { return isMobilePortraitMode() ? 720.0f : 1280.0f; }

@@ -1,5 +1,7 @@
 #include "engine/ui2d/ZrvBase2D.h"
 
+#include "engine/app/ZrvEventManager.h"
+#include "engine/app/ZrvListenerMode.h"
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/input/InputEvents.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -214,10 +216,16 @@ TEST_F(Base2DTest, anObjectGoneBeforeItsRemovalRunsIsLeftAlone) {
   EXPECT_EQ(engine->getObjectList2D().front().get(), other.get());
 }
 
-TEST_F(Base2DTest, anEngineDestroyedWhileListingHookedObjects) {
+TEST_F(Base2DTest, anEngineDestroyedWhileListingHookedObjectsDropsTheirScriptHooks) {
+  const auto events = ZrvEventManager::getInstance();
   auto kept = std::make_shared<Square2D>();
   engine->add2DObject(kept.get(), nullptr);
+  // Listener ids grow by one: the hook's is the one after this.
+  const int probe = events->addEventListener(ZrvEventEnum::MousePressed, [](auto) {}, ZrvListenerMode::Always);
+  events->removeEventListener(ZrvEventEnum::MousePressed, probe);
   kept->onMousePressedLua(function("function() end"));
+  const int hook = probe + 1;
+  ASSERT_TRUE(events->isCallbackRegistered(ZrvEventEnum::MousePressed, hook));
   kept->remove();
   for (int i = 0; i < 3; ++i) {
     auto listed = std::make_shared<Square2D>();
@@ -225,6 +233,8 @@ TEST_F(Base2DTest, anEngineDestroyedWhileListingHookedObjects) {
     engine->add2DObject(listed.get(), nullptr);
   }
   engine.reset();
+  EXPECT_FALSE(events->isCallbackRegistered(ZrvEventEnum::MousePressed, hook))
+      << "the engine dropped the hook before closing its Lua state";
   kept->clear();
   kept.reset();
 }

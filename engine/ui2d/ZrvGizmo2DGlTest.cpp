@@ -136,5 +136,9 @@ TEST(Gizmo2DEngineEnd, anEngineMayEndWhileTheGizmoHoldsAnObject) {
     std::shared_ptr<ZrvRectangle> outlived;
   } run;
   run.go();
+  ASSERT_TRUE(run.outlived);
+  EXPECT_EQ(run.outlived.use_count(), 1) << "the engine's end kept nothing of it";
+  run.outlived->setX(10);
+  EXPECT_EQ(run.outlived->getX(), 10.0f);
   run.outlived.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/ui2d/WhiteCircleTexture.h"
 
 #include <OgreArchive.h>
 #include <OgreRenderWindow.h>
@@ -53,18 +54,24 @@ TEST_F(JoystickGlTest, aMissingImageIsLoggedOnceAndScriptsStillMakeJoysticks) {
   const Ogre::FileInfoListPtr found = groups.findResourceFileInfo("General", "white_circle.png");
   ASSERT_EQ(found->size(), 1u);
   const std::string folder = found->front().archive->getName();
-  Ogre::TextureManager::getSingleton().remove("white_circle.png", "General");
-  groups.removeResourceLocation(folder, "General");
-  const auto result =
-      LuaState::run(engine->getLua(), "a = ZrvJoystick.new(); b = ZrvJoystick.new(); a:addToScene(nil)");
-  groups.addResourceLocation(folder, "FileSystem", "General");
-  ASSERT_TRUE(result) << result.error;
-  engine->setRunning(true);
-  renderFrame();
-  const auto lines = log.recorder().lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) {
-                            return line.find("On-screen controls: cannot load white_circle.png") != std::string::npos;
-                          }),
-            1);
+  const auto logged = [this] {
+    const auto lines = log.recorder().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("On-screen controls: cannot load white_circle.png") != std::string::npos;
+    });
+  };
+  // Twice: the picture gone, back, and gone again.
+  for (int round = 1; round <= 2; ++round) {
+    Ogre::TextureManager::getSingleton().remove("white_circle.png", "General");
+    groups.removeResourceLocation(folder, "General");
+    const auto result =
+        LuaState::run(engine->getLua(), "a = ZrvJoystick.new(); b = ZrvJoystick.new(); a:addToScene(nil)");
+    groups.addResourceLocation(folder, "FileSystem", "General");
+    ASSERT_TRUE(result) << result.error;
+    engine->setRunning(true);
+    renderFrame();
+    EXPECT_EQ(logged(), round) << "once for the two joysticks of round " << round;
+    EXPECT_NE(loadWhiteCircleTexture(), nullptr) << "the picture is back";
+    EXPECT_EQ(logged(), round);
+  }
 }

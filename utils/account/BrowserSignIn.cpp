@@ -87,6 +87,7 @@ bool hasControlCharacter(const std::string& text) {
 // What the listener's handler and the waiter share.
 struct Attempt {
   std::string state;
+  BrowserSignIn::Clock clock;
   std::chrono::steady_clock::time_point expires;
   std::atomic<bool> handled{false};
   AuthenticationManager::Callback callback;
@@ -101,7 +102,7 @@ ZrvLocalHttpServer::Response answer(Attempt& attempt, const ZrvLocalHttpServer::
   if (!SecretCompare::equal(valueOf(query, "state"), attempt.state)) {
     return {403, kPageType, kBadStatePage};
   }
-  if (std::chrono::steady_clock::now() >= attempt.expires) {
+  if (attempt.clock() >= attempt.expires) {
     return {403, kPageType, kExpiredPage};
   }
   if (attempt.handled.exchange(true)) {
@@ -133,9 +134,7 @@ ZrvLocalHttpServer::Response answer(Attempt& attempt, const ZrvLocalHttpServer::
 
 void wait(std::shared_ptr<Attempt> attempt, std::shared_ptr<ZrvLocalHttpServer> listener,
           BrowserSignIn::Options options) {
-  for (int step = 0; step < options.waitSteps && !attempt->handled; ++step) {
-    std::this_thread::sleep_for(options.step);
-  }
+  while (!attempt->handled && attempt->clock() < attempt->expires) std::this_thread::sleep_for(options.step);
   const bool answered = attempt->handled;
   std::this_thread::sleep_for(options.linger);
   listener->stop();
@@ -152,7 +151,8 @@ void wait(std::shared_ptr<Attempt> attempt, std::shared_ptr<ZrvLocalHttpServer> 
 void BrowserSignIn::begin(const Options& options, AuthenticationManager::Callback callback, const Opener& open,
                           Delivery deliver) {
   auto attempt = std::make_shared<Attempt>();
-  attempt->expires = std::chrono::steady_clock::now() + options.waitSteps * options.step;
+  attempt->clock = options.clock;
+  attempt->expires = attempt->clock() + options.wait;
   attempt->callback = callback;
   attempt->deliver = std::move(deliver);
   if (!drawState(attempt->state)) {

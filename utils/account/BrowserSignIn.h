@@ -11,7 +11,7 @@ namespace Zorvane3D {
 // One browser sign-in attempt: a loopback listener on the first free port of
 // a small range, the service's sign-in page opened in the web browser with
 // a return address that carries the port and a random state, and a waiter
-// thread that gives up after about five minutes. The listener's callback
+// thread that gives up after five minutes. The listener's callback
 // request, when its state matches, becomes the attempt's one result.
 //
 // The opener (xdg-open, through SDL) takes the address as an argument, where
@@ -21,15 +21,21 @@ namespace Zorvane3D {
 // compared in constant time. The callback's values are form-decoded.
 class BrowserSignIn {
  public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
   struct Options {
     int firstPort = 47800;
     int portCount = 20;
-    // The waiter looks for an answer `waitSteps` times, `step` apart, then
-    // gives the browser `linger` to receive the last page before it stops
-    // the listener.
-    int waitSteps = 3000;
+    // The attempt ends `wait` after it began, on `clock`: the state expires
+    // then. The waiter looks for an answer every `step` until an answer
+    // came or the attempt ended, then gives the browser `linger` to receive
+    // the last page before it stops the listener.
+    std::chrono::milliseconds wait{300000};
     std::chrono::milliseconds step{100};
     std::chrono::milliseconds linger{500};
+    // The steady clock; tests give one they move. Called from the waiter's
+    // and the listener's threads.
+    Clock clock = [] { return std::chrono::steady_clock::now(); };
   };
 
   using Opener = std::function<bool(const std::string& url)>;

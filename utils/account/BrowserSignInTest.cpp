@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -128,14 +129,21 @@ class BrowserSignInTest : public ::testing::Test {
   std::shared_ptr<AuthenticationManager> account = std::make_shared<AuthenticationManager>();
   std::vector<std::string> opened;
   std::vector<std::pair<bool, std::string>> reports;
-  // Short waits: the waiter's real time is checked against the defaults.
-  BrowserSignIn::Options options = [] {
+  // Milliseconds on the attempts' clock, which only the test moves; shared
+  // with waiter threads that may outlive the test.
+  std::shared_ptr<std::atomic<std::int64_t>> elapsed = std::make_shared<std::atomic<std::int64_t>>(0);
+  // The default wait on the test's clock, looked at often.
+  BrowserSignIn::Options options = [this] {
     BrowserSignIn::Options quick;
-    quick.waitSteps = 100;
-    quick.step = 50ms;
+    quick.step = 5ms;
     quick.linger = 20ms;
+    quick.clock = [elapsed = elapsed] {
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsed->load()));
+    };
     return quick;
   }();
+
+  void advance(std::chrono::milliseconds by) { *elapsed += by.count(); }
 
   void begin(bool browserOpens = true) {
     BrowserSignIn::begin(
@@ -174,7 +182,11 @@ class BrowserSignInTest : public ::testing::Test {
     }
     return !reports.empty();
   }
-  void TearDown() override { waitForFreePort(); }
+  // An attempt still waiting ends with the test.
+  void TearDown() override {
+    advance(options.wait);
+    waitForFreePort();
+  }
   // Lets the attempt's waiter stop its listener before the next attempt.
   void waitForFreePort() const {
     const int port = listenerPort();
@@ -191,8 +203,11 @@ TEST(BrowserSignInOptions, defaultsAreTheRangeAndTheFiveMinuteWait) {
   const BrowserSignIn::Options defaults;
   EXPECT_EQ(defaults.firstPort, 47800);
   EXPECT_EQ(defaults.portCount, 20);
-  EXPECT_EQ(defaults.waitSteps * defaults.step, 300s);
+  EXPECT_EQ(defaults.wait, 300s);
+  EXPECT_EQ(defaults.step, 100ms);
   EXPECT_EQ(defaults.linger, 500ms);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_GE(defaults.clock(), before) << "the steady clock";
 }
 
 TEST_F(BrowserSignInTest, allPortsTakenReportsAtOnceAndOpensNoBrowser) {
@@ -312,11 +327,9 @@ TEST_F(BrowserSignInTest, callbackValuesAreFormDecoded) {
 }
 
 TEST_F(BrowserSignInTest, stateExpiresWithTheWaitEvenWhileTheListenerLingers) {
-  options.waitSteps = 4;
-  options.step = 25ms;
   options.linger = 1s;
   begin();
-  std::this_thread::sleep_for(200ms);
+  advance(options.wait);
   const auto page = visit(listenerPort(), "/?token=late&state=" + state());
   ASSERT_TRUE(page) << "the listener is still up";
   EXPECT_EQ(page->status, 403);
@@ -326,15 +339,28 @@ TEST_F(BrowserSignInTest, stateExpiresWithTheWaitEvenWhileTheListenerLingers) {
   EXPECT_FALSE(account->isAuthenticated());
 }
 
-TEST_F(BrowserSignInTest, waiterGivesUpAfterItsTimeAndFreesThePort) {
-  options.waitSteps = 4;
-  options.step = 25ms;
-  const auto start = std::chrono::steady_clock::now();
+TEST_F(BrowserSignInTest, theStateHoldsUntilTheLastMomentOfTheWait) {
+  begin();
+  advance(options.wait - 1ms);
+  const auto page = visit(listenerPort(), "/?token=just-in-time&state=" + state());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+  EXPECT_EQ(account->getSessionToken(), "just-in-time");
+}
+
+TEST_F(BrowserSignInTest, waiterGivesUpWhenItsTimeIsOverAndFreesThePort) {
   begin();
   const int port = listenerPort();
+  advance(options.wait - 1ms);
+  // Twenty of the waiter's looks, short of the end.
+  EXPECT_FALSE(updateUntilReported(20 * options.step));
+  EXPECT_TRUE(HeldPort(port).inUse()) << "still listening";
+  advance(1ms);
   ASSERT_TRUE(updateUntilReported());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
   EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{false, "Google sign-in timed out"}}));
+  waitForFreePort();
   ZrvLocalHttpServer next;
   EXPECT_TRUE(next.start(port, [](const ZrvLocalHttpServer::Request&) { return ZrvLocalHttpServer::Response{}; }));
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,10 @@ class MyHttpClient : public IMyHttpClient {
   // deletes it.
   void extractCookiesFromResponse(const std::string& responseHead, const std::string& host);
   std::string getCookieHeader(const std::string& host, bool overTls = true);
+  // The clock cookies end on: the system clock, unless a test gives one
+  // (null gives the system clock back).
+  using CookieClock = std::function<std::chrono::system_clock::time_point()>;
+  void setCookieClock(CookieClock clock);
 
   // Local URL mapping: GETs under a prefix are answered from a folder.
   void setLocalFileMapping(const std::vector<std::string>& prefixes, const std::string& folder);
@@ -121,6 +126,7 @@ class MyHttpClient : public IMyHttpClient {
     std::optional<std::chrono::system_clock::time_point> expires;  // none: kept for the session
   };
 
+  static std::chrono::system_clock::time_point systemCookieClock() { return std::chrono::system_clock::now(); }
   void startRequest(const std::shared_ptr<HttpRequestData>& data, HttpCallback wrapper, int* outId = nullptr);
   bool openTransfer(const std::shared_ptr<HttpRequestData>& data);
   void finishTransfer(Transfer& transfer, int curlResult);
@@ -147,6 +153,7 @@ class MyHttpClient : public IMyHttpClient {
   std::string localFolder;
   std::map<std::string, std::map<std::string, Cookie>> cookies;
   std::mutex cookieMutex;
+  CookieClock cookieClock = systemCookieClock;
   std::thread cacheCleanup;
 
   void* multi_ = nullptr;  // CURLM

@@ -116,9 +116,14 @@ std::optional<ParsedCookie> parseSetCookie(const std::string& text, Clock::time_
 
 }  // namespace
 
-void MyHttpClient::extractCookiesFromResponse(const std::string& responseHead, const std::string& host) {
-  const auto now = Clock::now();
+void MyHttpClient::setCookieClock(CookieClock clock) {
   std::lock_guard lock(cookieMutex);
+  cookieClock = clock ? std::move(clock) : CookieClock(systemCookieClock);
+}
+
+void MyHttpClient::extractCookiesFromResponse(const std::string& responseHead, const std::string& host) {
+  std::lock_guard lock(cookieMutex);
+  const auto now = cookieClock();
   std::size_t start = 0;
   while (start < responseHead.size()) {
     // Header lines end in CRLF and nothing else: a bare CR or LF is part of
@@ -142,8 +147,8 @@ void MyHttpClient::extractCookiesFromResponse(const std::string& responseHead, c
 }
 
 std::string MyHttpClient::getCookieHeader(const std::string& host, bool overTls) {
-  const auto now = Clock::now();
   std::lock_guard lock(cookieMutex);
+  const auto now = cookieClock();
   const auto jar = cookies.find(host);
   if (jar == cookies.end()) return {};
   std::string header;

@@ -301,11 +301,32 @@ TEST_F(HttpClientTest, maxAgeAndExpiresEndOrDeleteACookie) {
   }
 }
 
-TEST_F(HttpClientTest, cookieEndsAfterItsMaxAge) {
-  client->extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: brief=1; Max-Age=1\r\n\r\n", "h");
-  EXPECT_EQ(client->getCookieHeader("h"), "brief=1");
-  std::this_thread::sleep_for(1100ms);
-  EXPECT_EQ(client->getCookieHeader("h"), "");
+TEST_F(HttpClientTest, cookiesEndWhenTheClockReachesTheirMaxAgeOrTheirDate) {
+  using std::chrono::seconds;
+  // Wed, 21 Oct 2015 07:28:00 GMT.
+  const std::chrono::system_clock::time_point dated{seconds(1445412480)};
+  const auto start = dated - seconds(3600);
+  auto now = start;
+  client->setCookieClock([&now] { return now; });
+  client->extractCookiesFromResponse(
+      "HTTP/1.1 200 OK\r\nSet-Cookie: brief=1; Max-Age=60\r\n"
+      "Set-Cookie: dated=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT\r\nSet-Cookie: session=1\r\n\r\n",
+      "h");
+  const struct {
+    seconds after;
+    const char* cookieHeader;
+  } steps[] = {
+      {seconds(0), "brief=1; dated=1; session=1"},  {seconds(59), "brief=1; dated=1; session=1"},
+      {seconds(60), "dated=1; session=1"},          {seconds(3599), "dated=1; session=1"},
+      {seconds(3600), "session=1"},                 {seconds(0), "session=1"},
+  };
+  for (const auto& step : steps) {
+    now = start + step.after;
+    EXPECT_EQ(client->getCookieHeader("h"), step.cookieHeader) << step.after.count() << " s after";
+  }
+  client->setCookieClock(nullptr);
+  client->extractCookiesFromResponse("HTTP/1.1 200 OK\r\nSet-Cookie: fresh=1; Max-Age=3600\r\n\r\n", "h");
+  EXPECT_EQ(client->getCookieHeader("h"), "fresh=1; session=1") << "the system clock again";
 }
 
 TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
