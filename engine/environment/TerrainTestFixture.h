@@ -9,7 +9,9 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 #include <Terrain/OgreTerrain.h>
+#include <Terrain/OgreTerrainGroup.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,11 +81,22 @@ class TerrainTest : public SuiteEngineTest {
     return count;
   }
   bool logged(const std::string& fragment) const { return window->log.recorder().contains(fragment); }
+  // OGRE works out a new or changed terrain's normals and light over some
+  // frames, on its work queue, and may draw the terrain only in part till
+  // then; how many frames that takes depends on the machine's load.
+  void untilReady(const ZrvTerrain* terrain) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (terrain && terrain->getTerrainGroup() && terrain->getTerrainGroup()->isDerivedDataUpdateInProgress() &&
+           std::chrono::steady_clock::now() < until) {
+      engine->getRoot()->renderOneFrame();
+    }
+  }
   // The camera above the origin looking straight down; the centre pixel
-  // after two frames.
+  // after two frames, once every terrain of the test is ready.
   Ogre::ColourValue centreFromAbove(float height) {
     engine->getCamNode()->setPosition(0, height, 0);
     engine->getCamNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    for (const auto& terrain : terrains) untilReady(terrain.get());
     engine->getRoot()->renderOneFrame();
     engine->getRoot()->renderOneFrame();
     return GlTestWindow::pixelOf(*engine->getWindow(), cx, cy);

@@ -136,16 +136,7 @@ class TerrainSaveTest : public TerrainTest {
     const Ogre::Vector3 point = ray.getPoint(ray.getOrigin().y / -ray.getDirection().y);
     return terrain()->getTerrain()->getHeightAtWorldPosition(point);
   }
-  // OGRE works out a new or changed terrain's normals and light over some
-  // frames, on its work queue, and may draw the terrain only in part till
-  // then.
-  void untilReady() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (terrain() && terrain()->getTerrainGroup() &&
-           terrain()->getTerrainGroup()->isDerivedDataUpdateInProgress() && std::chrono::steady_clock::now() < until) {
-      engine->getRoot()->renderOneFrame();
-    }
-  }
+  void untilReady() { TerrainTest::untilReady(terrain()); }
   Ogre::ColourValue seenAt(int x, int y) {
     lookDown();
     untilReady();
