@@ -16,7 +16,20 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-using TransformTest = SceneObjectTest;
+class TransformTest : public SceneObjectTest {
+ protected:
+  // An object with `body`, under a group at x 100 turned a quarter about y:
+  // the object's own x points along world -z and its z along world x.
+  std::shared_ptr<TestSceneObject> underTurnedGroup(OwnedBody& body) {
+    group = place("group", {100, 0, 0});
+    group->setRotation({0, 90, 0});
+    auto object = make();
+    object->setRigidBody(&body.body);
+    object->addToScene(group->getNode());
+    return object;
+  }
+  std::shared_ptr<TestSceneObject> group;
+};
 
 // qZ(roll) · qY(yaw) · qX(pitch), built from OGRE's axis rotations.
 Ogre::Quaternion composedZyx(const Ogre::Vector3& angles) {
@@ -225,14 +238,8 @@ TEST_F(TransformTest, translateIsAnOffsetInEditModeAndAMoveWhileRunning) {
 }
 
 TEST_F(TransformTest, translateTakesTheBodyToTheNodesWorldPosition) {
-  // Under a group at x 100 turned a quarter about y: the object's own x
-  // points along world -z and its z along world x.
-  auto group = place("group", {100, 0, 0});
-  group->setRotation({0, 90, 0});
   OwnedBody body;
-  auto object = make();
-  object->setRigidBody(&body.body);
-  object->addToScene(group->getNode());
+  auto object = underTurnedGroup(body);
   object->setScale({2, 1, 1});
   struct Step {
     const char* what;
@@ -261,12 +268,8 @@ TEST_F(TransformTest, translateTakesTheBodyToTheNodesWorldPosition) {
 }
 
 TEST_F(TransformTest, positionSettersMoveTheBodyToTheWorldPosition) {
-  auto group = place("group", {100, 0, 0});
-  group->setRotation({0, 90, 0});
   OwnedBody body;
-  auto object = make();
-  object->setRigidBody(&body.body);
-  object->addToScene(group->getNode());
+  auto object = underTurnedGroup(body);
   object->setPosition({0, 0, 10});
   updateGraph();
   expectNear(body.origin(), object->getNode()->_getDerivedPosition(), 1e-3f, "setPosition");
