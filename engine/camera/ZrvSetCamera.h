@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 // The script's write-only placement of the engine camera (global
 // "setCamera"): position, rotation, field of view and clip distances.
 
@@ -22,6 +24,12 @@ class ZrvSetCamera {
   void setAutoMaxDistance(float) {}
 
   static void initLua(lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvSetCamera> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D
