@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Zorvane3D;
 
@@ -284,6 +285,23 @@ TEST_F(LuaBindingTest, aBorrowedHandleIsRefusedEverywhereOnceItsObjectIsGone) {
   EXPECT_FALSE(evaluate("handle == again").as<bool>()) << "a dead handle is no object";
   EXPECT_EQ(evaluate("attach(nil)").as<int>(), -1);
   EXPECT_EQ(evaluate("type(tostring(handle))").as<std::string>(), "string");
+  EXPECT_EQ(lua_gettop(lua), 0);
+}
+
+TEST_F(LuaBindingTest, theRegisteredClassesListTheirMembersByKind) {
+  registerCube();
+  LuaClass<Node>(lua, "Node").readOnly("id", [](const Node& node) { return node.id; });
+  using Names = std::vector<std::string>;
+  const std::vector<LuaClassMembers> classes = luaRegisteredClasses(lua);
+  ASSERT_EQ(classes.size(), 2u);
+  EXPECT_EQ(classes[0].name, "Cube");
+  EXPECT_TRUE(classes[0].constructible);
+  EXPECT_EQ(classes[0].methods, (Names{"explode", "grow", "throwNothingKnown"}));
+  EXPECT_EQ(classes[0].readable, (Names{"secret", "size", "volume"}));
+  EXPECT_EQ(classes[0].writable, (Names{"secret", "size", "volume"}));
+  EXPECT_EQ(classes[1].name, "Node");
+  EXPECT_FALSE(classes[1].constructible);
+  EXPECT_EQ(classes[1].readable, Names{"id"});
   EXPECT_EQ(lua_gettop(lua), 0);
 }
 
