@@ -14,6 +14,7 @@ class ZrvCamera {
   float getX() const;
   float getY() const;
   float getZ() const;
+  // The camera's position; a value that is not finite is ignored.
   void setX(float value);
   void setY(float value);
   void setZ(float value);

@@ -11,6 +11,7 @@ namespace Zorvane3D {
 
 class ZrvSetCamera {
  public:
+  // The camera's position; a value that is not finite is ignored.
   void setX(float value);
   void setY(float value);
   void setZ(float value);

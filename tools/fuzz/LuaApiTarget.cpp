@@ -279,15 +279,16 @@ class LuaApiTarget final : public FuzzTarget {
   }
 
  private:
-  // The game as it starts, whatever the last input left.
+  // The game as it starts, whatever the last input left: a stop drops what
+  // a restart keeps (the camera controller and its character), so that an
+  // input saved after a failure fails again on its own.
   void freshGame() {
     settle();
-    if (std::getenv("STOPPLAY") && engine->getPlayStatus() != Stopped) { engine->stop(nullptr); settle(); engine->play(); }
-    else if (engine->getPlayStatus() == Playing || engine->getPlayStatus() == Paused) {
-      engine->restart();
-    } else if (engine->getPlayStatus() == Stopped) {
-      engine->play();
+    if (engine->getPlayStatus() != Stopped) {
+      engine->stop(nullptr);
+      settle();
     }
+    engine->play();
     settle();
   }
 
@@ -706,8 +707,12 @@ class LuaApiTarget final : public FuzzTarget {
         break;
       }
       case 17: {
-        // Reloads: a restart, or a stop and a new play.
-        if (in.next() % 2 == 0) {
+        // Reloads, the slowest step: a restart, or a stop and a new play,
+        // one time in four.
+        const unsigned choice = in.next() % 8;
+        if (choice >= 2) {
+          trace("no reload");
+        } else if (choice == 0) {
           trace("restart");
           engine->restart();
         } else {
