@@ -7,8 +7,9 @@
 // functions that fail or clear an object from inside a callback, and the
 // values earlier calls gave back (scene-node handles of cleared objects
 // among them). Frames, garbage collections, level changes and reloads come
-// between the calls. Lua errors are expected; a crash, an abort or a
-// sanitizer report is a failure.
+// between the calls, and a stop that leaves the rest of the input to edit
+// mode, where the editor's camera controller is reached. Lua errors are
+// expected; a crash, an abort or a sanitizer report is a failure.
 //
 // The lists of classes, members and functions are read from the engine's
 // Lua state after the first play, so members bound later are driven
@@ -16,6 +17,7 @@
 // lists: a saved input decodes against the lists of the build that runs it.
 // With ZRV_FUZZ_TRACE set, each call is written to standard error as it
 // runs, with its outcome: how a saved input is read.
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -178,6 +180,10 @@ class FuzzEngine final : public Zorvane3DEngine {
     camNode->attachObject(camera);
     gridNode = rootSceneNode->createChildSceneNode();
     setupPhysics();
+    // The editor's fly camera, which scripts reach in edit mode.
+    cameraController = std::make_shared<ZrvEditorCameraController>(camera, camNode);
+    addListenerToChain(cameraController.get());
+    enableCameraController(true);
   }
 
   // One whole frame of a 60 Hz game.
@@ -707,20 +713,25 @@ class LuaApiTarget final : public FuzzTarget {
         break;
       }
       case 17: {
-        // Reloads, the slowest step: a restart, or a stop and a new play,
-        // one time in four.
+        // Reloads, the slowest step, three times in eight: a restart, a stop
+        // and a new play, or a stop.
         const unsigned choice = in.next() % 8;
-        if (choice >= 2) {
+        if (choice >= 3) {
           trace("no reload");
         } else if (choice == 0) {
           trace("restart");
           engine->restart();
-        } else {
+        } else if (choice == 1) {
           trace("stop, play");
           engine->stop(nullptr);
           engine->frame();
           engine->frame();
           engine->play();
+        } else {
+          // The rest of the input runs in edit mode, as the editor's own
+          // program does.
+          trace("stop");
+          engine->stop(nullptr);
         }
         break;
       }
