@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 #include <OgreColourValue.h>
 
 #include <string>
@@ -65,6 +67,12 @@ class ZrvSetup {
   int enableShadowsOnMobile = 0;
   int enableLightsOnMobile = 1;
   int hideBar = 0;
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvSetup> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

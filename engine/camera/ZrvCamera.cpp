@@ -79,7 +79,7 @@ float ZrvCamera::getZ() const { return camNode() ? adjustZForFlip(camNode()->get
 
 void ZrvCamera::setX(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.x = value;
   node->setPosition(position);
@@ -88,7 +88,7 @@ void ZrvCamera::setX(float value) {
 
 void ZrvCamera::setY(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.y = value;
   node->setPosition(position);
@@ -97,7 +97,7 @@ void ZrvCamera::setY(float value) {
 
 void ZrvCamera::setZ(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.z = adjustZForFlip(value);
   node->setPosition(position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 // The script's view of the engine camera (global "camera"): position,
 // Euler rotation in degrees and orientation, seen through the Z-axis flip.
 
@@ -12,6 +14,7 @@ class ZrvCamera {
   float getX() const;
   float getY() const;
   float getZ() const;
+  // The camera's position; a value that is not finite is ignored.
   void setX(float value);
   void setY(float value);
   void setZ(float value);
@@ -31,6 +34,12 @@ class ZrvCamera {
   void setOrientationW(float value);
 
   static void initLua(lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvCamera> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

@@ -61,6 +61,19 @@ TEST_F(CameraObjectsTest, cameraZIsMirroredUnderTheFlip) {
   }
 }
 
+TEST_F(CameraObjectsTest, aPositionThatIsNotFiniteLeavesTheCameraWhereItIs) {
+  run("camera.x = 1; camera.y = 2; camera.z = 3");
+  const Ogre::Vector3 before = node().getPosition();
+  for (const char* object : {"camera", "setCamera"}) {
+    for (const char* axis : {"x", "y", "z"}) {
+      for (const char* value : {"0/0", "math.huge", "-math.huge", "1e39"}) {
+        run(std::string(object) + "." + axis + " = " + value);
+        EXPECT_EQ(node().getPosition(), before) << object << "." << axis << " = " << value;
+      }
+    }
+  }
+}
+
 TEST_F(CameraObjectsTest, setCameraPitchesTheNodeTheOppositeWayWhateverTheFlip) {
   for (const bool flip : {true, false}) {
     engine->enableZAxisFlip = flip;

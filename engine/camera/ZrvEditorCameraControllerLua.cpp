@@ -2,8 +2,10 @@
 // instance is reached as engine.camera.cameraController in edit mode.
 #include "engine/camera/CameraControllerLuaMembers.h"
 #include "engine/camera/ZrvEditorCameraController.h"
+#include "engine/camera/ZrvFirstPersonController.h"
 
 #include "engine/models/ZrvModel.h"
+#include "engine/script/binding/LuaOgreLife.h"
 
 #include <OgreSceneNode.h>
 
@@ -47,7 +49,10 @@ void ZrvEditorCameraController::initLua(lua_State* L) {
       .property("mass", &E::getMass, &E::setMass)
       .method("getNode", &E::getNode)
       .method("getPlayerNode", &E::getPlayerNode)
-      .readOnly("characterMesh", &E::getCharacterMesh);
+      // Shared with Lua: the preview drops its character when it ends.
+      .readOnly("characterMesh", [](const E& controller) {
+        return controller.getCharacterMesh() ? controller.getFirstPersonPreview()->getCharacter() : nullptr;
+      });
 }
 
 }  // namespace Zorvane3D

@@ -85,6 +85,21 @@ TEST_F(EditorPreviewTest, clearingEndsThePreviewAndRestoresTheDefaults) {
   EXPECT_EQ(editor->getSpringPreview(), nullptr) << "no type, no preview";
 }
 
+TEST_F(EditorPreviewTest, whatLuaKeptOfAnEndedPreviewIsRefusedOrStillOwned) {
+  simulate();
+  previewAs("firstPerson");
+  run("character = engine.camera.cameraController.characterMesh");
+  previewAs("spring");
+  run("kept = engine.camera.cameraController:getPlayerNode(); box = ZrvCube.new(); box:init()");
+  editor->clearGameControllers();
+  const auto result = LuaState::run(engine->getLua(), "box:addToScene(kept)");
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error.find("(Ogre::SceneNode expected, got dead Ogre::SceneNode)"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(eval("character.name"), "firstPersonController") << "Lua shares the character the preview dropped";
+  run("box:clear(); character:clear()");
+}
+
 TEST_F(EditorPreviewTest, theFirstPersonPreviewTakesEverySettingButTheMouseLookAngles) {
   run(kChangedFirstPersonLua);
   ZrvFirstPersonSettings changed = changedFirstPersonSettings();

@@ -2,6 +2,7 @@
 #include "engine/camera/CameraControllerLuaMembers.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/models/ZrvModel.h"
+#include "engine/script/binding/LuaOgreLife.h"
 
 #include <OgreSceneNode.h>
 

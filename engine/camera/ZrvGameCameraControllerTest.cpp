@@ -304,6 +304,18 @@ TEST_F(GameCameraTest, thePlayerNodeIsMadeOnceAndFollowsTheCameraHeadingOnly) {
   EXPECT_EQ(again->getName(), "GamePlayerNode");
 }
 
+TEST_F(GameCameraTest, aPlayerNodeKeptPastTheControllersClearIsRefused) {
+  run("kept = engine.camera.cameraController:getPlayerNode(); box = ZrvCube.new(); box:init()");
+  controller->clear();
+  const auto result = LuaState::run(engine->getLua(), "box:addToScene(kept)");
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error.find("bad argument #1 to 'ZrvCube.addToScene' (Ogre::SceneNode expected, got dead "
+                              "Ogre::SceneNode)"),
+            std::string::npos)
+      << result.error;
+  run("box:addToScene(engine.camera.cameraController:getPlayerNode()); box:clear()");
+}
+
 TEST_F(GameCameraTest, directMovesWithoutFirstPersonTurnTheirVectorOnce) {
   camera().setPosition(0, 0, 0);
   camera().setOrientation(Ogre::Quaternion(Ogre::Degree(90), V::UNIT_Y));

@@ -70,7 +70,7 @@ void setAngle(Angle which, float degrees) {
 
 void ZrvSetCamera::setX(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.x = value;
   node->setPosition(position);
@@ -79,7 +79,7 @@ void ZrvSetCamera::setX(float value) {
 
 void ZrvSetCamera::setY(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.y = value;
   node->setPosition(position);
@@ -88,7 +88,7 @@ void ZrvSetCamera::setY(float value) {
 
 void ZrvSetCamera::setZ(float value) {
   Ogre::SceneNode* node = camNode();
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   Ogre::Vector3 position = node->getPosition();
   position.z = adjustZForFlip(value);
   node->setPosition(position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 // The script's write-only placement of the engine camera (global
 // "setCamera"): position, rotation, field of view and clip distances.
 
@@ -9,6 +11,7 @@ namespace Zorvane3D {
 
 class ZrvSetCamera {
  public:
+  // The camera's position; a value that is not finite is ignored.
   void setX(float value);
   void setY(float value);
   void setZ(float value);
@@ -22,6 +25,12 @@ class ZrvSetCamera {
   void setAutoMaxDistance(float) {}
 
   static void initLua(lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvSetCamera> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

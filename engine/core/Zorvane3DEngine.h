@@ -167,6 +167,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   void removeFromObjByEntityNameMap(ZrvBase3D* obj);
   void addToObjByXmlIdMap(ZrvBase3D* obj);
   void removeFromObjByXmlIdMap(ZrvBase3D* obj);
+  // Hangs the object's node under `parent` (the scene root when null);
+  // throws std::invalid_argument when `parent` is that node or below it.
   void addToScene(ZrvBase3D* obj, Ogre::Node* parent);
   void removeFromScene(ZrvBase3D* obj);
   ZrvBase3D* getObjByXmlId(int id);

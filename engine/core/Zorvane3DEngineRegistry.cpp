@@ -13,6 +13,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Zorvane3D {
 
@@ -140,6 +141,10 @@ void Zorvane3DEngine::addToScene(ZrvBase3D* obj, Ogre::Node* parent) {
   if (node->getParent() && !parent) {
     obj->enableRigidBody();
     return;
+  }
+  // A node cannot hang below itself: OGRE would walk the loop for ever.
+  for (const Ogre::Node* above = parent; above; above = above->getParent()) {
+    if (above == node) throw std::invalid_argument("a node cannot go below itself");
   }
   if (node->getParent()) node->getParent()->removeChild(node);
   if (parent) {

@@ -116,6 +116,25 @@ TEST_F(RegistryTest, addToSceneSetsTheMaskByWhereTheNodeGoes) {
   EXPECT_EQ(top->getNode()->getParent(), nullptr);
 }
 
+TEST_F(RegistryTest, aNodeIsNeverHungBelowItselfOrItsOwnChildren) {
+  auto top = make("top");
+  auto middle = make("middle");
+  auto bottom = make("bottom");
+  top->addToScene(nullptr);
+  middle->addToScene(top->getNode());
+  bottom->addToScene(middle->getNode());
+  for (Ogre::SceneNode* below : {top->getNode(), middle->getNode(), bottom->getNode()}) {
+    top->removeFromScene();
+    top->addToScene(below);
+    EXPECT_FALSE(top->isInScene());
+    EXPECT_EQ(top->getNode()->getParent(), nullptr);
+  }
+  EXPECT_EQ(logCount("Error adding object 'top' to scene: a node cannot go below itself"), 3);
+  EXPECT_EQ(bottom->getNode()->getParent(), middle->getNode());
+  top->addToScene(nullptr);
+  EXPECT_EQ(bottom->getNode()->_getDerivedPosition(), Ogre::Vector3::ZERO);
+}
+
 TEST_F(RegistryTest, sceneMovesTakeTheRigidBodyInAndOutOfTheWorld) {
   auto object = make("box");
   btSphereShape shape(1);

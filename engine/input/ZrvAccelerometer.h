@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 struct lua_State;
 
 namespace Zorvane3D {
@@ -14,6 +16,12 @@ class ZrvAccelerometer {
 
   // Registers the type and sets the global `accelerometer` to the one object.
   static void initLua(lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvAccelerometer> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

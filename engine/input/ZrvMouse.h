@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 struct lua_State;
 
 namespace Zorvane3D {
@@ -16,6 +18,12 @@ class ZrvMouse {
 
   // Registers the type and sets the global `mouse` to the one object.
   static void initLua(lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvMouse> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

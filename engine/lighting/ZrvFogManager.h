@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 #include <OgrePrerequisites.h>
 
 #include <memory>
@@ -116,6 +118,12 @@ class ZrvFogManager {
   // Terrain name and fog name, in binding order.
   std::vector<std::pair<std::string, std::string>> terrainFogs;
   std::vector<std::weak_ptr<ZrvTerrain>> terrains;
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvFogManager> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

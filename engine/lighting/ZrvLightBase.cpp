@@ -59,16 +59,19 @@ void ZrvLightBase::clear() {
 }
 
 void ZrvLightBase::setX(float value) {
+  if (!std::isfinite(value)) return;
   x = value;
   moveToPosition();
 }
 
 void ZrvLightBase::setY(float value) {
+  if (!std::isfinite(value)) return;
   y = value;
   moveToPosition();
 }
 
 void ZrvLightBase::setZ(float value) {
+  if (!std::isfinite(value)) return;
   z = value;
   moveToPosition();
 }

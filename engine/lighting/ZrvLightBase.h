@@ -35,6 +35,7 @@ class ZrvLightBase : public std::enable_shared_from_this<ZrvLightBase> {
   virtual void removeFromScene();
   virtual void clear();
   virtual void remove() { clear(); }
+  // The position; a value that is not finite is ignored.
   virtual void setX(float value);
   virtual void setY(float value);
   virtual void setZ(float value);

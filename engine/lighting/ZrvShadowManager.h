@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 #include <map>
 #include <string>
 
@@ -91,6 +93,12 @@ class ZrvShadowManager {
   float shadowDistance = kDefaultDistance;
   std::map<const void*, FiledRequest> requests;
   long settingsGeneration = 0;
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvShadowManager> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

@@ -309,6 +309,19 @@ TEST_F(CharacterTest, aNumberThatIsNoNumberIsStoredAsZero) {
   EXPECT_NE(hero->getCharacterGhost()->getBroadphaseHandle(), nullptr);
 }
 
+TEST_F(CharacterTest, aPlaceThatIsNotFiniteLeavesTheCharacterAndItsGhost) {
+  auto hero = walker(V(0, 150, 0));
+  const V ghost = ghostAt(*hero);
+  const V position = hero->getNode()->getPosition();
+  for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    hero->setX(value);
+    hero->setY(value);
+    hero->setZ(-value);
+  }
+  EXPECT_EQ(ghostAt(*hero), ghost);
+  EXPECT_EQ(hero->getNode()->getPosition(), position);
+}
+
 TEST_F(CharacterTest, aCharacterDroppedWithoutClearLeavesTheWorld) {
   const int before = engine->getBulletWorld()->getNumCollisionObjects();
   // As a script makes one: never registered, and collected in the end.

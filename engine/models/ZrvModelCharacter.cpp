@@ -314,6 +314,7 @@ void ZrvModel::placeGhost(float x, float y, float z) {
 }
 
 void ZrvModel::setX(float value) {
+  if (!std::isfinite(value)) return;
   ZrvModelBase::setX(value);
   if (!ghostObject) return;
   const btVector3& at = ghostObject->getWorldTransform().getOrigin();
@@ -321,6 +322,7 @@ void ZrvModel::setX(float value) {
 }
 
 void ZrvModel::setY(float value) {
+  if (!std::isfinite(value)) return;
   ZrvModelBase::setY(value);
   if (!ghostObject) return;
   const btVector3& at = ghostObject->getWorldTransform().getOrigin();
@@ -328,6 +330,7 @@ void ZrvModel::setY(float value) {
 }
 
 void ZrvModel::setZ(float value) {
+  if (!std::isfinite(value)) return;
   ZrvModelBase::setZ(value);
   if (!ghostObject) return;
   const btVector3& at = ghostObject->getWorldTransform().getOrigin();

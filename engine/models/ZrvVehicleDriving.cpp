@@ -104,6 +104,7 @@ void ZrvVehicle::setNodeAxis(int axis, float value) {
 // as much as the car body must move: writing back what was read moves
 // nothing.
 void ZrvVehicle::placeAxis(int axis, float value) {
+  if (!std::isfinite(value)) return;
   ZrvBase3D* body = getDetachedCarBody();
   Ogre::SceneNode* bodyNode = body ? body->getNode() : nullptr;
   if (!bodyNode || !node) return setNodeAxis(axis, value);
@@ -118,6 +119,7 @@ void ZrvVehicle::setY(float value) { placeAxis(1, value); }
 void ZrvVehicle::setZ(float value) { placeAxis(2, value); }
 
 void ZrvVehicle::turnAxis(float& member, float value) {
+  if (!std::isfinite(value)) return;
   member = value;
   updateRotationFromEulers();
   syncRigidBodyFromNode();

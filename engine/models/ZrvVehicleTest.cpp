@@ -500,6 +500,24 @@ TEST_F(VehicleTest, settingRotationTurnsTheChassisAtOnceAndKeepsItsSpeed) {
   EXPECT_NEAR(chassis->getWorldTransform().getRotation().w(), 1, 1e-5);
 }
 
+TEST_F(VehicleTest, aPlaceOrTurnThatIsNotFiniteLeavesTheCarAndItsChassis) {
+  ZrvVehicle* car = playCar(R"(autoKeys="0")");
+  ASSERT_NE(car, nullptr);
+  frames(2);
+  const V position = car->getNode()->getPosition();
+  const Ogre::Quaternion orientation = car->getNode()->getOrientation();
+  const btTransform chassis = car->getRigidBody()->getWorldTransform();
+  using Setter = void (ZrvBase3D::*)(float);
+  for (const Setter setter : {&ZrvBase3D::setX, &ZrvBase3D::setY, &ZrvBase3D::setZ, &ZrvBase3D::setRotationX,
+                              &ZrvBase3D::setRotationY, &ZrvBase3D::setRotationZ}) {
+    for (const float value : {std::nanf(""), INFINITY, -INFINITY}) (car->*setter)(value);
+  }
+  EXPECT_EQ(car->getNode()->getPosition(), position);
+  EXPECT_EQ(car->getNode()->getOrientation(), orientation);
+  EXPECT_EQ(car->getRigidBody()->getWorldTransform().getOrigin(), chassis.getOrigin());
+  EXPECT_EQ(car->getRigidBody()->getWorldTransform().getRotation(), chassis.getRotation());
+}
+
 TEST_F(VehicleTest, scaleStaticAndPolygonSettingsKeepTheChassisUntilTheNextBuild) {
   ZrvVehicle* car = playCar(R"(autoKeys="0")");
   ASSERT_NE(car, nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +42,12 @@ class ZrvMultiplayer {
 
   std::string projectGuid;
   std::unordered_map<std::string, ZrvBase3D*> objects;
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvMultiplayer> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

@@ -2,6 +2,8 @@
 
 #include <OgreNode.h>
 
+#include <cmath>
+
 namespace Zorvane3D::Bullet {
 
 RigidBodyState::RigidBodyState(Ogre::Node* node) : node(node) {}
@@ -18,6 +20,13 @@ void RigidBodyState::setWorldTransform(const btTransform& transform) {
   const btVector3& p = transform.getOrigin();
   const Ogre::Quaternion orientation(q.w(), q.x(), q.y(), q.z());
   const Ogre::Vector3 position(p.x(), p.y(), p.z());
+  // A body pushed past the float range (a script's huge velocity) has no
+  // place any more: the node stays where it was last.
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+      !std::isfinite(orientation.w) || !std::isfinite(orientation.x) || !std::isfinite(orientation.y) ||
+      !std::isfinite(orientation.z)) {
+    return;
+  }
   // World is local on a node without a parent (where OGRE's derived setters
   // do nothing) and below an untransformed root, where they would only
   // apply identities: bodies' nodes mostly hang on the scene's root, and

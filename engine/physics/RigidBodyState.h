@@ -10,8 +10,8 @@ namespace Zorvane3D::Bullet {
 
 // Binds a body to a scene node: the body starts at the node's world
 // transform, and every step writes the body's position and orientation back
-// into the node (scale is left alone). The node must outlive the body's time
-// in the world.
+// into the node (scale is left alone), unless it is not finite. The node
+// must outlive the body's time in the world.
 class RigidBodyState : public btMotionState {
  public:
   explicit RigidBodyState(Ogre::Node* node);

@@ -7,6 +7,8 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Zorvane3D;
 using Bullet::RigidBodyState;
 using V = Ogre::Vector3;
@@ -75,4 +77,24 @@ TEST_F(RigidBodyStateTest, aNodeOnTheRootLandsAtTheBodysWorldTransformWhetherThe
   root.setPosition(V::ZERO);
   root.setOrientation(Ogre::Quaternion::IDENTITY);
   root.setScale(V::UNIT_SCALE);
+}
+
+TEST_F(RigidBodyStateTest, aBodyPushedPastTheFloatRangeLeavesTheNodeWhereItWas) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const btTransform cases[] = {
+      btTransform(btQuaternion::getIdentity(), btVector3(inf, 0, 0)),
+      btTransform(btQuaternion::getIdentity(), btVector3(0, nan, 0)),
+      btTransform(btQuaternion(nan, 0, 0, 1), btVector3(1, 2, 3)),
+  };
+  for (Ogre::SceneNode* target : {node, scene.scene().getRootSceneNode()->createChildSceneNode(V(7, 8, 9))}) {
+    RigidBodyState state(target);
+    const V position = target->getPosition();
+    const Ogre::Quaternion orientation = target->getOrientation();
+    for (const btTransform& transform : cases) {
+      state.setWorldTransform(transform);
+      EXPECT_EQ(target->getPosition(), position);
+      EXPECT_EQ(target->getOrientation(), orientation);
+    }
+  }
 }

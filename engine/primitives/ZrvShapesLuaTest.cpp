@@ -172,3 +172,26 @@ TEST_F(ShapeTypesTest, everyTypePassesWhereABaseObjectIsExpected) {
     run("probe:clear()");
   }
 }
+
+TEST_F(ShapeTypesTest, aNodeKeptFromAClearedObjectIsRefusedByTheNextAddToScene) {
+  play();
+  const LuaTable globals = LuaTable::globals(engine->getLua());
+  for (const char* type : {"ZrvCube", "ZrvCylinder", "ZrvPlane", "ZrvTorus", "ZrvKnot", "ZrvSphere", "ZrvCone",
+                           "ZrvGroup"}) {
+    run(std::string("parent = ") + type + ".new(); parent:init(); parent:addToScene(nil)\n" +
+        "kept = parent:getNode()\n"
+        "child = ZrvCube.new(); child:init(); child:addToScene(kept)");
+    const auto parent = globals.get<std::shared_ptr<ZrvBase3D>>("parent");
+    const auto child = globals.get<std::shared_ptr<ZrvBase3D>>("child");
+    EXPECT_EQ(child->getNode()->getParent(), parent->getNode()) << type << ": a live handle works as before";
+
+    run("parent:clear(); late = ZrvCube.new(); late:init()");
+    EXPECT_NE(error("late:addToScene(kept)")
+                  .find("bad argument #1 to 'ZrvCube.addToScene' (Ogre::SceneNode expected, got dead Ogre::SceneNode)"),
+              std::string::npos)
+        << type;
+    const auto late = globals.get<std::shared_ptr<ZrvBase3D>>("late");
+    EXPECT_FALSE(late->isInScene()) << type;
+    run("late:addToScene(nil); late:clear(); child:clear()");
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/script/binding/LuaOgreLife.h"
 
 #include <OgreSceneNode.h>
 

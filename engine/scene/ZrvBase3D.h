@@ -45,6 +45,8 @@ class ZrvMouseEvent;
 // node turned from outside (physics) apart from one the angles produced.
 // After clear there is no node: the transform calls then work on the
 // members alone, since a timer or a deferred action may still make them.
+// The transform setters (position, angles, scale, moves, pivot offsets)
+// ignore a value that is not finite, as the orientation setters do.
 class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
  public:
   // The key under which a scene node's user bindings hold its object.

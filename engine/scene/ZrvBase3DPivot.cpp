@@ -8,6 +8,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <cmath>
+
 namespace Zorvane3D {
 
 Ogre::SceneNode* ZrvBase3D::ensureAxisNode() {
@@ -23,7 +25,7 @@ Ogre::SceneNode* ZrvBase3D::ensureAxisNode() {
 
 void ZrvBase3D::setAxisOffset(int axis, float value) {
   float* const members[] = {&axisX, &axisY, &axisZ};
-  if (value == *members[axis]) return;
+  if (value == *members[axis] || !std::isfinite(value)) return;
   *members[axis] = value;
   if (!ensureAxisNode()) return;
   updatePivotOffset();

@@ -22,6 +22,12 @@ namespace {
 
 constexpr const char* kAxisNames[] = {"X", "Y", "Z"};
 
+// Scripts can hand over NaN and infinities: such a value never reaches the
+// node (OGRE stops the process on a NaN) and leaves the transform as it was.
+bool isFinite(const Ogre::Vector3& value) {
+  return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
 }  // namespace
 
 Ogre::Vector3 ZrvBase3D::getPosition() { return node ? node->getPosition() : Ogre::Vector3::ZERO; }
@@ -31,6 +37,7 @@ float ZrvBase3D::getY() { return node ? node->getPosition().y : 0.0f; }
 float ZrvBase3D::getZ() { return node ? node->getPosition().z : 0.0f; }
 
 void ZrvBase3D::setPosition(Ogre::Vector3 value) {
+  if (!isFinite(value)) return;
   guardedObjectStep("setting position", name, [&] {
     if (!node) return;
     node->setPosition(value);
@@ -39,19 +46,19 @@ void ZrvBase3D::setPosition(Ogre::Vector3 value) {
 }
 
 void ZrvBase3D::setX(float value) {
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   node->setPosition(value, getY(), getZ());
   placeRigidBodyAtNode();
 }
 
 void ZrvBase3D::setY(float value) {
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   node->setPosition(getX(), value, getZ());
   placeRigidBodyAtNode();
 }
 
 void ZrvBase3D::setZ(float value) {
-  if (!node) return;
+  if (!node || !std::isfinite(value)) return;
   node->setPosition(getX(), getY(), value);
   placeRigidBodyAtNode();
 }
@@ -92,6 +99,7 @@ float ZrvBase3D::getLocalRotationZ() { return readRotation(2); }
 Ogre::Vector3 ZrvBase3D::getRotation() { return {getRotationX(), getRotationY(), getRotationZ()}; }
 
 void ZrvBase3D::setRotation(Ogre::Vector3 value) {
+  if (!isFinite(value)) return;
   rotationX = value.x;
   rotationY = value.y;
   rotationZ = value.z;
@@ -103,6 +111,7 @@ void ZrvBase3D::refreshEulersFromBody() {
 }
 
 void ZrvBase3D::setRotationAxis(int axis, float value) {
+  if (!std::isfinite(value)) return;
   refreshEulersFromBody();
   const float current = axis == 0 ? getRotationX() : axis == 1 ? getRotationY() : getRotationZ();
   if (value == current) return;
@@ -122,6 +131,7 @@ void ZrvBase3D::updateRotationFromEulers() {
 }
 
 void ZrvBase3D::setLocalRotationAxis(int axis, float value) {
+  if (!std::isfinite(value)) return;
   float* const locals[] = {&localRotationX, &localRotationY, &localRotationZ};
   if (!rigidBody || !node) {
     float* const members[] = {&rotationX, &rotationY, &rotationZ};
@@ -259,6 +269,7 @@ float ZrvBase3D::normalizeAngle(float angle) {
 }
 
 void ZrvBase3D::setScaleAxis(int axis, float value) {
+  if (!std::isfinite(value)) return;
   float* const members[] = {&scaleX, &scaleY, &scaleZ};
   *members[axis] = value == 0.0f ? 0.001f : value;
   if (node) node->setScale(scaleX, scaleY, scaleZ);
@@ -271,6 +282,7 @@ void ZrvBase3D::setScaleY(float value) { setScaleAxis(1, value); }
 void ZrvBase3D::setScaleZ(float value) { setScaleAxis(2, value); }
 
 void ZrvBase3D::setScale(Ogre::Vector3 value) {
+  if (!isFinite(value)) return;
   scaleX = value.x;
   scaleY = value.y;
   scaleZ = value.z;
@@ -281,6 +293,7 @@ void ZrvBase3D::setScale(Ogre::Vector3 value) {
 }
 
 void ZrvBase3D::setTranslateAxis(int axis, float value) {
+  if (!std::isfinite(value)) return;
   guardedObjectStep(std::string("setting translate") + kAxisNames[axis], name, [&] {
     float* const members[] = {&translateX, &translateY, &translateZ};
     const bool running = engine && engine->isRunning();

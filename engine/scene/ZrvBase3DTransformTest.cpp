@@ -158,6 +158,41 @@ TEST_F(TransformTest, aZeroOrNonFiniteQuaternionLeavesTheOrientation) {
   EXPECT_EQ(object->getPosition(), Ogre::Vector3(1, 2, 3));
 }
 
+TEST_F(TransformTest, aValueThatIsNotFiniteLeavesEveryTransformAsItWas) {
+  using Setter = void (ZrvBase3D::*)(float);
+  const Setter setters[] = {&ZrvBase3D::setX,          &ZrvBase3D::setY,           &ZrvBase3D::setZ,
+                            &ZrvBase3D::setRotationX,  &ZrvBase3D::setRotationY,   &ZrvBase3D::setRotationZ,
+                            &ZrvBase3D::setLocalRotationX, &ZrvBase3D::setLocalRotationY,
+                            &ZrvBase3D::setLocalRotationZ, &ZrvBase3D::setScaleX,  &ZrvBase3D::setScaleY,
+                            &ZrvBase3D::setScaleZ,     &ZrvBase3D::setTranslateX, &ZrvBase3D::setTranslateY,
+                            &ZrvBase3D::setTranslateZ, &ZrvBase3D::setAxisX,       &ZrvBase3D::setAxisY,
+                            &ZrvBase3D::setAxisZ};
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  auto object = make();
+  object->setPosition({1, 2, 3});
+  object->setRotation({10, 20, 30});
+  object->setScale({2, 2, 2});
+  object->setAxisX(5);
+  const Ogre::SceneNode& node = *object->getNode();
+  const Ogre::Vector3 position = node.getPosition();
+  const Ogre::Quaternion orientation = node.getOrientation();
+  for (const Setter setter : setters) {
+    for (const float value : values) (object.get()->*setter)(value);
+  }
+  object->setPosition({values[0], 0, 0});
+  object->setRotation({0, values[1], 0});
+  object->setScale({0, 0, values[2]});
+  EXPECT_EQ(node.getPosition(), position);
+  EXPECT_EQ(node.getOrientation(), orientation);
+  EXPECT_EQ(node.getScale(), Ogre::Vector3(2, 2, 2));
+  EXPECT_EQ(object->getScale(), Ogre::Vector3(2, 2, 2));
+  expectNear(object->getRotation(), {10, 20, 30}, 1e-3f);
+  EXPECT_EQ(object->getTranslateX(), 0.0f);
+  EXPECT_EQ(object->getAxisX(), 5.0f);
+  EXPECT_EQ(object->getAxisY(), 0.0f);
+}
+
 TEST_F(TransformTest, orientationComponentsCombineWithTheOnesLastGiven) {
   auto object = make();
   object->setOrientationW(0);

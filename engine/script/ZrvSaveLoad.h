@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
 #include "engine/script/binding/LuaRef.h"
 
 #include <string>
@@ -39,6 +40,12 @@ class ZrvSaveLoad {
   // stored or the file cannot be read.
   LuaValue loadValue(const std::string& file, const std::string& fileKey, bool crossProject,
                      lua_State* L);
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvSaveLoad> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/script/binding/LuaLife.h"
+
 #include <OgrePrerequisites.h>
 
 #include <memory>
@@ -162,6 +164,12 @@ class ZrvShaderManager {
   float elapsedTime = 0.0f;
   std::vector<int> screenSizeLadder;
   int screenChainRebuilds = 0;
+};
+
+// The one instance lives as long as the process: Lua borrows it.
+template <>
+struct LuaLife<ZrvShaderManager> {
+  static constexpr bool kOutlivesLua = true;
 };
 
 }  // namespace Zorvane3D

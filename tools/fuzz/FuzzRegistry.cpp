@@ -4,7 +4,8 @@ namespace Zorvane3D::Fuzz {
 
 std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
-          autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget()};
+          autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
+          luaApiTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

@@ -18,5 +18,6 @@ FuzzTargetInfo autosaveTarget();
 FuzzTargetInfo singleInstanceTarget();
 FuzzTargetInfo modelImportTarget();
 FuzzTargetInfo heightMapTarget();
+FuzzTargetInfo luaApiTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -17,6 +17,12 @@
 //   value. Shared objects (std::shared_ptr, also for enable_shared_from_this
 //   classes), Lua-owned values and borrowed pointers (singletons) are the
 //   same thing to Lua; each kind is released the right way by __gc.
+// - Lua may keep a value longer than any object lives, so a borrowed
+//   pointer reaches Lua only for a class that says how long its objects
+//   live (LuaLife.h): singletons, or objects with a life token, whose
+//   handles are refused as "dead" once the token expires. OGRE's nodes and
+//   movable objects keep their token in their own user bindings
+//   (LuaOgreLife.h), so a handle dies with the node whoever destroys it.
 // - One class record per C++ type (LuaClassInfo) holds the Lua name and the
 //   pointer adjustments to declared bases, so a derived object passes as any
 //   base, several levels up and across multiple inheritance.
@@ -39,8 +45,9 @@
 //   use LuaState::tracebackHandler as message handler.
 //
 // Headers: LuaCore.h (shared types), LuaRef.h (LuaValue, LuaTable,
-// LuaFunction), LuaStack.h (conversions), LuaFunctionBinding.h (callables),
-// LuaClass.h (usertypes), LuaState.h (the state and running code).
+// LuaFunction), LuaLife.h (lives of borrowed objects), LuaStack.h
+// (conversions), LuaFunctionBinding.h (callables), LuaClass.h (usertypes),
+// LuaState.h (the state and running code).
 
 #include "engine/script/binding/LuaClass.h"
 #include "engine/script/binding/LuaState.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Zorvane3D;
 
@@ -54,11 +55,36 @@ struct Counter {
   int value;
 };
 
+// An object that Lua borrows and that may go first, like a scene node: its
+// life token expires when it is destroyed.
+struct Node {
+  std::shared_ptr<const void> life = std::make_shared<int>(0);
+  int id = 7;
+};
+
 // A type whose unknown keys go to fallbacks, like a bag of parameters.
 struct Bag {
   std::string lastKey;
   std::string stored;
 };
+
+}  // namespace
+
+namespace Zorvane3D {
+
+template <>
+struct LuaLife<Counter> {
+  static constexpr bool kOutlivesLua = true;
+};
+
+template <>
+struct LuaLife<Node> {
+  static std::weak_ptr<const void> of(Node& node) { return node.life; }
+};
+
+}  // namespace Zorvane3D
+
+namespace {
 
 class LuaBindingTest : public ::testing::Test {
  protected:
@@ -230,6 +256,53 @@ TEST_F(LuaBindingTest, aBorrowedObjectIsNeverDestroyedByLua) {
     EXPECT_EQ(Counter::alive, 1);
   }
   EXPECT_EQ(Counter::alive, 0);
+}
+
+TEST_F(LuaBindingTest, aBorrowedHandleIsRefusedEverywhereOnceItsObjectIsGone) {
+  LuaClass<Node>(lua, "Node").readOnly("id", [](const Node& node) { return node.id; });
+  Node node;
+  LuaTable globals = LuaTable::globals(lua);
+  globals.setFunction("attach", [](Node* parent) { return parent ? parent->id : -1; });
+  globals.set("handle", &node);
+  globals.set("again", &node);
+  EXPECT_EQ(evaluate("attach(handle)").as<int>(), 7);
+  EXPECT_EQ(evaluate("attach(nil)").as<int>(), -1);
+  EXPECT_EQ(evaluate("handle.id").as<int>(), 7);
+  EXPECT_TRUE(evaluate("handle == again").as<bool>());
+
+  node.life.reset();
+  const struct {
+    const char* code;
+    const char* fragment;
+  } cases[] = {
+      {"attach(handle)", "bad argument #1 to 'attach' (Node expected, got dead Node)"},
+      {"return handle.id", "(Node expected, got dead Node)"},
+  };
+  for (const auto& row : cases) {
+    const std::string error = errorOf(row.code);
+    EXPECT_NE(error.find(row.fragment), std::string::npos) << row.code << " gave: " << error;
+  }
+  EXPECT_FALSE(evaluate("handle == again").as<bool>()) << "a dead handle is no object";
+  EXPECT_EQ(evaluate("attach(nil)").as<int>(), -1);
+  EXPECT_EQ(evaluate("type(tostring(handle))").as<std::string>(), "string");
+  EXPECT_EQ(lua_gettop(lua), 0);
+}
+
+TEST_F(LuaBindingTest, theRegisteredClassesListTheirMembersByKind) {
+  registerCube();
+  LuaClass<Node>(lua, "Node").readOnly("id", [](const Node& node) { return node.id; });
+  using Names = std::vector<std::string>;
+  const std::vector<LuaClassMembers> classes = luaRegisteredClasses(lua);
+  ASSERT_EQ(classes.size(), 2u);
+  EXPECT_EQ(classes[0].name, "Cube");
+  EXPECT_TRUE(classes[0].constructible);
+  EXPECT_EQ(classes[0].methods, (Names{"explode", "grow", "throwNothingKnown"}));
+  EXPECT_EQ(classes[0].readable, (Names{"secret", "size", "volume"}));
+  EXPECT_EQ(classes[0].writable, (Names{"secret", "size", "volume"}));
+  EXPECT_EQ(classes[1].name, "Node");
+  EXPECT_FALSE(classes[1].constructible);
+  EXPECT_EQ(classes[1].readable, Names{"id"});
+  EXPECT_EQ(lua_gettop(lua), 0);
 }
 
 TEST_F(LuaBindingTest, overloadsAreChosenByArgumentCountAndType) {

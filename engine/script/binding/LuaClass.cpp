@@ -2,6 +2,8 @@
 
 #include "engine/script/binding/LuaInternal.h"
 
+#include <algorithm>
+
 namespace Zorvane3D::LuaRaw {
 namespace {
 
@@ -89,6 +91,19 @@ void setFallback(lua_State* L, int metatable, const char* metamethod, int value)
   lua_pop(L, 1);
 }
 
+// The string keys of the table at `index`, sorted.
+std::vector<std::string> sortedKeys(lua_State* L, int index) {
+  std::vector<std::string> keys;
+  index = lua_absindex(L, index);
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) == LUA_TSTRING) keys.emplace_back(lua_tostring(L, -1));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
 }  // namespace
 
 void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name) {
@@ -168,3 +183,37 @@ void classAdd(lua_State* L, const LuaClassInfo& info, MemberSlot slot, std::stri
 }
 
 }  // namespace Zorvane3D::LuaRaw
+
+namespace Zorvane3D {
+
+std::vector<LuaClassMembers> luaRegisteredClasses(lua_State* L) {
+  using namespace LuaRaw;
+  std::vector<LuaClassMembers> classes;
+  LuaStackGuard guard(L);
+  // A class's metatable is filed in the registry under its class record;
+  // only registered classes have member tables.
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX)) {
+    const int metatable = lua_gettop(L);
+    if (lua_type(L, metatable - 1) == LUA_TLIGHTUSERDATA && lua_type(L, metatable) == LUA_TTABLE &&
+        lua_rawgetp(L, metatable, &kMethods) == LUA_TTABLE) {
+      LuaClassMembers members;
+      members.methods = sortedKeys(L, -1);
+      lua_rawgetp(L, metatable, &kGetters);
+      members.readable = sortedKeys(L, -1);
+      lua_rawgetp(L, metatable, &kSetters);
+      members.writable = sortedKeys(L, -1);
+      lua_getfield(L, metatable, "__name");
+      members.name = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+      lua_rawgetp(L, metatable, &kTypeTable);
+      members.constructible = lua_type(L, -1) == LUA_TTABLE && lua_getfield(L, -1, "new") != LUA_TNIL;
+      classes.push_back(std::move(members));
+    }
+    lua_settop(L, metatable - 1);
+  }
+  std::sort(classes.begin(), classes.end(),
+            [](const LuaClassMembers& a, const LuaClassMembers& b) { return a.name < b.name; });
+  return classes;
+}
+
+}  // namespace Zorvane3D

@@ -42,8 +42,24 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Zorvane3D {
+
+// What one class registered in a state offers scripts, by member name:
+// methods, names that can be read and names that can be assigned (the
+// read-only and write-only errors included), each sorted. For tools that
+// walk the whole Lua API, such as the fuzzer.
+struct LuaClassMembers {
+  std::string name;
+  bool constructible = false;
+  std::vector<std::string> methods;
+  std::vector<std::string> readable;
+  std::vector<std::string> writable;
+};
+
+// Every class registered in `L` (LuaClass), sorted by name.
+std::vector<LuaClassMembers> luaRegisteredClasses(lua_State* L);
 
 namespace LuaRaw {
 enum class MemberSlot {

@@ -63,6 +63,7 @@ void releaseBox(LuaBox* box) noexcept {
   if (object && box->destroyValue) box->destroyValue(object);
   box->destroyValue = nullptr;
   box->owner.reset();
+  box->life.reset();
 }
 
 int objectGc(lua_State* L) {
@@ -73,7 +74,7 @@ int objectGc(lua_State* L) {
 int objectEq(lua_State* L) {
   LuaBox* a = boxAt(L, 1);
   LuaBox* b = boxAt(L, 2);
-  lua_pushboolean(L, a && b && a->object && a->object == b->object);
+  lua_pushboolean(L, a && b && a->object && a->object == b->object && !a->isDead() && !b->isDead());
   return 1;
 }
 
@@ -187,14 +188,15 @@ LuaType type(lua_State* L, int index) {
   }
 }
 
-std::string_view typeName(lua_State* L, int index) {
+std::string typeName(lua_State* L, int index) {
   switch (type(L, index)) {
     case LuaType::None: return "no value";
     case LuaType::Integer: return "integer";
     case LuaType::Float: return "float";
     case LuaType::Userdata:
       if (LuaBox* box = boxAt(L, index)) {
-        return box->object ? std::string_view(box->info->name) : "released object";
+        if (!box->object) return "released object";
+        return box->isDead() ? "dead " + box->info->name : box->info->name;
       }
       return luaL_typename(L, index);
     default: return luaL_typename(L, index);
@@ -246,7 +248,7 @@ LuaBox* newBox(lua_State* L, const LuaClassInfo& info, std::size_t valueSize,
 
 void* toObject(lua_State* L, int index, const LuaClassInfo& target, std::shared_ptr<void>* owner) {
   LuaBox* box = boxAt(L, index);
-  if (!box || !box->object) return nullptr;
+  if (!box || !box->object || box->isDead()) return nullptr;
   void* object = box->info->castTo(box->object, target);
   if (object && owner) *owner = box->owner;
   return object;

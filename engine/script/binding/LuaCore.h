@@ -62,12 +62,18 @@ struct LuaClassInfo {
 // The userdata block of every object handed to Lua. `object` points at the
 // object as the class it was pushed as; `owner` shares ownership when the
 // object came as a shared_ptr; `destroyValue` destroys an object stored by
-// value right after this block. A borrowed object has neither.
+// value right after this block. A borrowed object has neither; when it may
+// go before Lua does, `life` is the token of its life (`watched`), and the
+// box stands for no object once the token has expired.
 struct LuaBox {
   void* object = nullptr;
   const LuaClassInfo* info = nullptr;
   std::shared_ptr<void> owner;
+  std::weak_ptr<const void> life;
+  bool watched = false;
   void (*destroyValue)(void*) = nullptr;
+
+  bool isDead() const { return watched && life.expired(); }
 };
 
 namespace LuaRaw {
@@ -90,7 +96,9 @@ int top(lua_State* L);
 void setTop(lua_State* L, int top) noexcept;
 void pop(lua_State* L, int count);
 LuaType type(lua_State* L, int index);
-std::string_view typeName(lua_State* L, int index);
+// The value's type for error messages; a box whose object is gone is
+// "dead " and the class name.
+std::string typeName(lua_State* L, int index);
 
 bool toBoolean(lua_State* L, int index);
 LuaInteger toInteger(lua_State* L, int index);
@@ -109,7 +117,8 @@ void pushString(lua_State* L, std::string_view value);
 LuaBox* newBox(lua_State* L, const LuaClassInfo& info, std::size_t valueSize,
                std::size_t valueAlign, void** storage);
 // The object at `index` seen as `target`, or null. `owner` (optional)
-// receives the box's shared owner. A released object gives null.
+// receives the box's shared owner. A released object, or a borrowed one
+// whose life has ended, gives null.
 void* toObject(lua_State* L, int index, const LuaClassInfo& target,
                std::shared_ptr<void>* owner = nullptr);
 

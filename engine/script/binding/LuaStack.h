@@ -7,7 +7,8 @@
 //   push(L, v)  pushes a C++ value.
 // Class types without a specialisation are objects (userdata): by value,
 // by reference, as T* (borrowed, nil for null) or as std::shared_ptr<T>
-// (shared ownership).
+// (shared ownership). A T* reaches Lua only for a class that says, through
+// LuaLife<T>, how Lua learns that the object is gone.
 //
 // Conversion rules, the same for arguments, property writes and LuaValue::as:
 // - integers take only Lua integers inside the C++ type's range; a float,
@@ -15,8 +16,11 @@
 // - floating types take any Lua number (integer or float), never a string;
 // - bool takes only a boolean; std::string only a string;
 // - T* and std::shared_ptr<T> also take nil (and a missing argument);
+// - an object whose life has ended (a borrowed one, see LuaLife) passes for
+//   no type: the call fails with "dead <class>" as the value's type;
 // - std::optional<T> takes nil or a missing argument as "no value".
 
+#include "engine/script/binding/LuaLife.h"
 #include "engine/script/binding/LuaRef.h"
 
 #include <limits>
@@ -155,15 +159,21 @@ struct LuaStack<T*, std::enable_if_t<std::is_class_v<T>>> {
   static T* get(lua_State* L, int index) {
     return static_cast<T*>(LuaRaw::toObject(L, index, luaClassInfo<Object>()));
   }
-  // Lua borrows the object: it never destroys it, and the object must
-  // outlive every Lua value that refers to it.
+  // Lua borrows the object: it never destroys it, and refuses it once its
+  // life token says it is gone.
   static void push(lua_State* L, T* value) {
+    static_assert(LuaLifeWatched<Object> || LuaLifeForever<Object>,
+                  "Lua may outlive this object: say how through LuaLife<T>, or hand it over as a shared_ptr");
     if (!value) {
       LuaRaw::pushNil(L);
       return;
     }
-    LuaRaw::newBox(L, luaClassInfo<Object>(), 0, 1, nullptr)->object =
-        const_cast<Object*>(value);
+    LuaBox* box = LuaRaw::newBox(L, luaClassInfo<Object>(), 0, 1, nullptr);
+    box->object = const_cast<Object*>(value);
+    if constexpr (LuaLifeWatched<Object>) {
+      box->life = LuaLife<Object>::of(*const_cast<Object*>(value));
+      box->watched = true;
+    }
   }
 };
 
