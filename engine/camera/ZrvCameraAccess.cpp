@@ -4,6 +4,10 @@
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/Zorvane3DEngine.h"
 
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
 namespace Zorvane3D::CameraAccess {
 
 namespace {
@@ -43,6 +47,13 @@ bool isFirstPersonController() {
 Ogre::Matrix3 mirrored(const Ogre::Matrix3& rotation) {
   static const Ogre::Matrix3 flip(1, 0, 0, 0, 1, 0, 0, 0, -1);
   return flip * rotation * flip;
+}
+
+void translateWithin(Ogre::SceneNode& node, const Ogre::Vector3& move, Ogre::Node::TransformSpace space) {
+  const Ogre::Vector3 before = node.getPosition();
+  node.translate(move, space);
+  const Ogre::Vector3& after = node.getPosition();
+  if (!std::isfinite(after.x) || !std::isfinite(after.y) || !std::isfinite(after.z)) node.setPosition(before);
 }
 
 }  // namespace Zorvane3D::CameraAccess

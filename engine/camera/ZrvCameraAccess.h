@@ -4,6 +4,7 @@
 // and flip, asked for at each call so a rebuilt engine is always the one used.
 
 #include <OgreMatrix3.h>
+#include <OgreNode.h>
 
 namespace Ogre {
 class Camera;
@@ -22,5 +23,8 @@ bool isFirstPersonController();
 // A rotation seen in the mirror about the plane z = 0: F·R·F with
 // F = diag(1, 1, -1).
 Ogre::Matrix3 mirrored(const Ogre::Matrix3& rotation);
+// Moves `node` by `move` in `space`, unless the move would take it off the
+// float range (a script's huge or not finite distance): then it stays.
+void translateWithin(Ogre::SceneNode& node, const Ogre::Vector3& move, Ogre::Node::TransformSpace space);
 
 }  // namespace Zorvane3D::CameraAccess

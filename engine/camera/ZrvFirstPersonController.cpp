@@ -1,5 +1,6 @@
 #include "engine/camera/ZrvFirstPersonController.h"
 
+#include "engine/camera/ZrvCameraAccess.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
@@ -290,7 +291,7 @@ void ZrvFirstPersonController::moveFarward(float distance) {
   if (!node) return;
   updateMovementVectors();
   if (settings.flyMode) {
-    node->translate(forward * distance, Ogre::Node::TS_PARENT);
+    CameraAccess::translateWithin(*node, forward * distance, Ogre::Node::TS_PARENT);
     return;
   }
   const float s = std::sin(settings.panAngle * kDegreesToRadians);
@@ -301,14 +302,15 @@ void ZrvFirstPersonController::moveFarward(float distance) {
     return;
   }
   const float dz = distance * c;
-  node->translate(Ogre::Vector3(distance * s, 0, engine->getEnableZAxisFlip() ? -dz : dz), Ogre::Node::TS_WORLD);
+  CameraAccess::translateWithin(*node, Ogre::Vector3(distance * s, 0, engine->getEnableZAxisFlip() ? -dz : dz),
+                                Ogre::Node::TS_WORLD);
 }
 
 void ZrvFirstPersonController::moveRight(float distance) {
   Ogre::SceneNode* node = getCameraNode();
   if (!node) return;
   updateMovementVectors();
-  node->translate(alongView(right) * distance, Ogre::Node::TS_PARENT);
+  CameraAccess::translateWithin(*node, alongView(right) * distance, Ogre::Node::TS_PARENT);
 }
 
 void ZrvFirstPersonController::moveUp(float distance) {
@@ -316,7 +318,7 @@ void ZrvFirstPersonController::moveUp(float distance) {
   if (!node) return;
   if (settings.flyMode) {
     updateMovementVectors();
-    node->translate(up * distance, Ogre::Node::TS_PARENT);
+    CameraAccess::translateWithin(*node, up * distance, Ogre::Node::TS_PARENT);
   }
   trace("Moving up: ", distance);
 }

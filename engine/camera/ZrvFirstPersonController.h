@@ -29,6 +29,7 @@ class ZrvFirstPersonController : public ZrvCameraControllerBase {
 
   void update(float deltaSeconds) override;
   void clear() override;
+  // A move off the float range leaves the camera where it is.
   void moveFarward(float distance) override;
   void moveRight(float distance) override;
   void moveUp(float distance) override;

@@ -2,6 +2,7 @@
 
 #include "engine/app/ZrvFontManager.h"
 #include "engine/app/ZrvFullscreenManager.h"
+#include "engine/camera/ZrvCameraAccess.h"
 #include "engine/camera/ZrvFirstPersonController.h"
 #include "engine/camera/ZrvFollowController.h"
 #include "engine/camera/ZrvHoverController.h"
@@ -459,7 +460,7 @@ void ZrvGameCameraController::moveFarward(float distance) {
   Ogre::SceneNode* camera = getCameraNode();
   if (!camera) return;
   // Along the node's own -Z: given in its local space, OGRE turns it once.
-  camera->translate(Ogre::Vector3(0, 0, -distance), Ogre::Node::TS_LOCAL);
+  CameraAccess::translateWithin(*camera, Ogre::Vector3(0, 0, -distance), Ogre::Node::TS_LOCAL);
 }
 
 void ZrvGameCameraController::moveRight(float distance) {
@@ -469,11 +470,13 @@ void ZrvGameCameraController::moveRight(float distance) {
   }
   Ogre::SceneNode* camera = getCameraNode();
   if (!camera) return;
-  camera->translate(Ogre::Vector3(distance, 0, 0), Ogre::Node::TS_LOCAL);
+  CameraAccess::translateWithin(*camera, Ogre::Vector3(distance, 0, 0), Ogre::Node::TS_LOCAL);
 }
 
 void ZrvGameCameraController::moveUp(float distance) {
-  if (Ogre::SceneNode* camera = getCameraNode()) camera->translate(Ogre::Vector3(0, distance, 0), Ogre::Node::TS_WORLD);
+  if (Ogre::SceneNode* camera = getCameraNode()) {
+    CameraAccess::translateWithin(*camera, Ogre::Vector3(0, distance, 0), Ogre::Node::TS_WORLD);
+  }
 }
 
 void ZrvGameCameraController::rotateX(float angle) { std::cout << "Rotating X: " << angle << std::endl; }

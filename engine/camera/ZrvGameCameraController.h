@@ -131,6 +131,8 @@ class ZrvGameCameraController {
   void setX(float value);
   void setY(float value);
   void setZ(float value);
+  // Moves the camera (the first-person kind's own moves when it is that
+  // kind); a move off the float range leaves it where it is.
   void moveFarward(float distance);
   void moveBackward(float distance) { moveFarward(-distance); }
   void moveRight(float distance);

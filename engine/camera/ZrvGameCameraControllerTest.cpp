@@ -327,6 +327,30 @@ TEST_F(GameCameraTest, directMovesWithoutFirstPersonTurnTheirVectorOnce) {
   EXPECT_TRUE(camera().getPosition().positionEquals(V(-10, -5, 10), 1e-4f)) << camera().getPosition();
 }
 
+TEST_F(GameCameraTest, aMoveOffTheFloatRangeLeavesTheCameraWhereItIs) {
+  using Move = void (ZrvGameCameraController::*)(float);
+  const Move moves[] = {&ZrvGameCameraController::moveFarward, &ZrvGameCameraController::moveBackward,
+                        &ZrvGameCameraController::moveRight,   &ZrvGameCameraController::moveLeft,
+                        &ZrvGameCameraController::moveUp,      &ZrvGameCameraController::moveDown};
+  for (const char* kind : {"lookAt", "firstPerson"}) {
+    controller->setControllerType(kind);
+    engine->wholeFrame();
+    camera().setPosition(1, 2, 3);
+    camera().setOrientation(Ogre::Quaternion(Ogre::Degree(30), V::UNIT_Y));
+    for (const Move move : moves) {
+      for (const float distance : {std::nanf(""), INFINITY, -INFINITY}) {
+        (controller.get()->*move)(distance);
+        EXPECT_EQ(camera().getPosition(), V(1, 2, 3)) << kind << " by " << distance;
+      }
+      // The first huge move is still in range, the next ones would not be.
+      for (int step = 0; step < 3; ++step) (controller.get()->*move)(3e38f);
+      const V at = camera().getPosition();
+      EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << kind << ": " << at;
+      camera().setPosition(1, 2, 3);
+    }
+  }
+}
+
 TEST_F(GameCameraTest, moveUpInFirstPersonMovesTheCameraInTheWorld) {
   controller->setControllerType("firstPerson");
   engine->wholeFrame();

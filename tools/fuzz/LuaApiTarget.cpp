@@ -13,7 +13,7 @@
 //
 // The lists of classes, members and functions are read from the engine's
 // Lua state after the first play, so members bound later are driven
-// without a change here. An input names them by index into those sorted
+// without a change here. An input picks them by index into those sorted
 // lists: a saved input decodes against the lists of the build that runs it.
 // With ZRV_FUZZ_TRACE set, each call is written to standard error as it
 // runs, with its outcome: how a saved input is read.
@@ -122,7 +122,7 @@ end
 return helpers
 )lua";
 
-constexpr int kPoolSize = 40;
+constexpr int kPoolSize = 64;
 // Enough to reach deep states, few enough to keep an input short.
 constexpr int kMaxSteps = 96;
 // A reload that has not finished after so many frames is given up.
@@ -202,18 +202,36 @@ class FuzzEngine final : public Zorvane3DEngine {
   std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
 };
 
-// The input, one byte at a time; past its end it gives zeros.
+// The input, one byte at a time; past its end it gives zeros. Each byte is
+// mixed with a stream seeded by a hash of the whole input: the driver keeps
+// no coverage, so inputs a few mutations apart should drive calls far
+// apart rather than nearly the same ones.
 class ByteReader {
  public:
-  explicit ByteReader(std::string_view input) : bytes(input) {}
+  explicit ByteReader(std::string_view input) : bytes(input) {
+    state = 0xcbf29ce484222325ULL;
+    for (const char c : input) state = (state ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  }
   bool done() const { return at >= bytes.size(); }
-  unsigned next() { return done() ? 0u : static_cast<unsigned char>(bytes[at++]); }
+  unsigned next() {
+    if (done()) return 0u;
+    return (static_cast<unsigned char>(bytes[at++]) ^ static_cast<unsigned>(mix() >> 56)) & 0xffu;
+  }
   // An index below `count` (which must not be 0).
   std::size_t pick(std::size_t count) { return (next() | next() << 8) % count; }
 
  private:
+  // splitmix64.
+  std::uint64_t mix() {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
   std::string_view bytes;
   std::size_t at = 0;
+  std::uint64_t state;
 };
 
 // Standard output goes nowhere while an input runs: the engine and the
@@ -431,13 +449,16 @@ class LuaApiTarget final : public FuzzTarget {
     ++nextSlot;
   }
 
-  // Pushes the value of a pool slot and returns how a trace names it.
-  std::string pushPoolValue(lua_State* L, unsigned slot) {
+  // Pushes the value of a pool slot and returns how a trace names it. Half
+  // of the choices fall on the eight values kept last, so that the objects
+  // an input makes are the ones it goes on using.
+  std::string pushPoolValue(lua_State* L, unsigned choice) {
+    const unsigned slot = choice & 1u ? nextSlot + kPoolSize - 1 - (choice >> 1) % 8 : choice >> 1;
     const lua_Integer index = static_cast<lua_Integer>(slot % kPoolSize) + 1;
     pushPool(L);
     lua_rawgeti(L, -1, index);
     lua_remove(L, -2);
-    return "pool[" + std::to_string(index) + "]";
+    return tracing ? "pool[" + std::to_string(index) + "] " + describe(L, -1) : std::string();
   }
 
   // The registered class of the value at `index`, or null.
