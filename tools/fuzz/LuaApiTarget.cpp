@@ -351,7 +351,7 @@ class LuaApiTarget final : public FuzzTarget {
   // down, joins the pool, in name order: Lua's table order changes from
   // one run to the next.
   void seedPool(lua_State* L, int table, int depth) {
-    for (const std::string& key : sortedKeys(L, table)) {
+    for (const std::string& key : LuaRaw::sortedKeys(L, table)) {
       rawField(L, table, key);
       if (lua_type(L, -1) == LUA_TUSERDATA) {
         keep(L, -1);
@@ -376,18 +376,6 @@ class LuaApiTarget final : public FuzzTarget {
     lua_remove(L, -2);
   }
 
-  // The string keys of the table at `index`, sorted; reads no metatable.
-  static std::vector<std::string> sortedKeys(lua_State* L, int index) {
-    std::vector<std::string> keys;
-    lua_pushnil(L);
-    while (lua_next(L, index)) {
-      lua_pop(L, 1);
-      if (lua_type(L, -1) == LUA_TSTRING) keys.emplace_back(lua_tostring(L, -1));
-    }
-    std::sort(keys.begin(), keys.end());
-    return keys;
-  }
-
   // The classes and global functions of the played game's state.
   void readApi() {
     lua_State* L = prepareState();
@@ -408,7 +396,7 @@ class LuaApiTarget final : public FuzzTarget {
 
   void collectFunctions(lua_State* L, int table, std::vector<std::string>& path,
                         const std::set<std::string>& standard) {
-    for (const std::string& key : sortedKeys(L, table)) {
+    for (const std::string& key : LuaRaw::sortedKeys(L, table)) {
       std::string dotted;
       for (const std::string& part : path) dotted += part + ".";
       dotted += key;

@@ -91,7 +91,8 @@ void setFallback(lua_State* L, int metatable, const char* metamethod, int value)
   lua_pop(L, 1);
 }
 
-// The string keys of the table at `index`, sorted.
+}  // namespace
+
 std::vector<std::string> sortedKeys(lua_State* L, int index) {
   std::vector<std::string> keys;
   index = lua_absindex(L, index);
@@ -103,8 +104,6 @@ std::vector<std::string> sortedKeys(lua_State* L, int index) {
   std::sort(keys.begin(), keys.end());
   return keys;
 }
-
-}  // namespace
 
 void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name) {
   info.name.assign(name);
@@ -198,11 +197,11 @@ std::vector<LuaClassMembers> luaRegisteredClasses(lua_State* L) {
     if (lua_type(L, metatable - 1) == LUA_TLIGHTUSERDATA && lua_type(L, metatable) == LUA_TTABLE &&
         lua_rawgetp(L, metatable, &kMethods) == LUA_TTABLE) {
       LuaClassMembers members;
-      members.methods = sortedKeys(L, -1);
+      members.methods = LuaRaw::sortedKeys(L, -1);
       lua_rawgetp(L, metatable, &kGetters);
-      members.readable = sortedKeys(L, -1);
+      members.readable = LuaRaw::sortedKeys(L, -1);
       lua_rawgetp(L, metatable, &kSetters);
-      members.writable = sortedKeys(L, -1);
+      members.writable = LuaRaw::sortedKeys(L, -1);
       lua_getfield(L, metatable, "__name");
       members.name = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
       lua_rawgetp(L, metatable, &kTypeTable);

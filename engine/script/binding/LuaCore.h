@@ -140,6 +140,8 @@ lua_State* mainThread(lua_State* L);
 int makeRef(lua_State* L, int index);
 void pushRef(lua_State* L, int ref);
 void releaseRef(lua_State* L, int ref) noexcept;
+// The string keys of the table at `index`, sorted; reads no metatable.
+std::vector<std::string> sortedKeys(lua_State* L, int index);
 
 }  // namespace LuaRaw
 
