@@ -1,39 +1,60 @@
-# Generators of the flow-control, variable, timing and save/load commands:
-# conditions, script and counted loops, functions and calls, variables,
-# arrays, random numbers, waits, time-outs, the ready event, saved values,
-# levels and restart.
+# Generators of the command elements: flow control, variables, timing and
+# saved values; input, physics and object actions; animations and the
+# camera; the game's set-up and shadow set-up.
 target_sources(Zorvane3DDocument PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AddRayCastParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimateParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArrayParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CallParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraControllerParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseIfParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FixedLineParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ForParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfButtonPressedParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfCollisionParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfJoyPressedParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfKeyParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfMouseParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfRayHitParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IncrementParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoadAnimationParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalVariableCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoopParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MoveCameraParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OnReadyParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OwnLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PollingConditionParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PushParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RotateTowardsParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveFileArguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SchemaAttributeValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetArrayParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetCameraParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetLevelParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetRandomParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupShadowParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeoutParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VertexListParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WaitParser.cpp
 )
 
 zrv_add_test(NAME ZrvCommandTests LABEL headless
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AnimationCameraPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnimationCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArrayParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockCommandsPlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowCommandsPlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowGeneratorTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IfParserTest.cpp
@@ -42,9 +63,38 @@ zrv_add_test(NAME ZrvCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/SetLevelParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetRandomParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeoutParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VarParserTest.cpp
+    ${CMAKE_SOURCE_DIR}/engine/models/ModelFixtures.cpp
     ${CMAKE_SOURCE_DIR}/engine/script/ElementGeneratorTestFixture.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET)
 target_compile_definitions(ZrvCommandTests PRIVATE
   ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
+
+zrv_add_test(NAME ZrvObjectCommandTests LABEL headless
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FlowGeneratorTestFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IfMouseParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectCommandParsersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectCommandsPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PollingConditionParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PushParserTest.cpp
+    ${CMAKE_SOURCE_DIR}/engine/script/ElementGeneratorTestFixture.cpp
+  LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET)
+target_compile_definitions(ZrvObjectCommandTests PRIVATE
+  ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
+
+zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/InputCommandsPlayGlTest.cpp
+  LIBS Zorvane3DEngine PkgConfig::LUA)
+target_compile_definitions(ZrvInputCommandGlTests PRIVATE ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
+
+# A played game's camera and set-up commands as the window shows them.
+zrv_add_test(NAME ZrvCommandGlTests LABEL gl
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsGlTest.cpp
+  LIBS Zorvane3DEngine ZrvTestSupport)

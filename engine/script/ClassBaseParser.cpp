@@ -9,15 +9,6 @@ namespace Zorvane3D {
 
 namespace {
 
-// The document id as a Lua number, or empty when the object cannot be
-// indexed by it. The integer check lets leading blanks and a "+" through,
-// which Lua does not read as a number, so only the digits are written.
-std::string luaIdText(const std::string& xmlId) {
-  if (xmlId.empty() || !Zorvane3DUtils::isInteger(xmlId, false)) return "";
-  const std::size_t start = xmlId.find_first_not_of(" \t\n\v\f\r+");
-  return start == std::string::npos ? "" : xmlId.substr(start);
-}
-
 std::string assignment(const std::string& attributeName, const std::string& value) {
   return "safeCall(function() model" + ScriptUtils::luaMemberAccess(attributeName) + " = " + value + " end)\n";
 }
@@ -80,7 +71,7 @@ void ClassBaseParser::emitClassHeader(const std::string& className, const std::s
   result.script += "self.model = model\n";
   result.script += "main." + className + "Model = model\n";
   result.script += "model.level = \"" + level + "\"\n";
-  const std::string id = luaIdText(xmlId);
+  const std::string id = ScriptUtils::luaIdText(xmlId);
   if (!id.empty()) {
     result.script += "model.xmlId = " + id + "\n";
     result.script += "objects[" + id + "] = model\n";

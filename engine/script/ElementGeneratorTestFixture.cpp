@@ -61,6 +61,17 @@ const char* const ElementGeneratorTest::kSchema = R"xml(<Zorvane3D>
       <attribute name="target" type="string"/>
       <attribute name="depthWrite" type="boolean" applyAfterChildren="true"/>
     </command>
+    <command name="Setup">
+      <attribute name="frameRate" type="int"/>
+      <attribute name="backgroundColor" type="color"/>
+      <attribute name="muteSound" type="boolean"/>
+      <attribute name="secret" type="int" hidden="true"/>
+      <attribute name="end" type="int"/>
+    </command>
+    <command name="SetupShadow">
+      <attribute name="shadowQuality" type="string"/>
+      <attribute name="shadowDistance" type="number"/>
+    </command>
     <command name="Level"/>
     <command name="Plugin"/>
     <command name="Comment"/>

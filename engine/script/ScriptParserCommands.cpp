@@ -36,6 +36,8 @@
 #include "engine/commands/SetLevelParser.h"
 #include "engine/commands/SetParser.h"
 #include "engine/commands/SetRandomParser.h"
+#include "engine/commands/SetupParser.h"
+#include "engine/commands/SetupShadowParser.h"
 #include "engine/commands/StopMotionParser.h"
 #include "engine/commands/TimeoutParser.h"
 #include "engine/commands/VarParser.h"
@@ -159,7 +161,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"LoadAnimation", make<LoadAnimationParser>},
     {"LoadSound", make<PendingCommandParser>},
     {"PlaySound", make<PendingCommandParser>},
-    {"Setup", make<PendingCommandParser>},
+    {"Setup", make<SetupParser>},
     {"Save", make<SaveParser>},
     {"Load", make<LoadParser>},
     {"Array", make<ArrayParser>},
@@ -175,7 +177,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"PointLight", make<PointLightParser>},
     {"DirectionalLight", make<DirectionalLightParser>},
     {"SpotLight", make<SpotLightParser>},
-    {"SetupShadow", make<PendingCommandParser>},
+    {"SetupShadow", make<SetupShadowParser>},
     {"Fog", make<FogParser>},
     {"Plugin", make<PluginParser>},
     {"Restart", make<RestartParser>},

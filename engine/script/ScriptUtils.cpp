@@ -99,4 +99,16 @@ std::string ScriptUtils::luaMemberAccess(const std::string& name) {
   return "[\"" + formatStringValue(name) + "\"]";
 }
 
+std::string ScriptUtils::luaIdText(const std::string& id) {
+  if (!Zorvane3DUtils::isInteger(id, false)) return "";
+  const std::size_t sign = id.find_first_not_of(" \t\n\v\f\r");
+  if (id[sign] == '-') return "";
+  const std::size_t digits = id.find_first_not_of("+0", sign);
+  if (digits == std::string::npos) return "0";
+  const std::string_view number = std::string_view(id).substr(digits);
+  constexpr std::string_view kLargest = "2147483647";
+  if (number.size() > kLargest.size() || (number.size() == kLargest.size() && number > kLargest)) return "";
+  return std::string(number);
+}
+
 }  // namespace Zorvane3D

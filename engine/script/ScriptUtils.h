@@ -30,6 +30,11 @@ class ScriptUtils {
   static std::string luaGlobalName(const std::string& text);
   // ".name", or ["name"] for a name that is no Lua identifier.
   static std::string luaMemberAccess(const std::string& name);
+  // A document id as the Lua integer that indexes `objects`: the digits of
+  // a non-negative integer up to 2147483647 (the range of an object's
+  // `xmlId`), without leading blanks, sign or zeros. Empty for any other
+  // text, negative ones included, so the element gets no id lines.
+  static std::string luaIdText(const std::string& id);
 };
 
 }  // namespace Zorvane3D

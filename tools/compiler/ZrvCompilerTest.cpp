@@ -223,6 +223,25 @@ TEST_F(ZrvCompilerRun, sampleGameCompilesToLuaThatLuacAccepts) {
   EXPECT_NE(assetsText.find("<Quillmoor3D"), std::string::npos);
 }
 
+TEST_F(ZrvCompilerRun, sampleGameWithItsSetUpCommandsCompilesToLuaThatLuacAccepts) {
+  std::string game = readFile(std::string(ZRV_SAMPLES_DIR) + "/FirstGame.xml");
+  const std::size_t level = game.find("<Level");
+  ASSERT_NE(level, std::string::npos);
+  game.insert(level, R"(<Setup id="1" frameRate="30" backgroundColor="#336699" muteSound="1"/>
+  <SetupShadow id="2" shadowQuality="Very High" shadowDistance="800"/>
+  )");
+  const ProgramRun run = compileGame(game);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "no generation error, none 'is not built yet'";
+  const std::string program = readFile(lua());
+  for (const char* piece : {"safeCall(function() engine.setup.frameRate = 30 end)",
+                            "engine.shadowManager.shadowQuality = \"Very High\""}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+}
+
 TEST_F(ZrvCompilerRun, gameLogicOfEveryFlowCommandCompilesToLuaThatLuacAccepts) {
   const ProgramRun run = compileGame(R"(<Quillmoor3D name="logic"><Level name="Start">
     <Var var="score" value="0"/>
