@@ -36,17 +36,12 @@ class DocumentPlayTest : public SchemaEngineTest {
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
-  // Lua errors printed while the game loaded, but those of the multiplayer
-  // session's object calls, which the session binds for itself.
+  // Every Lua error printed while the game loaded.
   std::vector<std::string> luaErrors() const {
     std::vector<std::string> errors;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") == std::string::npos) continue;
-      if (line.find("'setObjectGuid'") != std::string::npos || line.find("'setObjectPlayerGuid'") != std::string::npos) {
-        continue;
-      }
-      errors.push_back(line);
+      if (line.find("Lua Error") != std::string::npos) errors.push_back(line);
     }
     return errors;
   }

@@ -13,8 +13,9 @@ class ZrvBase3D;
 
 // The one multiplayer session of a process, reached from Lua as
 // `engine.multiplayer`. It keeps the game document's guid, which keeps the
-// rooms of different games apart, and the synchronised scene objects by
-// their guids (not owned: an object unregisters itself when it goes).
+// rooms of different games apart, the local player's identity, and the
+// synchronised scene objects by their guids (not owned: an object
+// unregisters itself when it goes).
 class ZrvMultiplayer {
  public:
   // Created on first use, destroyed at process exit.
@@ -37,9 +38,28 @@ class ZrvMultiplayer {
   // The object registered under the guid, or null.
   ZrvBase3D* getModelByGuid(const std::string& guid) const;
 
- private:
-  ZrvMultiplayer() = default;
+  // The player guid of this process: made once, kept across games.
+  const std::string& getLocalPlayerGuid() const { return localPlayerGuid; }
+  const std::string& getPlayerName() const { return playerName; }
 
+  // Gives an object of the document element `originalGuid` its guid: the
+  // script's `guid` when given (a spawned copy); else, for an instance, a
+  // fresh guid with the local player as owner; else `originalGuid`, or a
+  // fresh guid when another live object already holds it. Nothing happens
+  // without an object or an original guid.
+  void setObjectGuid(ZrvBase3D* object, const std::string& guid, const std::string& originalGuid, bool isInstance);
+  // Sets the owning player; nothing happens without an object or a guid.
+  void setObjectPlayerGuid(ZrvBase3D* object, const std::string& playerGuid);
+  // Makes the local player the owner of an unowned (or already its own)
+  // object, when `force` is set or the object is a multiplayer instance.
+  // Objects of other players are never taken over.
+  void stampLocalPlayerIdentity(ZrvBase3D* object, bool force);
+
+ private:
+  ZrvMultiplayer();
+
+  std::string localPlayerGuid;
+  std::string playerName = "Player";
   std::string projectGuid;
   std::unordered_map<std::string, ZrvBase3D*> objects;
 };
