@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/PrintedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
 
 #include <OgreMaterialManager.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,20 +36,8 @@ class DocumentPlayTest : public SchemaEngineTest {
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
-  // Lua errors printed while the game loaded, but those of the multiplayer
-  // session's object calls, which the session binds for itself.
-  std::vector<std::string> luaErrors() const {
-    std::vector<std::string> errors;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") == std::string::npos) continue;
-      if (line.find("'setObjectGuid'") != std::string::npos || line.find("'setObjectPlayerGuid'") != std::string::npos) {
-        continue;
-      }
-      errors.push_back(line);
-    }
-    return errors;
-  }
+  // Lua errors printed while the game loaded.
+  std::vector<std::string> luaErrors() const { return printedLuaErrors(printed); }
   void stopGame() {
     engine->stop(nullptr);
     for (int index = 0; index < 5; ++index) frame();
