@@ -1,5 +1,6 @@
 // The Lua text of the shader parameter command.
 #include "engine/commands/FlowGeneratorTestFixture.h"
+#include "engine/commands/SetShaderParamParser.h"
 #include "engine/script/ScriptParser.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 // The test schema: shader and param are strings, value a number, none with
-// a default.
+// a default; "SetTint" lists the same with the defaults "Glow", "tint" and
+// "0,0,1,1".
 class SetShaderParamParserTest : public ElementGeneratorTest {
  protected:
   // The text of the document's element with id "s".
@@ -68,6 +70,16 @@ TEST_F(SetShaderParamParserTest, vectorsAndColoursGoAsTextNumbersVariablesAndExp
         std::string(row.value) + R"("/>)";
     EXPECT_EQ(scriptOf(body), call("\"Glow\"", row.lua)) << row.value;
   }
+}
+
+TEST_F(SetShaderParamParserTest, aDefaultValueFollowsTheSameRule) {
+  parser->setGenerator("SetTint", std::make_shared<SetShaderParamParser>());
+  const std::string expected =
+      "safeCall(function() engine.shaderManager:setParam(\"Glow\", \"tint\", tostring(\"0,0,1,1\")) end)\n";
+  EXPECT_EQ(scriptOf(R"(<SetTint id="s"/>)"), expected);
+  EXPECT_EQ(scriptOf(R"(<SetTint id="s" shader="" value=""/>)"), expected);
+  EXPECT_EQ(scriptOf(R"(<SetTint id="s" value="2"/>)"),
+            "safeCall(function() engine.shaderManager:setParam(\"Glow\", \"tint\", tostring(2)) end)\n");
 }
 
 TEST_F(ShippedSetShaderParamParserTest, theShippedSchemaTypesTheThreeAttributesAsTheCallNeedsThem) {

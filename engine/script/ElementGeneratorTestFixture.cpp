@@ -91,6 +91,11 @@ const char* const ElementGeneratorTest::kSchema = R"xml(<Zorvane3D>
       <attribute name="param" type="string"/>
       <attribute name="value" type="number"/>
     </command>
+    <command name="SetTint">
+      <attribute name="shader" type="string" default="Glow"/>
+      <attribute name="param" type="string" default="tint"/>
+      <attribute name="value" type="number" default="0,0,1,1"/>
+    </command>
     <command name="Level"/>
     <command name="Plugin"/>
     <command name="Comment"/>
