@@ -1,6 +1,6 @@
 # Generators of the command elements: flow control, variables, timing and
 # saved values; input, physics and object actions; animations and the
-# camera; the game's set-up and shadow set-up.
+# camera; the game's set-up and shadow set-up; sounds and shader parameters.
 target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AddRayCastParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimateParser.cpp
@@ -39,8 +39,11 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SetLevelParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetRandomParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupShadowParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShaderValueText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundCommandParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeoutParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VertexListParser.cpp
@@ -63,13 +66,17 @@ zrv_add_test(NAME ZrvCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/SetLevelParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetRandomParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsPlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoundCommandsPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoundCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeoutParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VarParserTest.cpp
     ${CMAKE_SOURCE_DIR}/engine/models/ModelFixtures.cpp
     ${CMAKE_SOURCE_DIR}/engine/script/ElementGeneratorTestFixture.cpp
-  LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET)
+    ${CMAKE_SOURCE_DIR}/engine/sound/SoundTestFiles.cpp
+  LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET PkgConfig::SNDFILE)
 target_compile_definitions(ZrvCommandTests PRIVATE
   ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
 
@@ -92,9 +99,11 @@ zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl
   LIBS Zorvane3DEngine PkgConfig::LUA)
 target_compile_definitions(ZrvInputCommandGlTests PRIVATE ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
 
-# A played game's camera and set-up commands as the window shows them.
+# A played game's camera, set-up and shader parameter commands as the window
+# shows them.
 zrv_add_test(NAME ZrvCommandGlTests LABEL gl
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsGlTest.cpp
   LIBS Zorvane3DEngine ZrvTestSupport)

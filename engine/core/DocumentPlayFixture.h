@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/PrintedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
 
 #include <OgreMaterialManager.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,14 +37,7 @@ class DocumentPlayTest : public SchemaEngineTest {
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
   // Every Lua error printed while the game loaded.
-  std::vector<std::string> luaErrors() const {
-    std::vector<std::string> errors;
-    std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("Lua Error") != std::string::npos) errors.push_back(line);
-    }
-    return errors;
-  }
+  std::vector<std::string> luaErrors() const { return printedLuaErrors(printed); }
   void stopGame() {
     engine->stop(nullptr);
     for (int index = 0; index < 5; ++index) frame();

@@ -72,6 +72,30 @@ const char* const ElementGeneratorTest::kSchema = R"xml(<Zorvane3D>
       <attribute name="shadowQuality" type="string"/>
       <attribute name="shadowDistance" type="number"/>
     </command>
+    <command name="LoadSound">
+      <attribute name="name" type="string"/>
+      <attribute name="fileName" type="string" valueStringLiteral="true"/>
+    </command>
+    <command name="PlaySound">
+      <attribute name="name" type="string"/>
+      <attribute name="volume" type="number"/>
+      <attribute name="loops" type="int"/>
+      <attribute name="infiniteLoop" type="boolean"/>
+      <attribute name="fadeIn" type="boolean"/>
+      <attribute name="secret" type="int" hidden="true"/>
+      <attribute name="end" type="int"/>
+      <attribute name="a-b" type="int"/>
+    </command>
+    <command name="SetShaderParam">
+      <attribute name="shader" type="string"/>
+      <attribute name="param" type="string"/>
+      <attribute name="value" type="number"/>
+    </command>
+    <command name="SetTint">
+      <attribute name="shader" type="string" default="Glow"/>
+      <attribute name="param" type="string" default="tint"/>
+      <attribute name="value" type="number" default="0,0,1,1"/>
+    </command>
     <command name="Level"/>
     <command name="Plugin"/>
     <command name="Comment"/>

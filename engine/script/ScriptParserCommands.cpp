@@ -35,9 +35,11 @@
 #include "engine/commands/SetCameraParser.h"
 #include "engine/commands/SetLevelParser.h"
 #include "engine/commands/SetParser.h"
+#include "engine/commands/SetShaderParamParser.h"
 #include "engine/commands/SetRandomParser.h"
 #include "engine/commands/SetupParser.h"
 #include "engine/commands/SetupShadowParser.h"
+#include "engine/commands/SoundCommandParser.h"
 #include "engine/commands/StopMotionParser.h"
 #include "engine/commands/TimeoutParser.h"
 #include "engine/commands/VarParser.h"
@@ -159,8 +161,8 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"SubModel", make<SubModelParser>},
     {"VertexList", make<VertexListParser>},
     {"LoadAnimation", make<LoadAnimationParser>},
-    {"LoadSound", make<PendingCommandParser>},
-    {"PlaySound", make<PendingCommandParser>},
+    {"LoadSound", make<LoadSoundParser>},
+    {"PlaySound", make<PlaySoundParser>},
     {"Setup", make<SetupParser>},
     {"Save", make<SaveParser>},
     {"Load", make<LoadParser>},
@@ -173,7 +175,7 @@ constexpr std::pair<const char*, GeneratorFactory> kKeywordTable[] = {
     {"ResetCollision", make<ResetCollisionParser>},
     {"Material", make<MaterialParser>},
     {"Shader", make<ShaderParser>},
-    {"SetShaderParam", make<PendingCommandParser>},
+    {"SetShaderParam", make<SetShaderParamParser>},
     {"PointLight", make<PointLightParser>},
     {"DirectionalLight", make<DirectionalLightParser>},
     {"SpotLight", make<SpotLightParser>},
