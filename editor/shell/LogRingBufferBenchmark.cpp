@@ -1,0 +1,137 @@
+// Times the editor's log ring buffer as OGRE's log drives it: four threads
+// log messages of 100 bytes (1,000,000 in all by default, a quarter each)
+// while a fifth takes a snapshot of the whole buffer, 2000 lines, every
+// millisecond. Prints what a message costs the thread that logs it and what
+// a snapshot costs; exits 2 when the median run misses a bar (a message
+// under 1 µs, a snapshot under 1 ms).
+// Usage: ZrvLogRingBufferBenchmark [messages] [runs]
+#include "editor/shell/ZrvLogRingBuffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Zorvane3D::ZrvLogRingBuffer;
+
+constexpr int kLoggers = 4;
+constexpr std::size_t kMessageBytes = 100;
+
+struct RunFigures {
+  double nsPerMessage = 0;      // mean over the logging threads
+  double slowestThreadNs = 0;   // the slowest thread's mean
+  double snapshotMedianUs = 0;
+  double snapshot99Us = 0;
+  double snapshotMaxUs = 0;
+  std::size_t snapshots = 0;
+};
+
+double microseconds(Clock::duration span) { return std::chrono::duration<double, std::micro>(span).count(); }
+
+RunFigures runOnce(long messages) {
+  ZrvLogRingBuffer buffer;
+  bool skip = false;
+  // Full from the start, so every snapshot copies 2000 lines.
+  for (std::size_t index = 0; index < ZrvLogRingBuffer::capacity; ++index) {
+    buffer.messageLogged(std::string(kMessageBytes, 'w'), Ogre::LML_NORMAL, false, "benchmark", skip);
+  }
+
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  std::atomic<int> loggersLeft{kLoggers};
+  std::vector<double> threadNs(kLoggers);
+  std::vector<std::thread> loggers;
+  const long perThread = messages / kLoggers;
+  for (int thread = 0; thread < kLoggers; ++thread) {
+    loggers.emplace_back([&, thread] {
+      std::vector<std::string> texts;
+      for (int level = 1; level <= 4; ++level) {
+        std::string text = "thread " + std::to_string(thread) + " level " + std::to_string(level) + ": ";
+        text.resize(kMessageBytes, 'm');
+        texts.push_back(text);
+      }
+      bool skipThis = false;
+      start.wait();
+      const auto begin = Clock::now();
+      for (long index = 0; index < perThread; ++index) {
+        const int level = static_cast<int>(index % 4);
+        buffer.messageLogged(texts[level], static_cast<Ogre::LogMessageLevel>(level + 1), false, "benchmark",
+                             skipThis);
+      }
+      threadNs[thread] = microseconds(Clock::now() - begin) * 1000.0 / static_cast<double>(perThread);
+      --loggersLeft;
+    });
+  }
+
+  std::vector<double> snapshotUs;
+  std::thread reader([&] {
+    start.wait();
+    auto next = Clock::now();
+    while (loggersLeft > 0) {
+      const auto begin = Clock::now();
+      const auto lines = buffer.snapshot(0, 0, Ogre::LML_TRIVIAL);
+      snapshotUs.push_back(microseconds(Clock::now() - begin));
+      if (lines.size() != ZrvLogRingBuffer::capacity) {
+        std::fprintf(stderr, "a snapshot held %zu lines\n", lines.size());
+        std::exit(1);
+      }
+      next += std::chrono::milliseconds(1);
+      std::this_thread::sleep_until(next);
+    }
+  });
+
+  go.set_value();
+  for (auto& thread : loggers) thread.join();
+  reader.join();
+
+  RunFigures figures;
+  for (const double ns : threadNs) figures.nsPerMessage += ns / kLoggers;
+  figures.slowestThreadNs = *std::max_element(threadNs.begin(), threadNs.end());
+  std::sort(snapshotUs.begin(), snapshotUs.end());
+  figures.snapshots = snapshotUs.size();
+  if (!snapshotUs.empty()) {
+    figures.snapshotMedianUs = snapshotUs[snapshotUs.size() / 2];
+    figures.snapshot99Us = snapshotUs[snapshotUs.size() * 99 / 100];
+    figures.snapshotMaxUs = snapshotUs.back();
+  }
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long messages = argc > 1 ? std::max(4L, std::atol(argv[1])) : 1000000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+  std::printf("%d threads log %ld messages of %zu bytes in all; a fifth takes a snapshot of %zu lines every ms\n",
+              kLoggers, messages / kLoggers * kLoggers, kMessageBytes, ZrvLogRingBuffer::capacity);
+  std::vector<RunFigures> all;
+  for (int run = 0; run < runs; ++run) {
+    const RunFigures figures = runOnce(messages);
+    all.push_back(figures);
+    std::printf(
+        "run %d: %.0f ns per message (slowest thread %.0f); %zu snapshots: median %.0f µs, 99th percentile %.0f µs, "
+        "slowest %.0f µs\n",
+        run + 1, figures.nsPerMessage, figures.slowestThreadNs, figures.snapshots, figures.snapshotMedianUs,
+        figures.snapshot99Us, figures.snapshotMaxUs);
+  }
+  const auto medianOf = [&](double RunFigures::*field) {
+    std::vector<double> values;
+    for (const RunFigures& figures : all) values.push_back(figures.*field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  const double nsPerMessage = medianOf(&RunFigures::nsPerMessage);
+  const double snapshotUs = medianOf(&RunFigures::snapshotMedianUs);
+  std::printf("median of %d runs: %.0f ns per message (bar: under 1000), %.0f µs per snapshot (bar: under 1000)\n",
+              runs, nsPerMessage, snapshotUs);
+  return nsPerMessage < 1000.0 && snapshotUs < 1000.0 ? 0 : 2;
+}
