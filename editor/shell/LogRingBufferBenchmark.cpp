@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 #include <string>
 #include <thread>
@@ -26,8 +27,9 @@ constexpr int kLoggers = 4;
 constexpr std::size_t kMessageBytes = 100;
 
 struct RunFigures {
-  double nsPerMessage = 0;      // mean over the logging threads
-  double slowestThreadNs = 0;   // the slowest thread's mean
+  double nsPerMessage = 0;     // mean over the logging threads, wall-clock time
+  double slowestThreadNs = 0;  // the slowest thread's mean
+  double cpuNsPerMessage = 0;  // mean over the logging threads, their processor time
   double snapshotMedianUs = 0;
   double snapshot99Us = 0;
   double snapshotMaxUs = 0;
@@ -35,6 +37,14 @@ struct RunFigures {
 };
 
 double microseconds(Clock::duration span) { return std::chrono::duration<double, std::micro>(span).count(); }
+
+// The calling thread's processor time, which other processes on a shared
+// machine do not lengthen.
+double threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 RunFigures runOnce(long messages) {
   ZrvLogRingBuffer buffer;
@@ -48,6 +58,7 @@ RunFigures runOnce(long messages) {
   std::shared_future<void> start = go.get_future().share();
   std::atomic<int> loggersLeft{kLoggers};
   std::vector<double> threadNs(kLoggers);
+  std::vector<double> threadCpu(kLoggers);
   std::vector<std::thread> loggers;
   const long perThread = messages / kLoggers;
   for (int thread = 0; thread < kLoggers; ++thread) {
@@ -61,12 +72,14 @@ RunFigures runOnce(long messages) {
       bool skipThis = false;
       start.wait();
       const auto begin = Clock::now();
+      const double cpuBegin = threadCpuNs();
       for (long index = 0; index < perThread; ++index) {
         const int level = static_cast<int>(index % 4);
         buffer.messageLogged(texts[level], static_cast<Ogre::LogMessageLevel>(level + 1), false, "benchmark",
                              skipThis);
       }
       threadNs[thread] = microseconds(Clock::now() - begin) * 1000.0 / static_cast<double>(perThread);
+      threadCpu[thread] = (threadCpuNs() - cpuBegin) / static_cast<double>(perThread);
       --loggersLeft;
     });
   }
@@ -94,6 +107,7 @@ RunFigures runOnce(long messages) {
 
   RunFigures figures;
   for (const double ns : threadNs) figures.nsPerMessage += ns / kLoggers;
+  for (const double ns : threadCpu) figures.cpuNsPerMessage += ns / kLoggers;
   figures.slowestThreadNs = *std::max_element(threadNs.begin(), threadNs.end());
   std::sort(snapshotUs.begin(), snapshotUs.end());
   figures.snapshots = snapshotUs.size();
@@ -118,9 +132,9 @@ int main(int argc, char** argv) {
     const RunFigures figures = runOnce(messages);
     all.push_back(figures);
     std::printf(
-        "run %d: %.0f ns per message (slowest thread %.0f); %zu snapshots: median %.0f µs, 99th percentile %.0f µs, "
+        "run %d: %.0f ns per message (slowest thread %.0f, processor time %.0f); %zu snapshots: median %.0f µs, 99th percentile %.0f µs, "
         "slowest %.0f µs\n",
-        run + 1, figures.nsPerMessage, figures.slowestThreadNs, figures.snapshots, figures.snapshotMedianUs,
+        run + 1, figures.nsPerMessage, figures.slowestThreadNs, figures.cpuNsPerMessage, figures.snapshots, figures.snapshotMedianUs,
         figures.snapshot99Us, figures.snapshotMaxUs);
   }
   const auto medianOf = [&](double RunFigures::*field) {

@@ -1,23 +1,38 @@
 #include "editor/shell/ZrvLogRingBuffer.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace Zorvane3D {
+
+namespace {
+
+constexpr std::size_t kKeptCapacity = 1024;
+
+}  // namespace
 
 ZrvLogRingBuffer::ZrvLogRingBuffer() : slots(capacity) {}
 
 void ZrvLogRingBuffer::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
                                      bool&) {
-  // The copy is made, and the overwritten text freed, outside the lock, so
-  // threads logging at once wait for each other only for a swap.
-  std::string text = message;
+  // The text is copied into the storage of the line it replaces: once the
+  // ring has gone round, a message costs no allocation and no free (freeing
+  // blocks that other threads allocated was the largest cost with several
+  // threads logging). Storage that outgrew kKeptCapacity is given back when
+  // a short line replaces it, after the lock, so one huge line does not stay
+  // allocated once it has left. The slot changes only once the copy exists.
+  std::string released;
   {
     std::lock_guard lock(mutex);
     Line& slot = slots[next];
+    if (slot.text.capacity() > kKeptCapacity && message.size() <= kKeptCapacity) {
+      std::string fresh(message);
+      fresh.swap(slot.text);
+      released.swap(fresh);
+    } else {
+      slot.text.assign(message);
+    }
     slot.id = nextId++;
     slot.level = level;
-    slot.text.swap(text);
     next = (next + 1) % capacity;
   }
 }

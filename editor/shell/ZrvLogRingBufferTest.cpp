@@ -49,6 +49,14 @@ TEST(ZrvLogRingBuffer, keepsTheNewest2000LinesWhole) {
   EXPECT_EQ(all.back().text, longText);
   for (std::size_t index = 1; index < all.size(); ++index) ASSERT_EQ(all[index].id, all[index - 1].id + 1);
   EXPECT_TRUE(buffer.snapshot(buffer.lastId(), 0, Ogre::LML_TRIVIAL).empty());
+
+  // Lines written over the long one, and over the short ones, read whole.
+  for (int index = 2002; index <= 4001; ++index) logTo(buffer, index == 3000 ? longText : std::to_string(index));
+  const std::vector<Line> again = buffer.snapshot(0, 0, Ogre::LML_TRIVIAL);
+  ASSERT_EQ(again.size(), 2000u);
+  EXPECT_EQ(again.front().text, "2002");
+  EXPECT_EQ(again[998].text, longText);
+  EXPECT_EQ(again.back().text, "4001");
 }
 
 TEST(ZrvLogRingBuffer, snapshotSelectsByIdCountAndLevel) {
