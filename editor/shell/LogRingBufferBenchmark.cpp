@@ -1,10 +1,10 @@
 // Times the editor's log ring buffer as OGRE's log drives it: four threads
-// log messages of 100 bytes (1,000,000 in all by default, a quarter each)
-// while a fifth takes a snapshot of the whole buffer, 2000 lines, every
-// millisecond. Prints what a message costs the thread that logs it and what
-// a snapshot costs; exits 2 when the median run misses a bar (a message
-// under 1 µs, a snapshot under 1 ms).
-// Usage: ZrvLogRingBufferBenchmark [messages] [runs]
+// each log messages of 100 bytes (1,000,000 each by default) while a fifth
+// takes a snapshot of the whole buffer, 2000 lines, every millisecond.
+// Prints what a message costs the thread that logs it and what a snapshot
+// costs; exits 2 when a bar is missed (a message under 1 µs in the median
+// run, the median snapshot of all runs under 1 ms).
+// Usage: ZrvLogRingBufferBenchmark [messages per thread] [runs]
 #include "editor/shell/ZrvLogRingBuffer.h"
 
 #include <algorithm>
@@ -30,11 +30,14 @@ struct RunFigures {
   double nsPerMessage = 0;     // mean over the logging threads, wall-clock time
   double slowestThreadNs = 0;  // the slowest thread's mean
   double cpuNsPerMessage = 0;  // mean over the logging threads, their processor time
-  double snapshotMedianUs = 0;
-  double snapshot99Us = 0;
-  double snapshotMaxUs = 0;
-  std::size_t snapshots = 0;
+  std::vector<double> snapshotUs;
 };
+
+double percentile(std::vector<double> values, int percent) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) * percent / 100];
+}
 
 double microseconds(Clock::duration span) { return std::chrono::duration<double, std::micro>(span).count(); }
 
@@ -46,7 +49,7 @@ double threadCpuNs() {
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-RunFigures runOnce(long messages) {
+RunFigures runOnce(long perThread) {
   ZrvLogRingBuffer buffer;
   bool skip = false;
   // Full from the start, so every snapshot copies 2000 lines.
@@ -60,7 +63,6 @@ RunFigures runOnce(long messages) {
   std::vector<double> threadNs(kLoggers);
   std::vector<double> threadCpu(kLoggers);
   std::vector<std::thread> loggers;
-  const long perThread = messages / kLoggers;
   for (int thread = 0; thread < kLoggers; ++thread) {
     loggers.emplace_back([&, thread] {
       std::vector<std::string> texts;
@@ -84,7 +86,8 @@ RunFigures runOnce(long messages) {
     });
   }
 
-  std::vector<double> snapshotUs;
+  RunFigures figures;
+  std::vector<double>& snapshotUs = figures.snapshotUs;
   std::thread reader([&] {
     start.wait();
     auto next = Clock::now();
@@ -96,7 +99,8 @@ RunFigures runOnce(long messages) {
         std::fprintf(stderr, "a snapshot held %zu lines\n", lines.size());
         std::exit(1);
       }
-      next += std::chrono::milliseconds(1);
+      // One a millisecond; a reader that fell behind does not catch up in a burst.
+      next = std::max(next + std::chrono::milliseconds(1), Clock::now());
       std::this_thread::sleep_until(next);
     }
   });
@@ -105,47 +109,34 @@ RunFigures runOnce(long messages) {
   for (auto& thread : loggers) thread.join();
   reader.join();
 
-  RunFigures figures;
   for (const double ns : threadNs) figures.nsPerMessage += ns / kLoggers;
   for (const double ns : threadCpu) figures.cpuNsPerMessage += ns / kLoggers;
   figures.slowestThreadNs = *std::max_element(threadNs.begin(), threadNs.end());
-  std::sort(snapshotUs.begin(), snapshotUs.end());
-  figures.snapshots = snapshotUs.size();
-  if (!snapshotUs.empty()) {
-    figures.snapshotMedianUs = snapshotUs[snapshotUs.size() / 2];
-    figures.snapshot99Us = snapshotUs[snapshotUs.size() * 99 / 100];
-    figures.snapshotMaxUs = snapshotUs.back();
-  }
   return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long messages = argc > 1 ? std::max(4L, std::atol(argv[1])) : 1000000;
+  const long perThread = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-  std::printf("%d threads log %ld messages of %zu bytes in all; a fifth takes a snapshot of %zu lines every ms\n",
-              kLoggers, messages / kLoggers * kLoggers, kMessageBytes, ZrvLogRingBuffer::capacity);
-  std::vector<RunFigures> all;
+  std::printf("%d threads log %ld messages of %zu bytes each; a fifth takes a snapshot of %zu lines every ms\n",
+              kLoggers, perThread, kMessageBytes, ZrvLogRingBuffer::capacity);
+  std::vector<double> perMessage;
+  std::vector<double> allSnapshots;
   for (int run = 0; run < runs; ++run) {
-    const RunFigures figures = runOnce(messages);
-    all.push_back(figures);
-    std::printf(
-        "run %d: %.0f ns per message (slowest thread %.0f, processor time %.0f); %zu snapshots: median %.0f µs, 99th percentile %.0f µs, "
-        "slowest %.0f µs\n",
-        run + 1, figures.nsPerMessage, figures.slowestThreadNs, figures.cpuNsPerMessage, figures.snapshots, figures.snapshotMedianUs,
-        figures.snapshot99Us, figures.snapshotMaxUs);
+    const RunFigures figures = runOnce(perThread);
+    perMessage.push_back(figures.nsPerMessage);
+    allSnapshots.insert(allSnapshots.end(), figures.snapshotUs.begin(), figures.snapshotUs.end());
+    std::printf("run %d: %.0f ns per message (slowest thread %.0f, processor time %.0f); %zu snapshots, median %.0f µs\n",
+                run + 1, figures.nsPerMessage, figures.slowestThreadNs, figures.cpuNsPerMessage,
+                figures.snapshotUs.size(), percentile(figures.snapshotUs, 50));
   }
-  const auto medianOf = [&](double RunFigures::*field) {
-    std::vector<double> values;
-    for (const RunFigures& figures : all) values.push_back(figures.*field);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  };
-  const double nsPerMessage = medianOf(&RunFigures::nsPerMessage);
-  const double snapshotUs = medianOf(&RunFigures::snapshotMedianUs);
-  std::printf("median of %d runs: %.0f ns per message (bar: under 1000), %.0f µs per snapshot (bar: under 1000)\n",
-              runs, nsPerMessage, snapshotUs);
-  return nsPerMessage < 1000.0 && snapshotUs < 1000.0 ? 0 : 2;
+  const double nsPerMessage = percentile(perMessage, 50);
+  const double snapshotUs = percentile(allSnapshots, 50);
+  std::printf("median run: %.0f ns per message (bar: under 1000)\n", nsPerMessage);
+  std::printf("%zu snapshots: median %.0f µs (bar: under 1000), 99th percentile %.0f µs, slowest %.0f µs\n",
+              allSnapshots.size(), snapshotUs, percentile(allSnapshots, 99), percentile(allSnapshots, 100));
+  return nsPerMessage < 1000.0 && !allSnapshots.empty() && snapshotUs < 1000.0 ? 0 : 2;
 }

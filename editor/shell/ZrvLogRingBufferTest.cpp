@@ -6,6 +6,8 @@
 #include <OgreLogManager.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <thread>

@@ -254,6 +254,15 @@ TEST_F(StandbyTest, aSecondLaunchWaitingInTheQueueWakesIt) {
   TempDir runtime;
   ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().string()};
   const std::string key = "zorvane3d-standby-test";
+  // Stops the listener and empties the queue however the test ends.
+  struct Primary {
+    ~Primary() {
+      ZrvSingleInstance::shutdown();
+      std::string left;
+      while (ZrvSingleInstance::tryPopMessage(left)) {
+      }
+    }
+  } primary;
   ASSERT_TRUE(ZrvSingleInstance::acquireOrForward("", key));
   auto standby = parkedStandby();
   EXPECT_TRUE(parkAfter(*standby, clockMs + 50));
@@ -265,5 +274,4 @@ TEST_F(StandbyTest, aSecondLaunchWaitingInTheQueueWakesIt) {
   std::string message;
   EXPECT_TRUE(ZrvSingleInstance::tryPopMessage(message));
   EXPECT_EQ(message, "resId=12");
-  ZrvSingleInstance::shutdown();
 }
