@@ -17,13 +17,7 @@ namespace {
 // default.
 class SetupCommandsTest : public ElementGeneratorTest {
  protected:
-  std::string scriptOf(const std::string& xml) {
-    pugi::xml_node element = load("<Quillmoor3D>" + xml + "</Quillmoor3D>").first_child();
-    const ScriptParser::GenerationScope scope(*parser);
-    const std::string lua = parser->generator(element.name()).getScript(element.name(), element).script.str();
-    EXPECT_EQ(luacCheck(lua), "") << xml;
-    return lua;
-  }
+  std::string scriptOf(const std::string& xml) { return elementScript(xml); }
 };
 
 // The same with the schema the programs ship.

@@ -21,13 +21,7 @@ class SoundCommandsTest : public ElementGeneratorTest {
  protected:
   SoundCommandsTest() { Zorvane3DUtils::id = 12; }
 
-  std::string scriptOf(const std::string& xml) {
-    pugi::xml_node element = load("<Quillmoor3D>" + xml + "</Quillmoor3D>").first_child();
-    const ScriptParser::GenerationScope scope(*parser);
-    const std::string lua = parser->generator(element.name()).getScript(element.name(), element).script.str();
-    EXPECT_EQ(luacCheck(lua), "") << xml;
-    return lua;
-  }
+  std::string scriptOf(const std::string& xml) { return elementScript(xml); }
   // The table, its creation line, the assignments given and the closing
   // lines, for the id 12.
   static std::string expected(const std::string& command, const std::string& assignments) {

@@ -206,6 +206,14 @@ ScriptResult ElementGeneratorTest::generate(const std::string& elementId) {
   return result;
 }
 
+std::string ElementGeneratorTest::elementScript(const std::string& xml) {
+  pugi::xml_node element = load("<Quillmoor3D>" + xml + "</Quillmoor3D>").first_child();
+  const ScriptParser::GenerationScope scope(*parser);
+  const std::string lua = parser->generator(element.name()).getScript(element.name(), element).script.str();
+  EXPECT_EQ(luacCheck(lua), "") << xml;
+  return lua;
+}
+
 std::string ElementGeneratorTest::program() {
   const ScriptResult result = parser->getScript(&document);
   EXPECT_EQ(luacCheck(result.script), "") << result.script;

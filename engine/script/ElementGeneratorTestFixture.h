@@ -52,6 +52,9 @@ class ElementGeneratorTest : public ::testing::Test {
   // The element's own generator output; the text must pass the stock
   // compiler.
   ScriptResult generate(const std::string& elementId);
+  // The generator's own text for the first element of `xml` (a
+  // `Quillmoor3D` root is added); the text must pass the stock compiler.
+  std::string elementScript(const std::string& xml);
   // The whole program of the loaded document; it must pass the stock
   // compiler.
   std::string program();
