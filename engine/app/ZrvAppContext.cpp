@@ -1,5 +1,6 @@
 #include "engine/app/ZrvAppContext.h"
 
+#include "engine/app/Common.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
@@ -190,6 +191,8 @@ void ZrvAppContext::shutdown() {
     if (renderWindow) renderWindow->removeListener(this);
     if (sceneManager && mOverlaySystem) sceneManager->removeRenderQueueListener(mOverlaySystem);
   });
+  // Panels read the main window on use: none may find this one once it is gone.
+  if (Common::window == renderWindow) Common::window = nullptr;
   renderWindow = nullptr;
   sceneManager = nullptr;
   rootSceneNode = nullptr;

@@ -1,8 +1,10 @@
 #include "engine/app/ZrvAppContext.h"
 
+#include "engine/app/Common.h"
 #include "engine/app/ZrvFontManager.h"
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/TestPanel.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "testing/GlTestWindow.h"
@@ -177,9 +179,13 @@ TEST(EngineShellLifetime, closedEnginesLeaveNothingBehindAndTheNextOneRenders) {
   TestLogManager log;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(testing::Message() << "engine " << round + 1);
+    // Made before the host stores its window, as the engine's own panels are.
+    TestPanel panel("lifetime");
     auto engine = std::make_unique<DefaultWindowEngine>();
     engine->initApp();
     ASSERT_NE(engine->getWindow(), nullptr);
+    Common::window = engine->getWindow();
+    EXPECT_EQ(panel.getWindow(), engine->getWindow());
     ASSERT_NE(engine->getImGuiOverlay(), nullptr);
     auto square = std::make_shared<Square2D>();
     engine->add2DObject(square.get(), nullptr);
@@ -190,6 +196,7 @@ TEST(EngineShellLifetime, closedEnginesLeaveNothingBehindAndTheNextOneRenders) {
     engine->onClose();
     engine->closeApp();
     EXPECT_EQ(engine->getWindow(), nullptr);
+    EXPECT_EQ(panel.getWindow(), nullptr) << "the closed window is no panel's any more";
     EXPECT_EQ(engine->getSceneManager(), nullptr);
     EXPECT_EQ(engine->getImGuiOverlay(), nullptr);
     EXPECT_EQ(engine->getTrayManager(), nullptr);

@@ -6,6 +6,7 @@
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/engineui/BaseUI.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/GameMobileControls.h"
@@ -24,19 +25,6 @@
 #include <exception>
 
 namespace Zorvane3D {
-
-namespace {
-
-// A drawer that failed half-way may leave windows, child windows or style
-// pushes open; ImGui aborts the process at the frame's end over that, so
-// they are closed here and what comes after draws on a clean stack.
-void recoverImGuiStack() {
-  if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope) {
-    ImGui::ErrorCheckEndFrameRecover(nullptr);
-  }
-}
-
-}  // namespace
 
 void Zorvane3DEngine::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
   guarded("preViewportUpdate", [&] {
@@ -60,7 +48,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     if (syntheticInput) syntheticInput->drawMarkers();
     if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
-  if (!drawn) recoverImGuiStack();
+  if (!drawn) BaseUI::recoverImGuiStack();
 }
 
 void Zorvane3DEngine::endUndrawnImGuiFrame() {
@@ -82,10 +70,10 @@ void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event
         object->draw(event);
       } catch (const std::exception& error) {
         ZrvLog::error("draw2DObjects item", error.what());
-        recoverImGuiStack();
+        BaseUI::recoverImGuiStack();
       } catch (...) {
         ZrvLog::unknownError("draw2DObjects item");
-        recoverImGuiStack();
+        BaseUI::recoverImGuiStack();
       }
     }
     // Over every object it may be moving.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/engineui/BaseUI.h"
+
 namespace Zorvane3D {
 
 // The loading indicator's state: shown while a game loads, with its
-// progress from 0 to 1. The engine UI draws it.
-class Loader {
+// progress from 0 to 1. The engine UI draws it. Registered as "Loader".
+class Loader : public BaseUI {
  public:
+  Loader() : BaseUI("Loader") {}
   // Showing resets the progress to 0.
   void showLoader(bool show);
   // Stored clamped to 0..1.

@@ -1,0 +1,7 @@
+#include "engine/app/Common.h"
+
+namespace Zorvane3D::Common {
+
+Ogre::RenderWindow* window = nullptr;
+
+}  // namespace Zorvane3D::Common

@@ -1,0 +1,125 @@
+#include "engine/engineui/BaseUI.h"
+
+#include "engine/app/Common.h"
+#include "engine/app/ZrvAppContext.h"
+#include "engine/app/ZrvEventManager.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+
+// Name to panel; the panels are not owned. Made on first use, so a panel
+// constructed during static initialisation finds it, and it outlives such
+// a panel.
+std::unordered_map<std::string, BaseUI*>& registry() {
+  static std::unordered_map<std::string, BaseUI*> panels;
+  return panels;
+}
+
+// The fade runs from full to none in 0.2 s.
+constexpr float fadePerSecond = 5.0f;
+// How long the bar stays after the last scrolling activity.
+constexpr float scrollbarHoldSeconds = 1.0f;
+
+}  // namespace
+
+BaseUI::BaseUI(std::string panelName) : name(std::move(panelName)) { registry().try_emplace(name, this); }
+
+BaseUI::~BaseUI() {
+  auto& panels = registry();
+  if (const auto entry = panels.find(name); entry != panels.end() && entry->second == this) panels.erase(entry);
+  // The bus belongs to the process, so it is still there when the engine
+  // has gone before the panel.
+  if (mcpGameXmlLoadedListenerId != -1) {
+    ZrvEventManager::getInstance()->unregisterCallback(ZrvEventEnum::GameXmlApplied, mcpGameXmlLoadedListenerId);
+  }
+}
+
+BaseUI* BaseUI::getElementByName(const std::string& name) {
+  const auto& panels = registry();
+  const auto entry = panels.find(name);
+  return entry == panels.end() ? nullptr : entry->second;
+}
+
+Ogre::RenderWindow* BaseUI::getWindow() { return Common::window; }
+
+void BaseUI::calculateSize() { size = ImGui::GetWindowSize(); }
+
+bool BaseUI::isMobileMode() const {
+  const ZrvAppContext* context = ZrvAppContext::getInstance();
+  return context && context->isMobile();
+}
+
+void BaseUI::updateScrollbarVisibility(bool active) {
+  const auto now = static_cast<float>(ImGui::GetTime());
+  if (!isMobileMode()) {
+    scrollbarVisible = true;
+    scrollbarAlpha = 1.0f;
+    return;
+  }
+  float target = 1.0f;
+  if (active) {
+    scrollbarVisible = true;
+    lastScrollActivityTime = now;
+  } else if (!scrollbarVisible) {
+    target = 0.0f;
+  } else if (now - lastScrollActivityTime > scrollbarHoldSeconds) {
+    scrollbarVisible = false;
+    target = 0.0f;
+  }
+  const float step = fadePerSecond * ImGui::GetIO().DeltaTime;
+  scrollbarAlpha = scrollbarAlpha < target ? std::min(target, scrollbarAlpha + step)
+                                           : std::max(target, scrollbarAlpha - step);
+}
+
+float BaseUI::getScrollbarAlphaFromPanel(const BaseUI* panel) { return panel ? panel->scrollbarAlpha : 1.0f; }
+
+bool BaseUI::tabButton(const char* label, bool selected, const ImVec2& buttonSize) {
+  ImGui::PushStyleColor(ImGuiCol_Button, selected ? ImVec4(0.6f, 0.6f, 0.6f, 0.9f) : ImVec4(0.3f, 0.3f, 0.3f, 0.8f));
+  ImGui::PushStyleColor(ImGuiCol_Text, selected ? ImVec4(0.0f, 0.0f, 0.0f, 1.0f) : ImVec4(0.8f, 0.8f, 0.8f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.5f, 0.5f, 0.5f, 0.9f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.4f, 0.4f, 0.4f, 1.0f));
+  const bool clicked = ImGui::Button(label, buttonSize);
+  ImGui::PopStyleColor(4);
+  return clicked;
+}
+
+void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onLoaded) {
+  const bool listening = mcpGameXmlLoadedListenerId != -1;
+  if (active && !listening) {
+    // The listener holds the callback, never the panel.
+    mcpGameXmlLoadedListenerId = ZrvEventManager::getInstance()->addEventListener(
+        ZrvEventEnum::GameXmlApplied,
+        [callback = std::move(onLoaded)](std::shared_ptr<ZrvEvent>) {
+          if (callback) callback();
+        },
+        ZrvListenerMode::Always);
+  } else if (!active && listening) {
+    ZrvEventManager::getInstance()->unregisterCallback(ZrvEventEnum::GameXmlApplied, mcpGameXmlLoadedListenerId);
+    mcpGameXmlLoadedListenerId = -1;
+  }
+}
+
+bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
+  const bool shown = ImGui::BeginPopupModal(name, open, flags);
+  // A field being edited keeps Escape for itself (it reverts the edit).
+  if (open && shown && *open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+      !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    *open = false;
+  }
+  return shown;
+}
+
+void BaseUI::recoverImGuiStack() {
+  if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope) {
+    ImGui::ErrorCheckEndFrameRecover(nullptr);
+  }
+}
+
+}  // namespace Zorvane3D

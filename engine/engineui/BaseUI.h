@@ -1,0 +1,92 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+
+namespace Ogre {
+class RenderWindow;
+struct RenderTargetViewportEvent;
+}  // namespace Ogre
+
+namespace Zorvane3D {
+
+// The base of every ImGui panel of the editor and the engine. A panel
+// registers under its name so its siblings can find it; its owner calls
+// `init` once and `draw` once per frame inside the ImGui frame.
+//
+// Panels may outlive the engine and the window they were made under (test
+// programs make one engine after another), so a panel keeps neither: it asks
+// for the engine (`Zorvane3DEngine::getEngine()`) and the window
+// (`getWindow()`) when it needs them, and its destructor takes back its
+// registry entry and its bus listener. Main thread only.
+class BaseUI {
+ public:
+  // Registers the panel unless a live panel already holds the name: the
+  // first of a name stays the one found.
+  explicit BaseUI(std::string name);
+  virtual ~BaseUI();
+  BaseUI(const BaseUI&) = delete;
+  BaseUI& operator=(const BaseUI&) = delete;
+
+  virtual void init() {}
+  virtual void draw(const Ogre::RenderTargetViewportEvent&) {}
+
+  // The live panel registered under exactly this name (case-sensitive), or
+  // null.
+  static BaseUI* getElementByName(const std::string& name);
+  const std::string& getName() const { return name; }
+
+  // Stores the size of the ImGui window being drawn; called between the
+  // panel's window begin and end.
+  void calculateSize();
+  // True only while a living application context says it runs on a touch
+  // platform.
+  bool isMobileMode() const;
+  // Advances the fade of the panel's touch scroll bar: shown at once on
+  // activity, held for 1 s after the last, then faded out in 0.2 s. Always
+  // fully shown on the desktop.
+  void updateScrollbarVisibility(bool active);
+  // The panel's scroll bar opacity; 1 for no panel.
+  static float getScrollbarAlphaFromPanel(const BaseUI* panel);
+  // A button in tab colours; true when clicked.
+  bool tabButton(const char* label, bool selected, const ImVec2& size);
+  // Keeps one listener for the game document being replaced (event 28) on
+  // the process's event bus exactly while `active`; the first callback given
+  // while active is the one called.
+  void syncMcpGameXmlLoadedListener(bool active, std::function<void()> onLoaded);
+  // ImGui's modal popup that also closes on Escape: when Escape is pressed
+  // while the popup has focus and no field of it is being edited, `*open`
+  // turns false and the popup closes on the next call. A null `open` never
+  // closes.
+  static bool beginPopupModal(const char* name, bool* open, int flags);
+  // Closes the windows, child windows and pushes a failed drawer left open,
+  // so ImGui's end-of-frame checks find balanced stacks. Nothing outside a
+  // frame.
+  static void recoverImGuiStack();
+
+  // Height in pixels of the shown on-screen keyboard, 0 while it is hidden.
+  // Only the keyboard writes it.
+  static inline float keyboardOffset = 0.0f;
+
+ protected:
+  // The program's main render window, null before the host stores it and
+  // after it is gone.
+  static Ogre::RenderWindow* getWindow();
+
+  // The panel's ImGui window size as of the last `calculateSize`.
+  ImVec2 size{0.0f, 0.0f};
+  bool scrollbarVisible = false;
+  // ImGui time, in seconds, of the last scrolling activity.
+  float lastScrollActivityTime = 0.0f;
+  float scrollbarAlpha = 0.0f;
+
+ private:
+  // -1 while no listener is registered.
+  int mcpGameXmlLoadedListenerId = -1;
+  // The registry key; fixed, so the entry can be found again on destruction.
+  const std::string name;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,338 @@
+#include "engine/engineui/BaseUI.h"
+
+#include "engine/core/TimedEngineFixture.h"
+#include "engine/engineui/TestPanel.h"
+#include "engine/ui2d/ImGuiFrames.h"
+
+#include <OgreImGuiOverlay.h>
+#include <OgreRenderTargetListener.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// Frames on the program's own ImGui context, with no engine.
+class PanelDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prepareImGuiFrames(ImVec2(1280, 720));
+    ImGuiIO& io = ImGui::GetIO();
+    // As OGRE's input listener maps it; a bare context maps no key.
+    if (io.KeyMap[ImGuiKey_Escape] < 0) io.KeyMap[ImGuiKey_Escape] = 27;
+    escapeKey = io.KeyMap[ImGuiKey_Escape];
+  }
+  template <class Body>
+  void frame(Body body) {
+    ImGui::NewFrame();
+    body();
+    ImGui::EndFrame();
+  }
+  void setEscape(bool down) { ImGui::GetIO().KeysDown[escapeKey] = down; }
+  void setMouse(ImVec2 position, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = position;
+    io.MouseDown[0] = down;
+  }
+
+  Ogre::ImGuiOverlay overlay;
+  int escapeKey = 0;
+};
+
+// A modal with an optional text field, asked open on its first frame.
+struct EscapeDialog {
+  bool* open = nullptr;
+  bool withField = false;
+  bool openNow = true;
+  bool focusField = false;
+  bool fieldActive = false;
+  char text[32] = "name";
+
+  bool draw() {
+    if (openNow) ImGui::OpenPopup("Dialog");
+    openNow = false;
+    const bool shown = BaseUI::beginPopupModal("Dialog", open, 0);
+    if (shown) {
+      if (withField) {
+        if (focusField) ImGui::SetKeyboardFocusHere();
+        focusField = false;
+        ImGui::InputText("##name", text, sizeof text);
+        fieldActive = ImGui::IsItemActive();
+      }
+      ImGui::EndPopup();
+    }
+    return shown;
+  }
+};
+
+using ModalPopupTest = PanelDrawTest;
+using TabButtonTest = PanelDrawTest;
+
+}  // namespace
+
+TEST_F(ModalPopupTest, escapeClosesOnTheNextCallOnlyWithAnOpenFlagAndOnANewPress) {
+  struct Case {
+    std::string name;
+    bool withOpenFlag;
+    bool escapeHeldBeforeOpening;
+    bool closes;
+  };
+  const std::vector<Case> cases{
+      {"an open flag and a new press", true, false, true},
+      {"no open flag", false, false, false},
+      {"Escape held since before the popup opened", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool open = true;
+    EscapeDialog dialog;
+    dialog.open = c.withOpenFlag ? &open : nullptr;
+    setEscape(c.escapeHeldBeforeOpening);
+    frame([] {});
+    bool shown = false;
+    frame([&] { shown = dialog.draw(); });
+    ASSERT_TRUE(shown);
+    setEscape(true);
+    frame([&] { shown = dialog.draw(); });
+    EXPECT_TRUE(shown) << "the caller still draws and ends the popup on the Escape frame";
+    EXPECT_EQ(open, !c.closes);
+    setEscape(false);
+    frame([&] { shown = dialog.draw(); });
+    EXPECT_EQ(shown, !c.closes);
+    open = true;
+    frame([&] { shown = dialog.draw(); });
+    EXPECT_EQ(shown, !c.closes) << "a closed popup stays closed";
+    if (shown) frame([] { ImGui::ClosePopupsOverWindow(nullptr, false); });
+  }
+}
+
+TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
+  bool open = true;
+  EscapeDialog dialog;
+  dialog.open = &open;
+  dialog.withField = true;
+  dialog.focusField = true;
+  for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
+  ASSERT_TRUE(dialog.fieldActive);
+
+  setEscape(true);
+  frame([&] { dialog.draw(); });
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(dialog.fieldActive) << "the field took the Escape";
+  setEscape(false);
+  bool shown = false;
+  frame([&] { shown = dialog.draw(); });
+  EXPECT_TRUE(shown);
+
+  setEscape(true);
+  frame([&] { dialog.draw(); });
+  EXPECT_FALSE(open) << "once nothing is edited, Escape closes";
+  setEscape(false);
+  frame([&] { shown = dialog.draw(); });
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(TabButtonTest, aTabButtonReturnsTheClickAndLeavesTheColourStackAsItWas) {
+  TestPanel panel("tabs");
+  bool clicked = false;
+  int coloursBefore = -1;
+  int coloursAfter = -1;
+  auto drawAt = [&](ImVec2 mouse, bool down) {
+    setMouse(mouse, down);
+    frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 200));
+      ImGui::Begin("Tabs", nullptr, ImGuiWindowFlags_NoDecoration);
+      coloursBefore = GImGui->ColorStack.Size;
+      clicked = panel.tabButton("Scene", true, ImVec2(100, 30));
+      coloursAfter = GImGui->ColorStack.Size;
+      ImGui::End();
+    });
+  };
+  const ImVec2 away(600, 600);
+  const ImVec2 over(50, 20);
+  drawAt(away, false);
+  EXPECT_FALSE(clicked);
+  EXPECT_EQ(coloursAfter, coloursBefore);
+  drawAt(over, false);
+  drawAt(over, true);
+  EXPECT_FALSE(clicked) << "a press alone is no click";
+  drawAt(over, false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(coloursAfter, coloursBefore);
+  drawAt(away, false);
+  EXPECT_FALSE(clicked);
+}
+
+// The frame's fill and the label's glyphs, as drawn.
+TEST_F(TabButtonTest, theTabIsDrawnInTheColoursOfItsStateAndHover) {
+  struct Case {
+    std::string name;
+    bool selected;
+    bool hovered;
+    bool held;
+    ImVec4 fill;
+    ImVec4 text;
+  };
+  const ImVec4 black(0, 0, 0, 1);
+  const ImVec4 light(0.8f, 0.8f, 0.8f, 1);
+  const std::vector<Case> cases{
+      {"selected", true, false, false, ImVec4(0.6f, 0.6f, 0.6f, 0.9f), black},
+      {"not selected", false, false, false, ImVec4(0.3f, 0.3f, 0.3f, 0.8f), light},
+      {"selected, hovered", true, true, false, ImVec4(0.5f, 0.5f, 0.5f, 0.9f), black},
+      {"not selected, hovered", false, true, false, ImVec4(0.5f, 0.5f, 0.5f, 0.9f), light},
+      {"not selected, held", false, true, true, ImVec4(0.4f, 0.4f, 0.4f, 1), light},
+  };
+  TestPanel panel("tabColours");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImU32 fill = 0;
+    ImU32 text = 0;
+    auto draw = [&](bool down) {
+      setMouse(c.hovered ? ImVec2(50, 20) : ImVec2(600, 600), down);
+      frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 200));
+        ImGui::Begin("Tabs", nullptr, ImGuiWindowFlags_NoDecoration);
+        const ImDrawList& list = *ImGui::GetWindowDrawList();
+        const int first = list.VtxBuffer.Size;
+        panel.tabButton("Scene", c.selected, ImVec2(100, 30));
+        fill = list.VtxBuffer[first].col;
+        text = list.VtxBuffer.back().col;
+        ImGui::End();
+      });
+    };
+    draw(false);
+    draw(c.held);
+    draw(c.held);
+    EXPECT_EQ(fill, ImGui::ColorConvertFloat4ToU32(c.fill));
+    EXPECT_EQ(text, ImGui::ColorConvertFloat4ToU32(c.text));
+    draw(false);
+  }
+}
+
+namespace {
+
+// Draws half a window, a child, pushes and a group, then fails and catches.
+class FailingPanel : public TestPanel {
+ public:
+  FailingPanel() : TestPanel("failing") {}
+  void draw(const Ogre::RenderTargetViewportEvent&) override {
+    try {
+      ImGui::Begin("Failing");
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0, 0, 1));
+      ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.5f);
+      ImGui::BeginChild("inner", ImVec2(100, 100));
+      ImGui::PushID("row");
+      ImGui::BeginGroup();
+      throw std::runtime_error("half-way");
+    } catch (const std::exception&) {
+      recoverImGuiStack();
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(PanelDrawTest, aPanelThatCatchesAFailedDrawLeavesImGuisStacksBalanced) {
+  FailingPanel panel;
+  const Ogre::RenderTargetViewportEvent event{nullptr};
+  bool nextDrawn = false;
+  frame([&] {
+    panel.draw(event);
+    EXPECT_EQ(GImGui->CurrentWindowStack.Size, 1) << "only ImGui's own fallback window is left";
+    EXPECT_EQ(GImGui->ColorStack.Size, 0);
+    EXPECT_EQ(GImGui->StyleVarStack.Size, 0);
+    EXPECT_EQ(GImGui->GroupStack.Size, 0);
+    nextDrawn = ImGui::Begin("Next");
+    ImGui::End();
+  });
+  EXPECT_TRUE(nextDrawn);
+}
+
+TEST_F(PanelDrawTest, calculateSizeStoresTheSizeOfTheWindowBeingDrawn) {
+  TestPanel panel("sized");
+  frame([&] {
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Sized");
+    panel.calculateSize();
+    ImGui::End();
+  });
+  EXPECT_EQ(panel.drawnSize().x, 300.0f);
+  EXPECT_EQ(panel.drawnSize().y, 200.0f);
+}
+
+namespace {
+
+// ImGui time moves by 1/64 s a frame, which floats hold exactly.
+class ScrollbarFadeTest : public TimedEngineTest {
+ protected:
+  static constexpr float frameSeconds = 1.0f / 64.0f;
+
+  void SetUp() override {
+    TimedEngineTest::SetUp();
+    prepareImGuiFrames(ImVec2(1280, 720));
+    ImGui::GetIO().DeltaTime = frameSeconds;
+  }
+  // One frame; the panel's opacity after it.
+  float step(TestPanel& panel, bool active) {
+    ImGui::NewFrame();
+    panel.updateScrollbarVisibility(active);
+    ImGui::EndFrame();
+    return BaseUI::getScrollbarAlphaFromPanel(&panel);
+  }
+
+  Ogre::ImGuiOverlay overlay;
+};
+
+}  // namespace
+
+TEST_F(ScrollbarFadeTest, onTouchTheBarHoldsASecondAfterScrollingThenFadesInAFifthOfASecond) {
+  engine->mobile = true;
+  TestPanel panel("scrolled");
+  EXPECT_EQ(step(panel, false), 0.0f) << "no bar before any scrolling";
+  for (int i = 0; i < 20; ++i) step(panel, true);
+  ASSERT_EQ(BaseUI::getScrollbarAlphaFromPanel(&panel), 1.0f);
+
+  const double lastActivity = ImGui::GetTime();
+  float previous = 1.0f;
+  while (ImGui::GetTime() - lastActivity < 1.5) {
+    const float alpha = step(panel, false);
+    const double since = ImGui::GetTime() - lastActivity;
+    SCOPED_TRACE(testing::Message() << since << " s after scrolling");
+    if (since <= 1.0) {
+      EXPECT_EQ(alpha, 1.0f);
+    }
+    if (since >= 1.2) {
+      EXPECT_EQ(alpha, 0.0f);
+    }
+    EXPECT_LE(alpha, previous);
+    previous = alpha;
+  }
+
+  const float first = step(panel, true);
+  const double resumed = ImGui::GetTime();
+  EXPECT_GT(first, 0.0f) << "scrolling again shows the bar at once";
+  float alpha = first;
+  while (alpha < 1.0f && ImGui::GetTime() - resumed < 1.0) alpha = step(panel, true);
+  EXPECT_EQ(alpha, 1.0f);
+  EXPECT_LE(ImGui::GetTime() - resumed, 0.2);
+}
+
+TEST_F(ScrollbarFadeTest, onTheDesktopOrWithoutAnEngineTheBarIsAlwaysFullyShown) {
+  TestPanel panel("desktop");
+  EXPECT_EQ(step(panel, false), 1.0f);
+  for (int i = 0; i < 128; ++i) step(panel, false);
+  EXPECT_EQ(BaseUI::getScrollbarAlphaFromPanel(&panel), 1.0f) << "two seconds without scrolling";
+  engine.reset();
+  EXPECT_FALSE(panel.isMobileMode());
+  EXPECT_EQ(step(panel, false), 1.0f);
+  EXPECT_EQ(BaseUI::getScrollbarAlphaFromPanel(nullptr), 1.0f);
+}
