@@ -3,6 +3,7 @@
 #include "engine/app/Common.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/engineui/RecordedWidgets.h"
 
 #include <imgui_internal.h>
 
@@ -85,7 +86,7 @@ bool BaseUI::tabButton(const char* label, bool selected, const ImVec2& buttonSiz
   ImGui::PushStyleColor(ImGuiCol_Text, selected ? ImVec4(0.0f, 0.0f, 0.0f, 1.0f) : ImVec4(0.8f, 0.8f, 0.8f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.5f, 0.5f, 0.5f, 0.9f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.4f, 0.4f, 0.4f, 1.0f));
-  const bool clicked = ImGui::Button(label, buttonSize);
+  const bool clicked = RecordedWidgets::button(label, buttonSize);
   ImGui::PopStyleColor(4);
   return clicked;
 }

@@ -17,4 +17,26 @@ inline void prepareImGuiFrames(ImVec2 display) {
   io.Fonts->Build();
 }
 
+// A context of the test's own, for tests without an engine's overlay: made
+// current and ready for frames, then destroyed with the scope, which gives
+// the context that was current back.
+class ImGuiContextScope {
+ public:
+  explicit ImGuiContextScope(ImVec2 display = ImVec2(1280, 720))
+      : previous(ImGui::GetCurrentContext()), context(ImGui::CreateContext()) {
+    ImGui::SetCurrentContext(context);
+    prepareImGuiFrames(display);
+  }
+  ~ImGuiContextScope() {
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous);
+  }
+  ImGuiContextScope(const ImGuiContextScope&) = delete;
+  ImGuiContextScope& operator=(const ImGuiContextScope&) = delete;
+
+ private:
+  ImGuiContext* previous;
+  ImGuiContext* context;
+};
+
 }  // namespace Zorvane3D::Testing

@@ -1,6 +1,7 @@
 #include "engine/ui2d/ZrvList.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/RecordedWidgets.h"
 #include "engine/ui2d/Common2DMembers.h"
 
 #include <imgui.h>
@@ -36,7 +37,8 @@ void ZrvList::updateRect() {
 
 // Only the visible rows are submitted. Each row is a selectable with an id
 // of its own and the item's text drawn unformatted, so "##" in an item
-// shows as typed and never changes the row's id.
+// shows as typed and never changes the row's id; a capture records the row
+// under that text.
 void ZrvList::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   if (!visible) return;
   updateRect();
@@ -60,6 +62,7 @@ void ZrvList::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
         ImGui::PushID(i);
         const bool clicked = ImGui::Selectable("##row", selectedIndex == i, flags);
         const std::string& item = items[static_cast<std::size_t>(i)];
+        RecordedWidgets::recordLastItemText(item, 0);
         ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), textColour, item.data(),
                                             item.data() + item.size());
         if (running && clicked) selectedIndex = i;

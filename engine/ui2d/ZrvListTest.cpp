@@ -1,7 +1,10 @@
 #include "engine/ui2d/ZrvList.h"
 
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
+#include <OgreRenderTargetListener.h>
 #include <gtest/gtest.h>
 
 using namespace Zorvane3D;
@@ -51,4 +54,31 @@ TEST(ListLayout, theWindowFollowsSizeScaleAndKeepsItsPlaceWithoutAViewport) {
   EXPECT_FLOAT_EQ(empty.getRect().width, 0);
   EXPECT_NE(SizedList({}).getImguiId(), list.getImguiId());
   EXPECT_EQ(list.getImguiId().rfind("##zrvList_", 0), 0u);
+}
+
+// A capture records each drawn row under its text as the list shows it.
+TEST(ListRecording, aRowRecordsItsTextAsDrawnHashesIncluded) {
+  ImGuiContextScope context;
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  SizedList list({0, 0, 1280, 720});
+  list.setAddItem("a##b");
+  list.setAddItem("##");
+  list.init();
+  const Ogre::RenderTargetViewportEvent event{nullptr};
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    list.draw(event);
+    ImGui::EndFrame();
+  };
+  frame();
+  tracker.arm();
+  frame();
+  tracker.armed = false;
+  ASSERT_EQ(tracker.getRecords().size(), 2u);
+  EXPECT_EQ(tracker.getRecords()[0].label, "a##b");
+  EXPECT_EQ(tracker.getRecords()[1].label, "##");
+  EXPECT_TRUE(tracker.getRecords()[0].hasInfo);
+  EXPECT_FALSE(tracker.getRecords()[0].enabled) << "rows take no input in edit mode";
+  tracker.arm();
+  tracker.armed = false;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui2d/ZrvTextInput.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/RecordedWidgets.h"
 #include "engine/ui2d/Common2DMembers.h"
 
 #include <imgui.h>
@@ -11,25 +12,6 @@
 #include <cstdint>
 
 namespace Zorvane3D {
-
-namespace {
-
-// Grows the edited string as ImGui asks, so the field edits the whole text.
-int resizeText(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* edited = static_cast<std::string*>(data->UserData);
-    edited->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = edited->data();
-  }
-  return 0;
-}
-
-bool editText(std::string& text) {
-  return ImGui::InputText("##input", text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                          resizeText, &text);
-}
-
-}  // namespace
 
 ZrvTextInput::ZrvTextInput()
     : imguiId("##zrvTextInput_" + std::to_string(reinterpret_cast<std::uintptr_t>(this))) {}
@@ -67,12 +49,12 @@ void ZrvTextInput::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
     if (pad > 0.0f) ImGui::Dummy(ImVec2(0.0f, pad));
     ImGui::SetNextItemWidth(-FLT_MIN);
     if (running) {
-      editText(text);
+      RecordedWidgets::inputText("##input", text);
     } else {
       // A copy, so nothing can change the script's text in edit mode.
       std::string shown = text;
       ImGui::BeginDisabled();
-      editText(shown);
+      RecordedWidgets::inputText("##input", shown);
       ImGui::EndDisabled();
     }
   }

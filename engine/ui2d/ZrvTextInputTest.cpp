@@ -1,7 +1,10 @@
 #include "engine/ui2d/ZrvTextInput.h"
 
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/ui2d/ImGuiFrames.h"
 
+#include <OgreRenderTargetListener.h>
 #include <gtest/gtest.h>
 
 using namespace Zorvane3D;
@@ -46,4 +49,33 @@ TEST(TextInputLayout, theFieldIsAlways30CanvasUnitsHigh) {
   EXPECT_FLOAT_EQ(r.width, 400);
   EXPECT_FLOAT_EQ(field.getHeight(), 100);
   EXPECT_NE(SizedTextInput({}).getImguiId(), field.getImguiId());
+}
+
+// A capture records the field as one text input with no label, and never
+// the text in it.
+TEST(TextInputRecording, theFieldIsOneInputableItemWithAnEmptyLabel) {
+  ImGuiContextScope context;
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  SizedTextInput field({0, 0, 1280, 720});
+  field.setText("hunter2");
+  field.init();
+  const Ogre::RenderTargetViewportEvent event{nullptr};
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    field.draw(event);
+    ImGui::EndFrame();
+  };
+  frame();
+  tracker.arm();
+  frame();
+  tracker.armed = false;
+  ASSERT_EQ(tracker.getRecords().size(), 1u);
+  const ZrvImguiUiTracker::ItemRecord& record = tracker.getRecords()[0];
+  EXPECT_EQ(record.label, "");
+  EXPECT_TRUE(record.hasInfo);
+  EXPECT_TRUE(record.statusFlags & ZrvImguiUiTracker::kStatusInputable);
+  EXPECT_FALSE(record.enabled) << "greyed in edit mode";
+  EXPECT_EQ(field.getText(), "hunter2");
+  tracker.arm();
+  tracker.armed = false;
 }

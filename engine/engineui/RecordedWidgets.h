@@ -1,0 +1,59 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// ImGui's widgets as panels and 2D objects draw them, recorded in
+// ZrvImguiUiTracker while a capture is armed: each calls ImGui, then records
+// the item it submitted (id, window, rectangle, clip rectangle, enabled, and
+// for a drawn item its label and status). Disarmed, each costs one test of
+// `armed` beyond ImGui's call. Arguments and results are ImGui's.
+namespace Zorvane3D::RecordedWidgets {
+
+bool button(const char* label, const ImVec2& size = ImVec2(0, 0));
+bool invisibleButton(const char* strId, const ImVec2& size, ImGuiButtonFlags flags = 0);
+// An image button with an id of its own (later ImGui versions' form): the
+// frame padding is the style's.
+bool imageButton(const char* strId, ImTextureID texture, const ImVec2& size, const ImVec2& uv0 = ImVec2(0, 0),
+                 const ImVec2& uv1 = ImVec2(1, 1), const ImVec4& background = ImVec4(0, 0, 0, 0),
+                 const ImVec4& tint = ImVec4(1, 1, 1, 1));
+bool checkbox(const char* label, bool* value);
+bool radioButton(const char* label, bool active);
+bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
+                const ImVec2& size = ImVec2(0, 0));
+// ImGui::TreeNodeEx: when it returns true the caller calls ImGui::TreePop.
+bool treeNode(const char* label, ImGuiTreeNodeFlags flags = 0);
+bool collapsingHeader(const char* label, ImGuiTreeNodeFlags flags = 0);
+bool collapsingHeader(const char* label, bool* visible, ImGuiTreeNodeFlags flags = 0);
+// ImGui::BeginTabItem: when it returns true the caller calls ImGui::EndTabItem.
+bool tabItem(const char* label, bool* open = nullptr, ImGuiTabItemFlags flags = 0);
+// When these return true the caller calls ImGui::EndCombo or ImGui::EndMenu.
+bool beginCombo(const char* label, const char* preview, ImGuiComboFlags flags = 0);
+bool beginMenu(const char* label, bool enabled = true);
+bool menuItem(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
+bool menuItem(const char* label, const char* shortcut, bool* selected, bool enabled = true);
+bool inputText(const char* label, char* buffer, std::size_t size, ImGuiInputTextFlags flags = 0,
+               ImGuiInputTextCallback callback = nullptr, void* userData = nullptr);
+// Edits the whole string, growing it as the user types.
+bool inputText(const char* label, std::string& text, ImGuiInputTextFlags flags = 0);
+bool inputTextWithHint(const char* label, const char* hint, char* buffer, std::size_t size,
+                       ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                       void* userData = nullptr);
+bool inputTextMultiline(const char* label, char* buffer, std::size_t size, const ImVec2& boxSize = ImVec2(0, 0),
+                        ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                        void* userData = nullptr);
+bool inputInt(const char* label, int* value, int step = 1, int stepFast = 100, ImGuiInputTextFlags flags = 0);
+
+// For any other item, right after the ImGui call that submitted it: records
+// it under `label` (an ImGui label, kept up to its first "##") with
+// `statusFlags` (ImGui's and the tracker's status bits). Nothing is recorded
+// when the window skipped the item or the last item has no id.
+void recordLastItem(const char* label, int statusFlags);
+// The same for an item whose text is drawn by hand: the text is its label
+// exactly as drawn, "##" included.
+void recordLastItemText(std::string_view text, int statusFlags);
+
+}  // namespace Zorvane3D::RecordedWidgets
