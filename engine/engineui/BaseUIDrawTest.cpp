@@ -2,6 +2,7 @@
 
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/engineui/TestPanel.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/ui2d/ImGuiFrames.h"
 
 #include <OgreImGuiOverlay.h>
@@ -169,6 +170,22 @@ TEST_F(TabButtonTest, aTabButtonReturnsTheClickAndLeavesTheColourStackAsItWas) {
   EXPECT_EQ(coloursAfter, coloursBefore);
   drawAt(away, false);
   EXPECT_FALSE(clicked);
+}
+
+TEST_F(TabButtonTest, aTabButtonIsRecordedForOutsideAgents) {
+  TestPanel panel("tabs");
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  tracker.arm();
+  frame([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Tabs", nullptr, ImGuiWindowFlags_NoDecoration);
+    panel.tabButton("Scene##tab", false, ImVec2(100, 30));
+    ImGui::End();
+  });
+  tracker.armed = false;
+  ASSERT_EQ(tracker.getRecords().size(), 1u);
+  EXPECT_EQ(tracker.getRecords().front().label, "Scene");
+  EXPECT_TRUE(tracker.getRecords().front().hasInfo);
 }
 
 // The frame's fill and the label's glyphs, as drawn.
