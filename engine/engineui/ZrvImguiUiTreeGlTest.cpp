@@ -1,0 +1,172 @@
+// Controls found by label and pressed through synthetic input, as outside
+// agents do, on a whole engine under Xvfb.
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/input/ZrvMouseManager.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <OgreFrameListener.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRoot.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+namespace Widgets = RecordedWidgets;
+using Target = ZrvImguiUiTracker::UiTarget;
+
+// An engine that, like a host, draws its own UI after the engine's 2D pass
+// into the same ImGui frame.
+class HostEngine : public Zorvane3DEngine {
+ public:
+  HostEngine() : Zorvane3DEngine("Zorvane3D") {}
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    Zorvane3DEngine::preViewportUpdate(event);
+    if (hostUi) hostUi();
+  }
+  std::function<void()> hostUi;
+};
+
+// A host panel of recorded controls, a capture armed, and synthetic input.
+class UiTreeGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    engine = std::make_unique<HostEngine>();
+    engine->initApp();
+    engine->enableInputSimulation();
+    engine->hostUi = [this] { drawPanel(); };
+    tracker.arm();
+    frames(3);
+  }
+  void TearDown() override {
+    tracker.arm();
+    tracker.armed = false;
+    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
+    if (engine) {
+      engine->hostUi = nullptr;
+      engine->onClose();
+      engine->closeApp();
+    }
+    engine.reset();
+  }
+
+  void drawPanel() {
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::SetNextWindowSize(ImVec2(400, 400));
+    ImGui::Begin("Host", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    if (Widgets::button("Apply")) ++applied;
+    Widgets::checkbox("Snap", &snap);
+    ImGui::BeginDisabled();
+    if (Widgets::button("Locked")) ++locked;
+    ImGui::EndDisabled();
+    Widgets::inputText("Name", name);
+    ImGui::BeginChild("Scroller", ImVec2(300, 100), true);
+    ImGui::Dummy(ImVec2(10, 60));
+    if (Widgets::button("Deep", ImVec2(100, 80))) ++deep;
+    ImGui::EndChild();
+    ImGui::End();
+  }
+
+  void frames(int count) {
+    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
+    for (int i = 0; i < count; ++i) {
+      engine->frameRenderingQueued(step);
+      engine->getRoot()->renderOneFrame();
+    }
+  }
+
+  // Frames until the queued input is played, then two for the panel to
+  // answer it.
+  void playQueued() {
+    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
+    EXPECT_FALSE(engine->isSyntheticInputActive());
+    frames(2);
+  }
+
+  Target press(const std::string& label) {
+    const Target target = tracker.findTarget(label, 0, false, true);
+    if (!target.found) return target;
+    std::string error;
+    EXPECT_TRUE(engine->queueSyntheticClick(static_cast<int>(target.center.x), static_cast<int>(target.center.y),
+                                            OgreBites::BUTTON_LEFT, 0.05f, error))
+        << error;
+    playQueued();
+    return target;
+  }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  TestLogManager log;
+  std::unique_ptr<HostEngine> engine;
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  int applied = 0;
+  int locked = 0;
+  int deep = 0;
+  bool snap = false;
+  std::string name;
+};
+
+}  // namespace
+
+TEST_F(UiTreeGlTest, aButtonFoundByItsLabelIsPressedOnce) {
+  const Target apply = press("apply");
+  ASSERT_TRUE(apply.found);
+  EXPECT_EQ(apply.label, "Apply");
+  EXPECT_TRUE(apply.visible);
+  EXPECT_EQ(applied, 1);
+}
+
+TEST_F(UiTreeGlTest, aClickTicksACheckboxAndTheTreeShowsItChecked) {
+  const auto before = tracker.buildTree("Snap", 0, true, -1, false, false);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_FALSE(before[0].checked);
+  ASSERT_TRUE(press("Snap").found);
+  EXPECT_TRUE(snap);
+  const auto after = tracker.buildTree("Snap", 0, true, -1, false, false);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].type, "checkbox");
+  EXPECT_TRUE(after[0].checked);
+}
+
+TEST_F(UiTreeGlTest, aDisabledButtonIsFoundDisabledAndAClickRunsNothing) {
+  const Target target = press("Locked");
+  ASSERT_TRUE(target.found);
+  EXPECT_FALSE(target.enabled);
+  EXPECT_EQ(locked, 0);
+}
+
+TEST_F(UiTreeGlTest, aClickedFieldTakesTheTypedText) {
+  const Target field = press("Name");
+  ASSERT_TRUE(field.found);
+  EXPECT_TRUE(field.isInput);
+  std::string error;
+  ASSERT_TRUE(engine->queueSyntheticText("box", false, error)) << error;
+  playQueued();
+  EXPECT_EQ(name, "box");
+}
+
+TEST_F(UiTreeGlTest, aButtonHalfScrolledOutOfAChildWindowIsPressedOnItsVisiblePart) {
+  const Target target = tracker.findTarget("Deep", 0, false, false);
+  ASSERT_TRUE(target.found);
+  ASSERT_TRUE(target.visible);
+  float clipBottom = 0;
+  for (const auto& record : tracker.getRecords()) {
+    if (record.label == "Deep") clipBottom = record.clipMax.y;
+  }
+  ASSERT_GT((target.bounds[1] + target.bounds[3]) / 2, clipBottom) << "the midpoint lies past the child's fold";
+  press("Deep");
+  EXPECT_EQ(deep, 1);
+}
