@@ -55,15 +55,17 @@ double millis(Work&& work) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double frameMillis(const Scene& scene, bool armed, int frames) {
+// Frames drawn disarmed and armed by turns, so that other work on the
+// machine weighs on both alike; milliseconds a frame of each, added to
+// `disarmed` and `armed`. The capture keeps its records across the turns.
+void timeFrames(const Scene& scene, int frames, double& disarmed, double& armed) {
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
-  tracker.arm();
-  tracker.armed = armed;
-  for (int i = 0; i < 3; ++i) drawFrame(scene);
-  const double total = millis([&] {
-    for (int i = 0; i < frames; ++i) drawFrame(scene);
-  });
-  return total / frames;
+  for (int i = 0; i < frames; ++i) {
+    tracker.armed = false;
+    disarmed += millis([&] { drawFrame(scene); }) / frames;
+    tracker.armed = true;
+    armed += millis([&] { drawFrame(scene); }) / frames;
+  }
 }
 
 const char* verdict(double value, double bar) { return value < bar ? "met" : "MISSED"; }
@@ -77,15 +79,20 @@ int main(int argc, char** argv) {
   for (int w = 0; w < kWindows; ++w) scene.windowNames.push_back("Panel " + std::to_string(w));
   for (int i = 0; i < kWindows * kButtonsPerWindow; ++i) scene.labels.push_back("Button " + std::to_string(i));
 
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  tracker.arm();
+  for (int i = 0; i < 3; ++i) drawFrame(scene);
   double disarmed = 1e300;
   double armed = 1e300;
   for (int round = 0; round < kRounds; ++round) {
-    disarmed = std::min(disarmed, frameMillis(scene, false, frames));
-    armed = std::min(armed, frameMillis(scene, true, frames));
+    double roundDisarmed = 0;
+    double roundArmed = 0;
+    timeFrames(scene, frames, roundDisarmed, roundArmed);
+    disarmed = std::min(disarmed, roundDisarmed);
+    armed = std::min(armed, roundArmed);
   }
 
-  // The capture of the last armed frames stays for the queries.
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  // The queries read the capture of the last armed frame.
   double tree = 1e300;
   double target = 1e300;
   std::size_t nodes = 0;
@@ -101,7 +108,7 @@ int main(int argc, char** argv) {
   }
   tracker.armed = false;
 
-  std::printf("%d buttons in %d windows, best of %d rounds (%d frames each for frames)\n",
+  std::printf("%d buttons in %d windows, best of %d rounds (%d frames of each mode a round)\n",
               kWindows * kButtonsPerWindow, kWindows, kRounds, frames);
   std::printf("frame disarmed    %8.3f ms\n", disarmed);
   std::printf("frame armed       %8.3f ms  (adds %.3f ms, bar 1 ms: %s)\n", armed, armed - disarmed,

@@ -117,7 +117,9 @@ void ZrvImguiUiTracker::setItemText(ImGuiID id, std::string_view text, int statu
   if (!armed) return;
   ItemRecord* record = findOrCreateRecord(id);
   if (!record) return;
-  assignLabel(record->label, text);
+  // A kept label is valid and short, so one equal to the text is what
+  // copying it again would give: drawn every frame, it is compared only.
+  if (record->label != text) assignLabel(record->label, text);
   record->statusFlags = statusFlags;
   record->hasInfo = true;
 }

@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-struct ImGuiContext;
 struct ImGuiWindow;
 
 namespace Zorvane3D {

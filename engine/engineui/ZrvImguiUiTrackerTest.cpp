@@ -105,6 +105,15 @@ TEST_F(TrackerTest, anImGuiLabelIsKeptUpToItsFirstDoubleHash) {
   EXPECT_EQ(tracker.getRecords().back().label, "a##b") << "text as drawn keeps its hashes";
 }
 
+TEST_F(TrackerTest, anItemDrawnWithANewLabelKeepsTheNewOne) {
+  tracker.arm();
+  const std::string texts[] = {"Row 1", "Row 10", "Row", "\xFF", "Row"};
+  for (const std::string& text : texts) tracker.setItemText(4, text, 0);
+  EXPECT_EQ(only().label, "Row");
+  tracker.setItemText(4, "\xFF", 0);
+  EXPECT_EQ(only().label, kFffd);
+}
+
 TEST_F(TrackerTest, labelsAreCutTo256BytesOfValidUtf8) {
   struct Case {
     const char* name;
@@ -133,6 +142,8 @@ TEST_F(TrackerTest, labelsAreCutTo256BytesOfValidUtf8) {
     EXPECT_EQ(label, c.kept) << c.name;
     EXPECT_LE(label.size(), ZrvImguiUiTracker::kMaxLabelBytes) << c.name;
     EXPECT_TRUE(Utf8Validator::isValid(label)) << c.name;
+    tracker.setItemText(id, c.text, 0);
+    EXPECT_EQ(tracker.getRecords().back().label, c.kept) << c.name << ", drawn again";
   }
   const std::string megabyte = x300 + "##" + repeat("z", 1 << 20);
   tracker.setItemInfo(++id, megabyte.c_str(), 0);

@@ -213,9 +213,8 @@ ZrvUiComponent ZrvImguiUiTracker::buildWindowNode(ImGuiWindow* window, int depth
   node.visible = seenLastFrame(window->LastFrameActive, *context.context) && !window->Collapsed && !window->Hidden &&
                  node.onScreen;
   copyScroll(*window, node);
-  if (const auto clipped = context.clippedCountByWindow.find(window->ID); clipped != context.clippedCountByWindow.end()) {
-    node.clippedInteractiveCount = clipped->second;
-  }
+  const auto clipped = context.clippedCountByWindow.find(window->ID);
+  if (clipped != context.clippedCountByWindow.end()) node.clippedInteractiveCount = clipped->second;
 
   const auto items = context.itemsByWindow.find(window->ID);
   const bool hasWidgets = items != context.itemsByWindow.end() && !items->second.empty();
