@@ -117,10 +117,12 @@ void Zorvane3DEngine::handleCameraController(const Ogre::FrameEvent& evt) {
     guarded("handleCameraController", [&] { gameCameraController->update(evt.timeSinceLastFrame); });
   }
   if (editorCamera && camNode && gridNode) {
-    // The grid snaps to 100-unit cells under the camera.
+    // The grid snaps to 100-unit cells under the camera; a camera flown to
+    // infinity has no cell.
     const Ogre::Vector3& position = camNode->getPosition();
     const float x = position.x;
     const float z = enableZAxisFlip ? -position.z : position.z;
+    if (!std::isfinite(x) || !std::isfinite(z)) return;
     gridNode->setPosition(x - std::fmod(x, 100.0f) + 25.0f, -50.0f, z - std::fmod(z, 100.0f) + 25.0f);
   }
 }

@@ -14,6 +14,10 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace Zorvane3D {
 
 namespace {
@@ -64,6 +68,11 @@ void Zorvane3DEngine::setEnableZAxisFlip(int enable) {
 void Zorvane3DEngine::setCamera(float x, float y, float z, float rotationX, float rotationY, float rotationZ,
                                 std::optional<float> pitch, std::optional<float> yaw, std::optional<float> roll) {
   if (!camNode) return;
+  // A camera at infinity or turned by no angle shows nothing and spoils
+  // every later frame's maths (the grid under it, the character on it).
+  const float given[] = {x, y, z, rotationX, rotationY, rotationZ,
+                         pitch.value_or(0.0f), yaw.value_or(0.0f), roll.value_or(0.0f)};
+  if (!std::all_of(std::begin(given), std::end(given), [](float value) { return std::isfinite(value); })) return;
   camNode->setPosition(x, y, enableZAxisFlip ? -z : z);
   camNode->resetOrientation();
   float yawDegrees = enableZAxisFlip ? -rotationY : rotationY;

@@ -68,6 +68,17 @@ TEST_F(ViewTest, setCameraRefusesAStringWhereANumberBelongs) {
   EXPECT_EQ(eval("pcall(engine.setCamera, 0, 0, 0, 0, 0)"), "false") << "six numbers are needed";
 }
 
+TEST_F(ViewTest, setCameraWithAValueThatIsNoFiniteNumberLeavesTheCameraAsItWas) {
+  for (const char* call : {"engine.setCamera(0, 0, -math.huge, 0, 0, 0)", "engine.setCamera(math.huge, 0, 0, 0, 0, 0)",
+                           "engine.setCamera(0, 0, 0, 0/0, 0, 0)", "engine.setCamera(0, 0, 0, 0, 0, 0, 10, math.huge)"}) {
+    engine->getCamNode()->setPosition(7, 7, 7);
+    engine->getCamNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    run(call);
+    EXPECT_EQ(engine->getCamNode()->getPosition(), Ogre::Vector3(7, 7, 7)) << call;
+    EXPECT_EQ(engine->getCamNode()->getOrientation(), Ogre::Quaternion::IDENTITY) << call;
+  }
+}
+
 TEST_F(ViewTest, resetCameraPutsTheCameraBackAtTheStartView) {
   run("engine.setCamera(1, 2, 3, 20, 30, 40)");
   engine->resetCamera();
