@@ -1,4 +1,5 @@
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/TrackerTestFixture.h"
 
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/ui2d/ImGuiFrames.h"
@@ -32,14 +33,8 @@ struct Seen {
 
 // A plain ImGui context of the test's own, and the process's tracker
 // emptied and disarmed before and after each test.
-class RecordedWidgetsTest : public ::testing::Test {
+class RecordedWidgetsTest : public Testing::TrackerTestBase {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  void reset() {
-    tracker.arm();
-    tracker.armed = false;
-  }
   static void frame(const std::function<void()>& draw) {
     ImGui::NewFrame();
     draw();
@@ -123,7 +118,6 @@ class RecordedWidgetsTest : public ::testing::Test {
   }
 
   ImGuiContextScope context;
-  Tracker& tracker = *Tracker::instance();
   std::vector<Seen> seen;
   ImGuiID panelId = 0;
   ImRect panelClip;

@@ -1,3 +1,4 @@
+#include "engine/engineui/TrackerTestFixture.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
 #include "utils/net/Utf8Validator.h"
@@ -12,15 +13,9 @@ namespace {
 
 using Record = ZrvImguiUiTracker::ItemRecord;
 
-// The process's tracker, emptied and disarmed before and after each test.
-class TrackerTest : public ::testing::Test {
+// Records made by hand.
+class TrackerTest : public Testing::TrackerTestBase {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  void reset() {
-    tracker.arm();
-    tracker.armed = false;
-  }
   void add(ImGuiID id, float left, int frame = 1) {
     tracker.addItem(id, 7, ImVec2(left, 0), ImVec2(left + 10, 10), ImVec2(0, 0), ImVec2(100, 100), true, frame);
   }
@@ -29,7 +24,6 @@ class TrackerTest : public ::testing::Test {
     return tracker.getRecords().front();
   }
 
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
 
 std::string repeat(const std::string& piece, std::size_t times) {

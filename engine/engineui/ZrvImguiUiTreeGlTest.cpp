@@ -1,5 +1,6 @@
 // Controls found by label and pressed through synthetic input, as outside
 // agents do, on a whole engine under Xvfb.
+#include "engine/core/HostEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
@@ -25,18 +26,6 @@ namespace {
 
 namespace Widgets = RecordedWidgets;
 using Target = ZrvImguiUiTracker::UiTarget;
-
-// An engine that, like a host, draws its own UI after the engine's 2D pass
-// into the same ImGui frame.
-class HostEngine : public Zorvane3DEngine {
- public:
-  HostEngine() : Zorvane3DEngine("Zorvane3D") {}
-  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    Zorvane3DEngine::preViewportUpdate(event);
-    if (hostUi) hostUi();
-  }
-  std::function<void()> hostUi;
-};
 
 // A host panel of recorded controls, a capture armed, and synthetic input.
 class UiTreeGlTest : public ::testing::Test {

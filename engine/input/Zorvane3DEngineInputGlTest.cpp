@@ -1,3 +1,4 @@
+#include "engine/core/HostEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/input/BusRecorder.h"
@@ -24,19 +25,6 @@ using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
-
-
-// An engine that, like a host, draws its own UI after the engine's 2D pass
-// into the same ImGui frame.
-class HostEngine : public Zorvane3DEngine {
- public:
-  HostEngine() : Zorvane3DEngine("Zorvane3D") {}
-  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    Zorvane3DEngine::preViewportUpdate(event);
-    if (hostUi) hostUi();
-  }
-  std::function<void()> hostUi;
-};
 
 // The whole engine under Xvfb with an ImGui panel drawn each frame.
 class EngineInputGlTest : public ::testing::Test {
