@@ -344,6 +344,18 @@ TEST_F(ZrvCompilerRun, validateSchemaOnlyOfAValidGameSaysOkAndExitsZero) {
   EXPECT_FALSE(fs::exists(lua()));
 }
 
+TEST_F(ZrvCompilerRun, verticesMovedInTheEditorPassTheSchemaAndCompile) {
+  const std::string game = R"(<Quillmoor3D><Level name="Start"><Cube name="box" xAxis="10">
+      <VertexList><Vertex num="1" pos="15" x="5" y="2" z="3"/></VertexList>
+    </Cube></Level></Quillmoor3D>)";
+  const ProgramRun check = compileGame(game, {"--validate-schema"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.err, "");
+  const ProgramRun run = compileGame(game);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(ZrvCompilerRun, schemaIssuesDoNotStopTheCompilation) {
   const ProgramRun run = compileGame(kInvalidGame);
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,0 +1,335 @@
+// The editor program as a user starts it: under the test's X server, with a
+// home of its own and the service at a loopback stand-in.
+#include "testing/StubHttpServer.h"
+#include "testing/TempDir.h"
+
+// GoogleTest before Xlib, whose macros (None, Bool...) break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Zorvane3D::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string readWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of the editor; killed if the test leaves it running.
+class EditorRun {
+ public:
+  EditorRun(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::filesystem::path& errFile)
+      : errFile(errFile) {
+    std::vector<std::string> argStrings{ZRV_EDITOR};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argStrings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const std::string& own : environment) replaced = replaced || own.rfind(name + "=", 0) == 0;
+      if (!replaced) envStrings.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : envStrings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid, ZRV_EDITOR, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~EditorRun() {
+    if (pid > 0 && !exitCode) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit code once the program ended within `limit`; none while it runs.
+  std::optional<int> waitExit(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!exitCode) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (std::chrono::steady_clock::now() > end) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return exitCode;
+  }
+  std::string errors() const { return readWhole(errFile); }
+
+  pid_t pid = -1;
+
+ private:
+  std::filesystem::path errFile;
+  std::optional<int> exitCode;
+};
+
+// The test's X server: windows by title and process, their pixels, and the
+// window manager's close request.
+class XClient {
+ public:
+  XClient() : display(XOpenDisplay(nullptr)) {}
+  ~XClient() {
+    if (display) XCloseDisplay(display);
+  }
+  bool open() const { return display != nullptr; }
+
+  // The top-level windows titled `title` whose _NET_WM_PID is `pid`.
+  std::vector<Window> windowsOf(pid_t pid, const std::string& title) {
+    std::vector<Window> found;
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
+      if (windowPid(children[i]) == pid && windowTitle(children[i]) == title) found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  std::optional<Window> waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::vector<Window> windows = windowsOf(pid, title);
+      for (Window window : windows) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+  bool size(Window window, int& width, int& height) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+  }
+  // Red, green and blue of one pixel, 0-255.
+  std::optional<std::array<int, 3>> pixel(Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return std::array<int, 3>{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                              static_cast<int>(value & 0xFF)};
+  }
+  void requestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  }
+
+ private:
+  pid_t windowPid(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &data) == Success &&
+        data && items == 1 && format == 32) {
+      pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return pid;
+  }
+  std::string windowTitle(Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+  }
+
+  Display* display;
+};
+
+// Screen point of a world point for the editor camera at (0, 100, 500)
+// looking down -Z with a 60° vertical view.
+void project(float x, float y, float z, int width, int height, int& px, int& py) {
+  const float tanHalf = 0.57735027f;
+  const float depth = 500.0f - z;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float ndcX = (x / depth) / (tanHalf * aspect);
+  const float ndcY = ((y - 100.0f) / depth) / tanHalf;
+  px = static_cast<int>(width * 0.5f * (1.0f + ndcX));
+  py = static_cast<int>(height * 0.5f * (1.0f - ndcY));
+}
+
+bool lit(const std::array<int, 3>& colour) { return colour[0] + colour[1] + colour[2] > 60; }
+bool grey(const std::array<int, 3>& colour) {
+  return std::abs(colour[0] - colour[1]) < 24 && std::abs(colour[1] - colour[2]) < 24 && lit(colour);
+}
+
+class EditorProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.open()) << "no X display";
+    std::filesystem::create_directories(home / "startup");
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  }
+  std::vector<std::string> environment() const {
+    return {"HOME=" + home.path().string(),
+            "XDG_DATA_HOME=" + (home / "data").string(),
+            "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(),
+            "XDG_RUNTIME_DIR=" + (home / "run").string(),
+            "ZRV_API_URL=" + service.baseUrl(),
+            "ZRV_EDITOR_STARTUP_DIR=" + (home / "startup").string(),
+            "ALSOFT_DRIVERS=null"};
+  }
+  void startupGame(const std::string& xml) { std::ofstream(home / "startup" / "src.xml") << xml; }
+  std::unique_ptr<EditorRun> start(const std::vector<std::string>& args, const std::string& name) {
+    return std::make_unique<EditorRun>(args, environment(), home / (name + ".err"));
+  }
+  // Closes the editor as the window manager would and checks a clean end.
+  void closeCleanly(EditorRun& run, Window window) {
+    x.requestClose(window);
+    const std::optional<int> code = run.waitExit(5s);
+    ASSERT_TRUE(code.has_value()) << "still running 5 s after the close request";
+    EXPECT_EQ(*code, 0) << run.errors();
+    EXPECT_EQ(run.errors().find("Fatal"), std::string::npos) << run.errors();
+    EXPECT_EQ(run.errors().find("Error while rendering"), std::string::npos) << run.errors();
+  }
+  // Waits until `check` holds for the window's pixels.
+  bool waitForPicture(Window window, std::chrono::milliseconds limit, const std::function<bool(int, int)>& check) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int width = 0;
+      int height = 0;
+      if (x.size(window, width, height) && check(width, height)) return true;
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+
+  TempDir home;
+  StubHttpServer service;
+  XClient x;
+};
+
+}  // namespace
+
+TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
+  startupGame("<Quillmoor3D/>");
+  auto run = start({}, "empty");
+  const std::optional<Window> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  std::this_thread::sleep_for(3s);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(*window, width, height));
+  int bx = 0, by = 0, sx = 0, sy = 0;
+  project(-150, 50, 0, width, height, bx, by);
+  project(150, 50, 0, width, height, sx, sy);
+  const auto box = x.pixel(*window, bx, by);
+  const auto ball = x.pixel(*window, sx, sy);
+  ASSERT_TRUE(box && ball);
+  // The clear colour, or a grey grid line: no colour channel stands out.
+  EXPECT_FALSE(lit(*box) && !grey(*box)) << (*box)[0] << "," << (*box)[1] << "," << (*box)[2];
+  EXPECT_FALSE(lit(*ball) && !grey(*ball)) << (*ball)[0] << "," << (*ball)[1] << "," << (*ball)[2];
+  for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR((*box)[channel], (*ball)[channel], 4);
+  closeCleanly(*run, *window);
+}
+
+TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatProject) {
+  startupGame("<Quillmoor3D/>");
+  service.reply("POST", "/api/resources.php",
+                StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"><Level name=\"Main\">"
+                                     "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
+                                     "depth=\"10\"/></Level></Quillmoor3D>"));
+  auto first = start({}, "first");
+  const std::optional<Window> window = x.waitForWindow(first->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << first->errors();
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(*window, width, height));
+  const auto before = x.pixel(*window, width / 2, height / 2);
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(grey(*before)) << "the centre shows a cube before the hand-over";
+
+  auto second = start({"Zorvane3DApp://open?resId=42"}, "second");
+  const std::optional<int> code = second->waitExit(2s);
+  ASSERT_TRUE(code.has_value()) << "the second editor still runs after 2 s";
+  EXPECT_EQ(*code, 0) << second->errors();
+  EXPECT_TRUE(x.windowsOf(second->pid, "Zorvane3D").empty());
+
+  std::string seen;
+  const bool shown = waitForPicture(*window, 20s, [&](int w, int h) {
+    const auto centre = x.pixel(*window, w / 2, h / 2);
+    if (!centre) return false;
+    seen = std::to_string((*centre)[0]) + "," + std::to_string((*centre)[1]) + "," + std::to_string((*centre)[2]);
+    return grey(*centre);
+  });
+  EXPECT_TRUE(shown) << "centre " << seen << "\n" << first->errors();
+  bool asked = false;
+  for (const StubRequest& request : service.requests()) {
+    asked = asked || (request.path == "/api/resources.php" && request.body.find("id=42") != std::string::npos);
+  }
+  EXPECT_TRUE(asked) << "document 42 was not asked for";
+  closeCleanly(*first, *window);
+}
+
+TEST_F(EditorProgramTest, multiSessionEditorsRunOnePerPort) {
+  startupGame("<Quillmoor3D/>");
+  auto first = start({"--multi-session", "--mcp-port=49300"}, "first");
+  auto second = start({"--multi-session", "--mcp-port=49301"}, "second");
+  const std::optional<Window> firstWindow = x.waitForWindow(first->pid, "Zorvane3D", 30s);
+  const std::optional<Window> secondWindow = x.waitForWindow(second->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(firstWindow.has_value()) << first->errors();
+  ASSERT_TRUE(secondWindow.has_value()) << second->errors();
+  auto third = start({"--multi-session", "--mcp-port=49300"}, "third");
+  const std::optional<int> code = third->waitExit(5s);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << third->errors();
+  EXPECT_TRUE(x.windowsOf(third->pid, "Zorvane3D").empty());
+  closeCleanly(*first, *firstWindow);
+  closeCleanly(*second, *secondWindow);
+}

@@ -1,0 +1,127 @@
+// The editor object and its start-up sequence.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
+#include "engine/app/ZrvEvent.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/account/ResourceLoader.h"
+#include "utils/core/ZrvGuarded.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreDataStream.h>
+#include <OgreFileSystemLayer.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace Zorvane3D {
+
+Zorvane3DEditor* Zorvane3DEditor::editorInstance = nullptr;
+
+namespace {
+
+// Checked before the engine base is built, so a refused second editor
+// leaves the first one's engine untouched.
+const std::string& checkedName(const std::string& name) {
+  if (Zorvane3DEditor::editorInstance) throw std::runtime_error("Only one instance of Zorvane3DEditor is allowed");
+  return name;
+}
+
+}  // namespace
+
+Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedName(name)), standby(*this) {
+  editorInstance = this;
+}
+
+Zorvane3DEditor::~Zorvane3DEditor() {
+  for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
+  if (editorInstance == this) editorInstance = nullptr;
+}
+
+void Zorvane3DEditor::listen(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> handler) {
+  editorEventListeners.emplace_back(type, addEventListener(type, std::move(handler), ZrvListenerMode::Always));
+}
+
+void Zorvane3DEditor::setup() {
+  ZrvRuntime::setup();
+  setupEditorCore();
+  setupAuthentication();
+  loadInitialProject();
+  listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
+  enableInputSimulation();
+}
+
+void Zorvane3DEditor::locateResources() {
+  ZrvRuntime::locateResources();
+  const char* configured = std::getenv("ZRV_EDITOR_STARTUP_DIR");
+  const std::filesystem::path folder =
+      configured && *configured
+          ? std::filesystem::path(configured)
+          : std::filesystem::path(mFSLayer->getConfigFilePath("resources.cfg")).parent_path() / "startup";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return;
+  Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
+      folder.string(), "FileSystem", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+}
+
+void Zorvane3DEditor::setupEditorCore() {
+  guarded("setupEditorCore", [this] {
+    ZrvLog::message("=== Zorvane3D Application Starting ===");
+    setCodeBlocksLogging(false);
+    Common::window = mWindows.empty() ? nullptr : mWindows.front().render;
+    if (sourceFiles) {
+      sourceFiles->setHistoryEnabled(true);
+      // An undo or redo reloads its snapshot where the user is looking.
+      sourceFiles->setOnSnapshotApplied([this](const std::string& xml) { loadScript(xml, true); });
+      sourceFiles->setAutoSaveEnabled(!multiSession && EditorSettings::getInstance().getBool("autoSaveEnabled", true));
+    }
+    ApiConfig::init("");
+    ZrvLog::message(ApiConfig::getEnvironment() == ApiConfig::PRODUCTION
+                        ? "Running in PRODUCTION mode"
+                        : "Running in DEVELOPMENT mode");
+  });
+}
+
+void Zorvane3DEditor::setupAuthentication() {
+  guarded("setupAuthentication", [this] {
+    AuthenticationManager::getInstance().init(getHttpClient());
+    ResourceLoader::getInstance().init(getHttpClient());
+  });
+}
+
+void Zorvane3DEditor::loadInitialProject() {
+  guarded("loadInitialProject", [this] {
+    std::string text = "<Quillmoor3D>\n</Quillmoor3D>";
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+    if (groups.resourceExists(group, "src.xml")) {
+      Ogre::DataStreamPtr stream = Ogre::Root::getSingleton().openFileStream("src.xml", group);
+      text = stream->getAsString();
+      stream->close();
+    }
+    loadScript(text, false);
+    if (!pendingResourceId.empty()) {
+      const std::string id = std::exchange(pendingResourceId, std::string());
+      loadResourceById(id, false);
+    }
+    initEvents();
+  });
+}
+
+void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {
+  pendingMcpCommand = command;
+  pendingMcpPort = port;
+}
+
+void Zorvane3DEditor::showErrorMessage(const std::string& message) { ZrvLog::message("Error: " + message); }
+
+}  // namespace Zorvane3D

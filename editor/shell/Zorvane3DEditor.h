@@ -1,0 +1,143 @@
+#pragma once
+
+#include "editor/shell/ZrvStandbyController.h"
+#include "runtime/ZrvRuntime.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zorvane3D {
+
+class ZrvEvent;
+
+// The editor's application object: the engine of the editor program, with
+// the open project, the start-up sequence, the editor's frame hooks and
+// shortcuts, its handlers of engine events and the session relaunch. One per
+// process, reachable through editorInstance.
+class Zorvane3DEditor : public ZrvRuntime {
+ public:
+  // Throws std::runtime_error("Only one instance of Zorvane3DEditor is
+  // allowed") while another editor exists.
+  explicit Zorvane3DEditor(const std::string& name);
+  ~Zorvane3DEditor() override;
+
+  static Zorvane3DEditor* editorInstance;
+
+  // Start-up: the runtime's set-up, the editor core, the initial project,
+  // the second-launch listener and the agents' synthetic input.
+  void setup() override;
+  // Adds the start-up folder to the default resource group: the folder
+  // named by ZRV_EDITOR_STARTUP_DIR, else "startup" beside the programs.
+  // Its "src.xml" is the game the editor opens with.
+  void locateResources() override;
+  void setupEditorCore();
+  // The account and cloud resource services, on the engine's HTTP client.
+  void setupAuthentication();
+  void loadInitialProject();
+
+  // Session of this launch, kept for a relaunch.
+  void setLaunchSessionFlags(bool multiSession, bool powerSave, bool minimized, const std::string& powerSaveText,
+                             int displayIndex);
+  std::vector<std::string> launchSessionArgs() const;
+  // Starts a new editor process with `args` on the third frame hook from
+  // now, then ends this one.
+  void scheduleProcessRelaunch(const std::vector<std::string>& args);
+  bool isMultiSession() const { return multiSession; }
+  // The single-instance key this editor holds, taken back when a relaunch
+  // fails to start.
+  void setInstanceKey(const std::string& key) { instanceKey = key; }
+  ZrvStandbyController& getStandbyController() { return standby; }
+
+  // Cloud project opened by the initial project load (from the launch link).
+  void setPendingResourceId(const std::string& id) { pendingResourceId = id; }
+  // Texts of the MCP options, kept for the MCP controller.
+  void setPendingMcp(const std::string& command, const std::string& port);
+  const std::string& getPendingMcpCommand() const { return pendingMcpCommand; }
+  const std::string& getPendingMcpPort() const { return pendingMcpPort; }
+
+  // The editor's handlers of engine events: vertex drags (18) become
+  // document edits, a selected block (19) takes the gizmo to its object,
+  // the attribute editor (20, 21) hides and shows the joystick.
+  void initEvents();
+  // A second launch's payload (event 26): "resId" opens that cloud project
+  // at the end of the frame; "mcp" and "mcpPort" are kept for the MCP
+  // controller.
+  void onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event);
+  void onBlockSelected(int xmlId);
+
+  // Makes `xml` the current document and rebuilds the scene. In place (an
+  // undo or redo) keeps the camera where it is and the undo history.
+  // False, with "Invalid XML" shown, when the text does not parse.
+  bool loadScript(const std::string& xml, bool inPlace);
+
+  // Frame hooks and input: the engine's own, with the relaunch countdown
+  // and the editor's shortcuts (undo and redo, Escape clears the selection).
+  // A failure is logged and the frame or the input goes on.
+  bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& evt) override;
+  void onClose() override;
+  bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
+  bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
+
+  // Project open. The project's identity and metadata are adopted only when
+  // its document loads; a document that does not parse leaves the open
+  // project as it was.
+  void onResourceLoaded(const std::string& xml);
+  // False when the document does not load.
+  bool onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
+                       const std::string& metadataJson);
+  // Opens a cloud project; an authentication failure is tried once more.
+  void loadResourceById(const std::string& id, bool isRetry);
+  // For agents: no dialogs; `done` runs once with the outcome.
+  void openCloudProjectHeadless(const std::string& id, std::function<void(bool, const std::string&)> done);
+  bool openLocalProjectHeadless(const std::string& folder, std::string& error);
+
+  // Refusals and failures the user must see.
+  void showErrorMessage(const std::string& message);
+
+  // The open project.
+  std::string resourceId;
+  std::string localProjectFolder;
+  std::string projectName;
+  std::string description;
+  std::string categoryId;
+  std::string resourceType = "project";
+  bool viewSource = true;
+  bool published = false;
+  std::uint64_t savedXmlHash = 0;
+  bool sceneEditable = true;
+
+ protected:
+  // The editor's panels, drawn between the engine's 2D pass and its own UI,
+  // on viewports that show overlays. A failure here leaves ImGui's stacks
+  // balanced for the frame's end.
+  virtual void drawUI(const Ogre::RenderTargetViewportEvent& evt);
+  // Starts the new editor of a relaunch, handing it the instance; false
+  // when it could not start.
+  virtual bool startRelaunchedEditor(const std::vector<std::string>& args);
+
+  // Registers an editor handler on the process-wide event bus, which
+  // outlives the editor: the destructor takes it off again.
+  void listen(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> handler);
+
+  std::vector<std::pair<ZrvEventEnum, int>> editorEventListeners;
+  std::string instanceKey;
+  std::string pendingResourceId;
+  std::string pendingMcpCommand;
+  std::string pendingMcpPort;
+  ZrvStandbyController standby;
+  bool multiSession = false;
+  bool powerSaveEnabled = false;
+  bool launchMinimized = false;
+  std::string powerSaveArg;
+  double idleTimeoutMinutes = 0;
+  int displayIndex = 0;
+  int relaunchCountdown = -1;
+  std::vector<std::string> relaunchArgs;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,112 @@
+// The editor's frame hooks, window-close hook and key and mouse handlers.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "engine/document/ZrvSourceFiles.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/account/ResourceLoader.h"
+#include "engine/engineui/BaseUI.h"
+#include "utils/core/ZrvGuarded.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/desktop/ZrvSingleInstance.h"
+
+#include <OgreRenderTargetListener.h>
+#include <OgreViewport.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr int kKeyEscape = 27;
+// SDL's modifier bits: Shift, Ctrl and GUI (Windows or Command), left and right.
+constexpr unsigned kShift = 0x0001 | 0x0002;
+constexpr unsigned kCtrlOrGui = 0x0040 | 0x0080 | 0x0400 | 0x0800;
+
+enum class Shortcut { None, Undo, Redo };
+
+Shortcut shortcutOf(const OgreBites::KeyboardEvent& evt) {
+  const unsigned modifiers = evt.keysym.mod;
+  if (!(modifiers & kCtrlOrGui)) return Shortcut::None;
+  // Letters match in either case.
+  const int letter = evt.keysym.sym & ~0x20;
+  if (letter == 'Y') return Shortcut::Redo;
+  if (letter == 'Z') return (modifiers & kShift) ? Shortcut::Redo : Shortcut::Undo;
+  return Shortcut::None;
+}
+
+}  // namespace
+
+bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
+  bool keepRendering = true;
+  const bool ran = guarded("frameRenderingQueued", [&] {
+    if (relaunchCountdown >= 0) {
+      const int value = relaunchCountdown--;
+      if (value == 0) {
+        if (startRelaunchedEditor(relaunchArgs)) {
+          requestQuit();
+        } else {
+          // Quitting now would lose unsaved work: this editor stays the
+          // one that later launches are handed to.
+          const bool holds = ZrvSingleInstance::acquireOrForward("", instanceKey);
+          ZrvLog::message(holds ? "Relaunch failed: the new editor could not start; this one runs on"
+                                : "Relaunch failed: the new editor could not start; this one runs on, and another "
+                                  "editor took the instance meanwhile");
+        }
+      }
+    }
+    keepRendering = Zorvane3DEngine::frameRenderingQueued(evt);
+  });
+  return ran ? keepRendering : true;
+}
+
+bool Zorvane3DEditor::startRelaunchedEditor(const std::vector<std::string>& args) {
+  return ZrvSingleInstance::relaunchAsNewPrimary(args);
+}
+
+void Zorvane3DEditor::preViewportUpdate(const Ogre::RenderTargetViewportEvent& evt) {
+  if (isStopping) return;
+  guarded("preViewportUpdate", [&] { Zorvane3DEngine::preViewportUpdate(evt); });
+  if (!guarded("drawUI", [&] { drawUI(evt); })) BaseUI::recoverImGuiStack();
+}
+
+void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {
+  // Off-screen captures (thumbnails) switch overlays off and show no
+  // editor UI; the editor's panels join here with the root UI element.
+  if (!evt.source || !evt.source->getOverlaysEnabled()) return;
+}
+
+void Zorvane3DEditor::onClose() {
+  Zorvane3DEngine::onClose();
+  // The services are the process's; the engine's client goes with the engine.
+  AuthenticationManager::getInstance().init(nullptr);
+  ResourceLoader::getInstance().init(nullptr);
+}
+
+bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
+  bool handled = true;
+  guarded("keyPressed", [&] {
+    const Shortcut shortcut = shortcutOf(evt);
+    if (shortcut == Shortcut::None) {
+      handled = Zorvane3DEngine::keyPressed(evt);
+      return;
+    }
+    // Consumed even during play, so the game never sees a half shortcut.
+    if (!sourceFiles || isRunning()) return;
+    if (shortcut == Shortcut::Undo) {
+      sourceFiles->undo();
+    } else {
+      sourceFiles->redo();
+    }
+  });
+  return handled;
+}
+
+bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
+  bool handled = true;
+  guarded("keyReleased", [&] {
+    if (evt.keysym.sym == kKeyEscape) clearSelectedObjects();
+    handled = Zorvane3DEngine::keyReleased(evt);
+  });
+  return handled;
+}
+
+}  // namespace Zorvane3D

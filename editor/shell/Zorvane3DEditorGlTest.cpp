@@ -1,0 +1,433 @@
+// The editor object in a window: start-up game, shortcuts, frame hooks that
+// fail, event handlers and project opens against a loopback service.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "engine/app/ZrvBlockSelectedEvent.h"
+#include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvGizmoVertexEvent.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/StubHttpServer.h"
+#include "testing/TempDir.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/desktop/UserRuntimeFolder.h"
+#include "utils/desktop/ZrvSingleInstance.h"
+
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+constexpr int kKeyY = 'y';
+constexpr int kKeyZ = 'z';
+constexpr unsigned short kCtrl = 0x0040;
+constexpr unsigned short kShift = 0x0001;
+
+const char* const kStartupGame = R"(<Quillmoor3D name="start">
+  <Level name="A">
+    <Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>
+  </Level>
+  <Level name="B">
+    <Cube name="far" x="300" y="0" z="0"/>
+  </Level>
+</Quillmoor3D>)";
+
+// Document 42 of the stand-in service: one large cube before the camera.
+const char* const kCloudGame = R"(<Quillmoor3D name="cloud"><Level name="Main"><Cube name="wall" x="0" y="100" z="0" width="400" height="400" depth="10"/></Level></Quillmoor3D>)";
+
+class TestEditor : public Zorvane3DEditor {
+ public:
+  TestEditor() : Zorvane3DEditor("Zorvane3D") {}
+  bool oneTimeConfig() override {
+    if (!Zorvane3DEditor::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+  ZrvSourceFiles& store() { return *sourceFiles; }
+  void setPlaying(bool value) { running = value; }
+  int relaunchCount() const { return relaunches; }
+
+  // What the panels would draw; may throw.
+  std::function<void()> panels;
+  bool relaunchStarts = true;
+
+ protected:
+  void drawUI(const Ogre::RenderTargetViewportEvent& evt) override {
+    Zorvane3DEditor::drawUI(evt);
+    if (panels) panels();
+  }
+  bool startRelaunchedEditor(const std::vector<std::string>& args) override {
+    ++relaunches;
+    lastRelaunchArgs = args;
+    // As the real start does before it spawns: the instance is let go.
+    ZrvSingleInstance::shutdown();
+    return relaunchStarts;
+  }
+
+ public:
+  std::vector<std::string> lastRelaunchArgs;
+
+ private:
+  int relaunches = 0;
+};
+
+OgreBites::KeyboardEvent key(int sym, unsigned short mod, bool down) {
+  OgreBites::KeyboardEvent evt{};
+  evt.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+  evt.keysym.sym = sym;
+  evt.keysym.mod = mod;
+  return evt;
+}
+
+std::string cloudReply(const std::string& metadata, const std::string& xml) { return metadata + "\n" + xml; }
+
+}  // namespace
+
+class EditorGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    std::filesystem::create_directories(home / "startup");
+    std::ofstream(home / "startup" / "src.xml") << kStartupGame;
+    savedProd = ApiConfig::prodApiBaseUrl;
+    savedDev = ApiConfig::devApiBaseUrl;
+    ApiConfig::prodApiBaseUrl = service.baseUrl();
+    ApiConfig::devApiBaseUrl = service.baseUrl();
+    editor = std::make_unique<TestEditor>();
+    editor->initApp();
+    ASSERT_NE(editor->getWindow(), nullptr);
+    frames(6);
+  }
+  void TearDown() override {
+    if (editor) {
+      editor->onClose();
+      editor->closeApp();
+    }
+    editor.reset();
+    ZrvSingleInstance::shutdown();
+    ApiConfig::prodApiBaseUrl = savedProd;
+    ApiConfig::devApiBaseUrl = savedDev;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
+  }
+  // Renders until `done` holds, at most `limit` frames.
+  bool framesUntil(const std::function<bool()>& done, int limit = 400) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      editor->getRoot()->renderOneFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  pugi::xml_node element(const char* name) {
+    return editor->getSourceXml()->find_node([name](pugi::xml_node node) {
+      return std::string(node.attribute("name").value()) == name;
+    });
+  }
+  std::string documentName() { return editor->getSourceXml()->first_child().attribute("name").value(); }
+  void serveResource(StubReply reply) { service.reply("POST", "/api/resources.php", std::move(reply)); }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  ScopedEnv configEnv{"XDG_CONFIG_HOME", (home / "config").string()};
+  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", (home / "run").string()};
+  ScopedEnv startupEnv{"ZRV_EDITOR_STARTUP_DIR", (home / "startup").string()};
+  TestLogManager log;
+  StubHttpServer service;
+  std::string savedProd;
+  std::string savedDev;
+  std::unique_ptr<TestEditor> editor;
+};
+
+TEST_F(EditorGlTest, startupGameIsLoadedAndBuilt) {
+  EXPECT_EQ(documentName(), "start");
+  EXPECT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  EXPECT_EQ(Zorvane3DEditor::editorInstance, editor.get());
+  EXPECT_TRUE(log.recorder().contains("=== Zorvane3D Application Starting ==="));
+}
+
+TEST_F(EditorGlTest, ctrlZUndoesOneEditAndCtrlShiftZAndCtrlYRedo) {
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "50");
+  editor->store().flushHistory();
+  frames(2);
+  EXPECT_TRUE(editor->keyPressed(key(kKeyZ, kCtrl, true)));
+  frames(2);
+  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  editor->keyPressed(key(kKeyZ, kCtrl | kShift, true));
+  frames(2);
+  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  editor->keyPressed(key(kKeyZ, kCtrl, true));
+  frames(2);
+  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  editor->keyPressed(key('Y', kCtrl, true));
+  frames(2);
+  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+}
+
+TEST_F(EditorGlTest, ctrlZDuringPlayIsSwallowedAndItsReleaseReachesTheEngine) {
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "50");
+  editor->store().flushHistory();
+  editor->setPlaying(true);
+  auto keyboard = editor->getKeyboard();
+  ASSERT_TRUE(keyboard);
+  EXPECT_TRUE(editor->keyPressed(key(kKeyZ, kCtrl, true)));
+  EXPECT_FALSE(keyboard->isKeyDown("z")) << "the game saw the press";
+  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  keyboard->setKeyDown(kKeyZ, true);
+  editor->keyReleased(key(kKeyZ, kCtrl, false));
+  EXPECT_FALSE(keyboard->isKeyDown("z")) << "the release did not reach the engine";
+  editor->setPlaying(false);
+}
+
+TEST_F(EditorGlTest, shiftZAloneGoesToTheEngine) {
+  editor->setPlaying(true);
+  editor->keyPressed(key(kKeyZ, kShift, true));
+  EXPECT_TRUE(editor->getKeyboard()->isKeyDown("z"));
+  editor->keyReleased(key(kKeyZ, kShift, false));
+  editor->setPlaying(false);
+}
+
+TEST_F(EditorGlTest, escapeReleaseClearsTheSelection) {
+  ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  editor->getModelByName("box")->setSelected(true);
+  ASSERT_NE(editor->getSelectedObject(), nullptr);
+  editor->keyPressed(key(27, 0, true));
+  EXPECT_NE(editor->getSelectedObject(), nullptr);
+  editor->keyReleased(key(27, 0, false));
+  EXPECT_EQ(editor->getSelectedObject(), nullptr);
+}
+
+TEST_F(EditorGlTest, aPanelThrowingInsideAnOpenWindowIsLoggedOncePerFrameAndTheNextFrameRenders) {
+  int draws = 0;
+  editor->panels = [&draws] {
+    ++draws;
+    ImGui::Begin("Broken panel");
+    ImGui::BeginChild("inner");
+    throw std::runtime_error("panel broke");
+  };
+  log.recorder().clear();
+  frames(3);
+  int errors = 0;
+  for (const std::string& line : log.recorder().lines()) errors += line.find("Error in drawUI: panel broke") != std::string::npos;
+  EXPECT_EQ(errors, draws);
+  EXPECT_GE(draws, 3);
+  editor->panels = nullptr;
+  EXPECT_NO_THROW(frames(2));
+}
+
+TEST_F(EditorGlTest, vertexDragIsStoredRelativeToTheObject) {
+  ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  ZrvBase3D* box = editor->getModelByName("box");
+  pugi::xml_node element = box->getXmlNode();
+  editor->store().setAttribute(element, "xAxis", "10");
+  auto event = std::make_shared<ZrvGizmoVertexEvent>(ZrvEventEnum::GizmoVerticesMoved, box,
+                                                     std::vector<MovedVertex>{{1, 5, Ogre::Vector3(15, 2, 3)}});
+  editor->fireEvents(ZrvEventEnum::GizmoVerticesMoved, event);
+  pugi::xml_node vertex = element.child("VertexList").child("Vertex");
+  ASSERT_TRUE(vertex);
+  EXPECT_EQ(vertex.attribute("num").as_int(), 1);
+  EXPECT_EQ(vertex.attribute("pos").as_int(), 15);
+  EXPECT_FLOAT_EQ(vertex.attribute("x").as_float(), 5.0f);
+  EXPECT_FLOAT_EQ(vertex.attribute("y").as_float(), 2.0f);
+}
+
+TEST_F(EditorGlTest, selectingTheBlockOfAnObjectOnAnotherLevelSwitchesThereAndAttachesTheGizmo) {
+  ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  editor->setLevel("A");
+  frames(2);
+  ASSERT_EQ(editor->getCurLevel(), "A");
+  const int farId = element("far").attribute("id").as_int();
+  ASSERT_NE(editor->getObjByXmlId(farId), nullptr);
+  editor->fireEvents(ZrvEventEnum::BlockSelected,
+                     std::make_shared<ZrvBlockSelectedEvent>(ZrvEventEnum::BlockSelected, farId));
+  EXPECT_EQ(editor->getCurLevel(), "B");
+  EXPECT_EQ(editor->getGizmo()->getAttachedObj(), editor->getObjByXmlId(farId));
+}
+
+TEST_F(EditorGlTest, secondLaunchOpensItsProjectAtTheFramesEndAndAnEmptyOneDoesNothing) {
+  serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
+  auto event = std::make_shared<ZrvEvent>(ZrvEventEnum::InstanceReactivated);
+  editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
+  frames(3);
+  EXPECT_EQ(service.requestCount(), 0u);
+  event = std::make_shared<ZrvEvent>(ZrvEventEnum::InstanceReactivated);
+  event->data = "resId=42";
+  editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
+  EXPECT_EQ(service.requestCount(), 0u) << "opened before the frame's end";
+  ASSERT_TRUE(framesUntil([this] { return editor->resourceId == "42"; }));
+  EXPECT_EQ(editor->projectName, "Cloud 42");
+  EXPECT_EQ(documentName(), "cloud");
+  EXPECT_NE(service.requests().front().body.find("id=42"), std::string::npos);
+}
+
+TEST_F(EditorGlTest, cloudMetadataDefaultsApplyToMissingKeys) {
+  serveResource(StubReply::text(
+      200, cloudReply(R"({"resource_name":"Zoo","description":"animals","category_id":"3"})", kCloudGame)));
+  bool done = false;
+  bool ok = false;
+  std::string message;
+  editor->openCloudProjectHeadless("5", [&](bool success, const std::string& text) {
+    done = true;
+    ok = success;
+    message = text;
+  });
+  ASSERT_TRUE(framesUntil([&] { return done; }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(message, "opened 'Zoo'");
+  EXPECT_EQ(editor->resourceId, "5");
+  EXPECT_EQ(editor->description, "animals");
+  EXPECT_EQ(editor->categoryId, "3");
+  EXPECT_TRUE(editor->viewSource);
+  EXPECT_FALSE(editor->published);
+  EXPECT_EQ(editor->resourceType, "project");
+}
+
+TEST_F(EditorGlTest, arrayMetadataIsLoggedAndTheDocumentStillLoads) {
+  EXPECT_TRUE(editor->onProjectOpened(kCloudGame, "8", "Named", "[1,2]"));
+  EXPECT_TRUE(log.recorder().contains("Failed to parse resource metadata: "));
+  EXPECT_TRUE(log.recorder().contains("cannot use value() with array"));
+  EXPECT_EQ(documentName(), "cloud");
+  EXPECT_EQ(editor->resourceId, "8");
+  EXPECT_EQ(editor->projectName, "Named");
+}
+
+TEST_F(EditorGlTest, localMetadataNamesTheFolderAndClearsTheCloudId) {
+  EXPECT_TRUE(editor->onProjectOpened(kCloudGame, "", "Demo", R"({"local":true,"name":"Demo"})"));
+  EXPECT_EQ(editor->resourceId, "");
+  EXPECT_EQ(editor->localProjectFolder, "Demo");
+  EXPECT_EQ(editor->projectName, "Demo");
+  EXPECT_EQ(editor->resourceType, "project");
+}
+
+TEST_F(EditorGlTest, twoAuthenticationFailuresRetryOnceThenReportTheSecond) {
+  serveResource(StubReply::text(401, "first"));
+  editor->loadResourceById("7", false);
+  ASSERT_TRUE(framesUntil([this] { return log.recorder().contains("Could not open project 7: "); }));
+  EXPECT_EQ(service.requestCount(), 2u);
+  EXPECT_TRUE(log.recorder().contains("Could not open project 7: Server returned status 401"));
+}
+
+TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReportFalse) {
+  ASSERT_TRUE(editor->onProjectOpened(kCloudGame, "8", "Eight", ""));
+  frames(2);
+  EXPECT_FALSE(editor->onProjectOpened("<Quillmoor3D><Level>", "9", "Nine", R"({"published":true})"));
+  EXPECT_TRUE(log.recorder().contains("Invalid XML"));
+  EXPECT_EQ(editor->resourceId, "8");
+  EXPECT_EQ(editor->projectName, "Eight");
+  EXPECT_FALSE(editor->published);
+  EXPECT_EQ(documentName(), "cloud");
+
+  serveResource(StubReply::text(200, cloudReply("{}", "<Quillmoor3D><broken")));
+  bool done = false;
+  bool ok = true;
+  std::string message;
+  editor->openCloudProjectHeadless("9", [&](bool success, const std::string& text) {
+    done = true;
+    ok = success;
+    message = text;
+  });
+  ASSERT_TRUE(framesUntil([&] { return done; }));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(message, "Invalid XML");
+  EXPECT_EQ(editor->resourceId, "8");
+
+  const std::filesystem::path project = home / "Documents" / "Zorvane3D" / "Projects" / "Broken";
+  std::filesystem::create_directories(project);
+  std::ofstream(project / "src.xml") << "<Quillmoor3D><oops";
+  std::string error;
+  EXPECT_FALSE(editor->openLocalProjectHeadless("Broken", error));
+  EXPECT_EQ(error, "Invalid XML");
+  EXPECT_EQ(editor->localProjectFolder, "");
+  EXPECT_FALSE(editor->openLocalProjectHeadless("Missing", error));
+  EXPECT_EQ(error, "Local project not found: Missing");
+}
+
+TEST_F(EditorGlTest, localProjectOpensByFolder) {
+  const std::filesystem::path project = home / "Documents" / "Zorvane3D" / "Projects" / "Demo";
+  std::filesystem::create_directories(project);
+  std::ofstream(project / "src.xml") << kCloudGame;
+  std::string error;
+  ASSERT_TRUE(editor->openLocalProjectHeadless("Demo", error)) << error;
+  EXPECT_EQ(editor->localProjectFolder, "Demo");
+  EXPECT_EQ(editor->projectName, "Demo");
+  EXPECT_EQ(editor->resourceId, "");
+}
+
+TEST_F(EditorGlTest, inPlaceLoadPutsTheCameraBackAndKeepsTheHistory) {
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "50");
+  editor->store().flushHistory();
+  ASSERT_TRUE(editor->store().canUndo());
+  Ogre::SceneNode* camera = editor->getCamNode();
+  camera->setPosition(10, 20, 30);
+  const std::string text = editor->getSourceXmlString(false, true);
+  ASSERT_TRUE(editor->loadScript(text, true));
+  camera->setPosition(0, 0, 0);
+  frames(6);
+  EXPECT_EQ(camera->getPosition(), Ogre::Vector3(10, 20, 30));
+  EXPECT_TRUE(editor->store().canUndo());
+
+  camera->setPosition(1, 2, 3);
+  ASSERT_TRUE(editor->loadScript(text, false));
+  frames(6);
+  EXPECT_NE(camera->getPosition(), Ogre::Vector3(1, 2, 3));
+  EXPECT_FALSE(editor->store().canUndo());
+}
+
+TEST_F(EditorGlTest, relaunchFiresOnTheThirdFrameHookOnce) {
+  editor->scheduleProcessRelaunch({"--power-save=3"});
+  Ogre::FrameEvent evt{};
+  editor->frameRenderingQueued(evt);
+  editor->frameRenderingQueued(evt);
+  EXPECT_EQ(editor->relaunchCount(), 0);
+  editor->frameRenderingQueued(evt);
+  EXPECT_EQ(editor->relaunchCount(), 1);
+  EXPECT_EQ(editor->lastRelaunchArgs, std::vector<std::string>{"--power-save=3"});
+  EXPECT_TRUE(editor->getRoot()->endRenderingQueued());
+  editor->getRoot()->queueEndRendering(false);
+  editor->frameRenderingQueued(evt);
+  EXPECT_EQ(editor->relaunchCount(), 1);
+}
+
+TEST_F(EditorGlTest, relaunchThatCannotStartRunsOnAndTakesTheInstanceBack) {
+  const std::string key = "editor-relaunch-test";
+  ASSERT_TRUE(ZrvSingleInstance::acquireOrForward("", key));
+  editor->setInstanceKey(key);
+  editor->relaunchStarts = false;
+  editor->scheduleProcessRelaunch({});
+  Ogre::FrameEvent evt{};
+  for (int i = 0; i < 3; ++i) editor->frameRenderingQueued(evt);
+  EXPECT_EQ(editor->relaunchCount(), 1);
+  EXPECT_FALSE(editor->getRoot()->endRenderingQueued());
+  EXPECT_TRUE(log.recorder().contains("Relaunch failed"));
+  const auto folder = UserRuntimeFolder::path();
+  ASSERT_TRUE(folder);
+  const std::string lockPath =
+      (*folder / ("Zorvane3D_SI_" + ZrvSingleInstance::instanceId(key) + ".lock")).string();
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the instance lock was not taken back";
+  ::close(fd);
+}

@@ -1,0 +1,151 @@
+// The current project's document: loading it into the store and the scene.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "engine/document/ZrvSourceFiles.h"
+#include "utils/account/ResourceLoader.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <OgreQuaternion.h>
+#include <OgreSceneNode.h>
+#include <OgreVector.h>
+
+namespace Zorvane3D {
+
+namespace {
+
+// The cloud's answer when the session is missing or has expired.
+bool isAuthenticationError(const std::string& text) {
+  return text.find("401") != std::string::npos || text.find("Unauthorized") != std::string::npos ||
+         text.find("not authenticated") != std::string::npos;
+}
+
+// The project as an open names it: identity and metadata.
+struct ProjectIdentity {
+  std::string resourceId;
+  std::string localProjectFolder;
+  std::string projectName;
+  std::string description;
+  std::string categoryId;
+  std::string resourceType = "project";
+  bool viewSource = true;
+  bool published = false;
+};
+
+// Reads the metadata into `project`; a bad document or a wrongly typed
+// value is logged and leaves the fields read so far.
+void readMetadata(const std::string& metadataJson, const std::string& name, ProjectIdentity& project) {
+  if (metadataJson.empty()) return;
+  try {
+    const nlohmann::json metadata = nlohmann::json::parse(metadataJson);
+    if (metadata.value("local", false)) {
+      project.localProjectFolder = metadata.value("name", name);
+      project.projectName = project.localProjectFolder;
+      project.resourceId.clear();
+      return;
+    }
+    if (project.projectName.empty()) project.projectName = metadata.value("resource_name", std::string());
+    project.description = metadata.value("description", std::string());
+    project.categoryId = metadata.value("category_id", std::string());
+    project.resourceType = metadata.value("resource_type", std::string("project"));
+    project.viewSource = metadata.value("view_source", true);
+    project.published = metadata.value("published", false);
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("Failed to parse resource metadata: ") + error.what());
+  }
+}
+
+}  // namespace
+
+bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
+  std::function<void()> restoreCamera;
+  if (inPlace && camNode) {
+    const Ogre::Vector3 position = camNode->getPosition();
+    const Ogre::Quaternion orientation = camNode->getOrientation();
+    restoreCamera = [this, position, orientation] {
+      if (!camNode) return;
+      camNode->setPosition(position);
+      camNode->setOrientation(orientation);
+    };
+  }
+  // The store keeps its document when the text does not parse.
+  if (!setXmlSourceString(xml)) {
+    showErrorMessage("Invalid XML");
+    return false;
+  }
+  stop(std::move(restoreCamera));
+  if (!inPlace && sourceFiles) sourceFiles->resetHistory();
+  return true;
+}
+
+void Zorvane3DEditor::onResourceLoaded(const std::string& xml) {
+  if (xml.empty()) return;
+  if (loadScript(xml, false)) sceneEditable = true;
+}
+
+bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
+                                      const std::string& metadataJson) {
+  ProjectIdentity project;
+  project.resourceId = id;
+  project.projectName = name;
+  readMetadata(metadataJson, name, project);
+  // Adopted only once the document has loaded: a later Save must never
+  // send the old document to the new project.
+  if (xml.empty() || !loadScript(xml, false)) return false;
+  sceneEditable = true;
+  resourceId = project.resourceId;
+  localProjectFolder = project.localProjectFolder;
+  projectName = project.projectName;
+  description = project.description;
+  categoryId = project.categoryId;
+  resourceType = project.resourceType;
+  viewSource = project.viewSource;
+  published = project.published;
+  if (sourceFiles) sourceFiles->setAutoSaveProjectName(projectName);
+  return true;
+}
+
+void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
+  ResourceLoader::getInstance().loadResource(
+      id, [this, id, isRetry](bool ok, const std::string& xml, const std::string& text) {
+        if (ok && !xml.empty()) {
+          onProjectOpened(xml, id, "", text);
+        } else if (!isRetry && isAuthenticationError(text)) {
+          loadResourceById(id, true);
+        } else {
+          showErrorMessage("Could not open project " + id + ": " + text);
+        }
+      });
+}
+
+void Zorvane3DEditor::openCloudProjectHeadless(const std::string& id,
+                                               std::function<void(bool, const std::string&)> done) {
+  ResourceLoader::getInstance().loadResource(
+      id, [this, id, done = std::move(done)](bool ok, const std::string& xml, const std::string& text) {
+        if (!ok || xml.empty()) {
+          done(false, text);
+        } else if (!onProjectOpened(xml, id, "", text)) {
+          done(false, "Invalid XML");
+        } else {
+          done(true, "opened '" + projectName + "'");
+        }
+      });
+}
+
+bool Zorvane3DEditor::openLocalProjectHeadless(const std::string& folder, std::string& error) {
+  std::string xml;
+  if (!LocalStorage::readProjectXml(folder, xml)) {
+    error = "Local project not found: " + folder;
+    return false;
+  }
+  const std::string metadata = nlohmann::json{{"local", true}, {"name", folder}}.dump();
+  if (!onProjectOpened(xml, "", folder, metadata)) {
+    error = "Invalid XML";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Zorvane3D
