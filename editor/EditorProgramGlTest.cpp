@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -190,8 +191,9 @@ class XClient {
   Display* display;
 };
 
-// Screen point of a world point for the editor camera at (0, 100, 500)
-// looking down -Z with a 60° vertical view.
+// Screen point of a document point for the editor camera placed at
+// (0, 100, 500) with a 60° vertical view; the view mirrors z, so a larger z
+// is nearer the camera.
 void project(float x, float y, float z, int width, int height, int& px, int& py) {
   const float tanHalf = 0.57735027f;
   const float depth = 500.0f - z;
@@ -257,6 +259,43 @@ class EditorProgramTest : public ::testing::Test {
 
 }  // namespace
 
+// The colour channel that stands out, or -1 when none leads by a clear margin.
+int dominantChannel(const std::array<int, 3>& colour) {
+  for (int channel = 0; channel < 3; ++channel) {
+    const int other1 = colour[(channel + 1) % 3];
+    const int other2 = colour[(channel + 2) % 3];
+    if (colour[channel] > other1 + 30 && colour[channel] > other2 + 30) return channel;
+  }
+  return -1;
+}
+
+std::string rgbText(const std::optional<std::array<int, 3>>& colour) {
+  if (!colour) return "none";
+  return std::to_string((*colour)[0]) + "," + std::to_string((*colour)[1]) + "," + std::to_string((*colour)[2]);
+}
+
+TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor) {
+  startupGame(readWhole(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"));
+  auto run = start({}, "sample");
+  const std::optional<Window> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  std::string seen;
+  const bool shown = waitForPicture(*window, 30s, [&](int width, int height) {
+    int bx = 0, by = 0, sx = 0, sy = 0, fx = 0, fy = 0;
+    project(-150, 50, 0, width, height, bx, by);
+    project(150, 50, 0, width, height, sx, sy);
+    project(0, 0, 200, width, height, fx, fy);  // the floor before the toys
+    const auto box = x.pixel(*window, bx, by);
+    const auto ball = x.pixel(*window, sx, sy);
+    const auto floor = x.pixel(*window, fx, fy);
+    seen = "box " + rgbText(box) + " ball " + rgbText(ball) + " floor " + rgbText(floor);
+    return box && ball && floor && lit(*box) && dominantChannel(*box) == 0 && lit(*ball) &&
+           dominantChannel(*ball) == 2 && grey(*floor);
+  });
+  EXPECT_TRUE(shown) << seen << "\n" << run->errors();
+  closeCleanly(*run, *window);
+}
+
 TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   startupGame("<Quillmoor3D/>");
   auto run = start({}, "empty");
@@ -272,9 +311,12 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   const auto box = x.pixel(*window, bx, by);
   const auto ball = x.pixel(*window, sx, sy);
   ASSERT_TRUE(box && ball);
-  // The clear colour, or a grey grid line: no colour channel stands out.
-  EXPECT_FALSE(lit(*box) && !grey(*box)) << (*box)[0] << "," << (*box)[1] << "," << (*box)[2];
-  EXPECT_FALSE(lit(*ball) && !grey(*ball)) << (*ball)[0] << "," << (*ball)[1] << "," << (*ball)[2];
+  // The dark clear colour, or a grey grid line over it.
+  const auto background = [](const std::array<int, 3>& colour) {
+    return grey(colour) || std::max({colour[0], colour[1], colour[2]}) < 80;
+  };
+  EXPECT_TRUE(background(*box)) << rgbText(box);
+  EXPECT_TRUE(background(*ball)) << rgbText(ball);
   for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR((*box)[channel], (*ball)[channel], 4);
   closeCleanly(*run, *window);
 }
