@@ -99,15 +99,19 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Refusals and failures the user must see.
   void showErrorMessage(const std::string& message);
 
-  // The open project.
-  std::string resourceId;
-  std::string localProjectFolder;
-  std::string projectName;
-  std::string description;
-  std::string categoryId;
-  std::string resourceType = "project";
-  bool viewSource = true;
-  bool published = false;
+  // The open project: its cloud id (empty for a local one), its folder
+  // when local, and the metadata it was opened with.
+  struct ProjectIdentity {
+    std::string resourceId;
+    std::string localProjectFolder;
+    std::string projectName;
+    std::string description;
+    std::string categoryId;
+    std::string resourceType = "project";
+    bool viewSource = true;
+    bool published = false;
+  };
+  ProjectIdentity project;
   std::uint64_t savedXmlHash = 0;
   bool sceneEditable = true;
 

@@ -276,8 +276,8 @@ TEST_F(EditorGlTest, secondLaunchOpensItsProjectAtTheFramesEndAndAnEmptyOneDoesN
   event->data = "resId=42";
   editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
   EXPECT_EQ(service.requestCount(), 0u) << "opened before the frame's end";
-  ASSERT_TRUE(framesUntil([this] { return editor->resourceId == "42"; }));
-  EXPECT_EQ(editor->projectName, "Cloud 42");
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
+  EXPECT_EQ(editor->project.projectName, "Cloud 42");
   EXPECT_EQ(documentName(), "cloud");
   EXPECT_NE(service.requests().front().body.find("id=42"), std::string::npos);
 }
@@ -296,12 +296,12 @@ TEST_F(EditorGlTest, cloudMetadataDefaultsApplyToMissingKeys) {
   ASSERT_TRUE(framesUntil([&] { return done; }));
   EXPECT_TRUE(ok);
   EXPECT_EQ(message, "opened 'Zoo'");
-  EXPECT_EQ(editor->resourceId, "5");
-  EXPECT_EQ(editor->description, "animals");
-  EXPECT_EQ(editor->categoryId, "3");
-  EXPECT_TRUE(editor->viewSource);
-  EXPECT_FALSE(editor->published);
-  EXPECT_EQ(editor->resourceType, "project");
+  EXPECT_EQ(editor->project.resourceId, "5");
+  EXPECT_EQ(editor->project.description, "animals");
+  EXPECT_EQ(editor->project.categoryId, "3");
+  EXPECT_TRUE(editor->project.viewSource);
+  EXPECT_FALSE(editor->project.published);
+  EXPECT_EQ(editor->project.resourceType, "project");
 }
 
 TEST_F(EditorGlTest, arrayMetadataIsLoggedAndTheDocumentStillLoads) {
@@ -309,16 +309,16 @@ TEST_F(EditorGlTest, arrayMetadataIsLoggedAndTheDocumentStillLoads) {
   EXPECT_TRUE(log.recorder().contains("Failed to parse resource metadata: "));
   EXPECT_TRUE(log.recorder().contains("cannot use value() with array"));
   EXPECT_EQ(documentName(), "cloud");
-  EXPECT_EQ(editor->resourceId, "8");
-  EXPECT_EQ(editor->projectName, "Named");
+  EXPECT_EQ(editor->project.resourceId, "8");
+  EXPECT_EQ(editor->project.projectName, "Named");
 }
 
 TEST_F(EditorGlTest, localMetadataNamesTheFolderAndClearsTheCloudId) {
   EXPECT_TRUE(editor->onProjectOpened(kCloudGame, "", "Demo", R"({"local":true,"name":"Demo"})"));
-  EXPECT_EQ(editor->resourceId, "");
-  EXPECT_EQ(editor->localProjectFolder, "Demo");
-  EXPECT_EQ(editor->projectName, "Demo");
-  EXPECT_EQ(editor->resourceType, "project");
+  EXPECT_EQ(editor->project.resourceId, "");
+  EXPECT_EQ(editor->project.localProjectFolder, "Demo");
+  EXPECT_EQ(editor->project.projectName, "Demo");
+  EXPECT_EQ(editor->project.resourceType, "project");
 }
 
 TEST_F(EditorGlTest, twoAuthenticationFailuresRetryOnceThenReportTheSecond) {
@@ -334,9 +334,9 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   frames(2);
   EXPECT_FALSE(editor->onProjectOpened("<Quillmoor3D><Level>", "9", "Nine", R"({"published":true})"));
   EXPECT_TRUE(log.recorder().contains("Invalid XML"));
-  EXPECT_EQ(editor->resourceId, "8");
-  EXPECT_EQ(editor->projectName, "Eight");
-  EXPECT_FALSE(editor->published);
+  EXPECT_EQ(editor->project.resourceId, "8");
+  EXPECT_EQ(editor->project.projectName, "Eight");
+  EXPECT_FALSE(editor->project.published);
   EXPECT_EQ(documentName(), "cloud");
 
   serveResource(StubReply::text(200, cloudReply("{}", "<Quillmoor3D><broken")));
@@ -351,7 +351,7 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   ASSERT_TRUE(framesUntil([&] { return done; }));
   EXPECT_FALSE(ok);
   EXPECT_EQ(message, "Invalid XML");
-  EXPECT_EQ(editor->resourceId, "8");
+  EXPECT_EQ(editor->project.resourceId, "8");
 
   const std::filesystem::path project = home / "Documents" / "Zorvane3D" / "Projects" / "Broken";
   std::filesystem::create_directories(project);
@@ -359,7 +359,7 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   std::string error;
   EXPECT_FALSE(editor->openLocalProjectHeadless("Broken", error));
   EXPECT_EQ(error, "Invalid XML");
-  EXPECT_EQ(editor->localProjectFolder, "");
+  EXPECT_EQ(editor->project.localProjectFolder, "");
   EXPECT_FALSE(editor->openLocalProjectHeadless("Missing", error));
   EXPECT_EQ(error, "Local project not found: Missing");
 }
@@ -370,9 +370,9 @@ TEST_F(EditorGlTest, localProjectOpensByFolder) {
   std::ofstream(project / "src.xml") << kCloudGame;
   std::string error;
   ASSERT_TRUE(editor->openLocalProjectHeadless("Demo", error)) << error;
-  EXPECT_EQ(editor->localProjectFolder, "Demo");
-  EXPECT_EQ(editor->projectName, "Demo");
-  EXPECT_EQ(editor->resourceId, "");
+  EXPECT_EQ(editor->project.localProjectFolder, "Demo");
+  EXPECT_EQ(editor->project.projectName, "Demo");
+  EXPECT_EQ(editor->project.resourceId, "");
 }
 
 TEST_F(EditorGlTest, inPlaceLoadPutsTheCameraBackAndKeepsTheHistory) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include <OgreQuaternion.h>
 #include <OgreSceneNode.h>
 #include <OgreVector.h>
@@ -22,21 +24,9 @@ bool isAuthenticationError(const std::string& text) {
          text.find("not authenticated") != std::string::npos;
 }
 
-// The project as an open names it: identity and metadata.
-struct ProjectIdentity {
-  std::string resourceId;
-  std::string localProjectFolder;
-  std::string projectName;
-  std::string description;
-  std::string categoryId;
-  std::string resourceType = "project";
-  bool viewSource = true;
-  bool published = false;
-};
-
 // Reads the metadata into `project`; a bad document or a wrongly typed
 // value is logged and leaves the fields read so far.
-void readMetadata(const std::string& metadataJson, const std::string& name, ProjectIdentity& project) {
+void readMetadata(const std::string& metadataJson, const std::string& name, Zorvane3DEditor::ProjectIdentity& project) {
   if (metadataJson.empty()) return;
   try {
     const nlohmann::json metadata = nlohmann::json::parse(metadataJson);
@@ -87,23 +77,16 @@ void Zorvane3DEditor::onResourceLoaded(const std::string& xml) {
 
 bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
                                       const std::string& metadataJson) {
-  ProjectIdentity project;
-  project.resourceId = id;
-  project.projectName = name;
-  readMetadata(metadataJson, name, project);
+  ProjectIdentity opened;
+  opened.resourceId = id;
+  opened.projectName = name;
+  readMetadata(metadataJson, name, opened);
   // Adopted only once the document has loaded: a later Save must never
   // send the old document to the new project.
   if (xml.empty() || !loadScript(xml, false)) return false;
   sceneEditable = true;
-  resourceId = project.resourceId;
-  localProjectFolder = project.localProjectFolder;
-  projectName = project.projectName;
-  description = project.description;
-  categoryId = project.categoryId;
-  resourceType = project.resourceType;
-  viewSource = project.viewSource;
-  published = project.published;
-  if (sourceFiles) sourceFiles->setAutoSaveProjectName(projectName);
+  project = std::move(opened);
+  if (sourceFiles) sourceFiles->setAutoSaveProjectName(project.projectName);
   return true;
 }
 
@@ -129,7 +112,7 @@ void Zorvane3DEditor::openCloudProjectHeadless(const std::string& id,
         } else if (!onProjectOpened(xml, id, "", text)) {
           done(false, "Invalid XML");
         } else {
-          done(true, "opened '" + projectName + "'");
+          done(true, "opened '" + project.projectName + "'");
         }
       });
 }

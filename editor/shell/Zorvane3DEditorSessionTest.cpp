@@ -41,10 +41,10 @@ TEST_F(EditorSessionTest, secondEditorIsRefusedAndTheFirstStays) {
 }
 
 TEST_F(EditorSessionTest, projectStartsEmptyAsAProject) {
-  EXPECT_EQ(editor.resourceId, "");
-  EXPECT_EQ(editor.resourceType, "project");
-  EXPECT_TRUE(editor.viewSource);
-  EXPECT_FALSE(editor.published);
+  EXPECT_EQ(editor.project.resourceId, "");
+  EXPECT_EQ(editor.project.resourceType, "project");
+  EXPECT_TRUE(editor.project.viewSource);
+  EXPECT_FALSE(editor.project.published);
   EXPECT_TRUE(editor.sceneEditable);
 }
 
