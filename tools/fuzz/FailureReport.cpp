@@ -190,26 +190,40 @@ void onSanitizerDeath() { reportCurrent("sanitizer error (report above)", {}); }
 // An input's time is what passes while it runs, less the time the main
 // thread waited for a CPU: on a crowded machine a slow input is not a hung
 // one. Time blocked on a lock or a socket still counts. Both are measured
-// from when the watchdog first sees the input.
+// from when the watchdog first sees the input. A wait still under way is
+// counted only once the thread gets a CPU again, so a runnable thread over
+// the limit is judged again after it has run.
 void watch(std::chrono::milliseconds limit, pid_t mainThread) {
   const std::int64_t limitNs = std::chrono::nanoseconds(limit).count();
   std::uint64_t watched = 0;
   std::int64_t firstSeen = 0;
   std::int64_t waitWhenSeen = 0;
+  bool overLimit = false;
+  std::uint64_t slicesWhenOver = 0;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::uint64_t serial = currentSerial.load();
     if (!inFlight.load()) continue;
     const std::int64_t now = nowNs();
-    const std::int64_t wait = cpuWaitNs(mainThread);
+    const ThreadSchedule schedule = threadSchedule(mainThread);
     if (serial != watched) {
       watched = serial;
       firstSeen = now;
-      waitWhenSeen = wait;
+      waitWhenSeen = schedule.waitNs;
+      overLimit = false;
       continue;
     }
-    const std::int64_t used = (now - firstSeen) - (wait - waitWhenSeen);
-    if (used <= limitNs || serial != currentSerial.load() || !inFlight.load()) continue;
+    const std::int64_t used = (now - firstSeen) - (schedule.waitNs - waitWhenSeen);
+    if (used <= limitNs) {
+      overLimit = false;
+      continue;
+    }
+    if (schedule.runnable && (!overLimit || schedule.slices == slicesWhenOver)) {
+      if (!overLimit) slicesWhenOver = schedule.slices;
+      overLimit = true;
+      continue;
+    }
+    if (serial != currentSerial.load() || !inFlight.load()) continue;
     reportCurrent("hang", "one input ran longer than the time limit (time spent waiting for a CPU not counted)");
     ::_exit(1);
   }

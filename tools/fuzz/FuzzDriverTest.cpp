@@ -78,6 +78,7 @@ class FailingTarget final : public FuzzTarget {
     if (how == "exception") throw std::logic_error("out of order");
     if (how == "rule") throw FuzzFailure("two plus two");
     if (how == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+    if (how == "spin") burnCpu(std::chrono::hours(1));
     if (how == "slow") burnCpu(std::chrono::milliseconds(120));
     if (how == "leak") {
       [[maybe_unused]] std::string* volatile leaked = new std::string(100, 'x');
@@ -156,6 +157,7 @@ TEST(FuzzDriver, theFirstFailureIsReportedWithItsInputAndSaved) {
       {"exception", "uncaught exception in target 'failing'\nout of order"},
       {"rule", "broken rule in target 'failing'\ntwo plus two"},
       {"hang", "hang in target 'failing'"},
+      {"spin", "hang in target 'failing'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
