@@ -83,6 +83,27 @@ class VirtualKeyboard : public BaseUI {
   using KeySet = std::vector<Row>;
   using ChangeCallback = std::function<void(const std::string&)>;
 
+  // Sizes in pixels before keyboardScaledSize.
+  struct BaseSize {
+    static constexpr float keyHeight = 67.2f;
+    static constexpr float numericKeyHeight = 54.6f;
+    // Between keys and between rows.
+    static constexpr float spacing = 8.0f;
+    // On each side of the window.
+    static constexpr float padding = 6.0f;
+    static constexpr float toolbarHeight = 36.0f;
+    static constexpr float extraHeight = 10.0f;
+    static constexpr float keyRounding = 5.0f;
+    static constexpr float labelSize = 42.0f;
+    static constexpr float numericLabelSize = 40.0f;
+    static constexpr float longLabelSize = 32.0f;
+    static constexpr float popupSide = 60.0f;
+    // Between the pop-up and its key.
+    static constexpr float popupGap = 10.0f;
+    static constexpr float popupRounding = 10.0f;
+    static constexpr float toolbarRounding = 4.0f;
+  };
+
   explicit VirtualKeyboard(std::string name);
   ~VirtualKeyboard() override;
   VirtualKeyboard(const VirtualKeyboard&) = delete;

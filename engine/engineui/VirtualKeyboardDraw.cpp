@@ -5,7 +5,6 @@
 
 #include "engine/app/ZrvFontManager.h"
 #include "engine/engineui/RecordedWidgets.h"
-#include "engine/engineui/VirtualKeyboardSizes.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
@@ -18,7 +17,7 @@ namespace Zorvane3D {
 
 namespace {
 
-namespace Size = VirtualKeyboardSizes;
+using Size = VirtualKeyboard::BaseSize;
 
 // A pop-up lasts 0.3 s counted in fixed 1/60 s steps: 18 drawn frames.
 constexpr float kPopupSeconds = 0.3f;
@@ -43,6 +42,7 @@ void VirtualKeyboard::draw(const Ogre::RenderTargetViewportEvent&) {
   const bool drawn = guarded("VirtualKeyboard::draw", [this] {
     // Keys held down since an earlier frame have now been seen by ImGui.
     releaseHeldKeys();
+    if (!ImGui::GetCurrentContext()) return;
     if (!isMobileMode()) {
       visible = false;
       keyboardOffset = 0.0f;

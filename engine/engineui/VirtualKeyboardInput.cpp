@@ -19,12 +19,23 @@ namespace {
 // The desktop clipboard, or the one a test puts in its place.
 class SwitchableClip : public IClip {
  public:
-  void getText(std::string& text) const override { current()->getText(text); }
-  void setText(const std::string& text) override { current()->setText(text); }
+  void getText(std::string& text) const override {
+    if (replacement) {
+      replacement->getText(text);
+    } else {
+      desktop.getText(text);
+    }
+  }
+  void setText(const std::string& text) override {
+    if (replacement) {
+      replacement->setText(text);
+    } else {
+      desktop.setText(text);
+    }
+  }
   IClip* replacement = nullptr;
 
  private:
-  IClip* current() const { return replacement ? replacement : const_cast<DefaultClip*>(&desktop); }
   DefaultClip desktop;
 };
 

@@ -3,7 +3,6 @@
 #include "engine/engineui/VirtualKeyboard.h"
 
 #include "engine/app/ZrvEventManager.h"
-#include "engine/engineui/VirtualKeyboardSizes.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreOverlayManager.h>
@@ -20,7 +19,7 @@ namespace {
 using KeyDef = VirtualKeyboard::KeyDef;
 using Row = VirtualKeyboard::Row;
 
-namespace Size = VirtualKeyboardSizes;
+using Size = VirtualKeyboard::BaseSize;
 
 // One character key per byte of `text` (ASCII), typing `upper` under shift.
 Row characters(std::string_view text, std::string_view upper = {}) {

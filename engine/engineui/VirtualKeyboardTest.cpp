@@ -632,3 +632,25 @@ TEST_F(VirtualKeyboardFrameTest, thePopupLastsEighteenDrawnFramesAndANewPressRes
   EXPECT_FALSE(keyboard->isPopupActive());
   EXPECT_EQ(keyboard->getPopupText(), "");
 }
+
+TEST_F(VirtualKeyboardFrameTest, textWaitingForTheFrameEndOutlivesNeitherTheKeyboardNorItsContext) {
+  {
+    // The keyboard goes first: the frame's end must not reach it.
+    auto goneFirst = std::make_shared<VirtualKeyboard>("VirtualKeyboard");
+    ImGui::NewFrame();
+    goneFirst->injectCharacter('a');
+    goneFirst.reset();
+    ImGui::EndFrame();
+    EXPECT_TRUE(ImGui::GetIO().InputQueueCharacters.empty());
+  }
+  {
+    // The context goes first: the keyboard must not reach back into it.
+    auto outliving = std::make_shared<VirtualKeyboard>("VirtualKeyboard");
+    {
+      ImGuiContextScope shortLived;
+      outliving->injectCharacter('a');
+    }
+    outliving.reset();
+  }
+}
+

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/engineui/VirtualKeyboard.h"
-#include "engine/engineui/VirtualKeyboardSizes.h"
 
 #include <imgui.h>
 
@@ -27,7 +26,7 @@ struct KeyboardKeyRect {
 // high.
 inline KeyboardKeyRect keyboardKeyRect(const VirtualKeyboard& keyboard, std::size_t row, std::size_t index, float left,
                                        float width, float viewportHeight) {
-  namespace Size = VirtualKeyboardSizes;
+  using Size = VirtualKeyboard::BaseSize;
   const auto scaled = VirtualKeyboard::keyboardScaledSize;
   const bool numeric = keyboard.getLayoutKind() == VirtualKeyboard::NumericOnly;
   const float padding = scaled(Size::padding);
