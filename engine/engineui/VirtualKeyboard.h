@@ -129,7 +129,6 @@ class VirtualKeyboard : public BaseUI {
   void clearKeyboardBounds();
   void handleKeyPress(const KeyDef& key);
   bool isShiftActive() const { return shiftActive; }
-  bool isCapsLock() const { return capsLock; }
 
   // Binding. Nothing is written to the element until the text changes. A
   // secret binding (a password field) is never copied to the clipboard.

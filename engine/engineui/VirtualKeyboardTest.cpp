@@ -654,3 +654,53 @@ TEST_F(VirtualKeyboardFrameTest, textWaitingForTheFrameEndOutlivesNeitherTheKeyb
   }
 }
 
+TEST_F(VirtualKeyboardBindingTest, navigationKeysReachImGuiAsTheirKeysForOneFrame) {
+  struct Case {
+    VirtualKeyboard::KeyType type;
+    ImGuiKey key;
+  };
+  for (const Case c : {Case{VirtualKeyboard::CursorLeft, ImGuiKey_LeftArrow},
+                       Case{VirtualKeyboard::CursorRight, ImGuiKey_RightArrow}, Case{VirtualKeyboard::Home, ImGuiKey_Home},
+                       Case{VirtualKeyboard::End, ImGuiKey_End}, Case{VirtualKeyboard::Tab, ImGuiKey_Tab},
+                       Case{VirtualKeyboard::Delete, ImGuiKey_Backspace}}) {
+    SCOPED_TRACE(c.type);
+    bindField("");
+    frame([&] { keyboard->handleKeyPress({"k", "k", 1.0f, c.type, ""}); });
+    frame([&] {
+      EXPECT_TRUE(ImGui::IsKeyPressed(keyIndex(c.key), false));
+      EXPECT_FALSE(ImGui::GetIO().KeyShift) << "the keys never extend a selection";
+    });
+    frame([&] { EXPECT_FALSE(ImGui::IsKeyDown(keyIndex(c.key))); });
+  }
+}
+
+TEST_F(VirtualKeyboardBindingTest, aSavedFocusIsGivenBackBeforeEachKeyUntilTheKeyboardCloses) {
+  char buffer[16] = "";
+  ImGuiID fieldId = 0;
+  const auto field = [&](bool focus) {
+    ImGui::Begin("Host", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    if (focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##text", buffer, sizeof buffer);
+    fieldId = ImGui::GetItemID();
+    ImGui::End();
+  };
+  frame([&] { field(true); });
+  frame([&] {
+    field(false);
+    ASSERT_EQ(ImGui::GetActiveID(), fieldId);
+    keyboard->saveCurrentFocus();
+    ImGui::ClearActiveID();
+    keyboard->handleKeyPress(keyNamed("x"));
+    EXPECT_EQ(ImGui::GetActiveID(), fieldId) << "given back before the key acted";
+  });
+  EXPECT_TRUE(ogre.log().contains("[VirtualKeyboard] Restored ActiveId and NavId to: " + std::to_string(fieldId)));
+
+  keyboard->setVisible(false);
+  frame([&] {
+    field(false);
+    ImGui::ClearActiveID();
+    keyboard->handleKeyPress(keyNamed("x"));
+    EXPECT_EQ(ImGui::GetActiveID(), 0u) << "closing forgets the saved focus";
+  });
+}
+
