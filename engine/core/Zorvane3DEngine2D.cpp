@@ -6,6 +6,7 @@
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/engineui/AllEngineUI.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -45,6 +46,8 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     updateJoystick(event);
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
+    // Over the game's 2D objects; a failure leaves the pass going.
+    if (engineUI && !guarded("draw engine UI", [&] { engineUI->draw(event); })) BaseUI::recoverImGuiStack();
     if (syntheticInput) syntheticInput->drawMarkers();
     if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
