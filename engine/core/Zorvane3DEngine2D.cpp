@@ -54,6 +54,12 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
   if (!drawn) BaseUI::recoverImGuiStack();
 }
 
+void Zorvane3DEngine::drawOverlay(const Ogre::RenderTargetViewportEvent& event) {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!engineUI || !context || !context->WithinFrameScope) return;
+  if (!guarded("drawOverlay", [&] { engineUI->drawLast(event); })) BaseUI::recoverImGuiStack();
+}
+
 void Zorvane3DEngine::endUndrawnImGuiFrame() {
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (context && context->WithinFrameScope) ImGui::EndFrame();

@@ -119,6 +119,10 @@ void Zorvane3DEngine::assetLoaderProgressCallback(double progress) { setLoaderPr
 
 std::shared_ptr<Loader> Zorvane3DEngine::getLoader() const { return engineUI ? engineUI->getLoader() : nullptr; }
 
+std::shared_ptr<VirtualKeyboard> Zorvane3DEngine::getVirtualKeyboard() const {
+  return engineUI ? engineUI->getVirtualKeyboard() : nullptr;
+}
+
 void Zorvane3DEngine::showLoader(bool show) {
   if (engineUI) engineUI->getLoader()->showLoader(show);
 }
