@@ -12,6 +12,9 @@ constexpr float fadeOutPerSecond = 2.0f;
 // Fainter than this the bar counts as hidden.
 constexpr float visibleAlpha = 0.01f;
 
+// The left button was down at the previous `beginScroll` of any manager.
+bool wasTouchPressed = false;
+
 }  // namespace
 
 bool MobileScrollManager::beginScroll(const char* id, const ImVec2& size, int windowFlags, bool autoFadeScrollbar,

@@ -38,10 +38,6 @@ class MobileScrollManager {
   float scrollbarAlpha = 0.0f;
   // Seconds the faded-in bar still stays before it fades out.
   float scrollbarHoldTime = 0.0f;
-
- private:
-  // The left button was down at the previous `beginScroll` of any manager.
-  static inline bool wasTouchPressed = false;
 };
 
 }  // namespace Zorvane3D

@@ -37,6 +37,10 @@ ImVec2 pointer() { return ImGui::GetIO().MousePos; }
 
 }  // namespace
 
+// Defined here, so the engine library holds the one copy its callers share.
+bool TouchScrollHelper::sGlobalTouchBlocked = false;
+bool TouchScrollHelper::sDragInProgress = false;
+
 TouchScrollHelper::TouchScrollHelper() { setClock(ZrvInputClock()); }
 
 void TouchScrollHelper::setClock(ZrvInputClock newClock) {

@@ -74,9 +74,9 @@ class TouchScrollHelper {
   // Content inside scrollable regions ignores taps and starts no item
   // drags. Every `beginTouchScroll` stores a new value, so a region's
   // content sees what its own region decided.
-  static inline bool sGlobalTouchBlocked = false;
+  static bool sGlobalTouchBlocked;
   // An item drag is under way; no region scrolls by finger meanwhile.
-  static inline bool sDragInProgress = false;
+  static bool sDragInProgress;
 
  private:
   // Whether taps on the content are blocked this frame, `scrollPress`
