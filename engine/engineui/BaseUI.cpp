@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/TouchScrollHelper.h"
 
 #include <imgui_internal.h>
 
@@ -75,6 +76,12 @@ void BaseUI::updateScrollbarVisibility(bool active) {
   const float step = fadePerSecond * ImGui::GetIO().DeltaTime;
   scrollbarAlpha = scrollbarAlpha < target ? std::min(target, scrollbarAlpha + step)
                                            : std::max(target, scrollbarAlpha - step);
+}
+
+bool BaseUI::updateAndGetScrollbarState(const TouchScrollHelper& region, BaseUI* panel) {
+  if (!panel) return true;
+  panel->updateScrollbarVisibility(region.isScrolling || region.momentumActive);
+  return panel->scrollbarVisible;
 }
 
 float BaseUI::getScrollbarAlphaFromPanel(const BaseUI* panel) { return panel ? panel->scrollbarAlpha : 1.0f; }

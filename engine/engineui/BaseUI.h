@@ -14,6 +14,8 @@ struct RenderTargetViewportEvent;
 
 namespace Zorvane3D {
 
+class TouchScrollHelper;
+
 // The base of every ImGui panel of the editor and the engine. A panel
 // registers under its name so its siblings can find it; its owner calls
 // `init` once and `draw` once per frame inside the ImGui frame.
@@ -50,6 +52,10 @@ class BaseUI {
   // activity, held for 1 s after the last, then faded out in 0.2 s. Always
   // fully shown on the desktop.
   void updateScrollbarVisibility(bool active);
+  // Advances the panel's scroll bar fade with the region's activity (it
+  // scrolls by finger or still coasts); whether the bar is shown. True and
+  // nothing changed for no panel.
+  static bool updateAndGetScrollbarState(const TouchScrollHelper& region, BaseUI* panel);
   // The panel's scroll bar opacity; 1 for no panel.
   static float getScrollbarAlphaFromPanel(const BaseUI* panel);
   // A button in tab colours; true when clicked.

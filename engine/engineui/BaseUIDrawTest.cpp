@@ -2,6 +2,7 @@
 
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/engineui/TestPanel.h"
+#include "engine/engineui/TouchScrollHelper.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/ui2d/ImGuiFrames.h"
 
@@ -352,4 +353,28 @@ TEST_F(ScrollbarFadeTest, onTheDesktopOrWithoutAnEngineTheBarIsAlwaysFullyShown)
   EXPECT_FALSE(panel.isMobileMode());
   EXPECT_EQ(step(panel, false), 1.0f);
   EXPECT_EQ(BaseUI::getScrollbarAlphaFromPanel(nullptr), 1.0f);
+}
+
+TEST_F(ScrollbarFadeTest, aRegionThatScrollsOrCoastsKeepsThePanelsBarShown) {
+  engine->mobile = true;
+  TestPanel panel("scrolledRegion");
+  TouchScrollHelper region;
+  const auto shown = [&] {
+    ImGui::NewFrame();
+    const bool visible = BaseUI::updateAndGetScrollbarState(region, &panel);
+    ImGui::EndFrame();
+    return visible;
+  };
+  EXPECT_FALSE(shown()) << "an idle region shows no bar";
+  region.isScrolling = true;
+  EXPECT_TRUE(shown());
+  region.isScrolling = false;
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(shown()) << "held a second after scrolling, frame " << i;
+  EXPECT_FALSE(shown());
+  region.momentumActive = true;
+  EXPECT_TRUE(shown()) << "a coast shows it again";
+  region.momentumActive = false;
+  engine->mobile = false;
+  EXPECT_TRUE(shown()) << "always on the desktop";
+  EXPECT_EQ(BaseUI::getScrollbarAlphaFromPanel(&panel), 1.0f);
 }

@@ -40,6 +40,10 @@ class TouchTracker {
   bool isTouchReserved(int fingerId) const { return reserved.count(fingerId) > 0; }
   bool isPrimaryTouchReserved() const { return primaryFinger != -1 && isTouchReserved(primaryFinger); }
   bool getFirstUnreservedTouch(int& fingerId, ImVec2& position) const;
+  // A finger is on the screen. Touches reach the tracker before ImGui sees
+  // them as the left button, so a press ImGui reports is a touch exactly
+  // when this holds.
+  bool hasTouches() const { return !touches.empty(); }
 
   // True once per recognised tap, with the midpoint of its two fingers.
   bool wasTwoFingerTap(ImVec2& position);
