@@ -1,15 +1,9 @@
 // The panels' fields on a whole engine under Xvfb, typed into and clicked
 // through the engine's input chain as outside agents and users do, and the
 // engine UI's last layer drawn over a host's panels.
-#include "engine/core/HostEngine.h"
+#include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/TestPanel.h"
 #include "engine/engineui/VirtualKeyboard.h"
-#include "engine/engineui/ZrvImguiUiTracker.h"
-#include "engine/input/ZrvMouseManager.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreFrameListener.h>
 #include <OgreRenderTargetListener.h>
@@ -52,49 +46,8 @@ class FieldPanel : public TestPanel {
   int count = 0;
 };
 
-class FieldGlTest : public ::testing::Test {
+class FieldGlTest : public HostEngineTestOf<OverlayHostEngine> {
  protected:
-  void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<OverlayHostEngine>();
-    engine->initApp();
-    ASSERT_NE(engine->getWindow(), nullptr);
-    engine->enableInputSimulation();
-    tracker.arm();
-  }
-  void TearDown() override {
-    tracker.arm();
-    tracker.armed = false;
-    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
-    if (engine) {
-      engine->hostUi = nullptr;
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
-  }
-
-  void frames(int count) {
-    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
-    for (int i = 0; i < count; ++i) {
-      engine->frameRenderingQueued(step);
-      engine->getRoot()->renderOneFrame();
-    }
-  }
-  // Frames until the queued input is played, then two for the panel to
-  // answer it.
-  void playQueued() {
-    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
-    EXPECT_FALSE(engine->isSyntheticInputActive());
-    frames(2);
-  }
-  void click(ImVec2 at) {
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
-                                            0.05f, error))
-        << error;
-    playQueued();
-  }
   void type(const std::string& text) {
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticText(text, false, error)) << error;
@@ -108,12 +61,6 @@ class FieldGlTest : public ::testing::Test {
   }
   Ogre::ColourValue pixel(unsigned x, unsigned y) { return GlTestWindow::pixelOf(*engine->getWindow(), x, y); }
 
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<OverlayHostEngine> engine;
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
   FieldPanel panel;
 };
 
@@ -135,14 +82,14 @@ TEST_F(FieldGlTest, typingIntoAFieldReportsEachTextOnTheFramesItChanged) {
     ImGui::End();
   };
   frames(3);
-  click(centreOf("Name"));
+  agentClick(centreOf("Name"));
   type("a");
   type("b");
   EXPECT_STREQ(panel.text, "ab");
   EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab"}));
   EXPECT_EQ(changedFrames, 2);
 
-  click(centreOf("Silent"));
+  agentClick(centreOf("Silent"));
   type("c");
   EXPECT_STREQ(silent, "c") << "a field without a callback still takes its text";
   EXPECT_EQ(changes.size(), 2u);
@@ -161,7 +108,7 @@ TEST_F(FieldGlTest, theNumberFieldsPlusAddsOneAndAHundredWithCtrlHeld) {
     ImGui::End();
   };
   frames(3);
-  click(plus);
+  agentClick(plus);
   EXPECT_EQ(panel.count, 1);
   EXPECT_EQ(changes, 1);
 

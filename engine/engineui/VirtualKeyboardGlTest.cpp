@@ -3,14 +3,9 @@
 // the engine's synthetic input.
 #include "engine/engineui/VirtualKeyboard.h"
 
-#include "engine/core/HostEngine.h"
+#include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/VirtualKeyboardTestGeometry.h"
-#include "engine/engineui/ZrvImguiUiTracker.h"
-#include "engine/input/ZrvMouseManager.h"
 #include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 #include "utils/desktop/IClip.h"
 
 #include <OgreFrameListener.h>
@@ -61,15 +56,13 @@ struct Rgb {
   int b;
 };
 
-class VirtualKeyboardGlTest : public ::testing::Test {
+class VirtualKeyboardGlTest : public HostEngineTestOf<TouchHostEngine> {
  protected:
   void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<TouchHostEngine>();
-    engine->initApp();
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(engine->getWindowWidth(), 1920u);
     ASSERT_EQ(engine->getWindowHeight(), 1080u);
-    engine->enableInputSimulation();
     engine->enableGrid(false);
     Ogre::RenderWindow& window = *engine->getWindow();
     for (unsigned short i = 0; i < window.getNumViewports(); ++i) {
@@ -81,20 +74,11 @@ class VirtualKeyboardGlTest : public ::testing::Test {
       drawHostPanel();
       keyboard->draw(viewportEvent);
     };
-    tracker.arm();
     moveMouse(960, 100);
     frames(3);
   }
   void TearDown() override {
-    tracker.arm();
-    tracker.armed = false;
-    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
-    if (engine) {
-      engine->hostUi = nullptr;
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
+    HostEngineTestOf::TearDown();
     keyboard.reset();
     setKeyboardClipboardBackendForTesting(nullptr);
     BaseUI::keyboardOffset = 0.0f;
@@ -109,13 +93,6 @@ class VirtualKeyboardGlTest : public ::testing::Test {
     ImGui::End();
   }
 
-  void frames(int count) {
-    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
-    for (int i = 0; i < count; ++i) {
-      engine->frameRenderingQueued(step);
-      engine->getRoot()->renderOneFrame();
-    }
-  }
   void moveMouse(int x, int y) { engine->dispatchSyntheticMouseMove(x, y, 0, 0); }
   // A left click played frame by frame: down in one frame, up the next.
   void clickAt(ImVec2 at) {
@@ -131,20 +108,6 @@ class VirtualKeyboardGlTest : public ::testing::Test {
     const auto [row, index] = keyboardKeyPosition(*keyboard, label);
     return keyboardKeyRect(*keyboard, row, index, 0, kWidth, kHeight).center();
   }
-  // A click an agent makes: queued, then played by the engine.
-  void agentClick(ImVec2 at) {
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
-                                            0.05f, error))
-        << error;
-    playQueued();
-  }
-  void playQueued() {
-    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
-    EXPECT_FALSE(engine->isSyntheticInputActive());
-    frames(2);
-  }
-
   void bindField(const std::string& value = "") {
     keyboard->setActiveInput(
         "field", value, [this](const std::string& text) { told.push_back(text); }, false);
@@ -168,14 +131,8 @@ class VirtualKeyboardGlTest : public ::testing::Test {
     EXPECT_NEAR(seen.b, expected.b, 3) << what << " at " << x << "," << y;
   }
 
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<TouchHostEngine> engine;
   std::shared_ptr<VirtualKeyboard> keyboard;
   GlTestClip clip;
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
   Ogre::RenderTargetViewportEvent viewportEvent{};
   std::vector<std::string> told;
 };

@@ -1,14 +1,7 @@
 // Controls found by label and pressed through synthetic input, as outside
 // agents do, on a whole engine under Xvfb.
-#include "engine/core/HostEngine.h"
-#include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/RecordedWidgets.h"
-#include "engine/engineui/ZrvImguiUiTracker.h"
-#include "engine/input/ZrvMouseManager.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreFrameListener.h>
 #include <OgreRenderTargetListener.h>
@@ -28,27 +21,13 @@ namespace Widgets = RecordedWidgets;
 using Target = ZrvImguiUiTracker::UiTarget;
 
 // A host panel of recorded controls, a capture armed, and synthetic input.
-class UiTreeGlTest : public ::testing::Test {
+class UiTreeGlTest : public HostEngineTestOf<> {
  protected:
   void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<HostEngine>();
-    engine->initApp();
-    engine->enableInputSimulation();
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
     engine->hostUi = [this] { drawPanel(); };
-    tracker.arm();
     frames(3);
-  }
-  void TearDown() override {
-    tracker.arm();
-    tracker.armed = false;
-    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
-    if (engine) {
-      engine->hostUi = nullptr;
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
   }
 
   void drawPanel() {
@@ -68,39 +47,12 @@ class UiTreeGlTest : public ::testing::Test {
     ImGui::End();
   }
 
-  void frames(int count) {
-    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
-    for (int i = 0; i < count; ++i) {
-      engine->frameRenderingQueued(step);
-      engine->getRoot()->renderOneFrame();
-    }
-  }
-
-  // Frames until the queued input is played, then two for the panel to
-  // answer it.
-  void playQueued() {
-    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
-    EXPECT_FALSE(engine->isSyntheticInputActive());
-    frames(2);
-  }
-
   Target press(const std::string& label) {
     const Target target = tracker.findTarget(label, 0, false, true);
-    if (!target.found) return target;
-    std::string error;
-    EXPECT_TRUE(engine->queueSyntheticClick(static_cast<int>(target.center.x), static_cast<int>(target.center.y),
-                                            OgreBites::BUTTON_LEFT, 0.05f, error))
-        << error;
-    playQueued();
+    if (target.found) agentClick(target.center);
     return target;
   }
 
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<HostEngine> engine;
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
   int applied = 0;
   int locked = 0;
   int deep = 0;
