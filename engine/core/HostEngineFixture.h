@@ -1,34 +1,27 @@
 #pragma once
 
 #include "engine/core/HostEngine.h"
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/input/ZrvMouseManager.h"
-#include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
-#include "testing/TempDir.h"
 
 #include <OgreFrameListener.h>
-#include <OgreRoot.h>
-#include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <memory>
 #include <string>
 
 namespace Zorvane3D::Testing {
 
-// A host engine under Xvfb with a home of its own, synthetic input on and a
-// UI capture armed, so controls are found by label and pressed as outside
-// agents press them.
+// A host engine under Xvfb with synthetic input on and a UI capture armed,
+// so controls are found by label and pressed as outside agents press them.
 template <class Engine = HostEngine>
-class HostEngineTestOf : public ::testing::Test {
+class HostEngineTestOf : public WindowedEngineTestOf<Engine> {
  protected:
+  using WindowedEngineTestOf<Engine>::engine;
+
   void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<Engine>();
-    engine->initApp();
-    ASSERT_NE(engine->getWindow(), nullptr);
+    WindowedEngineTestOf<Engine>::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
     engine->enableInputSimulation();
     tracker.arm();
   }
@@ -36,13 +29,9 @@ class HostEngineTestOf : public ::testing::Test {
     tracker.arm();
     tracker.armed = false;
     ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
-    if (engine) {
-      // The test's UI may refer to the test's own members.
-      engine->hostUi = nullptr;
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
+    // The test's UI may refer to the test's own members.
+    if (engine) engine->hostUi = nullptr;
+    WindowedEngineTestOf<Engine>::TearDown();
   }
 
   void frames(int count) {
@@ -67,11 +56,6 @@ class HostEngineTestOf : public ::testing::Test {
     playQueued();
   }
 
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
-  std::unique_ptr<Engine> engine;
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
 

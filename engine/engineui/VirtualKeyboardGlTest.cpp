@@ -64,10 +64,7 @@ class VirtualKeyboardGlTest : public HostEngineTestOf<TouchHostEngine> {
     ASSERT_EQ(engine->getWindowWidth(), 1920u);
     ASSERT_EQ(engine->getWindowHeight(), 1080u);
     engine->enableGrid(false);
-    Ogre::RenderWindow& window = *engine->getWindow();
-    for (unsigned short i = 0; i < window.getNumViewports(); ++i) {
-      window.getViewport(i)->setBackgroundColour(Ogre::ColourValue::Black);
-    }
+    clearToBlack();
     setKeyboardClipboardBackendForTesting(&clip);
     keyboard = std::make_shared<VirtualKeyboard>("VirtualKeyboard");
     engine->hostUi = [this] {
