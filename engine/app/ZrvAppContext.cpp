@@ -1,6 +1,7 @@
 #include "engine/app/ZrvAppContext.h"
 
 #include "engine/app/Common.h"
+#include "engine/app/ImGuiPixelSpace.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
@@ -110,6 +111,9 @@ void ZrvAppContext::setupSceneManager() {
     sceneManager = mRoot->createSceneManager();
     rootSceneNode = sceneManager->getRootSceneNode();
     if (!mOverlaySystem) mOverlaySystem = new Ogre::OverlaySystem();
+    // Before the overlay system, which queues the ImGui overlay.
+    if (!imguiPixelSpace) imguiPixelSpace = std::make_unique<ImGuiPixelSpace>();
+    sceneManager->addRenderQueueListener(imguiPixelSpace.get());
     sceneManager->addRenderQueueListener(mOverlaySystem);
     renderWindow->addListener(this);
   });
@@ -190,6 +194,7 @@ void ZrvAppContext::shutdown() {
     }
     if (renderWindow) renderWindow->removeListener(this);
     if (sceneManager && mOverlaySystem) sceneManager->removeRenderQueueListener(mOverlaySystem);
+    if (sceneManager && imguiPixelSpace) sceneManager->removeRenderQueueListener(imguiPixelSpace.get());
   });
   // Panels read the main window on use: none may find this one once it is gone.
   if (Common::window == renderWindow) Common::window = nullptr;

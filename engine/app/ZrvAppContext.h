@@ -24,6 +24,8 @@ struct ImGuiInputListener;
 
 namespace Zorvane3D {
 
+class ImGuiPixelSpace;
+
 // The application shell every running program stands on: the render
 // system choice, the one SDL window with its OGRE render window, the scene
 // manager, the tray manager, the ImGui overlay, the input listener chain and
@@ -177,6 +179,7 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   int antiAliasing = -1;
   // ImGui's style before any scaling; every rescale starts from it.
   std::unique_ptr<ImGuiStyle> baseImGuiStyle;
+  std::unique_ptr<ImGuiPixelSpace> imguiPixelSpace;
   float inputScale = 1.0f;
   std::int64_t lastInputActivityMs = 0;
   std::function<bool()> quitRequestHandler;

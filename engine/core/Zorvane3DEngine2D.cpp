@@ -4,6 +4,7 @@
 // gizmo and the video player published to scripts).
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/app/ImGuiPixelSpace.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/engineui/AllEngineUI.h"
@@ -18,7 +19,6 @@
 #include "utils/core/ZrvLog.h"
 #include "engine/shaders/ZrvShaderManager.h"
 
-#include <OgreImGuiOverlay.h>
 #include <OgreViewport.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -41,7 +41,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     ImGuiContext* context = ImGui::GetCurrentContext();
     if (!context) return;
     endUndrawnImGuiFrame();
-    Ogre::ImGuiOverlay::NewFrame();
+    ImGuiPixelSpace::newFrame();
     draw2DObjects(event);
     updateJoystick(event);
     // While a game runs, paused or not.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <OgreOverlayManager.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,26 +58,39 @@ TEST_F(LoaderGlTest, playingAGameTheBarOnlyFillsBetweenShowAndHide) {
 }
 
 // The bar eased to half: black around it, the white frame, the white fill
-// up to the middle, black after it.
+// up to the middle, black after it. Above a pixel ratio of 1 the frame and
+// the fill's inset grow with it, and ImGui still works in window pixels.
 TEST_F(LoaderGlTest, aBarHalfFullIsDrawnAtItsPixels) {
   struct Probe {
     unsigned x;
     unsigned y;
     bool white;
   };
-  const std::vector<Probe> probes{{100, 100, false}, {674, 540, true}, {900, 540, true}, {1100, 540, false}};
-  engine->showLoader(true);
-  engine->setLoaderProgress(0.5);
-  for (int frame = 0; frame < 600 && std::fabs(loader().getDisplayedProgress() - 0.5f) > 1e-3f; ++frame) {
+  struct Case {
+    float ratio;
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases{
+      {1.0f, {{100, 100, false}, {674, 540, true}, {900, 540, true}, {1100, 540, false}}},
+      {2.0f, {{100, 100, false}, {678, 540, true}, {682, 540, false}, {700, 540, true}, {1100, 540, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio);
+    Ogre::OverlayManager::getSingleton().setPixelRatio(c.ratio);
+    engine->showLoader(true);
+    engine->setLoaderProgress(0.5);
+    for (int frame = 0; frame < 600 && std::fabs(loader().getDisplayedProgress() - 0.5f) > 1e-3f; ++frame) {
+      renderFrame();
+    }
+    ASSERT_NEAR(loader().getDisplayedProgress(), 0.5f, 1e-3f);
     renderFrame();
+    for (const Probe& probe : c.probes) {
+      SCOPED_TRACE(testing::Message() << "(" << probe.x << ", " << probe.y << ")");
+      EXPECT_TRUE(probe.white ? isWhite(probe.x, probe.y) : isBlack(probe.x, probe.y));
+    }
+    engine->showLoader(false);
+    renderFrame();
+    EXPECT_GT(GlTestWindow::pixelOf(*engine->getWindow(), 100, 100).b, 0.1f) << "hidden, the view's blue shows again";
   }
-  ASSERT_NEAR(loader().getDisplayedProgress(), 0.5f, 1e-3f);
-  renderFrame();
-  for (const Probe& probe : probes) {
-    SCOPED_TRACE(testing::Message() << "(" << probe.x << ", " << probe.y << ")");
-    EXPECT_TRUE(probe.white ? isWhite(probe.x, probe.y) : isBlack(probe.x, probe.y));
-  }
-  engine->showLoader(false);
-  renderFrame();
-  EXPECT_GT(GlTestWindow::pixelOf(*engine->getWindow(), 100, 100).b, 0.1f) << "hidden, the view's blue shows again";
+  Ogre::OverlayManager::getSingleton().setPixelRatio(1.0f);
 }
