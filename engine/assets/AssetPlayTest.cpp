@@ -28,7 +28,7 @@ class AssetPlayTest : public SchemaEngineTest {
 
   void frame() {
     engine->wholeFrame();
-    if (engine->getLoader()->isVisible()) progress.push_back(engine->getLoader()->getProgress());
+    if (engine->getLoader()->isVisible()) progress.push_back(engine->getLoader()->getTargetProgress());
   }
   void playToTheGame() {
     engine->play();

@@ -2,7 +2,6 @@
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
-#include "engine/engineui/Loader.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvFullscreenManager.h"
@@ -75,7 +74,6 @@ void Zorvane3DEngine::init() {
   mouseManager = ZrvMouseManager::getInstance();
   keyboardManager = ZrvKeyboardManager::getInstance();
   sourceFiles = ZrvSourceFiles::getInstance();
-  loader = std::make_shared<Loader>();
   frameEvent = std::make_shared<ZrvFrameEvent>(ZrvEventEnum::FrameRenderingQueued);
 }
 

@@ -64,7 +64,9 @@ class ZrvKeyboard;
 class MaterialManager;
 class ModelFileCodecs;
 class ZrvKeyboardManager;
+class AllEngineUI;
 class Loader;
+class VirtualKeyboard;
 class ZrvBase2D;
 class GameMobileControls;
 class ZrvJoystick;
@@ -141,7 +143,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool getCodeBlocksLogging() const { return codeBlocksLogging; }
   // Wait-arrow cursor while network requests are in flight.
   void updateLoadingCursor();
-  std::shared_ptr<Loader> getLoader() const { return loader; }
+  // The engine UI's loading overlay; empty without an engine UI.
+  std::shared_ptr<Loader> getLoader() const;
+  // The engine UI's on-screen keyboard; empty without an engine UI.
+  std::shared_ptr<VirtualKeyboard> getVirtualKeyboard() const;
   std::shared_ptr<AssetLoader> getAssetLoader() const { return assetLoader; }
   void setAssetLoader(std::shared_ptr<AssetLoader> value);
 
@@ -215,6 +220,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // schema it has read, which the script generator then shares.
   void setupHeadless(std::shared_ptr<CodeSchema> schema = nullptr);
   void setupEngineCore();
+  // A new engine UI root ("allEngineUI") in place of any earlier one.
+  void setupEngineUI();
   void setupEngineSystems();
   void setupEngineExtras();
   void setupAssets();
@@ -499,6 +506,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // this first, then draws its own UI into the same frame.
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   void draw2D(const Ogre::RenderTargetViewportEvent& event);
+  // The engine UI's last layer (the on-screen keyboard), over the host's
+  // panels: hosts call it after them, in the same ImGui frame. Nothing
+  // without an engine UI or outside an ImGui frame.
+  void drawOverlay(const Ogre::RenderTargetViewportEvent& event);
   // Ends an ImGui frame that OGRE opened but did not draw (it draws no
   // overlay in a rebuilt terrain's first frame), so that input arriving
   // between frames never changes ImGui's keys inside a frame.
@@ -603,8 +614,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool showLights = true;
 
  protected:
-  // Before the runner and the actions, whose reload tickets may still hide it.
-  std::shared_ptr<Loader> loader;
+  // The engine's own interface with the loader. Before the runner and the
+  // actions, whose reload tickets may still hide the loader.
+  std::shared_ptr<AllEngineUI> engineUI;
   std::shared_ptr<AssetLoader> assetLoader;
   std::uint64_t scriptReloadGeneration = 0;
   bool codeBlocksLogging = false;

@@ -6,6 +6,7 @@
 
 #include "engine/app/ZrvEvent.h"
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/engineui/AllEngineUI.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -45,10 +46,18 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     updateJoystick(event);
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
+    // Over the game's 2D objects; a failure leaves the pass going.
+    if (engineUI && !guarded("draw engine UI", [&] { engineUI->draw(event); })) BaseUI::recoverImGuiStack();
     if (syntheticInput) syntheticInput->drawMarkers();
     if (mobileControls) mobileControls->updateGameMobileControls(event);
   });
   if (!drawn) BaseUI::recoverImGuiStack();
+}
+
+void Zorvane3DEngine::drawOverlay(const Ogre::RenderTargetViewportEvent& event) {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!engineUI || !context || !context->WithinFrameScope) return;
+  if (!guarded("drawOverlay", [&] { engineUI->drawLast(event); })) BaseUI::recoverImGuiStack();
 }
 
 void Zorvane3DEngine::endUndrawnImGuiFrame() {

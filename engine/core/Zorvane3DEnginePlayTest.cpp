@@ -46,7 +46,7 @@ class PlayTest : public SchemaEngineTest {
   // One whole frame, and the loader's progress after it.
   void frame() {
     SchemaEngineTest::frame();
-    progress.push_back(engine->getLoader()->isVisible() ? engine->getLoader()->getProgress() : -1.0f);
+    progress.push_back(engine->getLoader()->isVisible() ? engine->getLoader()->getTargetProgress() : -1.0f);
   }
   // Frames until no load is in flight (at most `limit`).
   void settle(int limit = 40) {
@@ -177,7 +177,7 @@ TEST_F(PlayTest, lateAssetsOfAnOlderReloadStartNoSecondPipeline) {
   frame();
   frame();
   ASSERT_EQ(assets->pending.size(), 1u);
-  EXPECT_FLOAT_EQ(engine->getLoader()->getProgress(), 0.165f);
+  EXPECT_FLOAT_EQ(engine->getLoader()->getTargetProgress(), 0.165f);
   engine->updateScript(false, nullptr, true);
   frame();
   frame();

@@ -5,6 +5,7 @@
 
 #include "engine/assets/AssetLoader.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AllEngineUI.h"
 #include "engine/engineui/Loader.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -116,12 +117,18 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
 
 void Zorvane3DEngine::assetLoaderProgressCallback(double progress) { setLoaderProgress(0.33 * progress); }
 
+std::shared_ptr<Loader> Zorvane3DEngine::getLoader() const { return engineUI ? engineUI->getLoader() : nullptr; }
+
+std::shared_ptr<VirtualKeyboard> Zorvane3DEngine::getVirtualKeyboard() const {
+  return engineUI ? engineUI->getVirtualKeyboard() : nullptr;
+}
+
 void Zorvane3DEngine::showLoader(bool show) {
-  if (loader) loader->showLoader(show);
+  if (engineUI) engineUI->getLoader()->showLoader(show);
 }
 
 void Zorvane3DEngine::setLoaderProgress(double progress) {
-  if (loader) loader->setProgress(static_cast<float>(progress));
+  if (engineUI) engineUI->getLoader()->setProgress(static_cast<float>(progress));
 }
 
 void Zorvane3DEngine::setCodeBlocksProgress(float progress) { setLoaderProgress(0.5 + 0.5 * progress); }

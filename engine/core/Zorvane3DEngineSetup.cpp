@@ -7,6 +7,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/engineui/AllEngineUI.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
@@ -67,6 +68,9 @@ void Zorvane3DEngine::setupEngineCore() {
       Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0.0f);
       if (!modelFileCodecs) modelFileCodecs = std::make_unique<ModelFileCodecs>();
     }
+    // First: the loader must exist whatever step fails after it. Building
+    // the root touches no ImGui, so the headless set-up has one too.
+    setupEngineUI();
     initLua();
     if (!headless) setupSound();
     materialManager = std::make_shared<MaterialManager>();
@@ -83,6 +87,12 @@ void Zorvane3DEngine::setupEngineCore() {
     // Reads the generator, the HTTP client and the material manager.
     assetLoader = std::make_shared<AssetLoader>();
   });
+}
+
+void Zorvane3DEngine::setupEngineUI() {
+  // The old root goes first, so the new one's panels take the names.
+  engineUI.reset();
+  engineUI = std::make_shared<AllEngineUI>("allEngineUI");
 }
 
 void Zorvane3DEngine::setupEngineSystems() {

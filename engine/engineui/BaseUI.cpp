@@ -1,8 +1,9 @@
 #include "engine/engineui/BaseUI.h"
 
 #include "engine/app/Common.h"
-#include "engine/app/ZrvAppContext.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 
 #include <imgui_internal.h>
@@ -52,10 +53,7 @@ Ogre::RenderWindow* BaseUI::getWindow() { return Common::window; }
 
 void BaseUI::calculateSize() { size = ImGui::GetWindowSize(); }
 
-bool BaseUI::isMobileMode() const {
-  const ZrvAppContext* context = ZrvAppContext::getInstance();
-  return context && context->isMobile();
-}
+bool BaseUI::isMobileMode() const { return MobileInput::isMobileMode(); }
 
 void BaseUI::updateScrollbarVisibility(bool active) {
   const auto now = static_cast<float>(ImGui::GetTime());
@@ -115,6 +113,23 @@ bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
     *open = false;
   }
   return shown;
+}
+
+bool BaseUI::inputText(const char* label, char* buffer, std::size_t bufferSize,
+                       std::function<void(const std::string&)> onChange, const char* hint, bool numericOnly,
+                       int flags) {
+  return MobileInput::inputText(Zorvane3DEngine::getEngine(), label, buffer, bufferSize, std::move(onChange), hint,
+                                numericOnly, flags, lifetime);
+}
+
+bool BaseUI::inputTextMultiline(const char* label, char* buffer, std::size_t bufferSize, const ImVec2& boxSize,
+                                std::function<void(const std::string&)> onChange, int flags) {
+  return MobileInput::inputTextMultiline(Zorvane3DEngine::getEngine(), label, buffer, bufferSize, boxSize,
+                                         std::move(onChange), flags, lifetime);
+}
+
+bool BaseUI::inputInt(const char* label, int* value, std::function<void()> onChange) {
+  return MobileInput::inputInt(Zorvane3DEngine::getEngine(), label, value, std::move(onChange), lifetime);
 }
 
 void BaseUI::recoverImGuiStack() {

@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Ogre {
@@ -66,6 +68,17 @@ class BaseUI {
   // frame.
   static void recoverImGuiStack();
 
+  // The panel's text and number fields, for the desktop and for touch
+  // (MobileInput, whose contracts these are). The on-screen keyboard bound
+  // to a field writes its storage only while this panel lives, so a field's
+  // buffer or integer must be the panel's own.
+  bool inputText(const char* label, char* buffer, std::size_t bufferSize,
+                 std::function<void(const std::string&)> onChange, const char* hint = nullptr,
+                 bool numericOnly = false, int flags = 0);
+  bool inputTextMultiline(const char* label, char* buffer, std::size_t bufferSize, const ImVec2& size,
+                          std::function<void(const std::string&)> onChange, int flags = 0);
+  bool inputInt(const char* label, int* value, std::function<void()> onChange);
+
   // Height in pixels of the shown on-screen keyboard, 0 while it is hidden.
   // Only the keyboard writes it.
   static inline float keyboardOffset = 0.0f;
@@ -87,6 +100,9 @@ class BaseUI {
   int mcpGameXmlLoadedListenerId = -1;
   // The registry key; fixed, so the entry can be found again on destruction.
   const std::string name;
+  // Lives exactly as long as the panel: bindings of its fields hold it
+  // weakly.
+  const std::shared_ptr<const void> lifetime = std::make_shared<char>();
 };
 
 }  // namespace Zorvane3D

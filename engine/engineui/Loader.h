@@ -4,21 +4,31 @@
 
 namespace Zorvane3D {
 
-// The loading indicator's state: shown while a game loads, with its
-// progress from 0 to 1. The engine UI draws it. Registered as "Loader".
+// The loading overlay: while shown, the whole view is black with a white
+// bar in its middle whose fill eases toward the progress the loading code
+// last reported and never moves back. Drawn on ImGui's foreground list, so
+// it covers every window and the game's 2D objects. Registered as "Loader".
 class Loader : public BaseUI {
  public:
   Loader() : BaseUI("Loader") {}
-  // Showing resets the progress to 0.
+  // Showing starts the bar empty, even after a load that ended full.
   void showLoader(bool show);
-  // Stored clamped to 0..1.
-  void setProgress(float value);
+  // Stored clamped to 0..1; NaN is ignored.
+  void setProgress(float progress);
+  // Eases the bar by one frame of ImGui's delta time and draws the overlay;
+  // nothing while hidden.
+  void draw(const Ogre::RenderTargetViewportEvent& event) override;
+
   bool isVisible() const { return visible; }
-  float getProgress() const { return progress; }
+  // The progress last reported.
+  float getTargetProgress() const { return targetProgress; }
+  // The progress the bar shows.
+  float getDisplayedProgress() const { return displayedProgress; }
 
  private:
   bool visible = false;
-  float progress = 0.0f;
+  float targetProgress = 0.0f;
+  float displayedProgress = 0.0f;
 };
 
 }  // namespace Zorvane3D

@@ -4,6 +4,9 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace Zorvane3D::RecordedWidgets {
 
 namespace {
@@ -195,9 +198,23 @@ bool inputTextMultiline(const char* label, char* buffer, std::size_t size, const
 }
 
 bool inputInt(const char* label, int* value, int step, int stepFast, ImGuiInputTextFlags flags) {
+  // ImGui reads a typed int with sscanf, which wraps a number past the
+  // range; read as 64 bits, it is held at the range's ends instead.
+  const auto editWide = [&] {
+    long long wide = *value;
+    const long long wideStep = step;
+    const long long wideFastStep = stepFast;
+    const bool edited = ImGui::InputScalar(label, ImGuiDataType_S64, &wide, step > 0 ? &wideStep : nullptr,
+                                           stepFast > 0 ? &wideFastStep : nullptr,
+                                           (flags & ImGuiInputTextFlags_CharsHexadecimal) ? "%08llX" : "%lld", flags);
+    const int held = static_cast<int>(std::clamp<long long>(wide, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
+    const bool changed = edited && held != *value;
+    *value = held;
+    return changed;
+  };
   // Step buttons put the field in a group.
-  return recorded(label, step > 0 ? Submits::Group : Submits::Item,
-                  [&] { return ImGui::InputInt(label, value, step, stepFast, flags); }, inputableStatus);
+  return recorded(label, step > 0 ? Submits::Group : Submits::Item, editWide, inputableStatus);
 }
 
 void recordLastItem(const char* label, int statusFlags) {

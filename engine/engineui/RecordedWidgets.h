@@ -45,6 +45,8 @@ bool inputTextWithHint(const char* label, const char* hint, char* buffer, std::s
 bool inputTextMultiline(const char* label, char* buffer, std::size_t size, const ImVec2& boxSize = ImVec2(0, 0),
                         ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
                         void* userData = nullptr);
+// ImGui's InputInt, except that a typed number past an int's range is held
+// at the range's nearest end, never wrapped.
 bool inputInt(const char* label, int* value, int step = 1, int stepFast = 100, ImGuiInputTextFlags flags = 0);
 
 // For any other item, right after the ImGui call that submitted it: records

@@ -1,0 +1,217 @@
+// The panels' fields on a whole engine under Xvfb, typed into and clicked
+// through the engine's input chain as outside agents and users do, and the
+// engine UI's last layer drawn over a host's panels.
+#include "engine/core/HostEngine.h"
+#include "engine/engineui/TestPanel.h"
+#include "engine/engineui/VirtualKeyboard.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/input/ZrvMouseManager.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+
+#include <OgreFrameListener.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// A host at 1920 x 1080 that draws its panels, then the engine UI's last
+// layer, as the editor and the player do; mobile while the test says so.
+class OverlayHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1920, 1080);
+    return true;
+  }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    if (overlay) drawOverlay(event);
+  }
+  bool isMobile() const override { return mobile; }
+  bool mobile = false;
+  bool overlay = true;
+};
+
+class FieldPanel : public TestPanel {
+ public:
+  FieldPanel() : TestPanel("fields") {}
+  char text[32] = "";
+  int count = 0;
+};
+
+class FieldGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    engine = std::make_unique<OverlayHostEngine>();
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+    engine->enableInputSimulation();
+    tracker.arm();
+  }
+  void TearDown() override {
+    tracker.arm();
+    tracker.armed = false;
+    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
+    if (engine) {
+      engine->hostUi = nullptr;
+      engine->onClose();
+      engine->closeApp();
+    }
+    engine.reset();
+  }
+
+  void frames(int count) {
+    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
+    for (int i = 0; i < count; ++i) {
+      engine->frameRenderingQueued(step);
+      engine->getRoot()->renderOneFrame();
+    }
+  }
+  // Frames until the queued input is played, then two for the panel to
+  // answer it.
+  void playQueued() {
+    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
+    EXPECT_FALSE(engine->isSyntheticInputActive());
+    frames(2);
+  }
+  void click(ImVec2 at) {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
+                                            0.05f, error))
+        << error;
+    playQueued();
+  }
+  void type(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticText(text, false, error)) << error;
+    playQueued();
+  }
+  ImVec2 centreOf(const std::string& label) { return tracker.findTarget(label, 0, false, true).center; }
+  static void beginPanel() {
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::SetNextWindowSize(ImVec2(600, 300));
+    ImGui::Begin("Host", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  }
+  Ogre::ColourValue pixel(unsigned x, unsigned y) { return GlTestWindow::pixelOf(*engine->getWindow(), x, y); }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  TestLogManager log;
+  std::unique_ptr<OverlayHostEngine> engine;
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  FieldPanel panel;
+};
+
+}  // namespace
+
+TEST_F(FieldGlTest, typingIntoAFieldReportsEachTextOnTheFramesItChanged) {
+  ASSERT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavNoCaptureKeyboard, 0)
+      << "the engine keeps keyboard navigation from claiming the keys";
+  std::vector<std::string> changes;
+  int changedFrames = 0;
+  char silent[32] = "";
+  engine->hostUi = [&] {
+    beginPanel();
+    if (panel.inputText("Name", panel.text, sizeof panel.text,
+                        [&](const std::string& text) { changes.push_back(text); })) {
+      ++changedFrames;
+    }
+    panel.inputText("Silent", silent, sizeof silent, nullptr);
+    ImGui::End();
+  };
+  frames(3);
+  click(centreOf("Name"));
+  type("a");
+  type("b");
+  EXPECT_STREQ(panel.text, "ab");
+  EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab"}));
+  EXPECT_EQ(changedFrames, 2);
+
+  click(centreOf("Silent"));
+  type("c");
+  EXPECT_STREQ(silent, "c") << "a field without a callback still takes its text";
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(FieldGlTest, theNumberFieldsPlusAddsOneAndAHundredWithCtrlHeld) {
+  int changes = 0;
+  ImVec2 plus;
+  engine->hostUi = [&] {
+    beginPanel();
+    panel.inputInt("##count", &panel.count, [&] { ++changes; });
+    // Without a label the field's group ends with its "+" button.
+    const float button = ImGui::GetFrameHeight();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    plus = ImVec2(max.x - button / 2, max.y - button / 2);
+    ImGui::End();
+  };
+  frames(3);
+  click(plus);
+  EXPECT_EQ(panel.count, 1);
+  EXPECT_EQ(changes, 1);
+
+  std::string error;
+  ZrvInputStep ctrlDown{3};
+  ctrlDown.key = "Ctrl";
+  ZrvInputStep move{0, static_cast<int>(plus.x), static_cast<int>(plus.y)};
+  move.seconds = 0.05f;
+  ZrvInputStep down{1};
+  ZrvInputStep wait{6};
+  wait.seconds = 0.05f;
+  ZrvInputStep up{2};
+  ZrvInputStep ctrlUp{4};
+  ctrlUp.key = "Ctrl";
+  ASSERT_TRUE(engine->queueSyntheticSequence({ctrlDown, move, down, wait, up, wait, ctrlUp}, error)) << error;
+  playQueued();
+  EXPECT_EQ(panel.count, 101);
+  EXPECT_EQ(changes, 2);
+}
+
+// The keyboard at the bottom of the display: above it the host's panel, on
+// it the keyboard's own colours, once the host has drawn the last layer.
+TEST_F(FieldGlTest, onTouchTheLastLayerShowsTheKeyboardOverTheHostsPanels) {
+  engine->mobile = true;
+  engine->hostUi = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1, 0, 0, 1));
+    ImGui::Begin("Cover", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::End();
+    ImGui::PopStyleColor();
+  };
+  ASSERT_NE(engine->getVirtualKeyboard(), nullptr);
+  engine->getVirtualKeyboard()->setVisible(true);
+  const auto isRed = [](const Ogre::ColourValue& c) { return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f; };
+  for (const bool overlay : {true, false}) {
+    SCOPED_TRACE(overlay ? "with the last layer" : "without it");
+    engine->overlay = overlay;
+    frames(3);
+    EXPECT_TRUE(isRed(pixel(20, 500))) << "the host's panel above the keyboard";
+    const Ogre::ColourValue key = pixel(20, 880);
+    const Ogre::ColourValue gap = pixel(193, 880);
+    if (overlay) {
+      EXPECT_NEAR(key.r * 255, 71, 6);
+      EXPECT_NEAR(key.b * 255, 84, 6);
+      EXPECT_NEAR(gap.r * 255, 30, 6);
+      EXPECT_NEAR(gap.b * 255, 35, 6);
+    } else {
+      EXPECT_TRUE(isRed(key));
+      EXPECT_TRUE(isRed(gap));
+    }
+  }
+}
