@@ -8,7 +8,6 @@
 #include "utils/core/ZrvLog.h"
 
 #include <OgreResourceGroupManager.h>
-#include <OgreRoot.h>
 #include <OgreTextureManager.h>
 #include <imgui_internal.h>
 
