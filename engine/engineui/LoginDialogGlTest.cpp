@@ -331,7 +331,7 @@ TEST_F(LoginDialogGlTest, loginIsDisabledWhileAFieldIsEmptyAndAClickOnItSendsNot
 
 TEST_F(LoginDialogGlTest, aRefusalShowsTheRedMessageFor187DrawnFramesAndKeepsTheFields) {
   // Late enough that every frame that draws the message is counted here.
-  serviceAnswersLogin(401, R"({"success":false})", 300ms);
+  serviceAnswersLogin(401, R"({"success":false})", 1000ms);
   openDialog();
   EXPECT_EQ(countPixels(isRed), 0) << "nothing red before";
   typeInto(0, "alice");
@@ -365,7 +365,7 @@ TEST_F(LoginDialogGlTest, aRefusalShowsTheRedMessageFor187DrawnFramesAndKeepsThe
 
 TEST_F(LoginDialogGlTest, successCallsBackOnceOnTheNextFrameClosesAndEmptiesTheFields) {
   // Late enough to come after the click's own frames.
-  serviceAnswersLogin(200, R"({"success":true,"token":"tok-1","expiry":4102444800,"user":{"id":9}})", 300ms);
+  serviceAnswersLogin(200, R"({"success":true,"token":"tok-1","expiry":4102444800,"user":{"id":9}})", 1000ms);
   account.saveToken("old", 4102444800, 0);
   openDialog();
   ASSERT_TRUE(dialog->getRememberMe());
@@ -390,7 +390,7 @@ TEST_F(LoginDialogGlTest, successCallsBackOnceOnTheNextFrameClosesAndEmptiesTheF
 }
 
 TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows) {
-  serviceAnswersLogin(401, R"({"success":false})", 2000ms);
+  serviceAnswersLogin(401, R"({"success":false})", 2500ms);
   openDialog();
   typeInto(0, "alice");
   typeInto(1, "pw1");
@@ -403,6 +403,7 @@ TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows)
   typeInto(1, "zz");
   ASSERT_TRUE(dialog->isSigningIn()) << "the reply is still on its way";
   ASSERT_TRUE(framesUntil([&] { return !dialog->isSigningIn(); }));
+  frames(1);  // the reply may have come after that frame's draw
   EXPECT_EQ(drawnText().find("Loggingin..."), std::string::npos);
   clickTarget("Login");
   ASSERT_TRUE(framesUntil([&] { return loginBodies().size() == 2 && !dialog->isSigningIn(); }));
@@ -631,7 +632,7 @@ TEST_F(LoginDialogGlTest, aSuccessCallbackThatThrowsIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST_F(LoginDialogGlTest, aReplyForADialogThatIsGoneChangesNothing) {
-  serviceAnswersLogin(200, R"({"success":true,"token":"tok-1","expiry":4102444800})", 300ms);
+  serviceAnswersLogin(200, R"({"success":true,"token":"tok-1","expiry":4102444800})", 1000ms);
   openDialog();
   typeInto(0, "alice");
   typeInto(1, "pw1");
