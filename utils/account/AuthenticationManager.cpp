@@ -76,7 +76,7 @@ AuthenticationManager& AuthenticationManager::getInstance() {
   return *instance;
 }
 
-AuthenticationManager::AuthenticationManager() = default;
+AuthenticationManager::AuthenticationManager() : browserOpener(UrlUtils::openUrl) {}
 
 void AuthenticationManager::init(std::shared_ptr<MyHttpClient> client) { httpClient = std::move(client); }
 
@@ -168,8 +168,12 @@ void AuthenticationManager::handleLoginReply(const std::shared_ptr<HttpRequestDa
   report(callback, false, kInvalidCredentials);
 }
 
+void AuthenticationManager::setBrowserOpener(BrowserOpener opener) {
+  browserOpener = opener ? std::move(opener) : BrowserOpener(UrlUtils::openUrl);
+}
+
 void AuthenticationManager::googleLogin(Callback callback) {
-  BrowserSignIn::begin(BrowserSignIn::Options{}, std::move(callback), UrlUtils::openUrl,
+  BrowserSignIn::begin(BrowserSignIn::Options{}, std::move(callback), browserOpener,
                        [this](GoogleLoginResult result) { deliverGoogleResult(std::move(result)); });
 }
 

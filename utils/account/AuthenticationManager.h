@@ -56,6 +56,11 @@ class AuthenticationManager {
   // Signs in through the web browser and a loopback listener; the outcome
   // arrives at a later update().
   void googleLogin(Callback callback);
+  // Opens the browser sign-in's address; true when a browser took it.
+  using BrowserOpener = std::function<bool(const std::string& url)>;
+  // The default is UrlUtils::openUrl; an empty opener restores it. Tests
+  // give one that keeps the address instead of starting a browser.
+  void setBrowserOpener(BrowserOpener opener);
 
   // Restores the saved session: deleted when expired, refreshed when its
   // refresh time has come, else checked with the service.
@@ -72,6 +77,11 @@ class AuthenticationManager {
   // Deletes the saved session and the AI key references at once; the
   // in-memory session ends when the service has answered.
   void logout();
+
+  // Ends the session in memory at once and keeps the saved one: for a
+  // session the service has just refused, which must not count as signed
+  // in while the user signs in again.
+  void dropSession() { endSession(true); }
 
   bool isAuthenticated() const { return authenticated; }
   std::string getUsername() const { return username; }
@@ -99,6 +109,7 @@ class AuthenticationManager {
   void endSession(bool clearToken);
 
   std::shared_ptr<MyHttpClient> httpClient;
+  BrowserOpener browserOpener;
   std::string username;
   std::string userId;
   std::string sessionToken;

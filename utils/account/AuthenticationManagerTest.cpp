@@ -237,3 +237,15 @@ TEST(AuthenticationManager, updateAppliesQueuedResultsInDeliveryOrder) {
   account.update();
   EXPECT_EQ(reports.size(), 2u);
 }
+
+TEST_F(PasswordSignInTest, droppingTheSessionEndsItAtOnceAndKeepsTheSavedOne) {
+  holdSession("tok", now() + 3600);
+  ASSERT_TRUE(account.isAuthenticated());
+  account.dropSession();
+  EXPECT_FALSE(account.isAuthenticated());
+  EXPECT_EQ(account.getSessionToken(), "");
+  EXPECT_EQ(account.getUserId(), "");
+  EXPECT_EQ(account.getUsername(), "");
+  EXPECT_EQ(account.getSavedToken(), "tok") << "the next start may still restore it";
+  EXPECT_EQ(server.requestCount(), 0u) << "the service is not asked";
+}

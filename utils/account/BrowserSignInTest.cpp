@@ -3,6 +3,7 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "utils/account/AccountTestFixture.h"
+#include "utils/account/SignInTestSupport.h"
 #include "utils/net/Base64.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/net/ZrvLocalHttpServer.h"
@@ -36,23 +37,6 @@ namespace {
 constexpr int kFirstPort = 47800;
 constexpr int kPortCount = 20;
 
-// The sign-in's ports are fixed, so tests that use them run one at a time,
-// across test processes too.
-class PortRangeLock {
- public:
-  PortRangeLock() {
-    const auto path = std::filesystem::temp_directory_path() / "zorvane3d-sign-in-ports.lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~PortRangeLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // A loopback socket listening on `port`; `held()` is false when another
 // program already had it, which leaves the port taken just the same.
 class HeldPort {
@@ -81,38 +65,6 @@ class HeldPort {
   bool held_ = false;
   bool inUse_ = false;
 };
-
-struct Page {
-  int status = 0;
-  std::string body;
-};
-
-// A browser's request to the listener.
-std::optional<Page> visit(int port, const std::string& target) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string reply;
-  char buffer[4096];
-  for (;;) {
-    pollfd waiting{fd, POLLIN, 0};
-    if (poll(&waiting, 1, 5000) <= 0) break;
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  if (reply.size() < 12) return std::nullopt;
-  return Page{std::stoi(reply.substr(9, 3)), reply.substr(reply.find("\r\n\r\n") + 4)};
-}
 
 const std::string kSuccessPage =
     "<html><body style='font-family:sans-serif;text-align:center;padding-top:60px'><h3>Signed in to "
@@ -158,22 +110,9 @@ class BrowserSignInTest : public ::testing::Test {
   }
 
   // The return address the service's page was given.
-  std::string returnAddress() const {
-    const std::string prefix = ApiConfig::getGoogleAuthUrl() + "&return=";
-    if (opened.empty() || opened.back().rfind(prefix, 0) != 0) return "";
-    const auto bytes = base64_decode(UrlUtils::urlDecode(opened.back().substr(prefix.size())));
-    return std::string(bytes.begin(), bytes.end());
-  }
-  int listenerPort() const {
-    std::smatch match;
-    const std::string address = returnAddress();
-    return std::regex_search(address, match, std::regex("zrvport=(\\d+)")) ? std::stoi(match[1]) : 0;
-  }
-  std::string state() const {
-    std::smatch match;
-    const std::string address = returnAddress();
-    return std::regex_search(address, match, std::regex("state=([0-9a-f]{32})$")) ? match[1].str() : "";
-  }
+  std::string returnAddress() const { return opened.empty() ? "" : signInReturnAddress(opened.back()); }
+  int listenerPort() const { return opened.empty() ? 0 : signInPort(opened.back()); }
+  std::string state() const { return opened.empty() ? "" : signInState(opened.back()); }
   bool updateUntilReported(std::chrono::milliseconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (reports.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -371,4 +310,29 @@ TEST_F(BrowserSignInTest, browserThatCannotOpenStopsTheListenerAndReportsAtOnce)
             (std::vector<std::pair<bool, std::string>>{{false, "Could not open the browser for Google sign-in"}}));
   HeldPort again(listenerPort());
   EXPECT_TRUE(again.held());
+}
+
+TEST_F(BrowserSignInTest, theAccountsSettableOpenerGetsTheAddressAndItsRefusalIsReported) {
+  std::vector<std::pair<bool, std::string>> direct;
+  account->setBrowserOpener([this](const std::string& url) {
+    opened.push_back(url);
+    return false;
+  });
+  account->googleLogin([&](bool success, const std::string& message) { direct.emplace_back(success, message); });
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(returnAddress().rfind("https://svc.example/google_login_bridge.php?zrvport=", 0), 0u) << opened.back();
+  EXPECT_EQ(direct,
+            (std::vector<std::pair<bool, std::string>>{{false, "Could not open the browser for Google sign-in"}}));
+  waitForFreePort();
+
+  // An opener that takes the address: the sign-in finishes at its callback.
+  account->setBrowserOpener([this](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  account->googleLogin([&](bool success, const std::string& message) { reports.emplace_back(success, message); });
+  ASSERT_EQ(opened.size(), 2u);
+  ASSERT_TRUE(visit(listenerPort(), "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u"));
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
 }
