@@ -2,6 +2,7 @@
 // clipboard, the unscaled style, the fonts and the ImGui input listener.
 #include "engine/app/ZrvAppContext.h"
 
+#include "engine/app/ImGuiDrawOrder.h"
 #include "engine/app/ZrvFontManager.h"
 #include "utils/core/ZrvGuarded.h"
 
@@ -35,7 +36,10 @@ void ZrvAppContext::setupImGui() {
   guarded("setupImGui", [this] {
     // OGRE's overlay creates and owns the ImGui context; one per process.
     const bool created = !imguiOverlay;
-    if (created) imguiOverlay = new Ogre::ImGuiOverlay();
+    if (created) {
+      imguiOverlay = new Ogre::ImGuiOverlay();
+      ImGuiDrawOrder::install(ImGui::GetCurrentContext());
+    }
 
     ImGuiIO& io = ImGui::GetIO();
     // Keyboard navigation must not claim every key while an ImGui window has

@@ -237,8 +237,7 @@ class LoginDialogGlTest : public ::testing::Test {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;
   }
-  // The status line's red, under the veil ImGui lays over the screen
-  // behind a modal (the overlay draws it over the modal too).
+  // The status line's red (ImGui's red, over the modal's background).
   static bool isRed(const Ogre::ColourValue& c) { return c.r > 0.8f && c.g < 0.45f && c.b < 0.45f; }
   // Finishes the browser sign-in the dialog started, as the browser would.
   void finishBrowserSignIn() {
