@@ -18,4 +18,17 @@ class HostEngine : public Zorvane3DEngine {
   std::function<void()> hostUi;
 };
 
+// A host in a 1920 x 1080 window, on a touch platform while `mobile` says
+// so.
+class FullHdHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1920, 1080);
+    return true;
+  }
+  bool isMobile() const override { return mobile; }
+  bool mobile = false;
+};
+
 }  // namespace Zorvane3D::Testing

@@ -34,9 +34,13 @@ class HostEngineTestOf : public WindowedEngineTestOf<Engine> {
     WindowedEngineTestOf<Engine>::TearDown();
   }
 
+  // Work the test's own services do between two frames, as a host's loop
+  // does.
+  virtual void stepServices() {}
   void frames(int count) {
     const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
     for (int i = 0; i < count; ++i) {
+      stepServices();
       engine->frameRenderingQueued(step);
       engine->getRoot()->renderOneFrame();
     }
@@ -53,6 +57,12 @@ class HostEngineTestOf : public WindowedEngineTestOf<Engine> {
     ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
                                             0.05f, error))
         << error;
+    playQueued();
+  }
+  // Text an agent types: queued, then played by the engine.
+  void agentType(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticText(text, false, error)) << error;
     playQueued();
   }
 

@@ -3,16 +3,11 @@
 // targets read from the UI tree, as outside agents and users do.
 #include "engine/engineui/LoginDialog.h"
 
-#include "engine/core/HostEngine.h"
+#include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/VirtualKeyboard.h"
-#include "engine/engineui/ZrvImguiUiTracker.h"
-#include "engine/input/ZrvMouseManager.h"
 #include "testing/GlTestWindow.h"
-#include "testing/LogRecorder.h"
-#include "testing/ScopedEnv.h"
 #include "testing/StubHttpServer.h"
-#include "testing/TempDir.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/account/SignInTestSupport.h"
 #include "utils/desktop/IClip.h"
@@ -48,31 +43,21 @@ constexpr const char* kTitle = "Login to Zorvane3D";
 constexpr const char* kRefused = "Login failed: Invalid username or password";
 
 // A host at 1920 x 1080 that draws its own UI, then the sign-in dialog.
-class DialogHostEngine : public HostEngine {
+class DialogHostEngine : public FullHdHostEngine {
  public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1920, 1080);
-    return true;
-  }
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    HostEngine::preViewportUpdate(event);
+    FullHdHostEngine::preViewportUpdate(event);
     if (dialog) dialog->draw(event);
   }
-  bool isMobile() const override { return mobile; }
 
   LoginDialog* dialog = nullptr;
-  bool mobile = false;
 };
 
-class LoginDialogGlTest : public ::testing::Test {
+class LoginDialogGlTest : public HostEngineTestOf<DialogHostEngine> {
  protected:
   void SetUp() override {
-    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
-    engine = std::make_unique<DialogHostEngine>();
-    engine->initApp();
-    ASSERT_NE(engine->getWindow(), nullptr);
-    engine->enableInputSimulation();
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
     // The engine's client, which its frame step pumps.
     account.init(engine->getHttpClient());
     account.setBrowserOpener([this](const std::string& url) {
@@ -84,59 +69,24 @@ class LoginDialogGlTest : public ::testing::Test {
     dialog->setOnLoginSuccess([this] { ++successes; });
     dialog->setOnLoginCancelled([this] { ++cancels; });
     engine->dialog = dialog.get();
-    tracker.arm();
   }
   void TearDown() override {
-    tracker.arm();
-    tracker.armed = false;
-    ZrvMouseManager::getInstance()->setMouseButtonDown(OgreBites::BUTTON_LEFT, false);
-    if (engine) {
-      engine->dialog = nullptr;
-      engine->hostUi = nullptr;
-    }
+    if (engine) engine->dialog = nullptr;
     // The host releases the dialog before OGRE's root goes.
     dialog.reset();
     account.init(nullptr);
-    if (engine) {
-      engine->onClose();
-      engine->closeApp();
-    }
-    engine.reset();
+    HostEngineTestOf::TearDown();
   }
 
-  // One frame as the engine's loop runs it: network replies (the engine's
-  // frame step) and browser results arrive between two draws.
-  void frames(int count) {
-    const Ogre::FrameEvent step{0.0f, 1.0f / 60.0f};
-    for (int i = 0; i < count; ++i) {
-      account.update();
-      engine->frameRenderingQueued(step);
-      engine->getRoot()->renderOneFrame();
-    }
-  }
+  // Browser results arrive between two draws, as in the engine's loop
+  // (network replies come with the engine's frame step).
+  void stepServices() override { account.update(); }
   bool framesUntil(const std::function<bool()>& done, int limit = 600) {
     for (int i = 0; i < limit && !done(); ++i) {
       frames(1);
       std::this_thread::sleep_for(5ms);
     }
     return done();
-  }
-  void playQueued() {
-    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);
-    EXPECT_FALSE(engine->isSyntheticInputActive());
-    frames(2);
-  }
-  void click(ImVec2 at) {
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
-                                            0.05f, error))
-        << error;
-    playQueued();
-  }
-  void type(const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticText(text, false, error)) << error;
-    playQueued();
   }
   void press(const std::string& key) {
     std::string error;
@@ -150,7 +100,7 @@ class LoginDialogGlTest : public ::testing::Test {
     frames(2);
     const auto found = target(label);
     ASSERT_TRUE(found.found && found.visible) << label;
-    click(found.center);
+    agentClick(found.center);
   }
   // The dialog's window and its widgets, as outside agents read them.
   ZrvUiComponent dialogTree() {
@@ -171,8 +121,8 @@ class LoginDialogGlTest : public ::testing::Test {
   void typeInto(int field, const std::string& text) {
     const auto inputs = fields();
     ASSERT_EQ(inputs.size(), 2u);
-    click(centreOf(inputs[field]));
-    if (!text.empty()) type(text);
+    agentClick(centreOf(inputs[field]));
+    if (!text.empty()) agentType(text);
   }
   void openDialog() {
     dialog->show();
@@ -262,20 +212,14 @@ class LoginDialogGlTest : public ::testing::Test {
     return bodies;
   }
 
-  TempDir home;
-  ScopedEnv homeEnv{"HOME", home.path().string()};
-  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
-  TestLogManager log;
   StubHttpServer server;
   ServiceAt service{server.baseUrl()};
   AuthenticationManager account;
   AuthenticationFlowManager flow{account};
   std::vector<std::string> opened;
-  std::unique_ptr<DialogHostEngine> engine;
   std::unique_ptr<LoginDialog> dialog;
   int successes = 0;
   int cancels = 0;
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
 
 // Browser sign-ins listen on the fixed ports, one test program at a time.
@@ -318,7 +262,7 @@ TEST_F(LoginDialogGlTest, loginIsDisabledWhileAFieldIsEmptyAndAClickOnItSendsNot
     const auto login = target("Login");
     ASSERT_TRUE(login.found && login.visible);
     EXPECT_FALSE(login.enabled);
-    click(login.center);
+    agentClick(login.center);
     frames(3);
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_FALSE(dialog->isSigningIn());
@@ -421,7 +365,7 @@ TEST_F(LoginDialogGlTest, everyWayOfClosingWithoutASignInCancelsOnce) {
          const auto bounds = dialogTree().screenBounds;
          const ImGuiStyle& style = ImGui::GetStyle();
          const float font = ImGui::GetCurrentContext()->FontSize;
-         click(ImVec2(bounds[2] - font / 2 - 1, bounds[1] + style.FramePadding.y + font / 2));
+         agentClick(ImVec2(bounds[2] - font / 2 - 1, bounds[1] + style.FramePadding.y + font / 2));
        }},
       {"Escape", [this] { press("Esc"); }},
       {"hide", [this] { dialog->hide(); }},
@@ -570,7 +514,7 @@ TEST_F(LoginDialogGlTest, shownOverAnotherModalItIsTheTopModalAndKeepsItsFieldFo
   EXPECT_TRUE(popupUp());
   const auto inputs = fields();
   ASSERT_EQ(inputs.size(), 2u);
-  click(centreOf(inputs[0]));
+  agentClick(centreOf(inputs[0]));
   for (int i = 0; i < 10; ++i) {
     frames(1);
     EXPECT_TRUE(popupUp()) << "frame " << i;

@@ -23,19 +23,12 @@ namespace {
 
 // A host at 1920 x 1080 that draws its panels, then the engine UI's last
 // layer, as the editor and the player do; mobile while the test says so.
-class OverlayHostEngine : public HostEngine {
+class OverlayHostEngine : public FullHdHostEngine {
  public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1920, 1080);
-    return true;
-  }
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    HostEngine::preViewportUpdate(event);
+    FullHdHostEngine::preViewportUpdate(event);
     if (overlay) drawOverlay(event);
   }
-  bool isMobile() const override { return mobile; }
-  bool mobile = false;
   bool overlay = true;
 };
 
@@ -48,11 +41,6 @@ class FieldPanel : public TestPanel {
 
 class FieldGlTest : public HostEngineTestOf<OverlayHostEngine> {
  protected:
-  void type(const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticText(text, false, error)) << error;
-    playQueued();
-  }
   ImVec2 centreOf(const std::string& label) { return tracker.findTarget(label, 0, false, true).center; }
   static void beginPanel() {
     ImGui::SetNextWindowPos(ImVec2(20, 20));
@@ -83,14 +71,14 @@ TEST_F(FieldGlTest, typingIntoAFieldReportsEachTextOnTheFramesItChanged) {
   };
   frames(3);
   agentClick(centreOf("Name"));
-  type("a");
-  type("b");
+  agentType("a");
+  agentType("b");
   EXPECT_STREQ(panel.text, "ab");
   EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab"}));
   EXPECT_EQ(changedFrames, 2);
 
   agentClick(centreOf("Silent"));
-  type("c");
+  agentType("c");
   EXPECT_STREQ(silent, "c") << "a field without a callback still takes its text";
   EXPECT_EQ(changes.size(), 2u);
 }

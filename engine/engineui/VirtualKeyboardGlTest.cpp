@@ -32,15 +32,9 @@ constexpr float kWidth = 1920.0f;
 constexpr float kHeight = 1080.0f;
 
 // A host program on a touch platform with a full-HD window.
-class TouchHostEngine : public HostEngine {
+class TouchHostEngine : public FullHdHostEngine {
  public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
-    return true;
-  }
-  bool isMobile() const override { return mobile; }
-  bool mobile = true;
+  TouchHostEngine() { mobile = true; }
 };
 
 class GlTestClip : public IClip {
