@@ -2,6 +2,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/LocalStorage.h"
@@ -17,12 +18,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// The cloud's answer when the session is missing or has expired.
-bool isAuthenticationError(const std::string& text) {
-  return text.find("401") != std::string::npos || text.find("Unauthorized") != std::string::npos ||
-         text.find("not authenticated") != std::string::npos;
-}
 
 // Reads the metadata into `project`; a bad document or a wrongly typed
 // value is logged and leaves the fields read so far.
@@ -95,7 +90,7 @@ void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
       id, [this, id, isRetry](bool ok, const std::string& xml, const std::string& text) {
         if (ok && !xml.empty()) {
           onProjectOpened(xml, id, "", text);
-        } else if (!isRetry && isAuthenticationError(text)) {
+        } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(text)) {
           loadResourceById(id, true);
         } else {
           showErrorMessage("Could not open project " + id + ": " + text);
