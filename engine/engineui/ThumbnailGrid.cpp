@@ -4,6 +4,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 
 #include <OgreDataStream.h>
@@ -231,7 +232,8 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
   float alpha = 1.0f;
   if (item.texture) {
     texture = findTexture(item.texture->getName());
-  } else if (!item.imageUrl.empty()) {
+  } else if (!item.imageUrl.empty() || !item.imagePath.empty()) {
+    if (!item.imagePath.empty()) readPicture(item);
     const auto found = images.find(item.id);
     if (found != images.end() && !found->second.textureName.empty()) {
       texture = findTexture(found->second.textureName);
@@ -316,7 +318,22 @@ void ThumbnailGrid::onDownloaded(const std::string& id, const std::shared_ptr<Ht
     image.failed = true;
     return;
   }
-  const std::vector<std::uint8_t>& bytes = result->responseBody;
+  makePicture(id, result->responseBody, image);
+}
+
+void ThumbnailGrid::readPicture(const ThumbnailItem& item) {
+  if (item.id.empty() || images.count(item.id)) return;
+  ImageData& image = images[item.id];
+  std::vector<std::uint8_t> bytes;
+  // An unreadable or empty file only leaves the cell without a picture.
+  if (!FileManager::readBinaryFile(item.imagePath, bytes) || bytes.empty()) {
+    image.failed = true;
+    return;
+  }
+  makePicture(item.id, bytes, image);
+}
+
+void ThumbnailGrid::makePicture(const std::string& id, const std::vector<std::uint8_t>& bytes, ImageData& image) {
   int width = 0;
   int height = 0;
   if (ImageResampler::readDimensions(bytes, width, height) && (width > kMaxPictureSize || height > kMaxPictureSize)) {

@@ -19,13 +19,15 @@ namespace Zorvane3D {
 class MyHttpClient;
 struct HttpRequestData;
 
-// One cell of a thumbnail grid: a picture the owner made (`texture`), or the
-// address of one for the grid to download (`imageUrl`), or none.
+// One cell of a thumbnail grid: a picture the owner made (`texture`), the
+// address of one for the grid to download (`imageUrl`), a picture file for
+// the grid to read when the cell first shows (`imagePath`), or none.
 struct ThumbnailItem {
   std::string id;  // unique within one grid
   std::string name;
   std::string imageUrl;
   std::shared_ptr<Ogre::Texture> texture;
+  std::string imagePath;
 };
 
 // Per-item linear fade-in timers on a clock that tests can replace.
@@ -123,6 +125,10 @@ class ThumbnailGrid {
  private:
   void drawCell(int index, float cellWidth, float cellHeight);
   void onDownloaded(const std::string& id, const std::shared_ptr<HttpRequestData>& result);
+  void readPicture(const ThumbnailItem& item);
+  // Makes the entry's texture from encoded bytes: refused unread when too
+  // large, else decoded; a failure marks the entry failed.
+  void makePicture(const std::string& id, const std::vector<std::uint8_t>& bytes, ImageData& image);
   void click(const std::string& id);
   static void removeTexture(const std::string& name);
 
