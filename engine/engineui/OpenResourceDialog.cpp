@@ -60,6 +60,7 @@ void OpenResourceDialog::show(const std::string& type) {
   onSelection = nullptr;
   isOpen = true;
   openRequested = true;
+  tabRequested = true;
   clearFields();
   message.clear();
   isOpeningProject = false;
@@ -79,6 +80,7 @@ void OpenResourceDialog::showForSelection(const std::string& type, std::function
   onSelection = std::move(callback);
   isOpen = true;
   openRequested = true;
+  tabRequested = true;
   clearFields();
   message.clear();
   isOpeningProject = false;
@@ -127,7 +129,8 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     const float height = std::min(0.95f * display.y, rows * rowHeight + header);
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f - width * 0.5f, display.y * 0.5f - height * 0.5f),
-                            ImGuiCond_Appearing);
+                            placeFrames > 0 ? ImGuiCond_Always : ImGuiCond_Appearing);
+    if (placeFrames > 0) --placeFrames;
 
     const char* title = resourceType == "plugin" ? "Open Plugin" : "Open Project";
     // Opened on the frame the dialog opens, and again only when something
@@ -136,6 +139,7 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     if (openRequested || (!ImGui::IsPopupOpen(title) && !ImGui::GetTopMostPopupModal())) {
       ImGui::OpenPopup(title);
       openRequested = false;
+      placeFrames = 2;
     }
     bool stillOpen = true;
     if (beginPopupModal(title, &stillOpen, ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -178,11 +182,19 @@ void OpenResourceDialog::drawBody(int columns, float thumbnailWidth, float paddi
 
 void OpenResourceDialog::drawTabBar() {
   if (!ImGui::BeginTabBar("##openResourceTabs")) return;
-  if (RecordedWidgets::tabItem("Server")) {
+  // ImGui selects the first tab of a new bar: the tab `show` chose is
+  // selected once, then the user's choice rules.
+  const auto flagsFor = [this](int tab) {
+    return tabRequested && activeTab == tab ? ImGuiTabItemFlags_SetSelected : ImGuiTabItemFlags_None;
+  };
+  const ImGuiTabItemFlags serverFlags = flagsFor(0);
+  const ImGuiTabItemFlags localFlags = flagsFor(1);
+  tabRequested = false;
+  if (RecordedWidgets::tabItem("Server", nullptr, serverFlags)) {
     activeTab = 0;
     ImGui::EndTabItem();
   }
-  if (!selectionMode && LocalStorage::isFeatureAvailable() && RecordedWidgets::tabItem("Local")) {
+  if (!selectionMode && LocalStorage::isFeatureAvailable() && RecordedWidgets::tabItem("Local", nullptr, localFlags)) {
     activeTab = 1;
     if (!localProjectsLoaded) refreshLocalProjects();
     ImGui::EndTabItem();
@@ -284,7 +296,7 @@ void OpenResourceDialog::onThumbnailItemSelected(const std::string& id) {
   // A double-click reports its cell twice: the second report finds the
   // download running or the dialog closed, and is dropped.
   if (!isOpen || isOpeningProject) return;
-  const bool doubleClicked = ImGui::GetCurrentContext() && ImGui::IsMouseDoubleClicked(0);
+  const bool doubleClicked = ThumbnailGrid::isDoubleClick();
   const std::vector<ProjectInfo>& list = activeTab == 1 ? localProjects : serverProjects;
   const auto found =
       std::find_if(list.begin(), list.end(), [&](const ProjectInfo& project) { return project.id == id; });

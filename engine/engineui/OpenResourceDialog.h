@@ -126,6 +126,11 @@ class OpenResourceDialog : public BaseUI {
   int gridTab = -1;
   // `show` ran since the last draw: the popup opens on top of any other.
   bool openRequested = false;
+  // The tab `show` chose is selected in the tab bar once.
+  bool tabRequested = false;
+  // Frames left in which the window is placed at the centre: an auto-sized
+  // popup is placed again on its second frame.
+  int placeFrames = 0;
   // Completions that arrive after the dialog is gone do nothing.
   const std::shared_ptr<const void> alive = std::make_shared<char>();
 };

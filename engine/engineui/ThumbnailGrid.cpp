@@ -220,7 +220,13 @@ void ThumbnailGrid::click(const std::string& id) {
   // The callback may replace the items: it gets its own copy of the id.
   const std::string clicked = id;
   if (onItemSelected) onItemSelected(clicked);
-  if (config.notifyOnDoubleClick && ImGui::IsMouseDoubleClicked(0) && onItemSelected) onItemSelected(clicked);
+  if (config.notifyOnDoubleClick && isDoubleClick() && onItemSelected) onItemSelected(clicked);
+}
+
+bool ThumbnailGrid::isDoubleClick() {
+  if (!ImGui::GetCurrentContext()) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.MouseDoubleClicked[0] || (io.MouseReleased[0] && io.MouseClickedLastCount[0] == 2);
 }
 
 void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {

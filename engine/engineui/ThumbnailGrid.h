@@ -106,6 +106,11 @@ class ThumbnailGrid {
   void releaseTextures();
   void loadImage(const ThumbnailItem& item);
 
+  // Whether the click reported this frame is the second of a double click:
+  // buttons report on release, often frames after the press that ImGui
+  // counted as the double click.
+  static bool isDoubleClick();
+
   std::string truncateText(const std::string& text, float maxWidth) const;
   bool isItemVisible(const ImVec2& itemMin, const ImVec2& itemMax, const ImVec2& visibleMin,
                      const ImVec2& visibleMax) const;
