@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -292,12 +293,24 @@ TEST_F(OpenResourceDialogGlTest, aRefusedListPutsTheSignInOnTopWhileThisDialogWa
   answerList(401, "no");
   signIn();
   dialog->show("project");
-  ASSERT_TRUE(framesUntil([&] { return login->isShown(); }));
+  ASSERT_TRUE(framesUntil([&] { return login->isShown() && topModal() && topModal()->Name == std::string(kLoginTitle); }));
+  // The user clicks into the sign-in's user name field.
+  frames(2);
+  const auto tree = tracker.buildTree(kLoginTitle, 0, true, -1, false, false);
+  ASSERT_FALSE(tree.empty());
+  const auto input = std::find_if(tree.front().children.begin(), tree.front().children.end(),
+                                  [](const ZrvUiComponent& child) { return child.type == "input"; });
+  ASSERT_NE(input, tree.front().children.end());
+  const ImGuiID field = input->id;
+  agentClick(ImVec2((input->screenBounds[0] + input->screenBounds[2]) / 2,
+                    (input->screenBounds[1] + input->screenBounds[3]) / 2));
+  ASSERT_EQ(ImGui::GetCurrentContext()->ActiveId, field);
   for (int i = 0; i < 10; ++i) {
     frames(1);
     ASSERT_NE(topModal(), nullptr);
     EXPECT_STREQ(topModal()->Name, kLoginTitle) << "frame " << i;
     EXPECT_EQ(ImGui::GetCurrentContext()->NavWindow, topModal()) << "the sign-in keeps the focus";
+    EXPECT_EQ(ImGui::GetCurrentContext()->ActiveId, field) << "and its field";
     EXPECT_TRUE(dialog->isShown());
   }
   EXPECT_EQ(requests("action=list"), 1u) << "no retry until a sign-in";
@@ -327,4 +340,21 @@ TEST_F(OpenResourceDialogGlTest, localPicturesShowAndASecondScanShowsAChangedOne
   frames(2);
   ASSERT_TRUE(framesUntil([&] { return pixels(isBlue) > 5000; }, 200));
   EXPECT_EQ(pixels(isRed), 0);
+}
+
+TEST_F(OpenResourceDialogGlTest, theServerTabsLoginOpensTheSignInOverThisDialogAndACancelBringsItBack) {
+  dialog->showForSelection("project", [](const std::string&) {});
+  frames(2);
+  ASSERT_TRUE(framesUntil([&] { return target("Login").found; }));
+  agentClick(target("Login").center);
+  ASSERT_TRUE(framesUntil([&] { return login->isShown(); }));
+  for (int i = 0; i < 10; ++i) {
+    frames(1);
+    ASSERT_NE(topModal(), nullptr);
+    EXPECT_STREQ(topModal()->Name, kLoginTitle) << "frame " << i;
+    EXPECT_TRUE(dialog->isShown());
+  }
+  login->hide();
+  ASSERT_TRUE(framesUntil([&] { return topModal() && std::string(topModal()->Name) == "Open Project"; }));
+  EXPECT_EQ(requests("action=list"), 0u);
 }

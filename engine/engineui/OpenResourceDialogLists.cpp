@@ -117,7 +117,7 @@ void OpenResourceDialog::fetchProjectsList() {
           }
         } catch (const std::exception& failure) {
           setMessage(std::string("Failed to parse projects JSON: ") + failure.what());
-          ZrvLog::message(std::string("JSON parse error: ") + failure.what());
+          ZrvLog::message("JSON parse error: " + ZrvLog::printable(failure.what()));
         }
         if (serverProjects.empty()) setMessage("No projects found");
       },
