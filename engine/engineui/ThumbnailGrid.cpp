@@ -104,6 +104,7 @@ void ThumbnailGrid::createPlaceholderTexture() {
 void ThumbnailGrid::releaseTextures() {
   if (!Ogre::TextureManager::getSingletonPtr() || !Ogre::ResourceGroupManager::getSingletonPtr()) return;
   for (const auto& [id, image] : images) removeTexture(image.textureName);
+  ++generation;
   images.clear();
   fade.clear();
   if (!placeholderTextureName.empty()) removeTexture(placeholderTextureName);
@@ -114,6 +115,7 @@ void ThumbnailGrid::setItems(const std::vector<ThumbnailItem>& newItems) {
   const bool sameIds = newItems.size() == items.size() &&
                        std::equal(newItems.begin(), newItems.end(), items.begin(),
                                   [](const ThumbnailItem& a, const ThumbnailItem& b) { return a.id == b.id; });
+  ++generation;
   if (sameIds) {
     items = newItems;
     return;
@@ -197,12 +199,13 @@ bool ThumbnailGrid::render(float width, float /*height*/) {
   // Only the rows on screen are submitted: a thousand cells cost what a page does.
   const int count = static_cast<int>(items.size());
   const int rows = (count + columns - 1) / columns;
+  const unsigned drawing = generation;
   ImGuiListClipper clipper;
   clipper.Begin(rows);
-  while (clipper.Step()) {
-    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+  while (generation == drawing && clipper.Step()) {
+    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd && generation == drawing; ++row) {
       ImGui::TableNextRow();
-      for (int column = 0; column < columns; ++column) {
+      for (int column = 0; column < columns && generation == drawing; ++column) {
         const int index = row * columns + column;
         if (index >= count) break;
         ImGui::TableSetColumnIndex(column);
@@ -210,6 +213,7 @@ bool ThumbnailGrid::render(float width, float /*height*/) {
       }
     }
   }
+  clipper.End();
   ImGui::EndTable();
   ImGui::PopStyleVar();
   return true;
@@ -230,6 +234,7 @@ bool ThumbnailGrid::isDoubleClick() {
 }
 
 void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
+  // A copy: the click callback may replace the items.
   const ThumbnailItem item = items[static_cast<std::size_t>(index)];
   const bool selected = item.id == selectedItemId;
   ImGui::PushID(item.id.c_str());
@@ -268,9 +273,10 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
     ImGui::GetWindowDrawList()->AddRect(buttonMin, buttonMax, 0xFF00FFFF, 0.0f, 0, 3.0f);
   }
   ImGui::PopStyleVar();
+  const unsigned drawing = generation;
   if (clicked) click(item.id);
 
-  if (config.autoLoadImages && !item.imageUrl.empty() && !item.texture) {
+  if (generation == drawing && config.autoLoadImages && !item.imageUrl.empty() && !item.texture) {
     const ImVec2 windowPos = ImGui::GetWindowPos();
     const ImVec2 windowMax(windowPos.x + ImGui::GetWindowWidth(), windowPos.y + ImGui::GetWindowHeight());
     if (isItemVisible(buttonMin, buttonMax, windowPos, windowMax)) loadImage(item);

@@ -151,6 +151,9 @@ class ThumbnailGrid {
   // "ThumbnailGrid<n>_": two grids showing the same id keep their own pictures.
   std::string texturePrefix;
   int inFlight = 0;
+  // Bumped when the items or pictures are replaced: a callback that does so
+  // ends the frame's drawing, whose cells it invalidated.
+  unsigned generation = 0;
   const std::shared_ptr<const void> alive = std::make_shared<char>();
 };
 

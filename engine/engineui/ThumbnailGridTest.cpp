@@ -275,3 +275,25 @@ TEST_F(ThumbnailGridTest, aGridDestroyedWithDownloadsInFlightIsNotTouchedByTheir
   grid.reset();
   ASSERT_TRUE(pollUntil([&] { return !client->hasActiveRequests(); }));
 }
+
+TEST_F(ThumbnailGridTest, aClickCallbackThatEmptiesTheGridEndsTheFramesDrawing) {
+  grid->config.autoLoadImages = false;
+  grid->setItems(served(20));
+  int calls = 0;
+  grid->setOnItemSelected([&](const std::string& id) {
+    ++calls;
+    EXPECT_EQ(id, "p0");
+    grid->setItems({});
+    grid->releaseTextures();
+  });
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(40, 40);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(grid->getItems().empty());
+  EXPECT_FALSE(frame());
+}
