@@ -150,10 +150,10 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     if (!stillOpen) close();
   } catch (const std::exception& error) {
     recoverWindowsTo(depth);
-    ZrvLog::message(std::string("Error in OpenResourceDialog::draw: ") + error.what());
+    ZrvLog::error("OpenResourceDialog::draw", error.what());
   } catch (...) {
     recoverWindowsTo(depth);
-    ZrvLog::message("Unknown error in OpenResourceDialog::draw");
+    ZrvLog::unknownError("OpenResourceDialog::draw");
   }
   ImGui::PopStyleVar();
 }

@@ -40,8 +40,7 @@ namespace {
 constexpr const char* kLoginTitle = "Login to Zorvane3D";
 
 std::int64_t inAnHour() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-             .count() +
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
          3600;
 }
 
@@ -224,11 +223,8 @@ TEST_F(OpenResourceDialogGlTest, selectionModeOffersNoLocalTabReportsTheNameAndI
   signIn();
   localProject("Mine", pngOf(Ogre::ColourValue::Red));
   std::vector<std::string> chosen;
-  const struct {
-    const char* how;
-  } closings[] = {{"Cancel"}, {"Escape"}, {"Select"}};
-  for (const auto& c : closings) {
-    SCOPED_TRACE(c.how);
+  for (const std::string how : {"Cancel", "Escape", "Select"}) {
+    SCOPED_TRACE(how);
     dialog->showForSelection("plugin", [&](const std::string& name) { chosen.push_back(name); });
     frames(2);
     ASSERT_TRUE(framesUntil([&] { return target("Demo").found; }));
@@ -240,7 +236,6 @@ TEST_F(OpenResourceDialogGlTest, selectionModeOffersNoLocalTabReportsTheNameAndI
     EXPECT_FALSE(target("Select").enabled) << "nothing selected yet";
     agentClick(target("Demo").center);
     EXPECT_TRUE(target("Select").enabled);
-    const std::string how = c.how;
     if (how == "Escape") {
       std::string error;
       ASSERT_TRUE(engine->queueSyntheticKeys({"Esc"}, 0.05f, error)) << error;
@@ -293,7 +288,8 @@ TEST_F(OpenResourceDialogGlTest, aRefusedListPutsTheSignInOnTopWhileThisDialogWa
   answerList(401, "no");
   signIn();
   dialog->show("project");
-  ASSERT_TRUE(framesUntil([&] { return login->isShown() && topModal() && topModal()->Name == std::string(kLoginTitle); }));
+  ASSERT_TRUE(
+      framesUntil([&] { return login->isShown() && topModal() && topModal()->Name == std::string(kLoginTitle); }));
   // The user clicks into the sign-in's user name field.
   frames(2);
   const auto tree = tracker.buildTree(kLoginTitle, 0, true, -1, false, false);

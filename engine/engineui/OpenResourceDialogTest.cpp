@@ -26,8 +26,7 @@ namespace {
 constexpr const char* kResources = "/api/resources.php";
 
 std::int64_t inAnHour() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-             .count() +
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
          3600;
 }
 
@@ -80,7 +79,9 @@ class OpenResourceDialogTest : public AccountTest {
     for (const std::string& action : actions()) count += action == "action=list";
     return count;
   }
-  void awaitList() { ASSERT_TRUE(pollUntil([&] { return !dialog.isLoadingList(); })); }
+  void awaitList() {
+    ASSERT_TRUE(pollUntil([&] { return !dialog.isLoadingList(); }));
+  }
   std::vector<std::string> names(const std::vector<ProjectInfo>& projects) {
     std::vector<std::string> all;
     for (const ProjectInfo& project : projects) all.push_back(project.name);
@@ -115,7 +116,9 @@ TEST_F(OpenResourceDialogTest, serverRepliesAreReadAsTheListRulesSay) {
       {"empty resources", R"({"resources":[]})", {}, "No projects found"},
       {"object without resources", R"({"other":[{"id":"a","name":"A"}]})", {}, "No projects found"},
       {"bad elements skipped", R"([{"id":"x"},{"id":"","name":"E"},"str",{"id":"b","name":"B"}])", {"b"}, ""},
-      {"number id behind a good element", R"([{"id":"a","name":"A"},{"id":42,"name":"N"}])", {"a"},
+      {"number id behind a good element",
+       R"([{"id":"a","name":"A"},{"id":42,"name":"N"}])",
+       {"a"},
        "Failed to parse projects JSON: " + typeError},
       {"number id first", R"([{"id":42,"name":"N"},{"id":"a","name":"A"}])", {}, "No projects found"},
       {"null name", R"([{"id":"a","name":null}])", {}, "No projects found"},

@@ -89,8 +89,8 @@ void ThumbnailGrid::createPlaceholderTexture() {
   try {
     const std::string name = texturePrefix.substr(0, texturePrefix.size() - 1) + "Placeholder";
     removeTexture(name);
-    const Ogre::TexturePtr texture = textures->createManual(name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 1, 1, 1, 0,
-                                                            Ogre::PF_X8B8G8R8);
+    const Ogre::TexturePtr texture =
+        textures->createManual(name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 1, 1, 1, 0, Ogre::PF_X8B8G8R8);
     placeholderTextureName = name;
     const Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
     auto* pixel = static_cast<std::uint32_t*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
@@ -179,8 +179,8 @@ bool ThumbnailGrid::render(float width, float /*height*/) {
   const float pictureWidth = scaledSize(config.thumbnailWidth * mobileFactor);
   const float pictureHeight = scaledSize(config.thumbnailHeight * mobileFactor);
   const float pad = scaledSize(config.spacing);
-  const int columns =
-      config.columns != 0 ? config.columns
+  const int columns = config.columns != 0
+                          ? config.columns
                           : std::max(1, static_cast<int>((width - 2.0f * pad) / (pictureWidth + 2.0f * pad)));
 
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(pad, pad));
@@ -261,10 +261,9 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
   }
   const ImVec2 size(cellWidth, cellHeight);
   const std::string number = std::to_string(index);
-  const bool clicked =
-      texture ? RecordedWidgets::imageButton(("Thumb" + number).c_str(), handleOf(texture), size, ImVec2(0, 0),
-                                             ImVec2(1, 1), clear, ImVec4(1, 1, 1, alpha))
-              : RecordedWidgets::invisibleButton(("ThumbPlaceholder" + number).c_str(), size);
+  const bool clicked = texture ? RecordedWidgets::imageButton(("Thumb" + number).c_str(), handleOf(texture), size,
+                                                              ImVec2(0, 0), ImVec2(1, 1), clear, ImVec4(1, 1, 1, alpha))
+                               : RecordedWidgets::invisibleButton(("ThumbPlaceholder" + number).c_str(), size);
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 buttonMin = ImGui::GetItemRectMin();
   const ImVec2 buttonMax = ImGui::GetItemRectMax();
@@ -284,7 +283,8 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
 
   const std::string label = truncateText(item.name, cellWidth);
   const ImVec2 nameAt = ImGui::GetCursorScreenPos();
-  const bool nameClicked = ImGui::InvisibleButton(("NameBtn" + number).c_str(), ImVec2(cellWidth, ImGui::GetTextLineHeight()));
+  const bool nameClicked =
+      ImGui::InvisibleButton(("NameBtn" + number).c_str(), ImVec2(cellWidth, ImGui::GetTextLineHeight()));
   // The name line carries the whole name, so a cell is found by its project.
   RecordedWidgets::recordLastItemText(item.name, 0);
   const bool nameHovered = ImGui::IsItemHovered();
@@ -302,8 +302,7 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
 void ThumbnailGrid::loadImage(const ThumbnailItem& item) {
   if (item.imageUrl.empty() || item.id.empty() || !httpClient) return;
   const auto found = images.find(item.id);
-  if (found != images.end() &&
-      (!found->second.textureName.empty() || found->second.loading || found->second.failed)) {
+  if (found != images.end() && (!found->second.textureName.empty() || found->second.loading || found->second.failed)) {
     return;
   }
   // Cells that stay on screen ask again next frame.
@@ -311,14 +310,13 @@ void ThumbnailGrid::loadImage(const ThumbnailItem& item) {
   images[item.id].loading = true;
   ++inFlight;
   std::weak_ptr<const void> token = alive;
-  httpClient->httpGet(
-      item.imageUrl.c_str(),
-      [this, token, id = item.id](std::shared_ptr<HttpRequestData> result) {
-        if (token.expired()) return;
-        --inFlight;
-        onDownloaded(id, result);
-      },
-      false, 1, false, false, {});
+  httpClient->httpGet(item.imageUrl.c_str(),
+                      [this, token, id = item.id](std::shared_ptr<HttpRequestData> result) {
+                        if (token.expired()) return;
+                        --inFlight;
+                        onDownloaded(id, result);
+                      },
+                      false, 1, false, false, {});
 }
 
 void ThumbnailGrid::onDownloaded(const std::string& id, const std::shared_ptr<HttpRequestData>& result) {
@@ -357,8 +355,8 @@ void ThumbnailGrid::makePicture(const std::string& id, const std::vector<std::ui
   try {
     Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
     if (!textures) throw std::runtime_error("no texture manager");
-    Ogre::DataStreamPtr stream = std::make_shared<Ogre::MemoryDataStream>(
-        const_cast<std::uint8_t*>(bytes.data()), bytes.size(), false, true);
+    Ogre::DataStreamPtr stream =
+        std::make_shared<Ogre::MemoryDataStream>(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), false, true);
     Ogre::Image picture;
     picture.load(stream, "jpg");
     const std::string name = texturePrefix + id;

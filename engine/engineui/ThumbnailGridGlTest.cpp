@@ -124,9 +124,8 @@ TEST_F(ThumbnailGridGlTest, twoGridsShowingTheSameIdKeepTheirOwnPictures) {
   ThumbnailGrid& templates = makeGrid();
   projects.loadImage(itemA());
   templates.loadImage(itemA());
-  ASSERT_TRUE(framesUntil([&] {
-    return projects.imageData("a")->textureName.size() && templates.imageData("a")->textureName.size();
-  }));
+  ASSERT_TRUE(framesUntil(
+      [&] { return projects.imageData("a")->textureName.size() && templates.imageData("a")->textureName.size(); }));
   EXPECT_NE(projects.imageData("a")->textureName, templates.imageData("a")->textureName);
   EXPECT_NE(projects.getPlaceholderTextureName(), templates.getPlaceholderTextureName());
   projects.setItems({{"b", "Beta", "", nullptr}});
