@@ -133,8 +133,9 @@ TEST_F(ThumbnailGridGlTest, twoGridsShowingTheSameIdKeepTheirOwnPictures) {
   EXPECT_TRUE(textureExists(templates.imageData("a")->textureName));
   EXPECT_TRUE(textureExists(templates.getPlaceholderTextureName()));
   const std::string placeholder = templates.getPlaceholderTextureName();
+  const std::string picture = templates.getTexturePrefix() + "a";
   grids.back().reset();
-  EXPECT_FALSE(textureExists(templates.getTexturePrefix() + "a")) << "released with its grid";
+  EXPECT_FALSE(textureExists(picture)) << "released with its grid";
   EXPECT_FALSE(textureExists(placeholder));
 }
 
