@@ -143,7 +143,12 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
     return count;
   }
   ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
+  // Two clicks that ImGui counts as a double click however slowly a busy
+  // machine plays them.
   void doubleClick(ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    const float usual = io.MouseDoubleClickTime;
+    io.MouseDoubleClickTime = 10.0f;
     ZrvInputStep move{0, static_cast<int>(at.x), static_cast<int>(at.y)};
     move.seconds = 0.05f;
     ZrvInputStep down{1};
@@ -151,8 +156,9 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
     ZrvInputStep wait{6};
     wait.seconds = 0.05f;
     std::string error;
-    ASSERT_TRUE(engine->queueSyntheticSequence({move, down, wait, up, wait, down, wait, up, wait}, error)) << error;
+    EXPECT_TRUE(engine->queueSyntheticSequence({move, down, wait, up, wait, down, wait, up, wait}, error)) << error;
     playQueued();
+    io.MouseDoubleClickTime = usual;
   }
   // A signed-in user's dialog showing one server project "Demo".
   void openWithDemo() {
