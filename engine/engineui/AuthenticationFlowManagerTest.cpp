@@ -16,12 +16,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-std::int64_t inAnHour() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-             .count() +
-         3600;
-}
-
 // A flow on the fixture's account with a host callback that stands in for
 // the sign-in dialog: it keeps the continuation and says the dialog opened,
 // as LoginDialog::show does.
@@ -45,7 +39,7 @@ class SignInFlowTest : public AccountTest {
     AuthenticationManager::GoogleLoginResult result;
     result.success = true;
     result.token = "tok-secret";
-    result.expiry = inAnHour();
+    result.expiry = nowSeconds() + 3600;
     result.username = "alice";
     account.deliverGoogleResult(result);
     account.update();
@@ -106,7 +100,7 @@ TEST_F(SignInFlowTest, aSavedSessionIsTriedFirstAndARefusalOpensTheDialog) {
     ran.clear();
     dialogs.clear();
     account.dropSession();
-    account.saveToken("tok-secret", inAnHour(), 0);
+    account.saveToken("tok-secret", nowSeconds() + 3600, 0);
     server.setHandler([reply = std::string(c.reply)](const StubRequest&) { return StubReply::text(200, reply); });
     const std::size_t before = server.requestCount();
     flow.checkLogin(action("a"));
@@ -147,7 +141,7 @@ TEST_F(SignInFlowTest, afterACancelTheDialogOpensAgainWithoutTryingTheSavedSessi
   flow.notifyLoginCancelled();
   EXPECT_FALSE(flow.isLoginInProgress());
   // A session the stand-in would accept is not tried now.
-  account.saveToken("tok-secret", inAnHour(), 0);
+  account.saveToken("tok-secret", nowSeconds() + 3600, 0);
   serviceAnswers("/api/validate_token_api.php", 200, R"({"success":true})");
   flow.checkLogin(action("b"));
   EXPECT_EQ(dialogs.size(), 2u);
@@ -158,7 +152,7 @@ TEST_F(SignInFlowTest, afterACancelTheDialogOpensAgainWithoutTryingTheSavedSessi
 
 TEST_F(SignInFlowTest, withoutAHostCallbackNothingRunsAndOneLineIsLogged) {
   AuthenticationFlowManager bare{account};
-  account.saveToken("tok-secret", inAnHour(), 0);
+  account.saveToken("tok-secret", nowSeconds() + 3600, 0);
   for (const bool signedIn : {false, true}) {
     SCOPED_TRACE(signedIn ? "signed in" : "signed out");
     if (signedIn) signIn();

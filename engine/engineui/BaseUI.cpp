@@ -145,4 +145,16 @@ void BaseUI::recoverImGuiStack() {
   }
 }
 
+void BaseUI::recoverImGuiWindowsTo(int depth) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  while (g.CurrentWindowStack.Size > depth) {
+    ImGui::ErrorCheckEndWindowRecover(nullptr);
+    if (g.CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow) {
+      ImGui::EndChild();
+    } else {
+      ImGui::End();
+    }
+  }
+}
+
 }  // namespace Zorvane3D

@@ -73,6 +73,9 @@ class BaseUI {
   // so ImGui's end-of-frame checks find balanced stacks. Nothing outside a
   // frame.
   static void recoverImGuiStack();
+  // Ends the windows and child windows a failed drawer left open above the
+  // window stack's `depth`, with their pushes, so the frame goes on.
+  static void recoverImGuiWindowsTo(int depth);
 
   // The panel's text and number fields, for the desktop and for touch
   // (MobileInput, whose contracts these are). The on-screen keyboard bound

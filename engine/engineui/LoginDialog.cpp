@@ -29,19 +29,6 @@ constexpr float kMessageStep = 0.016f;
 const ImVec4 kSuccessColour(0.0f, 1.0f, 0.0f, 1.0f);
 const ImVec4 kFailureColour(1.0f, 0.0f, 0.0f, 1.0f);
 
-// Ends the windows a failed draw left open above `depth`, with their pushes.
-void recoverWindowsTo(int depth) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  while (g.CurrentWindowStack.Size > depth) {
-    ImGui::ErrorCheckEndWindowRecover(nullptr);
-    if (g.CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow) {
-      ImGui::EndChild();
-    } else {
-      ImGui::End();
-    }
-  }
-}
-
 // Runs a copy: the callback may replace the one it was called from.
 void runCallback(const std::function<void()>& callback) {
   if (!callback) return;
@@ -133,10 +120,10 @@ void LoginDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     // Cancel, the close button and Escape all end here, once each.
     if (wasOpen && !isOpen) closeWithCancel();
   } catch (const std::exception& error) {
-    recoverWindowsTo(depth);
+    recoverImGuiWindowsTo(depth);
     ZrvLog::error("LoginDialog::draw", error.what());
   } catch (...) {
-    recoverWindowsTo(depth);
+    recoverImGuiWindowsTo(depth);
     ZrvLog::unknownError("LoginDialog::draw");
   }
   ImGui::PopStyleVar();

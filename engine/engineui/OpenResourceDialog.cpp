@@ -27,19 +27,6 @@ namespace {
 // The status line counts down by a fixed step per drawn frame.
 constexpr float kMessageStep = 0.016f;
 
-// Ends the windows a failed draw left open above `depth`, with their pushes.
-void recoverWindowsTo(int depth) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  while (g.CurrentWindowStack.Size > depth) {
-    ImGui::ErrorCheckEndWindowRecover(nullptr);
-    if (g.CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow) {
-      ImGui::EndChild();
-    } else {
-      ImGui::End();
-    }
-  }
-}
-
 }  // namespace
 
 std::string OpenResourceDialog::localMetadata(const std::string& folder) {
@@ -149,10 +136,10 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     }
     if (!stillOpen) close();
   } catch (const std::exception& error) {
-    recoverWindowsTo(depth);
+    recoverImGuiWindowsTo(depth);
     ZrvLog::error("OpenResourceDialog::draw", error.what());
   } catch (...) {
-    recoverWindowsTo(depth);
+    recoverImGuiWindowsTo(depth);
     ZrvLog::unknownError("OpenResourceDialog::draw");
   }
   ImGui::PopStyleVar();

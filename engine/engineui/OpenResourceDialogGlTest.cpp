@@ -39,11 +39,6 @@ namespace {
 
 constexpr const char* kLoginTitle = "Login to Zorvane3D";
 
-std::int64_t inAnHour() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
-         3600;
-}
-
 std::string pngOf(const Ogre::ColourValue& colour) {
   Ogre::Image image(Ogre::PF_BYTE_RGBA, 16, 9);
   for (int y = 0; y < 9; ++y) {
@@ -125,7 +120,7 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
     AuthenticationManager::GoogleLoginResult result;
     result.success = true;
     result.token = "tok";
-    result.expiry = inAnHour();
+    result.expiry = nowSeconds() + 3600;
     result.username = "alice";
     account.deliverGoogleResult(result);
     account.update();

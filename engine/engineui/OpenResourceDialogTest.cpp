@@ -25,11 +25,6 @@ namespace {
 
 constexpr const char* kResources = "/api/resources.php";
 
-std::int64_t inAnHour() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
-         3600;
-}
-
 struct Loaded {
   std::string content, id, name, metadata;
 };
@@ -62,7 +57,7 @@ class OpenResourceDialogTest : public AccountTest {
     AuthenticationManager::GoogleLoginResult result;
     result.success = true;
     result.token = "tok";
-    result.expiry = inAnHour();
+    result.expiry = nowSeconds() + 3600;
     result.username = "alice";
     account.deliverGoogleResult(result);
     account.update();

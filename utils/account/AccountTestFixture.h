@@ -4,10 +4,17 @@
 #include "utils/account/AuthenticationManager.h"
 #include "utils/net/HttpClientTestFixture.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace Zorvane3D::Testing {
+
+// Now in whole seconds since the epoch, as session expiries are written.
+inline std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // Points the service base URLs at a stand-in for a scope.
 class ServiceAt {

@@ -13,10 +13,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-std::int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 constexpr const char* kValidate = "/api/validate_token_api.php";
 constexpr const char* kRefresh = "/api/refresh_token_api.php";
 
