@@ -36,13 +36,7 @@ class SignInFlowTest : public AccountTest {
     return [this, name] { ran.push_back(name); };
   }
   void signIn() {
-    AuthenticationManager::GoogleLoginResult result;
-    result.success = true;
-    result.token = "tok-secret";
-    result.expiry = nowSeconds() + 3600;
-    result.username = "alice";
-    account.deliverGoogleResult(result);
-    account.update();
+    signInThroughBrowser(account, "tok-secret", "alice");
   }
   // The user signs in in the dialog: the account has a session, then the
   // dialog runs the continuation.

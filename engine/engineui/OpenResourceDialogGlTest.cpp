@@ -117,13 +117,7 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
     resourceReply.delay = delay;
   }
   void signIn() {
-    AuthenticationManager::GoogleLoginResult result;
-    result.success = true;
-    result.token = "tok";
-    result.expiry = nowSeconds() + 3600;
-    result.username = "alice";
-    account.deliverGoogleResult(result);
-    account.update();
+    signInThroughBrowser(account, "tok", "alice");
   }
   bool framesUntil(const std::function<bool()>& done, int limit = 600) {
     for (int i = 0; i < limit && !done(); ++i) {

@@ -54,13 +54,7 @@ class OpenResourceDialogTest : public AccountTest {
     reply = StubReply::text(status, body);
   }
   void signIn() {
-    AuthenticationManager::GoogleLoginResult result;
-    result.success = true;
-    result.token = "tok";
-    result.expiry = nowSeconds() + 3600;
-    result.username = "alice";
-    account.deliverGoogleResult(result);
-    account.update();
+    signInThroughBrowser(account, "tok", "alice");
   }
   std::vector<std::string> actions() {
     std::vector<std::string> seen;

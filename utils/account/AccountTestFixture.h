@@ -16,6 +16,18 @@ inline std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Signs `account` in as a finished browser sign-in does, for an hour.
+inline void signInThroughBrowser(AuthenticationManager& account, const std::string& token,
+                                 const std::string& username) {
+  AuthenticationManager::GoogleLoginResult result;
+  result.success = true;
+  result.token = token;
+  result.expiry = nowSeconds() + 3600;
+  result.username = username;
+  account.deliverGoogleResult(result);
+  account.update();
+}
+
 // Points the service base URLs at a stand-in for a scope.
 class ServiceAt {
  public:
