@@ -1,16 +1,13 @@
 #include "utils/desktop/DesktopFileDialogs.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/export/ProcessRunner.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -84,46 +81,17 @@ std::vector<std::string> kdialogArguments(bool save, const std::string& title, c
 }
 
 // Runs the dialog program and returns what it printed when it exited with 0.
+// No time-out: the dialog waits for its user.
 std::optional<std::string> runDialog(const std::string& program, const std::vector<std::string>& arguments) {
-  int output[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) {
-    ZrvLog::error("FileDialogUtils::showDialog", std::string("pipe: ") + std::strerror(errno));
-    return std::nullopt;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(output[1]);
-  if (spawned != 0) {
-    ::close(output[0]);
-    ZrvLog::error("FileDialogUtils::showDialog", program + ": " + std::strerror(spawned));
-    return std::nullopt;
-  }
-
+  ProcessRunOptions options;
+  options.keepCallersStandardError = true;
+  std::int32_t exitCode = -1;
   std::string printed;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    if (printed.size() < outputLimit) printed.append(buffer, static_cast<std::size_t>(got));
+  if (!ProcessRunner::run(program, arguments, &exitCode, &printed, nullptr, nullptr, options)) {
+    ZrvLog::error("FileDialogUtils::showDialog", program + ": could not be started");
+    return std::nullopt;
   }
-  ::close(output[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (exitCode != 0) {
     return std::nullopt;  // cancelled (exit 1) or failed
   }
   if (!printed.empty() && printed.back() == '\n') printed.pop_back();
@@ -147,8 +115,7 @@ std::optional<std::string> DesktopFileDialogs::saveFile(const std::string& title
   return show(true, title, defaultPath, patterns, description);
 }
 
-std::optional<std::string> DesktopFileDialogs::show(bool save, const std::string& title,
-                                                    const std::string& defaultPath,
+std::optional<std::string> DesktopFileDialogs::show(bool save, const std::string& title, const std::string& defaultPath,
                                                     const std::vector<std::string>& patterns,
                                                     const std::string& description) {
   if (const auto zenity = findOnPath("zenity")) {
@@ -157,8 +124,7 @@ std::optional<std::string> DesktopFileDialogs::show(bool save, const std::string
   if (const auto kdialog = findOnPath("kdialog")) {
     return runDialog(*kdialog, kdialogArguments(save, title, defaultPath, patterns, description));
   }
-  ZrvLog::error("FileDialogUtils::showDialog",
-                "no file dialog can be shown: neither zenity nor kdialog is installed");
+  ZrvLog::error("FileDialogUtils::showDialog", "no file dialog can be shown: neither zenity nor kdialog is installed");
   return std::nullopt;
 }
 
