@@ -19,6 +19,7 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
 # LodePNG (16-bit PNG writing) comes with neither pkg-config nor CMake files.
 find_library(LODEPNG_LIBRARY lodepng REQUIRED)

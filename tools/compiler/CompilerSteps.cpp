@@ -6,18 +6,16 @@
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
 #include "utils/storage/AtomicFileWriter.h"
+#include "utils/storage/CaseBlindFolder.h"
 #include "utils/storage/XmlUtils.h"
 
 #include <OgreLogManager.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <stdexcept>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -38,12 +36,6 @@ std::size_t countWord(std::string_view text, std::string_view word) {
   return count;
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
 }  // namespace
 
 CompilerOgre::CompilerOgre() = default;
@@ -55,14 +47,8 @@ CompilerOgre::~CompilerOgre() = default;
 std::string locateMediaFolder(const std::string& mediaPath) {
   std::error_code ec;
   if (mediaPath != kDefaultMediaPath || fs::exists(mediaPath, ec)) return mediaPath;
-  std::vector<std::string> matches;
-  for (const auto& entry : fs::directory_iterator(".", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (equalsIgnoringCase(name, mediaPath) && entry.is_directory(ec)) matches.push_back(name);
-  }
-  if (matches.empty()) return mediaPath;
-  // Directory order is arbitrary: the same folder is chosen on every run.
-  return *std::min_element(matches.begin(), matches.end());
+  const auto match = findFolderIgnoringCase(".", mediaPath);
+  return match ? match->filename().string() : mediaPath;
 }
 
 CompilerOgre initOgreHeadless(const std::string& mediaPath) {
