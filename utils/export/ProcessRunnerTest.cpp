@@ -31,7 +31,8 @@ struct ChildRun {
 };
 
 ChildRun runChild(const std::vector<std::string>& steps, const std::string* input = nullptr,
-             const ProcessRunner::EnvironmentOverrides* overrides = nullptr, const ProcessRunOptions& options = {}) {
+                  const ProcessRunner::EnvironmentOverrides* overrides = nullptr,
+                  const ProcessRunOptions& options = {}) {
   ChildRun run;
   run.started = ProcessRunner::run(kChild, steps, &run.exitCode, &run.output, input, overrides, options);
   return run;
