@@ -2,8 +2,6 @@
 
 #include <zip.h>
 
-#include <algorithm>
-
 namespace Zorvane3D {
 
 ZipReader::ZipReader(const void* data, std::size_t size) {
@@ -54,8 +52,9 @@ ZipReader::Entry ZipReader::read(const std::string& name, std::uint64_t maxBytes
   Entry result = Entry::found;
   for (;;) {
     // One byte past the cap is enough to know the entry is over it.
-    const std::uint64_t room = maxBytes - bytes.size() + 1;
-    const zip_int64_t got = zip_fread(file, buffer, std::min<std::uint64_t>(sizeof buffer, room));
+    const std::uint64_t left = maxBytes - bytes.size();
+    const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) + 1 : sizeof buffer;
+    const zip_int64_t got = zip_fread(file, buffer, want);
     if (got < 0) {
       lastError = name + ": " + zip_file_strerror(file);
       result = Entry::damaged;

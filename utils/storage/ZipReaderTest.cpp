@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -56,6 +56,8 @@ TEST(ZipReader, readsEntriesByTheirExactName) {
   }
   std::string bytes;
   reader.read("bin.dat", 1024, bytes);
+  EXPECT_EQ(bytes, "print(1)");
+  EXPECT_EQ(reader.read("bin.dat", UINT64_MAX, bytes), ZipReader::Entry::found);
   EXPECT_EQ(bytes, "print(1)");
   reader.read("assets.xml", 1024, bytes);
   EXPECT_EQ(bytes, "<Quillmoor3D/>");
