@@ -3,6 +3,7 @@
 #include "utils/account/AccountTestFixture.h"
 #include "utils/account/SavedSessionProbeRun.h"
 #include "utils/ai/AiChatResponse.h"
+#include "utils/ai/AiJson.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/DataPersist.h"
 
@@ -643,6 +644,35 @@ TEST_F(AiServiceTest, catalogueIsKeptFromTheLastSuccessfulListing) {
     }
   }
   EXPECT_TRUE(logged);
+}
+
+// ---- Reading replies ----
+
+TEST(AiJsonParse, onlyNestingOutsideStringsCountsTowardsTheLimit) {
+  const std::string deepText = std::string(300, '[') + std::string(300, '{');
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {deeplyNested(100), true},
+      {deeplyNested(101), false},
+      {"[" + deeplyNested(99) + "," + R"({"a":)" + deeplyNested(98) + "}]", true},
+      {R"({"reply":")" + deepText + R"("})", true},
+      {R"({"reply":"a \" )" + deepText + R"(\\"})", true},
+      {R"({"reply":"\\", "x": )" + deeplyNested(99) + "}", true},
+      {R"({"reply":"\\", "x": )" + deeplyNested(100) + "}", false},
+      {"[1,]", false},
+      {"", false},
+      {"[1] // note", false},
+  };
+  for (const Case& c : cases) {
+    Json value = "unset";
+    EXPECT_EQ(AiJson::parse(c.text, value), c.read) << c.text.substr(0, 60);
+    if (!c.read) {
+      EXPECT_TRUE(value.is_null());
+    }
+  }
 }
 
 // ---- Reply record ----
