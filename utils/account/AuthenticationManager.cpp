@@ -1,6 +1,5 @@
 #include "utils/account/AuthenticationManager.h"
 
-#include "utils/account/AIChatService.h"
 #include "utils/account/AccountReply.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/BrowserSignIn.h"
@@ -65,6 +64,13 @@ ScannedLogin scanLoginBody(const std::string& body) {
   scanNumberAfter(body, "\"expiry\":", scanned.expiry);
   scanned.hasRefreshAfter = scanNumberAfter(body, "\"refresh_after\":", scanned.refreshAfter);
   return scanned;
+}
+
+// Made on first use: hooks are added while the libraries load, in no set
+// order.
+std::vector<std::function<void()>>& signOutHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
 }
 
 }  // namespace
@@ -214,7 +220,11 @@ void AuthenticationManager::logout() {
     endSession(true);
   }
   clearSavedToken();
-  AIChatService::getInstance().clearAll();
+  for (const auto& hook : signOutHooks()) hook();
+}
+
+void AuthenticationManager::addSignOutHook(std::function<void()> hook) {
+  if (hook) signOutHooks().push_back(std::move(hook));
 }
 
 void AuthenticationManager::endSession(bool clearToken) {

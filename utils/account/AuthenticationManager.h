@@ -74,9 +74,15 @@ class AuthenticationManager {
   // Any thread.
   void deliverGoogleResult(GoogleLoginResult result);
 
-  // Deletes the saved session and the AI key references at once; the
+  // Deletes the saved session at once and runs the sign-out hooks; the
   // in-memory session ends when the service has answered.
   void logout();
+
+  // Process-wide: run in the order added by every logout, after the saved
+  // session is deleted. Services above the account that keep the user's
+  // data (the AI key references) register here when their library loads.
+  // A hook must not throw.
+  static void addSignOutHook(std::function<void()> hook);
 
   // Ends the session in memory at once and keeps the saved one: for a
   // session the service has just refused, which must not count as signed

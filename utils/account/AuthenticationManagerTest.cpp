@@ -196,6 +196,22 @@ TEST(AuthenticationManager, logoutWithoutClientEndsTheSessionAtOnce) {
   EXPECT_EQ(account.getSessionToken(), "");
 }
 
+TEST(AuthenticationManager, signOutHooksRunInOrderOnceTheSavedSessionIsGone) {
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  AuthenticationManager account;
+  account.saveToken("tok", now() + 3600, 0);
+  // Hooks stay for the process: these only write down what they saw.
+  static std::vector<std::string> seen;
+  AuthenticationManager::addSignOutHook([] { seen.push_back("first, saved: " + AuthenticationManager().getSavedToken()); });
+  AuthenticationManager::addSignOutHook({});
+  AuthenticationManager::addSignOutHook([] { seen.push_back("second"); });
+  account.logout();
+  EXPECT_EQ(seen, (std::vector<std::string>{"first, saved: ", "second"}));
+  seen.clear();
+}
+
 TEST(AuthenticationManager, updateAppliesQueuedResultsInDeliveryOrder) {
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};

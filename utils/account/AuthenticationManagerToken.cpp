@@ -5,36 +5,11 @@
 #include "utils/net/Base64.h"
 #include "utils/storage/DataPersist.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Zorvane3D {
 
 namespace {
 
 constexpr const char* kTokenKey = "zorvane3d_token";
-
-// The record is a credential. Without a per-user protection service on this
-// platform it is kept private by the file system: the store's folder is
-// made 0700 and the record's file 0600 before the record is written (the
-// store's writer keeps an existing file's mode when it replaces the file).
-bool prepareTokenFile() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path folder = DataPersist::getPersistDirectory();
-  fs::create_directories(folder, error);
-  if (error || ::chmod(folder.c_str(), 0700) != 0) return false;
-  const fs::path file = folder / kTokenKey;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool private_ = ::fchmod(fd, 0600) == 0;
-  ::close(fd);
-  return private_;
-}
 
 }  // namespace
 
@@ -43,13 +18,10 @@ void AuthenticationManager::saveToken(const std::string& token, std::int64_t exp
   if (token.empty() || expiry <= 0 || token.find('|') != std::string::npos) {
     return;
   }
-  if (!prepareTokenFile()) {
-    return;
-  }
   const std::string record = token + "|" + std::to_string(expiry) + "|" + std::to_string(refresh);
   const std::string stored =
       base64_encode(reinterpret_cast<const unsigned char*>(record.data()), static_cast<std::uint32_t>(record.size()));
-  DataPersist::SavePersistData(kTokenKey, std::vector<std::uint8_t>(stored.begin(), stored.end()));
+  DataPersist::SavePrivateText(kTokenKey, stored);
 }
 
 AuthenticationManager::SavedToken AuthenticationManager::loadTokenFromFile() const {

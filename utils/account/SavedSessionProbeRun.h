@@ -16,16 +16,16 @@ extern char** environ;
 
 namespace Zorvane3D::Testing {
 
-// What a run of ZrvSavedSessionProbe printed and how it ended.
+// What a run of a probe program printed and how it ended.
 struct ProbeRun {
   int exitCode = -1;
   std::vector<std::string> lines;
 };
 
-// Runs the probe with `argument` in a fresh process that inherits this
+// Runs a test program with `argument` in a fresh process that inherits this
 // environment, with `changes` set (a value of nullopt unsets the variable).
-inline ProbeRun runSavedSessionProbe(const std::string& argument,
-                                     const std::map<std::string, std::optional<std::string>>& changes = {}) {
+inline ProbeRun runProbeProgram(std::string program, const std::string& argument,
+                                const std::map<std::string, std::optional<std::string>>& changes = {}) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -37,7 +37,6 @@ inline ProbeRun runSavedSessionProbe(const std::string& argument,
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = ZRV_SAVED_SESSION_PROBE;
   std::string command = argument;
   char* argv[] = {program.data(), command.data(), nullptr};
 
@@ -69,5 +68,12 @@ inline ProbeRun runSavedSessionProbe(const std::string& argument,
   }
   return run;
 }
+
+#ifdef ZRV_SAVED_SESSION_PROBE
+inline ProbeRun runSavedSessionProbe(const std::string& argument,
+                                     const std::map<std::string, std::optional<std::string>>& changes = {}) {
+  return runProbeProgram(ZRV_SAVED_SESSION_PROBE, argument, changes);
+}
+#endif
 
 }  // namespace Zorvane3D::Testing

@@ -5,6 +5,11 @@
 #include <OgreLogManager.h>
 
 #include <algorithm>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -15,6 +20,25 @@ namespace {
 constexpr const char* productFolder = "Zorvane3D";
 
 std::string pathOf(const std::string& key) { return (DataPersist::getPersistDirectory() / key).string(); }
+
+// Without a per-user protection service on this platform a credential is
+// kept private by the file system. The file is made 0600 before anything is
+// written to it; the store's writer keeps an existing file's mode when it
+// replaces the file.
+bool preparePrivateFile(const std::string& key) {
+  std::error_code error;
+  const fs::path folder = DataPersist::getPersistDirectory();
+  fs::create_directories(folder, error);
+  if (error || ::chmod(folder.c_str(), 0700) != 0) return false;
+  const fs::path file = folder / key;
+  fs::create_directories(file.parent_path(), error);
+  if (error) return false;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool madePrivate = ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  return madePrivate;
+}
 
 }  // namespace
 
@@ -76,6 +100,17 @@ bool DataPersist::SavePersistText(const std::string& key, const std::string& tex
   }
 }
 
+bool DataPersist::SavePrivateText(const std::string& key, const std::string& text) {
+  if (!acceptKey("SavePrivateText", key)) {
+    return false;
+  }
+  try {
+    return preparePrivateFile(key) && FileManager::writeTextFile(pathOf(key), text);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool DataPersist::LoadPersistText(const std::string& key, std::string& text) {
   if (!acceptKey("LoadPersistText", key)) {
     return false;
@@ -112,6 +147,33 @@ bool DataPersist::DeletePersistData(const std::string& key) {
   } catch (...) {
     return false;
   }
+}
+
+bool DataPersist::DeletePersistDataWithPrefix(const std::string& prefix) {
+  if (prefix.empty() || prefix.find_first_of("/\\") != std::string::npos) {
+    logMessage("DataPersist::DeletePersistDataWithPrefix: rejected prefix '" + prefix + "'");
+    return false;
+  }
+  std::error_code ec;
+  const fs::path folder = getPersistDirectory();
+  if (!fs::is_directory(folder, ec)) {
+    return true;
+  }
+  std::vector<fs::path> matching;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0) {
+      matching.push_back(it->path());
+    }
+  }
+  bool allRemoved = !ec;
+  for (const fs::path& path : matching) {
+    std::error_code removeError;
+    fs::remove_all(path, removeError);
+    if (removeError) {
+      allRemoved = false;
+    }
+  }
+  return allRemoved;
 }
 
 bool DataPersist::ClearAllPersistData(const std::vector<std::string>& keep) {

@@ -23,10 +23,18 @@ class DataPersist {
   static bool LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data);
   static bool SavePersistText(const std::string& key, const std::string& text);
   static bool LoadPersistText(const std::string& key, std::string& text);
+  // As SavePersistText, for a credential: the store's folder is made 0700
+  // and the entry's file 0600 before the text is written, so no other user
+  // of the machine can read it. A symbolic link at the entry is refused.
+  static bool SavePrivateText(const std::string& key, const std::string& text);
   // True for any entry at the key, a folder included.
   static bool DataExists(const std::string& key);
   // Removes a file, or a folder only when it is empty.
   static bool DeletePersistData(const std::string& key);
+  // Removes every top-level entry whose name starts with `prefix` (a folder
+  // with what it holds). An empty prefix, or one holding a separator, is
+  // refused. False when an entry could not be removed.
+  static bool DeletePersistDataWithPrefix(const std::string& prefix);
   // Removes every top-level entry whose name is not in `keep`; a kept name
   // keeps everything below it.
   static bool ClearAllPersistData(const std::vector<std::string>& keep);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -110,6 +111,51 @@ TEST_F(DataPersistTest, clearKeepsOnlyTheNamedTopLevelEntries) {
 
   EXPECT_TRUE(DataPersist::ClearAllPersistData({}));
   EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+TEST_F(DataPersistTest, privateTextIsReadableOnlyByItsUserAlsoWhenItReplacesAnOpenEntry) {
+  const auto modeOf = [](const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions()); };
+  ASSERT_TRUE(DataPersist::SavePersistText("credential", "old"));
+  fs::permissions(folder() / "credential", fs::perms(0644));
+  fs::permissions(folder(), fs::perms(0755));
+  for (const std::string text : {"secret", "replaced"}) {
+    ASSERT_TRUE(DataPersist::SavePrivateText("credential", text));
+    EXPECT_EQ(modeOf(folder() / "credential"), 0600u);
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    std::string read;
+    EXPECT_TRUE(DataPersist::LoadPersistText("credential", read));
+    EXPECT_EQ(read, text);
+  }
+}
+
+TEST_F(DataPersistTest, privateTextRefusesALinkAndUnsafeKeys) {
+  ASSERT_TRUE(DataPersist::SavePersistText("elsewhere", "kept"));
+  fs::create_symlink(folder() / "elsewhere", folder() / "link");
+  EXPECT_FALSE(DataPersist::SavePrivateText("link", "secret"));
+  std::string read;
+  EXPECT_TRUE(DataPersist::LoadPersistText("elsewhere", read));
+  EXPECT_EQ(read, "kept");
+  EXPECT_FALSE(DataPersist::SavePrivateText("../outside", "secret"));
+  EXPECT_FALSE(fs::exists(folder().parent_path() / "outside"));
+}
+
+TEST_F(DataPersistTest, prefixDeleteRemovesEveryTopLevelEntryWithThePrefixAndNothingElse) {
+  EXPECT_TRUE(DataPersist::DeletePersistDataWithPrefix("ai_token_"));  // no folder yet
+  for (const char* key : {"ai_token_a", "ai_token_", "ai_token_x/y", "ai_tokens", "ai_prefs", "sub/ai_token_b"}) {
+    ASSERT_TRUE(DataPersist::SavePersistText(key, "v")) << key;
+  }
+  EXPECT_TRUE(DataPersist::DeletePersistDataWithPrefix("ai_token_"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"ai_prefs", "ai_tokens", "sub"}));
+  EXPECT_TRUE(DataPersist::DataExists("sub/ai_token_b"));
+  for (const std::string prefix : {"", "sub/", "..\\x"}) {
+    EXPECT_FALSE(DataPersist::DeletePersistDataWithPrefix(prefix)) << prefix;
+  }
+  EXPECT_TRUE(DataPersist::DataExists("sub/ai_token_b"));
 }
 
 TEST_F(DataPersistTest, killedWriterLeavesThePreviousValueWhole) {
