@@ -152,6 +152,18 @@ void Block::draw(ImVec2 pos) {
       insertionLineAlpha = static_cast<int>(std::sin(ImGui::GetTime() * 4.0) * 64.0 + 128.0);
       centerBlock();
     }
+    if (!floating && !isMainBlock) {
+      // A block wholly outside the visible part of its canvas only holds its
+      // place: a tree of thousands of blocks costs what is on screen. Its
+      // size carries over until it is drawn again.
+      const ImVec2 region(size.x + padding.x, size.y + padding.y);
+      if (!ImGui::IsRectVisible(region)) {
+        screenPos = ImGui::GetCursorScreenPos();
+        screenSize = region;
+        ImGui::Dummy(region);
+        return;
+      }
+    }
     if (floating) {
       ImGui::SetNextWindowPos(pos, 0, ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(size.x + 2 * padding.x, size.y + 2 * padding.y));

@@ -134,3 +134,21 @@ TEST_F(BlockGlTest, aSearchOpensCollapsedAncestorsOfMatchesAndHidesTheRest) {
   frames(2);
   EXPECT_TRUE(root->getChilds()[1]->getChilds()[0]->wasDrawnThisFrame()) << "below a match all is shown";
 }
+
+TEST_F(BlockGlTest, blocksOutsideTheCanvasOnlyHoldTheirPlaceUntilScrolledIntoView) {
+  std::string xml = "<Quillmoor3D>";
+  for (int i = 0; i < 30; ++i) xml += "<Set name=\"v" + std::to_string(i) + "\"/>";
+  loadDocument(xml + "</Quillmoor3D>");
+  show();
+  frames(3);
+  const auto& sets = root->getChilds();
+  EXPECT_TRUE(sets.front()->wasDrawnThisFrame());
+  EXPECT_FALSE(sets.back()->wasDrawnThisFrame());
+  const float top = sets.back()->getScreenPos().y;
+  EXPECT_GT(top, 720.0f) << "its place is kept below the others";
+  scrollY = top - 300.0f;
+  frames(3);
+  EXPECT_TRUE(sets.back()->wasDrawnThisFrame());
+  EXPECT_FALSE(sets.front()->wasDrawnThisFrame());
+  EXPECT_EQ(sets.back()->getSoloName(), "v29");
+}
