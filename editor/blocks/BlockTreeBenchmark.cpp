@@ -1,7 +1,8 @@
 // A game document of 5,000 command elements (50 levels of 99 commands, a
 // third of them holding a child) loaded into the block tree and drawn in a
-// 1280 x 720 window. Prints the load time, the tree's draw time per frame
-// and the textures the blocks created. Needs an X display (Xvfb will do).
+// 1280 x 720 window. Prints the load time, the first frame's draw (which
+// makes the textures), the mean and worst draw of the next 300 frames, and
+// the textures the blocks created. Needs an X display (Xvfb will do).
 // Usage: ZrvBlockTreeBenchmark
 #include "editor/blocks/Block.h"
 #include "editor/blocks/UIUtils.h"
@@ -12,6 +13,7 @@
 #include <OgreRoot.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kLevels = 50;
 constexpr int kPerLevel = 99;
-constexpr int kFrames = 60;
+constexpr int kFrames = 300;
 
 std::string document() {
   const char* commands[] = {"Cube", "Set", "Loop", "Comment", "Sphere", "For"};
@@ -66,6 +68,7 @@ int main() {
   const int textures = UIUtils::getTexturesCreated();
   double firstFrameMillis = 0;
   double drawMillis = 0;
+  double worstMillis = 0;
   for (int frame = 0; frame <= kFrames; ++frame) {
     Ogre::ImGuiOverlay::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -81,10 +84,12 @@ int main() {
       firstFrameMillis = millis;
     } else {
       drawMillis += millis;
+      worstMillis = std::max(worstMillis, millis);
     }
   }
   std::cout << blocks << " blocks: load " << loadMillis << " ms, first frame " << firstFrameMillis
-            << " ms, then " << drawMillis / kFrames << " ms a frame; textures created "
+            << " ms, then " << drawMillis / kFrames << " ms a frame (worst " << worstMillis
+            << " ms); textures created "
             << UIUtils::getTexturesCreated() - textures << "\n";
   root.reset();
   Block::resetClassState();
