@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,4 +335,14 @@ TEST_F(BlockTreeTest, hiddenKeysNeverShowAndTheOnlyShownNameIsTheSoloName) {
   const Block::Ptr two = Block::getBlockById(2);
   two->resolveSoloNameValue();
   EXPECT_EQ(two->getSoloName(), "") << "name and one more attribute";
+}
+
+TEST_F(BlockTreeTest, everyIconTheSchemaNamesIsInTheBlockIconsFolder) {
+  CodeSchema& schema = *engine->getScriptParser()->getCodeSchema();
+  for (const pugi::xml_node& command : schema.getCommands("")) {
+    const std::string icon = command.attribute("image").value();
+    if (icon.empty()) continue;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(ZRV_MEDIA_DIR) / "blockIcons" / icon))
+        << command.attribute("name").value() << " names " << icon;
+  }
 }
