@@ -140,6 +140,13 @@ void Block::loadXml(pugi::xml_node& node) {
     clear();
     hasAiChanges = false;
     noteDocumentStructure();
+    // The root element may be another one now: the map names this block
+    // under its id.
+    xmlId = readXmlId(xmlNode);
+    if (xmlId != -1) {
+      Ptr replaced = selfRef.lock();
+      blocksById[xmlId].swap(replaced);
+    }
   } else if (!hasAiChanges && aiChangeBorderType() != 0) {
     hasAiChanges = true;
   }

@@ -266,6 +266,8 @@ TEST_F(BlockTreeTest, reloadsLeaveNoBlockBehindAndTheMapNamesTheLiveTree) {
   EXPECT_EQ(Block::getLiveBlockCount(), baseline) << "the old selection went with the new one";
   ASSERT_NE(Block::getBlockById(8), nullptr) << "the old selection's death left the new entry";
   EXPECT_EQ(Block::getBlockById(8)->getParent()->getParent(), root);
+  load(R"(<Quillmoor3D id="3"/>)");
+  EXPECT_EQ(Block::getBlockById(3), root) << "the main block under its new element's id";
 }
 
 TEST_F(BlockTreeTest, aRemovedSubtreeIsFreedWhenItsLastHolderLetsGo) {
