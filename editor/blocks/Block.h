@@ -52,6 +52,7 @@ class Block : public std::enable_shared_from_this<Block> {
 
   // Lookup and accessors.
   static Ptr getBlockById(int id);
+  // The element's handle; read through it only while isTreeCurrent().
   pugi::xml_node getXmlNode() const { return xmlNode; }
   int getXmlId() const { return xmlId; }
   const std::string& getName() const { return name; }
