@@ -5,6 +5,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvFullscreenManager.h"
+#include "engine/core/EngineCloseActions.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/core/EngineDocumentHost.h"
 #include "engine/core/EngineHeap.h"
@@ -115,6 +116,8 @@ bool Zorvane3DEngine::fireEvents(ZrvEventEnum type, std::shared_ptr<ZrvEvent> ev
 }
 
 void Zorvane3DEngine::onClose() {
+  // First, while everything they may release still exists.
+  EngineCloseActions::runAll();
   shuttingDown = true;
   stop(nullptr);
   clear();
