@@ -175,6 +175,13 @@ TEST_F(WritePathTest, twoAssetChangesWhoseLoadsEndInReverseOrderLeaveTheSecond) 
   takeCalls();
   loader->finish(2);
   EXPECT_EQ(takeCalls(), Calls{}) << "a removal outdates the load still running";
+
+  input.setValueAndUpdateLua("string", "texture", cube, "local:fourth.png", schema, nullptr);
+  context.assetLoader = nullptr;
+  input.setValueAndUpdateLua("string", "texture", cube, "local:fifth.png", schema, nullptr);
+  takeCalls();
+  loader->finish(3);
+  EXPECT_EQ(takeCalls(), Calls{}) << "so does a change sent at once";
 }
 
 TEST_F(WritePathTest, anAssetLoadThatEndsAfterTheDocumentWasRenumberedSetsTheSameElement) {

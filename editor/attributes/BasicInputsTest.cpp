@@ -6,6 +6,7 @@
 #include "editor/attributes/ColorInput.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/StringInput.h"
+#include "engine/engineui/VirtualKeyboard.h"
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -391,4 +392,39 @@ TEST_F(BasicInputsTest, onTouchAFieldIsReadOnlyAndATapIsHandedToThePanelWithAWri
 
   click("##size", row(number, "size", schemaAttribute(R"(type="number")")));
   EXPECT_TRUE(AttributeRendererBase::getPendingKeyboardOpen().numericOnly) << "numbers open the numeric keys";
+}
+
+TEST_F(BasicInputsTest, aFieldOverACallerBufferReportsEditsAndOnTouchTakesKeyboardEntriesWhileItsRendererLives) {
+  char buffer[8] = "ab";
+  std::vector<std::string> told;
+  auto owner = std::make_unique<StringInput>();
+  owner->setContext(&context);
+  const auto body = [&] {
+    owner->inputText("##search", buffer, sizeof buffer, [&](const std::string& entry) { told.push_back(entry); },
+                     "Search", false);
+  };
+  click("##search", body);
+  pressKey(ImGuiKey_End, body);
+  typeText("c", body);
+  EXPECT_EQ(told, std::vector<std::string>{"abc"});
+  EXPECT_STREQ(buffer, "abc");
+
+  engine->mobile = true;
+  engine->setupEngineUI();
+  const std::shared_ptr<VirtualKeyboard> keyboard = engine->getVirtualKeyboard();
+  ASSERT_NE(keyboard, nullptr);
+  clickAt(ImVec2(590, 390), body);
+  click("##search", body);
+  ASSERT_TRUE(keyboard->visible);
+  EXPECT_EQ(keyboard->getActiveAttr(), "search");
+  EXPECT_EQ(keyboard->getActiveValue(), "abc");
+  keyboard->injectCharacterUTF8("\u20AC\u20AC");
+  EXPECT_EQ(told.back(), "abc\u20AC\u20AC") << "the whole entry is reported";
+  EXPECT_STREQ(buffer, "abc\u20AC") << "the buffer keeps whole characters";
+  owner.reset();
+  keyboard->injectCharacter('x');
+  EXPECT_EQ(told.size(), 2u) << "nothing once the renderer is gone";
+  EXPECT_STREQ(buffer, "abc\u20AC");
+  keyboard->setVisible(false);
+  BaseUI::keyboardOffset = 0.0f;
 }
