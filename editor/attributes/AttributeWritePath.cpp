@@ -60,6 +60,13 @@ void refreshDependants(Zorvane3DEngine& engine, int id, bool forceMaterial) {
   engine.rebuildShaderContaining(id);
 }
 
+// An older value still waiting (deferred, or for its assets) must not
+// overwrite a newer change or a removal later.
+void outdateEarlierChanges(const AttributeContext& context, const pugi::xml_node& command, const std::string& name) {
+  if (context.pendingUpdates) context.pendingUpdates->drop(command, name);
+  AssetLoadTickets::instance().supersede(AssetLoadTickets::keyOf(command, name));
+}
+
 }  // namespace
 
 bool AttributeRendererBase::setLuaValue(const std::string& type, const std::string& name, pugi::xml_node& command,
@@ -80,8 +87,7 @@ bool AttributeRendererBase::setValueAndUpdateLua(const std::string& type, const 
 
   const int id = idOf(command);
   const int intervalMs = schemaAttribute.attribute("updateInterval").as_int(0);
-  const std::string changeKey = AssetLoadTickets::keyOf(command, name);
-  AssetLoadTickets::instance().supersede(changeKey);
+  outdateEarlierChanges(*context, command, name);
 
   if (schemaAttribute.attribute("shaderParamLive").as_bool() && engine.updateShaderParamLive(id, value)) {
     if (onApplied) onApplied();
@@ -91,6 +97,7 @@ bool AttributeRendererBase::setValueAndUpdateLua(const std::string& type, const 
   if (schemaAttribute.attribute("assetLoader").as_bool() && context->assetLoader) {
     const std::string cacheName = FileManager::resolveAssetCacheName(value);
     engine.updateLuaAttribute(id, name, "", luaType);
+    const std::string changeKey = AssetLoadTickets::keyOf(command, name);
     const std::uint64_t ticket = AssetLoadTickets::instance().start(changeKey);
     // Runs after the load, when the panel may show another block and the
     // document may have been renumbered: it holds no renderer and no
@@ -128,10 +135,7 @@ void AttributeRendererBase::removeAttributeAndSyncLive(pugi::xml_node& command, 
   if (!sourceFiles) return;
   sourceFiles->removeAttribute(command, name.c_str());
   if (!context || !context->engine) return;
-  // An older value still waiting (deferred, or for its assets) must not
-  // overwrite the removal later.
-  if (context->pendingUpdates) context->pendingUpdates->drop(command, name);
-  AssetLoadTickets::instance().supersede(AssetLoadTickets::keyOf(command, name));
+  outdateEarlierChanges(*context, command, name);
 
   Zorvane3DEngine& engine = *context->engine;
   const int id = idOf(command);

@@ -138,6 +138,10 @@ TEST_F(WritePathTest, aLiveShaderParameterThatDoesNotApplyFallsThroughToTheUsual
                              nullptr);
   EXPECT_EQ(takeCalls(), Calls{});
   EXPECT_EQ(pending.size(), 1u) << "falls through to the deferred update";
+  input.setValueAndUpdateLua("string", "value", cube, "3", schemaAttribute(""), nullptr);
+  advance(50);
+  flush();
+  EXPECT_EQ(takeCalls(), Calls{call(cubeId, "value", "string:3")}) << "a later change sent at once outdates it";
 }
 
 TEST_F(WritePathTest, anAssetAttributeIsEmptiedAtOnceAndTakesItsCacheNameWhenTheLoadEnds) {
