@@ -11,9 +11,9 @@ namespace Zorvane3D {
 
 namespace {
 
-// A 0..1 component as a byte, rounded to the nearest as ImGui does, so an
-// unchanged component keeps its byte when another one is changed.
-int byteOf(float component) { return static_cast<int>(std::clamp(component, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// A 0..1 component as a byte, truncated (ImGui's numbers are whole bytes
+// over 255, which come back exactly).
+int byteOf(float component) { return static_cast<int>(std::clamp(component, 0.0f, 1.0f) * 255.0f); }
 
 }  // namespace
 
