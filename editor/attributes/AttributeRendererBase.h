@@ -21,7 +21,8 @@ class ZrvSourceFiles;
 // The base of every attribute renderer of the properties panel: draws one
 // row's input for one schema attribute of the selected command and, when
 // the user changes the value, writes it. One renderer serves its attribute
-// kind in every block, so it keeps no per-attribute state.
+// kind in every block, so what it keeps per attribute is keyed by the
+// field's label.
 //
 // Every change made in the panel ends in one of three writes:
 // - setValueAndUpdateLua: into the game document through the store (an
@@ -34,6 +35,8 @@ class ZrvSourceFiles;
 // - setLuaValue: the running game only.
 // - removeAttributeAndSyncLive: the attribute leaves the document and the
 //   running object gets the schema default.
+// A write or removal outdates the attribute's older value still waiting
+// (deferred, or for its assets), so it never lands afterwards.
 // After an immediate or deferred update the element's material object is
 // refreshed (nothing for an element that is no material) and the shader
 // containing it rebuilt.

@@ -9,11 +9,11 @@
 #include "engine/engineui/RecordedWidgets.h"
 
 #include <imgui.h>
+#include <pugixml.hpp>
 
 #include <cstring>
 #include <memory>
 #include <utility>
-#include <pugixml.hpp>
 
 namespace Zorvane3D {
 

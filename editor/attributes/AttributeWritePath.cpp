@@ -10,10 +10,11 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/storage/FileManager.h"
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
-#include <pugixml.hpp>
 
 namespace Zorvane3D {
 

@@ -4,9 +4,9 @@
 #include "engine/engineui/RecordedWidgets.h"
 
 #include <imgui.h>
+#include <pugixml.hpp>
 
 #include <cstring>
-#include <pugixml.hpp>
 
 namespace Zorvane3D {
 

@@ -1,11 +1,11 @@
 #include "editor/attributes/ColorInput.h"
 
 #include <imgui.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <pugixml.hpp>
 
 namespace Zorvane3D {
 

@@ -4,9 +4,9 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <imgui.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
-#include <pugixml.hpp>
 
 namespace Zorvane3D {
 
