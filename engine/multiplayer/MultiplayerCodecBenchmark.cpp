@@ -2,16 +2,18 @@
 // thirteen properties of a scene object and its identity members (the first
 // delta of every object): encoding with the identities, as a first send
 // does, and without, as later sends do, and decoding each packet into its
-// state object. Prints the median of `runs` calls of each; exits with 2
-// when one misses the bar of 1 ms.
+// state object. Prints the median of `runs` calls of each, in the thread's
+// processor time (which other processes on a shared machine do not
+// lengthen); exits with 2 when one misses the bar of 1 ms.
 // Usage: ZrvMultiplayerCodecBenchmark [runs]
 #include "engine/multiplayer/ZrvMultiplayerCodec.h"
 #include "engine/multiplayer/ZrvMultiplayerIdentityCache.h"
 
 #include <nlohmann/json.hpp>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -49,12 +51,18 @@ nlohmann::json fullDelta(int index) {
           {"playerName", "Player One"}};
 }
 
+double threadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double medianMs(int runs, const std::function<void()>& call) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadMs();
     call();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(threadMs() - start);
   }
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
   return times[static_cast<std::size_t>(runs / 2)];
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("%d objects, median of %d calls:\n", kObjects, runs);
+  std::printf("%d objects, median of %d calls, thread processor time:\n", kObjects, runs);
   std::printf("%-28s %8s %10s\n", "", "bytes", "ms");
   std::printf("%-28s %8zu %10.4f\n", "encode with identities", firstPacket.size(), encodeFirst);
   std::printf("%-28s %8zu %10.4f\n", "encode without identities", laterPacket.size(), encodeLater);

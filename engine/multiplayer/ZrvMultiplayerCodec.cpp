@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -305,6 +306,35 @@ class PacketReader {
   std::size_t at = 0;
 };
 
+// The identities one packet announces, in packet order, and the latest of
+// each slot. Most records carry their own identity or one from an earlier
+// packet, so the index by slot is only built when a record needs it.
+class AnnouncedIdentities {
+ public:
+  const ZrvMultiplayerIdentityCache::Identity& add(std::uint16_t slot, ZrvMultiplayerIdentityCache::Identity identity) {
+    list.emplace_back(slot, std::move(identity));
+    seen.set(slot);
+    if (!latest.empty()) latest[slot] = static_cast<std::uint32_t>(list.size() - 1);
+    return list.back().second;
+  }
+  const ZrvMultiplayerIdentityCache::Identity* find(std::uint16_t slot) {
+    if (!seen.test(slot)) return nullptr;
+    if (latest.empty()) {
+      latest.resize(seen.size());
+      for (std::size_t index = 0; index < list.size(); ++index) {
+        latest[list[index].first] = static_cast<std::uint32_t>(index);
+      }
+    }
+    return &list[latest[slot]].second;
+  }
+  ZrvMultiplayerIdentityCache::SlotIdentities take() { return std::move(list); }
+
+ private:
+  ZrvMultiplayerIdentityCache::SlotIdentities list;
+  std::bitset<65536> seen;
+  std::vector<std::uint32_t> latest;
+};
+
 json refuse(std::string* reason, std::string text) {
   if (reason) *reason = std::move(text);
   return nullptr;
@@ -388,8 +418,7 @@ json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdent
 
   // Identities announced by this packet, stored only once all of it has
   // decoded; later records of the packet already see them.
-  ZrvMultiplayerIdentityCache::SlotIdentities announced;
-  std::unordered_map<std::uint16_t, std::size_t> announcedBySlot;
+  AnnouncedIdentities announced;
   json objList = json::array();
   // A hostile count reserves no more than the bytes could hold.
   objList.get_ref<json::array_t&>().reserve(std::min<std::size_t>(count, data.size() / kMinRecordBytes));
@@ -398,6 +427,7 @@ json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdent
     std::uint16_t slot = 0;
     std::uint8_t flags = 0;
     if (!reader.readU16(slot) || !reader.readU8(flags)) return refuse(reason, cut());
+    const ZrvMultiplayerIdentityCache::Identity* identity = nullptr;
     if (flags & kIdentityFlag) {
       std::string_view texts[4];
       std::uint8_t instance = 0;
@@ -405,9 +435,11 @@ json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdent
         if (!reader.readShortString(text)) return refuse(reason, cut());
       }
       if (!reader.readU8(instance)) return refuse(reason, cut());
-      announced.push_back(
-          {slot, {std::string(texts[0]), std::string(texts[1]), std::string(texts[2]), std::string(texts[3]), instance}});
-      announcedBySlot[slot] = announced.size() - 1;
+      identity = &announced.add(
+          slot, {std::string(texts[0]), std::string(texts[1]), std::string(texts[2]), std::string(texts[3]), instance});
+    } else {
+      identity = announced.find(slot);
+      if (!identity) identity = identities.find(sender, slot);
     }
     DecodedRecord record;
     if ((flags & kEffectedByFlag) && !reader.readShortString(record.effectedBy)) return refuse(reason, cut());
@@ -428,14 +460,11 @@ json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdent
       record.hasTurn = true;
       record.turn = unpackOrientation(packed);
     }
-    const auto fromPacket = announcedBySlot.find(slot);
-    const ZrvMultiplayerIdentityCache::Identity* identity =
-        fromPacket != announcedBySlot.end() ? &announced[fromPacket->second].second : identities.find(sender, slot);
     // A slot whose identity never arrived cannot be matched to an object.
     if (identity) objList.push_back(objectOf(record, *identity));
   }
 
-  switch (identities.storeAll(sender, std::move(announced))) {
+  switch (identities.storeAll(sender, announced.take())) {
     case ZrvMultiplayerIdentityCache::StoreResult::OverBudget:
       return refuse(reason, "over the identity budget");
     case ZrvMultiplayerIdentityCache::StoreResult::TooManySenders:

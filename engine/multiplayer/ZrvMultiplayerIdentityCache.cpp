@@ -1,5 +1,7 @@
 #include "engine/multiplayer/ZrvMultiplayerIdentityCache.h"
 
+#include <bitset>
+
 namespace Zorvane3D {
 
 std::size_t ZrvMultiplayerIdentityCache::costOf(const Identity& identity) {
@@ -22,17 +24,17 @@ ZrvMultiplayerIdentityCache::StoreResult ZrvMultiplayerIdentityCache::storeAll(c
   const bool isNew = entry == senders.end();
   if (isNew && senders.size() >= limits.maxSenders) return StoreResult::TooManySenders;
 
-  // Only the last identity of each slot stays; the ones it replaces free
-  // their cost.
-  std::unordered_map<std::uint16_t, const Identity*> kept;
-  kept.reserve(identities.size());
-  for (const auto& [slot, identity] : identities) kept[slot] = &identity;
+  // Only the last identity of each slot stays (walking backwards, the first
+  // one met); the ones it replaces free their cost.
+  std::bitset<65536> counted;
   std::size_t added = isNew ? kSenderOverheadBytes + sender.size() : 0;
   std::size_t freed = 0;
-  for (const auto& [slot, identity] : kept) {
-    added += costOf(*identity);
+  for (auto last = identities.rbegin(); last != identities.rend(); ++last) {
+    if (counted.test(last->first)) continue;
+    counted.set(last->first);
+    added += costOf(last->second);
     if (isNew) continue;
-    const auto old = entry->second.slots.find(slot);
+    const auto old = entry->second.slots.find(last->first);
     if (old != entry->second.slots.end()) freed += costOf(old->second);
   }
   if (usedBytes - freed + added > limits.byteBudget) return StoreResult::OverBudget;
