@@ -66,6 +66,20 @@ std::array<double, 3> computeExtrapolation(ZrvBase3D& object, const json& props,
   return offsets;
 }
 
+// A peer's player name as it is applied: control bytes dropped, at most
+// kMaxPlayerNameBytes, whole UTF-8 characters only.
+std::string cleanPlayerName(const std::string& name) {
+  std::string kept;
+  // One byte past the limit shows whether the cut falls inside a character.
+  for (const char byte : name) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 32 || code == 127) continue;
+    kept.push_back(byte);
+    if (kept.size() > ZrvMultiplayerUtils::kMaxPlayerNameBytes) break;
+  }
+  return std::string(utf8Prefix(kept, ZrvMultiplayerUtils::kMaxPlayerNameBytes));
+}
+
 }  // namespace
 
 json ZrvMultiplayerUtils::buildDelta(ZrvBase3D& object, SentValues& lastSent, std::string& lastEffectedBy) {
@@ -139,23 +153,13 @@ void ZrvMultiplayerUtils::applyProps(ZrvBase3D& object, const json& props, doubl
   }
 
   const auto effectedBy = props.find("effectedByPlayerGuid");
-  if (effectedBy != props.end() && effectedBy->is_string()) object.setEffectedByPlayerGuid(effectedBy->get<std::string>());
+  if (effectedBy != props.end() && effectedBy->is_string()) {
+    object.setEffectedByPlayerGuid(effectedBy->get<std::string>());
+  }
   const auto playerName = props.find("playerName");
   if (playerName != props.end() && playerName->is_string()) {
     object.setPlayerName(cleanPlayerName(playerName->get_ref<const std::string&>()));
   }
-}
-
-std::string ZrvMultiplayerUtils::cleanPlayerName(const std::string& name) {
-  std::string kept;
-  // One byte past the limit shows whether the cut falls inside a character.
-  for (const char byte : name) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 32 || code == 127) continue;
-    kept.push_back(byte);
-    if (kept.size() > kMaxPlayerNameBytes) break;
-  }
-  return std::string(utf8Prefix(kept, kMaxPlayerNameBytes));
 }
 
 }  // namespace Zorvane3D

@@ -32,14 +32,10 @@ class ZrvMultiplayerUtils {
   // when all four members came, then every numeric member the object
   // synchronises, positions moved ahead along their velocity by
   // `lookAheadSeconds`, then the affected-by guid and the player name
-  // (control characters dropped, cut to kMaxPlayerNameBytes at a character
-  // boundary). Members of the wrong type and unknown names are ignored; the
+  // (control bytes 0-31 and 127 dropped, cut to kMaxPlayerNameBytes at a
+  // character boundary). Members of the wrong type and unknown names are ignored; the
   // identity members are the session's.
   static void applyProps(ZrvBase3D& object, const nlohmann::json& props, double lookAheadSeconds);
-
-  // A peer's player name as it is applied: control bytes (0-31, 127)
-  // dropped, at most kMaxPlayerNameBytes, whole UTF-8 characters kept.
-  static std::string cleanPlayerName(const std::string& name);
 };
 
 }  // namespace Zorvane3D
