@@ -135,13 +135,15 @@ TEST_F(MultiplayerDeltaTest, aPositionThatIsNotFiniteIsNeverSent) {
   BreakableSceneObject broken("broken");
   broken.init();
   broken.addToScene(nullptr);
-  broken.brokenX = std::numeric_limits<double>::infinity();
+  broken.brokenX = std::numeric_limits<double>::quiet_NaN();
   const json first = ZrvMultiplayerUtils::buildDelta(broken, lastSent, lastEffectedBy);
   EXPECT_FALSE(first.contains("x"));
   EXPECT_TRUE(first.contains("y"));
   EXPECT_FALSE(lastSent.contains("x"));
-  broken.brokenX = -std::numeric_limits<double>::infinity();
-  EXPECT_TRUE(ZrvMultiplayerUtils::buildDelta(broken, lastSent, lastEffectedBy).is_null());
+  for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+    broken.brokenX = value;
+    EXPECT_TRUE(ZrvMultiplayerUtils::buildDelta(broken, lastSent, lastEffectedBy).is_null()) << value;
+  }
   broken.brokenX = 5;
   EXPECT_EQ(propertyNamesOf(ZrvMultiplayerUtils::buildDelta(broken, lastSent, lastEffectedBy)),
             std::vector<std::string>{"x"});
