@@ -51,6 +51,10 @@ TEST(ZrvMultiplayerIdentityCache, replacingDroppingAndClearingGiveTheirBytesBack
   EXPECT_EQ(cache.senderCount(), 0u) << "a packet without identities makes no entry";
 }
 
+TEST(ZrvMultiplayerIdentityCache, theDefaultLimitsAre16MiBAnd256Senders) {
+  EXPECT_EQ(ZrvMultiplayerIdentityCache().getLimits(), (ZrvMultiplayerIdentityCache::Limits{16u << 20, 256}));
+}
+
 TEST(ZrvMultiplayerIdentityCache, aPacketPastALimitStoresNothing) {
   const std::size_t perIdentity = ZrvMultiplayerIdentityCache::costOf(namedIdentity("a"));
   const std::size_t perSender = ZrvMultiplayerIdentityCache::kSenderOverheadBytes + 2;
