@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
+#include "utils/net/Utf8Cut.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,13 +124,8 @@ void MobileInput::openKeyboardOnTap(Zorvane3DEngine* engine, const char* label, 
 void MobileInput::storeText(char* buffer, std::size_t bufferSize, std::string_view text) {
   if (!buffer || bufferSize == 0) return;
   std::memset(buffer, 0, bufferSize);
-  std::size_t length = std::min(text.size(), bufferSize - 1);
-  // Back off a cut that would split a character: never end before a
-  // continuation byte.
-  if (length < text.size()) {
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(buffer, text.data(), length);
+  const std::string_view kept = utf8Prefix(text, bufferSize - 1);
+  std::memcpy(buffer, kept.data(), kept.size());
 }
 
 int MobileInput::parseInt(std::string_view text) {

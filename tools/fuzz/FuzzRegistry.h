@@ -20,5 +20,6 @@ FuzzTargetInfo modelImportTarget();
 FuzzTargetInfo heightMapTarget();
 FuzzTargetInfo luaApiTarget();
 FuzzTargetInfo aiReplyTarget();
+FuzzTargetInfo multiplayerStateTarget();
 
 }  // namespace Zorvane3D::Fuzz
