@@ -20,5 +20,6 @@ FuzzTargetInfo modelImportTarget();
 FuzzTargetInfo heightMapTarget();
 FuzzTargetInfo luaApiTarget();
 FuzzTargetInfo knowledgeBaseTarget();
+FuzzTargetInfo peIconTarget();
 
 }  // namespace Zorvane3D::Fuzz
