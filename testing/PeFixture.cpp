@@ -14,7 +14,9 @@ constexpr std::uint16_t kRtIcon = 3;
 constexpr std::uint16_t kRtGroupIcon = 14;
 constexpr std::uint16_t kRtVersion = 16;
 
-std::size_t alignUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+std::size_t alignUp(std::size_t value, std::size_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
 
 // A resource tree before it is laid out: directories by index (0 is the
 // root), each entry leading to a directory or to a leaf of data.
@@ -100,15 +102,18 @@ LaidOut layOut(const Tree& tree) {
         const std::size_t nameAt = nameOffsets[d][order[slot]];
         PeFixture::putU32(out.bytes, entryAt, kSubdirectory | static_cast<std::uint32_t>(nameAt));
         PeFixture::putU16(out.bytes, nameAt, static_cast<std::uint16_t>(entry.name.size()));
-        for (std::size_t c = 0; c < entry.name.size(); ++c) PeFixture::putU16(out.bytes, nameAt + 2 + 2 * c, entry.name[c]);
+        for (std::size_t c = 0; c < entry.name.size(); ++c)
+          PeFixture::putU16(out.bytes, nameAt + 2 + 2 * c, entry.name[c]);
       }
       PeFixture::putU32(out.bytes, entryAt + 4,
-                        entry.directory >= 0 ? kSubdirectory | static_cast<std::uint32_t>(directoryOffsets[entry.directory])
-                                             : static_cast<std::uint32_t>(out.leafEntries[entry.leaf]));
+                        entry.directory >= 0
+                            ? kSubdirectory | static_cast<std::uint32_t>(directoryOffsets[entry.directory])
+                            : static_cast<std::uint32_t>(out.leafEntries[entry.leaf]));
     }
   }
   for (std::size_t l = 0; l < tree.leaves.size(); ++l) {
-    PeFixture::putU32(out.bytes, out.leafEntries[l], static_cast<std::uint32_t>(PeFixture::kResourceRva + out.leafData[l]));
+    PeFixture::putU32(out.bytes, out.leafEntries[l],
+                      static_cast<std::uint32_t>(PeFixture::kResourceRva + out.leafData[l]));
     PeFixture::putU32(out.bytes, out.leafEntries[l] + 4, static_cast<std::uint32_t>(tree.leaves[l].size()));
     std::copy(tree.leaves[l].begin(), tree.leaves[l].end(), out.bytes.begin() + out.leafData[l]);
   }
@@ -160,10 +165,11 @@ PeFixture::Built PeFixture::build() const {
   std::vector<std::vector<int>> groupLeaves;
   if (!icons.empty()) {
     const int type = tree.addDirectoryEntry(0, kRtIcon);
-    if (namedEntries) tree.addLeaf(tree.addDirectoryEntry(type, 0, u"NAMEDICON"), 1033, std::vector<std::uint8_t>(32, 0x33));
+    if (namedEntries)
+      tree.addLeaf(tree.addDirectoryEntry(type, 0, u"NAMEDICON"), 1033, std::vector<std::uint8_t>(32, 0x33));
     for (const Icon& icon : icons) {
-      iconLeaves.push_back(tree.addLeaf(tree.addDirectoryEntry(type, icon.id), 1033,
-                                        std::vector<std::uint8_t>(icon.size, icon.fill)));
+      iconLeaves.push_back(
+          tree.addLeaf(tree.addDirectoryEntry(type, icon.id), 1033, std::vector<std::uint8_t>(icon.size, icon.fill)));
     }
   }
   if (!groups.empty()) {
@@ -215,14 +221,14 @@ PeFixture::Built PeFixture::buildAround(const std::vector<std::uint8_t>& resourc
   putU16(bytes, e + 22, pe32Plus ? 0x0022 : 0x0102);
   const std::size_t o = e + 24;
   putU16(bytes, o, pe32Plus ? 0x20B : 0x10B);
-  putU32(bytes, o + 32, 0x1000);                          // section alignment
+  putU32(bytes, o + 32, 0x1000);  // section alignment
   putU32(bytes, o + 36, static_cast<std::uint32_t>(kFileAlignment));
-  putU16(bytes, o + 40, 4);                               // operating system version
-  putU16(bytes, o + 48, 4);                               // subsystem version
+  putU16(bytes, o + 40, 4);  // operating system version
+  putU16(bytes, o + 48, 4);  // subsystem version
   putU32(bytes, o + 56, static_cast<std::uint32_t>(alignUp(kResourceRva + resourceSection.size(), 0x1000)));
   putU32(bytes, o + 60, static_cast<std::uint32_t>(built.resourceDirectory));
-  putU16(bytes, o + 68, 2);                               // Windows GUI
-  putU32(bytes, o + (pe32Plus ? 108 : 92), 16);           // data directories
+  putU16(bytes, o + 68, 2);                      // Windows GUI
+  putU32(bytes, o + (pe32Plus ? 108 : 92), 16);  // data directories
   putU32(bytes, built.dataDirectories + 16, kResourceRva);
   putU32(bytes, built.dataDirectories + 20, static_cast<std::uint32_t>(resourceSection.size()));
   const auto putSection = [&](std::size_t index, const char* name, const Section& section) {
@@ -232,7 +238,7 @@ PeFixture::Built PeFixture::buildAround(const std::vector<std::uint8_t>& resourc
     putU32(bytes, at + 12, section.virtualAddress);
     putU32(bytes, at + 16, section.rawSize);
     putU32(bytes, at + 20, section.rawOffset);
-    putU32(bytes, at + 36, 0x40000040);                   // initialised data, readable
+    putU32(bytes, at + 36, 0x40000040);  // initialised data, readable
   };
   putSection(0, ".rsrc",
              {kResourceRva, static_cast<std::uint32_t>(resourceSection.size()),

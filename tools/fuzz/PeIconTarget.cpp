@@ -2,14 +2,14 @@
 // the service, so they are outside input), given a new icon by
 // embedIcon. A refusal must leave the executable byte for byte as it was,
 // with no temporary file; an edit must keep its length.
-#include "tools/fuzz/FuzzRegistry.h"
-#include "utils/packagers/WindowsIconEmbedder.h"
-#include "utils/storage/ImageResampler.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "tools/fuzz/FuzzRegistry.h"
+#include "utils/packagers/WindowsIconEmbedder.h"
+#include "utils/storage/ImageResampler.h"
 
 namespace Zorvane3D::Fuzz {
 
@@ -30,7 +30,8 @@ class PeIconTarget final : public FuzzTarget {
     ico = folder / "app.ico";
     // Five small frames (256 down to 16) of a plain picture.
     std::vector<std::uint8_t> rgba(64 * 64 * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 0 || i % 4 == 3 ? 255 : 0);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+      rgba[i] = static_cast<std::uint8_t>(i % 4 == 0 || i % 4 == 3 ? 255 : 0);
     std::vector<std::uint8_t> png;
     std::string error;
     if (!ImageResampler::encodePng(rgba, 64, 64, png) || !WindowsIconEmbedder::buildIco(png, ico.string(), error)) {
@@ -39,7 +40,8 @@ class PeIconTarget final : public FuzzTarget {
   }
 
   void run(std::string_view input) override {
-    std::ofstream(exe, std::ios::binary | std::ios::trunc).write(input.data(), static_cast<std::streamsize>(input.size()));
+    std::ofstream(exe, std::ios::binary | std::ios::trunc)
+        .write(input.data(), static_cast<std::streamsize>(input.size()));
     std::string error;
     const bool done = WindowsIconEmbedder::embedIcon(exe.string(), ico.string(), error);
     const std::string after = readWhole(exe);
@@ -60,9 +62,9 @@ class PeIconTarget final : public FuzzTarget {
 FuzzTargetInfo peIconTarget() {
   return {"pe-icon",
           {"MZ", std::string("PE\0\0", 4), std::string("\x0b\x01", 2), std::string("\x0b\x02", 2), ".rsrc",
-           std::string("\x03\x00\x00\x00", 4), std::string("\x0e\x00\x00\x00", 4),
-           std::string("\x00\x00\x00\x80", 4), std::string("\xff\xff\xff\xff", 4), std::string("\x00\x10\x00\x00", 4),
-           std::string("\xff\xff\x00\x00", 4), std::string("\x00\x00\x00\x00", 4)},
+           std::string("\x03\x00\x00\x00", 4), std::string("\x0e\x00\x00\x00", 4), std::string("\x00\x00\x00\x80", 4),
+           std::string("\xff\xff\xff\xff", 4), std::string("\x00\x10\x00\x00", 4), std::string("\xff\xff\x00\x00", 4),
+           std::string("\x00\x00\x00\x00", 4)},
           [] { return std::make_unique<PeIconTarget>(); }};
 }
 

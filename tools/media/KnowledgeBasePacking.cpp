@@ -1,11 +1,11 @@
 #include "tools/media/KnowledgeBasePacking.h"
 
-#include "utils/ai/AiKnowledgeBaseFormat.h"
-
 #include <zlib.h>
 
 #include <limits>
 #include <stdexcept>
+
+#include "utils/ai/AiKnowledgeBaseFormat.h"
 
 namespace Zorvane3D::KnowledgeBasePacking {
 

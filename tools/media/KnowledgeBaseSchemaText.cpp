@@ -1,8 +1,8 @@
 #include "tools/media/KnowledgeBaseSchemaText.h"
 
-#include "engine/document/CodeSchema.h"
-
 #include <string_view>
+
+#include "engine/document/CodeSchema.h"
 
 namespace Zorvane3D {
 

@@ -3,12 +3,6 @@
 // compressed and scrambled.
 //
 //   ZrvKnowledgeBaseWriter <section folder> <codeSchema.xml> <output file>
-#include "engine/document/CodeSchema.h"
-#include "tools/media/KnowledgeBasePacking.h"
-#include "tools/media/KnowledgeBaseSchemaText.h"
-#include "utils/ai/AiKnowledgeBaseFormat.h"
-#include "utils/storage/AtomicFileWriter.h"
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -18,6 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/document/CodeSchema.h"
+#include "tools/media/KnowledgeBasePacking.h"
+#include "tools/media/KnowledgeBaseSchemaText.h"
+#include "utils/ai/AiKnowledgeBaseFormat.h"
+#include "utils/storage/AtomicFileWriter.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   try {
     std::vector<Section> sections;
     for (const char* name : kSectionNames) {
-      sections.emplace_back(name, std::string(name) == "schema" ? schemaSection(argv[2]) : readSectionFile(argv[1], name));
+      sections.emplace_back(name,
+                            std::string(name) == "schema" ? schemaSection(argv[2]) : readSectionFile(argv[1], name));
     }
     const std::string payload = Zorvane3D::KnowledgeBasePacking::sectionTable(sections);
     if (payload.size() > Zorvane3D::AiKnowledgeBaseFormat::kMaxPayloadSize) {

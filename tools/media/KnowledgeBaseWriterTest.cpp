@@ -1,10 +1,3 @@
-#include "utils/ai/AiKnowledgeBase.h"
-
-#include "engine/document/CodeSchema.h"
-#include "engine/document/SchemaValidator.h"
-#include "testing/HeadlessOgre.h"
-#include "testing/TempDir.h"
-
 #include <OgreConfigFile.h>
 #include <OgreResourceGroupManager.h>
 #include <fcntl.h>
@@ -15,6 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/document/CodeSchema.h"
+#include "engine/document/SchemaValidator.h"
+#include "testing/HeadlessOgre.h"
+#include "testing/TempDir.h"
+#include "utils/ai/AiKnowledgeBase.h"
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -36,8 +35,7 @@ struct WriterRun {
 };
 
 // Runs the build's knowledge-base writer; its standard error goes to a file.
-WriterRun runWriter(const fs::path& sections, const fs::path& schema, const fs::path& output,
-                    const fs::path& folder) {
+WriterRun runWriter(const fs::path& sections, const fs::path& schema, const fs::path& output, const fs::path& folder) {
   const fs::path errFile = folder / "writer.err";
   std::string words[] = {ZRV_KB_WRITER, sections.string(), schema.string(), output.string()};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};

@@ -1,14 +1,14 @@
 #include "utils/ai/AiKnowledgeBase.h"
 
-#include "utils/ai/AiKnowledgeBaseFormat.h"
-#include "utils/storage/FileManager.h"
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
+
+#include "utils/ai/AiKnowledgeBaseFormat.h"
+#include "utils/storage/FileManager.h"
 
 namespace Zorvane3D {
 

@@ -1,20 +1,12 @@
 // The knowledge base loads once per process, so each case runs in a fresh
 // copy of this program (gtest's "threadsafe" death-test style starts the
 // program again for the case), whichever way the tests are started.
-#include "utils/ai/AiKnowledgeBase.h"
-
-#include "testing/HeadlessOgre.h"
-#include "testing/TempDir.h"
-#include "tools/media/KnowledgeBasePacking.h"
-#include "utils/storage/FileManager.h"
-
 #include <OgreArchive.h>
 #include <OgreArchiveFactory.h>
 #include <OgreArchiveManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +16,12 @@
 #include <functional>
 #include <latch>
 #include <thread>
+
+#include "testing/HeadlessOgre.h"
+#include "testing/TempDir.h"
+#include "tools/media/KnowledgeBasePacking.h"
+#include "utils/ai/AiKnowledgeBase.h"
+#include "utils/storage/FileManager.h"
 
 using namespace Zorvane3D;
 namespace Pack = KnowledgeBasePacking;
@@ -73,7 +71,7 @@ class CountingArchive : public Ogre::Archive {
   }
   Ogre::FileInfoListPtr findFileInfo(const Ogre::String& pattern, bool, bool) const override {
     return Ogre::StringUtil::match("ai_kb.dat", pattern) ? listFileInfo(false, false)
-                                                          : std::make_shared<Ogre::FileInfoList>();
+                                                         : std::make_shared<Ogre::FileInfoList>();
   }
   bool exists(const Ogre::String& filename) const override { return filename == "ai_kb.dat"; }
   time_t getModifiedTime(const Ogre::String&) const override { return 0; }

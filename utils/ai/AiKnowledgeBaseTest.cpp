@@ -1,14 +1,13 @@
-#include "utils/ai/AiKnowledgeBase.h"
-
-#include "tools/media/KnowledgeBasePacking.h"
-#include "utils/ai/AiKnowledgeBaseFormat.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "tools/media/KnowledgeBasePacking.h"
+#include "utils/ai/AiKnowledgeBase.h"
+#include "utils/ai/AiKnowledgeBaseFormat.h"
 
 using namespace Zorvane3D;
 namespace Pack = KnowledgeBasePacking;
@@ -78,23 +77,43 @@ TEST(AiKnowledgeBaseDecode, payloadsAndDamagedFiles) {
       {"declared exactly the stream's size", Pack::fileBytes(stream, 11), "hello world", {}, {}},
       {"declared larger than the stream", Pack::fileBytes(stream, 1000), "hello world", {}, {}},
       {"plain text is the prompt", Pack::packFile("Build games.\n"), "Build games.\n", {}, {}},
-      {"magic in a payload under 8 bytes is plain text", Pack::packFile(std::string("ZRK2\1\0\0", 7)),
-       std::string("ZRK2\1\0\0", 7), {}, {}},
-      {"mcp is left out of the prompt", whole, "AC", {"first", "mcp", "third"},
+      {"magic in a payload under 8 bytes is plain text",
+       Pack::packFile(std::string("ZRK2\1\0\0", 7)),
+       std::string("ZRK2\1\0\0", 7),
+       {},
+       {}},
+      {"mcp is left out of the prompt",
+       whole,
+       "AC",
+       {"first", "mcp", "third"},
        {{"first", "A"}, {"mcp", "B"}, {"third", "C"}}},
-      {"count 3 with two complete records", Pack::packFile(withCount(Pack::sectionTable({{"a", "1"}, {"b", "2"}}), 3)),
-       "", {}, {}},
+      {"count 3 with two complete records",
+       Pack::packFile(withCount(Pack::sectionTable({{"a", "1"}, {"b", "2"}}), 3)),
+       "",
+       {},
+       {}},
       {"a record cut inside its text", Pack::packFile(table3.substr(0, table3.size() - 1)), "", {}, {}},
       {"a record cut inside its text length",
-       Pack::packFile(Pack::sectionTable({{"a", "1"}}).substr(0, 8 + 1 + 1 + 2)), "", {}, {}},
-      {"count 1, trailing bytes ignored", Pack::packFile(withCount(Pack::sectionTable({{"a", "1"}, {"b", "2"}}), 1)),
-       "1", {"a"}, {{"a", "1"}}},
+       Pack::packFile(Pack::sectionTable({{"a", "1"}}).substr(0, 8 + 1 + 1 + 2)),
+       "",
+       {},
+       {}},
+      {"count 1, trailing bytes ignored",
+       Pack::packFile(withCount(Pack::sectionTable({{"a", "1"}, {"b", "2"}}), 1)),
+       "1",
+       {"a"},
+       {{"a", "1"}}},
       {"count 0", Pack::packFile(Pack::sectionTable({})), "", {}, {}},
       {"a name listed twice gives its last text twice",
-       Pack::packFile(Pack::sectionTable({{"a", "1"}, {"b", "2"}, {"a", "3"}})), "323", {"a", "b", "a"},
+       Pack::packFile(Pack::sectionTable({{"a", "1"}, {"b", "2"}, {"a", "3"}})),
+       "323",
+       {"a", "b", "a"},
        {{"a", "3"}, {"b", "2"}}},
-      {"an empty name is a section like any other", Pack::packFile(Pack::sectionTable({{"", "E"}, {"MCP", "M"}})),
-       "EM", {"", "MCP"}, {{"", "E"}, {"MCP", "M"}}},
+      {"an empty name is a section like any other",
+       Pack::packFile(Pack::sectionTable({{"", "E"}, {"MCP", "M"}})),
+       "EM",
+       {"", "MCP"},
+       {{"", "E"}, {"MCP", "M"}}},
       {"wrong identity constant", "z" + whole.substr(1), "", {}, {}},
       {"a corrupted body byte", corrupted, "", {}, {}},
       {"a truncated body", whole.substr(0, whole.size() - 3), "", {}, {}},

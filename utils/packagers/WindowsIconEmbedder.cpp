@@ -1,11 +1,11 @@
 #include "utils/packagers/WindowsIconEmbedder.h"
 
-#include "utils/storage/ImageResampler.h"
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "utils/storage/ImageResampler.h"
 
 namespace Zorvane3D {
 

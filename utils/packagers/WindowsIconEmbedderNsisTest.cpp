@@ -1,17 +1,16 @@
 // A real Windows executable, made by makensis, read back by wrestool and
 // icotool rather than by our own parser.
-#include "utils/packagers/WindowsIconEmbedder.h"
-
-#include "testing/RunProgram.h"
-#include "testing/TempDir.h"
-#include "utils/storage/ImageResampler.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+
+#include "testing/RunProgram.h"
+#include "testing/TempDir.h"
+#include "utils/packagers/WindowsIconEmbedder.h"
+#include "utils/storage/ImageResampler.h"
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -62,11 +61,9 @@ TEST(WindowsIconNsis, aRedIconWrittenIntoAnInstallerIsWhatWrestoolReadsBack) {
   const Testing::ProgramRun nsis = Testing::runProgram("/usr/bin/makensis", {"-V1", "installer.nsi"}, folder.path());
   ASSERT_EQ(nsis.exitCode, 0) << nsis.out << nsis.err;
 
-  ASSERT_TRUE(WindowsIconEmbedder::buildIco(pictureBytes(1024,
-                                                         [](std::uint8_t* p) {
-                                                           p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
-                                                         }),
-                                            (folder / "red.ico").string(), error))
+  ASSERT_TRUE(WindowsIconEmbedder::buildIco(
+      pictureBytes(1024, [](std::uint8_t* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255; }),
+      (folder / "red.ico").string(), error))
       << error;
   const std::uintmax_t length = fs::file_size(folder / "installer.exe");
   ASSERT_TRUE(WindowsIconEmbedder::embedIcon((folder / "installer.exe").string(), (folder / "red.ico").string(), error))
@@ -93,7 +90,8 @@ TEST(WindowsIconNsis, aRedIconWrittenIntoAnInstallerIsWhatWrestoolReadsBack) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ImageResampler::RgbaImage image;
     ASSERT_TRUE(ImageResampler::decodeRgba(bytes, image)) << entry.path();
-    const std::uint8_t* centre = &image.pixels[(static_cast<std::size_t>(image.height / 2) * image.width + image.width / 2) * 4];
+    const std::uint8_t* centre =
+        &image.pixels[(static_cast<std::size_t>(image.height / 2) * image.width + image.width / 2) * 4];
     EXPECT_EQ((std::vector<int>{centre[0], centre[1], centre[2], centre[3]}), (std::vector<int>{255, 0, 0, 255}))
         << entry.path();
     redSizes.insert(image.width);

@@ -1,8 +1,6 @@
 // embedIcon: the executable's bytes are outside input (templates come from
 // the service), so every offset read from them is checked, and every sum of
 // an offset and a size is made in 64 bits, where it cannot wrap.
-#include "utils/packagers/WindowsIconEmbedder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,8 @@
 #include <iterator>
 #include <optional>
 #include <set>
+
+#include "utils/packagers/WindowsIconEmbedder.h"
 
 namespace Zorvane3D {
 
@@ -48,9 +48,12 @@ struct ResourceLeaf {
   std::uint32_t id = 0;
 };
 
+// A frame's image is a range of the icon file, not a copy: entries may all
+// name the same large range.
 struct IcoFrame {
   std::array<std::uint8_t, 12> dirEntry{};
-  Bytes image;
+  std::uint64_t imageOffset = 0;
+  std::uint32_t imageSize = 0;
 };
 
 struct PlacedFrame {
@@ -147,8 +150,8 @@ bool parsePeSections(const Bytes& bytes, PeLayout& layout, std::string& error) {
       error = "truncated section table";
       return false;
     }
-    layout.sections.push_back({u32(bytes, header + 12), u32(bytes, header + 8), u32(bytes, header + 16),
-                               u32(bytes, header + 20)});
+    layout.sections.push_back(
+        {u32(bytes, header + 12), u32(bytes, header + 8), u32(bytes, header + 16), u32(bytes, header + 20)});
   }
   const std::optional<std::uint64_t> resources = mapRva(layout.sections, resourceRva);
   if (!resources) {
@@ -174,8 +177,7 @@ struct ResourceWalk {
   bool ok = true;
 };
 
-void collectIconLeaves(ResourceWalk& walk, std::uint64_t dirOffset, int depth, std::uint32_t type,
-                       std::uint32_t id) {
+void collectIconLeaves(ResourceWalk& walk, std::uint64_t dirOffset, int depth, std::uint32_t type, std::uint32_t id) {
   if (depth > 3 || !walk.ok) return;
   const Bytes& bytes = walk.bytes;
   const std::uint64_t at = walk.base + dirOffset;
@@ -240,15 +242,17 @@ bool parseIco(const Bytes& ico, std::vector<IcoFrame>& frames, std::string& erro
     }
     IcoFrame frame;
     std::copy_n(ico.begin() + static_cast<std::ptrdiff_t>(entry), 12, frame.dirEntry.begin());
-    frame.image.assign(ico.begin() + offset, ico.begin() + offset + size);
-    frames.push_back(std::move(frame));
+    frame.imageOffset = offset;
+    frame.imageSize = size;
+    frames.push_back(frame);
   }
   return true;
 }
 
 // Largest slot with largest frame, pair by pair; a frame that does not fit
 // its slot is dropped.
-bool placeFramesIntoSlots(Bytes& bytes, const std::vector<ResourceLeaf>& slots, const std::vector<std::uint64_t>& slotOffsets,
+bool placeFramesIntoSlots(Bytes& bytes, const std::vector<ResourceLeaf>& slots,
+                          const std::vector<std::uint64_t>& slotOffsets, const Bytes& ico,
                           const std::vector<IcoFrame>& frames, std::vector<PlacedFrame>& placed, std::string& error) {
   std::vector<std::size_t> slotOrder(slots.size());
   std::vector<std::size_t> frameOrder(frames.size());
@@ -257,16 +261,17 @@ bool placeFramesIntoSlots(Bytes& bytes, const std::vector<ResourceLeaf>& slots, 
   std::stable_sort(slotOrder.begin(), slotOrder.end(),
                    [&](std::size_t a, std::size_t b) { return slots[a].dataSize > slots[b].dataSize; });
   std::stable_sort(frameOrder.begin(), frameOrder.end(),
-                   [&](std::size_t a, std::size_t b) { return frames[a].image.size() > frames[b].image.size(); });
+                   [&](std::size_t a, std::size_t b) { return frames[a].imageSize > frames[b].imageSize; });
   for (std::size_t k = 0; k < std::min(slotOrder.size(), frameOrder.size()); ++k) {
     const ResourceLeaf& slot = slots[slotOrder[k]];
-    const Bytes& image = frames[frameOrder[k]].image;
-    if (slot.dataSize < image.size()) continue;
+    const IcoFrame& frame = frames[frameOrder[k]];
+    if (slot.dataSize < frame.imageSize) continue;
     const std::uint64_t offset = slotOffsets[slotOrder[k]];
-    std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(offset + image.size()),
+    const auto image = ico.begin() + static_cast<std::ptrdiff_t>(frame.imageOffset);
+    std::copy(image, image + frame.imageSize, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(offset + frame.imageSize),
               bytes.begin() + static_cast<std::ptrdiff_t>(offset + slot.dataSize), 0);
-    writeU32(bytes, slot.dataEntryOffset + 4, static_cast<std::uint32_t>(image.size()));
+    writeU32(bytes, slot.dataEntryOffset + 4, frame.imageSize);
     placed.push_back({frameOrder[k], slot.id});
   }
   if (placed.empty()) {
@@ -276,11 +281,12 @@ bool placeFramesIntoSlots(Bytes& bytes, const std::vector<ResourceLeaf>& slots, 
   return true;
 }
 
-bool rebuildGroupIcon(Bytes& bytes, const PeLayout& layout, const ResourceLeaf& group, const std::vector<IcoFrame>& frames,
-                      std::vector<PlacedFrame> placed, std::string& error) {
+bool rebuildGroupIcon(Bytes& bytes, const PeLayout& layout, const ResourceLeaf& group,
+                      const std::vector<IcoFrame>& frames, std::vector<PlacedFrame> placed, std::string& error) {
   std::sort(placed.begin(), placed.end(),
             [](const PlacedFrame& a, const PlacedFrame& b) { return a.frameIndex < b.frameIndex; });
-  Bytes data = {0, 0, 1, 0, static_cast<std::uint8_t>(placed.size() & 0xFF), static_cast<std::uint8_t>(placed.size() >> 8)};
+  Bytes data = {
+      0, 0, 1, 0, static_cast<std::uint8_t>(placed.size() & 0xFF), static_cast<std::uint8_t>(placed.size() >> 8)};
   for (const PlacedFrame& frame : placed) {
     const auto& entry = frames[frame.frameIndex].dirEntry;
     data.insert(data.end(), entry.begin(), entry.end());
@@ -310,7 +316,7 @@ bool rebuildGroupIcon(Bytes& bytes, const PeLayout& layout, const ResourceLeaf& 
 // Writes the edited image beside the executable and renames it over it,
 // with the executable's mode.
 bool replaceFile(const std::string& exePath, const Bytes& bytes, std::string& error) {
-  struct stat original{};
+  struct stat original {};
   if (stat(exePath.c_str(), &original) != 0) {
     error = "cannot read exe";
     return false;
@@ -407,7 +413,7 @@ bool WindowsIconEmbedder::embedIcon(const std::string& exePath, const std::strin
     }
   }
   std::vector<PlacedFrame> placed;
-  if (!placeFramesIntoSlots(exe, slots, slotOffsets, frames, placed, error)) return false;
+  if (!placeFramesIntoSlots(exe, slots, slotOffsets, ico, frames, placed, error)) return false;
   if (!rebuildGroupIcon(exe, layout, group, frames, placed, error)) return false;
   return replaceFile(exePath, exe, error);
 }

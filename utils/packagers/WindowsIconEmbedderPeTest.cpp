@@ -1,8 +1,3 @@
-#include "utils/packagers/WindowsIconEmbedder.h"
-
-#include "testing/PeFixture.h"
-#include "testing/TempDir.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+
+#include "testing/PeFixture.h"
+#include "testing/TempDir.h"
+#include "utils/packagers/WindowsIconEmbedder.h"
 
 using namespace Zorvane3D;
 using Testing::PeFixture;
@@ -24,7 +23,8 @@ Bytes fileBytes(const fs::path& path) {
 }
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An icon file whose frame i is sizes[i] bytes of 0x10 + i, its directory
@@ -136,7 +136,8 @@ TEST(WindowsIconEmbed, unusedSlotsKeepTheirBytesAndTheGroupListsOnlyPlacedFrames
   EXPECT_EQ(PeFixture::getU32(after, built.iconDataEntries[2] + 4), 120u);
   // Listed in icon-file order.
   Bytes group = {0, 0, 1, 0, 2, 0};
-  for (const Bytes& listed : {groupEntry(ico, 0, 3), groupEntry(ico, 1, 2)}) group.insert(group.end(), listed.begin(), listed.end());
+  for (const Bytes& listed : {groupEntry(ico, 0, 3), groupEntry(ico, 1, 2)})
+    group.insert(group.end(), listed.begin(), listed.end());
   EXPECT_EQ(slice(after, built.groupData[0][0], group.size()), group);
   // Nothing outside the slots, the group and their data entries changed.
   Bytes expected = built.bytes;
@@ -172,7 +173,8 @@ TEST(WindowsIconEmbed, slotsSharingBytesWithAnotherSlotOrTheGroupAreNotWritten) 
   PeFixture::Built built = fixture.build();
   // Slot 2 points at slot 1's bytes; the group points at slot 3's.
   PeFixture::putU32(built.bytes, built.iconDataEntries[1], PeFixture::getU32(built.bytes, built.iconDataEntries[0]));
-  PeFixture::putU32(built.bytes, built.groupDataEntries[0][0], PeFixture::getU32(built.bytes, built.iconDataEntries[2]));
+  PeFixture::putU32(built.bytes, built.groupDataEntries[0][0],
+                    PeFixture::getU32(built.bytes, built.iconDataEntries[2]));
   const Embedding embedding(built.bytes, iconFile({250}));
   std::string error;
   ASSERT_TRUE(embedding.run(error)) << error;
@@ -230,8 +232,9 @@ std::vector<FailureCase> failureCases() {
   std::vector<FailureCase> cases = {
       {"63 bytes", Bytes(plain.bytes.begin(), plain.bytes.begin() + 63), ico, "exe too small"},
       {"no MZ", patched([](auto& b) { b.bytes[0] = 'X'; }), ico, "not an MZ executable"},
-      {"e_lfanew past the end", patched([](auto& b) { PeFixture::putU32(b.bytes, 60, static_cast<std::uint32_t>(b.bytes.size() - 10)); }),
-       ico, "bad e_lfanew"},
+      {"e_lfanew past the end",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, 60, static_cast<std::uint32_t>(b.bytes.size() - 10)); }), ico,
+       "bad e_lfanew"},
       {"e_lfanew + 24 wrapping past 2^32", patched([](auto& b) { PeFixture::putU32(b.bytes, 60, 0xFFFFFFF0u); }), ico,
        "bad e_lfanew"},
       {"no PE signature", patched([&](auto& b) { b.bytes[e + 1] = 'X'; }), ico, "missing PE signature"},
@@ -239,18 +242,21 @@ std::vector<FailureCase> failureCases() {
        "truncated optional header"},
       {"magic 0x107", patched([&](auto& b) { PeFixture::putU16(b.bytes, e + 24, 0x107); }), ico,
        "unknown optional header magic"},
-      {"cut inside the data directories", Bytes(plain.bytes.begin(), plain.bytes.begin() + plain.dataDirectories + 19), ico,
-       "truncated data directory"},
+      {"cut inside the data directories", Bytes(plain.bytes.begin(), plain.bytes.begin() + plain.dataDirectories + 19),
+       ico, "truncated data directory"},
       {"resource RVA 0", patched([](auto& b) { PeFixture::putU32(b.bytes, b.dataDirectories + 16, 0); }), ico,
        "PE has no resource directory"},
       {"200 sections declared", patched([&](auto& b) { PeFixture::putU16(b.bytes, e + 6, 200); }), ico,
        "truncated section table"},
-      {"resource RVA outside every section", patched([](auto& b) { PeFixture::putU32(b.bytes, b.dataDirectories + 16, 0x90000); }),
-       ico, "resource RVA not in any section"},
-      {"root directory's entries past the end", patched([](auto& b) { PeFixture::putU16(b.bytes, b.resourceDirectory + 14, 0xFFFF); }),
-       ico, "malformed resource directory"},
-      {"a data entry past the end", patched([](auto& b) { PeFixture::putU32(b.bytes, b.resourceDirectory + 16 + 4, 0x7FFFFFF0u); }),
-       ico, "malformed resource directory"},
+      {"resource RVA outside every section",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.dataDirectories + 16, 0x90000); }), ico,
+       "resource RVA not in any section"},
+      {"root directory's entries past the end",
+       patched([](auto& b) { PeFixture::putU16(b.bytes, b.resourceDirectory + 14, 0xFFFF); }), ico,
+       "malformed resource directory"},
+      {"a data entry past the end",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.resourceDirectory + 16 + 4, 0x7FFFFFF0u); }), ico,
+       "malformed resource directory"},
       {"icons without a group",
        [] {
          PeFixture fixture;
@@ -266,7 +272,13 @@ std::vector<FailureCase> failureCases() {
        }(),
        ico, "PE has no icon resources"},
       {"ico of 5 bytes", plain.bytes, Bytes(5, 0), "ico file too short"},
-      {"ico of type 2", plain.bytes, [&] { Bytes b = ico; b[2] = 2; return b; }(), "not a valid .ico file"},
+      {"ico of type 2", plain.bytes,
+       [&] {
+         Bytes b = ico;
+         b[2] = 2;
+         return b;
+       }(),
+       "not a valid .ico file"},
       {"ico of 0 frames", plain.bytes, Bytes{0, 0, 1, 0, 0, 0}, "not a valid .ico file"},
       {"ico directory cut short", plain.bytes,
        [] {
@@ -276,17 +288,26 @@ std::vector<FailureCase> failureCases() {
          return b;
        }(),
        "truncated icon directory"},
-      {"ico image past the end", plain.bytes, [&] { Bytes b = ico; PeFixture::putU32(b, 6 + 12, 0xFFFFFFF0u); return b; }(),
+      {"ico image past the end", plain.bytes,
+       [&] {
+         Bytes b = ico;
+         PeFixture::putU32(b, 6 + 12, 0xFFFFFFF0u);
+         return b;
+       }(),
        "icon image out of bounds"},
-      {"icon RVA outside every section", patched([](auto& b) { PeFixture::putU32(b.bytes, b.iconDataEntries[1], 0x90000); }), ico,
+      {"icon RVA outside every section",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.iconDataEntries[1], 0x90000); }), ico,
        "icon data RVA not in any section"},
-      {"icon size past the end", patched([](auto& b) { PeFixture::putU32(b.bytes, b.iconDataEntries[0] + 4, 0x7FFFFFFFu); }), ico,
+      {"icon size past the end",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.iconDataEntries[0] + 4, 0x7FFFFFFFu); }), ico,
        "icon data out of bounds"},
       {"every frame larger than its slot", plain.bytes, iconFile({700, 400}), "no frames fit"},
-      {"group RVA outside every section", patched([](auto& b) { PeFixture::putU32(b.bytes, b.groupDataEntries[0][0], 0x90000); }),
-       ico, "group icon RVA not in any section"},
-      {"group size past the end", patched([](auto& b) { PeFixture::putU32(b.bytes, b.groupDataEntries[0][0] + 4, 0x7FFFFFFFu); }),
-       ico, "group icon data out of bounds"},
+      {"group RVA outside every section",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.groupDataEntries[0][0], 0x90000); }), ico,
+       "group icon RVA not in any section"},
+      {"group size past the end",
+       patched([](auto& b) { PeFixture::putU32(b.bytes, b.groupDataEntries[0][0] + 4, 0x7FFFFFFFu); }), ico,
+       "group icon data out of bounds"},
       {"group too small for its new list",
        [] {
          PeFixture fixture;
@@ -424,4 +445,25 @@ TEST(WindowsIconEmbed, hostileResourceTreesAreRefusedQuickly) {
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(embedding.after(), c.exe) << c.name;
   }
+}
+
+TEST(WindowsIconEmbed, iconEntriesThatAllNameOneLargeImageAreReadWithoutCopies) {
+  // 65,535 entries naming the same 4 MiB image would be 256 GiB as copies.
+  const std::uint32_t imageSize = 4u << 20;
+  Bytes ico(6 + 16 * 65535, 0);
+  PeFixture::putU16(ico, 2, 1);
+  PeFixture::putU16(ico, 4, 65535);
+  for (std::size_t i = 0; i < 65535; ++i) {
+    PeFixture::putU16(ico, 6 + 16 * i + 6, 32);
+    PeFixture::putU32(ico, 6 + 16 * i + 8, imageSize);
+    PeFixture::putU32(ico, 6 + 16 * i + 12, static_cast<std::uint32_t>(ico.size()));
+  }
+  ico.resize(ico.size() + imageSize, 0x5A);
+  const Embedding embedding(plainExe().bytes, ico);
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(embedding.run(error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(error, "no frames fit");
+  EXPECT_EQ(embedding.after(), plainExe().bytes);
 }

@@ -1,15 +1,14 @@
-#include "utils/packagers/WindowsIconEmbedder.h"
-
-#include "testing/RunProgram.h"
-#include "testing/TempDir.h"
-#include "utils/storage/ImageResampler.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "testing/RunProgram.h"
+#include "testing/TempDir.h"
+#include "utils/packagers/WindowsIconEmbedder.h"
+#include "utils/storage/ImageResampler.h"
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -26,7 +25,9 @@ std::uint32_t le32(const Bytes& bytes, std::size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-std::uint16_t le16(const Bytes& bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+std::uint16_t le16(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
 
 // A PNG of the given RGBA pixels, made by the encoder under test's side.
 Bytes pngOf(const Bytes& rgba, int width, int height) {
@@ -194,11 +195,13 @@ TEST(WindowsIconBuild, whatIsNoPictureIsRefusedAndLeavesNoFile) {
   } cases[] = {
       {"empty", {}, "empty source image"},
       {"text", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, "failed to decode source image"},
-      {"a PNG cut after its header", [] {
+      {"a PNG cut after its header",
+       [] {
          Bytes png = blankPng(4, 4);
          png.resize(33);
          return png;
-       }(), "failed to decode source image"},
+       }(),
+       "failed to decode source image"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -58,8 +58,8 @@ bool ImageResampler::decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaIm
   image = RgbaImage();
   int width = 0;
   int height = 0;
-  if (!readDimensions(encoded, width, height) || width <= 0 || height <= 0 || width > kMaxSide ||
-      height > kMaxSide || static_cast<std::int64_t>(width) * height > kMaxPixels) {
+  if (!readDimensions(encoded, width, height) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      static_cast<std::int64_t>(width) * height > kMaxPixels) {
     return false;
   }
   int components = 0;
