@@ -5,7 +5,8 @@ namespace Zorvane3D::Fuzz {
 std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
-          luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget()};
+          luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget(),
+          knowledgeBaseTarget(), peIconTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

@@ -21,5 +21,7 @@ FuzzTargetInfo heightMapTarget();
 FuzzTargetInfo luaApiTarget();
 FuzzTargetInfo aiReplyTarget();
 FuzzTargetInfo multiplayerStateTarget();
+FuzzTargetInfo knowledgeBaseTarget();
+FuzzTargetInfo peIconTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "utils/storage/StbImagePrivate.h"
 
@@ -43,7 +42,42 @@ SourceSpan spanFor(int i, int sourceSize, int targetSize) {
   return span;
 }
 
-std::vector<std::uint8_t> resample(const std::uint8_t* source, int w, int h, int targetWidth, int targetHeight) {
+}  // namespace
+
+void ImageResampler::PixelRelease::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
+
+bool ImageResampler::readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height) {
+  if (encoded.empty() || encoded.size() > static_cast<std::size_t>(INT_MAX)) {
+    return false;
+  }
+  int components = 0;
+  return stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components) != 0;
+}
+
+bool ImageResampler::decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaImage& image) {
+  image = RgbaImage();
+  int width = 0;
+  int height = 0;
+  if (!readDimensions(encoded, width, height) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      static_cast<std::int64_t>(width) * height > kMaxPixels) {
+    return false;
+  }
+  int components = 0;
+  image.pixels.reset(
+      stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components, channels));
+  if (!image.pixels || width <= 0 || height <= 0) {
+    image = RgbaImage();
+    return false;
+  }
+  image.width = width;
+  image.height = height;
+  return true;
+}
+
+std::vector<std::uint8_t> ImageResampler::resample(const RgbaImage& image, int targetWidth, int targetHeight) {
+  const int w = image.width;
+  const int h = image.height;
+  const std::uint8_t* source = image.pixels.get();
   std::vector<std::uint8_t> target(static_cast<std::size_t>(targetWidth) * targetHeight * channels);
   const auto pixel = [&](int row, int column, int channel) {
     return static_cast<float>(source[(static_cast<std::size_t>(row) * w + column) * channels + channel]);
@@ -65,39 +99,32 @@ std::vector<std::uint8_t> resample(const std::uint8_t* source, int w, int h, int
   return target;
 }
 
-}  // namespace
-
-bool ImageResampler::readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height) {
-  if (encoded.empty() || encoded.size() > static_cast<std::size_t>(INT_MAX)) {
+bool ImageResampler::encodePng(const std::vector<std::uint8_t>& rgba, int width, int height,
+                               std::vector<std::uint8_t>& png) {
+  png.clear();
+  if (width < 1 || height < 1 || (4LL * width + 1) * height > INT_MAX ||
+      rgba.size() != static_cast<std::size_t>(width) * height * channels) {
     return false;
   }
-  int components = 0;
-  return stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components) != 0;
+  if (stbi_write_png_to_func(pngWriteCb, &png, width, height, channels, rgba.data(), width * channels) == 0) {
+    png.clear();
+  }
+  return !png.empty();
 }
 
 bool ImageResampler::resampleToPng(const std::vector<std::uint8_t>& encoded, int targetWidth, int targetHeight,
                                    std::vector<std::uint8_t>& png) {
   png.clear();
-  if (encoded.empty() || encoded.size() > static_cast<std::size_t>(INT_MAX) || targetWidth < 1 || targetHeight < 1 ||
-      (4LL * targetWidth + 1) * targetHeight > INT_MAX) {
+  if (targetWidth < 1 || targetHeight < 1 || (4LL * targetWidth + 1) * targetHeight > INT_MAX) {
     return false;
   }
-  int w = 0;
-  int h = 0;
-  int components = 0;
-  std::unique_ptr<stbi_uc, void (*)(void*)> source(
-      stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), &w, &h, &components, channels),
-      stbi_image_free);
-  if (!source || w <= 0 || h <= 0) {
+  RgbaImage source;
+  if (!decodeRgba(encoded, source)) {
     return false;
   }
-  const std::vector<std::uint8_t> target = resample(source.get(), w, h, targetWidth, targetHeight);
-  source.reset();
-  if (stbi_write_png_to_func(pngWriteCb, &png, targetWidth, targetHeight, channels, target.data(),
-                             targetWidth * channels) == 0) {
-    png.clear();
-  }
-  return !png.empty();
+  std::vector<std::uint8_t> target = resample(source, targetWidth, targetHeight);
+  source = RgbaImage();
+  return encodePng(target, targetWidth, targetHeight, png);
 }
 
 }  // namespace Zorvane3D

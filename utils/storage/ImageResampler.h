@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Zorvane3D {
@@ -11,8 +12,31 @@ class ImageResampler {
  public:
   ImageResampler() = delete;
 
+  // Pictures larger than this are refused from their header, before any
+  // pixel is decoded: a small file can declare a huge picture.
+  static constexpr int kMaxSide = 16384;
+  static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+  struct PixelRelease {
+    void operator()(std::uint8_t* pixels) const;
+  };
+  // Decoded 8-bit RGBA pixels, rows top to bottom.
+  struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t[], PixelRelease> pixels;
+  };
+
   // Probes the header only. width and height are meaningful only after true.
   static bool readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height);
+  // Decodes any format the decoder reads, as RGBA; false for what is no
+  // picture and for a picture over the limits above.
+  static bool decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaImage& image);
+  // The picture scaled to exactly targetWidth x targetHeight, each channel
+  // on its own, as RGBA bytes.
+  static std::vector<std::uint8_t> resample(const RgbaImage& image, int targetWidth, int targetHeight);
+  // RGBA bytes of width x height as a PNG; `png` is empty after false.
+  static bool encodePng(const std::vector<std::uint8_t>& rgba, int width, int height, std::vector<std::uint8_t>& png);
   // An 8-bit RGBA PNG of exactly targetWidth x targetHeight; `png` is empty after false.
   static bool resampleToPng(const std::vector<std::uint8_t>& encoded, int targetWidth, int targetHeight,
                             std::vector<std::uint8_t>& png);
