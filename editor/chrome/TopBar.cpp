@@ -34,6 +34,8 @@ void TopBar::draw(const Ogre::RenderTargetViewportEvent& event) {
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, 55.0f * s), ImGuiCond_Always);
   }
+  // The mobile bar is lower than ImGui's smallest window.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
   ImGui::Begin("TopBar", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings);
@@ -48,6 +50,7 @@ void TopBar::draw(const Ogre::RenderTargetViewportEvent& event) {
     // what each pushed.
     recoverImGuiWindowsTo(depth - 1);
   }
+  ImGui::PopStyleVar();
 }
 
 void TopBar::drawContent(const Ogre::RenderTargetViewportEvent& event) {
