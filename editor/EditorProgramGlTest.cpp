@@ -347,17 +347,6 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   ASSERT_TRUE(before);
   EXPECT_FALSE(grey(*before)) << "the centre shows a cube before the hand-over";
 
-  // The restore has been answered; while it runs a second request to sign
-  // in is ignored.
-  const auto validated = [&] {
-    for (const StubRequest& request : service.requests()) {
-      if (request.path == "/api/validate_token_api.php") return true;
-    }
-    return false;
-  };
-  for (int i = 0; i < 100 && !validated(); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(validated());
-  std::this_thread::sleep_for(1s);
   auto second = start({"Zorvane3DApp://open?resId=42"}, "second");
   const std::optional<int> code = second->waitExit(2s);
   ASSERT_TRUE(code.has_value()) << "the second editor still runs after 2 s";

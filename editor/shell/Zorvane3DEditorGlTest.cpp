@@ -507,6 +507,26 @@ class SavedSessionEditorGlTest : public EditorGlTest {
 
 }  // namespace
 
+// A saved session whose check is answered after a second.
+class SlowSavedSessionEditorGlTest : public EditorGlTest {
+ protected:
+  void beforeStart() override {
+    StubReply reply = StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})");
+    reply.delay = std::chrono::milliseconds(1000);
+    service.reply("POST", "/api/validate_token_api.php", reply);
+    AuthenticationManager::getInstance().saveToken("saved", 4102444800, 0);
+  }
+};
+
+TEST_F(SlowSavedSessionEditorGlTest, aCloudOpenDuringTheStartUpsRestoreWaitsForItAndThenOpens) {
+  ASSERT_TRUE(AuthenticationFlowManager::getInstance().isLoginInProgress());
+  serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
+  editor->loadResourceById("42", false);
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }, 800));
+  EXPECT_EQ(documentName(), "cloud");
+  EXPECT_FALSE(editor->allUI->loginDialog->isShown());
+}
+
 TEST_F(SavedSessionEditorGlTest, theStartUpRestoresASavedSessionWithoutTheDialog) {
   ASSERT_TRUE(framesUntil([] { return AuthenticationManager::getInstance().isAuthenticated(); }));
   EXPECT_EQ(AuthenticationManager::getInstance().getUsername(), "bob");

@@ -98,12 +98,19 @@ void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
           }
         });
   };
+  AuthenticationFlowManager& flow = AuthenticationFlowManager::getInstance();
+  if (flow.isLoginInProgress()) {
+    // The flow ignores requests while an attempt runs (the start-up's
+    // restore of a saved session, say): this one is asked again after it.
+    deferAction([this, id, isRetry] { loadResourceById(id, isRetry); });
+    return;
+  }
   // The retry follows a refusal: the session that was refused is not
   // tried again, the user signs in afresh.
   if (isRetry) {
-    AuthenticationFlowManager::getInstance().checkLoginAfterRefusal(std::move(request));
+    flow.checkLoginAfterRefusal(std::move(request));
   } else {
-    AuthenticationFlowManager::getInstance().checkLogin(std::move(request));
+    flow.checkLogin(std::move(request));
   }
 }
 
