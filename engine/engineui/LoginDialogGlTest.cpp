@@ -333,7 +333,8 @@ TEST_F(LoginDialogGlTest, successCallsBackOnceOnTheNextFrameClosesAndEmptiesTheF
 }
 
 TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows) {
-  serviceAnswersLogin(401, R"({"success":false})", 2500ms);
+  // Long enough to outlast the typing below on a loaded machine.
+  serviceAnswersLogin(401, R"({"success":false})", 8000ms);
   openDialog();
   typeInto(0, "alice");
   typeInto(1, "pw1");
@@ -345,7 +346,7 @@ TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows)
   typeInto(0, "zz");
   typeInto(1, "zz");
   ASSERT_TRUE(dialog->isSigningIn()) << "the reply is still on its way";
-  ASSERT_TRUE(framesUntil([&] { return !dialog->isSigningIn(); }));
+  ASSERT_TRUE(framesUntil([&] { return !dialog->isSigningIn(); }, 4000));
   frames(1);  // the reply may have come after that frame's draw
   EXPECT_EQ(drawnText().find("Loggingin..."), std::string::npos);
   clickTarget("Login");
