@@ -90,6 +90,18 @@ TEST(XmlMergeConflicts, eachRuleGivesItsSentence) {
   }
 }
 
+TEST(XmlMergeConflicts, anElementWithoutANameIsCalledNode) {
+  pugi::xml_document base;
+  pugi::xml_node root = base.append_child("Quillmoor3D");
+  pugi::xml_node nameless = root.append_child(pugi::node_element);
+  nameless.append_attribute("id").set_value("1");
+  nameless.append_attribute("guidId").set_value("n");
+  nameless.append_attribute("name").set_value("Box");
+  std::vector<std::string> messages;
+  EXPECT_TRUE(XmlMerge::detectConflicts({userOp(UserOp::Delete, "n")}, {{{"op", "update"}, {"id", "1"}}}, root, messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"You deleted node, but the assistant modified it."});
+}
+
 TEST(XmlMergeConflicts, oneUserOperationMeetingTwoGivesTwoSentencesAfterTheCallersOwn) {
   pugi::xml_document base;
   ASSERT_TRUE(base.load_string(kBaseGame));
