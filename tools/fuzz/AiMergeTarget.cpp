@@ -92,14 +92,16 @@ class AiMergeTarget final : public FuzzTarget {
         continue;
       }
       if (!baseParsed) {
-        if (!merged.empty() || error != "merge: failed to parse base xml") throw FuzzFailure("an unparsable base merged");
+        if (!merged.empty() || error != "merge: failed to parse base xml")
+          throw FuzzFailure("an unparsable base merged");
         continue;
       }
       pugi::xml_document result;
       if (!parse(result, merged)) throw FuzzFailure("a merged document does not parse");
       if (uniqueBase && repeatsIdentity(result)) throw FuzzFailure("a merge gave one identity to two elements");
       for (const auto& op : dropped) {
-        if (op.index >= userOps.size() || op.message.empty()) throw FuzzFailure("a dropped user operation is misreported");
+        if (op.index >= userOps.size() || op.message.empty())
+          throw FuzzFailure("a dropped user operation is misreported");
       }
     }
   }
@@ -109,11 +111,29 @@ class AiMergeTarget final : public FuzzTarget {
 
 FuzzTargetInfo aiMergeTarget() {
   return {"ai-merge",
-          {"\n====\n", R"({"op":"update","id":"1","attrs":{"a":1}})", R"({"op":"delete","id":"2"})",
-           R"({"op":"insert","parentId":"1","xml":"<A id=\"3\" guidId=\"g3\"/>"})", R"({"op":"replace","id":"2","xml":"<B/>"})",
-           R"("removeAttrs":["guidId"])", R"("after":"2")", R"("before":"1")", R"("id":"")", R"("id":3)", "[", "]", "{", "}",
-           "null", R"(<G id="1" guidId="g1">)", "</G>", R"( guidId="g2")", R"( id="2")", R"( name="n")", "<![CDATA[x]]>",
-           "&amp;", "\\u0000"},
+          {"\n====\n",
+           R"({"op":"update","id":"1","attrs":{"a":1}})",
+           R"({"op":"delete","id":"2"})",
+           R"({"op":"insert","parentId":"1","xml":"<A id=\"3\" guidId=\"g3\"/>"})",
+           R"({"op":"replace","id":"2","xml":"<B/>"})",
+           R"("removeAttrs":["guidId"])",
+           R"("after":"2")",
+           R"("before":"1")",
+           R"("id":"")",
+           R"("id":3)",
+           "[",
+           "]",
+           "{",
+           "}",
+           "null",
+           R"(<G id="1" guidId="g1">)",
+           "</G>",
+           R"( guidId="g2")",
+           R"( id="2")",
+           R"( name="n")",
+           "<![CDATA[x]]>",
+           "&amp;",
+           "\\u0000"},
           [] { return std::make_unique<AiMergeTarget>(); }};
 }
 

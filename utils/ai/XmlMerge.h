@@ -122,8 +122,9 @@ class XmlMerge {
   // Sets `_aiChange` on an element (with `recursive`, on its descendant
   // elements too).
   static void markAiChange(pugi::xml_node node, const char* tag, bool recursive);
-  static std::vector<AiOpInfo> resolveAiOps(const nlohmann::json& ops, const std::map<std::string, std::string>& idToGuid,
-                                            const GuidMap& guidMap, const StringSet& wanted);
+  static std::vector<AiOpInfo> resolveAiOps(const nlohmann::json& ops,
+                                            const std::map<std::string, std::string>& idToGuid, const GuidMap& guidMap,
+                                            const StringSet& wanted);
   static void computeConflicts(const std::vector<UserOp>& userOps, const nlohmann::json& aiOps, pugi::xml_node base,
                                IndexSet& userIndexes, IndexSet& aiIndexes, std::vector<std::string>& messages);
 };

@@ -26,7 +26,9 @@ struct AiDoc {
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
     return out.str();
   }
-  bool apply(const json& op, std::string& error, bool mark = true) { return XmlMerge::applyOneAiOp(root(), op, error, mark); }
+  bool apply(const json& op, std::string& error, bool mark = true) {
+    return XmlMerge::applyOneAiOp(root(), op, error, mark);
+  }
   pugi::xml_document document;
 };
 
@@ -55,13 +57,16 @@ bool anyRepeated(pugi::xml_node root) {
 
 TEST(XmlMergeAiOps, updateWritesStringsAsTheyAreAndOtherValuesAsCompactJson) {
   const std::pair<json, const char*> cases[] = {
-      {3, "3"},           {true, "true"},  {"3", "3"},   {json::parse(R"({"a": [1, 2], "b": null})"), R"({"a":[1,2],"b":null})"},
-      {nullptr, "null"},  {1.5, "1.5"},    {"", ""},     {json::array({"x", 2}), R"(["x",2])"},
+      {3, "3"},          {true, "true"},
+      {"3", "3"},        {json::parse(R"({"a": [1, 2], "b": null})"), R"({"a":[1,2],"b":null})"},
+      {nullptr, "null"}, {1.5, "1.5"},
+      {"", ""},          {json::array({"x", 2}), R"(["x",2])"},
   };
   for (const auto& [value, text] : cases) {
     AiDoc doc;
     std::string error;
-    ASSERT_TRUE(doc.apply({{"op", "update"}, {"id", "2"}, {"attrs", {{"color", value}, {"size", value}}}}, error)) << error;
+    ASSERT_TRUE(doc.apply({{"op", "update"}, {"id", "2"}, {"attrs", {{"color", value}, {"size", value}}}}, error))
+        << error;
     EXPECT_STREQ(doc.byId("2").attribute("color").value(), text) << value.dump();
     EXPECT_STREQ(doc.byId("2").attribute("size").value(), text) << "a missing attribute is appended";
   }
@@ -71,12 +76,13 @@ TEST(XmlMergeAiOps, updateMarksOnlyTheElementItTouched) {
   AiDoc doc;
   std::string error;
   ASSERT_TRUE(doc.apply({{"op", "update"}, {"id", "2"}, {"removeAttrs", {"color", "absent"}}}, error));
-  EXPECT_EQ(doc.text(),
-            R"(<Quillmoor3D guidId="g0"><Level id="1" guidId="g1" name="Main"><Cube id="2" guidId="g2" name="Box" _aiChange="updated"><Mesh id="6" guidId="g6"/></Cube><Sphere id="3" guidId="g3"/></Level><Level id="4" guidId="g4"><Light id="5" guidId="g5"/></Level></Quillmoor3D>)");
+  EXPECT_EQ(
+      doc.text(),
+      R"(<Quillmoor3D guidId="g0"><Level id="1" guidId="g1" name="Main"><Cube id="2" guidId="g2" name="Box" _aiChange="updated"><Mesh id="6" guidId="g6"/></Cube><Sphere id="3" guidId="g3"/></Level><Level id="4" guidId="g4"><Light id="5" guidId="g5"/></Level></Quillmoor3D>)");
 
   AiDoc neither;
-  ASSERT_TRUE(neither.apply({{"op", "update"}, {"id", "3"}, {"attrs", "not an object"}, {"removeAttrs", {{"k", 1}}}},
-                            error));
+  ASSERT_TRUE(
+      neither.apply({{"op", "update"}, {"id", "3"}, {"attrs", "not an object"}, {"removeAttrs", {{"k", 1}}}}, error));
   EXPECT_STREQ(neither.byId("3").attribute("_aiChange").value(), "updated");
   EXPECT_EQ(neither.byId("3").attribute("guidId").next_attribute().name(), std::string("_aiChange"));
 
@@ -122,8 +128,9 @@ TEST(XmlMergeAiOps, insertMarksEveryCopiedElementAndFailsOnAForeignAnchor) {
   AiDoc doc;
   std::string error;
   ASSERT_TRUE(doc.apply({{"op", "insert"}, {"parentId", "4"}, {"xml", "<N><M/>text<O/></N><P/>"}}, error));
-  EXPECT_EQ(doc.text().substr(doc.text().find(R"(<Level id="4")")),
-            R"(<Level id="4" guidId="g4"><Light id="5" guidId="g5"/><N _aiChange="added"><M _aiChange="added"/>text<O _aiChange="added"/></N><P _aiChange="added"/></Level></Quillmoor3D>)");
+  EXPECT_EQ(
+      doc.text().substr(doc.text().find(R"(<Level id="4")")),
+      R"(<Level id="4" guidId="g4"><Light id="5" guidId="g5"/><N _aiChange="added"><M _aiChange="added"/>text<O _aiChange="added"/></N><P _aiChange="added"/></Level></Quillmoor3D>)");
 
   AiDoc foreign;
   const std::string before = foreign.text();
@@ -138,8 +145,9 @@ TEST(XmlMergeAiOps, replaceLeavesEveryNewElementWhereTheTargetWas) {
   AiDoc doc;
   std::string error;
   ASSERT_TRUE(doc.apply({{"op", "replace"}, {"id", "2"}, {"xml", R"(<Box a="1"><Lid/></Box><Ball/>)"}}, error));
-  EXPECT_EQ(doc.text(),
-            R"(<Quillmoor3D guidId="g0"><Level id="1" guidId="g1" name="Main"><Box a="1" _aiChange="added"><Lid _aiChange="added"/></Box><Ball _aiChange="added"/><Sphere id="3" guidId="g3"/></Level><Level id="4" guidId="g4"><Light id="5" guidId="g5"/></Level></Quillmoor3D>)");
+  EXPECT_EQ(
+      doc.text(),
+      R"(<Quillmoor3D guidId="g0"><Level id="1" guidId="g1" name="Main"><Box a="1" _aiChange="added"><Lid _aiChange="added"/></Box><Ball _aiChange="added"/><Sphere id="3" guidId="g3"/></Level><Level id="4" guidId="g4"><Light id="5" guidId="g5"/></Level></Quillmoor3D>)");
 }
 
 TEST(XmlMergeAiOps, failuresNameTheirOperationAndChangeNothing) {
@@ -212,7 +220,8 @@ TEST(XmlMergeAiOps, theRootElementIsNeverRemovedOrReplaced) {
     const std::string before = doc.text();
     std::string error;
     const std::pair<json, const char*> cases[] = {
-        {{{"op", "delete"}, {"id", "0"}}, *rootId ? "delete: the root element cannot be removed" : "delete: id not found"},
+        {{{"op", "delete"}, {"id", "0"}},
+         *rootId ? "delete: the root element cannot be removed" : "delete: id not found"},
         {{{"op", "replace"}, {"id", "0"}, {"xml", "<Quillmoor3D/>"}},
          *rootId ? "replace: the root element cannot be replaced" : "replace: id not found"},
         {{{"op", "delete"}}, "delete: id not found"},
@@ -234,27 +243,35 @@ TEST(XmlMergeAiOps, theRootElementIsNeverRemovedOrReplaced) {
 TEST(XmlMergeAiOps, copiesNeverShareAnIdentity) {
   std::string error;
   AiDoc copy;
-  ASSERT_TRUE(copy.apply({{"op", "insert"}, {"parentId", "4"},
-                          {"xml", R"(<Cube id="2" guidId="g2" name="Box"><Mesh id="6" guidId="g6"/><New id="7" guidId="g7"/></Cube>)"}},
-                         error));
+  ASSERT_TRUE(copy.apply(
+      {{"op", "insert"},
+       {"parentId", "4"},
+       {"xml", R"(<Cube id="2" guidId="g2" name="Box"><Mesh id="6" guidId="g6"/><New id="7" guidId="g7"/></Cube>)"}},
+      error));
   EXPECT_FALSE(anyRepeated(copy.root()));
-  EXPECT_EQ(copy.text().substr(copy.text().find(R"(<Light)")),
-            R"(<Light id="5" guidId="g5"/><Cube name="Box" _aiChange="added"><Mesh _aiChange="added"/><New id="7" guidId="g7" _aiChange="added"/></Cube></Level></Quillmoor3D>)");
+  EXPECT_EQ(
+      copy.text().substr(copy.text().find(R"(<Light)")),
+      R"(<Light id="5" guidId="g5"/><Cube name="Box" _aiChange="added"><Mesh _aiChange="added"/><New id="7" guidId="g7" _aiChange="added"/></Cube></Level></Quillmoor3D>)");
 
   AiDoc twice;
-  ASSERT_TRUE(twice.apply({{"op", "insert"}, {"parentId", "4"}, {"xml", R"(<A id="8" guidId="n"/><B id="8" guidId="n"/>)"}},
-                          error, false));
-  EXPECT_EQ(twice.text().substr(twice.text().find(R"(<Light)")), R"(<Light id="5" guidId="g5"/><A/><B/></Level></Quillmoor3D>)");
+  ASSERT_TRUE(twice.apply(
+      {{"op", "insert"}, {"parentId", "4"}, {"xml", R"(<A id="8" guidId="n"/><B id="8" guidId="n"/>)"}}, error, false));
+  EXPECT_EQ(twice.text().substr(twice.text().find(R"(<Light)")),
+            R"(<Light id="5" guidId="g5"/><A/><B/></Level></Quillmoor3D>)");
 
   AiDoc repeated;
-  ASSERT_TRUE(repeated.apply({{"op", "insert"}, {"parentId", "4"}, {"xml", R"(<A id="5" id="2" guidId="n" guidId="g2"/>)"}}, error, false));
+  ASSERT_TRUE(repeated.apply(
+      {{"op", "insert"}, {"parentId", "4"}, {"xml", R"(<A id="5" id="2" guidId="n" guidId="g2"/>)"}}, error, false));
   EXPECT_FALSE(anyRepeated(repeated.root()));
-  EXPECT_EQ(repeated.text().substr(repeated.text().find(R"(<Light)")), R"(<Light id="5" guidId="g5"/><A guidId="n"/></Level></Quillmoor3D>)");
+  EXPECT_EQ(repeated.text().substr(repeated.text().find(R"(<Light)")),
+            R"(<Light id="5" guidId="g5"/><A guidId="n"/></Level></Quillmoor3D>)");
 
   AiDoc moved;
   ASSERT_EQ(XmlMerge::applyAiOps(moved.root(),
                                  {{{"op", "delete"}, {"id", "2"}},
-                                  {{"op", "insert"}, {"parentId", "4"}, {"xml", R"(<Cube id="2" guidId="g2"><Mesh id="6" guidId="g6"/></Cube>)"}}},
+                                  {{"op", "insert"},
+                                   {"parentId", "4"},
+                                   {"xml", R"(<Cube id="2" guidId="g2"><Mesh id="6" guidId="g6"/></Cube>)"}}},
                                  error, false),
             2);
   EXPECT_EQ(std::string(XmlMerge::findByGuid(moved.root(), "g2").parent().name()), "Level");
@@ -262,8 +279,9 @@ TEST(XmlMergeAiOps, copiesNeverShareAnIdentity) {
   EXPECT_STREQ(XmlMerge::findByGuid(moved.root(), "g6").attribute("id").value(), "6");
 
   AiDoc replaced;
-  ASSERT_TRUE(replaced.apply({{"op", "replace"}, {"id", "2"}, {"xml", R"(<Cube id="2" guidId="g2" name="Lid"/><Cube id="2" guidId="g9"/>)"}},
-                             error, false));
+  ASSERT_TRUE(replaced.apply(
+      {{"op", "replace"}, {"id", "2"}, {"xml", R"(<Cube id="2" guidId="g2" name="Lid"/><Cube id="2" guidId="g9"/>)"}},
+      error, false));
   EXPECT_FALSE(anyRepeated(replaced.root()));
   EXPECT_STREQ(XmlMerge::findByGuid(replaced.root(), "g2").attribute("name").value(), "Lid");
   EXPECT_FALSE(replaced.byId("2")) << "the two copies shared the id";
@@ -272,7 +290,8 @@ TEST(XmlMergeAiOps, copiesNeverShareAnIdentity) {
 TEST(XmlMergeAiOps, anUpdateNeverChangesAnIdentity) {
   AiDoc doc;
   std::string error;
-  ASSERT_TRUE(doc.apply({{"op", "update"}, {"id", "2"},
+  ASSERT_TRUE(doc.apply({{"op", "update"},
+                         {"id", "2"},
                          {"attrs", {{"id", "9"}, {"guidId", "g9"}, {"name", "Lid"}}},
                          {"removeAttrs", {"id", "guidId", std::string("guidId\0x", 8), "color"}}},
                         error, false));
@@ -285,7 +304,11 @@ TEST(XmlMergeAiOps, anUpdateNeverChangesAnIdentity) {
 
 TEST(XmlMergeAiOps, malformedOperationsThrowTheJsonTypeError) {
   const json cases[] = {
-      json::array({1}), 7, "delete", nullptr, true,
+      json::array({1}),
+      7,
+      "delete",
+      nullptr,
+      true,
       {{"op", 3}, {"id", "2"}},
       {{"op", "delete"}, {"id", 2}},
       {{"op", "update"}, {"id", 2}},
@@ -320,7 +343,8 @@ TEST(XmlMergeAiOps, aListGoesOnPastFailuresAndKeepsTheLastMessage) {
   const json keyed = {{"b", {{"op", "insert"}, {"parentId", "4"}, {"xml", "<Second/>"}}},
                       {"a", {{"op", "insert"}, {"parentId", "4"}, {"xml", "<First/>"}}}};
   EXPECT_EQ(XmlMerge::applyAiOps(byKey.root(), keyed, error, false), 2);
-  EXPECT_EQ(byKey.text().substr(byKey.text().find("<Light")), R"(<Light id="5" guidId="g5"/><First/><Second/></Level></Quillmoor3D>)");
+  EXPECT_EQ(byKey.text().substr(byKey.text().find("<Light")),
+            R"(<Light id="5" guidId="g5"/><First/><Second/></Level></Quillmoor3D>)");
   std::string untouched = "keep";
   EXPECT_EQ(XmlMerge::applyAiOps(byKey.root(), nullptr, untouched, true), 0);
   EXPECT_EQ(untouched, "keep");

@@ -30,11 +30,16 @@ std::string label(const Map& guidMap, const std::string& guid) {
 
 const char* word(UserOp::Type type) {
   switch (type) {
-    case UserOp::Add: return "add";
-    case UserOp::Delete: return "delete";
-    case UserOp::SetAttr: return "setAttr";
-    case UserOp::RemoveAttr: return "removeAttr";
-    case UserOp::Move: return "move";
+    case UserOp::Add:
+      return "add";
+    case UserOp::Delete:
+      return "delete";
+    case UserOp::SetAttr:
+      return "setAttr";
+    case UserOp::RemoveAttr:
+      return "removeAttr";
+    case UserOp::Move:
+      return "move";
   }
   return "unknown";
 }
@@ -42,8 +47,8 @@ const char* word(UserOp::Type type) {
 }  // namespace
 
 std::vector<XmlMerge::AiOpInfo> XmlMerge::resolveAiOps(const nlohmann::json& ops,
-                                                        const std::map<std::string, std::string>& idToGuid,
-                                                        const GuidMap& guidMap, const StringSet& wanted) {
+                                                       const std::map<std::string, std::string>& idToGuid,
+                                                       const GuidMap& guidMap, const StringSet& wanted) {
   std::vector<AiOpInfo> infos;
   // Subtrees are walked once per target however many operations name it.
   std::map<std::string, StringSet> subtrees;
@@ -111,7 +116,8 @@ void XmlMerge::computeConflicts(const std::vector<UserOp>& userOps, const nlohma
           break;
         case UserOp::Add:
           if (removes && !user.parentGuid.empty() && ai.subtreeGuids.count(user.parentGuid)) {
-            message = "You added content under " + label(guidMap, user.parentGuid) + ", which the assistant " + verb + ".";
+            message =
+                "You added content under " + label(guidMap, user.parentGuid) + ", which the assistant " + verb + ".";
           }
           break;
         case UserOp::Move:

@@ -58,24 +58,34 @@ TEST(XmlMergeConflicts, eachRuleGivesItsSentence) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {userOp(UserOp::Delete, "c1"), {{"op", "update"}, {"id", "3"}}, {"You deleted Cube 'Box', but the assistant modified it."}},
-      {userOp(UserOp::Delete, "c1"), {{"op", "replace"}, {"id", "3"}, {"xml", "<A/>"}},
+      {userOp(UserOp::Delete, "c1"),
+       {{"op", "update"}, {"id", "3"}},
+       {"You deleted Cube 'Box', but the assistant modified it."}},
+      {userOp(UserOp::Delete, "c1"),
+       {{"op", "replace"}, {"id", "3"}, {"xml", "<A/>"}},
        {"You deleted Cube 'Box', but the assistant modified it."}},
       {userOp(UserOp::Delete, "c1"), {{"op", "delete"}, {"id", "3"}}, {}},
       {userOp(UserOp::Delete, "gr"), {{"op", "update"}, {"id", "3"}}, {}},
-      {userOp(UserOp::SetAttr, "c1", "color", "green"), {{"op", "update"}, {"id", "3"}, {"removeAttrs", {"color"}}},
+      {userOp(UserOp::SetAttr, "c1", "color", "green"),
+       {{"op", "update"}, {"id", "3"}, {"removeAttrs", {"color"}}},
        {"You and the assistant both changed 'color' on Cube 'Box'."}},
-      {userOp(UserOp::RemoveAttr, "c1", "color"), {{"op", "update"}, {"id", "3"}, {"attrs", {{"color", "blue"}}}},
+      {userOp(UserOp::RemoveAttr, "c1", "color"),
+       {{"op", "update"}, {"id", "3"}, {"attrs", {{"color", "blue"}}}},
        {"You and the assistant both changed 'color' on Cube 'Box'."}},
       {userOp(UserOp::SetAttr, "c1", "color", "green"), {{"op", "update"}, {"id", "3"}, {"attrs", {{"size", 2}}}}, {}},
       {userOp(UserOp::SetAttr, "c1", "color", "green"), {{"op", "update"}, {"id", "4"}, {"attrs", {{"color", 2}}}}, {}},
-      {userOp(UserOp::SetAttr, "c1", "color", "green"), {{"op", "delete"}, {"id", "1"}},
+      {userOp(UserOp::SetAttr, "c1", "color", "green"),
+       {{"op", "delete"}, {"id", "1"}},
        {"You changed Cube 'Box', but the assistant deleted it."}},
-      {userOp(UserOp::RemoveAttr, "s1", "x"), {{"op", "replace"}, {"id", "2"}, {"xml", "<A/>"}},
+      {userOp(UserOp::RemoveAttr, "s1", "x"),
+       {{"op", "replace"}, {"id", "2"}, {"xml", "<A/>"}},
        {"You changed Sphere, but the assistant replaced it."}},
       {userOp(UserOp::SetAttr, "l2", "x", "1"), {{"op", "delete"}, {"id", "1"}}, {}},
-      {userAdd("s1", "<N/>"), {{"op", "delete"}, {"id", "1"}}, {"You added content under Sphere, which the assistant deleted."}},
-      {userAdd("gr", "<N/>"), {{"op", "replace"}, {"id", "2"}, {"xml", "<A/>"}},
+      {userAdd("s1", "<N/>"),
+       {{"op", "delete"}, {"id", "1"}},
+       {"You added content under Sphere, which the assistant deleted."}},
+      {userAdd("gr", "<N/>"),
+       {{"op", "replace"}, {"id", "2"}, {"xml", "<A/>"}},
        {"You added content under Group, which the assistant replaced."}},
       {userAdd("l1", "<N/>"), {{"op", "update"}, {"id", "1"}, {"attrs", {{"a", 1}}}}, {}},
       // A move never conflicts, and an insert conflicts with nothing.
@@ -98,7 +108,8 @@ TEST(XmlMergeConflicts, anElementWithoutANameIsCalledNode) {
   nameless.append_attribute("guidId").set_value("n");
   nameless.append_attribute("name").set_value("Box");
   std::vector<std::string> messages;
-  EXPECT_TRUE(XmlMerge::detectConflicts({userOp(UserOp::Delete, "n")}, {{{"op", "update"}, {"id", "1"}}}, root, messages));
+  EXPECT_TRUE(
+      XmlMerge::detectConflicts({userOp(UserOp::Delete, "n")}, {{{"op", "update"}, {"id", "1"}}}, root, messages));
   EXPECT_EQ(messages, std::vector<std::string>{"You deleted node, but the assistant modified it."});
 }
 
@@ -106,9 +117,10 @@ TEST(XmlMergeConflicts, oneUserOperationMeetingTwoGivesTwoSentencesAfterTheCalle
   pugi::xml_document base;
   ASSERT_TRUE(base.load_string(kBaseGame));
   std::vector<std::string> messages = {"earlier"};
-  EXPECT_TRUE(XmlMerge::detectConflicts({userOp(UserOp::SetAttr, "c1", "color", "green")},
-                                        {{{"op", "update"}, {"id", "3"}, {"attrs", {{"color", 1}}}}, {{"op", "delete"}, {"id", "2"}}},
-                                        base.first_child(), messages));
+  EXPECT_TRUE(XmlMerge::detectConflicts(
+      {userOp(UserOp::SetAttr, "c1", "color", "green")},
+      {{{"op", "update"}, {"id", "3"}, {"attrs", {{"color", 1}}}}, {{"op", "delete"}, {"id", "2"}}}, base.first_child(),
+      messages));
   EXPECT_EQ(messages, (std::vector<std::string>{"earlier", "You and the assistant both changed 'color' on Cube 'Box'.",
                                                 "You changed Cube 'Box', but the assistant deleted it."}));
 }
@@ -117,7 +129,8 @@ TEST(XmlMergeMerge, theWinnerDecidesWhichSideGivesWay) {
   const json ai = {{{"op", "update"}, {"id", "3"}, {"attrs", {{"color", "blue"}}}},
                    {{"op", "delete"}, {"id", "4"}},
                    {{"op", "insert"}, {"parentId", "5"}, {"xml", "<Light/>"}}};
-  const std::vector<UserOp> user = {userOp(UserOp::SetAttr, "c1", "color", "green"), userOp(UserOp::SetAttr, "s1", "x", "1"),
+  const std::vector<UserOp> user = {userOp(UserOp::SetAttr, "c1", "color", "green"),
+                                    userOp(UserOp::SetAttr, "s1", "x", "1"),
                                     userOp(UserOp::SetAttr, "l2", "name", "Two")};
   const std::string everything = savedWithDeclaration(
       R"(<Quillmoor3D id="0" guidId="r"><Level id="1" guidId="l1" name="Main"><Group id="2" guidId="gr"><Cube id="3" guidId="c1" name="Box" color="green" _aiChange="updated"/></Group></Level><Level id="5" guidId="l2" name="Two"><Light _aiChange="added"/></Level></Quillmoor3D>)");
@@ -148,7 +161,8 @@ TEST(XmlMergeMerge, theWinnerDecidesWhichSideGivesWay) {
     for (const auto& op : dropped) droppedIndexes.emplace_back(op.index, op.conflicted);
     EXPECT_EQ(droppedIndexes, c.dropped) << static_cast<int>(c.winner);
     for (const auto& op : dropped) {
-      EXPECT_EQ(op.message, op.conflicted ? "user setAttr: conflicts with the assistant's change" : "user setAttr: guid not found");
+      EXPECT_EQ(op.message,
+                op.conflicted ? "user setAttr: conflicts with the assistant's change" : "user setAttr: guid not found");
     }
   }
 }
@@ -169,9 +183,10 @@ TEST(XmlMergeMerge, aUserOperationLostToTheAssistantIsReported) {
 TEST(XmlMergeMerge, aUserNodeGivesUpAnIdTheAssistantsCopyHolds) {
   const json ai = {{{"op", "insert"}, {"parentId", "5"}, {"xml", R"(<Cube id="9"/>)"}}};
   std::string error;
-  EXPECT_EQ(XmlMerge::merge(kBaseGame, ai, {userAdd("l2", R"(<Cube id="9" guidId="u1"/>)")}, Winner::None, error),
-            savedWithDeclaration(
-                R"(<Quillmoor3D id="0" guidId="r"><Level id="1" guidId="l1" name="Main"><Group id="2" guidId="gr"><Cube id="3" guidId="c1" name="Box" color="red"/><Sphere id="4" guidId="s1"/></Group></Level><Level id="5" guidId="l2"><Cube id="9" _aiChange="added"/><Cube guidId="u1"/></Level></Quillmoor3D>)"));
+  EXPECT_EQ(
+      XmlMerge::merge(kBaseGame, ai, {userAdd("l2", R"(<Cube id="9" guidId="u1"/>)")}, Winner::None, error),
+      savedWithDeclaration(
+          R"(<Quillmoor3D id="0" guidId="r"><Level id="1" guidId="l1" name="Main"><Group id="2" guidId="gr"><Cube id="3" guidId="c1" name="Box" color="red"/><Sphere id="4" guidId="s1"/></Group></Level><Level id="5" guidId="l2"><Cube id="9" _aiChange="added"/><Cube guidId="u1"/></Level></Quillmoor3D>)"));
 }
 
 TEST(XmlMergeMerge, aUserOperationNeverChangesAnIdentity) {
@@ -186,17 +201,21 @@ TEST(XmlMergeMerge, aUserOperationNeverChangesAnIdentity) {
   ASSERT_EQ(user.size(), 1u);
   std::string error;
   std::vector<XmlMerge::DroppedUserOp> dropped;
-  EXPECT_EQ(XmlMerge::merge(kBaseGame, json::array(), user, Winner::None, error, dropped), savedWithDeclaration(kBaseGame));
+  EXPECT_EQ(XmlMerge::merge(kBaseGame, json::array(), user, Winner::None, error, dropped),
+            savedWithDeclaration(kBaseGame));
   ASSERT_EQ(dropped.size(), 1u);
   EXPECT_EQ(dropped[0].message, "user setAttr: an element's identity cannot change");
 }
 
 TEST(XmlMergeMerge, textBeforeTheRootElementIsNotTakenForIt) {
   std::string error;
-  EXPECT_EQ(XmlMerge::merge(std::string("<![CDATA[x]]>") + kBaseGame, {{{"op", "delete"}, {"id", "1"}}}, {}, Winner::None, error),
-            savedWithDeclaration(R"(<![CDATA[x]]><Quillmoor3D id="0" guidId="r"><Level id="5" guidId="l2"/></Quillmoor3D>)"));
+  EXPECT_EQ(
+      XmlMerge::merge(std::string("<![CDATA[x]]>") + kBaseGame, {{{"op", "delete"}, {"id", "1"}}}, {}, Winner::None,
+                      error),
+      savedWithDeclaration(R"(<![CDATA[x]]><Quillmoor3D id="0" guidId="r"><Level id="5" guidId="l2"/></Quillmoor3D>)"));
   EXPECT_EQ(XmlMerge::appendUserAdds(std::string("<![CDATA[x]]>") + kBaseGame, {userAdd("", "<N/>")}, error),
-            savedWithDeclaration(std::string("<![CDATA[x]]>") + std::string(kBaseGame).insert(std::string(kBaseGame).size() - 14, "<N/>")));
+            savedWithDeclaration(std::string("<![CDATA[x]]>") +
+                                 std::string(kBaseGame).insert(std::string(kBaseGame).size() - 14, "<N/>")));
 }
 
 TEST(XmlMergeMerge, anUnparsableBaseGivesNothingWhateverTheOperations) {
@@ -236,7 +255,8 @@ TEST(XmlMergeMerge, aDocumentThreeHundredThousandLevelsDeepIsMerged) {
   const auto chain = [&](const std::string& deepest) {
     std::string text = R"(<Quillmoor3D id="0" guidId="g0">)";
     for (int i = 1; i <= kDepth; ++i) {
-      text += "<G id=\"" + std::to_string(i) + "\" guidId=\"g" + std::to_string(i) + "\"" + (i == kDepth ? deepest : "") + ">";
+      text += "<G id=\"" + std::to_string(i) + "\" guidId=\"g" + std::to_string(i) + "\"" +
+              (i == kDepth ? deepest : "") + ">";
     }
     for (int i = 1; i <= kDepth; ++i) text += "</G>";
     return text + "</Quillmoor3D>";

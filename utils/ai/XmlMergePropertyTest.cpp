@@ -116,10 +116,14 @@ struct Generator {
 
   json someValue() {
     switch (pick(random, 4)) {
-      case 0: return "a" + std::to_string(pick(random, 3));
-      case 1: return pick(random, 10);
-      case 2: return chance(random, 50);
-      default: return {{"v", json::array({1, "x"})}};
+      case 0:
+        return "a" + std::to_string(pick(random, 3));
+      case 1:
+        return pick(random, 10);
+      case 2:
+        return chance(random, 50);
+      default:
+        return {{"v", json::array({1, "x"})}};
     }
   }
 
@@ -137,7 +141,8 @@ struct Generator {
           for (int k = pick(random, 3); k > 0; --k) attrs[kAttributes[pick(random, 4)]] = someValue();
           if (chance(random, 15)) attrs[chance(random, 50) ? "id" : "guidId"] = "7";
           op["attrs"] = attrs;
-          if (chance(random, 40)) op["removeAttrs"] = {kAttributes[pick(random, 4)], chance(random, 20) ? "guidId" : "size"};
+          if (chance(random, 40))
+            op["removeAttrs"] = {kAttributes[pick(random, 4)], chance(random, 20) ? "guidId" : "size"};
           break;
         }
         case 2:
@@ -230,8 +235,8 @@ std::string checkCase(unsigned seed) {
     if (XmlMerge::detectConflicts({user[u]}, ai, base.first_child(), own)) conflicting.insert(u);
   }
   if (conflicts != !conflicting.empty()) return "conflicts found for the list but not for its operations";
-  for (XmlMerge::Winner winner : {XmlMerge::Winner::None, XmlMerge::Winner::Assistant, XmlMerge::Winner::User,
-                                  XmlMerge::Winner::Cancel}) {
+  for (XmlMerge::Winner winner :
+       {XmlMerge::Winner::None, XmlMerge::Winner::Assistant, XmlMerge::Winner::User, XmlMerge::Winner::Cancel}) {
     const std::string where = " (winner " + std::to_string(static_cast<int>(winner)) + ", ai " + ai.dump() + ")";
     std::string error;
     std::vector<XmlMerge::DroppedUserOp> dropped;

@@ -72,7 +72,8 @@ pugi::xml_node addUserNode(pugi::xml_node root, const XmlMerge::UserOp& op, std:
   pugi::xml_node after = op.afterGuid.empty() ? pugi::xml_node() : XmlMerge::findByGuid(root, op.afterGuid);
   pugi::xml_node inserted;
   if (source) {
-    inserted = (after && after.parent() == parent) ? parent.insert_copy_after(source, after) : parent.append_copy(source);
+    inserted =
+        (after && after.parent() == parent) ? parent.insert_copy_after(source, after) : parent.append_copy(source);
   }
   if (!inserted) error = "user add: insert failed";
   return inserted;
