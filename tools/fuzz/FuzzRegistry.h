@@ -23,5 +23,6 @@ FuzzTargetInfo aiReplyTarget();
 FuzzTargetInfo multiplayerStateTarget();
 FuzzTargetInfo knowledgeBaseTarget();
 FuzzTargetInfo peIconTarget();
+FuzzTargetInfo aiMergeTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -1,5 +1,6 @@
 #include "utils/ai/XmlMerge.h"
 
+#include "utils/ai/XmlMergeSupport.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <cstring>
@@ -13,11 +14,12 @@ namespace {
 using XmlTreeWalk::Step;
 
 constexpr const char* kGuid = "guidId";
+constexpr const char* kId = "id";
 
 std::string guidOf(pugi::xml_node node) { return node.attribute(kGuid).value(); }
 
 bool isUncompared(const char* name) {
-  return std::strcmp(name, "id") == 0 || std::strcmp(name, "_aiChange") == 0;
+  return std::strcmp(name, kId) == 0 || std::strcmp(name, "_aiChange") == 0;
 }
 
 // A node with its subtree, unindented and on one line.
@@ -42,10 +44,6 @@ bool isInside(pugi::xml_node node, pugi::xml_node ancestor) {
     if (node == ancestor) return true;
   }
   return false;
-}
-
-bool parseSubtree(pugi::xml_document& document, const std::string& xml) {
-  return static_cast<bool>(document.load_buffer(xml.data(), xml.size(), pugi::parse_default));
 }
 
 pugi::xml_node findByAttribute(pugi::xml_node start, const char* attribute, const std::string& value) {
@@ -91,6 +89,24 @@ void XmlMerge::buildGuidMap(pugi::xml_node node, GuidMap& map) {
   XmlTreeWalk::preOrder(node, [&](pugi::xml_node visited) {
     std::string guid = guidOf(visited);
     if (!guid.empty()) map[guid] = visited;
+    return Step::Into;
+  });
+}
+
+void XmlMerge::buildIdToGuid(pugi::xml_node node, std::map<std::string, std::string>& map) {
+  XmlTreeWalk::preOrder(node, [&](pugi::xml_node visited) {
+    const char* id = visited.attribute(kId).value();
+    const char* guid = visited.attribute(kGuid).value();
+    if (*id && *guid) map[id] = guid;
+    return Step::Into;
+  });
+}
+
+void XmlMerge::collectSubtreeGuids(pugi::xml_node node, StringSet& set, const StringSet& wanted) {
+  if (wanted.empty()) return;
+  XmlTreeWalk::preOrder(node, [&](pugi::xml_node visited) {
+    std::string guid = guidOf(visited);
+    if (!guid.empty() && wanted.count(guid)) set.insert(std::move(guid));
     return Step::Into;
   });
 }
@@ -201,36 +217,21 @@ std::vector<XmlMerge::UserOp> XmlMerge::computeUserDiff(pugi::xml_node base, pug
 
 bool XmlMerge::applyUserOp(pugi::xml_node root, const UserOp& op, std::string& error) {
   switch (op.type) {
-    case UserOp::Add: {
-      pugi::xml_node parent = findByGuid(root, op.parentGuid);
-      if (!parent) {
-        error = "user add: parentGuid not found";
-        return false;
-      }
-      pugi::xml_document subtree;
-      if (!parseSubtree(subtree, op.xml)) {
-        error = "user add: bad subtree xml";
-        return false;
-      }
-      pugi::xml_node source = subtree.first_child();
-      pugi::xml_node after = op.afterGuid.empty() ? pugi::xml_node() : findByGuid(root, op.afterGuid);
-      pugi::xml_node inserted;
-      if (source) {
-        inserted = (after && after.parent() == parent) ? parent.insert_copy_after(source, after)
-                                                       : parent.append_copy(source);
-      }
-      if (!inserted) {
-        error = "user add: insert failed";
-        return false;
-      }
-      return true;
-    }
+    case UserOp::Add:
+      return static_cast<bool>(XmlMergeSupport::addUserNode(root, op, error));
     case UserOp::Delete: {
       pugi::xml_node node = findByGuid(root, op.guid);
-      if (!node || !node.parent().remove_child(node)) {
+      if (!node) {
         error = "user delete: guid not found";
         return false;
       }
+      // Diffs never delete the root, but a guid it shares with a descendant
+      // would find it first and leave no document.
+      if (node == root || node.parent().type() == pugi::node_document) {
+        error = "user delete: the root element cannot be removed";
+        return false;
+      }
+      XmlTreeWalk::removeSubtree(node);
       return true;
     }
     case UserOp::SetAttr: {
@@ -304,15 +305,16 @@ int XmlMerge::applyUserOps(pugi::xml_node root, const std::vector<UserOp>& ops, 
 
 std::string XmlMerge::appendUserAdds(const std::string& xml, const std::vector<UserOp>& ops, std::string& error) {
   pugi::xml_document document;
-  if (!parseSubtree(document, xml)) {
+  if (!XmlMergeSupport::parseFragment(document, xml)) {
     error = "appendUserAdds: parse failed";
     return {};
   }
-  pugi::xml_node root = document.first_child();
+  // The element, not text or CDATA that may come before it.
+  pugi::xml_node root = document.document_element();
   for (const UserOp& op : ops) {
     if (op.type != UserOp::Add) continue;
     pugi::xml_document subtree;
-    if (!parseSubtree(subtree, op.xml)) continue;
+    if (!XmlMergeSupport::parseFragment(subtree, op.xml)) continue;
     pugi::xml_node parent = op.parentGuid.empty() ? root : findByGuid(root, op.parentGuid);
     if (!parent) parent = root;
     parent.append_copy(subtree.first_child());
@@ -323,7 +325,7 @@ std::string XmlMerge::appendUserAdds(const std::string& xml, const std::vector<U
 }
 
 pugi::xml_node XmlMerge::findById(pugi::xml_node start, const std::string& id) {
-  return findByAttribute(start, "id", id);
+  return findByAttribute(start, kId, id);
 }
 
 pugi::xml_node XmlMerge::findByGuid(pugi::xml_node start, const std::string& guid) {

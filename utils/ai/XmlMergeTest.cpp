@@ -178,6 +178,25 @@ TEST(XmlMergeApply, anchorsUnderAnotherParentPutMovesFirstAndAddsLast) {
             R"(<Quillmoor3D guidId="r"><Level guidId="l1" name="a"><Level guidId="l2"/><Cube guidId="c1" x="1"/><Cube guidId="c2"/><N guidId="n"/></Level></Quillmoor3D>)");
 }
 
+TEST(XmlMergeApply, aDeleteNeverRemovesTheRoot) {
+  Doc doc(R"(<R guidId="r"><A guidId="r"/></R>)");
+  const std::string before = doc.text();
+  std::string error;
+  EXPECT_FALSE(XmlMerge::applyUserOp(doc.root(), makeOp(Op::Delete, "r"), error));
+  EXPECT_EQ(error, "user delete: the root element cannot be removed");
+  EXPECT_EQ(doc.text(), before);
+}
+
+TEST(XmlMergeApply, aDeleteOfADeepSubtreeDoesNotExhaustTheStack) {
+  std::string text = R"(<R guidId="r"><A guidId="a">)";
+  for (int i = 0; i < 300000; ++i) text += "<G>";
+  for (int i = 0; i < 300000; ++i) text += "</G>";
+  Doc doc(text + "</A><B/></R>");
+  std::string error;
+  EXPECT_TRUE(XmlMerge::applyUserOp(doc.root(), makeOp(Op::Delete, "a"), error)) << error;
+  EXPECT_EQ(doc.text(), R"(<R guidId="r"><B/></R>)");
+}
+
 TEST(XmlMergeApply, aMoveAfterItselfKeepsItsPlace) {
   Doc doc(kBase);
   const std::string before = doc.text();

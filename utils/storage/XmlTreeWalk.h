@@ -71,4 +71,21 @@ void postOrder(pugi::xml_node start, Visit visit) {
   }
 }
 
+// Removes `node` and its subtree from its parent; false when it has none.
+// pugixml frees a removed subtree recursively, which a deep one turns into a
+// stack overflow, so the descendants go first, leaf by leaf.
+inline bool removeSubtree(pugi::xml_node node) {
+  pugi::xml_node parent = node.parent();
+  if (!parent) return false;
+  pugi::xml_node current = node;
+  while (true) {
+    while (current.first_child()) current = current.first_child();
+    if (current == node) break;
+    pugi::xml_node up = current.parent();
+    up.remove_child(current);
+    current = up;
+  }
+  return parent.remove_child(node);
+}
+
 }  // namespace Zorvane3D::XmlTreeWalk
