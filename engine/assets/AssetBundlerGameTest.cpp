@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+constexpr const char* kOakMesh = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 // One triangle whose buffer is a data URI and whose material names hull.png.
-constexpr const char* kShipGltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+constexpr const char* kHullShipGltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
   "nodes": [{"mesh": 0}],
   "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
                  "min": [0, 0, 0], "max": [1, 1, 0]}],
@@ -34,7 +34,7 @@ constexpr const char* kShipGltf = R"({"asset": {"version": "2.0"}, "scene": 0, "
   "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
   "textures": [{"source": 0}], "images": [{"uri": "hull.png"}]})";
 
-constexpr const char* kGame = R"(<Quillmoor3D guidId="{0c7e5d1a-0000-4000-8000-0000000000aa}">
+constexpr const char* kExportedGame = R"(<Quillmoor3D guidId="{0c7e5d1a-0000-4000-8000-0000000000aa}">
   <Level name="start">
     <Model name="oak" fileName="trees/oak.obj"/>
     <Model name="ship" fileName="ship.gltf"/>
@@ -49,10 +49,10 @@ class AssetBundlerGameTest : public AssetPipelineTest {
   void SetUp() override {
     AssetPipelineTest::SetUp();
     if (HasFatalFailure()) return;
-    serve("/editor/models/trees/oak.obj", std::string("mtllib oak.mtl\n") + kTriangleObj);
+    serve("/editor/models/trees/oak.obj", std::string("mtllib oak.mtl\n") + kOakMesh);
     serve("/editor/models/trees/oak.mtl", "newmtl bark\nmap_Kd bark.png\n");
     serve("/editor/models/trees/bark.png", "bark");
-    serve("/editor/models/ship.gltf", kShipGltf);
+    serve("/editor/models/ship.gltf", kHullShipGltf);
     serve("/editor/models/ship.bin", "unused buffer");
     serve("/editor/models/hull.png", "hull");
     for (const char* name : {"a.png", "b.png", "sky_rt.png", "sky_lf.png", "sky_up.png", "sky_dn.png", "sky_ft.png",
@@ -70,14 +70,14 @@ class AssetBundlerGameTest : public AssetPipelineTest {
 };
 
 TEST_F(AssetBundlerGameTest, theMediaFolderHoldsTheFilesTheLoaderFetchesForTheSameGame) {
-  load(kGame);
+  load(kExportedGame);
   ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
   const std::set<std::string> loaderFiles = servedFileNames(0);
   ASSERT_TRUE(loaderFiles.count("hull.png")) << "the glTF's texture";
 
   const fs::path work = home / "work";
   BytecodeCompileInput compile;
-  compile.gameXml = kGame;
+  compile.gameXml = kExportedGame;
   compile.mediaPath = ZRV_TEST_MEDIA_DIR;
   compile.workDir = work.string();
   compile.luaDump = [](const std::string& luaPath, std::vector<std::uint8_t>& bytecode) {
@@ -90,7 +90,7 @@ TEST_F(AssetBundlerGameTest, theMediaFolderHoldsTheFilesTheLoaderFetchesForTheSa
   client->clearCache();
   const std::size_t before = server.requestCount();
   pugi::xml_document game;
-  ASSERT_TRUE(game.load_string(kGame));
+  ASSERT_TRUE(game.load_string(kExportedGame));
   const AssetPathManager paths;
   const int version = paths.getVersionFromXml(&game);
   std::vector<std::string> resolved;
