@@ -28,13 +28,6 @@ constexpr const char* kCacheName = "Zorvane3D";
 using AssetNames::isUsableAssetPath;
 using AssetNames::splitPieces;
 
-bool isModelNodeName(const char* name) {
-  for (const char* model : {"Model", "SubModel", "Charictar", "LoadAnimation", "Vehicle"}) {
-    if (std::strcmp(name, model) == 0) return true;
-  }
-  return false;
-}
-
 // A relative name whose path, with links resolved, stays inside `folder`.
 bool staysInside(const std::filesystem::path& folder, const std::string& name) {
   if (FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) return false;
@@ -189,9 +182,7 @@ bool AssetLoader::isLoadedMaterial(const AssetNode& record) const {
 }
 
 std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {
-  if (isModelNodeName(element.name())) return assetBaseUrl + "models/";
-  if (std::strcmp(element.name(), "LoadSound") == 0) return assetBaseUrl + "sounds/";
-  return assetBaseUrl + "textures/";
+  return assetBaseUrl + AssetNames::assetTypeOfNode(element.name()) + "/";
 }
 
 void AssetLoader::writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes) {
