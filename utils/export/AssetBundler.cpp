@@ -229,9 +229,11 @@ void BundleState::completeOne() {
 }
 
 void BundleState::recordError(const std::string& message) {
-  std::lock_guard<std::mutex> lock(errorMutex);
-  if (!errors.empty()) errors += '\n';
-  errors += message;
+  {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    if (!errors.empty()) errors += '\n';
+    errors += message;
+  }
   log(message);
 }
 
