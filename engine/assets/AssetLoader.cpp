@@ -9,6 +9,7 @@
 #include "utils/account/ApiConfig.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/XmlTreeWalk.h"
 
@@ -24,45 +25,8 @@ namespace {
 
 constexpr const char* kCacheName = "Zorvane3D";
 
-// Pieces between separators in order; an empty piece between two
-// separators counts, a trailing separator adds none.
-std::vector<std::string> splitPieces(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string::npos) end = text.size();
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
-bool holdsUrlBreakingByte(const std::string& path) {
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%' || c == '?' || c == '#') return true;
-  }
-  return false;
-}
-
-// An asset path becomes part of a URL that carries the user's cookies: "?"
-// and "#" would cut it into another request, and an encoded "%2e%2e/" would
-// climb out of the asset folder once the server decodes it.
-bool isUsableAssetPath(const std::string& path) {
-  if (!FileManager::isValidFileName(path)) return false;
-  if (!holdsUrlBreakingByte(path)) return true;
-  ZrvLog::message("AssetLoader: Skipping asset path '" + ZrvLog::printable(path) +
-                  "': '%', '?', '#' and control characters are not allowed in asset names");
-  return false;
-}
-
-bool isModelNodeName(const char* name) {
-  for (const char* model : {"Model", "SubModel", "Charictar", "LoadAnimation", "Vehicle"}) {
-    if (std::strcmp(name, model) == 0) return true;
-  }
-  return false;
-}
+using AssetNames::isUsableAssetPath;
+using AssetNames::splitPieces;
 
 // A relative name whose path, with links resolved, stays inside `folder`.
 bool staysInside(const std::filesystem::path& folder, const std::string& name) {
@@ -120,16 +84,37 @@ bool AssetLoader::HasAssetsWithSubDirs(const pugi::xml_node& element, std::vecto
       value = definition.attribute("default").value();
       subDir = definition.attribute("defaultSubDir").value();
     }
-    const std::string rules = definition.attribute("additionalFiles").value();
-    for (const std::string& piece : splitPieces(value, ',')) {
-      if (isUsableAssetPath(piece)) {
-        paths.push_back(piece);
-        if (!subDir.empty()) subDirs[piece] = subDir;
-      }
-      addAdditionalAssetFiles(piece, rules, paths);
+    const std::vector<std::string> expanded = expandAttributeValue(value, definition.attribute("additionalFiles").value());
+    if (!subDir.empty()) {
+      // The default's sub-directory holds the default itself, not its companions.
+      for (const std::string& piece : splitPieces(value, ',')) subDirs[piece] = subDir;
     }
+    paths.insert(paths.end(), expanded.begin(), expanded.end());
   }
   return !paths.empty();
+}
+
+std::vector<std::string> AssetLoader::expandAttributeValue(const std::string& value, const std::string& rules) {
+  std::vector<std::string> paths;
+  for (const std::string& piece : splitPieces(value, ',')) {
+    if (isUsableAssetPath(piece)) paths.push_back(piece);
+    addAdditionalAssetFiles(piece, rules, paths);
+  }
+  return paths;
+}
+
+std::vector<std::string> AssetLoader::expandAssetValue(const std::string& nodeName, const std::string& attributeName,
+                                                       const std::string& value) {
+  CodeSchema* schema = scriptParser ? scriptParser->schema.get() : nullptr;
+  if (!schema) return {};
+  const pugi::xml_node command = schema->getCommand(nodeName);
+  if (!command || std::strcmp(command.attribute("hasAssets").value(), "true") != 0) return {};
+  for (const pugi::xml_node& definition : schema->getAssetsAttributes(nodeName)) {
+    if (attributeName == definition.attribute("name").value()) {
+      return expandAttributeValue(value, definition.attribute("additionalFiles").value());
+    }
+  }
+  return {};
 }
 
 void AssetLoader::addAdditionalAssetFiles(const std::string& assetPath, const std::string& rules,
@@ -197,9 +182,7 @@ bool AssetLoader::isLoadedMaterial(const AssetNode& record) const {
 }
 
 std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {
-  if (isModelNodeName(element.name())) return assetBaseUrl + "models/";
-  if (std::strcmp(element.name(), "LoadSound") == 0) return assetBaseUrl + "sounds/";
-  return assetBaseUrl + "textures/";
+  return assetBaseUrl + AssetNames::assetTypeOfNode(element.name()) + "/";
 }
 
 void AssetLoader::writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes) {

@@ -83,6 +83,12 @@ class AssetLoader {
   // As HasAssets; also records the default sub-directory of each path that
   // came from a default which names one (the table is only added to).
   bool HasAssetsWithSubDirs(const pugi::xml_node& element, std::vector<std::string>& paths, SubDirTable& subDirs);
+  // The asset paths of one attribute's value by the same rules: the usable
+  // pieces between ",", each followed by the companions that the schema's
+  // "additionalFiles" of that attribute derive. None for an attribute that
+  // is not an asset attribute of a command with assets.
+  std::vector<std::string> expandAssetValue(const std::string& nodeName, const std::string& attributeName,
+                                            const std::string& value);
   // For each rule "ext=companion,..." whose ext equals the path's extension
   // exactly, appends stem + "." + companion when that is a usable name.
   void addAdditionalAssetFiles(const std::string& assetPath, const std::string& rules, std::vector<std::string>& paths);
@@ -184,6 +190,7 @@ class AssetLoader {
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
                    std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap);
   // Empty, after a log line, when the path names no usable user id.
+  std::vector<std::string> expandAttributeValue(const std::string& value, const std::string& rules);
   std::string tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const;
   bool isLoadedMaterial(const AssetNode& record) const;
   // Starts the warm-up thread when the document uses video and the player

@@ -2,6 +2,7 @@
 
 #include "utils/account/ApiConfig.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AssetNames.h"
 #include "utils/net/UrlUtils.h"
 
 #include <pugixml.hpp>
@@ -44,13 +45,9 @@ AssetPathManager::AssetPathManager()
 }
 
 void AssetPathManager::initializeNodeNameMapping() {
-  nodeNameToAssetType["Model"] = "models";
-  nodeNameToAssetType["SubModel"] = "models";
-  nodeNameToAssetType["Charictar"] = "models";
-  nodeNameToAssetType["LoadAnimation"] = "models";
-  nodeNameToAssetType["Vehicle"] = "models";
-  nodeNameToAssetType["LoadSound"] = "sounds";
-  nodeNameToAssetType["Material"] = "textures";
+  for (const AssetNames::NodeAssetType& entry : AssetNames::nodeAssetTypes()) {
+    nodeNameToAssetType[entry.nodeName] = entry.assetType;
+  }
 }
 
 std::string AssetPathManager::getAssetType(const std::string& nodeName) const {

@@ -1,0 +1,86 @@
+#pragma once
+
+// The bookkeeping of one AssetBundler job, shared by its two source files
+// (the bundler and its companion step); not for other users.
+
+#include "utils/export/AssetBundler.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Zorvane3D {
+
+class IMyHttpClient;
+
+namespace AssetBundlerJob {
+
+using ModelTextures = decltype(AssetBundleInput::modelTextures);
+
+// One job: a task is one reference of the assets list or one companion file
+// a model brings. Every task ends with exactly one completeOne; a task that
+// finds companions raises `total` for them before it completes, so
+// `completed` reaches `total` once, when nothing is pending. Owned by the
+// running bundle call and every pending callback.
+struct BundleState {
+  std::atomic<int> total{0};
+  std::atomic<int> completed{0};
+  std::mutex errorMutex;
+  std::string errors;  // guarded by errorMutex; messages joined by line feeds
+  std::mutex claimedMutex;
+  std::unordered_set<std::string> claimed;  // guarded by claimedMutex; destinations taken
+  AssetBundler::Progress onProgress;
+  AssetBundler::Completion onComplete;
+  ModelTextures modelTextures;
+  // Set by whoever calls the completion first, so it is called once.
+  std::atomic<bool> ended{false};
+
+  // Counts one finished task, reports progress, and completes the job when
+  // it was the last. The caller's callbacks run with no lock held; what
+  // they throw is logged and goes no further.
+  void completeOne();
+  // Records one message for the completion and logs it.
+  void recordError(const std::string& message);
+  // Records what a step threw, in the job's exception sentences.
+  void recordCurrentException();
+  // True only for the caller that added the destination.
+  bool claim(const std::string& destination);
+  void releaseClaim(const std::string& destination);
+};
+
+using State = std::shared_ptr<BundleState>;
+
+// The part after the last "/" or "\"; empty when the path ends in one.
+std::string baseName(const std::string& path);
+// baseName, except "." and ".." give an empty name.
+std::string companionFileName(const std::string& reference);
+// Creates or truncates the file and writes all bytes; true without error.
+bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The extension after the last ".", case kept; empty without one.
+std::string extensionOf(const std::string& fileName);
+
+// An OBJ model copied from the user's asset library brings its material
+// libraries and their textures from its folder (textures also from the
+// texture library). Synchronous.
+void bundleLocalObjCompanions(const State& state, const std::string& sourcePath, const std::string& typeFolder);
+// The textures a file placed in "models" from the library names (a material
+// library's own, and those the job's `modelTextures` finds), taken as an OBJ
+// library's textures are. Synchronous.
+void bundleLocalModelTextures(const State& state, const std::string& sourcePath, const std::string& typeFolder);
+// An OBJ model downloaded from `modelUrl` brings its libraries and their
+// textures, fetched beside it; the fetches end in the client's callbacks.
+void bundleCloudObjCompanions(const State& state, const std::shared_ptr<IMyHttpClient>& client,
+                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
+                              const std::string& typeFolder);
+// The same for a downloaded file, fetched beside its URL.
+void bundleCloudModelTextures(const State& state, const std::shared_ptr<IMyHttpClient>& client,
+                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
+                              const std::string& typeFolder);
+
+}  // namespace AssetBundlerJob
+}  // namespace Zorvane3D

@@ -1,0 +1,386 @@
+#include "utils/export/AssetBundler.h"
+
+#include "testing/HeadlessOgre.h"
+#include "testing/ScopedEnv.h"
+#include "testing/StubHttpServer.h"
+#include "testing/TempDir.h"
+#include "utils/net/MyHttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// What one job reported.
+struct Outcome {
+  std::vector<std::pair<int, int>> progress;
+  int completions = 0;
+  bool ok = false;
+  std::string message;
+  bool progressAfterCompletion = false;
+  bool completedInsideBundle = false;
+};
+
+class AssetBundlerTest : public ::testing::Test {
+ protected:
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
+  ScopedEnv documentsEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+  HeadlessOgre ogre;
+  StubHttpServer server;
+  std::shared_ptr<MyHttpClient> client = std::make_shared<MyHttpClient>("Zorvane3D");
+  fs::path media = home / "export" / "media";
+  Strings resolved;  // every value handed to the resolver
+
+  std::string url(const std::string& path) const { return server.baseUrl() + path; }
+
+  AssetBundleInput input(const std::string& listXml) {
+    const fs::path list = home / "work" / "assets.xml";
+    put(list, listXml);
+    AssetBundleInput in;
+    in.assetsXmlPath = list.string();
+    in.outputMediaDir = media.string();
+    in.httpClient = client;
+    in.resolver = [this](const std::string& value, const std::string&) {
+      resolved.push_back(value);
+      return url("/c/" + value);
+    };
+    return in;
+  }
+
+  // A file of the local asset library.
+  void library(const std::string& type, const std::string& name, const std::string& content) {
+    put(home / "Documents/Zorvane3D/Assets" / type / name, content);
+  }
+  void serve(const std::string& path, const std::string& body, int status = 200) {
+    server.reply("GET", path, StubReply::text(status, body));
+  }
+  std::size_t requestsFor(const std::string& path) const {
+    std::size_t count = 0;
+    for (const StubRequest& request : server.requests()) count += request.path == path ? 1 : 0;
+    return count;
+  }
+
+  // Runs the job, polling the client as the frame loop does until it ends.
+  Outcome run(const AssetBundleInput& in) {
+    auto outcome = std::make_shared<Outcome>();
+    AssetBundler::bundle(
+        in,
+        [outcome](int completed, int total) {
+          if (outcome->completions > 0) outcome->progressAfterCompletion = true;
+          outcome->progress.emplace_back(completed, total);
+        },
+        [outcome](bool ok, const std::string& message) {
+          ++outcome->completions;
+          outcome->ok = ok;
+          outcome->message = message;
+        });
+    outcome->completedInsideBundle = outcome->completions > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (outcome->completions == 0 && std::chrono::steady_clock::now() < deadline) client->pollEvents(14);
+    // Anything left to come would arrive now.
+    for (int i = 0; i < 5; ++i) client->pollEvents(5);
+    EXPECT_EQ(outcome->completions, 1);
+    EXPECT_FALSE(outcome->progressAfterCompletion);
+    return *outcome;
+  }
+
+  // Every file below the media folder, as "type/name".
+  std::set<std::string> mediaFiles() const {
+    std::set<std::string> files;
+    if (!fs::exists(media)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(media)) {
+      if (!entry.is_directory()) files.insert(entry.path().lexically_relative(media).generic_string());
+    }
+    return files;
+  }
+
+  static void put(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  static Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+  static std::string list(const std::string& body) {
+    return "<Quillmoor3D guidId=\"{6f1c2a9e-0000-4000-8000-000000000001}\">" + body + "</Quillmoor3D>";
+  }
+};
+
+TEST_F(AssetBundlerTest, aLocalObjModelBringsItsLibraryAndTexturesWithTheTotalGrowing) {
+  library("models", "tree.obj", "mtllib tree.mtl\no tree\n");
+  library("models", "tree.mtl", "newmtl bark\nmap_Kd bark.png\nnewmtl leaf\nmap_Kd textures/leaf.png\n");
+  library("models", "bark.png", "BARK");
+  library("textures", "leaf.png", "LEAF");
+
+  const Outcome outcome = run(input(list("<Model name=\"tree\" model=\"local:trees/tree.obj\"/>")));
+
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/bark.png", "models/leaf.png", "models/local_tree.obj",
+                                                 "models/tree.mtl"}));
+  EXPECT_EQ(slurp(media / "models/leaf.png"), "LEAF");
+  EXPECT_EQ(outcome.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 4}}));
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.message, "");
+  EXPECT_TRUE(outcome.completedInsideBundle);
+  EXPECT_TRUE(resolved.empty()) << "the root's guidId is no asset";
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(AssetBundlerTest, aCloudObjModelFetchesItsLibraryAndTexturesBesideItsUrl) {
+  serve("/m/a/model.obj", "mtllib mats/model.mtl\n");
+  serve("/m/a/mats/model.mtl", "newmtl a\nmap_Kd wood.png\nmap_Ks gone.png\n");
+  serve("/m/a/wood.png", "WOOD");
+  AssetBundleInput in = input(list("<Group><Model model=\"a/model.obj\"/></Group>"));
+  in.resolver = [this](const std::string&, const std::string&) { return url("/m/a/model.obj"); };
+
+  const Outcome outcome = run(in);
+
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/model.mtl", "models/model.obj", "models/wood.png"}));
+  EXPECT_EQ(slurp(media / "models/wood.png"), "WOOD");
+  EXPECT_TRUE(ogre.log().contains("AssetBundler: companion not on server, skipped: " + url("/m/a/gone.png")));
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_FALSE(outcome.completedInsideBundle);
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(4, 4));
+  EXPECT_EQ(requestsFor("/m/a/gone.png"), 1u) << "a 404 is final";
+}
+
+TEST_F(AssetBundlerTest, companionsInTheCacheByUrlOrLowerCasedNameAreWrittenWithoutARequest) {
+  serve("/m/a/model.obj", "mtllib mats/model.mtl\n");
+  ASSERT_TRUE(client->addToCache(url("/m/a/mats/model.mtl"), bytes("map_Kd Wood.PNG\n"), false));
+  // Where a played game's asset loader left the model's texture.
+  ASSERT_TRUE(client->addToCache(url("/elsewhere/wood.png"), bytes("WOOD"), true));
+  AssetBundleInput in = input(list("<Model model=\"a/model.obj\"/>"));
+  in.resolver = [this](const std::string&, const std::string&) { return url("/m/a/model.obj"); };
+
+  const Outcome outcome = run(in);
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(slurp(media / "models/model.mtl"), "map_Kd Wood.PNG\n");
+  EXPECT_EQ(slurp(media / "models/Wood.PNG"), "WOOD");
+  EXPECT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(requestsFor("/m/a/model.obj"), 1u);
+}
+
+TEST_F(AssetBundlerTest, twoLocalModelsNamingOneLibraryCopyItAndEachTextureOnce) {
+  library("models", "one.obj", "mtllib shared.mtl\n");
+  library("models", "two.obj", "mtllib shared.mtl\n");
+  library("models", "shared.mtl", "map_Kd bark.png\n");
+  library("models", "bark.png", "BARK");
+
+  const Outcome outcome = run(
+      input(list("<Model model=\"local:one.obj\"/><Charictar model=\"local:two.obj\"/>")));
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(4, 4));
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/bark.png", "models/local_one.obj", "models/local_two.obj",
+                                                 "models/shared.mtl"}));
+}
+
+TEST_F(AssetBundlerTest, twoCloudModelsNamingOneLibraryFetchItAndEachTextureOnce) {
+  serve("/m/one.obj", "mtllib shared.mtl\n");
+  serve("/m/two.obj", "mtllib shared.mtl\n");
+  serve("/m/shared.mtl", "map_Kd bark.png\n");
+  serve("/m/bark.png", "BARK");
+  AssetBundleInput in = input(list("<Model model=\"one.obj\"/><Vehicle model=\"two.obj\"/>"));
+  in.resolver = [this](const std::string& value, const std::string&) { return url("/m/" + value); };
+
+  const Outcome outcome = run(in);
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(4, 4));
+  EXPECT_EQ(requestsFor("/m/shared.mtl"), 1u);
+  EXPECT_EQ(requestsFor("/m/bark.png"), 1u);
+  EXPECT_EQ(slurp(media / "models/bark.png"), "BARK");
+}
+
+TEST_F(AssetBundlerTest, eachNodeNameSendsItsAssetsToItsTypeFolder) {
+  for (const char* model : {"m.obj", "s.obj", "c.obj", "a.obj", "v.obj"}) library("models", model, "o");
+  library("sounds", "s.ogg", "OggS");
+  for (const char* picture : {"t.png", "u.png", "x.png"}) library("textures", picture, "png");
+  const Outcome outcome = run(input(list(
+      "<Model model=\"local:m.obj\"/><SubModel model=\"local:s.obj\"/><Charictar model=\"local:c.obj\"/>"
+      "<LoadAnimation file=\"local:a.obj\"/><Vehicle model=\"local:v.obj\"/><LoadSound file=\"local:s.ogg\"/>"
+      "<Material texture=\"local:t.png\"/><Cube name=\"n.png\" id=\"i.png\" Name=\"local:u.png\" picture=\"\"/>"
+      "<Level><If><Sky front=\"local:x.png\"/></If></Level>")));
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(mediaFiles(),
+            (std::set<std::string>{"models/local_a.obj", "models/local_c.obj", "models/local_m.obj",
+                                   "models/local_s.obj", "models/local_v.obj", "sounds/local_s.ogg",
+                                   "textures/local_t.png", "textures/local_u.png", "textures/local_x.png"}));
+}
+
+TEST_F(AssetBundlerTest, everyFailureIsReportedWithItsOwnSentence) {
+  serve("/c/broken.png", "", 500);
+  serve("/c/taken.png", "PNG");
+  const std::string cacheDir = client->getCacheDir();
+  struct Case {
+    std::string what;
+    std::string body;
+    std::function<void(AssetBundleInput&)> change;
+    std::string message;  // exact, or a prefix when `prefixOnly`
+    bool prefixOnly = false;
+  };
+  const std::vector<Case> cases{
+      {"no resolver", "<Cube picture=\"x.png\"/>", [](AssetBundleInput& in) { in.resolver = {}; },
+       "could not resolve URL for asset: x.png"},
+      {"local:// from the resolver", "<Cube picture=\"x.png\"/>",
+       [](AssetBundleInput& in) { in.resolver = [](const std::string&, const std::string&) { return "local://x"; }; },
+       "resolver returned local:// url, expected a local: attrValue: x.png"},
+      {"no client", "<Cube picture=\"x.png\"/>", [](AssetBundleInput& in) { in.httpClient.reset(); },
+       "no http client to download " + url("/c/x.png")},
+      {"cache entry unreadable", "<Cube picture=\"cached.png\"/>",
+       [&](AssetBundleInput&) {
+         // A folder under the entry's name: listed in the cache, but no file to read.
+         fs::create_directories(cacheDir + MyHttpClient::getCacheFileName(MyHttpClient::getUrlPath(url("/c/cached.png"))));
+       },
+       "cache read/write failed for " + url("/c/cached.png")},
+      {"500 after retries", "<Cube picture=\"broken.png\"/>", {}, "download failed (status 500) for " +
+                                                                     url("/c/broken.png")},
+      {"unwritable download", "<Cube picture=\"taken.png\"/>",
+       [this](AssetBundleInput&) { fs::create_directories(media / "textures/taken.png"); },
+       "download failed (status 200) for " + url("/c/taken.png")},
+      {"unwritable copy", "<Cube picture=\"local:here.png\"/>",
+       [this](AssetBundleInput&) {
+         library("textures", "here.png", "PNG");
+         fs::create_directories(media / "textures/local_here.png");
+       },
+       "local asset copy failed (textures/here.png): ", true},
+      {"missing library file", "<Cube picture=\"local:nowhere.png\"/>", {},
+       "local asset copy failed (textures/nowhere.png): ", true},
+      {"two failures", "<Cube picture=\"a.png\" texture=\"b.png\"/>", [](AssetBundleInput& in) { in.resolver = {}; },
+       "could not resolve URL for asset: a.png\ncould not resolve URL for asset: b.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(media);
+    AssetBundleInput in = input(list(c.body));
+    if (c.change) c.change(in);
+    const Outcome outcome = run(in);
+    EXPECT_FALSE(outcome.ok);
+    if (c.prefixOnly) {
+      EXPECT_EQ(outcome.message.rfind(c.message, 0), 0u) << outcome.message;
+      EXPECT_GT(outcome.message.size(), c.message.size()) << "the system's reason follows";
+    } else {
+      EXPECT_EQ(outcome.message, c.message);
+    }
+    EXPECT_TRUE(ogre.log().contains("AssetBundler: " + c.message.substr(0, c.message.find('\n'))));
+  }
+  EXPECT_EQ(requestsFor("/c/broken.png"), 4u) << "three retries";
+}
+
+TEST_F(AssetBundlerTest, aJobThatCannotStartEndsAtOnceWithoutProgress) {
+  AssetBundleInput noMedia = input(list("<Cube picture=\"local:x.png\"/>"));
+  noMedia.outputMediaDir.clear();
+  AssetBundleInput noList = input(list(""));
+  noList.assetsXmlPath = (home / "missing.xml").string();
+  AssetBundleInput nothing = input(list("<Cube name=\"a.png\"/>"));
+  const std::vector<std::tuple<AssetBundleInput, bool, std::string>> cases{
+      {noMedia, false, "outputMediaDir is empty"},
+      {noList, false, "failed to parse assets.xml: File was not found"},
+      {nothing, true, ""},
+  };
+  for (const auto& [in, ok, message] : cases) {
+    SCOPED_TRACE(message);
+    const Outcome outcome = run(in);
+    EXPECT_TRUE(outcome.progress.empty());
+    EXPECT_TRUE(outcome.completedInsideBundle);
+    EXPECT_EQ(outcome.ok, ok);
+    EXPECT_EQ(outcome.message, message);
+  }
+  EXPECT_FALSE(fs::exists(media));
+}
+
+TEST_F(AssetBundlerTest, namesThatWouldLeaveOrShareTheirFileAreRefused) {
+  serve("/c/a/tree.png", "FIRST");
+  serve("/c/b/tree.png", "SECOND");
+  library("textures", "ok.png", "OK");
+  const Outcome outcome = run(input(list("<Cube picture=\"a/..\"/><Cube picture=\"local:..\"/><Cube picture=\"local:\"/>"
+                                         "<Cube picture=\"a/tree.png\"/><Sphere picture=\"b/tree.png\"/>"
+                                         "<Plane picture=\"a/tree.png\"/><Cone texture=\"local:ok.png\"/>"
+                                         "<Torus texture=\"local:x/ok.png\"/>")));
+
+  EXPECT_EQ(outcome.message,
+            "unusable asset name: a/..\nunusable asset name: local:..\nunusable asset name: local:\n"
+            "two assets share the file name tree.png: a/tree.png, b/tree.png");
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"textures/local_ok.png", "textures/tree.png"}));
+  EXPECT_EQ(slurp(media / "textures/tree.png"), "FIRST");
+  EXPECT_EQ(requestsFor("/c/b/tree.png"), 0u);
+  EXPECT_EQ(resolved, (Strings{"a/tree.png"}));
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(8, 8));
+}
+
+TEST_F(AssetBundlerTest, aDownloadCallbackThatThrowsStillEndsTheJob) {
+  serve("/c/car.gltf", "{}");
+  AssetBundleInput in = input(list("<Model model=\"car.gltf\"/><Cube picture=\"local:x.png\"/>"));
+  library("textures", "x.png", "X");
+  in.modelTextures = [](const Bytes&, const std::string&) -> Strings { throw std::runtime_error("model unreadable"); };
+
+  const Outcome outcome = run(in);
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message, "AssetBundler exception: model unreadable");
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(2, 2));
+  EXPECT_TRUE(fs::exists(media / "models/car.gltf"));
+}
+
+TEST_F(AssetBundlerTest, theLoadersRulesExpandValuesAndNameModelTextures) {
+  serve("/c/car.gltf", "{gltf}");
+  serve("/c/car.bin", "BIN");
+  serve("/c/paint.png", "PAINT");
+  serve("/c/a.png", "A");
+  serve("/c/b.png", "B");
+  AssetBundleInput in = input(list("<Model model=\"car.gltf\"/><Cube picture=\"a.png,b.png\"/>"));
+  in.expandValue = [](const std::string& node, const std::string&, const std::string& value) -> Strings {
+    if (node == "Model") return {value, "car.bin"};
+    return {"a.png", "b.png"};
+  };
+  std::set<std::pair<std::string, std::string>> asked;
+  in.modelTextures = [&asked](const Bytes& model, const std::string& extension) -> Strings {
+    asked.emplace(std::string(model.begin(), model.end()), extension);
+    if (extension != "gltf") return {};
+    return {"paint.png", ".", "../paint.png"};
+  };
+
+  const Outcome outcome = run(in);
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(asked, (std::set<std::pair<std::string, std::string>>{{"{gltf}", "gltf"}, {"BIN", "bin"}}))
+      << "every file of the models folder is asked";
+  EXPECT_EQ(requestsFor("/c/paint.png"), 1u);
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/car.bin", "models/car.gltf", "models/paint.png",
+                                                 "textures/a.png", "textures/b.png"}));
+}
+
+TEST_F(AssetBundlerTest, aListNestedVeryDeeplyIsWalkedWithoutRecursion) {
+  library("sounds", "deep.ogg", "OGG");
+  std::string body;
+  constexpr int depth = 200000;
+  for (int i = 0; i < depth; ++i) body += "<Group>";
+  body += "<LoadSound file=\"local:deep.ogg\"/>";
+  for (int i = 0; i < depth; ++i) body += "</Group>";
+
+  const Outcome outcome = run(input(list(body)));
+
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"sounds/local_deep.ogg"}));
+}
+
+}  // namespace

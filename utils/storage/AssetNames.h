@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zorvane3D::AssetNames {
+
+// What the asset loader and the export's asset bundler agree on about the
+// asset names of a game document.
+
+// One element name whose assets belong to an asset type folder other than
+// the default "textures" ("Charictar" is the document's own spelling).
+struct NodeAssetType {
+  const char* nodeName;
+  const char* assetType;
+};
+const std::vector<NodeAssetType>& nodeAssetTypes();
+// The asset type folder of an element's assets: "models", "sounds" or
+// "textures" (every name not in the table).
+std::string assetTypeOfNode(std::string_view nodeName);
+
+// Pieces between separators in order; an empty piece between two
+// separators counts, a trailing separator adds none.
+std::vector<std::string> splitPieces(const std::string& text, char separator);
+
+// Whether a piece of an asset attribute can be fetched and cached: a valid
+// asset file name (FileManager::isValidFileName) that cannot change the URL
+// it becomes part of. Refusing a name for its characters is logged.
+bool isUsableAssetPath(const std::string& path);
+
+}  // namespace Zorvane3D::AssetNames
