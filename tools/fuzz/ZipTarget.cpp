@@ -76,7 +76,9 @@ class ZipTarget final : public FuzzTarget {
       }
       if (!S_ISREG(status.st_mode)) throw FuzzFailure("not a regular file: " + entry.path().string());
       const unsigned mode = status.st_mode & 07777;
-      if (mode != 0755 && mode != 0644) throw FuzzFailure("file of mode " + std::to_string(mode));
+      // A file cut short by a refusal keeps the mode it was created with.
+      const bool allowed = mode == 0755 || mode == 0644 || (!extracted && mode == 0600);
+      if (!allowed) throw FuzzFailure(entry.path().string() + " has mode " + std::to_string(mode));
       if (static_cast<std::uint64_t>(status.st_size) > limits.maxEntryBytes) throw FuzzFailure("entry over its cap");
       ++files;
       total += static_cast<std::uint64_t>(status.st_size);
