@@ -4,6 +4,7 @@
 #include "editor/shell/EditorLaunchOptions.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "utils/account/ApiConfig.h"
+#include "utils/core/AppVersion.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 #include "utils/net/MyHttpClient.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     editor.initApp();
     // The update check needs the engine's HTTP client, made by the set-up.
     if (auto client = editor.getHttpClient()) {
-      ZrvAutoUpdater::init(*client, ApiConfig::getUpdatesBaseUrl() + "/win/appcast.xml", "Zorvane3D", "2.2.1");
+      ZrvAutoUpdater::init(*client, ApiConfig::getUpdatesBaseUrl() + "/win/appcast.xml", "Zorvane3D", kAppVersion);
     }
     renderUntilClosed(editor);
     editor.onClose();

@@ -215,6 +215,11 @@ void StubHttpServer::reply(const std::string& method, const std::string& path, S
   routes_[{method, path}].push_back(std::move(reply));
 }
 
+void StubHttpServer::replaceReplies(const std::string& method, const std::string& path, StubReply reply) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, path}] = {std::move(reply)};
+}
+
 void StubHttpServer::setHandler(std::function<StubReply(const StubRequest&)> handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);

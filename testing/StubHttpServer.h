@@ -88,6 +88,8 @@ class StubHttpServer {
 
   // Queues a reply for requests with this method and path (query ignored).
   void reply(const std::string& method, const std::string& path, StubReply reply);
+  // Drops the route's queued replies: this one answers from now on.
+  void replaceReplies(const std::string& method, const std::string& path, StubReply reply);
   // Answers every request with the handler instead of the queues.
   void setHandler(std::function<StubReply(const StubRequest&)> handler);
 

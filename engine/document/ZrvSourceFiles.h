@@ -40,7 +40,6 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   };
 
   static constexpr double kSettleSeconds = 0.5;
-  static constexpr const char* kAppVersion = "2.2.1";
 
   // The process's store, created on first call (thread-safe).
   static std::shared_ptr<ZrvSourceFiles> getInstance();

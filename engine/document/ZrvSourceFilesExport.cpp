@@ -2,6 +2,7 @@
 // GUIDs carried into a rewritten document and regenerated GUIDs.
 #include "engine/document/ZrvSourceFiles.h"
 
+#include "utils/core/AppVersion.h"
 #include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/XmlUtils.h"
 

@@ -24,5 +24,6 @@ FuzzTargetInfo multiplayerStateTarget();
 FuzzTargetInfo knowledgeBaseTarget();
 FuzzTargetInfo peIconTarget();
 FuzzTargetInfo aiMergeTarget();
+FuzzTargetInfo zipTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -1,5 +1,6 @@
 #include "utils/account/ResourceLoader.h"
 
+#include "testing/MultipartParts.h"
 #include "utils/account/AccountTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,53 +18,6 @@ struct Reply {
   std::string data;
   std::string message;
 };
-
-// One part of a multipart body as the service receives it.
-struct Part {
-  std::string name;
-  std::string filename;
-  std::string contentType;
-  std::string value;
-};
-
-std::vector<Part> partsOf(const StubRequest& request) {
-  std::vector<Part> parts;
-  const std::string type = request.header("Content-Type");
-  const std::size_t at = type.find("boundary=");
-  if (at == std::string::npos) return parts;
-  const std::string delimiter = "--" + type.substr(at + 9);
-  const std::string& body = request.body;
-  std::size_t start = body.find(delimiter);
-  while (start != std::string::npos) {
-    start += delimiter.size();
-    if (body.compare(start, 2, "--") == 0) break;
-    const std::size_t headEnd = body.find("\r\n\r\n", start);
-    const std::size_t next = body.find("\r\n" + delimiter, headEnd);
-    if (headEnd == std::string::npos || next == std::string::npos) break;
-    const std::string head = body.substr(start, headEnd - start);
-    Part part;
-    const auto quoted = [&](const std::string& key) {
-      const std::size_t from = head.find(key + "=\"");
-      if (from == std::string::npos) return std::string();
-      const std::size_t valueStart = from + key.size() + 2;
-      return head.substr(valueStart, head.find('"', valueStart) - valueStart);
-    };
-    part.name = quoted("name");
-    part.filename = quoted("filename");
-    const std::size_t typeAt = head.find("Content-Type: ");
-    if (typeAt != std::string::npos) part.contentType = head.substr(typeAt + 14, head.find("\r\n", typeAt) - typeAt - 14);
-    part.value = body.substr(headEnd + 4, next - headEnd - 4);
-    parts.push_back(part);
-    start = body.find(delimiter, next);
-  }
-  return parts;
-}
-
-std::vector<std::string> namesOf(const std::vector<Part>& parts) {
-  std::vector<std::string> names;
-  for (const Part& part : parts) names.push_back(part.name);
-  return names;
-}
 
 class ResourceLoaderTest : public AccountTest {
  protected:
@@ -265,18 +219,18 @@ TEST_F(ResourceLoaderTest, multipartPartsComeInOrderWithOptionalPartsLeftOut) {
     auto reply = std::make_shared<Reply>();
     cases[i].send(keepReply(reply));
     ASSERT_TRUE(awaitReply(reply).success);
-    const auto parts = partsOf(server.requests().at(i));
-    EXPECT_EQ(namesOf(parts), cases[i].names) << i;
+    const auto parts = multipartPartsOf(server.requests().at(i));
+    EXPECT_EQ(multipartNamesOf(parts), cases[i].names) << i;
     EXPECT_EQ(parts.front().value, i == 3 ? "publishResource" : "saveResource");
     EXPECT_EQ(parts.back().value, "tok");
   }
-  const auto saved = partsOf(server.requests().at(0));
+  const auto saved = multipartPartsOf(server.requests().at(0));
   EXPECT_EQ(saved[2].value, kXml);
   EXPECT_EQ(saved[4].value, "New name");
   EXPECT_EQ(saved[5].filename, "src.jpg");
   EXPECT_EQ(saved[5].contentType, "image/jpeg");
   EXPECT_EQ(saved[5].value, std::string("\xFF\xD8\x00\xFF\xD9", 5));
-  const auto published = partsOf(server.requests().at(3));
+  const auto published = multipartPartsOf(server.requests().at(3));
   EXPECT_EQ(published[6].value, "1");
   EXPECT_EQ(published[7].value, "0");
   EXPECT_TRUE(ogre.log().contains("saveResource: id=7, type=project, xmlSize=" + std::to_string(kXml.size())));

@@ -34,15 +34,14 @@ std::vector<Part> split(const std::string& version) {
   return parts;
 }
 
-// Numbers of any length, without converting them.
-int compareNumbers(const std::string& a, const std::string& b) {
+}  // namespace
+
+int VersionCompare::compareDigits(const std::string& a, const std::string& b) {
   const std::string x = a.substr(std::min(a.find_first_not_of('0'), a.size()));
   const std::string y = b.substr(std::min(b.find_first_not_of('0'), b.size()));
   if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
   return x.compare(y) < 0 ? -1 : x.compare(y) > 0 ? 1 : 0;
 }
-
-}  // namespace
 
 int VersionCompare::compare(const std::string& a, const std::string& b) {
   const std::vector<Part> partsA = split(a);
@@ -54,7 +53,7 @@ int VersionCompare::compare(const std::string& a, const std::string& b) {
     if (x.type == y.type) {
       int order = 0;
       if (x.type == PartType::Number) {
-        order = compareNumbers(x.text, y.text);
+        order = compareDigits(x.text, y.text);
       } else if (x.type == PartType::Text) {
         order = x.text.compare(y.text) < 0 ? -1 : x.text.compare(y.text) > 0 ? 1 : 0;
       }

@@ -13,6 +13,9 @@ class VersionCompare {
 
   // Negative when a is older than b, zero when equal, positive when newer.
   static int compare(const std::string& a, const std::string& b);
+  // Two runs of decimal digits as numbers of any length, without
+  // converting them (leading zeros do not count): negative, zero, positive.
+  static int compareDigits(const std::string& a, const std::string& b);
 };
 
 }  // namespace Zorvane3D
