@@ -58,19 +58,21 @@ void ZrvMultiplayer::update(float) {
 }
 
 void ZrvMultiplayer::reset() {
+  // The game is over before the relay is told: the poll that pushes the
+  // command out calls none of its handlers or listeners. Moved out first:
+  // releasing a handler may collect Lua objects whose teardown reaches the
+  // session again.
+  const std::vector<LuaFunction> connectHandlers = std::move(onConnectCallbacks);
+  const std::vector<LuaFunction> disconnectHandlers = std::move(onDisconnectCallbacks);
+  onConnectCallbacks.clear();
+  onDisconnectCallbacks.clear();
+  chatListeners.clear();
   closeRequested = true;
   sendDisconnectCommand();
   socket->close();
   clearSessionState();
   loginError.clear();
   showLogin = false;
-  // Moved out first: releasing a handler may collect Lua objects whose
-  // teardown reaches the session again.
-  const std::vector<LuaFunction> connectHandlers = std::move(onConnectCallbacks);
-  const std::vector<LuaFunction> disconnectHandlers = std::move(onDisconnectCallbacks);
-  onConnectCallbacks.clear();
-  onDisconnectCallbacks.clear();
-  chatListeners.clear();
   objects.clear();
   ++connectAttempt;
 }
