@@ -349,3 +349,14 @@ TEST_F(MultiplayerSessionTest, valuesThatAreNo3DObjectAreIgnoredWithoutAnError) 
     EXPECT_EQ(ZrvMultiplayer::getInstance()->getModelByGuid("ignored"), nullptr);
   }
 }
+
+TEST_F(MultiplayerSessionTest, anEngineDestroyedWithoutClosingLetsGoOfTheGamesHandlersFirst) {
+  // Run under AddressSanitizer: a handler left in the session would be
+  // released into the closed state by the next reset.
+  run(R"(
+    engine.multiplayer:addOnConnectEvent(function() end)
+    engine.multiplayer:addOnDisconnectEvent(function() end))");
+  engine.reset();
+  ZrvMultiplayer::getInstance()->reset();
+  EXPECT_FALSE(ZrvMultiplayer::getInstance()->isConnected());
+}
