@@ -21,6 +21,7 @@
 #include "engine/shaders/ZrvShaderManager.h"
 #include "engine/lighting/ZrvPointLightShadowMapper.h"
 #include "engine/models/ModelFileCodec.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -64,6 +65,8 @@ Zorvane3DEngine::~Zorvane3DEngine() {
   readyActions.clear();
   removeLuaEventListeners();
   for (const auto& [type, id] : engineEventListeners) removeEventListener(type, id);
+  // The session outlives engines: its handlers of this state go with it.
+  ZrvMultiplayer::getInstance()->reset();
   lua = LuaState();
   documentHost.reset();
   if (engineInstance == this) engineInstance = nullptr;
@@ -134,6 +137,8 @@ void Zorvane3DEngine::onClose() {
   ZrvShaderManager::getInstance()->detachEngineListeners();
   // Keyed by material name: the next engine's materials must not inherit them.
   clearMaterialShaderTables();
+  // The relay is told, the connection closed, the game's handlers released.
+  ZrvMultiplayer::getInstance()->reset();
   lua = LuaState();
   // Its player's texture goes while OGRE still exists.
   videoPlayer.reset();

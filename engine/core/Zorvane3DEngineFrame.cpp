@@ -10,6 +10,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/CodeRunner.h"
@@ -45,6 +46,8 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     lastFrameSeconds = evt.timeSinceLastFrame;
     if (httpClient) httpClient->pollEvents(networkWaitMs());
     checkAuthenticationChange();
+    // Relay events (and the game's handlers they run) come before the script slice.
+    ZrvMultiplayer::getInstance()->update(evt.timeSinceLastFrame);
     updateLoadingCursor();
     publishInstanceReactivations();
     if (assetsSetupRequested.exchange(false)) setupAssets();

@@ -158,6 +158,9 @@ void Zorvane3DEngine::resetLuaState() {
   ZrvFogManager::getInstance()->clear();
   // While the Lua objects that own the shaders still exist.
   ZrvShaderManager::getInstance()->clear();
+  // Leaves the room and lets go of the game's handlers, which live in the
+  // old state.
+  ZrvMultiplayer::getInstance()->reset();
   // Everything holding a reference into the old state goes before it.
   clearLoops();
   clearTimeouts();

@@ -2,6 +2,8 @@
 // elements, on the headless timed engine with the shipped schema.
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/models/ModelFixtures.h"
+#include "engine/models/ResourceFolder.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/ZrvBase3D.h"
 
@@ -127,5 +129,20 @@ TEST_F(MultiplayerObjectsPlayTest, aSecondLiveObjectOfASharedElementGetsAFreshGu
   ASSERT_NE(third, nullptr);
   EXPECT_NE(third, first) << "the removed object held the element's guid no longer";
   EXPECT_NE(third, second);
+  stopGame();
+}
+
+TEST_F(MultiplayerObjectsPlayTest, aCubeASphereAndAModelPlayWithoutLuaErrorsUnderTheirElementsGuids) {
+  ResourceFolder folder;
+  folder.write("ship.obj", ModelFixtures::objBox(Ogre::Vector3(2, 8, 4)));
+  playDocument(R"(<Cube name="Box"/><Sphere name="Ball" y="20"/><Model name="Ship" fileName="ship.obj" x="30"/>)");
+  EXPECT_THAT(printed, Not(HasSubstr("Lua Error")));
+  const std::map<std::string, std::string> guids = elementGuids();
+  ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
+  for (const char* name : {"Box", "Ball", "Ship"}) {
+    ZrvBase3D* object = engine->getModelByName(name);
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(session.getModelByGuid(guids.at(name)), object) << name;
+  }
   stopGame();
 }

@@ -1,39 +1,99 @@
 #include "engine/multiplayer/ZrvMultiplayer.h"
 
-#include "engine/document/ZrvGuid.h"
-#include "engine/scene/ZrvBase3D.h"
-#include "engine/script/binding/LuaBinding.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "utils/net/MyWebSocketClient.h"
+
+#include <chrono>
+#include <utility>
 
 namespace Zorvane3D {
 
 namespace {
 
-// The generated program hands every object of the document to the identity
-// members, lights and 2D objects included: only 3D objects take part, and
-// any other value (nil among them) stands for no object.
-ZrvBase3D* sceneObjectOf(const LuaValue& value) { return value.is<ZrvBase3D*>() ? value.as<ZrvBase3D*>() : nullptr; }
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+ZrvMultiplayer::Clock& clock() {
+  static ZrvMultiplayer::Clock current = steadyMs;
+  return current;
+}
 
 }  // namespace
 
-ZrvMultiplayer::ZrvMultiplayer() : localPlayerGuid(ZrvGuid::generate()) {}
+ZrvMultiplayer::ZrvMultiplayer() : socket(std::make_unique<MyWebSocketClient>()), localPlayerGuid(generateGuid()) {}
+
+ZrvMultiplayer::~ZrvMultiplayer() {
+  // Handlers still held here (no engine reset the session) belong to a Lua
+  // state closed by now: their references are abandoned, not released into
+  // freed memory.
+  for (auto* handlers : {&onConnectCallbacks, &onDisconnectCallbacks}) {
+    if (!handlers->empty()) new std::vector<LuaFunction>(std::move(*handlers));
+  }
+}
 
 ZrvMultiplayer* ZrvMultiplayer::getInstance() {
   static ZrvMultiplayer instance;
   return &instance;
 }
 
-void ZrvMultiplayer::initLua(lua_State* L) {
-  LuaClass<ZrvMultiplayer>(L, "ZrvMultiplayer")
-      .method("setProjectGuid", &ZrvMultiplayer::setProjectGuid)
-      .method("setObjectGuid",
-              [](ZrvMultiplayer& session, const LuaValue& object, const std::string& guid,
-                 const std::string& originalGuid, bool isInstance) {
-                session.setObjectGuid(sceneObjectOf(object), guid, originalGuid, isInstance);
-              })
-      .method("setObjectPlayerGuid",
-              [](ZrvMultiplayer& session, const LuaValue& object, const std::string& playerGuid) {
-                session.setObjectPlayerGuid(sceneObjectOf(object), playerGuid);
-              });
+void ZrvMultiplayer::setClock(Clock value) { clock() = value ? std::move(value) : Clock(steadyMs); }
+
+std::int64_t ZrvMultiplayer::nowMs() { return clock()(); }
+
+void ZrvMultiplayer::update(float) {
+  const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  if (engine && engine->isRunning()) {
+    wasRunning = true;
+    socket->poll();
+    return;
+  }
+  // The game stopped: a stopped game never keeps a connection.
+  if (wasRunning) {
+    wasRunning = false;
+    reset();
+  }
+  socket->poll();
+}
+
+void ZrvMultiplayer::reset() {
+  // The game is over before the relay is told: the poll that pushes the
+  // command out calls none of its handlers or listeners. Moved out first:
+  // releasing a handler may collect Lua objects whose teardown reaches the
+  // session again.
+  const std::vector<LuaFunction> connectHandlers = std::move(onConnectCallbacks);
+  const std::vector<LuaFunction> disconnectHandlers = std::move(onDisconnectCallbacks);
+  onConnectCallbacks.clear();
+  onDisconnectCallbacks.clear();
+  chatListeners.clear();
+  closeRequested = true;
+  sendDisconnectCommand();
+  socket->close();
+  clearSessionState();
+  loginError.clear();
+  showLogin = false;
+  objects.clear();
+  ++connectAttempt;
+}
+
+void ZrvMultiplayer::clearSessionState() {
+  connected = false;
+  forceFullState = false;
+  hasScore = false;
+  score = 0;
+  identityCache.clear();
+}
+
+void ZrvMultiplayer::setGameMeta(const std::string& pid, const std::string& name, bool listed,
+                                 const std::string& owner, const std::string& category,
+                                 const std::string& thumbnail) {
+  gamePid = pid;
+  gameName = name;
+  gameListed = listed;
+  gameOwner = owner;
+  gameCategory = category;
+  gameThumbnail = thumbnail;
 }
 
 void ZrvMultiplayer::registerObject(const std::string& guid, ZrvBase3D* object) { objects[guid] = object; }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -100,6 +101,74 @@ TEST(MultiplayerGuidForm, madeGuidsAreLowercaseHexInGroupsOf8_4_4_4_12) {
     EXPECT_FALSE(isMadeGuid(wrong)) << wrong;
   }
   EXPECT_TRUE(isMadeGuid(ZrvMultiplayer::getInstance()->getLocalPlayerGuid()));
+}
+
+TEST(MultiplayerGuidForm, aMillionMadeGuidsAreDistinctAndWellFormed) {
+  constexpr int kCount = 1000000;
+  std::unordered_set<std::string> seen;
+  seen.reserve(kCount);
+  int malformed = 0;
+  for (int index = 0; index < kCount; ++index) {
+    std::string guid = ZrvMultiplayer::generateGuid();
+    if (!isMadeGuid(guid)) ++malformed;
+    seen.insert(std::move(guid));
+  }
+  EXPECT_EQ(malformed, 0);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+}
+
+TEST_F(MultiplayerSessionTest, ownershipTestsFollowThePlayerGuid) {
+  run(R"(
+    mine = ZrvCube.new()
+    engine.multiplayer:setObjectGuid(mine, "", "own-template", true)
+    theirs = ZrvCube.new()
+    engine.multiplayer:setObjectGuid(theirs, "their-copy", "own-template", true)
+    engine.multiplayer:setObjectPlayerGuid(theirs, "another-player")
+    shared = ZrvSphere.new()
+    engine.multiplayer:setObjectGuid(shared, "", "shared-element", false))");
+  const std::pair<const char*, const char*> cases[] = {
+      {"mine", "true false"},
+      {"theirs", "false true"},
+      {"shared", "false true"},
+      {"nil", "false false"},
+  };
+  for (const auto& [object, expected] : cases) {
+    EXPECT_EQ(eval("tostring(engine.multiplayer:isMyPlayer(" + std::string(object) +
+                   ")) .. ' ' .. tostring(engine.multiplayer:isOtherPlayer(" + object + "))"),
+              expected)
+        << object;
+  }
+  for (const char* notAnObject : {"{}", "42"}) {
+    EXPECT_THAT(eval("select(2, pcall(engine.multiplayer.isMyPlayer, engine.multiplayer, " + std::string(notAnObject) +
+                     "))"),
+                HasSubstr("ZrvBase3D"))
+        << notAnObject;
+  }
+}
+
+TEST_F(MultiplayerSessionTest, theLuaTypeHasItsThirteenMembers) {
+  for (const char* member : {"connect", "disconnect", "addOnConnectEvent", "addOnDisconnectEvent", "isMyPlayer",
+                             "isOtherPlayer", "setPlayerName", "setProjectGuid", "sendMessage", "setPlayerScore",
+                             "setObjectGuid", "setObjectPlayerGuid", "isConnected"}) {
+    EXPECT_EQ(eval("type(engine.multiplayer." + std::string(member) + ")"), "function") << member;
+  }
+  EXPECT_EQ(eval("engine.multiplayer:isConnected()"), "false");
+}
+
+TEST_F(MultiplayerSessionTest, renamingStampsTheLocalInstancesAndOnlyANewNameChangesThem) {
+  ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
+  auto instance = std::make_shared<TestSceneObject>("instance");
+  auto remote = std::make_shared<TestSceneObject>("remote");
+  instance->setMultiPlayerInstance(1);
+  remote->setMultiPlayerInstance(1);
+  session.setObjectGuid(instance.get(), "", "template", true);
+  session.setObjectGuid(remote.get(), "remote-copy", "template", true);
+  session.setObjectPlayerGuid(remote.get(), "another-player");
+  run("engine.multiplayer:setPlayerName('Zoe')");
+  EXPECT_EQ(instance->getPlayerName(), "Zoe");
+  EXPECT_EQ(remote->getPlayerName(), "") << "another player's copy keeps its name";
+  EXPECT_EQ(session.getPlayerName(), "Zoe");
+  session.setPlayerName("Player");
 }
 
 namespace {
@@ -279,4 +348,15 @@ TEST_F(MultiplayerSessionTest, valuesThatAreNo3DObjectAreIgnoredWithoutAnError) 
     run("engine.multiplayer:setObjectPlayerGuid(" + value + ", 'player')");
     EXPECT_EQ(ZrvMultiplayer::getInstance()->getModelByGuid("ignored"), nullptr);
   }
+}
+
+TEST_F(MultiplayerSessionTest, anEngineDestroyedWithoutClosingLetsGoOfTheGamesHandlersFirst) {
+  // Run under AddressSanitizer: a handler left in the session would be
+  // released into the closed state by the next reset.
+  run(R"(
+    engine.multiplayer:addOnConnectEvent(function() end)
+    engine.multiplayer:addOnDisconnectEvent(function() end))");
+  engine.reset();
+  ZrvMultiplayer::getInstance()->reset();
+  EXPECT_FALSE(ZrvMultiplayer::getInstance()->isConnected());
 }

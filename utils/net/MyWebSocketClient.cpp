@@ -57,6 +57,18 @@ void randomBytes(void* into, std::size_t size) {
   }
 }
 
+// Counts the client's callbacks on the stack, exceptions included.
+class InCallback {
+ public:
+  explicit InCallback(int& depth) : depth_(depth) { ++depth_; }
+  ~InCallback() { --depth_; }
+  InCallback(const InCallback&) = delete;
+  InCallback& operator=(const InCallback&) = delete;
+
+ private:
+  int& depth_;
+};
+
 std::array<std::uint8_t, 4> newMask() {
   std::array<std::uint8_t, 4> mask;
   randomBytes(mask.data(), mask.size());
@@ -207,6 +219,13 @@ void MyWebSocketClient::poll() {
     return;
   }
   Connection& c = *connection;
+  if (callbackDepth_ > 0) {
+    // Called from inside one of this client's callbacks (a handler that
+    // sends and leaves): the outer poll is still taking frames off `in`, so
+    // this one only sends what is queued. A failure shows in the outer poll.
+    if (c.stage == Connection::Stage::Open && !c.out.empty()) c.transport.write(c.out);
+    return;
+  }
   switch (c.stage) {
     case Connection::Stage::Invalid:
       fail(connection, "invalid WebSocket URL", 0);
@@ -334,6 +353,7 @@ bool MyWebSocketClient::receiveHandshake(const std::shared_ptr<Connection>& conn
   c.stage = Connection::Stage::Open;
   connected_ = true;
   if (const auto callbacks = callbacks_; callbacks && callbacks->onOpen) {
+    InCallback guard(callbackDepth_);
     callbacks->onOpen();
     if (connection_ != connection) return false;
   }
@@ -425,6 +445,7 @@ bool MyWebSocketClient::takeFrame(const std::shared_ptr<Connection>& connection)
   }
   const std::string& payload = whole.empty() ? frame.payload : whole;
   if (const auto callbacks = callbacks_; callbacks && callbacks->onMessage) {
+    InCallback guard(callbackDepth_);
     callbacks->onMessage(payload, !text);
   }
   return connection_ == connection;
@@ -469,6 +490,7 @@ void MyWebSocketClient::fail(const std::shared_ptr<Connection>& connection, cons
   c.closeCode = code;
   c.closeReason.clear();
   if (const auto callbacks = callbacks_; callbacks && callbacks->onError) {
+    InCallback guard(callbackDepth_);
     callbacks->onError(error.empty() ? "unknown" : error);
     if (connection_ != connection) return;
   }
@@ -480,6 +502,7 @@ void MyWebSocketClient::finish(const std::shared_ptr<Connection>& connection) {
   connected_ = false;
   connection_.reset();
   if (const auto callbacks = callbacks_; callbacks && callbacks->onClose) {
+    InCallback guard(callbackDepth_);
     callbacks->onClose(connection->closeCode, connection->closeReason);
   }
 }

@@ -64,7 +64,8 @@ class MyWebSocketClient {
   // Sends a close frame (1000) after what is queued; the close callback
   // follows from a later poll once the server has answered or gone.
   void close();
-  // One pass that never waits.
+  // One pass that never waits. Called from inside one of the client's own
+  // callbacks, it only sends what is queued.
   void poll();
 
   // Bytes of frames (and of the opening request) not yet taken by the socket.
@@ -93,6 +94,8 @@ class MyWebSocketClient {
   std::shared_ptr<Callbacks> callbacks_;
   std::shared_ptr<Connection> connection_;
   bool connected_ = false;
+  // Callbacks of this client running now (a poll inside one only sends).
+  int callbackDepth_ = 0;
 };
 
 }  // namespace Zorvane3D

@@ -1,14 +1,13 @@
 #include "utils/net/MyWebSocketClient.h"
 
+#include "testing/NodeScript.h"
 #include "testing/TestCertificateAuthority.h"
 #include "utils/net/WebSocketTestEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,52 +19,30 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace Zorvane3D;
 using Testing::pollFor;
 using Testing::pollUntil;
 using Events = Testing::WebSocketEvents;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
-fs::path nodeModules() {
-  const char* configured = std::getenv("ZRV_TEST_NODE_MODULES");
-  return configured && *configured ? fs::path(configured) : fs::path(ZRV_DEFAULT_TEST_NODE_MODULES);
-}
-
 // The ws package's server, run by Node.js on 127.0.0.1 (WebSocketTestPeer.cjs).
-class NodePeer {
+class NodePeer : public Testing::NodeScript {
  public:
-  // Empty `error()` when the peer listens. `tlsVersions` limits a TLS
-  // peer to a range of versions, by Node's names ("TLSv1.1" ...).
+  // `tlsVersions` limits a TLS peer to a range of versions, by Node's names
+  // ("TLSv1.1" ...).
   explicit NodePeer(const Testing::TlsCredentials* tls = nullptr,
-                    const std::pair<std::string, std::string>& tlsVersions = {}) {
-    const fs::path modules = nodeModules();
-    if (!fs::exists(modules / "ws" / "package.json")) {
-      error_ = "the npm package ws is not installed in " + modules.string() +
-               ": run scripts/test, which installs it (or set ZRV_TEST_NODE_MODULES)";
-      return;
-    }
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
-      error_ = "cannot create pipes";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    std::vector<std::string> arguments = {"node", ZRV_WS_TEST_PEER};
+                    const std::pair<std::string, std::string>& tlsVersions = {})
+      : NodeScript(ZRV_WS_TEST_PEER, argumentsFor(tls, tlsVersions)) {}
+
+ private:
+  static std::vector<std::string> argumentsFor(const Testing::TlsCredentials* tls,
+                                               const std::pair<std::string, std::string>& tlsVersions) {
+    std::vector<std::string> arguments;
     if (tls) {
       arguments.push_back(tls->certificate.string());
       arguments.push_back(tls->privateKey.string());
@@ -74,79 +51,8 @@ class NodePeer {
         arguments.push_back(tlsVersions.second);
       }
     }
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      if (std::string(*entry).rfind("ZRV_TEST_NODE_MODULES=", 0) != 0) environment.emplace_back(*entry);
-    }
-    environment.push_back("ZRV_TEST_NODE_MODULES=" + modules.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    toPeer_ = input[1];
-    fromPeer_ = output[0];
-    if (spawned != 0) {
-      pid_ = -1;
-      error_ = "cannot start node (Node.js is needed for the WebSocket tests; scripts/install-deps installs it): " +
-               std::string(strerror(spawned));
-      return;
-    }
-    const auto line = waitForLine("port ", 15s);
-    if (!line) {
-      error_ = "the ws peer did not start listening; its output: " + output_;
-      return;
-    }
-    port_ = std::stoi(line->substr(5));
+    return arguments;
   }
-
-  ~NodePeer() {
-    if (toPeer_ >= 0) close(toPeer_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fromPeer_ >= 0) close(fromPeer_);
-  }
-
-  const std::string& error() const { return error_; }
-  int port() const { return port_; }
-
-  // The next whole output line starting with `prefix`.
-  std::optional<std::string> waitForLine(const std::string& prefix, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      std::size_t start = 0;
-      for (std::size_t end; (end = output_.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = output_.substr(start, end - start);
-        if (line.rfind(prefix, 0) == 0) {
-          output_.erase(0, end + 1);
-          return line;
-        }
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd waiting{fromPeer_, POLLIN, 0};
-      if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fromPeer_, buffer, sizeof buffer);
-      if (n <= 0) return std::nullopt;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1;
-  int fromPeer_ = -1;
-  int port_ = 0;
-  std::string output_;
-  std::string error_;
 };
 
 class WebSocketClientTest : public ::testing::Test {
@@ -190,6 +96,33 @@ TEST_F(WebSocketClientTest, textArrivesAsTextAndBinaryAsBinaryWithTheirBytesUnch
   ASSERT_TRUE(pollUntil(client, [&] { return events.messages.size() == sent.size(); }));
   EXPECT_EQ(events.messages, sent);
   EXPECT_FALSE(events.closed);
+}
+
+TEST_F(WebSocketClientTest, aPollFromInsideACallbackSendsWhatIsQueuedAndEveryFrameArrivesOnce) {
+  // Handlers that answer and push the answer out at once, as a game's
+  // handler that leaves a room does: the three echoes wait together in the
+  // client's buffer while the first one's handler polls.
+  std::vector<std::string> received;
+  std::optional<int> closed;
+  client.connect(
+      url(),
+      [&] {
+        for (const char* text : {"first", "second", "third"}) client.send(text);
+        client.poll();
+      },
+      [&](const std::string& message, bool) {
+        received.push_back(message);
+        if (message.rfind("reply:", 0) != 0) {
+          client.send("reply:" + message);
+          client.poll();
+        }
+      },
+      [&](int code, const std::string&) { closed = code; }, [](const std::string&) {});
+  ASSERT_TRUE(pollUntil(client, [&] { return received.size() >= 6 || closed; }));
+  pollFor(client, 200ms);
+  EXPECT_EQ(received, (std::vector<std::string>{"first", "second", "third", "reply:first", "reply:second",
+                                                "reply:third"}));
+  EXPECT_FALSE(closed);
 }
 
 TEST_F(WebSocketClientTest, serverCloseCodeAndReasonReachTheCloseCallback) {

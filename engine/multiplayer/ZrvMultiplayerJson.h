@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace Zorvane3D {
+
+// JSON as the relay carries it, read and written by rules that hold for
+// hostile peers: text nested deeper than save data may be is discarded
+// whole (null), as is text that does not parse; written text is compact and
+// never throws, bytes that are not UTF-8 becoming U+FFFD.
+nlohmann::json parseRelayJson(std::string_view text);
+std::string dumpRelayJson(const nlohmann::json& value);
+
+}  // namespace Zorvane3D
