@@ -67,8 +67,9 @@ class AssetLoader {
   // document that uses video also waits for the video warm-up.
   virtual void LoadXmlAssets(pugi::xml_document* document, Completion completion, Progress progress, int retries);
   // The assets of one element alone (not its children), URLs built with its
-  // own name and the caller's document version; no progress.
-  void LoadNodeAssets(const pugi::xml_node& element, int documentVersion, Completion completion, int retries);
+  // own name and the caller's document version; no progress. Virtual so
+  // that tests can hold the completion.
+  virtual void LoadNodeAssets(const pugi::xml_node& element, int documentVersion, Completion completion, int retries);
   // Whether every asset the document names has been fetched since Clear
   // (or is a "Material" whose named material is loaded). True for none.
   bool IsAssetsLoaded(pugi::xml_document* document);

@@ -1,0 +1,95 @@
+#include "editor/attributes/AttributeRendererBase.h"
+
+#include "editor/attributes/AttributeContext.h"
+#include "editor/attributes/PendingKeyboardOpen.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/document/ZrvElementRef.h"
+#include "engine/document/ZrvSourceFiles.h"
+
+#include <OgreOverlayManager.h>
+#include <imgui.h>
+
+#include <utility>
+
+namespace Zorvane3D {
+
+void AttributeRendererBase::setContext(AttributeContext* value) {
+  context = value;
+  // The engine's document store is the process's one.
+  sourceFiles = context && context->engine ? ZrvSourceFiles::getInstance() : nullptr;
+}
+
+std::string AttributeRendererBase::getAttributeValue(pugi::xml_node& command, const std::string& name,
+                                                     const pugi::xml_node& schemaAttribute) {
+  if (const pugi::xml_attribute own = command.attribute(name.c_str())) return own.value();
+  const std::string fallback = schemaAttribute.attribute("default").value();
+  if (fallback.empty()) return {};
+  // Shown defaults are no user edit: no undo step, the document not marked.
+  command.append_attribute(name.c_str()).set_value(fallback.c_str());
+  return fallback;
+}
+
+std::string AttributeRendererBase::shownValue(pugi::xml_attribute attr, pugi::xml_node& command,
+                                              const std::string& name, const pugi::xml_node& schemaAttribute) {
+  if (attr) return attr.value();
+  if (editedFields.contains("##" + name)) return {};
+  return getAttributeValue(command, name, schemaAttribute);
+}
+
+void AttributeRendererBase::noteEditing(const std::string& label) {
+  if (ImGui::IsItemActive()) {
+    editedFields.insert(label);
+  } else {
+    editedFields.erase(label);
+  }
+}
+
+std::vector<std::string> AttributeRendererBase::splitValues(const std::string& values) {
+  std::vector<std::string> tokens;
+  std::string current;
+  for (const char c : values) {
+    if (c == '|') {
+      tokens.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) tokens.push_back(std::move(current));
+  return tokens;
+}
+
+std::string AttributeRendererBase::toLowerCase(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+float AttributeRendererBase::scaledSize(float size) const {
+  const auto* overlays = Ogre::OverlayManager::getSingletonPtr();
+  const float ratio = overlays ? overlays->getPixelRatio() : 1.0f;
+  return ratio > 1.0f ? size * ratio : size;
+}
+
+bool AttributeRendererBase::isMobileMode() const { return context && context->engine && context->engine->isMobile(); }
+
+PendingKeyboardOpen& AttributeRendererBase::getPendingKeyboardOpen() {
+  static PendingKeyboardOpen record;
+  return record;
+}
+
+std::function<void(const std::string&)> AttributeRendererBase::laterWrite(
+    pugi::xml_node& command, std::function<void(AttributeRendererBase&, pugi::xml_node&, const std::string&)> write) {
+  return [renderer = this, alive = std::weak_ptr<const void>(lifetime),
+          element = ZrvElementRef(ZrvSourceFiles::getInstance(), command),
+          write = std::move(write)](const std::string& text) {
+    if (!alive.lock()) return;
+    pugi::xml_node current = element.resolve();
+    if (!current) return;
+    write(*renderer, current, text);
+  };
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,37 @@
+#include "editor/attributes/NumberInput.h"
+
+#include "engine/engineui/RecordedWidgets.h"
+#include "utils/storage/Zorvane3DUtils.h"
+
+#include <imgui.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+
+namespace Zorvane3D {
+
+void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
+                         const pugi::xml_node& schemaAttribute) {
+  const float step = schemaAttribute.attribute("upDownStep").as_float(1.0f);
+  const std::string luaType = schemaAttribute.attribute("type").value();
+  const std::string value = shownValue(attr, command, name, schemaAttribute);
+  const float number = value.empty() ? 0.0f : Zorvane3DUtils::safeStof(value, 0.0f);
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(number));
+
+  const float buttonWidth = scaledSize(32.0f);
+  const float gap = scaledSize(4.0f);
+  // Steps are written with six decimals, as "%f" writes them.
+  const auto writeStep = [&](float stepped) {
+    setValueAndUpdateLua(luaType, name, command, std::to_string(stepped), schemaAttribute, nullptr);
+  };
+  if (RecordedWidgets::button(("-##" + name).c_str(), ImVec2(buttonWidth, 0.0f))) writeStep(number - step);
+  ImGui::SameLine(0.0f, gap);
+  ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x - 2.0f * buttonWidth - 2.0f * gap);
+  attributeInputText(name, shown, command, schemaAttribute, luaType, true, "");
+  ImGui::PopItemWidth();
+  ImGui::SameLine(0.0f, gap);
+  if (RecordedWidgets::button(("+##" + name).c_str(), ImVec2(buttonWidth, 0.0f))) writeStep(number + step);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "editor/attributes/AttributeRendererBase.h"
+
+namespace Zorvane3D {
+
+// Number attributes ("number" and "int"): "-", a field showing two
+// decimals, "+". The buttons write the number minus or plus the schema's
+// "upDownStep" (1 without) with six decimals; a typed text is written as
+// typed. A value that is no number counts as 0.
+class NumberInput : public AttributeRendererBase {
+ public:
+  void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
+              const pugi::xml_node& schemaAttribute) override;
+};
+
+}  // namespace Zorvane3D
