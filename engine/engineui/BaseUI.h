@@ -45,6 +45,8 @@ class BaseUI {
   // Stores the size of the ImGui window being drawn; called between the
   // panel's window begin and end.
   void calculateSize();
+  // The size stored by the last `calculateSize`.
+  const ImVec2& getSize() const { return size; }
   // True only while a living application context says it runs on a touch
   // platform.
   bool isMobileMode() const;

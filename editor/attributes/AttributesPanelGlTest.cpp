@@ -1,0 +1,97 @@
+// The properties panel in a real window under Xvfb: where it covers the
+// scene, and that it leaves the scene to a running game.
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/app/Common.h"
+
+#include <OgreImage.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderWindow.h>
+#include <OgreViewport.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+const Ogre::ColourValue kScene(0.2f, 0.6f, 0.3f, 1.0f);
+
+// A host in a 1000 x 720 window whose game state the test sets.
+class PanelHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1000, 720);
+    return true;
+  }
+  void setRunning(bool value) { running = value; }
+};
+
+class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    Common::window = engine->getWindow();
+    engine->getWindow()->getViewport(0)->setBackgroundColour(kScene);
+    Block::resetClassState();
+    ASSERT_TRUE(store->updateSourceFile(R"(<Quillmoor3D><Chat name="talk"/></Quillmoor3D>)"));
+    pugi::xml_node top = store->getMainSourceFile()->document_element();
+    tree = std::make_shared<Block>("mainBlock", ImVec4(1, 1, 1, 1), top, nullptr, false);
+    tree->init();
+    tree->loadXml(top);
+    panel = std::make_unique<AttributesEditor>("attributesEditor");
+    engine->hostUi = [this] { panel->draw(Ogre::RenderTargetViewportEvent{nullptr}); };
+  }
+  void TearDown() override {
+    if (engine) engine->hostUi = nullptr;
+    panel.reset();
+    tree.reset();
+    Block::resetClassState();
+    Common::window = nullptr;
+    store->clear();
+    HostEngineTestOf::TearDown();
+  }
+  Ogre::ColourValue pixel(std::size_t x, std::size_t y) {
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    return image.getColourAt(x, y, 0);
+  }
+  // The panel's background over the scene.
+  static Ogre::ColourValue panelBackground() {
+    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    return Ogre::ColourValue(bg.x * bg.w + kScene.r * (1 - bg.w), bg.y * bg.w + kScene.g * (1 - bg.w),
+                             bg.z * bg.w + kScene.b * (1 - bg.w), 1.0f);
+  }
+  static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
+    EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;
+    EXPECT_NEAR(seen.g, expected.g, 0.03f) << where;
+    EXPECT_NEAR(seen.b, expected.b, 0.03f) << where;
+  }
+
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+  Block::Ptr tree;
+  std::unique_ptr<AttributesEditor> panel;
+};
+
+}  // namespace
+
+TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeAndStepsAsideWhileAGameRuns) {
+  panel->setBlock(tree->getChilds().front(), false);
+  frames(3);
+  expectColour(pixel(990, 700), panelBackground(), "x 990: the panel");
+  expectColour(pixel(651, 700), panelBackground(), "x 651: the panel's left edge");
+  expectColour(pixel(600, 700), kScene, "x 600: the scene");
+  engine->setRunning(true);
+  frames(2);
+  expectColour(pixel(990, 700), kScene, "x 990 while the game runs");
+  engine->setRunning(false);
+  frames(2);
+  expectColour(pixel(990, 700), panelBackground(), "x 990 after the game stopped");
+}
