@@ -19,6 +19,7 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
+// A clear colour far from the panel's.
 const Ogre::ColourValue kScene(0.2f, 0.6f, 0.3f, 1.0f);
 
 // A host in a 1000 x 720 window whose game state the test sets.
@@ -63,11 +64,11 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
     window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
     return image.getColourAt(x, y, 0);
   }
-  // The panel's background over the scene.
-  static Ogre::ColourValue panelBackground() {
+  // The panel's background over the scene's `pixel`.
+  static Ogre::ColourValue panelOver(const Ogre::ColourValue& scene) {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    return Ogre::ColourValue(bg.x * bg.w + kScene.r * (1 - bg.w), bg.y * bg.w + kScene.g * (1 - bg.w),
-                             bg.z * bg.w + kScene.b * (1 - bg.w), 1.0f);
+    return Ogre::ColourValue(bg.x * bg.w + scene.r * (1 - bg.w), bg.y * bg.w + scene.g * (1 - bg.w),
+                             bg.z * bg.w + scene.b * (1 - bg.w), 1.0f);
   }
   static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
     EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;
@@ -83,15 +84,21 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
 }  // namespace
 
 TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeAndStepsAsideWhileAGameRuns) {
+  frames(2);
+  const Ogre::ColourValue right = pixel(990, 700);
+  const Ogre::ColourValue edge = pixel(651, 700);
+  const Ogre::ColourValue left = pixel(600, 700);
+  const Ogre::ColourValue outside = pixel(648, 700);
   panel->setBlock(tree->getChilds().front(), false);
   frames(3);
-  expectColour(pixel(990, 700), panelBackground(), "x 990: the panel");
-  expectColour(pixel(651, 700), panelBackground(), "x 651: the panel's left edge");
-  expectColour(pixel(600, 700), kScene, "x 600: the scene");
+  expectColour(pixel(990, 700), panelOver(right), "x 990: the panel");
+  expectColour(pixel(651, 700), panelOver(edge), "x 651: the panel's left edge");
+  expectColour(pixel(600, 700), left, "x 600: the scene");
+  expectColour(pixel(648, 700), outside, "x 648: the scene");
   engine->setRunning(true);
   frames(2);
-  expectColour(pixel(990, 700), kScene, "x 990 while the game runs");
+  expectColour(pixel(990, 700), right, "x 990 while the game runs: the scene");
   engine->setRunning(false);
   frames(2);
-  expectColour(pixel(990, 700), panelBackground(), "x 990 after the game stopped");
+  expectColour(pixel(990, 700), panelOver(right), "x 990 after the game stopped");
 }
