@@ -323,6 +323,16 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
 
 TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatProject) {
   startupGame("<Quillmoor3D/>");
+  // A session saved by an earlier run, which the start-up restores: a cloud
+  // project opens only for a signed-in user.
+  const std::filesystem::path persist = home / "data" / "Temp" / "Zorvane3D" / "DataPersist";
+  std::filesystem::create_directories(persist);
+  std::filesystem::permissions(persist, std::filesystem::perms::owner_all);
+  std::ofstream(persist / "zorvane3d_token") << "dG9rfDQxMDI0NDQ4MDB8MA==";  // "tok|4102444800|0" in base64
+  std::filesystem::permissions(persist / "zorvane3d_token",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  service.reply("POST", "/api/validate_token_api.php",
+                StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})"));
   service.reply("POST", "/api/resources.php",
                 StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"><Level name=\"Main\">"
                                      "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
@@ -352,10 +362,12 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   });
   EXPECT_TRUE(shown) << "centre " << seen << "\n" << first->errors();
   bool asked = false;
+  std::string paths;
   for (const StubRequest& request : service.requests()) {
     asked = asked || (request.path == "/api/resources.php" && request.body.find("id=42") != std::string::npos);
+    paths += " " + request.path;
   }
-  EXPECT_TRUE(asked) << "document 42 was not asked for";
+  EXPECT_TRUE(asked) << "document 42 was not asked for; asked:" << paths;
   closeCleanly(*first, *window);
 }
 

@@ -1,10 +1,13 @@
 // The editor object and its start-up sequence.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/chrome/AllUI.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/OpenResourceDialog.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -54,7 +57,9 @@ void Zorvane3DEditor::listen(ZrvEventEnum type, std::function<void(std::shared_p
 void Zorvane3DEditor::setup() {
   ZrvRuntime::setup();
   setupEditorCore();
+  setupEditorUI();
   setupAuthentication();
+  setupDialogCallbacks();
   loadInitialProject();
   listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
   enableInputSimulation();
@@ -91,6 +96,18 @@ void Zorvane3DEditor::setupEditorCore() {
   });
 }
 
+void Zorvane3DEditor::setupEditorUI() {
+  guarded("setupEditorUI", [this] { allUI = std::make_shared<AllUI>("allUI"); });
+}
+
+void Zorvane3DEditor::setupDialogCallbacks() {
+  if (!allUI) return;
+  allUI->openResourceDialog->setOnResourceLoaded(
+      [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
+        onProjectOpened(xml, id, name, metadata);
+      });
+}
+
 void Zorvane3DEditor::setupAuthentication() {
   guarded("setupAuthentication", [this] {
     AuthenticationManager::getInstance().init(getHttpClient());
@@ -112,6 +129,10 @@ void Zorvane3DEditor::loadInitialProject() {
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
       loadResourceById(id, false);
+    } else {
+      // Restores a saved session quietly; the dialog waits for an action
+      // that needs it.
+      AuthenticationFlowManager::getInstance().checkLogin(nullptr, false);
     }
     initEvents();
   });

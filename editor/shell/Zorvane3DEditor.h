@@ -12,6 +12,7 @@
 
 namespace Zorvane3D {
 
+class AllUI;
 class ZrvEvent;
 
 // The editor's application object: the engine of the editor program, with
@@ -35,8 +36,12 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Its "src.xml" is the game the editor opens with.
   void locateResources() override;
   void setupEditorCore();
+  // The root of the editor's UI tree, "allUI".
+  void setupEditorUI();
   // The account and cloud resource services, on the engine's HTTP client.
   void setupAuthentication();
+  // A project picked in the open-project dialog is opened.
+  void setupDialogCallbacks();
   void loadInitialProject();
 
   // Session of this launch, kept for a relaunch.
@@ -76,7 +81,9 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // Frame hooks and input: the engine's own, with the relaunch countdown
   // and the editor's shortcuts (undo and redo, Escape clears the selection).
-  // A failure is logged and the frame or the input goes on.
+  // A failure is logged and the frame or the input goes on. Closing stops
+  // the game and releases the UI tree, whose panels hold OGRE textures,
+  // while OGRE's root is still there.
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& evt) override;
   void onClose() override;
@@ -90,7 +97,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // False when the document does not load.
   bool onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
                        const std::string& metadataJson);
-  // Opens a cloud project; an authentication failure is tried once more.
+  // Opens a cloud project once the user is signed in; a request refused
+  // for lack of a session is tried once more after a fresh sign-in.
   void loadResourceById(const std::string& id, bool isRetry);
   // For agents: no dialogs; `done` runs once with the outcome.
   void openCloudProjectHeadless(const std::string& id, std::function<void(bool, const std::string&)> done);
@@ -112,6 +120,9 @@ class Zorvane3DEditor : public ZrvRuntime {
     bool published = false;
   };
   ProjectIdentity project;
+  // Every panel and dialog of the editor; empty before the set-up and
+  // after closing.
+  std::shared_ptr<AllUI> allUI;
   std::uint64_t savedXmlHash = 0;
   bool sceneEditable = true;
 

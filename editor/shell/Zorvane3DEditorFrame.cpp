@@ -1,6 +1,7 @@
 // The editor's frame hooks, window-close hook and key and mouse handlers.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/chrome/AllUI.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -70,12 +71,15 @@ void Zorvane3DEditor::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
 
 void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {
   // Off-screen captures (thumbnails) switch overlays off and show no
-  // editor UI; the editor's panels join here with the root UI element.
+  // editor UI.
   if (!evt.source || !evt.source->getOverlaysEnabled()) return;
+  if (allUI) allUI->draw(evt);
 }
 
 void Zorvane3DEditor::onClose() {
   Zorvane3DEngine::onClose();
+  // Panels free OGRE textures as they go, so they go before OGRE's root.
+  allUI.reset();
   // The services are the process's; the engine's client goes with the engine.
   AuthenticationManager::getInstance().init(nullptr);
   ResourceLoader::getInstance().init(nullptr);

@@ -2,10 +2,17 @@
 // fail, event handlers and project opens against a loopback service.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/TopBar.h"
+
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvGizmoVertexEvent.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/BaseUI.h"
+#include "engine/engineui/LoginDialog.h"
+#include "engine/engineui/OpenResourceDialog.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -14,7 +21,10 @@
 #include "testing/ScopedEnv.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "utils/account/AccountTestFixture.h"
 #include "utils/account/ApiConfig.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/storage/LocalStorage.h"
 #include "utils/desktop/UserRuntimeFolder.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 
@@ -106,6 +116,7 @@ class EditorGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    beforeStart();
     std::filesystem::create_directories(home / "startup");
     std::ofstream(home / "startup" / "src.xml") << kStartupGame;
     savedProd = ApiConfig::prodApiBaseUrl;
@@ -119,17 +130,22 @@ class EditorGlTest : public ::testing::Test {
   }
   void TearDown() override {
     if (editor) {
-      editor->onClose();
+      if (!closed) editor->onClose();
       editor->closeApp();
     }
     editor.reset();
+    AuthenticationManager::getInstance().dropSession();
+    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
     ZrvSingleInstance::shutdown();
     ApiConfig::prodApiBaseUrl = savedProd;
     ApiConfig::devApiBaseUrl = savedDev;
   }
+  // What the test prepares before the editor starts.
+  virtual void beforeStart() {}
   void frames(int count) {
     for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
   }
+  static void signIn() { signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "bob"); }
   // Renders until `done` holds, at most `limit` frames.
   bool framesUntil(const std::function<bool()>& done, int limit = 400) {
     for (int i = 0; i < limit && !done(); ++i) {
@@ -157,6 +173,7 @@ class EditorGlTest : public ::testing::Test {
   std::string savedProd;
   std::string savedDev;
   std::unique_ptr<TestEditor> editor;
+  bool closed = false;
 };
 
 TEST_F(EditorGlTest, startupGameIsLoadedAndBuilt) {
@@ -267,6 +284,7 @@ TEST_F(EditorGlTest, selectingTheBlockOfAnObjectOnAnotherLevelSwitchesThereAndAt
 }
 
 TEST_F(EditorGlTest, secondLaunchOpensItsProjectAtTheFramesEndAndAnEmptyOneDoesNothing) {
+  signIn();
   serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
   auto event = std::make_shared<ZrvEvent>(ZrvEventEnum::InstanceReactivated);
   editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
@@ -322,8 +340,15 @@ TEST_F(EditorGlTest, localMetadataNamesTheFolderAndClearsTheCloudId) {
 }
 
 TEST_F(EditorGlTest, twoAuthenticationFailuresRetryOnceThenReportTheSecond) {
+  signIn();
   serveResource(StubReply::text(401, "first"));
   editor->loadResourceById("7", false);
+  // The refused session is dropped and the user signs in afresh.
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
+  EXPECT_FALSE(AuthenticationManager::getInstance().isAuthenticated());
+  EXPECT_EQ(service.requestCount(), 1u);
+  signIn();
+  AuthenticationFlowManager::getInstance().notifyLoginSuccess();
   ASSERT_TRUE(framesUntil([this] { return log.recorder().contains("Could not open project 7: "); }));
   EXPECT_EQ(service.requestCount(), 2u);
   EXPECT_TRUE(log.recorder().contains("Could not open project 7: Server returned status 401"));
@@ -430,4 +455,86 @@ TEST_F(EditorGlTest, relaunchThatCannotStartRunsOnAndTakesTheInstanceBack) {
   ASSERT_GE(fd, 0);
   EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the instance lock was not taken back";
   ::close(fd);
+}
+
+TEST_F(EditorGlTest, aSignedOutUserSignsInBeforeACloudProjectIsAskedFor) {
+  serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
+  editor->loadResourceById("42", false);
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
+  EXPECT_EQ(service.requestCount(), 0u);
+  signIn();
+  AuthenticationFlowManager::getInstance().notifyLoginSuccess();
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
+  EXPECT_EQ(documentName(), "cloud");
+}
+
+TEST_F(EditorGlTest, theRootIsDrawnAndGoesWithTheCloseBeforeOgresRoot) {
+  ASSERT_TRUE(editor->allUI);
+  EXPECT_EQ(BaseUI::getElementByName("allUI"), editor->allUI.get());
+  EXPECT_FLOAT_EQ(editor->allUI->topBar->getSize().y, 55.0f) << "drawn each frame";
+  const std::weak_ptr<AllUI> root = editor->allUI;
+  editor->onClose();
+  closed = true;
+  EXPECT_TRUE(root.expired());
+  EXPECT_EQ(BaseUI::getElementByName("loginDialog"), nullptr);
+}
+
+TEST_F(EditorGlTest, aProjectPickedInTheOpenProjectDialogIsOpened) {
+  const std::filesystem::path folder = std::filesystem::path(LocalStorage::getProjectsPath()) / "Demo";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "src.xml") << kCloudGame;
+  OpenResourceDialog& dialog = *editor->allUI->openResourceDialog;
+  dialog.show("project");
+  dialog.refreshLocalProjects();
+  ASSERT_EQ(dialog.getLocalProjects().size(), 1u);
+  dialog.onLocalProjectSelected(0);
+  dialog.openSelectedLocalProject();
+  EXPECT_EQ(editor->project.localProjectFolder, "Demo");
+  EXPECT_EQ(documentName(), "cloud");
+}
+
+namespace {
+
+// A session saved by an earlier run.
+class SavedSessionEditorGlTest : public EditorGlTest {
+ protected:
+  void beforeStart() override {
+    service.reply("POST", "/api/validate_token_api.php",
+                  StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})"));
+    AuthenticationManager::getInstance().saveToken("saved", 4102444800, 0);
+  }
+};
+
+}  // namespace
+
+// A saved session whose check is answered after a second.
+class SlowSavedSessionEditorGlTest : public EditorGlTest {
+ protected:
+  void beforeStart() override {
+    StubReply reply = StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})");
+    reply.delay = std::chrono::milliseconds(1000);
+    service.reply("POST", "/api/validate_token_api.php", reply);
+    AuthenticationManager::getInstance().saveToken("saved", 4102444800, 0);
+  }
+};
+
+TEST_F(SlowSavedSessionEditorGlTest, aCloudOpenDuringTheStartUpsRestoreWaitsForItAndThenOpens) {
+  ASSERT_TRUE(AuthenticationFlowManager::getInstance().isLoginInProgress());
+  serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
+  editor->loadResourceById("42", false);
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }, 800));
+  EXPECT_EQ(documentName(), "cloud");
+  EXPECT_FALSE(editor->allUI->loginDialog->isShown());
+}
+
+TEST_F(SavedSessionEditorGlTest, theStartUpRestoresASavedSessionWithoutTheDialog) {
+  ASSERT_TRUE(framesUntil([] { return AuthenticationManager::getInstance().isAuthenticated(); }));
+  EXPECT_EQ(AuthenticationManager::getInstance().getUsername(), "bob");
+  EXPECT_FALSE(editor->allUI->loginDialog->isShown());
+}
+
+TEST_F(EditorGlTest, withoutASavedSessionTheStartUpShowsNoDialog) {
+  frames(5);
+  EXPECT_FALSE(AuthenticationManager::getInstance().isAuthenticated());
+  EXPECT_FALSE(editor->allUI->loginDialog->isShown());
 }

@@ -86,16 +86,32 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
 }
 
 void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
-  ResourceLoader::getInstance().loadResource(
-      id, [this, id, isRetry](bool ok, const std::string& xml, const std::string& text) {
-        if (ok && !xml.empty()) {
-          onProjectOpened(xml, id, "", text);
-        } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(text)) {
-          loadResourceById(id, true);
-        } else {
-          showErrorMessage("Could not open project " + id + ": " + text);
-        }
-      });
+  auto request = [this, id, isRetry] {
+    ResourceLoader::getInstance().loadResource(
+        id, [this, id, isRetry](bool ok, const std::string& xml, const std::string& text) {
+          if (ok && !xml.empty()) {
+            onProjectOpened(xml, id, "", text);
+          } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(text)) {
+            loadResourceById(id, true);
+          } else {
+            showErrorMessage("Could not open project " + id + ": " + text);
+          }
+        });
+  };
+  AuthenticationFlowManager& flow = AuthenticationFlowManager::getInstance();
+  if (flow.isLoginInProgress()) {
+    // The flow ignores requests while an attempt runs (the start-up's
+    // restore of a saved session, say): this one is asked again after it.
+    deferAction([this, id, isRetry] { loadResourceById(id, isRetry); });
+    return;
+  }
+  // The retry follows a refusal: the session that was refused is not
+  // tried again, the user signs in afresh.
+  if (isRetry) {
+    flow.checkLoginAfterRefusal(std::move(request));
+  } else {
+    flow.checkLogin(std::move(request));
+  }
 }
 
 void Zorvane3DEditor::openCloudProjectHeadless(const std::string& id,

@@ -7,6 +7,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/TouchScrollHelper.h"
 
+#include <OgreOverlayManager.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -55,6 +56,12 @@ Ogre::RenderWindow* BaseUI::getWindow() { return Common::window; }
 void BaseUI::calculateSize() { size = ImGui::GetWindowSize(); }
 
 bool BaseUI::isMobileMode() const { return MobileInput::isMobileMode(); }
+
+float BaseUI::uiScale() {
+  const Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+  const float ratio = overlays ? overlays->getPixelRatio() : 1.0f;
+  return ratio > 1.0f ? ratio : 1.0f;
+}
 
 void BaseUI::updateScrollbarVisibility(bool active) {
   const auto now = static_cast<float>(ImGui::GetTime());

@@ -50,6 +50,9 @@ class BaseUI {
   // True only while a living application context says it runs on a touch
   // platform.
   bool isMobileMode() const;
+  // The factor of the chrome's fixed sizes: the overlay pixel ratio when it
+  // is above 1, else 1.
+  static float uiScale();
   // Advances the fade of the panel's touch scroll bar: shown at once on
   // activity, held for 1 s after the last, then faded out in 0.2 s. Always
   // fully shown on the desktop.

@@ -12,7 +12,6 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/LocalStorage.h"
 
-#include <OgreOverlayManager.h>
 #include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
@@ -35,11 +34,7 @@ std::string OpenResourceDialog::localMetadata(const std::string& folder) {
   return metadata.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-float OpenResourceDialog::scaled(float value) const {
-  const Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-  const float ratio = overlays ? overlays->getPixelRatio() : 1.0f;
-  return ratio > 1.0f ? value * ratio : value;
-}
+float OpenResourceDialog::scaled(float value) const { return value * uiScale(); }
 
 void OpenResourceDialog::show(const std::string& type) {
   resourceType = type;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/engineui/BaseUI.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Zorvane3D {
+
+class LoginDialog;
+class Menu;
+class OpenResourceDialog;
+class ToastNotification;
+class TopBar;
+
+// The root of the editor's UI tree ("allUI"): creates every panel and
+// dialog, initialises them once all exist (so each finds its siblings by
+// key in its own `init`), links them, and draws them each frame in a fixed
+// order. Members are named like their registry keys. It connects the
+// sign-in flow to its sign-in dialog and, while it lives, is the flow's
+// host. Its owner releases it before OGRE's root goes: panels free OGRE
+// textures as they go. Main thread only.
+class AllUI : public BaseUI {
+ public:
+  explicit AllUI(std::string name);
+  ~AllUI() override;
+
+  // Draws the tree under the editor's popup background and modal dimming,
+  // and tells the engine how much of the top the chrome covers during play.
+  void draw(const Ogre::RenderTargetViewportEvent& event) override;
+
+  // The sign-in flow's host callback: `onSignedIn` becomes the sign-in
+  // dialog's success (replacing an earlier one), its cancel tells the flow,
+  // and the dialog opens.
+  void showLoginDialog(std::function<void()> onSignedIn);
+
+  std::shared_ptr<Menu> menu;
+  std::shared_ptr<TopBar> topBar;
+  std::shared_ptr<LoginDialog> loginDialog;
+  std::shared_ptr<OpenResourceDialog> openResourceDialog;
+  std::shared_ptr<ToastNotification> toastNotification;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,372 @@
+// The editor's chrome on a whole engine at 1280 x 720 under Xvfb, clicked
+// through the UI item recorder as outside agents and users click it.
+#include "editor/chrome/AllUI.h"
+
+#include "editor/chrome/Menu.h"
+#include "editor/chrome/ToastNotification.h"
+#include "editor/chrome/TopBar.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/LoginDialog.h"
+#include "engine/engineui/OpenResourceDialog.h"
+#include "testing/StubHttpServer.h"
+#include "utils/account/AccountTestFixture.h"
+
+#include <OgreImage.h>
+#include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// A host at 1280 x 720 that draws the editor's UI root after the engine's
+// 2D pass, on a touch platform while `mobile` says so.
+class ChromeHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+  bool isMobile() const override { return mobile; }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    if (ui) ui->draw(event);
+  }
+  void setRunning(bool value) { running = value; }
+
+  bool mobile = false;
+  AllUI* ui = nullptr;
+};
+
+class ChromeGlTest : public HostEngineTestOf<ChromeHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    EditorSettings::getInstance().dropCache();
+    Common::window = engine->getWindow();
+    AuthenticationManager::getInstance().init(engine->getHttpClient());
+    ui = std::make_unique<AllUI>("allUI");
+    engine->ui = ui.get();
+    frames(3);
+  }
+  void TearDown() override {
+    if (engine) engine->ui = nullptr;
+    // Its panels go before OGRE's root.
+    ui.reset();
+    setRatio(1.0f);
+    AuthenticationManager::getInstance().dropSession();
+    AuthenticationManager::getInstance().init(nullptr);
+    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
+    Common::window = nullptr;
+    EditorSettings::getInstance().dropCache();
+    HostEngineTestOf::TearDown();
+  }
+
+  static void setRatio(float ratio) {
+    if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);
+  }
+  ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
+  void clickLabel(const std::string& label) {
+    frames(1);
+    const auto found = target(label);
+    ASSERT_TRUE(found.found && found.visible) << label;
+    agentClick(found.center);
+  }
+  // Records drawn in the last frame under `label`, in the order first seen.
+  std::vector<ZrvImguiUiTracker::ItemRecord> drawnRecords(const std::string& label) {
+    std::vector<ZrvImguiUiTracker::ItemRecord> found;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) found.push_back(record);
+    }
+    return found;
+  }
+  static ImVec2 centreOf(const ZrvImguiUiTracker::ItemRecord& record) {
+    return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+  }
+  // The characters a window drew last frame, read back from its draw
+  // list: each glyph is a quad with its corners in the font atlas. Spaces
+  // draw nothing, so they are left out.
+  static std::string drawnText(ImGuiWindow* window) {
+    if (!window) return "";
+    std::map<std::array<float, 4>, char> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+      for (const ImFontGlyph& glyph : font->Glyphs) {
+        if (glyph.Visible && glyph.Codepoint < 128) {
+          glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<char>(glyph.Codepoint);
+        }
+      }
+    }
+    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+    std::string text;
+    for (int i = 0; i + 3 < vertices.Size; ++i) {
+      const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
+      if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
+      text += found->second;
+      i += 3;
+    }
+    return text;
+  }
+  static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
+  // The window's pixels now.
+  Ogre::Image snapshot() {
+    Ogre::RenderWindow& renderWindow = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, renderWindow.getWidth(), renderWindow.getHeight());
+    renderWindow.copyContentsToMemory(Ogre::Box(0, 0, renderWindow.getWidth(), renderWindow.getHeight()),
+                                      image.getPixelBox());
+    return image;
+  }
+
+  std::unique_ptr<AllUI> ui;
+};
+
+}  // namespace
+
+TEST_F(ChromeGlTest, everyChildIsRegisteredUnderItsKey) {
+  EXPECT_EQ(BaseUI::getElementByName("allUI"), ui.get());
+  EXPECT_EQ(BaseUI::getElementByName("menu"), ui->menu.get());
+  EXPECT_EQ(BaseUI::getElementByName("topBar"), ui->topBar.get());
+  EXPECT_EQ(BaseUI::getElementByName("loginDialog"), ui->loginDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("openResourceDialog"), ui->openResourceDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("toastNotification"), ui->toastNotification.get());
+  // The top bar found the menu in its init: it draws it.
+  EXPECT_TRUE(target("File").found);
+}
+
+TEST_F(ChromeGlTest, theBarIs55PixelsHighAndTheMenu20AtRatioOneAndTwiceThatAtTwo) {
+  EXPECT_FLOAT_EQ(ui->topBar->getSize().y, 55.0f);
+  EXPECT_FLOAT_EQ(ui->topBar->getSize().x, 1280.0f);
+  EXPECT_FLOAT_EQ(ui->menu->getSize().y, 20.0f);
+  setRatio(2.0f);
+  frames(2);
+  EXPECT_FLOAT_EQ(ui->topBar->getSize().y, 110.0f);
+  EXPECT_FLOAT_EQ(ui->menu->getSize().y, 40.0f);
+}
+
+TEST_F(ChromeGlTest, anEmptyTitleReadsUntitledAndAGivenOneItself) {
+  ui->topBar->setProjectTitle("");
+  frames(1);
+  EXPECT_EQ(drawnText(window("TopBar")).rfind("Untitled-Zorvane3D", 0), 0u) << drawnText(window("TopBar"));
+  ui->topBar->setProjectTitle("Demo");
+  frames(1);
+  EXPECT_EQ(drawnText(window("TopBar")).rfind("Demo-Zorvane3D", 0), 0u) << drawnText(window("TopBar"));
+  // The title is light grey on the bar.
+  const Ogre::Image image = snapshot();
+  int grey = 0;
+  for (std::size_t y = 5; y < 25; ++y) {
+    for (std::size_t x = 5; x < 60; ++x) {
+      const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+      grey += c.r > 0.7f && c.r < 0.9f && std::abs(c.r - c.g) < 0.03f && std::abs(c.g - c.b) < 0.03f;
+    }
+  }
+  EXPECT_GT(grey, 10);
+}
+
+TEST_F(ChromeGlTest, signedInWithAnEmptyNameTheBarShowsGuestAndSignOut) {
+  int logins = 0;
+  int logouts = 0;
+  ui->topBar->setOnLogin([&] { ++logins; });
+  ui->topBar->setOnLogout([&] { ++logouts; });
+  frames(1);
+  EXPECT_NE(drawnText(window("TopBar")).find("GuestSignIn"), std::string::npos);
+  clickLabel("Sign In");
+  EXPECT_EQ(logins, 1);
+  signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "");
+  frames(1);
+  EXPECT_NE(drawnText(window("TopBar")).find("GuestSignOut"), std::string::npos) << drawnText(window("TopBar"));
+  const auto signOut = target("Sign Out");
+  ASSERT_TRUE(signOut.found && signOut.visible);
+  // Right-aligned: the spacer leaves 12 px, of which the item spacing after
+  // it takes 8, inside the bar's 8 px padding.
+  EXPECT_NEAR(signOut.bounds[2], 1280.0f - 8.0f - 4.0f, 1.0f);
+  agentClick(signOut.center);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(logins, 1);
+}
+
+TEST_F(ChromeGlTest, fileThenExitFiresTheExitCallbackOnce) {
+  int exits = 0;
+  ui->menu->setOnExit([&] { ++exits; });
+  clickLabel("File");
+  clickLabel("Exit");
+  frames(2);
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ChromeGlTest, levelRowsHaveIdsOfTheirOwnAndShowTheirWholeNames) {
+  std::vector<std::string> chosen;
+  ui->menu->setOnGetLevelNames([] { return std::vector<std::string>{"A", "B", "B", "C##x"}; });
+  ui->menu->setOnGetCurrentLevel([] { return std::string("A"); });
+  ui->menu->setOnSetLevel([&](const std::string& name) { chosen.push_back(name); });
+  clickLabel("Project");
+  clickLabel("Level");
+  frames(1);
+  const auto a = drawnRecords("A");
+  const auto b = drawnRecords("B");
+  const auto c = drawnRecords("C##x");
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 2u);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NE(b[0].id, b[1].id);
+  EXPECT_TRUE(a[0].statusFlags & ZrvImguiUiTracker::kStatusChecked);
+  EXPECT_FALSE(b[0].statusFlags & ZrvImguiUiTracker::kStatusChecked);
+  ImGuiWindow* levels = nullptr;
+  for (ImGuiWindow* candidate : GImGui->Windows) {
+    if (candidate->ID == c[0].windowId) levels = candidate;
+  }
+  EXPECT_NE(drawnText(levels).find("C##x"), std::string::npos) << drawnText(levels);
+  agentClick(centreOf(b[1]));
+  frames(2);
+  EXPECT_EQ(chosen, std::vector<std::string>{"B"});
+}
+
+TEST_F(ChromeGlTest, aMenuThatFailsWithItsMenusOpenIsLoggedAndTheFrameEnds) {
+  bool fail = false;
+  ui->menu->setOnGetLevelNames([&] {
+    if (fail) throw std::runtime_error("levels broke");
+    return std::vector<std::string>{"A"};
+  });
+  ui->menu->setOnGetCurrentLevel([] { return std::string("A"); });
+  clickLabel("Project");
+  clickLabel("Level");
+  frames(1);
+  ASSERT_EQ(drawnRecords("A").size(), 1u);
+  fail = true;
+  log.recorder().clear();
+  // ImGui's checks abort at the frame's end on an unbalanced stack.
+  frames(3);
+  EXPECT_TRUE(log.recorder().contains("Error in TopBar::draw: levels broke"));
+  fail = false;
+  frames(1);
+  EXPECT_TRUE(target("File").visible) << "the bar draws on";
+}
+
+TEST_F(ChromeGlTest, duringPlayTheInsetKeepsTheTopBarsHeightAndOnlyThatPair) {
+  engine->setViewInsets({7.0f, 9.0f, 11.0f, 0.0f});
+  engine->setRunning(true);
+  frames(1);
+  const Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
+  engine->setRunning(false);
+  EXPECT_FLOAT_EQ(insets.playTop, 55.0f);
+  EXPECT_FLOAT_EQ(insets.right, 0.0f);
+  EXPECT_FLOAT_EQ(insets.left, 7.0f);
+  EXPECT_FLOAT_EQ(insets.top, 9.0f);
+}
+
+TEST_F(ChromeGlTest, aToastShowsWhiteTextOnBlackNearTheTopCentre) {
+  ui->toastNotification->show("Saved!", 3.0f);
+  frames(2);
+  const Ogre::Image image = snapshot();
+  int white = 0;
+  int dark = 0;
+  for (std::size_t y = 40; y < 110; ++y) {
+    for (std::size_t x = 560; x < 720; ++x) {
+      const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+      white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+      dark += c.r < 0.25f && c.g < 0.25f && c.b < 0.25f;
+    }
+  }
+  EXPECT_GT(white, 30);
+  EXPECT_GT(dark, 500);
+}
+
+TEST_F(ChromeGlTest, mobileBarLeavesTheCornerToTheHamburgerAtEitherRatio) {
+  engine->mobile = true;
+  for (const float ratio : {1.0f, 2.0f}) {
+    setRatio(ratio);
+    frames(2);
+    ImGuiWindow* bar = window("TopBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->Pos.x, 26.0f * ratio);
+    EXPECT_FLOAT_EQ(bar->Size.y, 25.0f * ratio);
+    const auto hamburger = target("hamburger");
+    ASSERT_TRUE(hamburger.found && hamburger.visible);
+    EXPECT_FLOAT_EQ(hamburger.bounds[2] - hamburger.bounds[0], 30.0f * ratio);
+  }
+  setRatio(1.0f);
+  clickLabel("hamburger");
+  frames(30);
+  EXPECT_TRUE(ui->menu->isMobileMenuOpen());
+  EXPECT_TRUE(target("File >").visible);
+  engine->mobile = false;
+}
+
+namespace {
+
+// The sign-in dialog as the flow's host shows it, on a stand-in service.
+class ChromeSignInGlTest : public ChromeGlTest {
+ protected:
+  void serviceAnswersLogin() {
+    server.reply("POST", "/api/login_api.php",
+                 StubReply::text(200, R"({"success":true,"token":"tok-1","expiry":4102444800,"user":{"id":9}})"));
+  }
+  ZrvUiComponent dialogTree() {
+    const auto tree = tracker.buildTree("Login to Zorvane3D", 0, true, -1, false, false);
+    return tree.empty() ? ZrvUiComponent{} : tree.front();
+  }
+  void typeInto(int field, const std::string& text) {
+    std::vector<ZrvUiComponent> inputs;
+    for (const ZrvUiComponent& child : dialogTree().children) {
+      if (child.type == "input") inputs.push_back(child);
+    }
+    ASSERT_EQ(inputs.size(), 2u);
+    const auto& bounds = inputs[static_cast<std::size_t>(field)].screenBounds;
+    agentClick(ImVec2((bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2));
+    agentType(text);
+  }
+
+  StubHttpServer server;
+  ServiceAt service{server.baseUrl()};
+};
+
+}  // namespace
+
+TEST_F(ChromeSignInGlTest, cancellingRunsNeitherCompletionAndTellsTheFlow) {
+  AuthenticationFlowManager& flow = AuthenticationFlowManager::getInstance();
+  int actions = 0;
+  int second = 0;
+  flow.checkLoginAfterRefusal([&] { ++actions; });
+  ASSERT_TRUE(flow.isLoginInProgress());
+  ui->showLoginDialog([&] { ++second; });
+  frames(3);
+  ASSERT_TRUE(ui->loginDialog->isShown());
+  clickLabel("Cancel");
+  frames(2);
+  EXPECT_FALSE(ui->loginDialog->isShown());
+  EXPECT_FALSE(flow.isLoginInProgress());
+  EXPECT_EQ(actions, 0);
+  EXPECT_EQ(second, 0);
+}
+
+TEST_F(ChromeSignInGlTest, aSecondRequestReplacesTheFirstCompletion) {
+  serviceAnswersLogin();
+  int first = 0;
+  int second = 0;
+  ui->showLoginDialog([&] { ++first; });
+  ui->showLoginDialog([&] { ++second; });
+  frames(3);
+  typeInto(0, "alice");
+  typeInto(1, "pw1");
+  clickLabel("Login");
+  for (int i = 0; i < 400 && second == 0; ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(first, 0);
+}

@@ -1,0 +1,101 @@
+// Toasts drawn in ImGui frames of the test's own, read back from the
+// foreground draw list.
+#include "editor/chrome/ToastNotification.h"
+
+#include "editor/chrome/ChromeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+class ToastTest : public ChromeFrameTest {
+ protected:
+  void step(float seconds) {
+    frame([this] { toast.draw(event); }, seconds);
+  }
+  const ImVector<ImDrawVert>& drawn() { return ImGui::GetForegroundDrawList()->VtxBuffer; }
+  // The background's alpha, -1 when nothing was drawn.
+  int backgroundAlpha() {
+    for (const ImDrawVert& vertex : drawn()) {
+      if ((vertex.col & 0x00FFFFFF) == 0) return static_cast<int>(vertex.col >> IM_COL32_A_SHIFT);
+    }
+    return -1;
+  }
+  // Corners of the background's vertices: left, top, right, bottom, and
+  // their count.
+  int backgroundVertices(ImVec4& bounds) {
+    int count = 0;
+    bounds = ImVec4(1e9f, 1e9f, -1e9f, -1e9f);
+    for (const ImDrawVert& vertex : drawn()) {
+      if ((vertex.col & 0x00FFFFFF) != 0) continue;
+      ++count;
+      bounds = ImVec4(std::min(bounds.x, vertex.pos.x), std::min(bounds.y, vertex.pos.y),
+                      std::max(bounds.z, vertex.pos.x), std::max(bounds.w, vertex.pos.y));
+    }
+    return count;
+  }
+
+  ToastNotification toast{"toastNotification"};
+};
+
+}  // namespace
+
+TEST_F(ToastTest, aThreeSecondToastIsOpaqueForTwoSecondsThenFades) {
+  toast.show("Saved!", 3.0f);
+  // At 3 s the alpha is 0, which ImGui does not draw.
+  const std::vector<int> expected = {180, 180, 180, 180, 90, -1};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    step(0.5f);
+    EXPECT_EQ(backgroundAlpha(), expected[i]) << "after " << 0.5 * (i + 1) << " s";
+  }
+  EXPECT_EQ(toast.getTimeLeft(), 0.0f);
+}
+
+TEST_F(ToastTest, aSecondShowRestoresFullOpacityAndReplacesTheText) {
+  toast.show("first", 3.0f);
+  step(2.5f);
+  ASSERT_EQ(backgroundAlpha(), 90);
+  toast.show("second", 3.0f);
+  step(0.1f);
+  EXPECT_EQ(backgroundAlpha(), 180);
+  EXPECT_EQ(toast.getMessage(), "second");
+}
+
+TEST_F(ToastTest, aShortToastStartsPartlyTransparent) {
+  toast.show("short", 0.5f);
+  step(0.1f);
+  EXPECT_EQ(backgroundAlpha(), static_cast<int>(std::floor(180.0f * 0.4f)));
+}
+
+TEST_F(ToastTest, durationsThatAreNotPositiveAndFiniteShowNothing) {
+  for (const float seconds : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()}) {
+    toast.show("x", 3.0f);
+    toast.show("nothing", seconds);
+    EXPECT_EQ(toast.getTimeLeft(), 0.0f) << seconds;
+    step(0.1f);
+    EXPECT_EQ(backgroundAlpha(), -1) << seconds;
+  }
+}
+
+TEST_F(ToastTest, aTwoLineMessageDrawsInOneRectangle) {
+  ImVec4 oneLine;
+  toast.show("line", 3.0f);
+  step(0.1f);
+  const int oneLineVertices = backgroundVertices(oneLine);
+  ImVec4 twoLines;
+  toast.show("line\nline", 3.0f);
+  step(0.1f);
+  EXPECT_EQ(backgroundVertices(twoLines), oneLineVertices) << "one rectangle";
+  const float lineHeight = (oneLine.w - oneLine.y) - 40.0f;
+  EXPECT_NEAR(twoLines.w - twoLines.y, 2 * lineHeight + 40.0f, 1.0f);
+  // Anti-aliased edges reach half a pixel further.
+  EXPECT_NEAR(oneLine.y, 0.08f * 720 - 20, 1.0f);
+  EXPECT_NEAR((oneLine.x + oneLine.z) / 2, 640.0f, 0.5f) << "centred";
+}
