@@ -13,7 +13,6 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
 
-#include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <imgui.h>
 
@@ -38,11 +37,6 @@ constexpr int kKeyboardOpenGuardFrames = 3;
 // Room kept above a field the keyboard opened for.
 constexpr float kTappedFieldMargin = 50.0f;
 
-float pixelRatio() {
-  const auto* overlays = Ogre::OverlayManager::getSingletonPtr();
-  return overlays ? overlays->getPixelRatio() : 1.0f;
-}
-
 }  // namespace
 
 AttributesEditor::AttributesEditor(std::string name) : BaseUI(std::move(name)) {
@@ -58,7 +52,7 @@ AttributesEditor::AttributesEditor(std::string name) : BaseUI(std::move(name)) {
   } else if (ImGui::GetCurrentContext()) {
     windowWidth = ImGui::GetIO().DisplaySize.x;
   }
-  size = ImVec2(panelWidthFor(windowWidth, pixelRatio()), 0.0f);
+  size = ImVec2(panelWidthFor(windowWidth, uiScale()), 0.0f);
 
   initializeRenderers();
 }
@@ -202,9 +196,7 @@ void AttributesEditor::handlePendingKeyboardOpen() {
       },
       tap.numericOnly);
   keyboard->setVisible(true);
-  const float ratio = pixelRatio();
-  const float margin = kTappedFieldMargin * (ratio > 1.0f ? ratio : 1.0f);
-  ImGui::SetScrollFromPosY(tap.itemTop - ImGui::GetWindowPos().y - margin, 0.0f);
+  ImGui::SetScrollFromPosY(tap.itemTop - ImGui::GetWindowPos().y - kTappedFieldMargin * uiScale(), 0.0f);
 }
 
 void AttributesEditor::renderAttributesForNode(pugi::xml_node& node) {

@@ -1,10 +1,15 @@
-// The properties panel in a real window under Xvfb: where it covers the
-// scene, and that it leaves the scene to a running game.
+// The properties panel in a real window under Xvfb, drawn by the editor's
+// UI root: where it covers the scene, and that it leaves the scene to a
+// running game.
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/TopBar.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
-#include "engine/app/Common.h"
+#include "utils/account/AuthenticationManager.h"
 
 #include <OgreImage.h>
 #include <OgreRenderTargetListener.h>
@@ -12,6 +17,7 @@
 #include <OgreViewport.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Zorvane3D;
@@ -22,7 +28,8 @@ namespace {
 // A clear colour far from the panel's.
 const Ogre::ColourValue kScene(0.2f, 0.6f, 0.3f, 1.0f);
 
-// A host in a 1000 x 720 window whose game state the test sets.
+// A host in a 1000 x 720 window that draws the editor's UI root after the
+// engine's 2D pass, with the game state the test sets.
 class PanelHostEngine : public HostEngine {
  public:
   bool oneTimeConfig() override {
@@ -30,7 +37,12 @@ class PanelHostEngine : public HostEngine {
     setupWindowSize(1000, 720);
     return true;
   }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    if (ui) ui->draw(event);
+  }
   void setRunning(bool value) { running = value; }
+  AllUI* ui = nullptr;
 };
 
 class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
@@ -39,6 +51,8 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
     HostEngineTestOf::SetUp();
     if (HasFatalFailure()) return;
     Common::window = engine->getWindow();
+    EditorSettings::getInstance().dropCache();
+    AuthenticationManager::getInstance().init(engine->getHttpClient());
     engine->getWindow()->getViewport(0)->setBackgroundColour(kScene);
     Block::resetClassState();
     ASSERT_TRUE(store->updateSourceFile(R"(<Quillmoor3D><Chat name="talk"/></Quillmoor3D>)"));
@@ -46,15 +60,18 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
     tree = std::make_shared<Block>("mainBlock", ImVec4(1, 1, 1, 1), top, nullptr, false);
     tree->init();
     tree->loadXml(top);
-    panel = std::make_unique<AttributesEditor>("attributesEditor");
-    engine->hostUi = [this] { panel->draw(Ogre::RenderTargetViewportEvent{nullptr}); };
+    ui = std::make_unique<AllUI>("allUI");
+    engine->ui = ui.get();
   }
   void TearDown() override {
-    if (engine) engine->hostUi = nullptr;
-    panel.reset();
+    if (engine) engine->ui = nullptr;
+    // Its panels go before OGRE's root.
+    ui.reset();
     tree.reset();
     Block::resetClassState();
+    AuthenticationManager::getInstance().init(nullptr);
     Common::window = nullptr;
+    EditorSettings::getInstance().dropCache();
     store->clear();
     HostEngineTestOf::TearDown();
   }
@@ -78,19 +95,29 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   Block::Ptr tree;
-  std::unique_ptr<AttributesEditor> panel;
+  std::unique_ptr<AllUI> ui;
 };
 
 }  // namespace
 
-TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeAndStepsAsideWhileAGameRuns) {
+TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAsideWhileAGameRuns) {
   frames(2);
   const Ogre::ColourValue right = pixel(990, 700);
   const Ogre::ColourValue edge = pixel(651, 700);
   const Ogre::ColourValue left = pixel(600, 700);
   const Ogre::ColourValue outside = pixel(648, 700);
-  panel->setBlock(tree->getChilds().front(), false);
+  const auto bar = static_cast<std::size_t>(ui->topBar->getSize().y);
+  ASSERT_GT(bar, 0u);
+  const Ogre::ColourValue aboveTop = pixel(990, bar - 2);
+  ui->attributesEditor->setBlock(tree->getChilds().front(), false);
   frames(3);
+  expectColour(pixel(990, bar - 2), aboveTop, "the top bar stays");
+  // The panel's title bar starts right below the top bar.
+  const Ogre::ColourValue title = pixel(990, bar + 2);
+  const ImVec4 focused = ImGui::GetStyle().Colors[ImGuiCol_TitleBgActive];
+  const ImVec4 unfocused = ImGui::GetStyle().Colors[ImGuiCol_TitleBg];
+  const ImVec4 shown = std::abs(title.b - focused.z) < std::abs(title.b - unfocused.z) ? focused : unfocused;
+  expectColour(title, Ogre::ColourValue(shown.x, shown.y, shown.z), "the panel's title just below the top bar");
   expectColour(pixel(990, 700), panelOver(right), "x 990: the panel");
   expectColour(pixel(651, 700), panelOver(edge), "x 651: the panel's left edge");
   expectColour(pixel(600, 700), left, "x 600: the scene");
