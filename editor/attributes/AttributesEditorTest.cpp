@@ -2,6 +2,7 @@
 // shows and what it announces, its groups and rows, search, the renderer
 // each attribute gets, and the faults of a panel that outlives its element
 // or its block.
+#include "editor/attributes/AttributesMobileHost.h"
 #include "editor/attributes/AttributesPanelTestFixture.h"
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/NumberInput.h"
@@ -393,4 +394,21 @@ TEST_F(ShippedPanelTest, onTouchTheSearchFieldOpensTheKeyboardAndATappedFieldOpe
   EXPECT_STREQ(byName("box").attribute("x").value(), "0.007") << "the shown 0.00 and the typed 7";
   keyboard->setVisible(false);
   BaseUI::keyboardOffset = 0.0f;
+}
+
+TEST_F(ShippedPanelTest, onTouchAShownBlockBringsThePropertiesTabForwardWhenAsked) {
+  struct Tabs : AttributesMobileHost {
+    void switchToPropertiesTab() override { ++switched; }
+    int switched = 0;
+  } tabs;
+  panel->setMobilePanel(&tabs);
+  load(R"(<Cube name="a"/><Cube name="b"/><Cube name="c"/>)");
+  loadTree();
+  panel->setBlock(blockNamed("a"), true);
+  EXPECT_EQ(tabs.switched, 0) << "not on the desktop";
+  engine->mobile = true;
+  panel->setBlock(blockNamed("b"), false);
+  EXPECT_EQ(tabs.switched, 0) << "not asked";
+  panel->setBlock(blockNamed("c"), true);
+  EXPECT_EQ(tabs.switched, 1);
 }
