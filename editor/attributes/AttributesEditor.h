@@ -123,6 +123,8 @@ class AttributesEditor : public BaseUI {
   const char* getSearchText() const { return searchBuffer; }
   // As if typed into the search field (cut to whole characters).
   void setSearchText(const std::string& text);
+  // The context the renderers share, the deferred updates, and the shown
+  // element as of the last frame (empty when none).
   AttributeContext& getContext() { return context; }
   PendingAttributeUpdates& getPendingUpdates() { return pendingUpdates; }
   pugi::xml_node getShownNode() const { return xmlNode; }
