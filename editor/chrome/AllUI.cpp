@@ -1,5 +1,6 @@
 #include "editor/chrome/AllUI.h"
 
+#include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
@@ -15,6 +16,7 @@ namespace Zorvane3D {
 AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   menu = std::make_shared<Menu>("menu");
   topBar = std::make_shared<TopBar>("topBar");
+  attributesEditor = std::make_shared<AttributesEditor>("attributesEditor");
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
@@ -22,6 +24,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   // Every child exists before the first init, so each finds its siblings.
   menu->init();
   topBar->init();
+  attributesEditor->init();
   loginDialog->init();
   openResourceDialog->init();
   toastNotification->init();
@@ -54,6 +57,8 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
     insets.playTop = topBar->getSize().y;
     engine->setViewInsets(insets);
   }
+  // On a touch platform the mobile panel shows the properties instead.
+  if (!isMobileMode()) attributesEditor->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }

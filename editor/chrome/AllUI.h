@@ -8,6 +8,7 @@
 
 namespace Zorvane3D {
 
+class AttributesEditor;
 class LoginDialog;
 class Menu;
 class OpenResourceDialog;
@@ -37,6 +38,7 @@ class AllUI : public BaseUI {
 
   std::shared_ptr<Menu> menu;
   std::shared_ptr<TopBar> topBar;
+  std::shared_ptr<AttributesEditor> attributesEditor;
   std::shared_ptr<LoginDialog> loginDialog;
   std::shared_ptr<OpenResourceDialog> openResourceDialog;
   std::shared_ptr<ToastNotification> toastNotification;

@@ -1,0 +1,131 @@
+// The properties panel in a real window under Xvfb, drawn by the editor's
+// UI root: where it covers the scene, and that it leaves the scene to a
+// running game.
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/TopBar.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "utils/account/AuthenticationManager.h"
+
+#include <OgreImage.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderWindow.h>
+#include <OgreViewport.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// A clear colour far from the panel's.
+const Ogre::ColourValue kScene(0.2f, 0.6f, 0.3f, 1.0f);
+
+// A host in a 1000 x 720 window that draws the editor's UI root after the
+// engine's 2D pass, with the game state the test sets.
+class PanelHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1000, 720);
+    return true;
+  }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    if (ui) ui->draw(event);
+  }
+  void setRunning(bool value) { running = value; }
+  AllUI* ui = nullptr;
+};
+
+class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    Common::window = engine->getWindow();
+    EditorSettings::getInstance().dropCache();
+    AuthenticationManager::getInstance().init(engine->getHttpClient());
+    engine->getWindow()->getViewport(0)->setBackgroundColour(kScene);
+    Block::resetClassState();
+    ASSERT_TRUE(store->updateSourceFile(R"(<Quillmoor3D><Chat name="talk"/></Quillmoor3D>)"));
+    pugi::xml_node top = store->getMainSourceFile()->document_element();
+    tree = std::make_shared<Block>("mainBlock", ImVec4(1, 1, 1, 1), top, nullptr, false);
+    tree->init();
+    tree->loadXml(top);
+    ui = std::make_unique<AllUI>("allUI");
+    engine->ui = ui.get();
+  }
+  void TearDown() override {
+    if (engine) engine->ui = nullptr;
+    // Its panels go before OGRE's root.
+    ui.reset();
+    tree.reset();
+    Block::resetClassState();
+    AuthenticationManager::getInstance().init(nullptr);
+    Common::window = nullptr;
+    EditorSettings::getInstance().dropCache();
+    store->clear();
+    HostEngineTestOf::TearDown();
+  }
+  Ogre::ColourValue pixel(std::size_t x, std::size_t y) {
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    return image.getColourAt(x, y, 0);
+  }
+  // The panel's background over the scene's `pixel`.
+  static Ogre::ColourValue panelOver(const Ogre::ColourValue& scene) {
+    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    return Ogre::ColourValue(bg.x * bg.w + scene.r * (1 - bg.w), bg.y * bg.w + scene.g * (1 - bg.w),
+                             bg.z * bg.w + scene.b * (1 - bg.w), 1.0f);
+  }
+  static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
+    EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;
+    EXPECT_NEAR(seen.g, expected.g, 0.03f) << where;
+    EXPECT_NEAR(seen.b, expected.b, 0.03f) << where;
+  }
+
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+  Block::Ptr tree;
+  std::unique_ptr<AllUI> ui;
+};
+
+}  // namespace
+
+TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAsideWhileAGameRuns) {
+  frames(2);
+  const Ogre::ColourValue right = pixel(990, 700);
+  const Ogre::ColourValue edge = pixel(651, 700);
+  const Ogre::ColourValue left = pixel(600, 700);
+  const Ogre::ColourValue outside = pixel(648, 700);
+  const auto bar = static_cast<std::size_t>(ui->topBar->getSize().y);
+  ASSERT_GT(bar, 0u);
+  const Ogre::ColourValue aboveTop = pixel(990, bar - 2);
+  ui->attributesEditor->setBlock(tree->getChilds().front(), false);
+  frames(3);
+  expectColour(pixel(990, bar - 2), aboveTop, "the top bar stays");
+  // The panel's title bar starts right below the top bar.
+  const Ogre::ColourValue title = pixel(990, bar + 2);
+  const ImVec4 focused = ImGui::GetStyle().Colors[ImGuiCol_TitleBgActive];
+  const ImVec4 unfocused = ImGui::GetStyle().Colors[ImGuiCol_TitleBg];
+  const ImVec4 shown = std::abs(title.b - focused.z) < std::abs(title.b - unfocused.z) ? focused : unfocused;
+  expectColour(title, Ogre::ColourValue(shown.x, shown.y, shown.z), "the panel's title just below the top bar");
+  expectColour(pixel(990, 700), panelOver(right), "x 990: the panel");
+  expectColour(pixel(651, 700), panelOver(edge), "x 651: the panel's left edge");
+  expectColour(pixel(600, 700), left, "x 600: the scene");
+  expectColour(pixel(648, 700), outside, "x 648: the scene");
+  engine->setRunning(true);
+  frames(2);
+  expectColour(pixel(990, 700), right, "x 990 while the game runs: the scene");
+  engine->setRunning(false);
+  frames(2);
+  expectColour(pixel(990, 700), panelOver(right), "x 990 after the game stopped");
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/attributes/AttributeRendererBase.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace Zorvane3D {
+
+// What every picker's popup shares: its placement, window flags and search
+// bar, the open state per picker key (kept in the panel, through the
+// context, so it survives a change of block) and the value the attribute
+// had when its popup opened, with the bottom row "Ok", "Clear" and "Cancel".
+//
+// A picker stores the opening value before it first opens its popup
+// (storeInitialValue unless hasInitialValue), calls setupPickerPopup right
+// before it begins the popup with getPickerWindowFlags(), and hands
+// getInitialValue(key) to drawPickerBottomButtons. Every way of closing
+// ends with setPickerOpen(key, false) and clearInitialValue(key), so the
+// next opening stores the value of that moment. Main thread only.
+class PickerBase : public AttributeRendererBase {
+ public:
+  // Position, size and size limits of the next window: half the viewport's
+  // width and 0.7 of its height, centred, placed when it appears (the user
+  // may move and resize it, down to scaled 200 x 200); on a touch platform
+  // the whole viewport above the on-screen keyboard, placed every frame.
+  void setupPickerPopup(const std::string& key);
+  int getPickerWindowFlags() const;
+  // A bordered strip with the search field and a "Clear" button that
+  // empties the whole buffer. `childId` (not null) names the strip and
+  // makes the labels unique.
+  void drawSearchBar(const char* childId, char* buffer, std::size_t bufferSize, const char* hint);
+
+  // Open states live in the panel; without a context every key reads as
+  // closed and setPickerOpen does nothing.
+  bool isPickerOpen(const std::string& key) const;
+  void setPickerOpen(const std::string& key, bool open);
+
+  void storeInitialValue(const std::string& key, const std::string& value);
+  std::string getInitialValue(const std::string& key) const;
+  bool hasInitialValue(const std::string& key) const;
+  void clearInitialValue(const std::string& key);
+
+  // The bottom row of the current popup, centred unless `extraButtons`
+  // (drawn first) reach past the centre. "Ok" keeps what was chosen and
+  // closes; "Clear" leaves the attribute present and empty and keeps the
+  // popup open; "Cancel" writes back `initialValue` (an empty one leaves
+  // the attribute present and empty) and closes.
+  void drawPickerBottomButtons(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
+                               const std::string& initialValue, bool showOk, bool showClear, bool showCancel,
+                               const std::function<void()>& extraButtons);
+
+ private:
+  // Writes `value` into the document and the running game; an empty value
+  // replaces the attribute, which ends present, empty and last among the
+  // command's attributes.
+  void rewriteAttribute(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
+                        const std::string& value);
+  // Forgets the popup's open state and opening value, and closes it.
+  void closePopup(const std::string& name);
+
+  std::unordered_map<std::string, std::string> initialValues;
+};
+
+}  // namespace Zorvane3D
