@@ -5,7 +5,7 @@ namespace Zorvane3D::Fuzz {
 std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
-          luaApiTarget()};
+          luaApiTarget(),      gamePackageTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

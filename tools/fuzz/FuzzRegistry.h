@@ -19,5 +19,6 @@ FuzzTargetInfo singleInstanceTarget();
 FuzzTargetInfo modelImportTarget();
 FuzzTargetInfo heightMapTarget();
 FuzzTargetInfo luaApiTarget();
+FuzzTargetInfo gamePackageTarget();
 
 }  // namespace Zorvane3D::Fuzz
