@@ -753,6 +753,16 @@ class Zorvane3DEngine : public ZrvAppContext {
   void onScriptPipelineComplete(bool play, const std::function<void()>& onLoaded,
                                 const std::shared_ptr<ScriptLoadTicket>& ticket);
   bool isCurrentReload(const ScriptLoadTicket& ticket) const { return ticket.generation == scriptReloadGeneration; }
+  // A reload request: counted in flight until finished, and stale once a
+  // newer one is made (game packages load under the same numbering).
+  std::shared_ptr<ScriptLoadTicket> newReloadTicket();
+  // What the last game made goes before a reload builds anew: its objects,
+  // its running program, its materials and lights.
+  void tearDownForReload();
+  // The loaded game's start: playing (when `play`) with its mobile
+  // controls, its level, lighting, on-ready actions and screen shaders;
+  // the loader goes.
+  void startLoadedGame(bool play);
   void freeCursors();
 
  private:

@@ -40,23 +40,23 @@ void Zorvane3DEngine::updateScript(bool play, std::function<void()> onLoaded, bo
     setLoaderProgress(0.0);
     showLoader(true);
   }
-  ++scriptLoadsInFlight;
-  // A reload dropped on the way (stop, restart, a newer reload, a failed
-  // generation) hides the loader once no other load is left.
-  auto ticket = std::make_shared<ScriptLoadTicket>(&scriptLoadsInFlight, ++scriptReloadGeneration, [this] {
-    if (scriptLoadsInFlight == 0) showLoader(false);
-  });
+  auto ticket = newReloadTicket();
   // Two frame ends away: the loader is drawn before the heavy work starts.
   deferAction([this, play, onLoaded = std::move(onLoaded), ticket = std::move(ticket)]() mutable {
     executeUpdateScript(play, std::move(onLoaded), std::move(ticket));
   });
 }
 
-void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoaded,
-                                          std::shared_ptr<ScriptLoadTicket> ticket) {
-  // A newer reload was asked for since: it does all of this itself.
-  if (!ticket || !isCurrentReload(*ticket)) return;
-  auto progress = [this](double value) { assetLoaderProgressCallback(value); };
+std::shared_ptr<Zorvane3DEngine::ScriptLoadTicket> Zorvane3DEngine::newReloadTicket() {
+  ++scriptLoadsInFlight;
+  // A reload dropped on the way (stop, restart, a newer reload, a failed
+  // generation) hides the loader once no other load is left.
+  return std::make_shared<ScriptLoadTicket>(&scriptLoadsInFlight, ++scriptReloadGeneration, [this] {
+    if (scriptLoadsInFlight == 0) showLoader(false);
+  });
+}
+
+void Zorvane3DEngine::tearDownForReload() {
   clear();
   // Drops a running pipeline's callbacks and gives Lua a fresh state.
   if (codeRunner) codeRunner->stop();
@@ -65,6 +65,14 @@ void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoa
     materialManager->clearLightPickers();
   }
   ZrvLightManager::getInstance()->clear();
+}
+
+void Zorvane3DEngine::executeUpdateScript(bool play, std::function<void()> onLoaded,
+                                          std::shared_ptr<ScriptLoadTicket> ticket) {
+  // A newer reload was asked for since: it does all of this itself.
+  if (!ticket || !isCurrentReload(*ticket)) return;
+  auto progress = [this](double value) { assetLoaderProgressCallback(value); };
+  tearDownForReload();
   if (assetLoader) assetLoader->Clear();
   pugi::xml_document* document = sourceFiles ? sourceFiles->getMainSourceFile() : nullptr;
   auto assetsLoaded = [this, play, onLoaded = std::move(onLoaded), ticket]() {
@@ -102,6 +110,12 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
                                                const std::shared_ptr<ScriptLoadTicket>& ticket) {
   // A stop or a newer reload asked for meanwhile decides the state now.
   if (!isCurrentReload(*ticket)) return;
+  startLoadedGame(play);
+  ticket->finish();
+  if (onLoaded) onLoaded();
+}
+
+void Zorvane3DEngine::startLoadedGame(bool play) {
   if (play) {
     playStatus = Playing;
     if (mobileControls) mobileControls->addGameMobileControls();
@@ -111,8 +125,6 @@ void Zorvane3DEngine::onScriptPipelineComplete(bool play, const std::function<vo
   runOnReadyActions();
   ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
   showLoader(false);
-  ticket->finish();
-  if (onLoaded) onLoaded();
 }
 
 void Zorvane3DEngine::assetLoaderProgressCallback(double progress) { setLoaderProgress(0.33 * progress); }

@@ -82,10 +82,10 @@ bool CodeRunner::runBytecode(const char* data, std::size_t size, const std::stri
     return false;
   }
   const int top = lua_gettop(L);
-  // Game packages carry precompiled chunks: the one place a binary chunk is
-  // accepted.
+  // Game packages carry Lua text: a crafted binary chunk can break out of
+  // the Lua VM, so one is refused here too.
   const char* prefix = nullptr;
-  if (luaL_loadbufferx(L, data, size, chunkName.c_str(), "bt") != LUA_OK) {
+  if (luaL_loadbufferx(L, data, size, chunkName.c_str(), "t") != LUA_OK) {
     prefix = "Error loading bytecode: ";
   } else if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
     prefix = "Error running bytecode: ";

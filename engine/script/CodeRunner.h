@@ -75,7 +75,8 @@ class CodeRunner {
                                std::function<void(float)> onProgress, int maxTimePerFrame);
 
   // Direct runs on the engine's Lua state: false on a Lua error, which is
-  // written to standard output. Text chunks only, except runBytecode.
+  // written to standard output. Text chunks only: runBytecode runs a game
+  // package's Lua text.
   bool runScript(const std::string& code);
   bool run();
   bool runBytecode(const char* data, std::size_t size, const std::string& chunkName);

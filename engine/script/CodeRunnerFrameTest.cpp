@@ -226,19 +226,22 @@ TEST_F(CodeRunnerFrameTest, runScriptRunsTextAndReportsLuaErrors) {
   EXPECT_THAT(GetCapturedStdout(), HasSubstr("Error running script: [string \"x = = 1\"]:1:"));
   EXPECT_EQ(lua_gettop(engine->getLua()), 0);
 
-  // Only runBytecode takes precompiled chunks.
-  CaptureStdout();
-  EXPECT_FALSE(runner->runScript(bytecodeOf("y = 3")));
-  EXPECT_THAT(GetCapturedStdout(), HasSubstr("binary chunk"));
-  EXPECT_EQ(eval("y"), "2");
+  // No direct run takes a precompiled chunk.
+  for (const bool asPackage : {false, true}) {
+    const std::string binary = bytecodeOf("y = 3");
+    CaptureStdout();
+    EXPECT_FALSE(asPackage ? runner->runBytecode(binary.data(), binary.size(), "=game") : runner->runScript(binary));
+    EXPECT_THAT(GetCapturedStdout(), HasSubstr("binary chunk"));
+    EXPECT_EQ(eval("y"), "2");
+  }
 
   runner->loadScript("z = 1", false);
   EXPECT_TRUE(runner->run());
   EXPECT_EQ(eval("z"), "1");
 }
 
-TEST_F(CodeRunnerFrameTest, runBytecodeLoadsAndRunsAPrecompiledChunk) {
-  const std::string good = bytecodeOf("bc = 42");
+TEST_F(CodeRunnerFrameTest, runBytecodeRunsAGamePackagesLuaText) {
+  const std::string good = "bc = 42";
   EXPECT_TRUE(runner->runBytecode(good.data(), good.size(), "=game"));
   EXPECT_EQ(eval("bc"), "42");
 
@@ -247,21 +250,23 @@ TEST_F(CodeRunnerFrameTest, runBytecodeLoadsAndRunsAPrecompiledChunk) {
     const char* printed;
   };
   const std::vector<Case> cases = {
+      {"bc = = 1", "Error loading bytecode: game:1:"},
       {"\x1bLua\x54 broken", "Error loading bytecode: "},
-      {bytecodeOf("error('at run time')"), "Error running bytecode: "},
+      {"error('at run time')", "Error running bytecode: game:1: at run time"},
   };
   for (const Case& c : cases) {
     CaptureStdout();
     EXPECT_FALSE(runner->runBytecode(c.bytes.data(), c.bytes.size(), "=game"));
     EXPECT_THAT(GetCapturedStdout(), HasSubstr(c.printed));
   }
+  EXPECT_EQ(eval("bc"), "42");
   EXPECT_EQ(lua_gettop(engine->getLua()), 0);
 }
 
 TEST_F(CodeRunnerFrameTest, aGamePackageRunsItsCoroutineThroughTheBlockFrame) {
   load(documentOf({"steps = 1", "steps = steps + 1"}));
   const ScriptResult program = parser->getScriptWithCodeBlocks(&document);
-  const std::string bytes = bytecodeOf(program.coroutineScript);
+  const std::string& bytes = program.coroutineScript;
   ASSERT_TRUE(runner->runBytecode(bytes.data(), bytes.size(), "=bin.dat"));
 
   runner->startCoroutineExecution(program.yieldCount, [this] { ++completions; },

@@ -5,6 +5,7 @@
 #include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
+#include "utils/export/GamePackage.h"
 #include "utils/storage/AtomicFileWriter.h"
 #include "utils/storage/CaseBlindFolder.h"
 #include "utils/storage/XmlUtils.h"
@@ -105,7 +106,7 @@ bool generateAssetsXml(const pugi::xml_document& document, CodeSchema& schema, c
 
 std::string metaJsonText(const ScriptResult& result) {
   nlohmann::ordered_json meta;
-  meta["compilerVersion"] = kCompilerVersion;
+  meta["compilerVersion"] = GamePackage::kCompilerVersion;
   meta["yieldCount"] = result.yieldCount;
   return meta.dump(2) + "\n";
 }

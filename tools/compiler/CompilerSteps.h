@@ -16,9 +16,6 @@ class CodeSchema;
 class ScriptParser;
 class ScriptResult;
 
-// The version that game packages carry and the game runtime checks.
-constexpr std::int32_t kCompilerVersion = 146;
-
 // What a headless compile needs of OGRE: its log manager alone, so the log
 // goes to "ZrvCompiler.log" only and not to the console, whose lines are the
 // compiler's own messages. No root, plug-in or render system is made.

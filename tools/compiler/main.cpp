@@ -6,6 +6,7 @@
 #include "tools/compiler/BatchHeap.h"
 #include "tools/compiler/CompilerArgs.h"
 #include "tools/compiler/CompilerSteps.h"
+#include "utils/export/GamePackage.h"
 #include "utils/core/ZrvLog.h"
 
 #include <pugixml.hpp>
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--version") {
-      std::printf("%d\n", kCompilerVersion);
+      std::printf("%d\n", GamePackage::kCompilerVersion);
       return 0;
     }
   }

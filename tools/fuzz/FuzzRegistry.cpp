@@ -6,7 +6,8 @@ std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
           luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget(),
-          knowledgeBaseTarget(), peIconTarget(), aiMergeTarget(), zipTarget()};
+          knowledgeBaseTarget(), peIconTarget(), aiMergeTarget(), zipTarget(),
+          gamePackageTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

@@ -25,5 +25,6 @@ FuzzTargetInfo knowledgeBaseTarget();
 FuzzTargetInfo peIconTarget();
 FuzzTargetInfo aiMergeTarget();
 FuzzTargetInfo zipTarget();
+FuzzTargetInfo gamePackageTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -9,6 +9,10 @@ namespace Zorvane3D::GamePackage {
 // exact name. "bin.dat" is the checked Lua text of the game (the runtime
 // runs text chunks only); "meta.json" carries "compilerVersion" and
 // "yieldCount"; "assets.xml" lists the assets the game loads.
+// The version that packages of this compiler carry; the runtime runs others
+// only after its version-mismatch hook.
+inline constexpr std::int32_t kCompilerVersion = 146;
+
 inline constexpr const char* kMetaJsonEntry = "meta.json";
 inline constexpr const char* kAssetsXmlEntry = "assets.xml";
 inline constexpr const char* kBinDatEntry = "bin.dat";

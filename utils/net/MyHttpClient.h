@@ -43,6 +43,9 @@ class MyHttpClient : public IMyHttpClient {
   // Requests.
   void httpGet(const char* url, HttpCallback onComplete, bool useCache = true, int retries = 0,
                bool passThrough = false, bool flatCacheName = false, HttpProgressCallback onProgress = {}) override;
+  // A GET past the disk cache whose body is capped at `maxBytes` instead
+  // of the download limit (game packages, which have a cap of their own).
+  void httpGetWithin(const char* url, std::uint64_t maxBytes, HttpCallback onComplete, int retries);
   void httpPost(const char* url, const std::string& body, HttpCallback onComplete, int retries = 0,
                 bool passThrough = false, int timeoutMs = 30000) override;
   // A POST with the caller's content type and header lines, without cookies
@@ -132,6 +135,8 @@ class MyHttpClient : public IMyHttpClient {
   void finishTransfer(Transfer& transfer, int curlResult);
   static void completeLocally(const std::shared_ptr<HttpRequestData>& data, int statusCode, bool success);
   static void deliver(const std::shared_ptr<HttpRequestData>& data);
+  void get(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough, bool flatCacheName,
+           HttpProgressCallback onProgress, std::uint64_t maxBytes);
   void fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache, int retries,
              bool passThrough, bool flatCacheName, HttpProgressCallback onProgress);
   // The cache file of a URL (by its flat or its full name); empty when the

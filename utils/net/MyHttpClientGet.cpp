@@ -28,6 +28,16 @@ std::int64_t contentTime(const std::filesystem::path& entry) {
 
 void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough,
                            bool flatCacheName, HttpProgressCallback onProgress) {
+  get(url, std::move(onComplete), useCache, retries, passThrough, flatCacheName, std::move(onProgress),
+      limits.downloadBytes);
+}
+
+void MyHttpClient::httpGetWithin(const char* url, std::uint64_t maxBytes, HttpCallback onComplete, int retries) {
+  get(url, std::move(onComplete), false, retries, false, false, {}, maxBytes);
+}
+
+void MyHttpClient::get(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough,
+                       bool flatCacheName, HttpProgressCallback onProgress, std::uint64_t maxBytes) {
   if (!url) {
     ZrvLog::message("MyHttpClient: Error: URL is null");
     return;
@@ -40,7 +50,7 @@ void MyHttpClient::httpGet(const char* url, HttpCallback onComplete, bool useCac
   data->url = url;
   data->client = this;
   data->timeoutMs = 30000;
-  data->maxResponseBytes = limits.downloadBytes;
+  data->maxResponseBytes = maxBytes;
   // The caller wants the asset, wherever the server moved it.
   data->followRedirects = true;
 
@@ -95,15 +105,15 @@ void MyHttpClient::fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallb
   data->onProgress = onProgress;
   // A 200's body streams into the cache entry as it arrives.
   if (useCache) data->downloadTo = cacheTargetFor(data->url, flatCacheName);
-  startRequest(data, [this, url = data->url, onComplete, useCache, retries, passThrough, flatCacheName,
-                      onProgress](std::shared_ptr<HttpRequestData> result) {
+  startRequest(data, [this, url = data->url, onComplete, useCache, retries, passThrough, flatCacheName, onProgress,
+                      maxBytes = data->maxResponseBytes](std::shared_ptr<HttpRequestData> result) {
     if (result->storedInCache) {
       if (!flatCacheName) mapSkeletonName(url);
       ZrvLog::message("MyHttpClient cache: OK path=" + result->downloadTo + " url=" + url);
     } else if (isWorthRetrying(*result) && retries > 0) {
       ZrvLog::message("MyHttpClient: Failed to fetch data for url " + url + ", retrying... (" +
                       std::to_string(retries) + " retries left)");
-      httpGet(url.c_str(), onComplete, useCache, retries - 1, passThrough, flatCacheName, onProgress);
+      get(url.c_str(), onComplete, useCache, retries - 1, passThrough, flatCacheName, onProgress, maxBytes);
       return;
     }
     onComplete(result);

@@ -47,12 +47,17 @@ ZipReader::Entry ZipReader::read(const std::string& name, std::uint64_t maxBytes
     lastError = name + ": " + zip_strerror(archive);
     return Entry::damaged;
   }
-  if ((stat.valid & ZIP_STAT_SIZE) != 0) bytes.reserve(static_cast<std::size_t>(stat.size));
+  // Inflation stops one byte past the declared size: a size the headers
+  // misstate is a damaged archive, and a declared size within the cap
+  // bounds what is held.
+  const bool declared = (stat.valid & ZIP_STAT_SIZE) != 0;
+  const std::uint64_t limit = declared ? stat.size : maxBytes;
+  if (declared) bytes.reserve(static_cast<std::size_t>(stat.size));
   char buffer[65536];
   Entry result = Entry::found;
   for (;;) {
-    // One byte past the cap is enough to know the entry is over it.
-    const std::uint64_t left = maxBytes - bytes.size();
+    // One byte past the limit is enough to know the entry is over it.
+    const std::uint64_t left = limit - bytes.size();
     const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) + 1 : sizeof buffer;
     const zip_int64_t got = zip_fread(file, buffer, want);
     if (got < 0) {
@@ -61,14 +66,20 @@ ZipReader::Entry ZipReader::read(const std::string& name, std::uint64_t maxBytes
       break;
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<std::uint64_t>(got) > maxBytes) {
-      lastError = name + ": inflates past the limit of " + std::to_string(maxBytes) + " bytes";
+    if (bytes.size() + static_cast<std::uint64_t>(got) > limit) {
+      lastError = declared ? name + ": inflates past the " + std::to_string(limit) + " bytes it declares"
+                           : name + ": inflates past the limit of " + std::to_string(limit) + " bytes";
       result = Entry::tooLarge;
       break;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   zip_fclose(file);
+  if (result == Entry::found && declared && bytes.size() != stat.size) {
+    lastError = name + ": holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(stat.size) +
+                " it declares";
+    result = Entry::damaged;
+  }
   if (result != Entry::found) bytes.clear();
   return result;
 }

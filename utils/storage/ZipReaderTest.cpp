@@ -74,7 +74,7 @@ TEST(ZipReader, anEntryOverTheCapByItsDeclaredSizeIsRefused) {
   EXPECT_NE(reader.error().find("declares 4096 bytes"), std::string::npos) << reader.error();
 }
 
-TEST(ZipReader, anEntryWhoseHeadersUnderstateItsSizeIsRefusedOncePastTheCap) {
+TEST(ZipReader, anEntryWhoseHeadersUnderstateItsSizeIsRefusedOncePastTheDeclaredSize) {
   TempDir folder;
   std::string archive = zipReaderArchive(folder, {{"bin.dat", std::string(1 << 20, 'x')}});
   // Both headers say 10 bytes, so the declared size passes the cap.
@@ -89,7 +89,20 @@ TEST(ZipReader, anEntryWhoseHeadersUnderstateItsSizeIsRefusedOncePastTheCap) {
   std::string bytes;
   EXPECT_EQ(reader.read("bin.dat", 1000, bytes), ZipReader::Entry::tooLarge) << reader.error();
   EXPECT_EQ(bytes, "");
-  EXPECT_NE(reader.error().find("inflates past the limit of 1000 bytes"), std::string::npos) << reader.error();
+  EXPECT_EQ(reader.error(), "bin.dat: inflates past the 10 bytes it declares");
+}
+
+TEST(ZipReader, anEntryWhoseHeadersOverstateItsSizeIsDamaged) {
+  TempDir folder;
+  std::string archive = zipReaderArchive(folder, {{"bin.dat", std::string(4096, 'x')}});
+  putLittleEndian32(archive, 22, 5000);
+  putLittleEndian32(archive, archive.find("PK\x01\x02") + 24, 5000);
+  ZipReader reader(archive.data(), archive.size());
+  ASSERT_TRUE(reader.isOpen()) << reader.error();
+  std::string bytes;
+  EXPECT_EQ(reader.read("bin.dat", 1 << 20, bytes), ZipReader::Entry::damaged);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(reader.error(), "bin.dat: holds 4096 bytes, not the 5000 it declares");
 }
 
 TEST(ZipReader, bytesThatAreNoArchiveDoNotOpen) {
