@@ -293,7 +293,7 @@ TEST_F(AiDirectTest, theConversationIsTheHistoryThenTheUserTurn) {
   const std::string userTurn = "CURRENT GAME XML (each node has an xmlId \xE2\x80\x94 target edits by these ids):\n<g/>"
                                "\n\nUSER MESSAGE: Hi";
   struct Case {
-    const char* history;
+    std::string history;
     Json sent;  // the messages after the system entry
   };
   const Case cases[] = {
@@ -310,8 +310,7 @@ TEST_F(AiDirectTest, theConversationIsTheHistoryThenTheUserTurn) {
       {R"([{"text":"kept"},{"role":7,"text":"stops here"},{"text":"lost"}])",
        Json::array({{{"content", "kept"}, {"role", "user"}}, {{"content", userTurn}, {"role", "user"}}})},
       {("[{\"role\":\"assistant\",\"text\":\"deep\",\"changes\":[" + std::string(200, '[') + std::string(200, ']') +
-        "]}]")
-           .c_str(),
+        "]}]"),
        Json::array({{{"content", userTurn}, {"role", "user"}}})},
   };
   for (const Case& c : cases) {
