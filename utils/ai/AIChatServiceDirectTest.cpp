@@ -570,3 +570,58 @@ TEST(AiDirectReply, theJsonObjectIsTheSpanFromTheFirstOpeningToTheLastClosingBra
   EXPECT_EQ(AIChatService::extractJsonObject("{"), "");
   EXPECT_EQ(AIChatService::extractJsonObject(""), "");
 }
+
+TEST_F(AiDirectTest, fixedModeUsesItsProviderAndModelOnlyWhileTheProviderHasAKey) {
+  configure("alpha");
+  configure("beta");
+  catalogue(Json::array({entry("alpha", "openai", {"a1"}), entry("beta", "openai", {"b1"})}));
+  providersAnswer([](const StubRequest&) { return StubReply::text(200, openAiReply(R"({"reply":"r"})")); });
+  AiPrefs prefs;
+  prefs.automatic = false;
+  prefs.allowTraining = false;
+  prefs.provider = "beta";
+  prefs.model = "chosen";
+  prefs.priority = {"alpha", "alpha"};
+  ai.savePrefs(prefs);
+  const ChatOutcome fixed = await(send());
+  EXPECT_TRUE(fixed.ok);
+  EXPECT_EQ(modelOf(providers.requests().back()), "chosen");
+
+  prefs.provider = "nokey";
+  ai.savePrefs(prefs);
+  providersAnswer([](const StubRequest&) { return StubReply::text(500, ""); });
+  const ChatOutcome fallback = await(send());
+  EXPECT_EQ(fallback.error, "all_providers_failed");
+  EXPECT_EQ(fallback.response.failures,
+            Json::parse(R"([{"provider":"alpha","reason":"provider_error"},{"provider":"beta","reason":"provider_error"}])"))
+      << "automatic plan: the priority once, then the configured providers";
+
+  configure("gone");
+  prefs.provider = "gone";
+  ai.savePrefs(prefs);
+  const std::size_t before = providers.requestCount();
+  const ChatOutcome missing = await(send());
+  EXPECT_EQ(missing.error, "all_providers_failed");
+  EXPECT_EQ(missing.response.failures, Json::parse(R"([{"provider":"gone","reason":"unconfigured_provider"}])"));
+  EXPECT_EQ(providers.requestCount(), before);
+}
+
+TEST_F(AiDirectTest, aReplyWithoutBaseVersionGetsTheTurnsVersionAndAMistypedCatalogueIdCannotStart) {
+  configure("alpha");
+  catalogue(Json::array({entry("alpha", "openai", {"a1"})}));
+  priority({"alpha"});
+  providersAnswer([](const StubRequest&) { return StubReply::text(200, openAiReply(R"({"reply":"r"})")); });
+  auto outcome = std::make_shared<ChatOutcome>();
+  ai.directMessage("", "c", "m", "<g/>", "v7", "", "", "",
+                   [outcome](bool ok, const AiChatResponse& response, const std::string&) {
+                     outcome->ok = ok;
+                     outcome->response = response;
+                     ++outcome->calls;
+                   });
+  EXPECT_EQ(await(outcome).response.baseVersion, "v7");
+
+  catalogue(Json::array({{{"id", 5}}, entry("alpha", "openai", {"a1"})}));
+  const auto refused = send();
+  EXPECT_EQ(refused->calls, 1);
+  EXPECT_EQ(refused->error, "Couldn't start the AI request. Please try again.");
+}
