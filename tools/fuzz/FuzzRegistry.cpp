@@ -6,7 +6,7 @@ std::vector<FuzzTargetInfo> allTargets() {
   return {documentTarget(),    jsonRpcTarget(),  webSocketTarget(),      httpHeadersTarget(),
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
           luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget(),
-          knowledgeBaseTarget(), peIconTarget()};
+          knowledgeBaseTarget(), peIconTarget(), providerAnswerTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz
