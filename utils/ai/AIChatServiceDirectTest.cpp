@@ -549,18 +549,30 @@ TEST_F(AiDirectTest, theDialectsAnswerOverHttps) {
   const TestCertificateAuthority& authority = TestCertificateAuthority::instance();
   MyHttpClient::setCaBundle(authority.caCertificate().string());
   StubHttpServer secure(authority.loopbackServer());
-  configure("claude");
-  catalogue(Json::array({entry("claude", "anthropic", {"c1"}, secure.baseUrl() + "/v1/")}));
-  priority({"claude"});
-  secure.setHandler([](const StubRequest&) {
-    return StubReply::text(200, Json({{"content", {{{"type", "text"}, {"text", kOkText}}}}}).dump());
+  configure("oa");
+  configure("an");
+  configure("ge");
+  catalogue(Json::array({entry("oa", "openai", {"o1"}, secure.baseUrl() + "/oa/"),
+                         entry("an", "anthropic", {"a1"}, secure.baseUrl() + "/an/"),
+                         entry("ge", "gemini", {"g1"}, secure.baseUrl() + "/ge/")}));
+  secure.setHandler([](const StubRequest& request) {
+    if (request.path.rfind("/oa", 0) == 0) return StubReply::text(200, openAiReply(kOkText));
+    if (request.path.rfind("/an", 0) == 0) {
+      return StubReply::text(200, Json({{"content", {{{"type", "text"}, {"text", kOkText}}}}}).dump());
+    }
+    return StubReply::text(200, Json({{"candidates", {{{"content", {{"parts", {{{"text", kOkText}}}}}}}}}}).dump());
   });
-  const ChatOutcome outcome = await(send());
+  const std::pair<const char*, const char*> cases[] = {
+      {"oa", "/oa/chat/completions"}, {"an", "/an/messages"}, {"ge", "/ge/models/g1:generateContent"}};
+  for (const auto& [provider, path] : cases) {
+    priority({provider});
+    const ChatOutcome outcome = await(send());
+    EXPECT_TRUE(outcome.ok) << provider << " " << outcome.error;
+    EXPECT_EQ(outcome.response.reply, "Done") << provider;
+    EXPECT_EQ(secure.requests().back().path, path);
+  }
   MyHttpClient::setCaBundle("");
-  EXPECT_TRUE(outcome.ok) << outcome.error;
-  ASSERT_EQ(secure.requestCount(), 1u);
-  EXPECT_EQ(secure.requests()[0].path, "/v1/messages");
-  EXPECT_EQ(secure.requests()[0].header("x-api-key"), "sk-test");
+  EXPECT_EQ(secure.requestCount(), 3u);
 }
 
 TEST(AiDirectReply, theJsonObjectIsTheSpanFromTheFirstOpeningToTheLastClosingBrace) {
