@@ -20,6 +20,7 @@ FuzzTargetInfo modelImportTarget();
 FuzzTargetInfo heightMapTarget();
 FuzzTargetInfo luaApiTarget();
 FuzzTargetInfo aiReplyTarget();
+FuzzTargetInfo providerAnswerTarget();
 FuzzTargetInfo multiplayerStateTarget();
 FuzzTargetInfo knowledgeBaseTarget();
 FuzzTargetInfo peIconTarget();

@@ -1,5 +1,7 @@
 #include "utils/account/ApiConfig.h"
 
+#include "utils/net/UrlUtils.h"
+
 #include <OgreLogManager.h>
 
 #include <cstdlib>
@@ -11,38 +13,13 @@ namespace {
 constexpr const char* kServiceBaseUrl = "https://www.zorvane3d.com";
 constexpr const char* kRelayUrl = "wss://relay.zorvane3d.com";
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // A base URL is a scheme and an authority only. Plain (unencrypted) schemes
 // are accepted for the loopback stand-ins of tests, never for a remote host,
 // so a stray setting cannot send passwords in the clear.
 std::string checkedBaseUrl(std::string value, const char* secureScheme, const char* plainScheme) {
   while (!value.empty() && value.back() == '/') value.pop_back();
-  std::string authority;
-  bool plain = false;
-  if (startsWith(value, secureScheme)) {
-    authority = value.substr(std::string(secureScheme).size());
-  } else if (startsWith(value, plainScheme)) {
-    authority = value.substr(std::string(plainScheme).size());
-    plain = true;
-  } else {
-    return "";
-  }
-  if (authority.empty()) return "";
-  for (char c : authority) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                         c == '-' || c == ':' || c == '[' || c == ']';
-    if (!allowed) return "";
-  }
-  if (plain) {
-    std::string host = authority;
-    if (startsWith(host, "[::1]")) {
-      host = "[::1]";
-    } else {
-      host = host.substr(0, host.find(':'));
-    }
-    if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return "";
-  }
+  if (!UrlUtils::isSafeBaseUrl(value, secureScheme, plainScheme)) return "";
+  if (value.find_first_of("/?#", value.find("://") + 3) != std::string::npos) return "";
   return value;
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +15,9 @@
 namespace Zorvane3D {
 
 class MyHttpClient;
+class AiProviderAdapter;
 struct AiChatResponse;
+struct DirectRun;
 struct HttpRequestData;
 
 // The AI assistant's entry point in the utilities library: the user's AI
@@ -111,6 +114,20 @@ class AIChatService {
   void pollMessage(const std::string& jobId, PollCallback callback);
   void cancelMessage(const std::string& jobId);
 
+  // A turn sent straight to the user's own providers, along a plan of
+  // providers and models: a 429, 5xx or unreadable answer moves to the
+  // provider's next model, a refusal (4xx) to the next provider. The
+  // callback runs once, possibly before the call returns, unless the turn
+  // is cancelled or superseded by the next one.
+  void directMessage(const std::string& resourceId, const std::string& conversationId, const std::string& message,
+                     const std::string& xml, const std::string& xmlVersion, const std::string& historyJson,
+                     const std::string& focusId, const std::string& repairErrors, ChatCallback callback);
+  // Stops the latest direct turn; its callback never runs.
+  void cancelDirect();
+
+  // The span from the first "{" to the last "}", or empty.
+  static std::string extractJsonObject(const std::string& text);
+
  private:
   using ReplyHandler = std::function<void(const std::shared_ptr<HttpRequestData>& reply)>;
   // Which replies about a provider's key still count: a reply is dropped
@@ -142,6 +159,25 @@ class AIChatService {
                          const std::shared_ptr<HttpRequestData>& reply, const PlaintextKeyCallback& callback);
   void handleProvidersReply(const std::shared_ptr<HttpRequestData>& reply, const ProvidersCallback& callback);
 
+  void runDirectAttempt(const std::shared_ptr<DirectRun>& run);
+  void tryPlanPosition(const std::shared_ptr<DirectRun>& run);
+  void handleDirectKey(const std::shared_ptr<DirectRun>& run, const std::string& provider, const std::string& model,
+                       bool ok, const std::string& key, const std::string& error);
+  void sendDirectRequest(const std::shared_ptr<DirectRun>& run, const std::string& provider, const std::string& model,
+                         const std::string& key);
+  void handleProviderResponse(const std::shared_ptr<DirectRun>& run, const std::string& provider,
+                              const std::string& model, const std::shared_ptr<AiProviderAdapter>& adapter,
+                              const std::string& key, const std::shared_ptr<HttpRequestData>& response);
+  // Records the failure and moves on: to the next provider, or to this
+  // provider's next model.
+  void skipProvider(const std::shared_ptr<DirectRun>& run, const std::string& provider, const std::string& reason);
+  void nextModel(const std::shared_ptr<DirectRun>& run, const std::string& provider, const std::string& reason);
+  static bool parseDirectReply(const std::string& text, const DirectRun& run, AiChatResponse& response);
+  // Reports a successful turn to the service when the user allows it; never
+  // affects the run.
+  void storeTurnIfAllowed(const std::shared_ptr<DirectRun>& run, const std::string& provider,
+                          const std::string& model, const AiChatResponse& response, const nlohmann::json& usage);
+
   std::shared_ptr<MyHttpClient> httpClient;
   // Stands for the client held now; requests hold it weakly, so replacing
   // or releasing the client silences their completions.
@@ -150,6 +186,10 @@ class AIChatService {
   std::unordered_map<std::string, std::string> plaintextKeys;
   std::uint64_t allKeysGeneration = 0;
   std::unordered_map<std::string, std::uint64_t> keyGenerations;
+  // The provider request of the latest direct turn (0 before the first) and
+  // that turn's cancel flag.
+  int directRequestId = 0;
+  std::shared_ptr<std::atomic<bool>> directCancelFlag;
 };
 
 }  // namespace Zorvane3D

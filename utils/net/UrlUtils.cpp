@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace Zorvane3D {
 
 namespace {
@@ -45,6 +47,30 @@ std::string percentDecode(const std::string& text, bool plusIsBlank) {
 }
 
 }  // namespace
+
+bool UrlUtils::isSafeBaseUrl(const std::string& url, const char* secureScheme, const char* plainScheme) {
+  const std::string secure(secureScheme);
+  const std::string plainPrefix(plainScheme);
+  std::size_t start = 0;
+  bool plain = false;
+  if (url.rfind(secure, 0) == 0) {
+    start = secure.size();
+  } else if (url.rfind(plainPrefix, 0) == 0) {
+    start = plainPrefix.size();
+    plain = true;
+  } else {
+    return false;
+  }
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::string authority = url.substr(start, end - start);
+  if (authority.empty()) return false;
+  for (const unsigned char c : authority) {
+    if (!isAsciiAlnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return false;
+  }
+  if (!plain) return true;
+  const std::string host = authority.rfind("[::1]", 0) == 0 ? "[::1]" : authority.substr(0, authority.find(':'));
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
 
 std::string UrlUtils::urlEncode(const std::string& text) {
   std::string out;

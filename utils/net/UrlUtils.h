@@ -22,6 +22,12 @@ class UrlUtils {
   static std::string pathDecode(const std::string& path);
   // Splits "a=1&b=2"; nothing is decoded, the last repeated key wins.
   static std::unordered_map<std::string, std::string> parseQuery(const std::string& query);
+  // True when `url` starts with `secureScheme`, or with `plainScheme` and
+  // names a loopback host (127.0.0.1, localhost, [::1]) so nothing it is
+  // sent goes over the wire in the clear; in both cases its authority (up
+  // to the first "/", "?" or "#") must be a non-empty host name or address
+  // with an optional port: no user part that could name another host.
+  static bool isSafeBaseUrl(const std::string& url, const char* secureScheme, const char* plainScheme);
   // "file://" URL of a local path, backslashes turned into slashes.
   static std::string fileUrlForPath(const std::string& path);
   // Hands the URL to the desktop's default handler; false when refused.

@@ -15,6 +15,25 @@ TEST(UrlUtils, encodeKeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(UrlUtils::urlEncode(std::string("a\0b", 3)), "a%00b");
 }
 
+TEST(UrlUtils, plainSchemesReachOnlyLoopbackHosts) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://api.example.com/v1", true},
+      {"https://api.example.com:8443", true},
+      {"http://127.0.0.1:8080/v1", true},
+      {"http://localhost/v1", true},
+      {"http://[::1]:9000/v1", true},
+      {"http://api.example.com/v1", false},
+      {"http://127.1:8080/v1", false},
+      {"http://localhost.example.com/v1", false},
+      {"http://127.0.0.1@example.com/v1", false},
+      {"https://user@example.com/v1", false},
+      {"https:///v1", false},
+      {"ftp://127.0.0.1/v1", false},
+      {"", false},
+  };
+  for (const auto& [url, safe] : cases) EXPECT_EQ(UrlUtils::isSafeBaseUrl(url, "https://", "http://"), safe) << url;
+}
+
 TEST(UrlUtils, decodeHandlesPlusCaseAndMalformedEscapes) {
   const std::pair<std::string, std::string> cases[] = {
       {"%2b%2B", "++"}, {"a+b", "a b"}, {"%zz", "%zz"}, {"x%4", "x%4"}, {"%", "%"}, {"%00", std::string(1, '\0')},
