@@ -3,6 +3,12 @@
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
+#include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/CodeEditorPopup.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ErrorDialog.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
@@ -18,6 +24,12 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
+  errorDialog = std::make_shared<ErrorDialog>("errorDialog");
+  addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
+  aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
+  confirmDialog = std::make_shared<ConfirmDialog>("confirmDialog");
+  codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
+  clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
 
   // Every child exists before the first init, so each finds its siblings.
   menu->init();
@@ -25,6 +37,12 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   loginDialog->init();
   openResourceDialog->init();
   toastNotification->init();
+  errorDialog->init();
+  addLevelDialog->init();
+  aboutDialog->init();
+  confirmDialog->init();
+  codeEditorPopup->init();
+  clearCacheDialog->init();
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -54,6 +72,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
     insets.playTop = topBar->getSize().y;
     engine->setViewInsets(insets);
   }
+  errorDialog->draw(event);
+  addLevelDialog->draw(event);
+  aboutDialog->draw(event);
+  clearCacheDialog->draw(event);
+  confirmDialog->draw(event);
+  codeEditorPopup->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }
