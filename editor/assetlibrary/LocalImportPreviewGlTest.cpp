@@ -9,15 +9,14 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 
-#include <OgreImage.h>
-#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,23 +114,21 @@ TEST_F(LocalImportPreviewGlTest, aPictureDeclaringAHugeSizeShowsNoImage) {
   choose(dialog, path);
   EXPECT_TRUE(dialog.getPreviewTextureName().empty());
   EXPECT_EQ(dialog.getPreviewTexture(), nullptr);
-  gl().renderFrame([&] { dialog.draw(); });
+  // The auto-sized popup settles in a few frames.
+  for (int i = 0; i < 4; ++i) gl().renderFrame([&] { dialog.draw(); });
 
-  // The grey "No image" square is drawn.
-  Ogre::RenderWindow& window = gl().window();
-  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-  int grey = 0;
-  for (unsigned y = 0; y < window.getHeight(); ++y) {
-    for (unsigned x = 0; x < window.getWidth(); ++x) {
-      const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-      if (std::abs(colour.r - 40.0f / 255) < 0.02f && std::abs(colour.g - 40.0f / 255) < 0.02f &&
-          std::abs(colour.b - 40.0f / 255) < 0.02f) {
-        ++grey;
-      }
-    }
+  // The grey "No image" square is drawn in the popup, at its full side.
+  ImGuiWindow* popup = ImGui::FindWindowByName("PictureLocalImportModal");
+  ASSERT_NE(popup, nullptr);
+  ImVec2 low(1e9f, 1e9f);
+  ImVec2 high(-1e9f, -1e9f);
+  for (const ImDrawVert& vertex : popup->DrawList->VtxBuffer) {
+    if (vertex.col != IM_COL32(40, 40, 40, 255)) continue;
+    low = ImVec2(std::min(low.x, vertex.pos.x), std::min(low.y, vertex.pos.y));
+    high = ImVec2(std::max(high.x, vertex.pos.x), std::max(high.y, vertex.pos.y));
   }
-  EXPECT_GT(grey, 250 * 250);
+  EXPECT_EQ(high.x - low.x, 300.0f);
+  EXPECT_EQ(high.y - low.y, 300.0f);
 }
 
 }  // namespace
