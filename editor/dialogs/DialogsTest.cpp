@@ -1,6 +1,7 @@
 // The small dialogs in ImGui frames of the test's own, pressed where the UI
 // item recorder saw their controls, as outside agents press them.
 #include "editor/assetlibrary/LocalImportDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
 #include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
@@ -177,6 +178,48 @@ TEST_F(DialogsTest, cancelAndEscapeRunNoAction) {
     EXPECT_EQ(topModal(), nullptr) << escape;
   }
   EXPECT_EQ(actions, 0);
+}
+
+TEST_F(DialogsTest, escapeClosesEachDialogWithoutItsAction) {
+  ErrorDialog error("errorDialog");
+  AddLevelDialog addLevel("addLevelDialog");
+  ClearCacheDialog clearCache("clearCacheDialog");
+  int actions = 0;
+  addLevel.setOnAddLevel([&] { ++actions; });
+  clearCache.setOnClear([&](bool, bool) { ++actions; });
+  struct Case {
+    const char* popup;
+    std::function<void()> show;
+    std::function<void()> draw;
+    std::function<bool()> showing;
+  };
+  const std::vector<Case> cases = {
+      {"Error", [&] { error.show("failed"); }, [&] { error.draw(event); }, [&] { return error.isShowing(); }},
+      {"Add Level", [&] { addLevel.show(); }, [&] { addLevel.draw(event); }, [&] { return addLevel.isShowing(); }},
+      {"Clear Cache", [&] { clearCache.show(); }, [&] { clearCache.draw(event); },
+       [&] { return clearCache.isShowing(); }},
+  };
+  for (const Case& c : cases) {
+    c.show();
+    frames(c.draw, 2);
+    ASSERT_EQ(topModalName(), c.popup);
+    pressEscape(c.draw);
+    frames(c.draw, 2);
+    EXPECT_FALSE(c.showing()) << c.popup;
+    EXPECT_EQ(topModal(), nullptr) << c.popup;
+  }
+  EXPECT_EQ(actions, 0);
+}
+
+TEST_F(DialogsTest, aConfirmWithoutATitleStillOpens) {
+  ConfirmDialog dialog("confirmDialog");
+  int confirmed = 0;
+  const auto draw = [&] { dialog.draw(event); };
+  dialog.show("", "Sure?", [&] { ++confirmed; }, "Yes");
+  frames(draw, 2);
+  EXPECT_EQ(topModalName(), "Confirm");
+  click(draw, "Yes");
+  EXPECT_EQ(confirmed, 1);
 }
 
 TEST_F(DialogsTest, secondShowBeforeAFrameKeepsTheSecondTextsAndActions) {
