@@ -263,6 +263,27 @@ TEST_F(DialogsTest, errorShownOverConfirmIsTopAndConfirmComesBackWhole) {
   EXPECT_EQ(confirmed, 1);
 }
 
+TEST_F(DialogsTest, twoDialogsShownTogetherDoNotReopenEachOtherEveryFrame) {
+  ErrorDialog error("errorDialog");
+  AddLevelDialog addLevel("addLevelDialog");
+  const auto draw = [&] {
+    error.draw(event);
+    addLevel.draw(event);
+  };
+  error.show("Save failed");
+  addLevel.show();
+  frames(draw, 2);
+  for (int i = 0; i < 10; ++i) {
+    frame(draw);
+    ASSERT_EQ(topModalName(), "Add Level") << i;
+    EXPECT_FALSE(topModal()->Appearing) << "opened again at frame " << i;
+  }
+  click(draw, "Cancel");
+  frames(draw, 2);
+  EXPECT_EQ(topModalName(), "Error");
+  EXPECT_TRUE(error.isShowing());
+}
+
 TEST_F(DialogsTest, errorDialogIsFixedSizeAndCentredForTwoFrames) {
   ErrorDialog error("errorDialog");
   const auto draw = [&] { error.draw(event); };
