@@ -4,6 +4,12 @@
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
+#include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/CodeEditorPopup.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ErrorDialog.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
@@ -20,6 +26,12 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
+  errorDialog = std::make_shared<ErrorDialog>("errorDialog");
+  addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
+  aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
+  confirmDialog = std::make_shared<ConfirmDialog>("confirmDialog");
+  codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
+  clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
 
   // Every child exists before the first init, so each finds its siblings.
   menu->init();
@@ -28,6 +40,12 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   loginDialog->init();
   openResourceDialog->init();
   toastNotification->init();
+  errorDialog->init();
+  addLevelDialog->init();
+  aboutDialog->init();
+  confirmDialog->init();
+  codeEditorPopup->init();
+  clearCacheDialog->init();
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -57,8 +75,14 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
     insets.playTop = topBar->getSize().y;
     engine->setViewInsets(insets);
   }
+  errorDialog->draw(event);
+  addLevelDialog->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (!isMobileMode()) attributesEditor->draw(event);
+  aboutDialog->draw(event);
+  clearCacheDialog->draw(event);
+  confirmDialog->draw(event);
+  codeEditorPopup->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }

@@ -8,7 +8,13 @@
 
 namespace Zorvane3D {
 
+class AboutDialog;
+class AddLevelDialog;
 class AttributesEditor;
+class ClearCacheDialog;
+class CodeEditorPopup;
+class ConfirmDialog;
+class ErrorDialog;
 class LoginDialog;
 class Menu;
 class OpenResourceDialog;
@@ -42,6 +48,12 @@ class AllUI : public BaseUI {
   std::shared_ptr<LoginDialog> loginDialog;
   std::shared_ptr<OpenResourceDialog> openResourceDialog;
   std::shared_ptr<ToastNotification> toastNotification;
+  std::shared_ptr<ErrorDialog> errorDialog;
+  std::shared_ptr<AddLevelDialog> addLevelDialog;
+  std::shared_ptr<AboutDialog> aboutDialog;
+  std::shared_ptr<ConfirmDialog> confirmDialog;
+  std::shared_ptr<CodeEditorPopup> codeEditorPopup;
+  std::shared_ptr<ClearCacheDialog> clearCacheDialog;
 };
 
 }  // namespace Zorvane3D

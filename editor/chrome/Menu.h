@@ -10,6 +10,8 @@
 
 namespace Zorvane3D {
 
+class AddLevelDialog;
+
 // The editor's main menu ("menu"): the callbacks its rows fire, the row tree
 // (rebuilt for every drawing, never kept) and its two forms: a menu bar in a
 // thin child window of the top bar, and in the mobile layout a hamburger
@@ -53,6 +55,9 @@ class Menu : public BaseUI {
   static constexpr const char* LEVEL_PLACEHOLDER = "[Dynamic Levels]";
 
   explicit Menu(std::string name);
+
+  // Finds the add-level dialog ("addLevelDialog") that "Add Level..." opens.
+  void init() override;
 
   // The menu bar, or in the mobile layout the hamburger button and the
   // sliding panel; called by the top bar inside its window.
@@ -166,6 +171,8 @@ class Menu : public BaseUI {
   float childHeight(const MenuItem& child, int depth) const;
   void closeMobileMenu();
 
+  // Not owned; null when the tree has no add-level dialog.
+  AddLevelDialog* addLevelDialog = nullptr;
   std::function<void()> onClose;
   std::function<void()> onExit;
   std::function<void()> onCopy;

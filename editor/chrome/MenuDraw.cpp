@@ -2,6 +2,8 @@
 // menu with its sliding panel, animated submenus and height estimate.
 #include "editor/chrome/Menu.h"
 
+#include "editor/dialogs/AddLevelDialog.h"
+
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
@@ -48,6 +50,8 @@ bool tapCatcher(const char* window, const char* button, const ImVec2& position, 
 }  // namespace
 
 Menu::Menu(std::string name) : BaseUI(std::move(name)) {}
+
+void Menu::init() { addLevelDialog = dynamic_cast<AddLevelDialog*>(getElementByName("addLevelDialog")); }
 
 void Menu::draw(const Ogre::RenderTargetViewportEvent&) {
   if (isMobileMode()) {

@@ -2,6 +2,8 @@
 // that make a row checked, disabled or coloured.
 #include "editor/chrome/Menu.h"
 
+#include "editor/dialogs/AddLevelDialog.h"
+
 #include "editor/shell/EditorSettings.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 
@@ -144,13 +146,13 @@ std::vector<Menu::MenuItem> Menu::getMenuMetadata() {
   edit.push_back(inert("Find/Replace"));
   edit.push_back(inert("Find Next"));
 
-  // "Add Level..." opens the add-level dialog, which comes with the small
-  // dialogs; until then the row is inert.
   std::vector<MenuItem> level;
   level.reserve(3);
   level.push_back(inert(LEVEL_PLACEHOLDER));
   level.push_back(MenuItem::Separator());
-  level.push_back(inert("Add Level..."));
+  level.push_back(MenuItem("Add Level...", [this] {
+    if (addLevelDialog) addLevelDialog->show();
+  }));
 
   std::vector<MenuItem> project;
   project.reserve(13);

@@ -1,5 +1,7 @@
 #include "engine/engineui/LoginDialog.h"
 
+#include "engine/engineui/ModalQueue.h"
+
 #include "engine/app/ZrvAppContext.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/DialogTextInput.h"
@@ -103,15 +105,8 @@ void LoginDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
 
-    // ImGui's top-level OpenPopup closes every other top-level popup: the
-    // popup is opened when shown, and again only when something else closed
-    // it while no other modal is up, so two modals never close each other
-    // frame after frame.
     const bool wasOpen = isOpen;
-    if (isOpen && (openRequested || (!ImGui::IsPopupOpen(kTitle) && !ImGui::GetTopMostPopupModal()))) {
-      ImGui::OpenPopup(kTitle);
-      openRequested = false;
-    }
+    if (isOpen) ModalQueue::openWhenDue(kTitle, openRequested);
     if (beginPopupModal(kTitle, &isOpen, ImGuiWindowFlags_NoResize)) {
       drawBody(scale);
       calculateSize();

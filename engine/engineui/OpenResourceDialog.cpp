@@ -2,6 +2,8 @@
 // project.
 #include "engine/engineui/OpenResourceDialog.h"
 
+#include "engine/engineui/ModalQueue.h"
+
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/DialogTextInput.h"
@@ -115,14 +117,8 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     if (placeFrames > 0) --placeFrames;
 
     const char* title = resourceType == "plugin" ? "Open Plugin" : "Open Project";
-    // Opened on the frame the dialog opens, and again only when something
-    // else closed it while no other modal is up: two modals never close each
-    // other frame after frame, and this one waits under a sign-in.
-    if (openRequested || (!ImGui::IsPopupOpen(title) && !ImGui::GetTopMostPopupModal())) {
-      ImGui::OpenPopup(title);
-      openRequested = false;
-      placeFrames = 2;
-    }
+    // Waits, still open, while another modal is up.
+    if (ModalQueue::openWhenDue(title, openRequested)) placeFrames = 2;
     bool stillOpen = true;
     if (beginPopupModal(title, &stillOpen, ImGuiWindowFlags_AlwaysAutoResize)) {
       drawBody(columns, pictureWidth, pad);

@@ -2,6 +2,7 @@
 
 #include "utils/desktop/IFileDialogBackend.h"
 
+#include "testing/FakeFileDialogs.h"
 #include "testing/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -15,16 +16,6 @@ using ::testing::_;
 using ::testing::Return;
 
 namespace {
-
-class FakeDialogs : public IFileDialogBackend {
- public:
-  MOCK_METHOD(std::optional<std::string>, openFile,
-              (const std::string&, const std::string&, const std::vector<std::string>&, const std::string&),
-              (override));
-  MOCK_METHOD(std::optional<std::string>, saveFile,
-              (const std::string&, const std::string&, const std::vector<std::string>&, const std::string&),
-              (override));
-};
 
 class FileDialogUtilsTest : public ::testing::Test {
  protected:

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/engineui/BaseUI.h"
+#include "utils/desktop/FileData.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+// One use of the local import dialog, built by its owner for each opening.
+struct LocalImportConfig {
+  using Receiver = std::function<void(const FileData&)>;
+  using Picker = std::function<void(Receiver)>;
+
+  std::string heading;             // drawn at the top, "Import Local Model"
+  std::string popupId;             // the popup's name and title
+  std::string primaryLabel;        // "Model"
+  std::string primaryButtonLabel;  // "Choose Model"
+  Picker pickPrimary;              // opens a chooser that delivers to its receiver
+  bool hasSecondary = false;
+  std::string secondaryLabel;
+  std::string secondaryButtonLabel;
+  Picker pickSecondary;
+  // 0: no preview; 1: the primary file as a picture; 2: the secondary one.
+  std::int32_t previewSource = 0;
+  // Where the link-or-copy choice is remembered ("1" or "0"); empty: not kept.
+  std::string preferenceKey;
+  std::function<void(const FileData&)> onConfirm;
+  std::function<void()> onCancel;
+};
+
+// The one modal through which a file from disk enters the local asset
+// store: the user picks the file, optionally a thumbnail, sees a preview,
+// chooses link or copy and imports. The dialog imports nothing itself: its
+// owner's `onConfirm` does. Exactly one of `onConfirm` and `onCancel` runs
+// for each opening that ends; a dialog displaced by another modal waits and
+// runs neither. The preview texture lives only while the dialog shows.
+// Main thread only.
+class LocalImportDialog {
+ public:
+  LocalImportDialog() = default;
+  ~LocalImportDialog();
+  LocalImportDialog(const LocalImportDialog&) = delete;
+  LocalImportDialog& operator=(const LocalImportDialog&) = delete;
+
+  // Starts an opening; an earlier configuration is dropped uncalled.
+  void show(LocalImportConfig config);
+  // Every frame, inside the owner's ImGui pass.
+  void draw();
+
+  void browsePrimary();
+  void browseSecondary();
+  void confirm();
+  void cancel();
+  // Replaces the preview with the picture in `bytes`, its format from the
+  // file name's extension. A picture over ImageResampler's limits, or whose
+  // size cannot be read, leaves none.
+  void loadPreviewFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName);
+  void releasePreview();
+  void clearSecondary();
+  void resetState();
+
+  bool isShowing() const { return isOpen || openPending; }
+  bool getUseSymlink() const { return useSymlink; }
+  const std::string& getPreviewTextureName() const { return previewTextureName; }
+  ImTextureID getPreviewTexture() const { return previewTexture; }
+
+ private:
+  void drawBody();
+  void receive(const FileData& file, bool primary);
+  void loadPreference();
+  void savePreference();
+
+  LocalImportConfig config;
+  bool openPending = false;
+  bool isOpen = false;
+  std::string primaryPath;
+  std::vector<std::uint8_t> primaryData;
+  std::string primaryName;
+  std::string secondaryPath;
+  std::vector<std::uint8_t> secondaryData;
+  std::string secondaryName;
+  bool useSymlink = false;
+  ImTextureID previewTexture = nullptr;
+  std::string previewTextureName;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,60 @@
+#include "editor/dialogs/AddLevelDialog.h"
+
+#include "editor/dialogs/DialogFrame.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/ModalQueue.h"
+#include "engine/engineui/RecordedWidgets.h"
+
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+constexpr const char* kPopupId = "Add Level";
+}
+
+AddLevelDialog::AddLevelDialog(std::string name) : BaseUI(std::move(name)) {}
+
+void AddLevelDialog::show() {
+  isOpen = true;
+  openPending = true;
+  levelName[0] = '\0';
+}
+
+void AddLevelDialog::draw(const Ogre::RenderTargetViewportEvent&) {
+  if (!isOpen) return;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 20.0f));
+  DialogFrame::guarded("AddLevelDialog::draw", [this] { drawBody(); });
+  ImGui::PopStyleVar();
+}
+
+void AddLevelDialog::drawBody() {
+  ModalQueue::openWhenDue(kPopupId, openPending);
+  bool keepOpen = true;
+  if (!beginPopupModal(kPopupId, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::TextUnformatted("Level name");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(200.0f);
+  inputText("##levelName", levelName, sizeof levelName, nullptr, nullptr, false, 0);
+  ImGui::Dummy(ImVec2(0.0f, 10.0f));
+  ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 160.0f) * 0.5f);
+  bool added = false;
+  if (RecordedWidgets::button("OK", ImVec2(80.0f, 0.0f))) added = true;
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Cancel", ImVec2(80.0f, 0.0f))) keepOpen = false;
+  calculateSize();
+  if (added || !keepOpen) {
+    isOpen = false;
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+  if (!added) return;
+  // The name as typed: the engine ignores an empty or known one.
+  if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) engine->addEditorLevel(levelName);
+  if (onAddLevel) {
+    const std::function<void()> action = onAddLevel;
+    action();
+  }
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,177 @@
+// The small dialogs in the editor's UI root on a whole engine at 1280 x 720
+// under Xvfb, pressed through the UI item recorder and read back from the
+// window's pixels.
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/Menu.h"
+#include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
+#include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/CodeEditorPopup.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ErrorDialog.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "utils/account/AuthenticationManager.h"
+
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// A host at 1280 x 720 that draws a white display, then the editor's UI root.
+class DialogHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, 0xFFFFFFFFu);
+    if (ui) ui->draw(event);
+  }
+
+  AllUI* ui = nullptr;
+};
+
+class DialogsGlTest : public HostEngineTestOf<DialogHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    EditorSettings::getInstance().dropCache();
+    Common::window = engine->getWindow();
+    ui = std::make_unique<AllUI>("allUI");
+    engine->ui = ui.get();
+    frames(3);
+  }
+  void TearDown() override {
+    if (engine) engine->ui = nullptr;
+    // Its panels go before OGRE's root.
+    ui.reset();
+    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
+    Common::window = nullptr;
+    EditorSettings::getInstance().dropCache();
+    HostEngineTestOf::TearDown();
+  }
+  void clickLabel(const std::string& label) {
+    frames(1);
+    const auto found = tracker.findTarget(label, 0, false, false);
+    ASSERT_TRUE(found.found && found.visible) << label;
+    agentClick(found.center);
+  }
+  // The brightness of one pixel now, 0 to 3.
+  float brightness(unsigned x, unsigned y) {
+    const Ogre::ColourValue colour = GlTestWindow::pixelOf(*engine->getWindow(), x, y);
+    return colour.r + colour.g + colour.b;
+  }
+  Ogre::ColourValue pixel(unsigned x, unsigned y) { return GlTestWindow::pixelOf(*engine->getWindow(), x, y); }
+
+  std::unique_ptr<AllUI> ui;
+};
+
+TEST_F(DialogsGlTest, everyDialogIsInTheTreeUnderItsKey) {
+  EXPECT_EQ(BaseUI::getElementByName("confirmDialog"), ui->confirmDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("errorDialog"), ui->errorDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("aboutDialog"), ui->aboutDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("addLevelDialog"), ui->addLevelDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("clearCacheDialog"), ui->clearCacheDialog.get());
+  EXPECT_EQ(BaseUI::getElementByName("codeEditorPopup"), ui->codeEditorPopup.get());
+}
+
+TEST_F(DialogsGlTest, anOpenConfirmDimsTheWholeDisplay) {
+  frames(2);
+  const float before = brightness(20, 700);
+  ASSERT_GT(before, 2.5f);
+  ui->confirmDialog->show("Close project", "Close it?", [] {}, "Close");
+  frames(3);
+  EXPECT_LE(brightness(20, 700), 0.6f * before);
+  clickLabel("Cancel");
+  frames(2);
+  EXPECT_GT(brightness(20, 700), 2.5f);
+}
+
+TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce) {
+  int followUps = 0;
+  ui->addLevelDialog->setOnAddLevel([&] { ++followUps; });
+  const std::size_t levels = engine->getLevelNames().size();
+  clickLabel("Project");
+  clickLabel("Level");
+  clickLabel("Add Level...");
+  frames(2);
+  ASSERT_TRUE(ui->addLevelDialog->isShowing());
+  ImVec2 field(-1, -1);
+  for (const auto& record : tracker.getRecords()) {
+    if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount()) {
+      field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    }
+  }
+  ASSERT_GE(field.x, 0.0f) << "the name field is drawn";
+  agentClick(field);
+  agentType("Level 2");
+  clickLabel("OK");
+  EXPECT_EQ(followUps, 1);
+  EXPECT_FALSE(ui->addLevelDialog->isShowing());
+  const auto& names = engine->getLevelNames();
+  ASSERT_EQ(names.size(), levels + 1);
+  EXPECT_EQ(names.back(), "Level 2");
+
+  ui->addLevelDialog->show();
+  frames(2);
+  clickLabel("OK");
+  EXPECT_EQ(followUps, 2) << "an empty name still runs the follow-up";
+  EXPECT_EQ(engine->getLevelNames().size(), levels + 1);
+}
+
+TEST_F(DialogsGlTest, aboutShowsTheProjectLogo) {
+  ui->aboutDialog->show();
+  frames(4);
+  ASSERT_NE(ui->aboutDialog->getLogoTexture(), nullptr);
+  ImGuiWindow* logo = nullptr;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (std::string(window->Name).find("AboutLogo") != std::string::npos && window->Active) logo = window;
+  }
+  ASSERT_NE(logo, nullptr);
+  // The mark's blue, away from its white "Z" and orange corner.
+  const Ogre::ColourValue colour = pixel(static_cast<unsigned>(logo->Pos.x + 15), static_cast<unsigned>(logo->Pos.y + 64));
+  EXPECT_GT(colour.b, colour.r + 0.3f);
+}
+
+TEST_F(DialogsGlTest, aboutWithoutItsLogoDrawsNoPictureAndTriesOnce) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  // The logo's folder is left out of the group for this test.
+  std::string mediaFolder;
+  for (const auto& location : groups.getResourceLocationList("General")) {
+    if (location.archive->exists("zorvane_logo.png")) mediaFolder = location.archive->getName();
+  }
+  ASSERT_FALSE(mediaFolder.empty());
+  groups.removeResourceLocation(mediaFolder, "General");
+  const auto tried = [&] {
+    const std::vector<std::string> lines = log.recorder().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("UIUtils: failed to load texture zorvane_logo.png") != std::string::npos;
+    });
+  };
+  ui->aboutDialog->show();
+  frames(10);
+  groups.addResourceLocation(mediaFolder, "FileSystem", "General");
+  EXPECT_EQ(ui->aboutDialog->getLogoTexture(), nullptr);
+  EXPECT_EQ(tried(), 1);
+  EXPECT_TRUE(ui->aboutDialog->isShowing());
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/engineui/BaseUI.h"
+
+#include <string>
+
+namespace Zorvane3D {
+
+// Shows one error message, unwrapped, with "Close". Main thread only.
+class ErrorDialog : public BaseUI {
+ public:
+  explicit ErrorDialog(std::string name);
+
+  void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // Replaces the message, also in a dialog already showing.
+  void show(std::string message);
+
+  bool isShowing() const { return isOpen; }
+
+ private:
+  void drawBody();
+
+  bool isOpen = false;
+  bool openPending = false;
+  int centerFramesLeft = 0;
+  std::string message;
+};
+
+}  // namespace Zorvane3D
