@@ -8,9 +8,12 @@
 
 namespace Zorvane3D {
 
+class BottomBar;
 class LoginDialog;
 class Menu;
 class OpenResourceDialog;
+class SourceEditor;
+class Tabs;
 class ToastNotification;
 class TopBar;
 
@@ -37,6 +40,9 @@ class AllUI : public BaseUI {
 
   std::shared_ptr<Menu> menu;
   std::shared_ptr<TopBar> topBar;
+  std::shared_ptr<BottomBar> bottomBar;
+  std::shared_ptr<Tabs> tabs;
+  std::shared_ptr<SourceEditor> sourceEditor;
   std::shared_ptr<LoginDialog> loginDialog;
   std::shared_ptr<OpenResourceDialog> openResourceDialog;
   std::shared_ptr<ToastNotification> toastNotification;
