@@ -36,6 +36,20 @@ ImTextureID loadIcon(const char* file) {
   return nullptr;
 }
 
+// A square image button of `size`; for an icon that did not load, a blank
+// button of the same size and label.
+bool iconButton(const char* id, ImTextureID icon, float size) {
+  if (icon) {
+    return RecordedWidgets::imageButton(id, icon, ImVec2(size, size), ImVec2(0, 0), ImVec2(1, 1), ImVec4(0, 0, 0, 0),
+                                        ImVec4(1, 1, 1, 1));
+  }
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+  const bool clicked = RecordedWidgets::button(id, ImVec2(size + 2 * padding.x, size + 2 * padding.y));
+  ImGui::PopStyleColor();
+  return clicked;
+}
+
 struct GizmoButton {
   const char* label;
   BottomBar::Icon icon;
@@ -114,18 +128,7 @@ void BottomBar::drawButton(const char* label, Icon icon, const std::function<voi
   if (!enabled) ImGui::BeginDisabled();
   const std::string id = std::string(label) + "##bottombar_btn";
   const float size = iconSize();
-  bool clicked;
-  if (icons[icon]) {
-    clicked = RecordedWidgets::imageButton(id.c_str(), icons[icon], ImVec2(size, size), ImVec2(0, 0), ImVec2(1, 1),
-                                           ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
-  } else {
-    // An icon that did not load: a blank button of the same size.
-    const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
-    clicked = RecordedWidgets::button(id.c_str(), ImVec2(size + 2 * padding.x, size + 2 * padding.y));
-    ImGui::PopStyleColor();
-  }
-  if (clicked && action) action();
+  if (iconButton(id.c_str(), icons[icon], size) && action) action();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", label);
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(3);
@@ -159,15 +162,7 @@ void BottomBar::createViewOptionsPopup(Zorvane3DEngine* engine) {
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.25f, 0.25f, 0.25f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.35f, 0.35f, 0.35f, 1.0f));
   const ImVec2 eye = ImGui::GetCursorScreenPos();
-  bool clicked;
-  if (icons[EyeIcon]) {
-    clicked = RecordedWidgets::imageButton("ViewEyeIcon", icons[EyeIcon], ImVec2(a, a), ImVec2(0, 0), ImVec2(1, 1),
-                                           ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
-  } else {
-    const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    clicked = RecordedWidgets::button("##ViewEyeIcon", ImVec2(a + 2 * padding.x, a + 2 * padding.y));
-  }
-  if (clicked) viewOptionsOpen = !viewOptionsOpen;
+  if (iconButton("ViewEyeIcon", icons[EyeIcon], a)) viewOptionsOpen = !viewOptionsOpen;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("View options");
   ImGui::PopStyleColor(3);
   if (!viewOptionsOpen) return;

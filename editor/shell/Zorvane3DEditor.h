@@ -111,11 +111,10 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // Edit mode and game mode. Engine code and agent tools reach these
   // through the engine, so they get the editor's behaviour too: play leaves
-  // edit mode; stop returns to it and applies the current level again.
+  // edit mode; stop returns to it and, once the scene is rebuilt, to the
+  // level that was current.
   void play() override;
-  void pause() override;
   void stop(std::function<void()> onStopped) override;
-  void clear() override;
 
   // The Scene and Source tabs' switch; false keeps the tab in front. Scene
   // loads the Source tab's text as the project (refused, with "Invalid

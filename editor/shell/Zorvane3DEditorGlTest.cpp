@@ -724,3 +724,9 @@ TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
   EXPECT_EQ(persisted(), before);
   EXPECT_GE(logged("Invalid XML"), 1u);
 }
+
+TEST_F(EditorChromeGlTest, fileOpenProjectShowsTheOpenProjectDialog) {
+  clickLabel("File");
+  clickLabel("Open Project");
+  EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
+}

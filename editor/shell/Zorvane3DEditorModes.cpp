@@ -18,8 +18,6 @@ void Zorvane3DEditor::play() {
   sceneEditable = false;
 }
 
-void Zorvane3DEditor::pause() { ZrvRuntime::pause(); }
-
 void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   // The rebuild starts from the document's first level: the level that was
   // current is applied again once the scene is back, when it still exists.
@@ -30,8 +28,6 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   });
   sceneEditable = true;
 }
-
-void Zorvane3DEditor::clear() { ZrvRuntime::clear(); }
 
 bool Zorvane3DEditor::onTabChange(const std::string& tab) {
   if (tab == "Scene") {
