@@ -5,11 +5,13 @@
 
 #include "editor/chrome/ChromeTestSupport.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
+#include "testing/LogRecorder.h"
 #include "utils/desktop/IClip.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,19 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 // A panel that counts the frames it was drawn in.
+// A panel that counts the frames it was drawn in; while `fails`, it opens a
+// child window and throws inside it.
 class CountingPanel : public BaseUI {
  public:
   using BaseUI::BaseUI;
-  void draw(const Ogre::RenderTargetViewportEvent&) override { ++draws; }
+  void draw(const Ogre::RenderTargetViewportEvent&) override {
+    ++draws;
+    if (!fails) return;
+    ImGui::BeginChild("Broken");
+    throw std::runtime_error("panel broke");
+  }
   int draws = 0;
+  bool fails = false;
 };
 
 class MemoryClip : public IClip {
@@ -161,6 +171,17 @@ TEST_F(SceneTabsTest, theSceneStripIs32HighOnTheDesktopAnd64InTheMobileLayout) {
   draw();
   draw();
   EXPECT_FLOAT_EQ(tabs.getSize().y, 64.0f);
+}
+
+TEST_F(SceneTabsTest, aFailingContentIsLoggedAndTheFrameEndsBalanced) {
+  TestLogManager log;
+  bottomBar.fails = true;
+  draw();
+  EXPECT_TRUE(log.recorder().contains("Error in Tabs::draw: panel broke"));
+  EXPECT_EQ(ImGui::GetCurrentContext()->CurrentWindowStack.Size, 0);
+  bottomBar.fails = false;
+  clickTab("Source");
+  EXPECT_STREQ(tabs.getActiveTab(), "Source") << "the strip works on";
 }
 
 TEST_F(SourceEditorTest, upTo100000BytesAreEditedAndMoreShowTheSizeNotice) {
