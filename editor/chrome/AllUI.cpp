@@ -1,7 +1,10 @@
 #include "editor/chrome/AllUI.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
+#include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/Tabs.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
@@ -20,28 +23,35 @@
 namespace Zorvane3D {
 
 AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
+  // Created in the tree's order; initialised only once all exist, so each
+  // child's init finds every sibling by its key.
+  addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
   menu = std::make_shared<Menu>("menu");
   topBar = std::make_shared<TopBar>("topBar");
+  bottomBar = std::make_shared<BottomBar>("bottomBar");
+  tabs = std::make_shared<Tabs>("tabs");
+  sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
+  errorDialog = std::make_shared<ErrorDialog>("errorDialog");
   attributesEditor = std::make_shared<AttributesEditor>("attributesEditor");
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
-  errorDialog = std::make_shared<ErrorDialog>("errorDialog");
-  addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
   aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
   confirmDialog = std::make_shared<ConfirmDialog>("confirmDialog");
   codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
 
-  // Every child exists before the first init, so each finds its siblings.
+  addLevelDialog->init();
   menu->init();
   topBar->init();
+  bottomBar->init();
+  sourceEditor->init();
+  tabs->init();
+  errorDialog->init();
   attributesEditor->init();
   loginDialog->init();
   openResourceDialog->init();
   toastNotification->init();
-  errorDialog->init();
-  addLevelDialog->init();
   aboutDialog->init();
   confirmDialog->init();
   codeEditorPopup->init();
@@ -68,11 +78,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   loginDialog->draw(event);
   openResourceDialog->draw(event);
   topBar->draw(event);
+  tabs->draw(event);
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
     // While a game runs its 2D objects sit below the bars that stay.
     Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
     insets.right = 0.0f;
-    insets.playTop = topBar->getSize().y;
+    insets.playTop = topBar->getSize().y + tabs->getSize().y;
     engine->setViewInsets(insets);
   }
   errorDialog->draw(event);

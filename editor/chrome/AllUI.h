@@ -11,6 +11,7 @@ namespace Zorvane3D {
 class AboutDialog;
 class AddLevelDialog;
 class AttributesEditor;
+class BottomBar;
 class ClearCacheDialog;
 class CodeEditorPopup;
 class ConfirmDialog;
@@ -18,6 +19,8 @@ class ErrorDialog;
 class LoginDialog;
 class Menu;
 class OpenResourceDialog;
+class SourceEditor;
+class Tabs;
 class ToastNotification;
 class TopBar;
 
@@ -44,12 +47,15 @@ class AllUI : public BaseUI {
 
   std::shared_ptr<Menu> menu;
   std::shared_ptr<TopBar> topBar;
+  std::shared_ptr<BottomBar> bottomBar;
+  std::shared_ptr<Tabs> tabs;
+  std::shared_ptr<SourceEditor> sourceEditor;
+  std::shared_ptr<ErrorDialog> errorDialog;
   std::shared_ptr<AttributesEditor> attributesEditor;
+  std::shared_ptr<AddLevelDialog> addLevelDialog;
   std::shared_ptr<LoginDialog> loginDialog;
   std::shared_ptr<OpenResourceDialog> openResourceDialog;
   std::shared_ptr<ToastNotification> toastNotification;
-  std::shared_ptr<ErrorDialog> errorDialog;
-  std::shared_ptr<AddLevelDialog> addLevelDialog;
   std::shared_ptr<AboutDialog> aboutDialog;
   std::shared_ptr<ConfirmDialog> confirmDialog;
   std::shared_ptr<CodeEditorPopup> codeEditorPopup;

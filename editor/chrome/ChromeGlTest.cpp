@@ -2,6 +2,11 @@
 // through the UI item recorder as outside agents and users click it.
 #include "editor/chrome/AllUI.h"
 
+#include "editor/chrome/BottomBar.h"
+#include "editor/chrome/ChromeTestSupport.h"
+#include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/Tabs.h"
+
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
@@ -11,17 +16,25 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
 #include "engine/engineui/OpenResourceDialog.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "engine/sound/ZrvSoundManager.h"
+#include "testing/LogRecorder.h"
+#include "testing/TempDir.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
 
 #include <OgreImage.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTextureManager.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -99,29 +112,6 @@ class ChromeGlTest : public HostEngineTestOf<ChromeHostEngine> {
   static ImVec2 centreOf(const ZrvImguiUiTracker::ItemRecord& record) {
     return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
   }
-  // The characters a window drew last frame, read back from its draw
-  // list: each glyph is a quad with its corners in the font atlas. Spaces
-  // draw nothing, so they are left out.
-  static std::string drawnText(ImGuiWindow* window) {
-    if (!window) return "";
-    std::map<std::array<float, 4>, char> glyphs;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-      for (const ImFontGlyph& glyph : font->Glyphs) {
-        if (glyph.Visible && glyph.Codepoint < 128) {
-          glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<char>(glyph.Codepoint);
-        }
-      }
-    }
-    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
-    std::string text;
-    for (int i = 0; i + 3 < vertices.Size; ++i) {
-      const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
-      if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
-      text += found->second;
-      i += 3;
-    }
-    return text;
-  }
   static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
   // The window's pixels now.
   Ogre::Image snapshot() {
@@ -144,6 +134,11 @@ TEST_F(ChromeGlTest, everyChildIsRegisteredUnderItsKey) {
   EXPECT_EQ(BaseUI::getElementByName("loginDialog"), ui->loginDialog.get());
   EXPECT_EQ(BaseUI::getElementByName("openResourceDialog"), ui->openResourceDialog.get());
   EXPECT_EQ(BaseUI::getElementByName("toastNotification"), ui->toastNotification.get());
+  EXPECT_EQ(BaseUI::getElementByName("bottomBar"), ui->bottomBar.get());
+  EXPECT_EQ(BaseUI::getElementByName("tabs"), ui->tabs.get());
+  EXPECT_EQ(BaseUI::getElementByName("sourceEditor"), ui->sourceEditor.get());
+  // The tabs found the bottom bar in their init: the Scene tab draws it.
+  EXPECT_TRUE(target("Play").found);
   // The top bar found the menu in its init: it draws it.
   EXPECT_TRUE(target("File").found);
 }
@@ -256,13 +251,14 @@ TEST_F(ChromeGlTest, aMenuThatFailsWithItsMenusOpenIsLoggedAndTheFrameEnds) {
   EXPECT_TRUE(target("File").visible) << "the bar draws on";
 }
 
-TEST_F(ChromeGlTest, duringPlayTheInsetKeepsTheTopBarsHeightAndOnlyThatPair) {
+TEST_F(ChromeGlTest, duringPlayTheInsetIsTheTopBarsAndTheTabStripsHeightsAndOnlyThatPair) {
   engine->setViewInsets({7.0f, 9.0f, 11.0f, 0.0f});
   engine->setRunning(true);
   frames(1);
   const Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
   engine->setRunning(false);
-  EXPECT_FLOAT_EQ(insets.playTop, 55.0f);
+  EXPECT_FLOAT_EQ(insets.playTop, ui->topBar->getSize().y + ui->tabs->getSize().y);
+  EXPECT_FLOAT_EQ(insets.playTop, 55.0f + 32.0f);
   EXPECT_FLOAT_EQ(insets.right, 0.0f);
   EXPECT_FLOAT_EQ(insets.left, 7.0f);
   EXPECT_FLOAT_EQ(insets.top, 9.0f);
@@ -369,4 +365,170 @@ TEST_F(ChromeSignInGlTest, aSecondRequestReplacesTheFirstCompletion) {
   }
   EXPECT_EQ(second, 1);
   EXPECT_EQ(first, 0);
+}
+
+// The bottom bar on the Scene tab.
+class BottomBarGlTest : public ChromeGlTest {
+ protected:
+  ImGuiWindow* bar() { return ImGui::FindWindowByName("BottomBar"); }
+  std::size_t logged(const std::string& fragment) {
+    const auto lines = log.recorder().lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(fragment) != std::string::npos;
+    }));
+  }
+  // The bar's icon button `label` drawn last frame.
+  ZrvImguiUiTracker::UiTarget button(const std::string& label) {
+    const auto found = target(label);
+    EXPECT_TRUE(found.found) << label;
+    return found;
+  }
+};
+
+TEST_F(BottomBarGlTest, thePlayStatusEnablesThePlayControls) {
+  struct Case {
+    PlayStatus status;
+    bool play, stop, pause;
+  };
+  const Case cases[] = {
+      {Stopped, true, false, false},
+      {Playing, false, true, true},
+      {Paused, true, true, false},
+      {Starting, true, true, false},
+  };
+  for (const Case& c : cases) {
+    engine->setPlayStatus(c.status);
+    frames(2);
+    EXPECT_EQ(button("Play").enabled, c.play) << c.status;
+    EXPECT_EQ(button("Stop").enabled, c.stop) << c.status;
+    EXPECT_EQ(button("Pause").enabled, c.pause) << c.status;
+    EXPECT_TRUE(button("Rewind").enabled) << c.status;
+  }
+  engine->setPlayStatus(Stopped);
+}
+
+TEST_F(BottomBarGlTest, onTheDesktopTheBarIs40HighTimesTheRatioAndSpansTheWindowWhilePlaying) {
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().y, 40.0f);
+  // No palette and no workflow panel yet: the bar starts at 0 in edit mode.
+  EXPECT_FLOAT_EQ(bar()->Pos.x, 0.0f);
+  EXPECT_FLOAT_EQ(bar()->Pos.y, 720.0f - 40.0f);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f);
+  setRatio(2.0f);
+  engine->setRunning(true);
+  frames(2);
+  engine->setRunning(false);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().y, 80.0f);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f);
+  EXPECT_FLOAT_EQ(bar()->Pos.y, 720.0f - 80.0f);
+}
+
+TEST_F(BottomBarGlTest, theMobileBarIs60HighWithFiveLargerControlsAndNoLevelPickerOrGizmoLabel) {
+  engine->mobile = true;
+  frames(2);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().y, 60.0f);
+  EXPECT_FLOAT_EQ(bar()->Pos.y, 720.0f - 60.0f);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f);
+  const float padding = ImGui::GetStyle().FramePadding.x;
+  for (const char* label : {"Play", "Stop", "Pause", "Rewind", "Mute", "Move", "Vertex"}) {
+    const auto found = button(label);
+    EXPECT_FLOAT_EQ(found.bounds[2] - found.bounds[0], 30.0f + 2 * padding) << label;
+  }
+  const auto eye = button("ViewEyeIcon");
+  EXPECT_FLOAT_EQ(eye.bounds[2] - eye.bounds[0], 40.0f + 2 * padding);
+  EXPECT_FALSE(target("Fullscreen").found && target("Fullscreen").visible);
+  EXPECT_FALSE(target("Add").found && target("Add").visible);
+  EXPECT_EQ(drawnText(bar()).find("Gizmo"), std::string::npos);
+  engine->mobile = false;
+  frames(2);
+  EXPECT_TRUE(target("Fullscreen").visible);
+  EXPECT_TRUE(target("Add").visible);
+}
+
+TEST_F(BottomBarGlTest, theViewWindowShowsOnlyShow2DWhilePlayingAndAClickIntoTheViewClosesIt) {
+  clickLabel("ViewEyeIcon");
+  ASSERT_TRUE(ui->bottomBar->isViewOptionsOpen());
+  for (const char* label : {"Show 2D", "Show Lights", "Show Grid", "Screen Shaders"}) {
+    EXPECT_TRUE(target(label).visible) << label;
+  }
+  ImGuiWindow* popup = ImGui::FindWindowByName("ViewOptionsPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_GE(popup->Pos.x, 10.0f);
+  EXPECT_LE(popup->Pos.x + popup->Size.x, 1280.0f - 10.0f);
+
+  const bool grid = engine->showGridInEditMode;
+  clickLabel("Show Grid");
+  EXPECT_EQ(engine->showGridInEditMode, !grid);
+
+  engine->setRunning(true);
+  frames(2);
+  EXPECT_TRUE(target("Show 2D").visible);
+  EXPECT_TRUE(drawnRecords("Show Lights").empty());
+  EXPECT_TRUE(drawnRecords("Show Grid").empty());
+  engine->setRunning(false);
+
+  agentClick(ImVec2(640, 400));
+  EXPECT_FALSE(ui->bottomBar->isViewOptionsOpen());
+}
+
+TEST_F(BottomBarGlTest, mutedTheSoundButtonReadsUnmute) {
+  auto sound = engine->getSoundManager();
+  ASSERT_NE(sound, nullptr);
+  int mutes = 0;
+  ui->bottomBar->setOnMute([&] { ++mutes; });
+  clickLabel("Mute");
+  EXPECT_EQ(mutes, 1) << "the button fires the editor's action";
+  if (!sound->isMuted()) sound->toggleMute();
+  frames(2);
+  EXPECT_TRUE(target("Unmute").visible);
+  EXPECT_TRUE(drawnRecords("Mute").empty());
+  sound->toggleMute();
+  frames(2);
+  EXPECT_TRUE(target("Mute").visible);
+}
+
+TEST_F(BottomBarGlTest, theGizmoButtonsSetTheGizmoType) {
+  auto gizmo = engine->getGizmo();
+  ASSERT_NE(gizmo, nullptr);
+  clickLabel("Copy");
+  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Copy);
+  clickLabel("Move");
+  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Move);
+}
+
+TEST_F(BottomBarGlTest, allFourteenIconsLoadFromTheProjectsMedia) {
+  for (int i = 0; i < BottomBar::IconCount; ++i) {
+    EXPECT_NE(ui->bottomBar->getIcon(static_cast<BottomBar::Icon>(i)), nullptr) << BottomBar::iconFiles[i];
+  }
+  EXPECT_EQ(logged("BottomBar: failed to load icon"), 0u);
+}
+
+TEST_F(BottomBarGlTest, aMissingIconIsLoggedOnceAndTheBarStillDraws) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  const Ogre::FileInfoListPtr found = groups.findResourceFileInfo("General", "rewind.png");
+  ASSERT_EQ(found->size(), 1u);
+  const std::string folder = found->front().archive->getName();
+  // A copy of the media without the rewind icon stands in for the folder.
+  TempDir media;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().filename() != "rewind.png") {
+      std::filesystem::copy_file(entry.path(), media / entry.path().filename());
+    }
+  }
+  engine->ui = nullptr;
+  ui.reset();
+  Ogre::TextureManager::getSingleton().unload("rewind.png", "General");
+  Ogre::TextureManager::getSingleton().remove("rewind.png", "General");
+  groups.removeResourceLocation(folder, "General");
+  groups.addResourceLocation(media.path().string(), "FileSystem", "General");
+  ui = std::make_unique<AllUI>("allUI");
+  engine->ui = ui.get();
+  frames(3);
+  groups.removeResourceLocation(media.path().string(), "General");
+  groups.addResourceLocation(folder, "FileSystem", "General");
+  EXPECT_EQ(logged("BottomBar: failed to load icon rewind.png"), 1u);
+  EXPECT_EQ(logged("BottomBar: failed to load icon"), 1u);
+  EXPECT_EQ(ui->bottomBar->getIcon(BottomBar::RewindIcon), nullptr);
+  EXPECT_TRUE(target("Rewind").visible) << "a blank button in its place";
+  EXPECT_TRUE(target("Play").visible);
 }

@@ -2,6 +2,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/Tabs.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/app/ZrvEvent.h"
@@ -60,6 +61,7 @@ void Zorvane3DEditor::setup() {
   setupEditorUI();
   setupAuthentication();
   setupDialogCallbacks();
+  setupMenuCallbacks();
   loadInitialProject();
   listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
   enableInputSimulation();
@@ -126,6 +128,7 @@ void Zorvane3DEditor::loadInitialProject() {
       stream->close();
     }
     loadScript(text, false);
+    if (allUI) allUI->tabs->setTabOnChangeCallback([this](std::string tab) { return onTabChange(tab); });
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
       loadResourceById(id, false);
@@ -142,7 +145,5 @@ void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::strin
   pendingMcpCommand = command;
   pendingMcpPort = port;
 }
-
-void Zorvane3DEditor::showErrorMessage(const std::string& message) { ZrvLog::message("Error: " + message); }
 
 }  // namespace Zorvane3D

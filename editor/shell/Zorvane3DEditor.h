@@ -42,6 +42,11 @@ class Zorvane3DEditor : public ZrvRuntime {
   void setupAuthentication();
   // A project picked in the open-project dialog is opened.
   void setupDialogCallbacks();
+  // Plugs the editor's actions and queries into the menu and the bottom
+  // bar, once, at start-up.
+  void setupMenuCallbacks();
+  // Shows the open-resource dialog for projects.
+  void onMenuOpenProject();
   void loadInitialProject();
 
   // Session of this launch, kept for a relaunch.
@@ -104,6 +109,26 @@ class Zorvane3DEditor : public ZrvRuntime {
   void openCloudProjectHeadless(const std::string& id, std::function<void(bool, const std::string&)> done);
   bool openLocalProjectHeadless(const std::string& folder, std::string& error);
 
+  // Edit mode and game mode. Engine code and agent tools reach these
+  // through the engine, so they get the editor's behaviour too: play leaves
+  // edit mode; stop returns to it and, once the scene is rebuilt, to the
+  // level that was current.
+  void play() override;
+  void stop(std::function<void()> onStopped) override;
+
+  // The Scene and Source tabs' switch; false keeps the tab in front. Scene
+  // loads the Source tab's text as the project (refused, with "Invalid
+  // XML", when it does not parse); Source fills the view with the document.
+  bool onTabChange(const std::string& tab);
+  void setSourceText(const std::string& text);
+  // Undo and redo of the document, never while the game runs; whether
+  // something changed.
+  bool doUndo();
+  bool doRedo();
+  void onMenuSetGizmoType(int type);
+
+  // Results and progress the user should see, for `seconds`.
+  void showToast(const std::string& message, float seconds);
   // Refusals and failures the user must see.
   void showErrorMessage(const std::string& message);
 

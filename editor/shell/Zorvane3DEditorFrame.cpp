@@ -94,11 +94,10 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
       return;
     }
     // Consumed even during play, so the game never sees a half shortcut.
-    if (!sourceFiles || isRunning()) return;
     if (shortcut == Shortcut::Undo) {
-      sourceFiles->undo();
+      doUndo();
     } else {
-      sourceFiles->redo();
+      doRedo();
     }
   });
   return handled;

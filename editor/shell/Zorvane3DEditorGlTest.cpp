@@ -3,6 +3,8 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
 
 #include "engine/app/ZrvBlockSelectedEvent.h"
@@ -13,6 +15,9 @@
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/LoginDialog.h"
 #include "engine/engineui/OpenResourceDialog.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/sound/ZrvSoundManager.h"
+#include "engine/app/ZrvAppContext.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -33,6 +38,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -537,4 +543,190 @@ TEST_F(EditorGlTest, withoutASavedSessionTheStartUpShowsNoDialog) {
   frames(5);
   EXPECT_FALSE(AuthenticationManager::getInstance().isAuthenticated());
   EXPECT_FALSE(editor->allUI->loginDialog->isShown());
+}
+
+// The editor's chrome clicked through the UI item recorder, as users and
+// agents click it: the bottom bar, the menu rows and the Scene and Source
+// tabs.
+class EditorChromeGlTest : public EditorGlTest {
+ protected:
+  void SetUp() override {
+    EditorGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    tracker.arm();
+    ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  }
+  void TearDown() override {
+    tracker.arm();
+    tracker.armed = false;
+    EditorGlTest::TearDown();
+  }
+  // Clicks the item `label` drawn last frame: of several, the one nearest
+  // the top (a menu row) or the bottom (a bottom bar button).
+  void clickLabel(const std::string& label, bool nearestTop = true) {
+    frames(1);
+    const ZrvImguiUiTracker::ItemRecord* chosen = nullptr;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label != label || record.lastSeenFrame != ImGui::GetFrameCount()) continue;
+      if (!chosen || (nearestTop ? record.rectMin.y < chosen->rectMin.y : record.rectMin.y > chosen->rectMin.y)) {
+        chosen = &record;
+      }
+    }
+    ASSERT_NE(chosen, nullptr) << label;
+    const ImVec2 at((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
+    std::string error;
+    ASSERT_TRUE(editor->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
+                                            0.05f, error))
+        << error;
+    ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+    frames(2);
+  }
+  void clickBar(const std::string& label) { clickLabel(label, false); }
+  bool reloaded() { return editor->getModelByName("box") != nullptr && editor->getPlayStatus() == Stopped; }
+  std::size_t logged(const std::string& fragment) {
+    const auto lines = log.recorder().lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(fragment) != std::string::npos;
+    }));
+  }
+  std::string persisted() { return editor->getSourceXmlString(false, true); }
+  Tabs& tabs() { return *editor->allUI->tabs; }
+
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+};
+
+TEST_F(EditorChromeGlTest, playLeavesEditModeAndStopAndRewindReturnToTheLevelThatWasCurrent) {
+  for (const char* back : {"Stop", "Rewind"}) {
+    clickBar("Play");
+    EXPECT_NE(editor->getPlayStatus(), Stopped) << back;
+    EXPECT_FALSE(editor->sceneEditable);
+    ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
+    // The game moves on to its second level, as a script would.
+    editor->setLevel("B");
+    ASSERT_EQ(editor->getCurLevel(), "B");
+    const std::size_t before = logged("Setting level: B");
+    clickBar(back);
+    EXPECT_EQ(editor->getPlayStatus(), Stopped) << back;
+    EXPECT_TRUE(editor->sceneEditable);
+    ASSERT_TRUE(framesUntil([&] { return logged("Setting level: B") > before; })) << back;
+    EXPECT_EQ(editor->getCurLevel(), "B") << back;
+  }
+}
+
+TEST_F(EditorChromeGlTest, muteFlipsTheSoundManager) {
+  const auto sound = editor->getSoundManager();
+  ASSERT_NE(sound, nullptr);
+  const bool muted = sound->isMuted();
+  clickBar(muted ? "Unmute" : "Mute");
+  EXPECT_EQ(sound->isMuted(), !muted);
+  clickBar(muted ? "Mute" : "Unmute");
+  EXPECT_EQ(sound->isMuted(), muted);
+}
+
+TEST_F(EditorChromeGlTest, viewShowGridFlipsTheEnginesGridFlag) {
+  const bool grid = editor->showGridInEditMode;
+  clickLabel("View");
+  clickLabel("Show Grid");
+  EXPECT_EQ(editor->showGridInEditMode, !grid);
+}
+
+TEST_F(EditorChromeGlTest, gizmoRotateSetsTheRotateMode) {
+  editor->getGizmo()->attach(editor->getModelByName("box"));
+  clickLabel("View");
+  clickLabel("Gizmo");
+  clickLabel("Rotate");
+  EXPECT_EQ(editor->getGizmo()->getGizmoType(), GizmoType::Rotate);
+  editor->onMenuSetGizmoType(static_cast<int>(GizmoType::Move));
+  EXPECT_EQ(editor->getGizmo()->getGizmoType(), GizmoType::Move);
+}
+
+TEST_F(EditorChromeGlTest, antialiasing4xSetsFsaa4) {
+  clickLabel("Settings");
+  clickLabel("Antialiasing");
+  clickLabel("4x");
+  ASSERT_NE(ZrvAppContext::getInstance(), nullptr);
+  EXPECT_EQ(ZrvAppContext::getInstance()->getAntiAliasing(), 4);
+}
+
+TEST_F(EditorChromeGlTest, duringPlayTheUndoRowChangesNothingAndDoUndoIsFalse) {
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "50");
+  editor->store().flushHistory();
+  ASSERT_TRUE(editor->store().canUndo());
+  const std::string before = persisted();
+  editor->setPlaying(true);
+  clickLabel("Edit");
+  clickLabel("Undo");
+  EXPECT_EQ(persisted(), before);
+  EXPECT_FALSE(editor->doUndo());
+  EXPECT_FALSE(editor->doRedo());
+  EXPECT_TRUE(editor->store().canUndo());
+  editor->setPlaying(false);
+  EXPECT_TRUE(editor->doUndo());
+}
+
+TEST_F(EditorChromeGlTest, afterAFrameInPlayModeTheInsetIsTheTopBarAndTabStripHeights) {
+  editor->setPlaying(true);
+  frames(1);
+  editor->setPlaying(false);
+  EXPECT_FLOAT_EQ(editor->getViewInsets().playTop,
+                  editor->allUI->topBar->getSize().y + editor->allUI->tabs->getSize().y);
+  EXPECT_GT(editor->allUI->tabs->getSize().y, 0.0f);
+}
+
+TEST_F(EditorChromeGlTest, sceneSourceSceneReloadsTheDocumentFromItsOwnText) {
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "50");
+  editor->store().flushHistory();
+  ASSERT_TRUE(editor->store().canUndo());
+  const std::string guid = element("box").attribute("guidId").value();
+  ASSERT_FALSE(guid.empty());
+  const std::string text = persisted();
+  clickLabel("Source");
+  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  EXPECT_FALSE(editor->sceneEditable);
+  EXPECT_EQ(editor->allUI->sourceEditor->getText(), text);
+  EXPECT_EQ(text.find(" id=\""), std::string::npos) << "no ids in the view";
+  clickLabel("Scene");
+  ASSERT_STREQ(tabs().getActiveTab(), "Scene");
+  EXPECT_TRUE(editor->sceneEditable);
+  EXPECT_EQ(element("box").attribute("guidId").value(), guid);
+  EXPECT_GT(element("box").attribute("id").as_int(), 0) << "ids are assigned again";
+  EXPECT_FALSE(editor->store().canUndo());
+  EXPECT_EQ(persisted(), text);
+}
+
+TEST_F(EditorChromeGlTest, aDocumentTooLongForTheViewGoesThroughSourceWhole) {
+  // 1.5 MB in one attribute: the size without the cost of building objects.
+  const std::string big = "<Quillmoor3D name=\"big\" description=\"" + std::string(1500000, 'd') +
+                          "\"><Level name=\"A\"><Cube name=\"box\"/></Level></Quillmoor3D>";
+  ASSERT_TRUE(editor->loadScript(big, false));
+  const std::string text = persisted();
+  ASSERT_GT(text.size(), SourceEditor::kBufferSize);
+  clickLabel("Source");
+  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  EXPECT_TRUE(tracker.findTarget("Copy to Clipboard", 0, false, false).visible);
+  clickLabel("Scene");
+  ASSERT_STREQ(tabs().getActiveTab(), "Scene");
+  EXPECT_EQ(persisted(), text) << "the rest of the game is not lost";
+}
+
+TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
+  clickLabel("Source");
+  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  const std::string broken = "<Quillmoor3D><Level name=\"A\">";
+  editor->allUI->sourceEditor->setText(broken);
+  const std::string before = persisted();
+  clickLabel("Scene");
+  EXPECT_STREQ(tabs().getActiveTab(), "Source");
+  EXPECT_EQ(editor->allUI->sourceEditor->getText(), broken);
+  EXPECT_FALSE(editor->sceneEditable);
+  EXPECT_EQ(persisted(), before);
+  EXPECT_GE(logged("Invalid XML"), 1u);
+}
+
+TEST_F(EditorChromeGlTest, fileOpenProjectShowsTheOpenProjectDialog) {
+  clickLabel("File");
+  clickLabel("Open Project");
+  EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
 }

@@ -1,0 +1,261 @@
+#include "editor/chrome/BottomBar.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/RecordedWidgets.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "engine/sound/ZrvSoundManager.h"
+#include "utils/core/ZrvLog.h"
+
+#include <OgreRenderWindow.h>
+#include <OgreTextureManager.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr ImGuiWindowFlags kGroupFlags = ImGuiWindowFlags_NoScrollbar;
+
+ImTextureID loadIcon(const char* file) {
+  try {
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    if (!textures) throw std::runtime_error("no texture manager");
+    Ogre::TexturePtr texture = textures->load(file, "General", Ogre::TEX_TYPE_2D);
+    // The texture manager owns the texture; its handle is what the ImGui
+    // overlay draws.
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
+  } catch (const std::exception& error) {
+    ZrvLog::message(std::string("BottomBar: failed to load icon ") + file + ": " + error.what());
+  }
+  return nullptr;
+}
+
+// A square image button of `size`; for an icon that did not load, a blank
+// button of the same size and label.
+bool iconButton(const char* id, ImTextureID icon, float size) {
+  if (icon) {
+    return RecordedWidgets::imageButton(id, icon, ImVec2(size, size), ImVec2(0, 0), ImVec2(1, 1), ImVec4(0, 0, 0, 0),
+                                        ImVec4(1, 1, 1, 1));
+  }
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+  const bool clicked = RecordedWidgets::button(id, ImVec2(size + 2 * padding.x, size + 2 * padding.y));
+  ImGui::PopStyleColor();
+  return clicked;
+}
+
+struct GizmoButton {
+  const char* label;
+  BottomBar::Icon icon;
+  GizmoType type;
+};
+
+constexpr GizmoButton kGizmoButtons[] = {
+    {"Move", BottomBar::GizmoMoveIcon, GizmoType::Move},
+    {"Rotate", BottomBar::GizmoRotateIcon, GizmoType::Rotate},
+    {"Scale", BottomBar::GizmoScaleIcon, GizmoType::Scale},
+    {"Copy", BottomBar::GizmoCopyIcon, GizmoType::Copy},
+    {"Smart Copy", BottomBar::GizmoSmartCopyIcon, GizmoType::SmartCopy},
+    {"Vertex", BottomBar::GizmoVertexIcon, GizmoType::Vertex},
+};
+
+}  // namespace
+
+const std::array<const char*, BottomBar::IconCount> BottomBar::iconFiles = {
+    "play.png",       "pause.png",         "stop.png",          "rewind.png",         "fullScreen.png",
+    "sound.png",      "nosound.png",       "gizmo_move.png",    "gizmo_rotate.png",   "gizmo_scale.png",
+    "gizmo_copy.png", "gizmo_smart_copy.png", "gizmo_vertex.png", "eye.png"};
+
+BottomBar::BottomBar(std::string name) : BaseUI(std::move(name)) {
+  for (int i = 0; i < IconCount; ++i) icons[i] = loadIcon(iconFiles[i]);
+}
+
+void BottomBar::init() {
+  BaseUI::init();
+  workflow = getElementByName("workflow");
+  blocksPalette = getElementByName("blocksPalette");
+}
+
+float BottomBar::iconSize() const { return isMobileMode() ? 30.0f : 20.0f * uiScale(); }
+
+float BottomBar::groupWidth(int count) const {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return count * (iconSize() + 2.0f * style.FramePadding.x + style.ItemSpacing.x) + 2.0f * style.WindowPadding.x;
+}
+
+void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  const Ogre::RenderWindow* window = getWindow();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float width = window ? static_cast<float>(window->getWidth()) : display.x;
+  const float height = window ? static_cast<float>(window->getHeight()) : display.y;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(5.0f, 5.0f));
+  if (isMobileMode()) {
+    ImGui::SetNextWindowPos(ImVec2(0.0f, height - 60.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width, 60.0f), ImGuiCond_Always);
+  } else {
+    const float h = 40.0f * uiScale();
+    // In edit mode the bar starts right of the block palette and the
+    // workflow panel.
+    const float x = engine && engine->isRunning()
+                        ? 0.0f
+                        : (blocksPalette ? blocksPalette->getSize().x : 0.0f) + (workflow ? workflow->getSize().x : 0.0f);
+    ImGui::SetNextWindowPos(ImVec2(x, height - h), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width - x, h), ImGuiCond_Always);
+  }
+  ImGui::Begin("BottomBar", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings);
+  createControlButtons(engine);
+  createViewOptionsPopup(engine);
+  if (!isMobileMode() && engine) createLevelPicker(*engine);
+  createGizmo(engine);
+  calculateSize();
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void BottomBar::drawButton(const char* label, Icon icon, const std::function<void()>& action, bool enabled) {
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1.0f, 1.0f, 1.0f, 0.1f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 1.0f, 1.0f, 0.5f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.75f, 1.0f, 1.0f, 1.0f));
+  if (!enabled) ImGui::BeginDisabled();
+  const std::string id = std::string(label) + "##bottombar_btn";
+  const float size = iconSize();
+  if (iconButton(id.c_str(), icons[icon], size) && action) action();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", label);
+  if (!enabled) ImGui::EndDisabled();
+  ImGui::PopStyleColor(3);
+  ImGui::SameLine();
+}
+
+void BottomBar::createControlButtons(Zorvane3DEngine* engine) {
+  const bool mobile = isMobileMode();
+  ImGui::BeginChild("BottomBarButtons", ImVec2(groupWidth(mobile ? 5 : 6), 0.0f), true, kGroupFlags);
+  const PlayStatus status = engine ? engine->getPlayStatus() : Stopped;
+  drawButton("Play", PlayIcon, onPlay, status != Playing);
+  drawButton("Stop", StopIcon, onStop, status != Stopped);
+  drawButton("Pause", PauseIcon, onPause, status == Playing);
+  drawButton("Rewind", RewindIcon, onRewind, true);
+  if (!mobile) {
+    drawButton("Fullscreen", FullscreenIcon, [engine] {
+      if (engine) engine->setFullScreen(!engine->isFullScreen());
+    }, true);
+  }
+  const auto sound = engine ? engine->getSoundManager() : nullptr;
+  const bool muted = sound && sound->isMuted();
+  drawButton(muted ? "Unmute" : "Mute", muted ? NoSoundIcon : SoundIcon, onMute, true);
+  ImGui::EndChild();
+}
+
+void BottomBar::createViewOptionsPopup(Zorvane3DEngine* engine) {
+  const float s = uiScale();
+  ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x);
+  const float a = isMobileMode() ? 40.0f : 20.0f * s;
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.15f, 0.15f, 0.15f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.25f, 0.25f, 0.25f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.35f, 0.35f, 0.35f, 1.0f));
+  const ImVec2 eye = ImGui::GetCursorScreenPos();
+  if (iconButton("ViewEyeIcon", icons[EyeIcon], a)) viewOptionsOpen = !viewOptionsOpen;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("View options");
+  ImGui::PopStyleColor(3);
+  if (!viewOptionsOpen) return;
+
+  const bool running = engine && engine->isRunning();
+  const float w = 185.0f * s;
+  const float h = (running ? 1 : 4) * (32.0f * s) + 22.0f * s;
+  const float displayWidth = ImGui::GetIO().DisplaySize.x;
+  float x = std::max(10.0f, eye.x + a / 2.0f - w / 2.0f);
+  if (x + w > displayWidth - 10.0f) x = displayWidth - w - 10.0f;
+  ImGui::SetNextWindowPos(ImVec2(x, eye.y - h - 15.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f * s, 10.0f * s));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.12f, 0.12f, 0.12f, 0.98f));
+  if (ImGui::Begin("ViewOptionsPopup", nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse) &&
+      engine) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f * s, 4.0f * s));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10.0f * s, 8.0f * s));
+    drawViewOptionsPopupContent(*engine);
+    ImGui::PopStyleVar(2);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  // A click into the 3D view closes the window.
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) &&
+      !ImGui::IsAnyItemHovered()) {
+    viewOptionsOpen = false;
+  }
+}
+
+void BottomBar::drawViewOptionsPopupContent(Zorvane3DEngine& engine) {
+  RecordedWidgets::checkbox("Show 2D", &engine.show2D);
+  if (engine.isRunning()) return;
+  bool lights = engine.showLights;
+  if (RecordedWidgets::checkbox("Show Lights", &lights)) engine.setShowLights(lights);
+  bool grid = engine.showGridInEditMode;
+  if (RecordedWidgets::checkbox("Show Grid", &grid)) engine.setShowGridInEditMode(grid);
+  bool shaders = engine.getShowShadersInEditMode();
+  if (RecordedWidgets::checkbox("Screen Shaders", &shaders)) engine.setShowShadersInEditMode(shaders);
+}
+
+void BottomBar::createLevelPicker(Zorvane3DEngine& engine) {
+  const float s = uiScale();
+  ImGui::SameLine();
+  ImGui::BeginChild("LevelPickerFrame", ImVec2(250.0f * s, 0.0f), true, kGroupFlags);
+  ImGui::Dummy(ImVec2(0.0f, 3.0f));
+  ImGui::TextUnformatted("Level");
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 3.0f);
+  ImGui::SetNextItemWidth(150.0f * s);
+  const std::string current = engine.getCurLevel();
+  // A copy: choosing a level may rebuild the engine's list.
+  const std::vector<std::string> names = engine.getLevelNames();
+  if (RecordedWidgets::beginCombo("##LevelCombo", current.c_str())) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool selected = names[i] == current;
+      ImGui::PushID(static_cast<int>(i));
+      // Choosing the current level applies it again.
+      if (RecordedWidgets::selectable(names[i].c_str(), selected)) engine.setLevel(names[i]);
+      if (selected) ImGui::SetItemDefaultFocus();
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 3.0f);
+  RecordedWidgets::button("Add");
+  ImGui::EndChild();
+}
+
+void BottomBar::createGizmo(Zorvane3DEngine* engine) {
+  const bool mobile = isMobileMode();
+  ImGui::SameLine();
+  float width = groupWidth(6);
+  if (!mobile) width += ImGui::CalcTextSize("Gizmo").x + ImGui::GetStyle().ItemSpacing.x;
+  ImGui::BeginChild("GizmoFrame", ImVec2(width, 0.0f), true, kGroupFlags);
+  if (!mobile) {
+    ImGui::Dummy(ImVec2(0.0f, 3.0f));
+    ImGui::TextUnformatted("Gizmo");
+    ImGui::SameLine();
+  }
+  for (const GizmoButton& button : kGizmoButtons) {
+    if (!mobile) ImGui::SetCursorPosY(5.0f);
+    drawButton(button.label, button.icon, [engine, type = button.type] {
+      if (!engine) return;
+      if (const auto gizmo = engine->getGizmo()) gizmo->setGizmoType(type);
+    }, true);
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace Zorvane3D

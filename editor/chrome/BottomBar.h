@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/engineui/BaseUI.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace Zorvane3D {
+
+class Zorvane3DEngine;
+
+// The strip along the bottom of the Scene view ("bottomBar"): the play
+// controls with the sound switch, the view-options eye button and its
+// window, the level picker (desktop only) and the six gizmo modes. Play
+// status, mute state, levels and view switches are read from the engine
+// each frame; the play controls fire the editor's callbacks, the rest acts
+// on the engine itself. Main thread only.
+class BottomBar : public BaseUI {
+ public:
+  // The icons of the bar, in the order they load.
+  enum Icon {
+    PlayIcon,
+    PauseIcon,
+    StopIcon,
+    RewindIcon,
+    FullscreenIcon,
+    SoundIcon,
+    NoSoundIcon,
+    GizmoMoveIcon,
+    GizmoRotateIcon,
+    GizmoScaleIcon,
+    GizmoCopyIcon,
+    GizmoSmartCopyIcon,
+    GizmoVertexIcon,
+    EyeIcon,
+    IconCount
+  };
+  static const std::array<const char*, IconCount> iconFiles;
+
+  // Loads the icons from the "General" group; one that does not load is
+  // logged and drawn as a blank button.
+  explicit BottomBar(std::string name);
+
+  void init() override;
+  void draw(const Ogre::RenderTargetViewportEvent& event) override;
+
+  void setOnStop(std::function<void()> f) { onStop = std::move(f); }
+  void setOnPlay(std::function<void()> f) { onPlay = std::move(f); }
+  void setOnPause(std::function<void()> f) { onPause = std::move(f); }
+  void setOnRewind(std::function<void()> f) { onRewind = std::move(f); }
+  void setOnMute(std::function<void()> f) { onMute = std::move(f); }
+
+  bool isViewOptionsOpen() const { return viewOptionsOpen; }
+  ImTextureID getIcon(Icon icon) const { return icons[icon]; }
+
+ private:
+  void createControlButtons(Zorvane3DEngine* engine);
+  void createViewOptionsPopup(Zorvane3DEngine* engine);
+  void drawViewOptionsPopupContent(Zorvane3DEngine& engine);
+  void createLevelPicker(Zorvane3DEngine& engine);
+  void createGizmo(Zorvane3DEngine* engine);
+  void drawButton(const char* label, Icon icon, const std::function<void()>& action, bool enabled);
+  float iconSize() const;
+  // The width of a group of `count` icon buttons in its child window.
+  float groupWidth(int count) const;
+
+  BaseUI* workflow = nullptr;
+  BaseUI* blocksPalette = nullptr;
+  std::array<ImTextureID, IconCount> icons{};
+  std::function<void()> onStop;
+  std::function<void()> onPlay;
+  std::function<void()> onPause;
+  std::function<void()> onRewind;
+  std::function<void()> onMute;
+  bool viewOptionsOpen = false;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,79 @@
+// The editor's actions and queries behind the main menu and the bottom bar.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/BottomBar.h"
+#include "editor/chrome/Menu.h"
+#include "editor/chrome/Tabs.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/ZrvAppContext.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/OpenResourceDialog.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "engine/sound/ZrvSoundManager.h"
+
+namespace Zorvane3D {
+
+void Zorvane3DEditor::onMenuOpenProject() {
+  if (allUI) allUI->openResourceDialog->show("project");
+}
+
+void Zorvane3DEditor::setupMenuCallbacks() {
+  if (!allUI) return;
+  Menu& menu = *allUI->menu;
+  BottomBar& bar = *allUI->bottomBar;
+
+  menu.setOnOpenProject([this] { onMenuOpenProject(); });
+  menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
+  menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
+
+  // Stop and Rewind both return to edit mode.
+  bar.setOnStop([this] { stop(nullptr); });
+  bar.setOnRewind([this] { stop(nullptr); });
+  bar.setOnPlay([this] { play(); });
+  bar.setOnPause([this] { pause(); });
+  bar.setOnMute([] {
+    Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+    if (const auto sound = engine ? engine->getSoundManager() : nullptr) sound->toggleMute();
+  });
+
+  menu.setOnUndo([this] { doUndo(); });
+  menu.setOnRedo([this] { doRedo(); });
+  menu.setOnGetCanUndo([this] { return sourceFiles && sourceFiles->canUndo(); });
+  menu.setOnGetCanRedo([this] { return sourceFiles && sourceFiles->canRedo(); });
+
+  menu.setOnSetAntiAliasing([](int level) {
+    if (ZrvAppContext* context = ZrvAppContext::getInstance()) context->setAntiAliasing(level);
+  });
+  menu.setOnGetAntiAliasing([] {
+    const ZrvAppContext* context = ZrvAppContext::getInstance();
+    return context ? context->getAntiAliasing() : 0;
+  });
+  menu.setOnSetSelectSubObjectsByDefault([this](bool pickChildren) {
+    if (gizmo) gizmo->setPickChildObjectsByDefault(pickChildren);
+  });
+
+  menu.setOnRun([this] { play(); });
+  menu.setOnStop([this] { stop(nullptr); });
+  menu.setOnPause([this] { pause(); });
+  menu.setOnRewind([this] { stop(nullptr); });
+
+  menu.setOnSetLevel([this](const std::string& name) { setLevel(name); });
+  menu.setOnGetLevelNames([this] { return getLevelNames(); });
+  menu.setOnGetCurrentLevel([this] { return getCurLevel(); });
+
+  menu.setOnSetGizmoType([this](int type) { onMenuSetGizmoType(type); });
+  menu.setOnGetGizmoType([this] { return gizmo ? static_cast<int>(gizmo->getGizmoType()) : 0; });
+  menu.setOnToggleShow2D([this](bool show) { show2D = show; });
+  menu.setOnGetShow2D([this] { return show2D; });
+  menu.setOnToggleShowLights([this](bool show) { setShowLights(show); });
+  menu.setOnGetShowLights([this] { return showLights; });
+  menu.setOnToggleShowGrid([this](bool show) { setShowGridInEditMode(show); });
+  menu.setOnGetShowGrid([this] { return showGridInEditMode; });
+  menu.setOnToggleShowShaders([this](bool show) { setShowShadersInEditMode(show); });
+  menu.setOnGetShowShaders([this] { return getShowShadersInEditMode(); });
+
+  if (gizmo) gizmo->setPickChildObjectsByDefault(EditorSettings::getInstance().getBool("selectSubObjectsByDefault", false));
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,69 @@
+// Edit mode and game mode, the Scene and Source tabs, undo and redo, and
+// the user messages.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/ToastNotification.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "utils/core/ZrvLog.h"
+
+#include <utility>
+
+namespace Zorvane3D {
+
+void Zorvane3DEditor::play() {
+  ZrvRuntime::play();
+  sceneEditable = false;
+}
+
+void Zorvane3DEditor::stop(std::function<void()> onStopped) {
+  // The rebuild starts from the document's first level: the level that was
+  // current is applied again once the scene is back, when it still exists.
+  const std::string level = getCurLevel();
+  ZrvRuntime::stop([this, level, onStopped = std::move(onStopped)] {
+    if (!level.empty() && isLevelExists(level)) setLevel(level);
+    if (onStopped) onStopped();
+  });
+  sceneEditable = true;
+}
+
+bool Zorvane3DEditor::onTabChange(const std::string& tab) {
+  if (tab == "Scene") {
+    if (!allUI) return true;
+    // The text is the master while Source is in front: it becomes the
+    // project. A text that does not load keeps Source in front and the
+    // scene not editable.
+    if (!loadScript(allUI->sourceEditor->getText(), false)) return false;
+    sceneEditable = true;
+    return true;
+  }
+  if (tab == "Source") {
+    sceneEditable = false;
+    setSourceText(getSourceXmlString(false, true));
+  }
+  return true;
+}
+
+void Zorvane3DEditor::setSourceText(const std::string& text) {
+  if (allUI) allUI->sourceEditor->setText(text);
+}
+
+bool Zorvane3DEditor::doUndo() { return sourceFiles && !isRunning() && sourceFiles->undo(); }
+
+bool Zorvane3DEditor::doRedo() { return sourceFiles && !isRunning() && sourceFiles->redo(); }
+
+void Zorvane3DEditor::onMenuSetGizmoType(int type) {
+  // The gizmo falls back to Move for an object that cannot rotate or scale.
+  if (gizmo) gizmo->setGizmoType(static_cast<GizmoType>(type));
+}
+
+void Zorvane3DEditor::showToast(const std::string& message, float seconds) {
+  if (allUI) allUI->toastNotification->show(message, seconds);
+}
+
+// Until the editor has its error dialog, the log is where refusals go.
+void Zorvane3DEditor::showErrorMessage(const std::string& message) { ZrvLog::message("Error: " + message); }
+
+}  // namespace Zorvane3D
