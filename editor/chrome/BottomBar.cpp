@@ -1,5 +1,7 @@
 #include "editor/chrome/BottomBar.h"
 
+#include "editor/dialogs/AddLevelDialog.h"
+
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/gizmo/ZrvGizmo.h"
@@ -80,6 +82,7 @@ void BottomBar::init() {
   BaseUI::init();
   workflow = getElementByName("workflow");
   blocksPalette = getElementByName("blocksPalette");
+  addLevelDialog = dynamic_cast<AddLevelDialog*>(getElementByName("addLevelDialog"));
 }
 
 float BottomBar::iconSize() const { return isMobileMode() ? 30.0f : 20.0f * uiScale(); }
@@ -233,7 +236,7 @@ void BottomBar::createLevelPicker(Zorvane3DEngine& engine) {
   }
   ImGui::SameLine();
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 3.0f);
-  RecordedWidgets::button("Add");
+  if (RecordedWidgets::button("Add") && addLevelDialog) addLevelDialog->show();
   ImGui::EndChild();
 }
 

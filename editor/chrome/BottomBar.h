@@ -8,6 +8,7 @@
 
 namespace Zorvane3D {
 
+class AddLevelDialog;
 class Zorvane3DEngine;
 
 // The strip along the bottom of the Scene view ("bottomBar"): the play
@@ -67,6 +68,7 @@ class BottomBar : public BaseUI {
 
   BaseUI* workflow = nullptr;
   BaseUI* blocksPalette = nullptr;
+  AddLevelDialog* addLevelDialog = nullptr;
   std::array<ImTextureID, IconCount> icons{};
   std::function<void()> onStop;
   std::function<void()> onPlay;

@@ -95,14 +95,15 @@ TEST_F(DialogsGlTest, everyDialogIsInTheTreeUnderItsKey) {
 
 TEST_F(DialogsGlTest, anOpenConfirmDimsTheWholeDisplay) {
   frames(2);
-  const float before = brightness(20, 700);
+  // A pixel of the open scene, clear of the top and bottom bars.
+  const float before = brightness(20, 300);
   ASSERT_GT(before, 2.5f);
   ui->confirmDialog->show("Close project", "Close it?", [] {}, "Close");
   frames(3);
-  EXPECT_LE(brightness(20, 700), 0.6f * before);
+  EXPECT_LE(brightness(20, 300), 0.6f * before);
   clickLabel("Cancel");
   frames(2);
-  EXPECT_GT(brightness(20, 700), 2.5f);
+  EXPECT_GT(brightness(20, 300), 2.5f);
 }
 
 TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce) {

@@ -16,6 +16,7 @@ class ErrorDialog : public BaseUI {
   void show(std::string message);
 
   bool isShowing() const { return isOpen; }
+  const std::string& getMessage() const { return message; }
 
  private:
   void drawBody();

@@ -6,6 +6,9 @@
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
+#include "editor/dialogs/ErrorDialog.h"
 
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/app/ZrvEvent.h"
@@ -722,7 +725,19 @@ TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
   EXPECT_EQ(editor->allUI->sourceEditor->getText(), broken);
   EXPECT_FALSE(editor->sceneEditable);
   EXPECT_EQ(persisted(), before);
-  EXPECT_GE(logged("Invalid XML"), 1u);
+  EXPECT_TRUE(editor->allUI->errorDialog->isShowing());
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML");
+}
+
+TEST_F(EditorChromeGlTest, helpAboutShowsTheAboutBox) {
+  clickLabel("Help");
+  clickLabel("About");
+  EXPECT_TRUE(editor->allUI->aboutDialog->isShowing());
+}
+
+TEST_F(EditorChromeGlTest, theBarsAddButtonOpensTheAddLevelDialog) {
+  clickBar("Add");
+  EXPECT_TRUE(editor->allUI->addLevelDialog->isShowing());
 }
 
 TEST_F(EditorChromeGlTest, fileOpenProjectShowsTheOpenProjectDialog) {

@@ -5,6 +5,7 @@
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/Tabs.h"
+#include "editor/dialogs/AboutDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -24,6 +25,9 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   BottomBar& bar = *allUI->bottomBar;
 
   menu.setOnOpenProject([this] { onMenuOpenProject(); });
+  menu.setOnAbout([this] {
+    if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
+  });
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
 

@@ -5,6 +5,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/ToastNotification.h"
+#include "editor/dialogs/ErrorDialog.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "utils/core/ZrvLog.h"
@@ -64,6 +65,12 @@ void Zorvane3DEditor::showToast(const std::string& message, float seconds) {
 }
 
 // Until the editor has its error dialog, the log is where refusals go.
-void Zorvane3DEditor::showErrorMessage(const std::string& message) { ZrvLog::message("Error: " + message); }
+void Zorvane3DEditor::showErrorMessage(const std::string& message) {
+  if (allUI && allUI->errorDialog) {
+    allUI->errorDialog->show(message);
+  } else {
+    ZrvLog::message("Error: " + message);
+  }
+}
 
 }  // namespace Zorvane3D
