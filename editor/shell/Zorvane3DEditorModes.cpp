@@ -66,11 +66,9 @@ void Zorvane3DEditor::showToast(const std::string& message, float seconds) {
 
 // Until the editor has its error dialog, the log is where refusals go.
 void Zorvane3DEditor::showErrorMessage(const std::string& message) {
-  if (allUI && allUI->errorDialog) {
-    allUI->errorDialog->show(message);
-  } else {
-    ZrvLog::message("Error: " + message);
-  }
+  // Logged too, so the log (and the agents reading it) keeps what the user saw.
+  ZrvLog::message("Error: " + message);
+  if (allUI && allUI->errorDialog) allUI->errorDialog->show(message);
 }
 
 }  // namespace Zorvane3D
