@@ -4,6 +4,7 @@
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
@@ -102,30 +103,32 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
 
 TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAsideWhileAGameRuns) {
   frames(2);
-  const Ogre::ColourValue right = pixel(990, 700);
-  const Ogre::ColourValue edge = pixel(651, 700);
-  const Ogre::ColourValue left = pixel(600, 700);
-  const Ogre::ColourValue outside = pixel(648, 700);
-  const auto bar = static_cast<std::size_t>(ui->topBar->getSize().y);
+  // Probes at mid-height, clear of the top and bottom bars.
+  const Ogre::ColourValue right = pixel(990, 400);
+  const Ogre::ColourValue edge = pixel(651, 400);
+  const Ogre::ColourValue left = pixel(600, 400);
+  const Ogre::ColourValue outside = pixel(648, 400);
+  // The chrome above the panel: the top bar and the tab strip below it.
+  const auto bar = static_cast<std::size_t>(ui->topBar->getSize().y + ui->tabs->getSize().y);
   ASSERT_GT(bar, 0u);
   const Ogre::ColourValue aboveTop = pixel(990, bar - 2);
   ui->attributesEditor->setBlock(tree->getChilds().front(), false);
   frames(3);
-  expectColour(pixel(990, bar - 2), aboveTop, "the top bar stays");
-  // The panel's title bar starts right below the top bar.
+  expectColour(pixel(990, bar - 2), aboveTop, "the chrome above stays");
+  // The panel's title bar starts right below the chrome.
   const Ogre::ColourValue title = pixel(990, bar + 2);
   const ImVec4 focused = ImGui::GetStyle().Colors[ImGuiCol_TitleBgActive];
   const ImVec4 unfocused = ImGui::GetStyle().Colors[ImGuiCol_TitleBg];
   const ImVec4 shown = std::abs(title.b - focused.z) < std::abs(title.b - unfocused.z) ? focused : unfocused;
-  expectColour(title, Ogre::ColourValue(shown.x, shown.y, shown.z), "the panel's title just below the top bar");
-  expectColour(pixel(990, 700), panelOver(right), "x 990: the panel");
-  expectColour(pixel(651, 700), panelOver(edge), "x 651: the panel's left edge");
-  expectColour(pixel(600, 700), left, "x 600: the scene");
-  expectColour(pixel(648, 700), outside, "x 648: the scene");
+  expectColour(title, Ogre::ColourValue(shown.x, shown.y, shown.z), "the panel's title just below the chrome");
+  expectColour(pixel(990, 400), panelOver(right), "x 990: the panel");
+  expectColour(pixel(651, 400), panelOver(edge), "x 651: the panel's left edge");
+  expectColour(pixel(600, 400), left, "x 600: the scene");
+  expectColour(pixel(648, 400), outside, "x 648: the scene");
   engine->setRunning(true);
   frames(2);
-  expectColour(pixel(990, 700), right, "x 990 while the game runs: the scene");
+  expectColour(pixel(990, 400), right, "x 990 while the game runs: the scene");
   engine->setRunning(false);
   frames(2);
-  expectColour(pixel(990, 700), panelOver(right), "x 990 after the game stopped");
+  expectColour(pixel(990, 400), panelOver(right), "x 990 after the game stopped");
 }
