@@ -2,6 +2,7 @@
 // its own working folder, judged by its exit code, its messages and files.
 
 #include "engine/script/binding/LuaBinding.h"
+#include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "tools/compiler/CompilerSteps.h"
@@ -15,23 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,40 +36,6 @@ std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) result.push_back(line);
   return result;
-}
-
-// Runs `program` with `arguments` in `folder`; standard output and error
-// go to files beside it.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder) {
-  const fs::path outFile = folder / ".stdout";
-  const fs::path errFile = folder / ".stderr";
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ProgramRun run;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(outFile);
-  run.err = readFile(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return run;
 }
 
 std::string usageText() {
