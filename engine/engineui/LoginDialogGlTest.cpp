@@ -5,6 +5,7 @@
 
 #include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/engineui/VirtualKeyboard.h"
 #include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
@@ -23,8 +24,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <array>
-#include <map>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -159,29 +158,11 @@ class LoginDialogGlTest : public HostEngineTestOf<DialogHostEngine> {
     }
     return count;
   }
-  // The characters the dialog's window drew last frame, read back from its
-  // draw list: each glyph is a quad with its texture corners in the font
-  // atlas. Spaces draw nothing, so they are left out.
+  // The characters the dialog's window drew last frame (spaces left out).
   std::string drawnText() {
     ImGuiWindow* window = ImGui::FindWindowByName(kTitle);
     if (!window || !window->WasActive) return "";
-    std::map<std::array<float, 4>, char> glyphs;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-      for (const ImFontGlyph& glyph : font->Glyphs) {
-        if (glyph.Visible && glyph.Codepoint < 128) {
-          glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<char>(glyph.Codepoint);
-        }
-      }
-    }
-    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
-    std::string text;
-    for (int i = 0; i + 3 < vertices.Size; ++i) {
-      const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
-      if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
-      text += found->second;
-      i += 3;
-    }
-    return text;
+    return Testing::drawnText(window);
   }
   static std::string withoutSpaces(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());

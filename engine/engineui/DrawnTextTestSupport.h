@@ -1,0 +1,36 @@
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+namespace Zorvane3D::Testing {
+
+// The characters a window drew last frame, read back from its draw list:
+// each glyph is a quad with its corners in the font atlas. Spaces draw
+// nothing, so they are left out.
+inline std::string drawnText(ImGuiWindow* window) {
+  if (!window) return "";
+  std::map<std::array<float, 4>, char> glyphs;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (glyph.Visible && glyph.Codepoint < 128) {
+        glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<char>(glyph.Codepoint);
+      }
+    }
+  }
+  const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+  std::string text;
+  for (int i = 0; i + 3 < vertices.Size; ++i) {
+    const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
+    if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
+    text += found->second;
+    i += 3;
+  }
+  return text;
+}
+
+}  // namespace Zorvane3D::Testing
