@@ -1,6 +1,7 @@
 // The editor's chrome on a whole engine at 1280 x 720 under Xvfb, clicked
 // through the UI item recorder as outside agents and users click it.
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/AllUIGlFixture.h"
 
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/ChromeTestSupport.h"
@@ -46,54 +47,8 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// A host at 1280 x 720 that draws the editor's UI root after the engine's
-// 2D pass, on a touch platform while `mobile` says so.
-class ChromeHostEngine : public HostEngine {
- public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-  bool isMobile() const override { return mobile; }
-  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    HostEngine::preViewportUpdate(event);
-    if (ui) ui->draw(event);
-  }
-  void setRunning(bool value) { running = value; }
-
-  bool mobile = false;
-  AllUI* ui = nullptr;
-};
-
-class ChromeGlTest : public HostEngineTestOf<ChromeHostEngine> {
+class ChromeGlTest : public AllUIGlTest {
  protected:
-  void SetUp() override {
-    HostEngineTestOf::SetUp();
-    if (HasFatalFailure()) return;
-    EditorSettings::getInstance().dropCache();
-    Common::window = engine->getWindow();
-    AuthenticationManager::getInstance().init(engine->getHttpClient());
-    ui = std::make_unique<AllUI>("allUI");
-    engine->ui = ui.get();
-    frames(3);
-  }
-  void TearDown() override {
-    if (engine) engine->ui = nullptr;
-    // Its panels go before OGRE's root.
-    ui.reset();
-    setRatio(1.0f);
-    AuthenticationManager::getInstance().dropSession();
-    AuthenticationManager::getInstance().init(nullptr);
-    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
-    Common::window = nullptr;
-    EditorSettings::getInstance().dropCache();
-    HostEngineTestOf::TearDown();
-  }
-
-  static void setRatio(float ratio) {
-    if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);
-  }
   ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
   void clickLabel(const std::string& label) {
     frames(1);
@@ -121,8 +76,6 @@ class ChromeGlTest : public HostEngineTestOf<ChromeHostEngine> {
                                       image.getPixelBox());
     return image;
   }
-
-  std::unique_ptr<AllUI> ui;
 };
 
 }  // namespace

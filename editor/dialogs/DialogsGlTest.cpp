@@ -2,6 +2,7 @@
 // under Xvfb, pressed through the UI item recorder and read back from the
 // window's pixels.
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/Menu.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/AddLevelDialog.h"
@@ -31,42 +32,14 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// A host at 1280 x 720 that draws a white display, then the editor's UI root.
-class DialogHostEngine : public HostEngine {
- public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    HostEngine::preViewportUpdate(event);
-    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, 0xFFFFFFFFu);
-    if (ui) ui->draw(event);
-  }
-
-  AllUI* ui = nullptr;
-};
-
-class DialogsGlTest : public HostEngineTestOf<DialogHostEngine> {
+// The dialogs over a white display, so that dimming shows in its pixels.
+class DialogsGlTest : public AllUIGlTest {
  protected:
   void SetUp() override {
-    HostEngineTestOf::SetUp();
+    AllUIGlTest::SetUp();
     if (HasFatalFailure()) return;
-    EditorSettings::getInstance().dropCache();
-    Common::window = engine->getWindow();
-    ui = std::make_unique<AllUI>("allUI");
-    engine->ui = ui.get();
-    frames(3);
-  }
-  void TearDown() override {
-    if (engine) engine->ui = nullptr;
-    // Its panels go before OGRE's root.
-    ui.reset();
-    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
-    Common::window = nullptr;
-    EditorSettings::getInstance().dropCache();
-    HostEngineTestOf::TearDown();
+    engine->whiteBackdrop = true;
+    frames(1);
   }
   void clickLabel(const std::string& label) {
     frames(1);
@@ -80,8 +53,6 @@ class DialogsGlTest : public HostEngineTestOf<DialogHostEngine> {
     return colour.r + colour.g + colour.b;
   }
   Ogre::ColourValue pixel(unsigned x, unsigned y) { return GlTestWindow::pixelOf(*engine->getWindow(), x, y); }
-
-  std::unique_ptr<AllUI> ui;
 };
 
 TEST_F(DialogsGlTest, everyDialogIsInTheTreeUnderItsKey) {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "editor/chrome/AllUI.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/app/Common.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "utils/account/AuthenticationManager.h"
+
+#include <OgreOverlayManager.h>
+#include <imgui.h>
+
+#include <memory>
+
+namespace Zorvane3D::Testing {
+
+// A host at 1280 x 720 that draws the editor's UI root after the engine's
+// 2D pass (over a white display while `whiteBackdrop` says so), on a touch
+// platform while `mobile` says so.
+class AllUIHostEngine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+  bool isMobile() const override { return mobile; }
+  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
+    HostEngine::preViewportUpdate(event);
+    if (whiteBackdrop) {
+      ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, 0xFFFFFFFFu);
+    }
+    if (ui) ui->draw(event);
+  }
+  void setRunning(bool value) { running = value; }
+
+  bool mobile = false;
+  bool whiteBackdrop = false;
+  AllUI* ui = nullptr;
+};
+
+// The editor's UI root on a whole engine, with the editor's settings and
+// the account reset around each test.
+class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    EditorSettings::getInstance().dropCache();
+    Common::window = engine->getWindow();
+    AuthenticationManager::getInstance().init(engine->getHttpClient());
+    ui = std::make_unique<AllUI>("allUI");
+    engine->ui = ui.get();
+    frames(3);
+  }
+  void TearDown() override {
+    if (engine) engine->ui = nullptr;
+    // Its panels go before OGRE's root.
+    ui.reset();
+    setRatio(1.0f);
+    AuthenticationManager::getInstance().dropSession();
+    AuthenticationManager::getInstance().init(nullptr);
+    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
+    Common::window = nullptr;
+    EditorSettings::getInstance().dropCache();
+    HostEngineTestOf::TearDown();
+  }
+  static void setRatio(float ratio) {
+    if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);
+  }
+
+  std::unique_ptr<AllUI> ui;
+};
+
+}  // namespace Zorvane3D::Testing
