@@ -2,8 +2,16 @@
 // assets, Lua text, start-up coroutine; and the faults on the way.
 #include "runtime/ZrvRuntimeTestFixture.h"
 
+#include "engine/scene/ZrvBase3D.h"
+#include "testing/GlTestWindow.h"
+
+#include <OgreCamera.h>
 #include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -19,12 +27,15 @@ std::string greenPng() {
   return image.encode("png")->getAsString();
 }
 
+// The sun lights the materials' colours; the lamp adds uncoloured light on
+// top, dim enough that each cube's own colour still leads.
 constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
 <Quillmoor3D name="Runtime game">
   <Level name="Start">
     <Material name="red" color="0xff0000"/>
     <Material name="grass" picture="green.png"/>
-    <PointLight name="lamp" x="0" y="0" z="400" radius="2000" fallOff="4000" diffuse="1" effectAllMaterials="1"/>
+    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
+    <PointLight name="lamp" x="0" y="0" z="400" radius="2000" fallOff="4000" diffuse="0.25" effectAllMaterials="1"/>
     <Cube name="left" x="-120" y="0" z="-300" width="100" height="100" depth="100" texture="red"/>
     <Cube name="right" x="120" y="0" z="-300" width="100" height="100" depth="100" texture="grass"/>
   </Level>
@@ -41,6 +52,25 @@ class ZrvRuntimeGlTest : public RuntimeTest {
     serve("/editor/textures/green.png", StubReply::text(200, greenPng()));
     servePackage(compiledPackage(kGame));
   }
+  // The pixel where the named object's centre is drawn.
+  Ogre::ColourValue colourAtCentreOf(const std::string& name) {
+    ZrvBase3D* object = engine->getModelByName(name);
+    if (!object || !object->getNode()) {
+      ADD_FAILURE() << "no object " << name;
+      return Ogre::ColourValue::ZERO;
+    }
+    const Ogre::Camera& camera = *engine->getCamera();
+    const Ogre::Vector3 clip =
+        camera.getProjectionMatrix() * (camera.getViewMatrix() * object->getNode()->_getDerivedPosition());
+    if (std::fabs(clip.x) > 1 || std::fabs(clip.y) > 1 || std::fabs(clip.z) > 1) {
+      ADD_FAILURE() << name << " is not in view";
+      return Ogre::ColourValue::ZERO;
+    }
+    Ogre::RenderWindow& window = *engine->getWindow();
+    const auto x = static_cast<unsigned>(std::lround((clip.x * 0.5f + 0.5f) * (window.getWidth() - 1)));
+    const auto y = static_cast<unsigned>(std::lround((0.5f - clip.y * 0.5f) * (window.getHeight() - 1)));
+    return GlTestWindow::pixelOf(window, x, y);
+  }
   std::size_t lineIndex(const std::string& fragment) {
     const std::vector<std::string> lines = log.recorder().lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -50,7 +80,7 @@ class ZrvRuntimeGlTest : public RuntimeTest {
   }
 };
 
-TEST_F(ZrvRuntimeGlTest, aPublishedGameLoadsItsAssetsFirstAndPlays) {
+TEST_F(ZrvRuntimeGlTest, aPublishedGameLoadsItsAssetsFirstAndShowsItsCubesInTheirColours) {
   serveGame();
   loadPid("03abcxyz42");
   EXPECT_EQ(engine->getUserId(), "abc");
@@ -66,6 +96,12 @@ TEST_F(ZrvRuntimeGlTest, aPublishedGameLoadsItsAssetsFirstAndPlays) {
   EXPECT_LT(lineIndex("green.png"), lineIndex("ZrvRuntime: Assets loaded, running bytecode..."));
   EXPECT_GT(liveObjects(), 0u);
   EXPECT_TRUE(engine->mismatches.empty());
+
+  frame();
+  const Ogre::ColourValue red = colourAtCentreOf("left");
+  EXPECT_TRUE(red.r > 2 * red.g && red.r > 2 * red.b) << "red cube drawn " << red;
+  const Ogre::ColourValue green = colourAtCentreOf("right");
+  EXPECT_TRUE(green.g > 2 * green.r && green.g > 2 * green.b) << "green-picture cube drawn " << green;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/ColorUtils.h"
+#include "engine/lighting/LightListRefresh.h"
 #include "engine/lighting/ZrvLightManager.h"
 
 #include <OgreLight.h>
@@ -135,6 +136,7 @@ void ZrvLightBase::destroyLight() {
   if (own && sceneManager && !Zorvane3DEngine::isShuttingDown()) {
     try {
       sceneManager->destroyLight(own);
+      refreshLightsAffectingFrustum(*sceneManager, engine ? engine->getCamera() : nullptr);
     } catch (...) {
       // Already gone with its scene manager.
     }
