@@ -184,7 +184,8 @@ TEST_F(ZipPackagerTest, inputChecksComeInOrderForBothPackagers) {
   }
   EXPECT_FALSE(fs::exists(product / "exports_web"));
   EXPECT_FALSE(fs::exists(product / "exports_win"));
-  EXPECT_TRUE(log.recorder().lines().empty() || linesFrom("WebZipPackager: ").empty());
+  EXPECT_TRUE(linesFrom("WebZipPackager: ").empty());
+  EXPECT_TRUE(linesFrom("WindowsZipPackager: ").empty());
 }
 
 TEST_F(ZipPackagerTest, aGameNameThatIsNotOnePlainFileNameIsRefusedBeforeAnythingIsTouched) {
