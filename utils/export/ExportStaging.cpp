@@ -1,0 +1,256 @@
+#include "utils/export/ExportStaging.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/ZipWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+// Staged trees are a template's and a game's few folders; anything deeper
+// is a hostile or broken tree.
+constexpr std::size_t kMaxZipDepth = 128;
+
+void logMsg(const std::string& message) { ZrvLog::message("ExportStaging: " + message); }
+
+// The staging folder is emptied with everything below it, so it must be a
+// folder of our own: strictly below the Documents folder's "Zorvane3D",
+// links resolved, with no ".." step.
+bool isOwnStagingFolder(const fs::path& staging) {
+  if (FileManager::hasParentTraversal(staging.string())) return false;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::absolute(FileManager::getUserDocumentsPath("Zorvane3D")), ec);
+  if (ec) return false;
+  const fs::path target = fs::weakly_canonical(fs::absolute(staging), ec);
+  if (ec) return false;
+  const fs::path below = target.lexically_relative(root).lexically_normal();
+  return !below.empty() && *below.begin() != ".." && below != ".";
+}
+
+// Copies the contents of `from` (or the file it names) into the folder `to`,
+// merging folders and replacing files. Links inside are passed over, so no
+// file from elsewhere on the machine is copied; the walk keeps its own stack.
+std::error_code mergeInto(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const fs::path source = fs::canonical(from, ec);
+  if (ec) return ec;
+  if (!fs::is_directory(source, ec)) {
+    if (!ec) fs::copy_file(source, to / source.filename(), fs::copy_options::overwrite_existing, ec);
+    return ec;
+  }
+  std::vector<std::pair<fs::path, fs::path>> pending{{source, to}};
+  while (!pending.empty()) {
+    const auto [folder, target] = std::move(pending.back());
+    pending.pop_back();
+    fs::create_directory(target, ec);
+    if (ec) return ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::file_status status = it->symlink_status(ec);
+      if (ec) return ec;
+      const fs::path destination = target / it->path().filename();
+      if (fs::is_directory(status)) {
+        pending.emplace_back(it->path(), destination);
+      } else if (fs::is_regular_file(status)) {
+        fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, ec);
+        if (ec) return ec;
+      }
+    }
+    if (ec) return ec;
+  }
+  return {};
+}
+
+std::string readDirectoryFailure(const fs::path& folder, const std::string& reason) {
+  return "Failed to read directory '" + folder.string() + "': " + reason;
+}
+
+// Adds every regular file below `root`, depth first in listing order: a
+// subfolder's files go in where the subfolder comes up in its parent's
+// listing. Links are passed over, so a link back to an ancestor cannot loop.
+bool addDirectoryToZip(ZipWriter& writer, const fs::path& root, std::size_t& added, std::string& error) {
+  struct Level {
+    fs::directory_iterator it;
+    fs::path folder;
+    std::string prefix;
+  };
+  std::vector<Level> levels;
+  const auto open = [&](const fs::path& folder, std::string prefix) {
+    if (levels.size() >= kMaxZipDepth) {
+      error = readDirectoryFailure(folder, "folders nested too deeply");
+      return false;
+    }
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+      error = readDirectoryFailure(folder, ec.message());
+      return false;
+    }
+    levels.push_back({std::move(it), folder, std::move(prefix)});
+    return true;
+  };
+  if (!open(root, "")) return false;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.it == fs::directory_iterator()) {
+      levels.pop_back();
+      continue;
+    }
+    const fs::directory_entry entry = *level.it;
+    const std::string name = level.prefix + entry.path().filename().string();
+    std::error_code ec;
+    level.it.increment(ec);
+    if (ec) {
+      error = readDirectoryFailure(level.folder, ec.message());
+      return false;
+    }
+    // An entry that vanished after it was listed has no type: passed over.
+    const fs::file_status status = entry.symlink_status(ec);
+    if (ec) continue;
+    if (fs::is_directory(status)) {
+      if (!open(entry.path(), name + "/")) return false;
+    } else if (fs::is_regular_file(status)) {
+      if (!writer.addFile(name, entry.path().string())) {
+        error = "Failed to add '" + name + "' to the zip archive.";
+        return false;
+      }
+      ++added;
+    }
+  }
+  return true;
+}
+
+// libzip writes no file for an archive without entries: an empty folder
+// still gives a valid archive, the bare end-of-central-directory record.
+bool writeEmptyZip(const fs::path& path) {
+  static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(kEndRecord, sizeof kEndRecord);
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool assemble(const ExportStagingInput& input, std::string& error) {
+  const fs::path staging(input.stagingDir);
+  if (!isOwnStagingFolder(staging)) {
+    error = "Failed to create the export work directory.";
+    return false;
+  }
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  if (!FileManager::createDirectories(input.stagingDir)) {
+    error = "Failed to create the export work directory.";
+    return false;
+  }
+  if ((ec = mergeInto(input.templateDir, staging))) {
+    error = "Failed to copy the export template: " + ec.message();
+    return false;
+  }
+  fs::copy_file(input.binDatPath, staging / "bin.dat", fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = "Failed to copy bin.dat: " + ec.message();
+    return false;
+  }
+  if (!FileManager::writeTextFile((staging / "app.json").string(), input.appJson)) {
+    error = "Failed to write app.json.";
+    return false;
+  }
+  if (!input.assetsDir.empty() && FileManager::fileSystemFileExists(input.assetsDir)) {
+    if ((ec = mergeInto(input.assetsDir, staging))) {
+      error = "Failed to merge game assets: " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool zip(const fs::path& root, const fs::path& zipPath, std::string& error) {
+  if (zipPath.has_parent_path()) FileManager::createDirectories(zipPath.parent_path().string());
+  fs::path temporary = zipPath;
+  temporary += ".tmp";
+  std::error_code ec;
+  fs::remove(temporary, ec);
+  ZipWriter writer(temporary.string());
+  if (!writer.isOpen()) {
+    error = "Failed to create the output zip archive.";
+    return false;
+  }
+  std::size_t added = 0;
+  if (!addDirectoryToZip(writer, root, added, error)) {
+    writer.discard();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  const bool written = added == 0 ? (writer.discard(), writeEmptyZip(temporary)) : writer.close();
+  if (!written) {
+    error = "Failed to create the output zip archive.";
+    fs::remove(temporary, ec);
+    return false;
+  }
+  // The rename replaces an earlier archive in one step, so it is kept
+  // until the new one is in place.
+  fs::rename(temporary, zipPath, ec);
+  if (ec) {
+    error = "Failed to finalize the output zip: " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+template <typename Step>
+bool guarded(const char* activity, std::string& error, Step&& step) {
+  error.clear();
+  try {
+    return step();
+  } catch (const std::exception& e) {
+    error = std::string("Unexpected error while ") + activity + ": " + e.what();
+  } catch (...) {
+    error = std::string("Unexpected unknown error while ") + activity + ".";
+  }
+  logMsg(error);
+  return false;
+}
+
+}  // namespace
+
+bool ExportStaging::assembleTree(const ExportStagingInput& input, std::string& error) {
+  return guarded("staging", error, [&] { return assemble(input, error); });
+}
+
+bool ExportStaging::zipTree(const std::string& rootFolder, const std::string& zipPath, std::string& error) {
+  return guarded("zipping", error, [&] { return zip(rootFolder, zipPath, error); });
+}
+
+bool ExportStaging::checkPackagerInput(const std::string& templateDir, const std::string& binDatPath,
+                                       const std::string& gameName, const std::string& outputZipPath,
+                                       std::string& error) {
+  if (templateDir.empty() || !FileManager::fileSystemFileExists(templateDir)) {
+    error = "Export template not found. Please make sure the template was downloaded.";
+  } else if (!FileManager::fileSystemFileExists(binDatPath)) {
+    error = "Compiled game data (bin.dat) not found.";
+  } else if (gameName.empty()) {
+    error = "Game name is empty.";
+  } else if (!FileManager::isValidFolderName(gameName) || gameName == ".") {
+    // The name becomes one folder below the staging root, which is emptied.
+    error = "Game name is not a valid file name.";
+  } else if (outputZipPath.empty()) {
+    error = "Output zip path is empty.";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+std::string ExportStaging::stagingFolderFor(const std::string& platformFolder, const std::string& gameName) {
+  return (fs::path(FileManager::getUserDocumentsPath("Zorvane3D")) / platformFolder / gameName).string();
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace Zorvane3D {
+
+// What one staging folder is built from. Paths are UTF-8.
+struct ExportStagingInput {
+  std::string templateDir;
+  std::string binDatPath;
+  std::string appJson;
+  // May be empty, or name nothing: the tree then holds no assets.
+  std::string assetsDir;
+  std::string stagingDir;
+};
+
+// The two steps the ZIP packagers share: building an export folder from a
+// platform template and a compiled game, and zipping a folder. Both clear
+// `error` on entry and leave one sentence for the user in it on failure;
+// neither throws.
+class ExportStaging {
+ public:
+  ExportStaging() = delete;
+
+  // Empties `stagingDir`, then fills it with the template's contents,
+  // "bin.dat", "app.json" and the assets, each later one replacing
+  // same-named files. The folder must lie below the Documents folder's
+  // "Zorvane3D". Symbolic links in the template and assets are not copied.
+  static bool assembleTree(const ExportStagingInput& input, std::string& error);
+
+  // Writes every regular file below `rootFolder` into a ZIP at `zipPath`,
+  // named relative to the folder with "/" between components. The archive
+  // is written as zipPath + ".tmp" and renamed into place when complete.
+  // Symbolic links are passed over.
+  static bool zipTree(const std::string& rootFolder, const std::string& zipPath, std::string& error);
+
+  // The input checks both ZIP packagers make before touching anything.
+  static bool checkPackagerInput(const std::string& templateDir, const std::string& binDatPath,
+                                 const std::string& gameName, const std::string& outputZipPath,
+                                 std::string& error);
+
+  // The staging folder of a game: the Documents folder's "Zorvane3D", then
+  // `platformFolder` ("exports_win", "exports_web"), then the game's name.
+  static std::string stagingFolderFor(const std::string& platformFolder, const std::string& gameName);
+};
+
+}  // namespace Zorvane3D

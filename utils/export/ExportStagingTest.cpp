@@ -1,0 +1,243 @@
+// Staged trees and their archives; archives are read back with unzip.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "testing/RunProgram.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+#include "utils/export/ExportStaging.h"
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void putStaged(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string readStaged(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The archive's entry names, in archive order, as unzip lists them.
+std::vector<std::string> zipEntries(const fs::path& archive) {
+  const ProgramRun run = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
+  std::vector<std::string> names;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
+bool zipTests(const fs::path& archive) {
+  return runProgram("/usr/bin/unzip", {"-tq", archive.string()}, archive.parent_path()).exitCode == 0;
+}
+
+class ExportStagingTest : public ::testing::Test {
+ protected:
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
+  ScopedEnv documentsEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+  fs::path product = home / "Documents" / "Zorvane3D";
+  fs::path staging = product / "exports_web" / "Game";
+  fs::path templateDir = home / "template";
+  fs::path binDat = home / "work" / "bin.dat";
+  std::string error = "stale";
+
+  ExportStagingInput input() const {
+    return {templateDir.string(), binDat.string(), "{\"name\":\"Game\"}", "", staging.string()};
+  }
+  void SetUp() override {
+    putStaged(templateDir / "ZrvExportedPlayer.html", "page");
+    putStaged(templateDir / "lib" / "engine.js", "js");
+    putStaged(binDat, "game bytes");
+  }
+};
+
+class ZipTreeTest : public ::testing::Test {
+ protected:
+  TempDir folder;
+  fs::path root = folder / "tree";
+  fs::path archive = folder / "out" / "game.zip";
+  std::string error = "stale";
+};
+
+}  // namespace
+
+TEST_F(ExportStagingTest, theGamesDataAndAppJsonReplaceTheTemplatesAndTopLevelAssetsReplaceBoth) {
+  putStaged(templateDir / "bin.dat", "template data");
+  putStaged(templateDir / "app.json", "template json");
+  ExportStagingInput in = input();
+  ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(readStaged(staging / "bin.dat"), "game bytes");
+  EXPECT_EQ(readStaged(staging / "app.json"), "{\"name\":\"Game\"}");
+  EXPECT_EQ(readStaged(staging / "lib" / "engine.js"), "js");
+
+  putStaged(home / "assets" / "app.json", "asset json");
+  putStaged(home / "assets" / "lib" / "extra.js", "extra");
+  in.assetsDir = (home / "assets").string();
+  ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
+  EXPECT_EQ(readStaged(staging / "app.json"), "asset json");
+  EXPECT_EQ(readStaged(staging / "lib" / "engine.js"), "js");  // folders merge
+  EXPECT_EQ(readStaged(staging / "lib" / "extra.js"), "extra");
+}
+
+TEST_F(ExportStagingTest, anEmptyOrMissingAssetsFolderAndAnEmptyAppJsonStillStage) {
+  fs::create_directories(home / "empty");
+  for (const std::string& assets : {std::string(), (home / "empty").string(), (home / "missing").string()}) {
+    SCOPED_TRACE(assets);
+    ExportStagingInput in = input();
+    in.assetsDir = assets;
+    in.appJson.clear();
+    ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
+    EXPECT_TRUE(fs::exists(staging / "app.json"));
+    EXPECT_EQ(fs::file_size(staging / "app.json"), 0u);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(staging)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 4u);  // page, engine.js, bin.dat, app.json
+  }
+}
+
+TEST_F(ExportStagingTest, aLeftoverStagingFolderLosesWhatTheNewTreeDoesNotHold) {
+  putStaged(staging / "old" / "stale.txt", "old");
+  putStaged(staging / "stale.bin", "old");
+  ASSERT_TRUE(ExportStaging::assembleTree(input(), error)) << error;
+  EXPECT_FALSE(fs::exists(staging / "old"));
+  EXPECT_FALSE(fs::exists(staging / "stale.bin"));
+  EXPECT_TRUE(fs::exists(staging / "ZrvExportedPlayer.html"));
+}
+
+TEST_F(ExportStagingTest, missingGameDataFailsWithTheSystemsMessageAfterTheTemplateIsStaged) {
+  fs::remove(binDat);
+  EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
+  EXPECT_EQ(error, "Failed to copy bin.dat: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_TRUE(fs::exists(staging / "ZrvExportedPlayer.html"));
+  EXPECT_TRUE(fs::exists(staging / "lib" / "engine.js"));
+  EXPECT_FALSE(fs::exists(staging / "bin.dat"));
+}
+
+TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStepIsRefusedUntouched) {
+  const fs::path outside = home / "precious";
+  putStaged(outside / "keep.txt", "keep");
+  putStaged(product / "Projects" / "p1" / "game.xml", "mine");
+  fs::create_directories(product / "exports_web");
+  fs::create_symlink(outside, product / "exports_web" / "linked");
+  for (const fs::path& folder : {outside, product, product / "exports_web" / ".." / "..", product / "exports_web" / "..",
+                                 fs::path("/"), product / "exports_web" / "linked", fs::path(home / "Documents")}) {
+    SCOPED_TRACE(folder.string());
+    ExportStagingInput in = input();
+    in.stagingDir = folder.string();
+    EXPECT_FALSE(ExportStaging::assembleTree(in, error));
+    EXPECT_EQ(error, "Failed to create the export work directory.");
+  }
+  EXPECT_EQ(readStaged(outside / "keep.txt"), "keep");
+  EXPECT_EQ(readStaged(product / "Projects" / "p1" / "game.xml"), "mine");
+}
+
+TEST_F(ExportStagingTest, linksInTheTemplateAndAssetsAreNotCopied) {
+  const fs::path secret = home / "secret";
+  putStaged(secret / "key.txt", "secret");
+  fs::create_symlink(secret / "key.txt", templateDir / "key.txt");
+  fs::create_symlink(secret, templateDir / "secrets");
+  putStaged(home / "assets" / "a.png", "png");
+  fs::create_symlink(secret, home / "assets" / "more");
+  ExportStagingInput in = input();
+  in.assetsDir = (home / "assets").string();
+  ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staging / "key.txt")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staging / "secrets")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staging / "more")));
+  EXPECT_TRUE(fs::exists(staging / "a.png"));
+}
+
+
+TEST_F(ZipTreeTest, filesAreNamedRelativeToTheRootAndEmptyFoldersLeaveNoTrace) {
+  putStaged(root / "a.txt", "a");
+  putStaged(root / "x" / "y" / "b.txt", "b");
+  fs::create_directories(root / "empty");
+  ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;  // output folder made
+  EXPECT_EQ(error, "");
+  std::vector<std::string> names = zipEntries(archive);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x/y/b.txt"}));
+  EXPECT_TRUE(zipTests(archive));
+  const ProgramRun data = runProgram("/usr/bin/unzip", {"-p", archive.string(), "x/y/b.txt"}, folder.path());
+  EXPECT_EQ(data.out, "b");
+  EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}
+
+TEST_F(ZipTreeTest, anEmptyFolderGivesAnEmptyArchive) {
+  fs::create_directories(root);
+  ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
+  // unzip calls a valid archive without entries "Empty zipfile."; Python's
+  // reader opens it and finds no names.
+  EXPECT_EQ(runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, folder.path()).out, "Empty zipfile.\n");
+  const ProgramRun names = runProgram(
+      "/usr/bin/python3", {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", archive.string()},
+      folder.path());
+  EXPECT_EQ(names.out, "[]\n") << names.err;
+}
+
+TEST_F(ZipTreeTest, aFailedWalkKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
+  putStaged(root / "a.txt", "a");
+  ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
+  const std::string before = readStaged(archive);
+  fs::remove_all(root);
+  EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
+  EXPECT_EQ(error, "Failed to read directory '" + root.string() + "': " +
+                       std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(readStaged(archive), before);
+  EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}
+
+TEST_F(ZipTreeTest, anUnreadableFileFailsTheWalkWithItsEntryName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  putStaged(root / "x" / "locked.txt", "a");
+  fs::permissions(root / "x" / "locked.txt", fs::perms::none);
+  EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
+  EXPECT_EQ(error, "Failed to add 'x/locked.txt' to the zip archive.");
+  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}
+
+TEST_F(ZipTreeTest, aStaleTemporaryFileIsReplaced) {
+  putStaged(root / "a.txt", "a");
+  putStaged(archive.string() + ".tmp", "not a zip from an interrupted run");
+  ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
+  EXPECT_TRUE(zipTests(archive));
+  EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}
+
+TEST_F(ZipTreeTest, linksAreNotFollowedSoALoopEndsAndAnOutsideFileStaysOut) {
+  putStaged(root / "a.txt", "a");
+  putStaged(root / "x" / "b.txt", "b");
+  putStaged(folder / "secret.txt", "outside secret");
+  fs::create_symlink(root, root / "x" / "loop");
+  fs::create_symlink(folder / "secret.txt", root / "secret.txt");
+  ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
+  std::vector<std::string> names = zipEntries(archive);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x/b.txt"}));
+  EXPECT_EQ(readStaged(archive).find("outside secret"), std::string::npos);
+}
+
+TEST_F(ZipTreeTest, aTreeNestedTooDeeplyIsRefused) {
+  fs::path deep = root;
+  for (int i = 0; i < 200; ++i) deep /= "d";
+  putStaged(deep / "f.txt", "f");
+  EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
+  EXPECT_NE(error.find("': folders nested too deeply"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}

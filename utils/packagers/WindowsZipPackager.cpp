@@ -1,0 +1,80 @@
+#include "utils/packagers/WindowsZipPackager.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/export/ExportStaging.h"
+#include "utils/packagers/WindowsIconEmbedder.h"
+#include "utils/storage/FileManager.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+void logMsg(const std::string& message) { ZrvLog::message("WindowsZipPackager: " + message); }
+
+// Renames the player after the game and writes the game's icon into it.
+// Nothing here fails the export: the game then ships with the template's
+// name or icon. Returns the kept icon file, or an empty text.
+std::string applyExeRenameAndIcon(const fs::path& staging, const WindowsPackageInput& input, bool keepIcon) {
+  const fs::path source = staging / "ZrvExportedPlayer.exe";
+  const fs::path target = staging / (input.gameName + ".exe");
+  if (FileManager::fileSystemFileExists(source.string()) && source != target) {
+    std::error_code ec;
+    fs::rename(source, target, ec);
+    if (ec) logMsg("could not rename exe to '" + input.gameName + ".exe': " + ec.message());
+  }
+  if (input.iconImage.empty()) return {};
+  const fs::path exe = FileManager::fileSystemFileExists(target.string()) ? target : source;
+  const fs::path icon = staging / "app.ico";
+  std::string reason;
+  std::error_code ignored;
+  if (!WindowsIconEmbedder::buildIco(input.iconImage, icon.string(), reason)) {
+    logMsg("icon build skipped: " + reason);
+    fs::remove(icon, ignored);
+    return {};
+  }
+  if (!WindowsIconEmbedder::embedIcon(exe.string(), icon.string(), reason)) logMsg("icon embed skipped: " + reason);
+  if (keepIcon) return icon.string();
+  fs::remove(icon, ignored);
+  return {};
+}
+
+bool packageWindows(const WindowsPackageInput& input, std::string& error, WindowsPackageResult* result) {
+  if (!ExportStaging::checkPackagerInput(input.templateDir, input.binDatPath, input.gameName, input.outputZipPath,
+                                         error)) {
+    return false;
+  }
+  const fs::path staging = ExportStaging::stagingFolderFor("exports_win", input.gameName);
+  if (!ExportStaging::assembleTree(
+          {input.templateDir, input.binDatPath, input.appJson, input.assetsDir, staging.string()}, error)) {
+    return false;
+  }
+  const std::string iconPath = applyExeRenameAndIcon(staging, input, result != nullptr);
+  if (!ExportStaging::zipTree(staging.string(), input.outputZipPath, error)) return false;
+  if (result != nullptr) {
+    result->stagingDir = staging.string();
+    result->iconPath = iconPath;
+  }
+  logMsg("packaged '" + input.gameName + "' -> " + input.outputZipPath);
+  return true;
+}
+
+}  // namespace
+
+bool WindowsZipPackager::package(const WindowsPackageInput& input, std::string& error, WindowsPackageResult* result) {
+  error.clear();
+  try {
+    return packageWindows(input, error, result);
+  } catch (const std::exception& e) {
+    error = std::string("Unexpected error while packaging: ") + e.what();
+  } catch (...) {
+    error = "Unexpected unknown error while packaging.";
+  }
+  logMsg(error);
+  return false;
+}
+
+}  // namespace Zorvane3D
