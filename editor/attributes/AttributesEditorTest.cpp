@@ -7,6 +7,7 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
 #include "engine/engineui/VirtualKeyboard.h"
 
@@ -261,8 +262,9 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   const std::string twelve = "a|b|c|d|e|f|g|h|i|j|k|l";
   EXPECT_NE(dynamic_cast<OptionsPicker*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "\"")), nullptr)
       << "12 values: the combo";
-  EXPECT_NE(dynamic_cast<NumberInput*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "|m\"")), nullptr)
-      << "13 values: no combo (the values dialog comes later): the type's renderer";
+  EXPECT_NE(dynamic_cast<ValuesDialogPicker*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "|m\"")),
+            nullptr)
+      << "13 values: the values dialog";
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="v" type="string" values="dynamic")")), nullptr)
       << "dynamic is no list";
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="v" type="noSuchType")")), nullptr);
@@ -279,6 +281,10 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="texture" type="soundFilePicker")")), nullptr);
   EXPECT_EQ(rendererOf(R"(name="v" type="optionsPicker")"), rendererOf(R"(name="w" values="x|y")"))
       << "one combo object serves every list";
+  EXPECT_EQ(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="b" type="targetObjectPicker")"))
+      << "one picker object per configuration";
+  EXPECT_NE(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="a" type="targetObjectAll")"));
+  EXPECT_NE(dynamic_cast<AnimationPicker*>(rendererOf(R"(name="v" type="animationPicker")")), nullptr);
 }
 
 TEST_F(ShippedPanelTest, anUndoThatRemovesTheShownElementClosesThePanelWithOneCloseEvent) {
