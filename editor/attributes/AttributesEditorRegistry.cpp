@@ -5,8 +5,10 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
+#include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
 
@@ -52,6 +54,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<OptionsPicker>("optionsPicker");
   addRenderer<ValuesDialogPicker>("valuesDialogPicker");
   addRenderer<AnimationPicker>("animationPicker");
+  addRenderer<PluginFilePicker>("pluginFilePicker");
   addRenderer<SceneNodePicker>("functionPicker", "//Function[@name]", "Search functions...", "", "");
   addRenderer<SceneNodePicker>("soundPicker", "//LoadSound[@name]", "Search sounds...", "", "");
   addRenderer<SceneNodePicker>("arrayPicker", "//Array[@name]", "Search arrays...", "", "");
@@ -63,6 +66,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<TargetObjectPicker>("targetObjectAll", true, true);
   addRenderer<TargetObjectPicker>("targetObjectPicker", true, false);
   addRenderer<TargetObjectPicker>("lookAtObjectPicker", false, false);
+  addNamedPicker<KeyPicker>("key");
 }
 
 AttributeRendererBase* AttributesEditor::dispatchFor(const pugi::xml_node& schemaAttribute) const {

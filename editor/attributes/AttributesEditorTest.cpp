@@ -5,8 +5,10 @@
 #include "editor/attributes/AttributesMobileHost.h"
 #include "editor/attributes/AttributesPanelTestFixture.h"
 #include "editor/attributes/BooleanInput.h"
+#include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
 #include "engine/engineui/VirtualKeyboard.h"
@@ -285,6 +287,10 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
       << "one picker object per configuration";
   EXPECT_NE(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="a" type="targetObjectAll")"));
   EXPECT_NE(dynamic_cast<AnimationPicker*>(rendererOf(R"(name="v" type="animationPicker")")), nullptr);
+  EXPECT_NE(dynamic_cast<KeyPicker*>(rendererOf(R"(name="key" type="string" values="a|b")")), nullptr)
+      << "a picker of the name wins over a list";
+  EXPECT_NE(dynamic_cast<PluginFilePicker*>(rendererOf(R"(name="key" type="pluginFilePicker")")), nullptr)
+      << "the plugin file type wins over a picker of the name";
 }
 
 TEST_F(ShippedPanelTest, anUndoThatRemovesTheShownElementClosesThePanelWithOneCloseEvent) {
