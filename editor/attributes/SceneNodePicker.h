@@ -2,6 +2,7 @@
 
 #include "editor/attributes/PickerBase.h"
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +43,10 @@ class SceneNodePicker : public PickerBase {
   // The non-empty "name" values of the elements `query` selects below
   // `from`, in document order.
   static std::vector<std::string> namesOf(const pugi::xml_node& from, const char* query);
+  // Every element of the document with a non-empty name, in document
+  // order, with its command's schema category ("" when unknown).
+  void forEachNamedElement(
+      const std::function<void(const pugi::xml_node&, const std::string& category, const char* name)>& visit) const;
 
  private:
   std::string xpathQuery;

@@ -32,6 +32,19 @@ void appendUnseen(const std::vector<std::string>& found, std::vector<std::string
 
 }  // namespace
 
+void SceneNodePicker::forEachNamedElement(
+    const std::function<void(const pugi::xml_node&, const std::string&, const char*)>& visit) const {
+  pugi::xml_document* document = sourceDocument();
+  if (!document) return;
+  CodeSchema* schema = schemaOf(context);
+  for (const pugi::xpath_node& match : document->select_nodes("//*[@name]")) {
+    const pugi::xml_node element = match.node();
+    const char* name = element.attribute("name").value();
+    if (*name == '\0') continue;
+    visit(element, schema ? schema->getCommandCategory(element.name()) : std::string(), name);
+  }
+}
+
 AnimationPicker::AnimationPicker() : SceneNodePicker("", "Search animations...", "", "") {}
 
 std::vector<std::string> AnimationPicker::collectNames(pugi::xml_node& command, const pugi::xml_node&) {
@@ -56,18 +69,12 @@ void AnimationPicker::collectFromNearestModel(pugi::xml_node node, std::vector<s
 CollisionPicker::CollisionPicker() : SceneNodePicker("", "Search objects...", "", "") {}
 
 std::vector<std::string> CollisionPicker::collectNames(pugi::xml_node&, const pugi::xml_node&) {
-  pugi::xml_document* document = sourceDocument();
-  if (!document) return {};
-  CodeSchema* schema = schemaOf(context);
   std::vector<std::string> found;
-  for (const pugi::xpath_node& match : document->select_nodes("//*[@name]")) {
-    const pugi::xml_node element = match.node();
-    const std::string category = schema ? schema->getCommandCategory(element.name()) : std::string();
-    const bool kept = category == "3D Models" || category == "2D Models" ||
-                      toLowerCase(element.name()) == "cameracontroller";
-    const char* value = element.attribute("name").value();
-    if (kept && *value != '\0') found.emplace_back(value);
-  }
+  forEachNamedElement([&](const pugi::xml_node& element, const std::string& category, const char* name) {
+    if (category == "3D Models" || category == "2D Models" || toLowerCase(element.name()) == "cameracontroller") {
+      found.emplace_back(name);
+    }
+  });
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -76,18 +83,13 @@ TargetObjectPicker::TargetObjectPicker(bool includeCamera, bool include2DModels)
     : SceneNodePicker("", "Search objects...", "", ""), includeCamera(includeCamera), include2DModels(include2DModels) {}
 
 std::vector<std::string> TargetObjectPicker::collectNames(pugi::xml_node&, const pugi::xml_node&) {
-  pugi::xml_document* document = sourceDocument();
-  if (!document) return {};
-  CodeSchema* schema = schemaOf(context);
+  if (!sourceDocument()) return {};
   std::unordered_set<std::string> seen;
   std::vector<std::string> found;
-  for (const pugi::xpath_node& match : document->select_nodes("//*[@name]")) {
-    const pugi::xml_node element = match.node();
-    const std::string category = schema ? schema->getCommandCategory(element.name()) : std::string();
+  forEachNamedElement([&](const pugi::xml_node&, const std::string& category, const char* name) {
     const bool kept = category == "3D Models" || (include2DModels && category == "2D Models");
-    const char* value = element.attribute("name").value();
-    if (kept && *value != '\0' && seen.insert(value).second) found.emplace_back(value);
-  }
+    if (kept && seen.insert(name).second) found.emplace_back(name);
+  });
   std::sort(found.begin(), found.end());
   if (includeCamera) found.emplace_back("Camera");
   return found;
