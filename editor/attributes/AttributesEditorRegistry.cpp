@@ -5,8 +5,11 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
+#include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PluginFilePicker.h"
+#include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
 
 #include <imgui.h>
@@ -49,6 +52,21 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<BooleanInput>("boolean");
   addRenderer<ColorInput>("color");
   addRenderer<OptionsPicker>("optionsPicker");
+  addRenderer<ValuesDialogPicker>("valuesDialogPicker");
+  addRenderer<AnimationPicker>("animationPicker");
+  addRenderer<PluginFilePicker>("pluginFilePicker");
+  addRenderer<SceneNodePicker>("functionPicker", "//Function[@name]", "Search functions...", "", "");
+  addRenderer<SceneNodePicker>("soundPicker", "//LoadSound[@name]", "Search sounds...", "", "");
+  addRenderer<SceneNodePicker>("arrayPicker", "//Array[@name]", "Search arrays...", "", "");
+  // Levels directly under the root only.
+  addRenderer<SceneNodePicker>("levelPicker", "/*/Level[@name]", "Search levels...", "", "");
+  addRenderer<SceneNodePicker>("skyBoxPicker", "//SkyBox[@name]", "Search sky boxes...", "SkyBox", "SkyBox");
+  addRenderer<SceneNodePicker>("joystickPicker", "//Joystick[@name]", "Search joysticks...", "Joystick", "Joystick");
+  addRenderer<CollisionPicker>("collisionPicker");
+  addRenderer<TargetObjectPicker>("targetObjectAll", true, true);
+  addRenderer<TargetObjectPicker>("targetObjectPicker", true, false);
+  addRenderer<TargetObjectPicker>("lookAtObjectPicker", false, false);
+  addNamedPicker<KeyPicker>("key");
 }
 
 AttributeRendererBase* AttributesEditor::dispatchFor(const pugi::xml_node& schemaAttribute) const {

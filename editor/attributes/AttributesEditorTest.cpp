@@ -5,8 +5,11 @@
 #include "editor/attributes/AttributesMobileHost.h"
 #include "editor/attributes/AttributesPanelTestFixture.h"
 #include "editor/attributes/BooleanInput.h"
+#include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PluginFilePicker.h"
+#include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
 #include "engine/engineui/VirtualKeyboard.h"
 
@@ -261,8 +264,9 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   const std::string twelve = "a|b|c|d|e|f|g|h|i|j|k|l";
   EXPECT_NE(dynamic_cast<OptionsPicker*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "\"")), nullptr)
       << "12 values: the combo";
-  EXPECT_NE(dynamic_cast<NumberInput*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "|m\"")), nullptr)
-      << "13 values: no combo (the values dialog comes later): the type's renderer";
+  EXPECT_NE(dynamic_cast<ValuesDialogPicker*>(rendererOf(R"(name="v" type="number" values=")" + twelve + "|m\"")),
+            nullptr)
+      << "13 values: the values dialog";
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="v" type="string" values="dynamic")")), nullptr)
       << "dynamic is no list";
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="v" type="noSuchType")")), nullptr);
@@ -279,6 +283,14 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="texture" type="soundFilePicker")")), nullptr);
   EXPECT_EQ(rendererOf(R"(name="v" type="optionsPicker")"), rendererOf(R"(name="w" values="x|y")"))
       << "one combo object serves every list";
+  EXPECT_EQ(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="b" type="targetObjectPicker")"))
+      << "one picker object per configuration";
+  EXPECT_NE(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="a" type="targetObjectAll")"));
+  EXPECT_NE(dynamic_cast<AnimationPicker*>(rendererOf(R"(name="v" type="animationPicker")")), nullptr);
+  EXPECT_NE(dynamic_cast<KeyPicker*>(rendererOf(R"(name="key" type="string" values="a|b")")), nullptr)
+      << "a picker of the name wins over a list";
+  EXPECT_NE(dynamic_cast<PluginFilePicker*>(rendererOf(R"(name="key" type="pluginFilePicker")")), nullptr)
+      << "the plugin file type wins over a picker of the name";
 }
 
 TEST_F(ShippedPanelTest, anUndoThatRemovesTheShownElementClosesThePanelWithOneCloseEvent) {

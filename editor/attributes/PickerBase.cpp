@@ -4,6 +4,7 @@
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "utils/net/Utf8Cut.h"
 
 #include <imgui.h>
 #include <pugixml.hpp>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <string_view>
 
 namespace Zorvane3D {
 
@@ -24,6 +26,7 @@ constexpr float kSearchClearWidth = 60.0f;
 constexpr float kBottomRowHeight = 30.0f;
 constexpr float kBottomButtonWidth = 80.0f;
 constexpr float kBottomButtonGap = 10.0f;
+constexpr float kRowButtonRoom = 37.0f;
 
 }  // namespace
 
@@ -91,6 +94,29 @@ void PickerBase::closePopup(const std::string& name) {
   setPickerOpen(name, false);
   clearInitialValue(name);
   ImGui::CloseCurrentPopup();
+}
+
+void PickerBase::copyShownValue(const std::string& value, char (&buffer)[kRowValueBytes]) {
+  std::memset(buffer, 0, kRowValueBytes);
+  const std::string_view kept = utf8Prefix(value, kRowValueBytes - 1);
+  std::memcpy(buffer, kept.data(), kept.size());
+}
+
+bool PickerBase::drawValueRow(const std::string& name, const std::string& value) {
+  char shown[kRowValueBytes];
+  copyShownValue(value, shown);
+  ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kRowButtonRoom));
+  RecordedWidgets::inputText(("##" + name + "_picker_value").c_str(), shown, sizeof shown,
+                             ImGuiInputTextFlags_ReadOnly);
+  ImGui::PopItemWidth();
+  ImGui::SameLine();
+  return RecordedWidgets::button(("...##" + name).c_str());
+}
+
+void PickerBase::forgetClosedPopup(const std::string& name, bool open) {
+  if (open || !isPickerOpen(name)) return;
+  setPickerOpen(name, false);
+  clearInitialValue(name);
 }
 
 void PickerBase::drawPickerBottomButtons(const std::string& name, pugi::xml_node& command,

@@ -52,14 +52,27 @@ class PickerBase : public AttributeRendererBase {
                                const std::string& initialValue, bool showOk, bool showClear, bool showCancel,
                                const std::function<void()>& extraButtons);
 
+ protected:
+  static constexpr std::size_t kRowValueBytes = 256;
+  // The first 255 bytes of `value`, cut on a whole UTF-8 character and
+  // zero-terminated: what a row shows of it.
+  static void copyShownValue(const std::string& value, char (&buffer)[kRowValueBytes]);
+  // The row of a picker that names its value: the value read-only (its
+  // first 255 bytes, cut on a whole UTF-8 character; the attribute keeps
+  // it whole) and a "..." button. True when "..." was pressed.
+  bool drawValueRow(const std::string& name, const std::string& value);
+  // Forgets the popup's open state and opening value, and closes it.
+  void closePopup(const std::string& name);
+  // After a popup's window: a popup that its close button or Escape shut
+  // (`open` false) while still marked open is forgotten.
+  void forgetClosedPopup(const std::string& name, bool open);
+
  private:
   // Writes `value` into the document and the running game; an empty value
   // replaces the attribute, which ends present, empty and last among the
   // command's attributes.
   void rewriteAttribute(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
                         const std::string& value);
-  // Forgets the popup's open state and opening value, and closes it.
-  void closePopup(const std::string& name);
 
   std::unordered_map<std::string, std::string> initialValues;
 };
