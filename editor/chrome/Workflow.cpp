@@ -79,7 +79,8 @@ void Workflow::draw(const Ogre::RenderTargetViewportEvent&) {
     ImGui::SetNextWindowSize(ImVec2(size.x, height - y), ImGuiCond_Always);
   }
   // Not movable, but its edge can be dragged to widen it.
-  ImGui::Begin("Workflow", nullptr, ImGuiWindowFlags_NoMove);
+  // Collapsed from its title bar it shows no content.
+  const bool open = ImGui::Begin("Workflow", nullptr, ImGuiWindowFlags_NoMove);
   calculateSize();
   if (engine) {
     // In edit mode the game's 2D objects sit right of the palette and this
@@ -89,7 +90,7 @@ void Workflow::draw(const Ogre::RenderTargetViewportEvent&) {
     insets.top = y;
     engine->setViewInsets(insets);
   }
-  if (ImGui::BeginTabBar("WorkflowPanelTabs")) {
+  if (open && ImGui::BeginTabBar("WorkflowPanelTabs")) {
     const ImGuiTabItemFlags workflowFlags = switchTabRequested ? ImGuiTabItemFlags_SetSelected : 0;
     switchTabRequested = false;
     if (RecordedWidgets::tabItem("Workflow", nullptr, workflowFlags)) {
