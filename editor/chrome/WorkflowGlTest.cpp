@@ -292,6 +292,12 @@ TEST_F(WorkflowGlTest, addBlockPlacesTheSubtreeInDocumentOrderUnderItsParentOrTh
   workflow().addBlock(orphan, looseParent, pugi::xml_node());
   EXPECT_EQ(workflow().getBlockById(9005)->getParent(), workflow().getRootBlock());
   EXPECT_EQ(workflow().getRootBlock()->getChilds().back(), workflow().getBlockById(9005));
+  // Nor does a parent whose id names no block.
+  looseParent.append_attribute("id") = 777777;
+  pugi::xml_node another = top.append_child("Set");
+  another.append_attribute("id") = 9006;
+  workflow().addBlock(another, looseParent, pugi::xml_node());
+  EXPECT_EQ(workflow().getBlockById(9006)->getParent(), workflow().getRootBlock());
   frames(2);
   EXPECT_TRUE(workflow().getBlockById(9003)->wasDrawnThisFrame()) << "drawn in the tree as it stands";
 }
