@@ -109,6 +109,10 @@ class Block : public std::enable_shared_from_this<Block> {
   bool isMouseHover() const;
   bool isMouseHoveringOverCurrentWindow() const;
   bool wasDrawnThisFrame() const;
+  // Drawn, or laid out outside the visible canvas, in this frame: its
+  // screen position is this frame's. A collapsed or filtered-out block is
+  // not placed.
+  bool wasPlacedThisFrame() const;
   Ptr findBlockAtPosition(ImVec2 point);
   void centerBlock() const;
   // An attribute value as a block shows it: at most 50 bytes of whole UTF-8
@@ -215,6 +219,7 @@ class Block : public std::enable_shared_from_this<Block> {
   ImVec2 dragGrabOffset{0, 0};
   bool isCollapse = false;
   int lastDrawnFrame = -1;
+  int lastPlacedFrame = -1;
 };
 
 }  // namespace Zorvane3D

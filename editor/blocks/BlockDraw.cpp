@@ -160,6 +160,7 @@ void Block::draw(ImVec2 pos) {
       if (!ImGui::IsRectVisible(region)) {
         screenPos = ImGui::GetCursorScreenPos();
         screenSize = region;
+        lastPlacedFrame = ImGui::GetFrameCount();
         ImGui::Dummy(region);
         return;
       }
@@ -174,6 +175,7 @@ void Block::draw(ImVec2 pos) {
     screenPos = ImGui::GetWindowPos();
     screenSize = ImGui::GetWindowSize();
     lastDrawnFrame = ImGui::GetFrameCount();
+    lastPlacedFrame = lastDrawnFrame;
     if (!floating && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
     if (isMouseHover() && dragBlock && (!parent.expired() || isMainBlock)) dragTarget = self;
     const ImVec2 origin = ImGui::GetCursorPos();
@@ -419,6 +421,8 @@ bool Block::isMouseHoveringOverCurrentWindow() const {
 }
 
 bool Block::wasDrawnThisFrame() const { return lastDrawnFrame == ImGui::GetFrameCount(); }
+
+bool Block::wasPlacedThisFrame() const { return lastPlacedFrame == ImGui::GetFrameCount(); }
 
 Block::Ptr Block::findBlockAtPosition(ImVec2 point) {
   if (!isMainBlock) {

@@ -1,12 +1,14 @@
 #include "editor/chrome/AllUI.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/AddLevelDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
@@ -28,6 +30,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
   menu = std::make_shared<Menu>("menu");
   topBar = std::make_shared<TopBar>("topBar");
+  workflow = std::make_shared<Workflow>("workflow");
   bottomBar = std::make_shared<BottomBar>("bottomBar");
   tabs = std::make_shared<Tabs>("tabs");
   sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
@@ -44,6 +47,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   addLevelDialog->init();
   menu->init();
   topBar->init();
+  workflow->init();
+  workflow->setWorkflowReference();
   bottomBar->init();
   sourceEditor->init();
   tabs->init();
@@ -62,8 +67,10 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
 }
 
 AllUI::~AllUI() {
-  // The flow must not call into a root that is gone.
+  // The flow must not call into a root that is gone, and the block tree
+  // lets go of the panel this root made.
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
+  if (Block::workflow == workflow) Block::workflow.reset();
 }
 
 void AllUI::showLoginDialog(std::function<void()> onSignedIn) {

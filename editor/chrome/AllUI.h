@@ -23,6 +23,7 @@ class SourceEditor;
 class Tabs;
 class ToastNotification;
 class TopBar;
+class Workflow;
 
 // The root of the editor's UI tree ("allUI"): creates every panel and
 // dialog, initialises them once all exist (so each finds its siblings by
@@ -47,6 +48,7 @@ class AllUI : public BaseUI {
 
   std::shared_ptr<Menu> menu;
   std::shared_ptr<TopBar> topBar;
+  std::shared_ptr<Workflow> workflow;
   std::shared_ptr<BottomBar> bottomBar;
   std::shared_ptr<Tabs> tabs;
   std::shared_ptr<SourceEditor> sourceEditor;

@@ -7,6 +7,7 @@
 #include "editor/chrome/ChromeTestSupport.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
+#include "editor/chrome/Workflow.h"
 
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/ToastNotification.h"
@@ -90,6 +91,7 @@ TEST_F(ChromeGlTest, everyChildIsRegisteredUnderItsKey) {
   EXPECT_EQ(BaseUI::getElementByName("bottomBar"), ui->bottomBar.get());
   EXPECT_EQ(BaseUI::getElementByName("tabs"), ui->tabs.get());
   EXPECT_EQ(BaseUI::getElementByName("sourceEditor"), ui->sourceEditor.get());
+  EXPECT_EQ(BaseUI::getElementByName("workflow"), ui->workflow.get());
   // The tabs found the bottom bar in their init: the Scene tab draws it.
   EXPECT_TRUE(target("Play").found);
   // The top bar found the menu in its init: it draws it.
@@ -363,10 +365,10 @@ TEST_F(BottomBarGlTest, thePlayStatusEnablesThePlayControls) {
 TEST_F(BottomBarGlTest, onTheDesktopTheBarIs40HighTimesTheRatioAndSpansTheWindowWhilePlaying) {
   ASSERT_NE(bar(), nullptr);
   EXPECT_FLOAT_EQ(ui->bottomBar->getSize().y, 40.0f);
-  // No palette and no workflow panel yet: the bar starts at 0 in edit mode.
-  EXPECT_FLOAT_EQ(bar()->Pos.x, 0.0f);
+  // No palette yet: in edit mode the bar starts right of the workflow panel.
+  EXPECT_FLOAT_EQ(bar()->Pos.x, 384.0f);
   EXPECT_FLOAT_EQ(bar()->Pos.y, 720.0f - 40.0f);
-  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f - 384.0f);
   setRatio(2.0f);
   engine->setRunning(true);
   frames(2);

@@ -112,9 +112,11 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Edit mode and game mode. Engine code and agent tools reach these
   // through the engine, so they get the editor's behaviour too: play leaves
   // edit mode; stop returns to it and, once the scene is rebuilt, to the
-  // level that was current.
+  // level that was current, with the whole document's block tree.
   void play() override;
   void stop(std::function<void()> onStopped) override;
+  // Rebuilds the block tree from the document's root element.
+  void refresh();
 
   // The Scene and Source tabs' switch; false keeps the tab in front. Scene
   // loads the Source tab's text as the project (refused, with "Invalid

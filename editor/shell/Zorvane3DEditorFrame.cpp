@@ -1,6 +1,7 @@
 // The editor's frame hooks, window-close hook and key and mouse handlers.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/account/AuthenticationManager.h"
@@ -78,6 +79,9 @@ void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {
 
 void Zorvane3DEditor::onClose() {
   Zorvane3DEngine::onClose();
+  // The block tree's statics hold the workflow panel and blocks: they let
+  // go first, so the panels go with the root.
+  Block::resetClassState();
   // Panels free OGRE textures as they go, so they go before OGRE's root.
   allUI.reset();
   // The services are the process's; the engine's client goes with the engine.

@@ -2,10 +2,12 @@
 // fail, event handlers and project opens against a loopback service.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/AddLevelDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
@@ -40,6 +42,7 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -488,6 +491,29 @@ TEST_F(EditorGlTest, theRootIsDrawnAndGoesWithTheCloseBeforeOgresRoot) {
   EXPECT_EQ(BaseUI::getElementByName("loginDialog"), nullptr);
 }
 
+TEST_F(EditorGlTest, closedWithABlockSelectedAndAScrollPendingTheWorkflowGoesWithTheRoot) {
+  Workflow& workflow = *editor->allUI->workflow;
+  Block::Ptr box;
+  for (const Block::Ptr& level : workflow.getRootBlock()->getChilds()) {
+    for (const Block::Ptr& child : level->getChilds()) {
+      if (child->getName() == "Cube") box = child;
+    }
+  }
+  ASSERT_TRUE(box) << "the start-up game's tree";
+  box->selectBlock();
+  workflow.scrollToBlock(box);
+  ASSERT_TRUE(workflow.hasScrollRequest());
+  const std::weak_ptr<Workflow> panel = editor->allUI->workflow;
+  const std::weak_ptr<Block> selected = box;
+  box.reset();
+  editor->onClose();
+  closed = true;
+  EXPECT_TRUE(panel.expired());
+  EXPECT_TRUE(selected.expired());
+  EXPECT_EQ(Block::workflow, nullptr);
+  Block::dragDropDelegate.notify(nullptr, nullptr);
+}
+
 TEST_F(EditorGlTest, aProjectPickedInTheOpenProjectDialogIsOpened) {
   const std::filesystem::path folder = std::filesystem::path(LocalStorage::getProjectsPath()) / "Demo";
   std::filesystem::create_directories(folder);
@@ -614,6 +640,27 @@ TEST_F(EditorChromeGlTest, playLeavesEditModeAndStopAndRewindReturnToTheLevelTha
     ASSERT_TRUE(framesUntil([&] { return logged("Setting level: B") > before; })) << back;
     EXPECT_EQ(editor->getCurLevel(), "B") << back;
   }
+}
+
+TEST_F(EditorChromeGlTest, playHidesTheWorkflowAndStopShowsTheWholeDocumentsTreeAgain) {
+  ImGuiWindow* panel = ImGui::FindWindowByName("Workflow");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->Active);
+  Workflow& workflow = *editor->allUI->workflow;
+  ASSERT_EQ(workflow.getRootBlock()->getChilds().size(), 2u) << "the two levels";
+  clickBar("Play");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
+  EXPECT_FALSE(ImGui::FindWindowByName("Workflow")->Active);
+  clickBar("Stop");
+  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+  frames(2);
+  EXPECT_TRUE(ImGui::FindWindowByName("Workflow")->Active);
+  const auto& levels = workflow.getRootBlock()->getChilds();
+  ASSERT_EQ(levels.size(), 2u);
+  const int boxId = element("box").attribute("id").as_int(-1);
+  ASSERT_TRUE(workflow.getBlockById(boxId));
+  EXPECT_EQ(workflow.getBlockById(boxId)->getParent(), levels[0]);
+  EXPECT_TRUE(workflow.getBlockById(boxId)->wasDrawnThisFrame());
 }
 
 TEST_F(EditorChromeGlTest, muteFlipsTheSoundManager) {

@@ -5,10 +5,13 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/ToastNotification.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "utils/core/ZrvLog.h"
+
+#include <pugixml.hpp>
 
 #include <utility>
 
@@ -28,6 +31,14 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
     if (onStopped) onStopped();
   });
   sceneEditable = true;
+  refresh();
+}
+
+void Zorvane3DEditor::refresh() {
+  pugi::xml_document* document = getSourceXml();
+  if (!allUI || !document) return;
+  pugi::xml_node top = document->document_element();
+  allUI->workflow->loadXml(top);
 }
 
 bool Zorvane3DEditor::onTabChange(const std::string& tab) {
