@@ -65,6 +65,7 @@ void ZrvMcpProtocol::configure(const std::string& version, const std::string& in
   resourceDefinitions = std::move(resources);
   callToolFunction = std::move(callTool);
   readResourceFunction = std::move(readResource);
+  toolsListText = McpJson::write(toolsListResult());
 }
 
 ZrvMcpProtocol::Reply ZrvMcpProtocol::handleMessage(const std::string& body) const {
@@ -95,6 +96,11 @@ ZrvMcpProtocol::Reply ZrvMcpProtocol::handleMessage(const std::string& body) con
     if (id.is_null()) return {202, {}};
     const auto paramsMember = message.find("params");
     const json params = paramsMember == message.end() ? json::object() : *paramsMember;
+    if (method == "tools/list") {
+      // The largest answer and the same every time: written once, at
+      // configuration (members in name order: id, jsonrpc, result).
+      return {200, "{\"id\":" + McpJson::write(id) + ",\"jsonrpc\":\"2.0\",\"result\":" + toolsListText + "}"};
+    }
     return replyWith(handleRequest(method, params, id));
   } catch (const std::exception& error) {
     // Only memory exhaustion or a failing tool-call function gets here; the

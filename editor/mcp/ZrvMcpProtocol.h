@@ -64,6 +64,7 @@ class ZrvMcpProtocol {
   std::vector<ResourceDefinition> resourceDefinitions;
   CallTool callToolFunction;
   ReadResource readResourceFunction;
+  std::string toolsListText;  // toolsListResult() as written
 };
 
 }  // namespace Zorvane3D
