@@ -181,6 +181,7 @@ TEST_F(McpProtocolTest, deeplyNestedBodiesAreRefusedAndTheNextMessageServed) {
   for (const std::string& body :
        {R"({"id":)" + nested("[", "]", 100000) + R"(,"method":"ping"})",
         R"({"id":1,"method":"tools/call","params":{"name":"echo","arguments":)" + nested("{\"a\":", "}", 100000) + "}}",
+        R"({"id":1,"method":"tools/call","params":{"name":"echo","arguments":)" + nested("[", "]", 100000) + "}}",
         R"({"id":1,"method":"ping","params":)" + nested("[", "]", 64) + "}", nested("[", "]", 100000)}) {
     const auto reply = send(body);
     EXPECT_EQ(reply.status, 200);
