@@ -7,7 +7,7 @@ std::vector<FuzzTargetInfo> allTargets() {
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
           luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget(),
           knowledgeBaseTarget(), peIconTarget(), aiMergeTarget(), zipTarget(),
-          gamePackageTarget(), providerAnswerTarget()};
+          gamePackageTarget(), providerAnswerTarget(), mcpProtocolTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

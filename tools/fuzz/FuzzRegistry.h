@@ -27,5 +27,6 @@ FuzzTargetInfo peIconTarget();
 FuzzTargetInfo aiMergeTarget();
 FuzzTargetInfo zipTarget();
 FuzzTargetInfo gamePackageTarget();
+FuzzTargetInfo mcpProtocolTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -1,0 +1,67 @@
+#include "editor/mcp/ZrvMcpTools.h"
+
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "utils/net/Base64.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Zorvane3D {
+
+using nlohmann::json;
+
+namespace {
+
+using Handler = json (ZrvMcpTools::*)(const json& arguments);
+
+struct DispatchRow {
+  const char* name;
+  Handler handler;
+};
+
+// Tool name to handler. "get_screenshot_burst" never comes here: the
+// server runs it itself, frame by frame.
+const DispatchRow kDispatch[] = {
+    {"get_documentation", &ZrvMcpTools::getDocumentation},
+};
+
+}  // namespace
+
+ZrvMcpTools::ZrvMcpTools(Zorvane3DEditor* editorObject, ZrvLogRingBuffer& logs)
+    : editor(editorObject),
+      engine(Zorvane3DEngine::getEngine()),
+      logRingBuffer(logs),
+      uiTracker(ZrvImguiUiTracker::instance()) {}
+
+json ZrvMcpTools::call(const std::string& name, const json& arguments) {
+  const auto row = std::find_if(std::begin(kDispatch), std::end(kDispatch),
+                                [&](const DispatchRow& entry) { return name == entry.name; });
+  if (row == std::end(kDispatch)) return errorResult("Unknown tool: " + name);
+  return (this->*(row->handler))(arguments);
+}
+
+bool ZrvMcpTools::isThreadSafe(const std::string& name) {
+  return name == "get_logs" || name == "get_documentation";
+}
+
+void ZrvMcpTools::armUiCapture() {
+  if (engine != nullptr && engine->getPlayStatus() == PlayStatus::Stopped) uiTracker->arm();
+}
+
+json ZrvMcpTools::textResult(const std::string& text) {
+  return json{{"content", json::array({{{"text", text}, {"type", "text"}}})}};
+}
+
+json ZrvMcpTools::errorResult(const std::string& text) {
+  json result = textResult(text);
+  result["isError"] = true;
+  return result;
+}
+
+json ZrvMcpTools::imageResult(const std::vector<unsigned char>& bytes) {
+  const std::string data = base64_encode(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  return json{{"content", json::array({{{"data", data}, {"mimeType", "image/jpeg"}, {"type", "image"}}})}};
+}
+
+}  // namespace Zorvane3D
