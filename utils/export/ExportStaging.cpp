@@ -4,6 +4,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZipWriter.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -251,6 +252,20 @@ bool ExportStaging::checkPackagerInput(const std::string& templateDir, const std
 
 std::string ExportStaging::stagingFolderFor(const std::string& platformFolder, const std::string& gameName) {
   return (fs::path(FileManager::getUserDocumentsPath("Zorvane3D")) / platformFolder / gameName).string();
+}
+
+bool ExportStaging::runPackaging(const std::function<bool()>& body, std::string& error,
+                                 const std::function<void(const std::string&)>& log) {
+  error.clear();
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    error = std::string("Unexpected error while packaging: ") + e.what();
+  } catch (...) {
+    error = "Unexpected unknown error while packaging.";
+  }
+  log(error);
+  return false;
 }
 
 }  // namespace Zorvane3D

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Zorvane3D {
@@ -42,6 +43,11 @@ class ExportStaging {
   // The staging folder of a game: the Documents folder's "Zorvane3D", then
   // `platformFolder` ("exports_win", "exports_web"), then the game's name.
   static std::string stagingFolderFor(const std::string& platformFolder, const std::string& gameName);
+
+  // Runs a packager's body with `error` cleared; an exception it lets out
+  // becomes the sentence in `error`, which `log` records, and false.
+  static bool runPackaging(const std::function<bool()>& body, std::string& error,
+                           const std::function<void(const std::string&)>& log);
 };
 
 }  // namespace Zorvane3D

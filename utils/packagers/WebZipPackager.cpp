@@ -39,16 +39,7 @@ bool packageWeb(const WebPackageInput& input, std::string& error) {
 }  // namespace
 
 bool WebZipPackager::package(const WebPackageInput& input, std::string& error) {
-  error.clear();
-  try {
-    return packageWeb(input, error);
-  } catch (const std::exception& e) {
-    error = std::string("Unexpected error while packaging: ") + e.what();
-  } catch (...) {
-    error = "Unexpected unknown error while packaging.";
-  }
-  logMsg(error);
-  return false;
+  return ExportStaging::runPackaging([&] { return packageWeb(input, error); }, error, logMsg);
 }
 
 }  // namespace Zorvane3D

@@ -65,16 +65,7 @@ bool packageWindows(const WindowsPackageInput& input, std::string& error, Window
 }  // namespace
 
 bool WindowsZipPackager::package(const WindowsPackageInput& input, std::string& error, WindowsPackageResult* result) {
-  error.clear();
-  try {
-    return packageWindows(input, error, result);
-  } catch (const std::exception& e) {
-    error = std::string("Unexpected error while packaging: ") + e.what();
-  } catch (...) {
-    error = "Unexpected unknown error while packaging.";
-  }
-  logMsg(error);
-  return false;
+  return ExportStaging::runPackaging([&] { return packageWindows(input, error, result); }, error, logMsg);
 }
 
 }  // namespace Zorvane3D
