@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
@@ -39,13 +40,14 @@ class AllUIHostEngine : public HostEngine {
   AllUI* ui = nullptr;
 };
 
-// The editor's UI root on a whole engine, with the editor's settings and
-// the account reset around each test.
+// The editor's UI root on a whole engine, with the editor's settings, the
+// block tree's class state and the account reset around each test.
 class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
  protected:
   void SetUp() override {
     HostEngineTestOf::SetUp();
     if (HasFatalFailure()) return;
+    Block::resetClassState();
     EditorSettings::getInstance().dropCache();
     Common::window = engine->getWindow();
     AuthenticationManager::getInstance().init(engine->getHttpClient());
@@ -57,6 +59,7 @@ class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
     if (engine) engine->ui = nullptr;
     // Its panels go before OGRE's root.
     ui.reset();
+    Block::resetClassState();
     setRatio(1.0f);
     AuthenticationManager::getInstance().dropSession();
     AuthenticationManager::getInstance().init(nullptr);

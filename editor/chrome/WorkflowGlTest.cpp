@@ -5,6 +5,7 @@
 
 #include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
@@ -34,51 +35,8 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class WorkflowHostEngine : public HostEngine {
- public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-  bool isMobile() const override { return mobile; }
-  void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
-    HostEngine::preViewportUpdate(event);
-    if (ui) ui->draw(event);
-  }
-
-  bool mobile = false;
-  AllUI* ui = nullptr;
-};
-
-class WorkflowGlTest : public HostEngineTestOf<WorkflowHostEngine> {
+class WorkflowGlTest : public AllUIGlTest {
  protected:
-  void SetUp() override {
-    HostEngineTestOf::SetUp();
-    if (HasFatalFailure()) return;
-    Block::resetClassState();
-    EditorSettings::getInstance().dropCache();
-    Common::window = engine->getWindow();
-    AuthenticationManager::getInstance().init(engine->getHttpClient());
-    ui = std::make_unique<AllUI>("allUI");
-    engine->ui = ui.get();
-    frames(3);
-  }
-  void TearDown() override {
-    if (engine) engine->ui = nullptr;
-    ui.reset();
-    Block::resetClassState();
-    setRatio(1.0f);
-    AuthenticationManager::getInstance().init(nullptr);
-    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
-    Common::window = nullptr;
-    EditorSettings::getInstance().dropCache();
-    HostEngineTestOf::TearDown();
-  }
-
-  static void setRatio(float ratio) {
-    if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);
-  }
   Workflow& workflow() { return *ui->workflow; }
   static ImGuiWindow* panel() { return ImGui::FindWindowByName("Workflow"); }
   // The tree's scrolling region inside the panel.
@@ -127,7 +85,6 @@ class WorkflowGlTest : public HostEngineTestOf<WorkflowHostEngine> {
   }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
-  std::unique_ptr<AllUI> ui;
 };
 
 }  // namespace
