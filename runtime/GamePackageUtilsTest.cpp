@@ -2,11 +2,13 @@
 
 #include "runtime/GamePackageTestKit.h"
 #include "testing/LogRecorder.h"
+#include "testing/PeakMemory.h"
 #include "utils/export/GamePackage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -97,9 +99,14 @@ TEST_F(GamePackageUtilsTest, hostilePackagesAreRefusedWithOneLineEach) {
     SCOPED_TRACE(c.name);
     log.recorder().clear();
     contents.bytecode = "stale";
+    const bool peakReset = PeakMemory::reset();
+    const std::size_t before = PeakMemory::currentBytes();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(GamePackageUtils::read(c.bytes.data(), c.bytes.size(), contents));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The package is in memory already. Nothing is allocated for what an
+    // entry declares, so a refusal stays far below any entry's cap.
+    if (peakReset) EXPECT_LT(PeakMemory::peakBytes() - std::min(before, PeakMemory::peakBytes()), std::size_t{4} << 20);
     EXPECT_TRUE(contents.bytecode.empty());
     const std::vector<std::string> lines = packageLines();
     ASSERT_EQ(lines.size(), 1u);

@@ -27,7 +27,8 @@ std::string greenPng() {
   return image.encode("png")->getAsString();
 }
 
-// The sun lights the materials' colours; the lamp adds uncoloured light on
+// The sun lights the materials' colours; the lamp, between the start camera
+// (at z -500, looking along +z) and the cubes, adds uncoloured light on
 // top, dim enough that each cube's own colour still leads.
 constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
 <Quillmoor3D name="Runtime game">
@@ -35,7 +36,7 @@ constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
     <Material name="red" color="0xff0000"/>
     <Material name="grass" picture="green.png"/>
     <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
-    <PointLight name="lamp" x="0" y="0" z="400" radius="2000" fallOff="4000" diffuse="0.25" effectAllMaterials="1"/>
+    <PointLight name="lamp" x="0" y="0" z="-450" radius="2000" fallOff="4000" diffuse="0.25" effectAllMaterials="1"/>
     <Cube name="left" x="-120" y="0" z="-300" width="100" height="100" depth="100" texture="red"/>
     <Cube name="right" x="120" y="0" z="-300" width="100" height="100" depth="100" texture="grass"/>
   </Level>
@@ -102,6 +103,25 @@ TEST_F(ZrvRuntimeGlTest, aPublishedGameLoadsItsAssetsFirstAndShowsItsCubesInThei
   EXPECT_TRUE(red.r > 2 * red.g && red.r > 2 * red.b) << "red cube drawn " << red;
   const Ogre::ColourValue green = colourAtCentreOf("right");
   EXPECT_TRUE(green.g > 2 * green.r && green.g > 2 * green.b) << "green-picture cube drawn " << green;
+}
+
+// The start camera stands at z -500 and looks along +z: a lamp between it
+// and the cube lights the face it sees.
+TEST_F(ZrvRuntimeGlTest, aPointLightAloneLightsTheFaceItShinesOn) {
+  servePackage(compiledPackage(R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Lamp only">
+  <Level name="Start">
+    <Material name="red" color="0xff0000"/>
+    <PointLight name="lamp" x="-120" y="0" z="-450" radius="2000" fallOff="4000" effectAllMaterials="1"/>
+    <Cube name="left" x="-120" y="0" z="-300" width="100" height="100" depth="100" texture="red"/>
+  </Level>
+</Quillmoor3D>)"));
+  loadPid("03abcxyz42");
+  ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
+  ASSERT_TRUE(engine->failures.empty()) << engine->failures.front();
+  frame();
+  const Ogre::ColourValue lit = colourAtCentreOf("left");
+  EXPECT_GT(lit.r, 0.5f) << "lamp-lit cube drawn " << lit;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/document/ZrvDocumentHost.h"
 #include "utils/core/ZrvGuarded.h"
+#include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/XmlUtils.h"
 
 #include <chrono>
@@ -70,8 +71,11 @@ pugi::xml_node ZrvSourceFiles::appendChild(pugi::xml_node& parent, const char* n
 void ZrvSourceFiles::removeChild(pugi::xml_node& parent, pugi::xml_node& child) {
   // The subtree's index entries go with it, so no lookup returns a handle
   // into freed memory even when the caller did not unregister it.
-  if (child && parent && child.parent() == parent) forgetSubtree(child);
-  if (parent.remove_child(child)) mark();
+  // Removed leaf first: pugixml frees a subtree recursively, which a deep
+  // document from outside would turn into a stack overflow.
+  if (!child || !parent || child.parent() != parent) return;
+  forgetSubtree(child);
+  if (XmlTreeWalk::removeSubtree(child)) mark();
 }
 
 pugi::xml_node ZrvSourceFiles::appendMove(pugi::xml_node& parent, pugi::xml_node& node) {

@@ -253,3 +253,22 @@ TEST_F(ZrvSourceFilesEditTest, theEnginesFrameEventRunsTheSettleCheck) {
     engine.fireEvents(ZrvEventEnum::FrameRenderingQueued, frame);
   }
 }
+
+TEST_F(ZrvSourceFilesEditTest, removingADeepSubtreeDoesNotOverflowTheStack) {
+  pugi::xml_node parent = root();
+  pugi::xml_node deep = parent.append_child("Group");
+  pugi::xml_node tip = deep;
+  for (int depth = 0; depth < 200000; ++depth) tip = tip.append_child("Group");
+  store->removeChild(parent, deep);
+  EXPECT_FALSE(root().child("Group"));
+  EXPECT_TRUE(root().child("Level"));
+}
+
+TEST_F(ZrvSourceFilesEditTest, removingAnElementOfAnotherParentChangesNothing) {
+  pugi::xml_node level = root().child("Level");
+  pugi::xml_node stranger = root().last_child();
+  const std::string before = store->getMainSourceFileString(false, true);
+  store->removeChild(level, stranger);
+  EXPECT_EQ(store->getMainSourceFileString(false, true), before);
+  EXPECT_FALSE(store->isPendingEdit());
+}
