@@ -3,7 +3,10 @@
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/shell/EditorSettings.h"
+#include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "testing/StubHttpServer.h"
+#include "utils/net/MyHttpClient.h"
 #include "testing/GlTestWindow.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -20,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +239,61 @@ TEST_F(AssetCatalogGlTest, aSwatchIsDrawnInItsColour) {
     expectColour(gl().pixel(static_cast<unsigned>(centre.x), static_cast<unsigned>(centre.y)), entry.red, entry.green,
                  entry.blue, entry.text);
   }
+}
+
+// Service thumbnails arrive through the engine's HTTP client.
+class AssetCatalogEngineGlTest : public WindowedEngineTestOf<DefaultWindowEngine> {
+ protected:
+  void TearDown() override {
+    // Textures go before the engine closes OGRE.
+    catalog.reset();
+    WindowedEngineTestOf::TearDown();
+  }
+  bool pollUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      engine->getHttpClient()->pollEvents(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+  StubHttpServer server;
+  ServiceAt service{server.baseUrl()};
+  std::shared_ptr<AssetCatalog> catalog;
+};
+
+TEST_F(AssetCatalogEngineGlTest, aThumbnailReplyBecomesATextureOfTheCataloguesName) {
+  std::vector<std::uint8_t> red(16 * 8 * 4, 0);
+  for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  std::vector<std::uint8_t> picture;
+  ASSERT_TRUE(ImageResampler::encodePng(red, 16, 8, picture));
+  std::vector<std::uint8_t> huge = picture;
+  const std::uint8_t side[4] = {0x00, 0x00, 0x4E, 0x20};
+  std::copy(side, side + 4, huge.begin() + 16);
+  std::copy(side, side + 4, huge.begin() + 20);
+  server.reply("GET", "/editor/textures/thumbs/tree.jpg",
+               StubReply::text(200, std::string(picture.begin(), picture.end())));
+  server.reply("GET", "/editor/textures/thumbs/huge.jpg", StubReply::text(200, std::string(huge.begin(), huge.end())));
+
+  catalog = std::make_shared<AssetCatalog>(AssetCatalog::texturesConfig());
+  catalog->requestThumbnail("tree.png", false);
+  catalog->requestThumbnail("huge.png", false);
+  ASSERT_TRUE(pollUntil([&] { return catalog->getThumbnail("tree.png") != nullptr; }));
+  ASSERT_TRUE(pollUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
+  const Ogre::TexturePtr texture = catalog->getThumbnail("tree.png");
+  EXPECT_EQ(texture->getName(), catalog->config.thumbPrefix + "tree.png");
+  EXPECT_EQ(texture->getWidth(), 16u);
+  EXPECT_EQ(texture->getHeight(), 8u);
+  EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists(
+      texture->getName(), Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME));
+
+  EXPECT_EQ(catalog->getThumbnail("huge.png"), nullptr) << "refused from its declared size";
+  EXPECT_TRUE(log.recorder().contains("TexturesCatalog: Failed to load thumbnail for huge.png"));
+
+  catalog->invalidateThumbnail("tree.png");
+  EXPECT_EQ(catalog->getThumbnail("tree.png"), nullptr);
+  EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists(
+      catalog->config.thumbPrefix + "tree.png", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME));
 }
 
 }  // namespace
