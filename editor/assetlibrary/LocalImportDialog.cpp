@@ -111,11 +111,7 @@ void LocalImportDialog::loadPreviewFromBytes(const std::vector<std::uint8_t>& by
   // The declared size first: a small file can declare a huge picture.
   int width = 0;
   int height = 0;
-  if (!ImageResampler::readDimensions(bytes, width, height) || width <= 0 || height <= 0 ||
-      width > ImageResampler::kMaxSide || height > ImageResampler::kMaxSide ||
-      static_cast<std::int64_t>(width) * height > ImageResampler::kMaxPixels) {
-    return;
-  }
+  if (!ImageResampler::readUsableDimensions(bytes, width, height)) return;
   try {
     removeTexture(name);
     std::vector<unsigned char> encoded(bytes.begin(), bytes.end());

@@ -47,6 +47,10 @@ std::vector<std::string> splitPieces(const std::string& text, char separator) {
 // An asset path becomes part of a URL that carries the user's cookies: "?"
 // and "#" would cut it into another request, and an encoded "%2e%2e/" would
 // climb out of the asset folder once the server decodes it.
+bool isUsableAssetName(const std::string& path) {
+  return FileManager::isValidFileName(path) && !holdsUrlBreakingByte(path);
+}
+
 bool isUsableAssetPath(const std::string& path) {
   if (!FileManager::isValidFileName(path)) return false;
   if (!holdsUrlBreakingByte(path)) return true;

@@ -28,5 +28,8 @@ std::vector<std::string> splitPieces(const std::string& text, char separator);
 // asset file name (FileManager::isValidFileName) that cannot change the URL
 // it becomes part of. Refusing a name for its characters is logged.
 bool isUsableAssetPath(const std::string& path);
+// The same rule without the log line, for callers that report refusals
+// their own way (one line per service reply).
+bool isUsableAssetName(const std::string& path);
 
 }  // namespace Zorvane3D::AssetNames

@@ -54,12 +54,16 @@ bool ImageResampler::readDimensions(const std::vector<std::uint8_t>& encoded, in
   return stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components) != 0;
 }
 
+bool ImageResampler::readUsableDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height) {
+  return readDimensions(encoded, width, height) && width > 0 && height > 0 && width <= kMaxSide &&
+         height <= kMaxSide && static_cast<std::int64_t>(width) * height <= kMaxPixels;
+}
+
 bool ImageResampler::decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaImage& image) {
   image = RgbaImage();
   int width = 0;
   int height = 0;
-  if (!readDimensions(encoded, width, height) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<std::int64_t>(width) * height > kMaxPixels) {
+  if (!readUsableDimensions(encoded, width, height)) {
     return false;
   }
   int components = 0;

@@ -29,6 +29,9 @@ class ImageResampler {
 
   // Probes the header only. width and height are meaningful only after true.
   static bool readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height);
+  // The same, and false unless the declared size is positive and within the
+  // limits above: what may be decoded.
+  static bool readUsableDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height);
   // Decodes any format the decoder reads, as RGBA; false for what is no
   // picture and for a picture over the limits above.
   static bool decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaImage& image);

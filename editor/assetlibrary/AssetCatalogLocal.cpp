@@ -1,0 +1,115 @@
+// The catalogue's local assets: the files of its type in the local asset
+// store, their import and deletion, and their thumbnails.
+#include "editor/assetlibrary/AssetCatalog.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <OgreResourceGroupManager.h>
+#include <OgreTexture.h>
+#include <OgreTextureManager.h>
+
+#include <algorithm>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr unsigned kThumbnailSide = 128;
+
+// From the last dot to the end, ASCII lower case; empty without a dot.
+std::string lowerExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+}  // namespace
+
+void AssetCatalog::refreshLocalList() {
+  std::vector<std::string> names = LocalStorage::listLocalAssets(config.assetKey);
+  if (config.extensions.empty()) {
+    localList = std::move(names);
+  } else {
+    localList.clear();
+    for (std::string& name : names) {
+      const std::string extension = lowerExtension(name);
+      if (extension.empty()) continue;
+      if (std::find(config.extensions.begin(), config.extensions.end(), extension) != config.extensions.end()) {
+        localList.push_back(std::move(name));
+      }
+    }
+  }
+  localListLoaded = true;
+  localThumbnails.clear();
+  requestedLocalThumbnails.clear();
+}
+
+std::string AssetCatalog::importLocalAsset(const FileData& file) {
+  if (!LocalStorage::isFeatureAvailable()) return "";
+  const bool fromBytes = file.path.empty() && !file.data.empty();
+  const std::string stored =
+      LocalStorage::importAsset(config.assetKey, file.path, file.name, fromBytes ? &file.data : nullptr, file.link);
+  if (stored.empty()) return "";
+  if (!file.thumbnailPath.empty()) {
+    LocalStorage::importThumbnailFromPath(config.assetKey, stored, file.thumbnailPath);
+  } else if (config.makeLocalThumbnail) {
+    config.makeLocalThumbnail(stored);
+  }
+  refreshLocalList();
+  return stored;
+}
+
+bool AssetCatalog::deleteLocalAsset(const std::string& fileName) {
+  if (!LocalStorage::deleteLocalAsset(config.assetKey, fileName)) return false;
+  auto* manager = Ogre::TextureManager::getSingletonPtr();
+  const std::string name = localThumbnailTextureName(fileName);
+  if (manager && manager->resourceExists(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME)) {
+    manager->remove(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+  }
+  refreshLocalList();
+  return true;
+}
+
+void AssetCatalog::requestLocalThumbnail(const std::string& fileName) {
+  if (!requestedLocalThumbnails.insert(fileName).second) return;
+  const std::string textureName = localThumbnailTextureName(fileName);
+  Bytes bytes;
+  if (LocalStorage::readLocalAssetThumbnail(config.assetKey, fileName, bytes) && !bytes.empty()) {
+    Ogre::TexturePtr texture = decodeBytesToTexture(bytes, detectImageFormat(bytes, fileName), textureName);
+    if (texture) {
+      // A large thumbnail file (one the user chose) is written small once.
+      if (config.makeLocalThumbnail && (texture->getWidth() > kThumbnailSide || texture->getHeight() > kThumbnailSide)) {
+        Bytes png;
+        bool resized = false;
+        if (buildThumbnailBytes(bytes, png, resized) && resized &&
+            LocalStorage::writeLocalAssetThumbnail(config.assetKey, fileName, png)) {
+          if (Ogre::TexturePtr small = decodeBytesToTexture(png, "png", textureName)) texture = std::move(small);
+        }
+      }
+      localThumbnails[fileName] = std::move(texture);
+      return;
+    }
+  }
+  if (!config.makeLocalThumbnail) return;
+  Bytes asset;
+  if (!LocalStorage::readLocalAsset(config.assetKey, fileName, asset) || asset.empty()) return;
+  Ogre::TexturePtr texture = decodeBytesToTexture(asset, detectImageFormat(asset, fileName), textureName);
+  if (!texture) {
+    log("failed to load local thumbnail for " + ZrvLog::printable(fileName));
+    return;
+  }
+  localThumbnails[fileName] = std::move(texture);
+  config.makeLocalThumbnail(fileName);
+}
+
+Ogre::TexturePtr AssetCatalog::getLocalThumbnail(const std::string& fileName) const {
+  const auto found = localThumbnails.find(fileName);
+  return found == localThumbnails.end() ? nullptr : found->second;
+}
+
+}  // namespace Zorvane3D
