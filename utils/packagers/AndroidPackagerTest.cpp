@@ -345,19 +345,34 @@ TEST_F(AndroidPackagerTest, aFailingApktoolLeavesNoOlderApkAndLogsItsExitCode) {
   EXPECT_TRUE(logHolds("AndroidApkPackager: apktool build failed (exit 1): "));
 }
 
-TEST_F(AndroidPackagerTest, apktoolExitingWithoutAnApkFails) {
-  AndroidApkPackager::Input in = packagerInput();
-  in.apktoolJarPath = recorder.string();
-  EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
-  EXPECT_EQ(error, "Building the APK failed.");
-  EXPECT_TRUE(logHolds("AndroidApkPackager: apktool build failed (exit 0): "));
-  const std::vector<std::string> arguments = recorded();
-  ASSERT_EQ(arguments.size(), 6u);
-  EXPECT_EQ(arguments[0], "arg b");
-  EXPECT_EQ(arguments[4], "arg -p");
-  // apktool's framework folder names Debian's framework as framework 1.
-  const fs::path framework = arguments[5].substr(4);
-  EXPECT_EQ(fs::read_symlink(framework / "1.apk"), "/usr/share/android-framework-res/framework-res.apk");
+TEST_F(AndroidPackagerTest, apktoolRunsAsAJarOrAsDebiansLauncherWithAFrameworkFolderOfItsOwn) {
+  putAndroid(home / "standin" / "apktool.jar", "jar");
+  // apktool's path, then the arguments the recording stand-in receives
+  // before the common ones.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> forms = {
+      {recorder.string(), {}},
+      {(home / "standin" / "apktool.jar").string(), {"arg -jar", "arg " + (home / "standin" / "apktool.jar").string()}},
+  };
+  for (const auto& [apktoolPath, leading] : forms) {
+    SCOPED_TRACE(apktoolPath);
+    fs::remove(recorder.parent_path() / "record.txt");
+    AndroidApkPackager::Input in = packagerInput();
+    in.apktoolJarPath = apktoolPath;
+    in.javaPath = recorder.string();
+    EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
+    // The stand-in exits with 0 and makes no APK.
+    EXPECT_EQ(error, "Building the APK failed.");
+    EXPECT_TRUE(logHolds("AndroidApkPackager: apktool build failed (exit 0): "));
+    std::vector<std::string> arguments = recorded();
+    ASSERT_EQ(arguments.size(), leading.size() + 6);
+    EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + leading.size()), leading);
+    arguments.erase(arguments.begin(), arguments.begin() + leading.size());
+    EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 5),
+              (std::vector<std::string>{"arg b", "arg " + workDir.string(), "arg -o", "arg " + unsignedApk.string(),
+                                        "arg -p"}));
+    const fs::path framework = arguments[5].substr(4);
+    EXPECT_EQ(fs::read_symlink(framework / "1.apk"), "/usr/share/android-framework-res/framework-res.apk");
+  }
 }
 
 TEST_F(AndroidPackagerTest, inputsAreCheckedBeforeAnythingIsStaged) {
@@ -551,6 +566,15 @@ TEST_F(AndroidPackagerTest, thePasswordLengthIsCountedInBytes) {
   in.keytoolPath = recorder.string();
   EXPECT_TRUE(KeystoreManager::generate(in, error)) << error;
   EXPECT_EQ(modeOf(in.outputPath), 0600u);
+}
+
+TEST_F(AndroidPackagerTest, aKeystoreKeytoolRefusesLeavesNoFileBehind) {
+  // keytool counts characters: three of them are too few for it.
+  EXPECT_FALSE(KeystoreManager::generate(keystoreInput("\xC3\xA4\xC3\xB6\xC3\xBC"), error));
+  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again.");
+  EXPECT_TRUE(logHolds("KeystoreManager: keytool failed (exit 1): "));
+  EXPECT_EQ(listing(home / "keys"), std::vector<std::string>{});
+  EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
 }
 
 TEST_F(AndroidPackagerTest, anExistingKeystoreIsNeverReplaced) {
