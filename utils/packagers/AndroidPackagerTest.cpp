@@ -577,6 +577,17 @@ TEST_F(AndroidPackagerTest, aKeystoreKeytoolRefusesLeavesNoFileBehind) {
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
 }
 
+TEST_F(AndroidPackagerTest, aKeystoreFolderThatCannotBeMadeFailsWithTheKeystoreSentence) {
+  putAndroid(home / "afile", "a file, not a folder");
+  KeystoreManager::Input in = keystoreInput();
+  in.outputPath = (home / "afile" / "release.keystore").string();
+  EXPECT_FALSE(KeystoreManager::generate(in, error));
+  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again.");
+  EXPECT_TRUE(logHolds("KeystoreManager: could not make a folder beside " + in.outputPath + ": Not a directory"));
+  EXPECT_EQ(readAndroid(home / "afile"), "a file, not a folder");
+  EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
+}
+
 TEST_F(AndroidPackagerTest, anExistingKeystoreIsNeverReplaced) {
   const fs::path keystore = home / "keys" / "release.keystore";
   putAndroid(keystore, "the publisher's only key");

@@ -44,7 +44,11 @@ class PrivateFolder {
  public:
   explicit PrivateFolder(const fs::path& keystore) {
     std::string pattern = (keystore.parent_path() / ("." + keystore.filename().string() + ".XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    } else {
+      reason_ = std::strerror(errno);
+    }
   }
   ~PrivateFolder() {
     std::error_code ec;
@@ -53,9 +57,12 @@ class PrivateFolder {
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   const fs::path& path() const { return path_; }
+  // Why the folder could not be made.
+  const std::string& reason() const { return reason_; }
 
  private:
   fs::path path_;
+  std::string reason_;
 };
 
 }  // namespace
@@ -102,7 +109,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   const PrivateFolder staging(output);
   if (staging.path().empty()) {
     error = "Could not create the keystore — check the publisher name and try again.";
-    logMsg("could not make a folder beside " + input.outputPath + ": " + std::strerror(errno));
+    logMsg("could not make a folder beside " + input.outputPath + ": " + staging.reason());
     return false;
   }
   const fs::path written = staging.path() / output.filename();
