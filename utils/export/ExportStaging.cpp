@@ -222,6 +222,10 @@ bool guarded(const char* activity, std::string& error, Step&& step) {
 
 }  // namespace
 
+std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to) {
+  return Zorvane3D::mergeInto(from, to);
+}
+
 bool ExportStaging::assembleTree(const ExportStagingInput& input, std::string& error) {
   return guarded("staging", error, [&] { return assemble(input, error); });
 }

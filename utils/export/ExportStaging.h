@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace Zorvane3D {
 
@@ -34,6 +35,12 @@ class ExportStaging {
   // is written as zipPath + ".tmp" and renamed into place when complete.
   // Symbolic links are passed over.
   static bool zipTree(const std::string& rootFolder, const std::string& zipPath, std::string& error);
+
+  // Copies the contents of the folder `from` (or the file it names) into
+  // the folder `to`, merging folders and replacing files. Symbolic links
+  // inside are passed over, so nothing from elsewhere on the machine comes
+  // along. The other packagers stage their templates with it.
+  static std::error_code mergeInto(const std::string& from, const std::string& to);
 
   // The input checks both ZIP packagers make before touching anything.
   static bool checkPackagerInput(const std::string& templateDir, const std::string& binDatPath,

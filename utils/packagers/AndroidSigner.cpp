@@ -1,0 +1,95 @@
+#include "utils/packagers/AndroidSigner.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/export/ProcessRunner.h"
+#include "utils/export/SecretFile.h"
+#include "utils/storage/FileManager.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr std::chrono::seconds kToolTimeout{120};
+
+void logMsg(const std::string& message) { ZrvLog::message("AndroidSigner: " + message); }
+
+bool runTool(const std::string& program, const std::vector<std::string>& arguments, std::int32_t& exitCode,
+             std::string& output) {
+  ProcessRunOptions options;
+  options.timeout = kToolTimeout;
+  exitCode = -1;
+  return ProcessRunner::run(program, arguments, &exitCode, &output, nullptr, nullptr, options);
+}
+
+}  // namespace
+
+bool AndroidSigner::signApk(const Input& input, std::string& error) {
+  for (const std::string* required : {&input.zipalignPath, &input.javaPath, &input.apksignerJarPath,
+                                      &input.keystorePath, &input.inputApkPath}) {
+    if (required->empty() || !FileManager::fileSystemFileExists(*required)) {
+      error = "A required signing input is missing (" + *required + ").";
+      return false;
+    }
+  }
+  if (input.keyAlias.empty()) {
+    error = "Key alias is empty.";
+    return false;
+  }
+  if (input.outputApkPath.empty()) {
+    error = "Output APK path is empty.";
+    return false;
+  }
+  const fs::path work = input.workDir.empty() ? fs::path(input.outputApkPath).parent_path() : fs::path(input.workDir);
+  const fs::path aligned = work / "aligned.apk";
+  std::error_code ec;
+  fs::remove(aligned, ec);
+
+  std::int32_t exitCode = -1;
+  std::string output;
+  if (!runTool(input.zipalignPath, {"-f", "-p", "4", input.inputApkPath, aligned.string()}, exitCode, output)) {
+    error = "Could not launch zipalign.";
+    return false;
+  }
+  if (exitCode != 0 || !FileManager::fileSystemFileExists(aligned.string())) {
+    logMsg("zipalign failed (exit " + std::to_string(exitCode) + "): " + output);
+    error = "Aligning the APK failed.";
+    return false;
+  }
+
+  // Two files: Debian's apksigner reads the key password from the second
+  // line of a file that both options name.
+  const SecretFile storePassword(".apk_store_pass", input.keystorePassword);
+  const SecretFile keyPassword(".apk_key_pass",
+                               input.keyPassword.empty() ? input.keystorePassword : input.keyPassword);
+  if (!storePassword.ok() || !keyPassword.ok()) {
+    fs::remove(aligned, ec);
+    error = "Could not stage the signing password.";
+    return false;
+  }
+  logMsg("signing " + input.outputApkPath + " with alias " + input.keyAlias);
+  output.clear();
+  const bool started = runTool(input.javaPath,
+                               {"-jar", input.apksignerJarPath, "sign", "--ks", input.keystorePath, "--ks-pass",
+                                "file:" + storePassword.path().string(), "--key-pass",
+                                "file:" + keyPassword.path().string(), "--ks-key-alias", input.keyAlias, "--out",
+                                input.outputApkPath, aligned.string()},
+                               exitCode, output);
+  fs::remove(aligned, ec);
+  if (!started) {
+    error = "Could not launch apksigner.";
+    return false;
+  }
+  if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputApkPath)) {
+    logMsg("signed " + input.outputApkPath);
+    return true;
+  }
+  logMsg("apksigner failed (exit " + std::to_string(exitCode) + "): " + output);
+  error = "Signing the APK failed — check the keystore password and alias.";
+  return false;
+}
+
+}  // namespace Zorvane3D
