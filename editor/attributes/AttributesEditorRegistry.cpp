@@ -8,9 +8,11 @@
 #include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PickerByType.h"
 #include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
+#include "editor/attributes/VarPicker.h"
 
 #include <imgui.h>
 
@@ -51,6 +53,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<NumberInput>("int");
   addRenderer<BooleanInput>("boolean");
   addRenderer<ColorInput>("color");
+  addRenderer<VarPicker>("picker");
   addRenderer<OptionsPicker>("optionsPicker");
   addRenderer<ValuesDialogPicker>("valuesDialogPicker");
   addRenderer<AnimationPicker>("animationPicker");
@@ -66,6 +69,8 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<TargetObjectPicker>("targetObjectAll", true, true);
   addRenderer<TargetObjectPicker>("targetObjectPicker", true, false);
   addRenderer<TargetObjectPicker>("lookAtObjectPicker", false, false);
+  addRenderer<PickerByType>("pickerByType");
+  addRenderer<PickerPlus>("pickerPlus");
   addNamedPicker<KeyPicker>("key");
 }
 

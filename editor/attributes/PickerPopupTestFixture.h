@@ -14,6 +14,7 @@ namespace Zorvane3D::Testing {
 
 class PickerPopupTest : public AttributesPanelTest {
  protected:
+  using AttributesPanelTest::AttributesPanelTest;
   using Names = std::vector<std::string>;
 
   // The element named `name` anywhere in the document.
