@@ -1,7 +1,9 @@
 # Test executables: GoogleTest, discovered by CTest when the tests run (not at
-# build time), labelled "headless" or "gl".
+# build time), labelled "headless", "gl" or "slow". Slow tests need no
+# display either but run outside tools for long (signing, installers, APK
+# builds): they get a longer time-out, and `ctest -LE slow` leaves them out.
 #
-#   zrv_add_test(NAME <exe> LABEL headless|gl [LOCK <resource>] [COST <seconds>]
+#   zrv_add_test(NAME <exe> LABEL headless|gl|slow [LOCK <resource>] [COST <seconds>]
 #                SOURCES <files...> LIBS <targets...>)
 #
 # GL tests need an X display: scripts/test starts one X server per parallel
@@ -18,8 +20,8 @@ include(GoogleTest)
 
 function(zrv_add_test)
   cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK;COST" "SOURCES;LIBS" ${ARGN})
-  if(NOT ZT_LABEL MATCHES "^(headless|gl)$")
-    message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless or gl")
+  if(NOT ZT_LABEL MATCHES "^(headless|gl|slow)$")
+    message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless, gl or slow")
   endif()
   add_executable(${ZT_NAME} ${ZT_SOURCES})
   # Test code is compiled for build speed: unoptimised, with line tables for
@@ -44,7 +46,11 @@ function(zrv_add_test)
   endif()
   math(EXPR headless_timeout "120 * ${slowdown}")
   math(EXPR gl_timeout "450 * ${slowdown}")
+  math(EXPR slow_timeout "600 * ${slowdown}")
   set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
+  if(ZT_LABEL STREQUAL "slow")
+    set(properties LABELS slow TIMEOUT ${slow_timeout})
+  endif()
   if(ZT_LABEL STREQUAL "gl")
     # A server of its own: many clients rendering on one X server at once
     # slow each other down and the server starts refusing clients.
