@@ -1,7 +1,5 @@
 # Test executables: GoogleTest, discovered by CTest when the tests run (not at
-# build time), labelled "headless", "gl" or "slow". Slow tests need no
-# display either but run outside tools for long (signing, installers, APK
-# builds): they get a longer time-out, and `ctest -LE slow` leaves them out.
+# build time), labelled "headless", "gl" or "slow".
 #
 #   zrv_add_test(NAME <exe> LABEL headless|gl|slow [LOCK <resource>] [COST <seconds>]
 #                SOURCES <files...> LIBS <targets...>)
@@ -15,6 +13,9 @@
 # timings of an earlier one (a fresh clone) starts the costliest first, so a
 # long test does not begin last and hold up the end of the run. GL tests
 # default to a few seconds, ahead of the headless ones.
+#
+# Slow tests are headless tests that run real outside tools (Java programs,
+# signers); they get a longer time-out.
 
 include(GoogleTest)
 

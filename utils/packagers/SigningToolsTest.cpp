@@ -93,6 +93,7 @@ class SigningToolsTest : public ::testing::Test {
     in.publisherName = kPublisher;
     in.password = kPassword;
     in.outputPath = pfx().string();
+    in.validityYears = 0;  // ten years
     in.opensslPath = openssl();
     ASSERT_TRUE(LocalCertGenerator::generate(in, reason)) << reason;
     putFile(*shared / "pass.txt", kPassword);
