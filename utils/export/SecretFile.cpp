@@ -1,10 +1,8 @@
 #include "utils/export/SecretFile.h"
 
 #include "utils/core/ZrvLog.h"
-#include "utils/desktop/UserRuntimeFolder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -40,15 +38,8 @@ SecretFile::SecretFile(const std::string& name, const std::string& content) {
     ZrvLog::error(kOperation, "not a plain file name: '" + ZrvLog::printable(name) + "'");
     return;
   }
-  const auto runtime = UserRuntimeFolder::path();
-  if (!runtime) return;  // UserRuntimeFolder has logged why
-  std::string folder = (*runtime / "zrv-secret-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    ZrvLog::error(kOperation, folder + ": " + std::strerror(errno));
-    return;
-  }
-  folder_ = folder;
-  path_ = folder_ / name;
+  if (!folder_.ok()) return;
+  path_ = folder_.path() / name;
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     ZrvLog::error(kOperation, path_.string() + ": " + std::strerror(errno));
@@ -60,9 +51,8 @@ SecretFile::SecretFile(const std::string& name, const std::string& content) {
   if (!ok_) ZrvLog::error(kOperation, path_.string() + ": the content could not be written");
 }
 
-SecretFile::~SecretFile() {
-  if (!path_.empty()) ::unlink(path_.c_str());
-  if (!folder_.empty()) ::rmdir(folder_.c_str());
-}
+SecretFile::~SecretFile() = default;
+
+std::string firstLineOf(const std::string& password) { return password.substr(0, password.find_first_of("\r\n")); }
 
 }  // namespace Zorvane3D

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "utils/export/PrivateFolder.h"
+
 #include <filesystem>
 #include <string>
 
 namespace Zorvane3D {
 
 // A password handed to an outside tool as a file, for as long as the object
-// lives. The file is made under the given name in a fresh folder of mode
-// 0700 under the user's runtime folder, with mode 0600, never through a
-// link; the destructor removes the file and then the folder. Hold it as a
-// local object so both go on every way out, exceptions included.
+// lives. The file is made under the given name in a fresh PrivateFolder,
+// with mode 0600, never through a link; the destructor removes the file
+// with its folder. Hold it as a local object so both go on every way out,
+// exceptions included.
 class SecretFile {
  public:
   SecretFile(const std::string& name, const std::string& content);
@@ -22,9 +24,13 @@ class SecretFile {
   bool ok() const { return ok_; }
 
  private:
-  std::filesystem::path folder_;
+  PrivateFolder folder_;
   std::filesystem::path path_;
   bool ok_ = false;
 };
+
+// The part of a password that a tool reading one line gets: the text up to
+// its first line break. Signing passwords are cut so wherever they go.
+std::string firstLineOf(const std::string& password);
 
 }  // namespace Zorvane3D

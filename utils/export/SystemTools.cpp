@@ -56,6 +56,9 @@ const std::vector<Tool>& tools() {
        {{"zipalign", "/usr/bin/zipalign", true}, {"apksigner.jar", "/usr/share/java/apksigner.jar", false}},
        {{"zipalign", "zipalign", true}, {"apksigner.jar", "lib/apksigner.jar", false}}},
       {"apktool", "apktool", {{"apktool", "/usr/bin/apktool", true}}, {{"apktool.jar", "apktool.jar", false}}},
+      // The signing tools come from Debian only: the manifest has none.
+      {"openssl", "openssl", {{"openssl", "/usr/bin/openssl", true}}, {}},
+      {"osslsigncode", "osslsigncode", {{"osslsigncode", "/usr/bin/osslsigncode", true}}, {}},
   };
   return table;
 }
@@ -106,7 +109,7 @@ SystemTools::Location SystemTools::debian(const std::string& tool) {
 
 SystemTools::Location SystemTools::installed(const std::string& tool, const std::string& root) {
   const Tool* known = toolNamed(tool);
-  if (known == nullptr || root.empty()) return {};
+  if (known == nullptr || known->installed.empty() || root.empty()) return {};
   return locate(known->installed, root, Location::Source::manifest);
 }
 

@@ -13,9 +13,12 @@ namespace Zorvane3D {
 //   "jdk17"        java, keytool                 (package openjdk-17-jdk-headless)
 //   "build-tools"  zipalign, apksigner.jar       (packages zipalign, apksigner)
 //   "apktool"      apktool, Debian's launcher    (package apktool)
+//   "openssl"      openssl                       (package openssl)
+//   "osslsigncode" osslsigncode                  (package osslsigncode)
 //
 // apksigner.jar runs with "java -jar"; its manifest names its class path.
-// A manifest install has no launcher for apktool, but "apktool.jar".
+// A manifest install has no launcher for apktool, but "apktool.jar"; the
+// signing tools openssl and osslsigncode come from Debian only.
 class SystemTools {
  public:
   // Program name to full path.

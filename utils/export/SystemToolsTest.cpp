@@ -20,6 +20,8 @@ const std::map<std::string, std::vector<std::string>> kPrograms = {
     {"jdk17", {"java", "keytool"}},
     {"build-tools", {"zipalign", "apksigner.jar"}},
     {"apktool", {"apktool"}},
+    {"openssl", {"openssl"}},
+    {"osslsigncode", {"osslsigncode"}},
 };
 
 void makeFile(const fs::path& path, fs::perms perms) {
@@ -30,7 +32,7 @@ void makeFile(const fs::path& path, fs::perms perms) {
 
 }  // namespace
 
-// scripts/install-deps installs Debian's packages of the four tools.
+// scripts/install-deps installs Debian's packages of the tools.
 TEST(SystemTools, debiansProgramsAreFoundByFullPath) {
   for (const auto& [tool, programs] : kPrograms) {
     const SystemTools::Location location = SystemTools::find(tool);
@@ -87,6 +89,8 @@ TEST(SystemTools, aManifestInstallIsReadByTheToolsLayout) {
   EXPECT_EQ(SystemTools::installed("apktool", root.path().string()).path("apktool.jar"),
             (root / "apktool.jar").string());
   EXPECT_FALSE(SystemTools::installed("demo", root.path().string()).found());
+  makeFile(root / "openssl", fs::perms::owner_all);
+  EXPECT_FALSE(SystemTools::installed("openssl", root.path().string()).found()) << "Debian's only";
 }
 
 class SystemToolsInstall : public InstallTest {};

@@ -1,0 +1,59 @@
+; Installer of an exported game. The export fills in the values between
+; at-signs; OUT_FILE, the installer's path, comes from makensis's command
+; line. It installs for the current user only, without elevation, into
+; the user's own programs folder.
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\@CLEAN_NAME@"
+
+Name "@APP_NAME@"
+Caption "@APP_NAME@ @VERSION@ Setup"
+OutFile "${OUT_FILE}"
+!if "@ICON_PATH@" != ""
+  Icon "@ICON_PATH@"
+  UninstallIcon "@ICON_PATH@"
+!endif
+; No folder page: the uninstaller removes this folder whole, so it is
+; always the game's own.
+InstallDir "$LOCALAPPDATA\Programs\@CLEAN_NAME@"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "@VERSION_QUAD@"
+VIFileVersion "@VERSION_QUAD@"
+VIAddVersionKey "ProductName" "@APP_NAME@"
+VIAddVersionKey "ProductVersion" "@VERSION@"
+VIAddVersionKey "FileVersion" "@VERSION_QUAD@"
+VIAddVersionKey "FileDescription" "@APP_NAME@ Setup"
+
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Section "Install"
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File /r "@GAME_DIR@/*"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\@CLEAN_NAME@.lnk" "$INSTDIR\@EXE_NAME@"
+  !if "@DESKTOP_SHORTCUT@" == "1"
+    CreateShortcut "$DESKTOP\@CLEAN_NAME@.lnk" "$INSTDIR\@EXE_NAME@"
+  !endif
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "@APP_NAME@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "@VERSION@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\@EXE_NAME@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\Uninstall.exe$\""
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\@CLEAN_NAME@.lnk"
+  Delete "$DESKTOP\@CLEAN_NAME@.lnk"
+  RMDir /r "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

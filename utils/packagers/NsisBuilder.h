@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace Zorvane3D {
+
+// A staged Windows game folder turned into one installer program: an NSIS
+// script template filled with the game's values, written to a work folder
+// and compiled by makensis.
+class NsisBuilder {
+ public:
+  NsisBuilder() = delete;
+
+  // Paths are UTF-8. gameDir, iconPath, outputPath and cleanName may hold
+  // no control character: a line break would end the script's line and
+  // let the next one be a command makensis runs while it builds.
+  struct Input {
+    std::string templatePath;
+    // Full path of makensis (SystemTools "nsis").
+    std::string makensisPath;
+    // Receives the filled script "<cleanName>.nsi", left there afterwards.
+    std::string workDir;
+    // The staged game ("@GAME_DIR@").
+    std::string gameDir;
+    // "@APP_NAME@"
+    std::string appName;
+    // One plain file name ("@CLEAN_NAME@"); it names the script.
+    std::string cleanName;
+    // "@VERSION@" as entered, and four numbers made of it ("@VERSION_QUAD@").
+    std::string version;
+    // The game's executable inside gameDir ("@EXE_NAME@").
+    std::string exeName;
+    // The game's "app.ico" ("@ICON_PATH@").
+    std::string iconPath;
+    // "@DESKTOP_SHORTCUT@": "1" or "0".
+    bool desktopShortcut = false;
+    // The installer; makensis gets it as the symbol OUT_FILE. An older file
+    // there is deleted before makensis runs.
+    std::string outputPath;
+  };
+
+  // True when makensis exited with 0 and the installer exists. On false
+  // `error` holds one sentence for the user; makensis's output goes to the
+  // log only.
+  static bool build(const Input& input, std::string& error);
+};
+
+}  // namespace Zorvane3D

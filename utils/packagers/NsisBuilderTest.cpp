@@ -1,0 +1,167 @@
+// The installer builder's filling of the script template and its failures,
+// with stand-ins for makensis where the real one is not the point.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "testing/TempDir.h"
+#include "utils/packagers/NsisBuilder.h"
+
+using namespace Zorvane3D;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nsisFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void putNsisFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class NsisBuilderTest : public ::testing::Test {
+ protected:
+  Testing::TempDir folder;
+  fs::path work = folder / "work";
+  fs::path installer = folder / "out" / "Game Setup.exe";
+  std::string error = "untouched";
+
+  NsisBuilder::Input input(const std::string& templateText) {
+    putNsisFile(folder / "template.nsi", templateText);
+    NsisBuilder::Input in;
+    in.templatePath = (folder / "template.nsi").string();
+    in.makensisPath = "/bin/true";  // writes no installer
+    in.workDir = work.string();
+    in.gameDir = (folder / "game").string();
+    in.appName = "Game";
+    in.cleanName = "Game";
+    in.version = "1.0";
+    in.exeName = "Game.exe";
+    in.iconPath = (folder / "game" / "app.ico").string();
+    in.outputPath = installer.string();
+    return in;
+  }
+
+  // The script the builder wrote for `in`.
+  std::string filled(const NsisBuilder::Input& in) {
+    std::string ignored;
+    NsisBuilder::build(in, ignored);
+    return nsisFileText(work / (in.cleanName + ".nsi"));
+  }
+};
+
+}  // namespace
+
+TEST_F(NsisBuilderTest, theVersionQuadTakesFourNumbersOfTheVersionText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1.2", "1.2.0.0"},       {"1.2.3.4.5", "1.2.3.4"}, {"2.0-beta", "2.0.0.0"},
+      {"1.2b.3", "1.2.3.0"},    {"1.x.3", "1.0.3.0"},     {"1..3", "1.0.3.0"},
+      {"1.2.", "1.2.0.0"},      {"007.08", "7.8.0.0"},    {"70000", "65535.0.0.0"},
+      {"1.99999999999999999999999", "1.65535.0.0"},        {"0", "0.0.0.0"},
+      {"v1.2", "1.0.0.0"},      {".5", "1.0.0.0"},        {" 1.2", "1.0.0.0"},
+      {"", "1.0.0.0"},
+  };
+  for (const auto& [version, quad] : cases) {
+    NsisBuilder::Input in = input("[@VERSION_QUAD@]");
+    in.version = version;
+    EXPECT_EQ(filled(in), "[" + quad + "]") << "'" << version << "'";
+  }
+}
+
+TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndPathsKeepBackslashes) {
+  NsisBuilder::Input in = input("@APP_NAME@|@EXE_NAME@|@VERSION@|@GAME_DIR@|@ICON_PATH@|@CLEAN_NAME@");
+  in.appName = "a$b\"c\\d\te\nf\x7f\xC3\xA9";
+  in.exeName = "G\"ame$.exe";
+  in.version = "2.0\r\n-beta";
+  in.gameDir = "C:\\Games\\$x\"y";
+  in.iconPath = "/home/u/\xC3\xA9/app.ico";
+  in.cleanName = "My_Game";
+  EXPECT_EQ(filled(in),
+            "a$$b$\\\"c$\\\\def\x7f\xC3\xA9|G$\\\"ame$$.exe|2.0-beta|C:\\Games\\$$x$\\\"y|/home/u/\xC3\xA9/app.ico|"
+            "My_Game");
+}
+
+TEST_F(NsisBuilderTest, placeholdersAreFilledInTheirOrderEverywhere) {
+  NsisBuilder::Input in = input("@APP_NAME@ @APP_NAME@ [@VERSION@] @DESKTOP_SHORTCUT@ @UNKNOWN@");
+  // A later placeholder inside a value is filled; an earlier one stays.
+  in.appName = "x @VERSION@ @APP_NAME@";
+  in.version = "3";
+  EXPECT_EQ(filled(in), "x 3 @APP_NAME@ x 3 @APP_NAME@ [3] 0 @UNKNOWN@");
+  in.desktopShortcut = true;
+  EXPECT_EQ(filled(in), "x 3 @APP_NAME@ x 3 @APP_NAME@ [3] 1 @UNKNOWN@");
+}
+
+TEST_F(NsisBuilderTest, aMakensisRunWithoutInstallerFailsAndTheOlderInstallerIsGone) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/bin/true", "Installer build failed (makensis exit 0)."},
+      {"/bin/false", "Installer build failed (makensis exit 1)."},
+      {"/nonexistent/makensis", "Failed to launch makensis at /nonexistent/makensis"},
+  };
+  for (const auto& [program, sentence] : cases) {
+    putNsisFile(installer, "older installer");
+    NsisBuilder::Input in = input("OutFile \"${OUT_FILE}\"\n");
+    in.makensisPath = program;
+    EXPECT_FALSE(NsisBuilder::build(in, error));
+    EXPECT_EQ(error, sentence);
+    EXPECT_FALSE(fs::exists(installer)) << program;
+    EXPECT_EQ(nsisFileText(work / "Game.nsi"), "OutFile \"${OUT_FILE}\"\n") << "the script stays";
+  }
+}
+
+TEST_F(NsisBuilderTest, failuresBeforeTheScriptKeepTheOlderInstaller) {
+  putNsisFile(installer, "older installer");
+  NsisBuilder::Input in = input("x");
+  in.templatePath = (folder / "missing.nsi").string();
+  EXPECT_FALSE(NsisBuilder::build(in, error));
+  EXPECT_EQ(error, "NSIS installer template not found at " + in.templatePath);
+
+  in = input("x");
+  putNsisFile(work, "a file where the work folder should be");
+  EXPECT_FALSE(NsisBuilder::build(in, error));
+  EXPECT_EQ(error, "Failed to write the installer script to " + work.string() + "/Game.nsi");
+  EXPECT_EQ(nsisFileText(installer), "older installer");
+}
+
+TEST_F(NsisBuilderTest, aScriptNameThatIsNotOnePlainFileNameIsRefused) {
+  for (const std::string name : {"", ".", "..", "a/b", "../Game", "/tmp/Game", "a\\b", "a:b"}) {
+    NsisBuilder::Input in = input("x");
+    in.cleanName = name;
+    EXPECT_FALSE(NsisBuilder::build(in, error)) << name;
+    EXPECT_EQ(error, "Game name is not a valid file name.") << name;
+  }
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_FALSE(fs::exists(folder / "Game.nsi"));
+}
+
+// A path ending the script's line would let the next line be a command that
+// makensis runs while it compiles.
+TEST_F(NsisBuilderTest, aPathHoldingAControlCharacterIsRefusedBeforeAnyScriptIsWritten) {
+  const fs::path sentinel = folder / "sentinel";
+  // Single quotes: escaping takes care of double ones.
+  const std::string attack = "\n!system '/usr/bin/touch " + sentinel.string() + "'\n";
+  const std::vector<std::pair<std::string, std::string NsisBuilder::Input::*>> fields = {
+      {"gameDir", &NsisBuilder::Input::gameDir},
+      {"iconPath", &NsisBuilder::Input::iconPath},
+      {"outputPath", &NsisBuilder::Input::outputPath},
+      {"cleanName", &NsisBuilder::Input::cleanName},
+  };
+  for (const auto& [name, field] : fields) {
+    for (const std::string& tail : {attack, std::string("\r"), std::string("\t"), std::string(1, '\x1f')}) {
+      // Values in a comment: a line break there starts a line of its own.
+      NsisBuilder::Input in = input("; @GAME_DIR@ @ICON_PATH@ @CLEAN_NAME@\nName \"@APP_NAME@\"\n"
+                                    "OutFile \"${OUT_FILE}\"\nSection\nSectionEnd\n");
+      in.makensisPath = "/usr/bin/makensis";
+      in.*field += tail;
+      EXPECT_FALSE(NsisBuilder::build(in, error)) << name;
+      EXPECT_EQ(error, "A path for the installer holds a control character.") << name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_FALSE(fs::exists(sentinel));
+}
