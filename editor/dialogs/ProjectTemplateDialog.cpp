@@ -9,6 +9,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/net/Utf8Cut.h"
 
 #include <OgreRenderWindow.h>
 #include <nlohmann/json.hpp>
@@ -123,7 +124,7 @@ void ProjectTemplateDialog::handleTemplatesReply(const HttpRequestData* result) 
   ZrvLog::message(std::string("Templates response received. isOk=") + (result && result->success ? "true" : "false") +
                   " size=" + std::to_string(body.size()));
   if (result && result->success && !body.empty()) {
-    ZrvLog::message("Templates JSON (first 200 chars): " + ZrvLog::printable(std::string_view(body).substr(0, 200)));
+    ZrvLog::message("Templates JSON (first 200 chars): " + ZrvLog::printable(utf8Prefix(body, 200)));
     try {
       const nlohmann::json root = parseTemplateList(body);
       if (!root.is_array()) {
