@@ -56,7 +56,11 @@ void MergeConflictDialog::drawBody() {
                      "Your recent edits and the assistant's changes touch the same things. Choose which to keep "
                      "\xE2\x80\x94 this applies to all conflicts below.");
   ImGui::Separator();
-  for (const std::string& conflict : conflicts) ImGui::BulletText("%s", conflict.c_str());
+  // BulletText never wraps: a bullet, then the sentence wrapped like the rest.
+  for (const std::string& conflict : conflicts) {
+    ImGui::Bullet();
+    ImGui::TextWrapped("%s", conflict.c_str());
+  }
   ImGui::Separator();
   ImGui::PopTextWrapPos();
   XmlMerge::Winner chosen = XmlMerge::Winner::None;

@@ -297,14 +297,18 @@ TEST_F(ProjectDialogsGlTest, theCrashQuestionDimsTheDisplay) {
   EXPECT_GT(cleared.r + cleared.g + cleared.b, 2.5f);
 }
 
-TEST_F(ProjectDialogsGlTest, withPixelRatioTwoTheMergeWindowIsAtLeast840Wide) {
+TEST_F(ProjectDialogsGlTest, withPixelRatioTwoTheMergeWindowIsAtLeast840WideAndWrapsThere) {
   setRatio(2.0f);
-  ui->mergeConflictDialog->show({"Alpha was moved"}, [](XmlMerge::Winner) {});
+  std::string longConflict;
+  for (int i = 0; i < 60; ++i) longConflict += "Block " + std::to_string(i) + " was moved; ";
+  ui->mergeConflictDialog->show({"Alpha was moved", longConflict}, [](XmlMerge::Winner) {});
   frames(3);
   ImGuiWindow* window = ImGui::FindWindowByName("Merge conflict");
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->WasActive);
   EXPECT_GE(window->Size.x, 840.0f);
+  // The long sentence wraps at 840 from the content's left edge instead of widening the window.
+  EXPECT_LE(window->Size.x, 840.0f + 2.0f * ImGui::GetStyle().WindowPadding.x + 1.0f);
 }
 
 }  // namespace

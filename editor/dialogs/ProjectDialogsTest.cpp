@@ -555,7 +555,7 @@ class MergeDialogTest : public ProjectDialogsTest {
   std::function<void(XmlMerge::Winner)> record = [this](XmlMerge::Winner winner) { answers.push_back(winner); };
 };
 
-TEST_F(MergeDialogTest, conflictsShowAsBulletsInTheGivenOrder) {
+TEST_F(MergeDialogTest, conflictsShowAsWrappedBulletsInTheGivenOrder) {
   dialog.show({"Alpha was moved", "Beta was renamed", "Gamma was deleted"}, record);
   frames(draw, 3);
   const std::string text = drawn("Merge conflict");
@@ -567,6 +567,15 @@ TEST_F(MergeDialogTest, conflictsShowAsBulletsInTheGivenOrder) {
   ASSERT_NE(gamma, std::string::npos) << text;
   EXPECT_LT(alpha, beta);
   EXPECT_LT(beta, gamma);
+
+  std::string longConflict;
+  for (int i = 0; i < 60; ++i) longConflict += "Block " + std::to_string(i) + " was moved; ";
+  dialog.show({longConflict}, record);
+  frames(draw, 3);
+  ImGuiWindow* shown = window("Merge conflict");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GE(shown->Size.x, 420.0f);
+  EXPECT_LE(shown->Size.x, 420.0f + 2.0f * ImGui::GetStyle().WindowPadding.x + 1.0f) << "a long bullet wraps";
 }
 
 TEST_F(MergeDialogTest, eachButtonClosesEmptiesAndAnswersOnce) {
