@@ -15,6 +15,11 @@
 #include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
+#include "editor/dialogs/MergeConflictDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/PublishDialog.h"
+#include "editor/dialogs/RecoverFromCrashDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
@@ -36,12 +41,18 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
   errorDialog = std::make_shared<ErrorDialog>("errorDialog");
   attributesEditor = std::make_shared<AttributesEditor>("attributesEditor");
+  projectTemplateDialog = std::make_shared<ProjectTemplateDialog>("projectTemplateDialog");
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
+  saveProjectDialog = std::make_shared<SaveProjectDialog>("saveProjectDialog");
+  saveShaderDialog = std::make_shared<SaveProjectDialog>("saveShaderDialog");
+  publishDialog = std::make_shared<PublishDialog>("publishDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
+  recoverFromCrashDialog = std::make_shared<RecoverFromCrashDialog>("recoverFromCrashDialog");
   aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
   confirmDialog = std::make_shared<ConfirmDialog>("confirmDialog");
   codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
+  mergeConflictDialog = std::make_shared<MergeConflictDialog>("mergeConflictDialog");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
 
   addLevelDialog->init();
@@ -54,12 +65,18 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   tabs->init();
   errorDialog->init();
   attributesEditor->init();
+  projectTemplateDialog->init();
   loginDialog->init();
   openResourceDialog->init();
+  saveProjectDialog->init();
+  saveShaderDialog->init();
+  publishDialog->init();
   toastNotification->init();
+  recoverFromCrashDialog->init();
   aboutDialog->init();
   confirmDialog->init();
   codeEditorPopup->init();
+  mergeConflictDialog->init();
   clearCacheDialog->init();
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
@@ -84,6 +101,10 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ImVec4(0.0f, 0.0f, 0.0f, 0.35f));
   loginDialog->draw(event);
   openResourceDialog->draw(event);
+  projectTemplateDialog->draw(event);
+  saveProjectDialog->draw(event);
+  saveShaderDialog->draw(event);
+  publishDialog->draw(event);
   topBar->draw(event);
   tabs->draw(event);
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
@@ -97,10 +118,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   addLevelDialog->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (!isMobileMode()) attributesEditor->draw(event);
+  recoverFromCrashDialog->draw(event);
   aboutDialog->draw(event);
   clearCacheDialog->draw(event);
   confirmDialog->draw(event);
   codeEditorPopup->draw(event);
+  mergeConflictDialog->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }

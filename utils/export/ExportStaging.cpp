@@ -243,7 +243,7 @@ bool ExportStaging::checkPackagerInput(const std::string& templateDir, const std
     error = "Compiled game data (bin.dat) not found.";
   } else if (gameName.empty()) {
     error = "Game name is empty.";
-  } else if (!FileManager::isValidFolderName(gameName) || gameName == ".") {
+  } else if (!FileManager::isValidFolderName(gameName)) {
     // The name becomes one folder below the staging root, which is emptied.
     error = "Game name is not a valid file name.";
   } else if (outputZipPath.empty()) {

@@ -321,7 +321,8 @@ bool FileManager::isValidFileName(const std::string& name) {
 }
 
 bool FileManager::isValidFolderName(const std::string& name) {
-  return !name.empty() && name.find("..") == std::string::npos &&
+  // "." names the folder it would be joined to, not a folder of its own.
+  return !name.empty() && name != "." && name.find("..") == std::string::npos &&
          name.find_first_of(refusedFolderCharacters) == std::string::npos;
 }
 

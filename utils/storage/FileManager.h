@@ -78,6 +78,7 @@ class FileManager {
   // folder it is joined to.
   static bool isRootedName(const std::string& name);
   static bool isValidFileName(const std::string& name);
+  // One folder's own name: not empty, not ".", no ".." and none of : * " < > | / \.
   static bool isValidFolderName(const std::string& name);
   static bool hasAllowedAssetExtension(const std::string& name);
   static std::string getFileName(const std::string& path);

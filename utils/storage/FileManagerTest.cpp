@@ -56,9 +56,10 @@ TEST(FileManager, assetFileNamesNeedAnAssetExtensionAndStayRelative) {
   }
 }
 
-TEST(FileManager, folderNamesRefuseSeparatorsAndDotDot) {
+TEST(FileManager, folderNamesRefuseSeparatorsDotDotAndALoneDot) {
   const std::pair<const char*, bool> cases[] = {
       {"", false}, {"My Game", true}, {"a..b", false}, {"a/b", false}, {"a\\b", false}, {"what?", true}, {"x|y", false},
+      {".", false}, {".hidden", true}, {"v1.2", true}, {"a;b", true},
   };
   for (const auto& [name, valid] : cases) {
     EXPECT_EQ(FileManager::isValidFolderName(name), valid) << name;

@@ -73,7 +73,7 @@ TEST_F(LocalStorageProjects, documentAndThumbnailAreWrittenAndReplaced) {
 }
 
 TEST_F(LocalStorageProjects, badIdsTouchNothing) {
-  for (const char* id : {"", "..", "a/b", "a\\b", "C:x"}) {
+  for (const char* id : {"", ".", "..", "a/b", "a\\b", "C:x"}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(LocalStorage::writeProjectXml(id, "<x/>"));
     EXPECT_FALSE(LocalStorage::writeProjectThumbnail(id, {1}));
@@ -82,6 +82,7 @@ TEST_F(LocalStorageProjects, badIdsTouchNothing) {
     EXPECT_EQ(xml, "kept");
     EXPECT_FALSE(LocalStorage::projectExists(id));
   }
+  EXPECT_FALSE(fs::exists(projects() / "src.xml")) << "\".\" is the Projects folder itself";
   EXPECT_FALSE(LocalStorage::writeProjectThumbnail("Empty", {}));
   EXPECT_FALSE(fs::exists(projects() / "Empty"));
   EXPECT_FALSE(fs::exists(home / "Documents/Zorvane3D/x"));

@@ -1,0 +1,77 @@
+#include "editor/dialogs/MergeConflictDialog.h"
+
+#include "editor/dialogs/DialogFrame.h"
+#include "engine/engineui/ModalQueue.h"
+#include "engine/engineui/RecordedWidgets.h"
+
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+constexpr const char* kPopupId = "Merge conflict";
+}  // namespace
+
+MergeConflictDialog::MergeConflictDialog(std::string name) : BaseUI(std::move(name)) {}
+
+void MergeConflictDialog::show(std::vector<std::string> newConflicts, std::function<void(XmlMerge::Winner)> choose) {
+  conflicts = std::move(newConflicts);
+  onChoose = std::move(choose);
+  centerFramesLeft = 2;
+  visible = true;
+  openPending = true;
+}
+
+void MergeConflictDialog::choose(XmlMerge::Winner winner) {
+  visible = false;
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context && context->WithinFrameScope) ModalQueue::close(kPopupId);
+  const std::function<void(XmlMerge::Winner)> action = std::exchange(onChoose, nullptr);
+  conflicts.clear();
+  if (action) action(winner);
+}
+
+void MergeConflictDialog::draw(const Ogre::RenderTargetViewportEvent&) {
+  DialogFrame::guarded("MergeConflictDialog::draw", [this] { drawBody(); });
+}
+
+void MergeConflictDialog::drawBody() {
+  if (!visible) {
+    // Answered outside a frame: no stale modal stays up.
+    ModalQueue::close(kPopupId);
+    return;
+  }
+  ModalQueue::openWhenDue(kPopupId, openPending);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    --centerFramesLeft;
+  }
+  const float wrapWidth = DialogFrame::scaled(420.0f);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(wrapWidth, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+  if (!beginPopupModal(kPopupId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
+  DialogFrame::dimBackground();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
+  ImGui::TextWrapped("%s",
+                     "Your recent edits and the assistant's changes touch the same things. Choose which to keep "
+                     "\xE2\x80\x94 this applies to all conflicts below.");
+  ImGui::Separator();
+  // BulletText never wraps: a bullet, then the sentence wrapped like the rest.
+  for (const std::string& conflict : conflicts) {
+    ImGui::Bullet();
+    ImGui::TextWrapped("%s", conflict.c_str());
+  }
+  ImGui::Separator();
+  ImGui::PopTextWrapPos();
+  XmlMerge::Winner chosen = XmlMerge::Winner::None;
+  if (RecordedWidgets::button("Keep the assistant's changes")) chosen = XmlMerge::Winner::Assistant;
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Keep my changes")) chosen = XmlMerge::Winner::User;
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Cancel")) chosen = XmlMerge::Winner::Cancel;
+  ImGui::EndPopup();
+  // After the popup ends: the callback may show the dialog again.
+  if (chosen != XmlMerge::Winner::None) choose(chosen);
+}
+
+}  // namespace Zorvane3D
