@@ -241,6 +241,13 @@ TEST_F(PlayerProgramTest, aRelaunchThatCannotStartKeepsTheGameAndLaterLaunchesSt
   // launches by that name look for the same player.
   const std::filesystem::path alias =
       std::filesystem::path(ZRV_PLAYER).parent_path() / ("ZrvExportedPlayer-relaunch-" + std::to_string(getpid()));
+  struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } aliasGuard{alias};
   std::filesystem::remove(alias);
   std::filesystem::create_hard_link(ZRV_PLAYER, alias);
   servePackage();
