@@ -292,7 +292,8 @@ TEST_F(PlayerProgramTest, theRegisteredLinkHandlerStartsThePlayerFromXdgOpen) {
   EXPECT_NE(readWhole(entry).find("Exec=\"" + std::filesystem::canonical(ZRV_PLAYER).string() + "\" %u"),
             std::string::npos)
       << readWhole(entry);
-  const ProgramRun query = runProgram("/usr/bin/xdg-mime", {"query", "default", "x-scheme-handler/zorvane3dplayer"}, work);
+  const ProgramRun query =
+      runProgram("/usr/bin/xdg-mime", {"query", "default", "x-scheme-handler/zorvane3dplayer"}, work);
   EXPECT_EQ(query.out, "zorvane3d-player.desktop\n") << query.err;
 
   servePackage();

@@ -4,6 +4,7 @@
 #include "runtime/ZrvRuntimeTestFixture.h"
 
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/engineui/LoginDialog.h"
 #include "testing/GlTestWindow.h"
 
@@ -53,7 +54,9 @@ class PlayerTest : public RuntimeTestOf<TestPlayer> {
   }
   std::size_t packageGets() const {
     std::size_t count = 0;
-    for (const StubRequest& request : server.requests()) count += request.method == "GET" && request.path == kPackagePath;
+    for (const StubRequest& request : server.requests()) {
+      count += request.method == "GET" && request.path == kPackagePath;
+    }
     return count;
   }
   void loadToTheEnd(const std::string& pid = "03abcxyz42") {
@@ -189,12 +192,21 @@ TEST_F(PlayerTest, aCompileReplyOfASupersededLoadChangesNothing) {
   EXPECT_FALSE(log.recorder().contains("ZrvPlayer: On-demand compilation succeeded"));
 }
 
-TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialog) {
+TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialogWhichIsDrawnEachFrame) {
   ASSERT_NE(engine->getLoginDialog(), nullptr);
   EXPECT_FALSE(engine->getLoginDialog()->isShown());
   bool ran = false;
   AuthenticationFlowManager::getInstance().checkLogin([&] { ran = true; });
-  ASSERT_TRUE(frameUntil([this] { return engine->getLoginDialog()->isShown(); }));
+  // The characters the dialog's window drew in the last frame.
+  const auto drawn = [] {
+    ImGuiWindow* window = ImGui::FindWindowByName("Login to Zorvane3D");
+    return window && window->WasActive ? drawnText(window) : std::string();
+  };
+  ASSERT_TRUE(frameUntil([&] { return drawn().find("SignintoyourZorvane3Daccount") != std::string::npos; }))
+      << drawn();
+  EXPECT_TRUE(engine->getLoginDialog()->isShown());
+  frame();
+  EXPECT_NE(drawn().find("SignintoyourZorvane3Daccount"), std::string::npos) << "drawn in the next frame too";
   engine->getLoginDialog()->hide();
   frame();
   EXPECT_FALSE(ran);

@@ -19,7 +19,9 @@ void ZrvPlayer::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event) {
   // No game named, or the one playing: the window was only raised.
   if (pid == values.end() || pid->second.empty() || pid->second == gamePid) return;
   std::vector<std::string> args{"pid=" + pid->second};
-  if (const auto clear = values.find("clearCache"); clear != values.end()) args.push_back("clearCache=" + clear->second);
+  if (const auto clear = values.find("clearCache"); clear != values.end()) {
+    args.push_back("clearCache=" + clear->second);
+  }
   if (ZrvSingleInstance::relaunchAsNewPrimary(args)) {
     // The new player takes the instance; this one ends normally.
     getRoot()->queueEndRendering();
