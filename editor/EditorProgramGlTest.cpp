@@ -1,19 +1,15 @@
 // The editor program as a user starts it: under the test's X server, with a
 // home of its own and the service at a loopback stand-in.
+#include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/XWindowProbe.h"
 
-// GoogleTest before Xlib, whose macros (None, Bool...) break its headers.
 #include <gtest/gtest.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -22,13 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace Zorvane3D::Testing;
 using namespace std::chrono_literals;
@@ -42,154 +31,8 @@ std::string readWhole(const std::filesystem::path& file) {
   return text.str();
 }
 
-// One run of the editor; killed if the test leaves it running.
-class EditorRun {
- public:
-  EditorRun(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-            const std::filesystem::path& errFile)
-      : errFile(errFile) {
-    std::vector<std::string> argStrings{ZRV_EDITOR};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argStrings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = environment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      const std::string name = text.substr(0, text.find('='));
-      bool replaced = false;
-      for (const std::string& own : environment) replaced = replaced || own.rfind(name + "=", 0) == 0;
-      if (!replaced) envStrings.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : envStrings) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid, ZRV_EDITOR, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~EditorRun() {
-    if (pid > 0 && !exitCode) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  // The exit code once the program ended within `limit`; none while it runs.
-  std::optional<int> waitExit(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!exitCode) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
-      if (std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(20ms);
-    }
-    return exitCode;
-  }
-  std::string errors() const { return readWhole(errFile); }
-
-  pid_t pid = -1;
-
- private:
-  std::filesystem::path errFile;
-  std::optional<int> exitCode;
-};
-
-// The test's X server: windows by title and process, their pixels, and the
-// window manager's close request.
-class XClient {
- public:
-  XClient() : display(XOpenDisplay(nullptr)) {}
-  ~XClient() {
-    if (display) XCloseDisplay(display);
-  }
-  bool open() const { return display != nullptr; }
-
-  // The top-level windows titled `title` whose _NET_WM_PID is `pid`.
-  std::vector<Window> windowsOf(pid_t pid, const std::string& title) {
-    std::vector<Window> found;
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
-    for (unsigned i = 0; i < count; ++i) {
-      if (windowPid(children[i]) == pid && windowTitle(children[i]) == title) found.push_back(children[i]);
-    }
-    if (children) XFree(children);
-    return found;
-  }
-  std::optional<Window> waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::vector<Window> windows = windowsOf(pid, title);
-      for (Window window : windows) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-  }
-  bool size(Window window, int& width, int& height) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    width = attributes.width;
-    height = attributes.height;
-    return true;
-  }
-  // Red, green and blue of one pixel, 0-255.
-  std::optional<std::array<int, 3>> pixel(Window window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return std::nullopt;
-    const unsigned long value = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return std::array<int, 3>{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                              static_cast<int>(value & 0xFF)};
-  }
-  void requestClose(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-  }
-
- private:
-  pid_t windowPid(Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = -1;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &after, &data) == Success &&
-        data && items == 1 && format == 32) {
-      pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data) XFree(data);
-    return pid;
-  }
-  std::string windowTitle(Window window) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(display, window, &name) && name) title = name;
-    if (name) XFree(name);
-    return title;
-  }
-
-  Display* display;
-};
+using EditorRun = SpawnedProgram;
+using WindowId = XWindowProbe::WindowId;
 
 // Screen point of a document point for the editor camera placed at
 // (0, 100, 500) with a 60° vertical view; the view mirrors z, so a larger z
@@ -229,10 +72,10 @@ class EditorProgramTest : public ::testing::Test {
   }
   void startupGame(const std::string& xml) { std::ofstream(home / "startup" / "src.xml") << xml; }
   std::unique_ptr<EditorRun> start(const std::vector<std::string>& args, const std::string& name) {
-    return std::make_unique<EditorRun>(args, environment(), home / (name + ".err"));
+    return std::make_unique<EditorRun>(ZRV_EDITOR, args, environment(), home / (name + ".err"));
   }
   // Closes the editor as the window manager would and checks a clean end.
-  void closeCleanly(EditorRun& run, Window window) {
+  void closeCleanly(EditorRun& run, WindowId window) {
     x.requestClose(window);
     const std::optional<int> code = run.waitExit(5s);
     ASSERT_TRUE(code.has_value()) << "still running 5 s after the close request";
@@ -241,7 +84,7 @@ class EditorProgramTest : public ::testing::Test {
     EXPECT_EQ(run.errors().find("Error while rendering"), std::string::npos) << run.errors();
   }
   // Waits until `check` holds for the window's pixels.
-  bool waitForPicture(Window window, std::chrono::milliseconds limit, const std::function<bool(int, int)>& check) {
+  bool waitForPicture(WindowId window, std::chrono::milliseconds limit, const std::function<bool(int, int)>& check) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       int width = 0;
@@ -254,7 +97,7 @@ class EditorProgramTest : public ::testing::Test {
 
   TempDir home;
   StubHttpServer service;
-  XClient x;
+  XWindowProbe x;
 };
 
 }  // namespace
@@ -277,7 +120,7 @@ std::string rgbText(const std::optional<std::array<int, 3>>& colour) {
 TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor) {
   startupGame(readWhole(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"));
   auto run = start({}, "sample");
-  const std::optional<Window> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
   ASSERT_TRUE(window.has_value()) << run->errors();
   std::string seen;
   const bool shown = waitForPicture(*window, 30s, [&](int width, int height) {
@@ -299,7 +142,7 @@ TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor
 TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   startupGame("<Quillmoor3D/>");
   auto run = start({}, "empty");
-  const std::optional<Window> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
   ASSERT_TRUE(window.has_value()) << run->errors();
   std::this_thread::sleep_for(3s);
   int width = 0;
@@ -338,7 +181,7 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
                                      "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
                                      "depth=\"10\"/></Level></Quillmoor3D>"));
   auto first = start({}, "first");
-  const std::optional<Window> window = x.waitForWindow(first->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(first->pid, "Zorvane3D", 30s);
   ASSERT_TRUE(window.has_value()) << first->errors();
   int width = 0;
   int height = 0;
@@ -375,8 +218,8 @@ TEST_F(EditorProgramTest, multiSessionEditorsRunOnePerPort) {
   startupGame("<Quillmoor3D/>");
   auto first = start({"--multi-session", "--mcp-port=49300"}, "first");
   auto second = start({"--multi-session", "--mcp-port=49301"}, "second");
-  const std::optional<Window> firstWindow = x.waitForWindow(first->pid, "Zorvane3D", 30s);
-  const std::optional<Window> secondWindow = x.waitForWindow(second->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> firstWindow = x.waitForWindow(first->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> secondWindow = x.waitForWindow(second->pid, "Zorvane3D", 30s);
   ASSERT_TRUE(firstWindow.has_value()) << first->errors();
   ASSERT_TRUE(secondWindow.has_value()) << second->errors();
   auto third = start({"--multi-session", "--mcp-port=49300"}, "third");

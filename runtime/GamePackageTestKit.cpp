@@ -1,8 +1,13 @@
 #include "runtime/GamePackageTestKit.h"
 
+#include "runtime/LuaFileToBytecode.h"
+#include "utils/export/BytecodeCompiler.h"
+
 #include <zip.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 
@@ -11,7 +16,7 @@ namespace Zorvane3D::Testing {
 namespace {
 
 void check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("gamePackageBytes: ") + what);
+  if (!ok) throw std::runtime_error(std::string("game package kit: ") + what);
 }
 
 void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
@@ -24,6 +29,24 @@ std::uint16_t littleEndian16(const std::string& bytes, std::size_t at) {
 }
 
 }  // namespace
+
+std::string compiledGamePackage(const std::string& gameXml, const std::string& mediaDir,
+                                const std::filesystem::path& workDir) {
+  BytecodeCompileInput input;
+  input.gameXml = gameXml;
+  input.mediaPath = mediaDir;
+  input.workDir = (workDir / "compile").string();
+  input.luaDump = luaFileToBytecode;
+  const BytecodeCompileResult result = BytecodeCompiler::compile(input);
+  check(result.ok, ("compile: " + result.error).c_str());
+  std::string error;
+  const std::string zip = (workDir / "game.zip").string();
+  check(BytecodeCompiler::buildPackage(result, zip, error), ("package: " + error).c_str());
+  std::ifstream file(zip, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
 
 std::string gamePackageBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
   zip_error_t error;

@@ -11,6 +11,8 @@
 
 namespace Zorvane3D {
 
+struct HttpRequestData;
+
 // The engine of a program that runs compiled games: the player and the
 // editor stand on it. A load goes from a published-game id (or a package a
 // host holds) through download, extraction and the asset step to the
@@ -67,6 +69,10 @@ class ZrvRuntime : public Zorvane3DEngine {
   bool hasBytecode() const { return !bytecode.empty(); }
 
  protected:
+  // What a failed request of a load reports: "HTTP " + status (with the
+  // client's own reason when it has one), or "no response".
+  static std::string replyError(const std::shared_ptr<HttpRequestData>& reply);
+
   std::string gamePid;
   std::string userId;
   std::string resourceId;

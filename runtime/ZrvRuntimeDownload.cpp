@@ -28,14 +28,16 @@ void ZrvRuntime::downloadGamePackage() {
           extractZipAndLoadAssets(reply->responseBody);
           return;
         }
-        std::string error = "no response";
-        if (reply) {
-          error = "HTTP " + std::to_string(reply->statusCode);
-          if (!reply->clientError.empty()) error += ": " + reply->clientError;
-        }
-        onDownloadFailed(error);
+        onDownloadFailed(replyError(reply));
       },
       3);
+}
+
+std::string ZrvRuntime::replyError(const std::shared_ptr<HttpRequestData>& reply) {
+  if (!reply) return "no response";
+  std::string error = "HTTP " + std::to_string(reply->statusCode);
+  if (!reply->clientError.empty()) error += ": " + reply->clientError;
+  return error;
 }
 
 void ZrvRuntime::onPackageDownloaded(const std::vector<std::uint8_t>& bytes) { extractZipAndLoadAssets(bytes); }

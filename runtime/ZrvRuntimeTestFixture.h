@@ -3,11 +3,9 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/engineui/Loader.h"
 #include "runtime/GamePackageTestKit.h"
-#include "runtime/LuaFileToBytecode.h"
 #include "runtime/ZrvRuntime.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
-#include "utils/export/BytecodeCompiler.h"
 #include "utils/net/MyHttpClient.h"
 
 #include <OgreFrameListener.h>
@@ -42,14 +40,16 @@ class RecordingRuntime : public ZrvRuntime {
   std::vector<std::int32_t> mismatches;
 };
 
-// A runtime in a window under Xvfb whose service is a loopback stand-in.
-class RuntimeTest : public WindowedEngineTestOf<RecordingRuntime> {
+// A runtime (or a program's runtime) in a window under Xvfb whose service
+// is a loopback stand-in.
+template <class Runtime>
+class RuntimeTestOf : public WindowedEngineTestOf<Runtime> {
  protected:
   void SetUp() override {
     // Before set-up: the engine's asset paths take the service's address.
     service = std::make_unique<ServiceAt>(server.baseUrl());
-    WindowedEngineTestOf::SetUp();
-    if (HasFatalFailure()) return;
+    WindowedEngineTestOf<Runtime>::SetUp();
+    if (this->HasFatalFailure()) return;
     server.setHandler([this](const StubRequest& request) {
       std::lock_guard lock(routesMutex);
       const auto found = routes.find(request.path);
@@ -57,17 +57,17 @@ class RuntimeTest : public WindowedEngineTestOf<RecordingRuntime> {
     });
   }
   void TearDown() override {
-    WindowedEngineTestOf::TearDown();
+    WindowedEngineTestOf<Runtime>::TearDown();
     service.reset();
   }
 
   // One frame as the player's loop runs it, with the loader's progress
   // recorded while it shows.
   void frame() {
-    engine->frameRenderingQueued(Ogre::FrameEvent{0.0f, 1.0f / 60.0f});
-    engine->getRoot()->renderOneFrame();
-    if (engine->getLoader() && engine->getLoader()->isVisible()) {
-      progress.push_back(engine->getLoader()->getTargetProgress());
+    this->engine->frameRenderingQueued(Ogre::FrameEvent{0.0f, 1.0f / 60.0f});
+    this->engine->getRoot()->renderOneFrame();
+    if (this->engine->getLoader() && this->engine->getLoader()->isVisible()) {
+      progress.push_back(this->engine->getLoader()->getTargetProgress());
     }
   }
   // Frames until `done` holds or 20 s pass; true when it held.
@@ -77,24 +77,16 @@ class RuntimeTest : public WindowedEngineTestOf<RecordingRuntime> {
     while (!done() && std::chrono::steady_clock::now() < deadline) frame();
     return done();
   }
-  bool loadFinished() { return !engine->isLoading(); }
+  bool loadFinished() { return !this->engine->isLoading(); }
 
   // The package of a game document as the export makes it.
   std::string compiledPackage(const std::string& gameXml) {
-    BytecodeCompileInput input;
-    input.gameXml = gameXml;
-    input.mediaPath = std::string(ZRV_TEST_MEDIA_DIR);
-    input.workDir = (work / "compile").string();
-    input.luaDump = luaFileToBytecode;
-    const BytecodeCompileResult result = BytecodeCompiler::compile(input);
-    EXPECT_TRUE(result.ok) << result.error;
-    std::string error;
-    const std::string zip = (work / "game.zip").string();
-    EXPECT_TRUE(BytecodeCompiler::buildPackage(result, zip, error)) << error;
-    std::ifstream file(zip, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    try {
+      return compiledGamePackage(gameXml, ZRV_TEST_MEDIA_DIR, work.path());
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      return {};
+    }
   }
   static std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
   // From now on the stand-in answers GETs of `path` with `reply`.
@@ -107,11 +99,11 @@ class RuntimeTest : public WindowedEngineTestOf<RecordingRuntime> {
     serve("/editor/data/abc/xyz42/bin64.dat", StubReply::text(200, package));
   }
   void loadPid(const std::string& pid) {
-    engine->setGamePid(pid);
-    engine->loadGameByPid();
+    this->engine->setGamePid(pid);
+    this->engine->loadGameByPid();
   }
   std::string lua(const std::string& expression) {
-    lua_State* L = engine->getLua();
+    lua_State* L = this->engine->getLua();
     luaL_dostring(L, ("return tostring(" + expression + ")").c_str());
     std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
     lua_settop(L, 0);
@@ -136,5 +128,7 @@ class RuntimeTest : public WindowedEngineTestOf<RecordingRuntime> {
   std::unique_ptr<ServiceAt> service;
   std::vector<float> progress;
 };
+
+using RuntimeTest = RuntimeTestOf<RecordingRuntime>;
 
 }  // namespace Zorvane3D::Testing

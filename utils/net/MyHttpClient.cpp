@@ -421,23 +421,33 @@ void MyHttpClient::cancelRequest(int requestId) {
 
 void MyHttpClient::httpPost(const char* url, const std::string& body, HttpCallback onComplete, int retries,
                             bool passThrough, int timeoutMs) {
+  post(url, body, std::move(onComplete), retries, passThrough, timeoutMs, limits.replyBytes);
+}
+
+void MyHttpClient::httpPostWithin(const char* url, const std::string& body, std::uint64_t maxBytes,
+                                  HttpCallback onComplete, int retries, int timeoutMs) {
+  post(url, body, std::move(onComplete), retries, false, timeoutMs, maxBytes);
+}
+
+void MyHttpClient::post(const char* url, const std::string& body, HttpCallback onComplete, int retries,
+                        bool passThrough, int timeoutMs, std::uint64_t maxBytes) {
   if (!url || !onComplete) return;
   auto data = std::make_shared<HttpRequestData>();
   data->url = url;
   data->requestBody = body;
   data->client = this;
   data->timeoutMs = timeoutMs;
-  data->maxResponseBytes = limits.replyBytes;
+  data->maxResponseBytes = maxBytes;
   if (matchedLocalPrefix(data->url)) {
     data->onComplete = onComplete;
     completeLocally(data, 404, false);
     return;
   }
   std::string urlCopy = data->url;
-  startRequest(data, [this, urlCopy, body, onComplete, retries, passThrough,
-                      timeoutMs](std::shared_ptr<HttpRequestData> result) {
+  startRequest(data, [this, urlCopy, body, onComplete, retries, passThrough, timeoutMs,
+                      maxBytes](std::shared_ptr<HttpRequestData> result) {
     if (isWorthRetrying(*result) && retries > 0) {
-      httpPost(urlCopy.c_str(), body, onComplete, retries - 1, passThrough, timeoutMs);
+      post(urlCopy.c_str(), body, onComplete, retries - 1, passThrough, timeoutMs, maxBytes);
       return;
     }
     onComplete(result);

@@ -48,6 +48,10 @@ class MyHttpClient : public IMyHttpClient {
   void httpGetWithin(const char* url, std::uint64_t maxBytes, HttpCallback onComplete, int retries);
   void httpPost(const char* url, const std::string& body, HttpCallback onComplete, int retries = 0,
                 bool passThrough = false, int timeoutMs = 30000) override;
+  // A form POST whose answer is capped at `maxBytes` instead of the reply
+  // limit (a compiled game package sent back by the service).
+  void httpPostWithin(const char* url, const std::string& body, std::uint64_t maxBytes, HttpCallback onComplete,
+                      int retries, int timeoutMs);
   // A POST with the caller's content type and header lines, without cookies
   // or retries. Header lines that are not well-formed "Name: value" lines
   // (a stray CR or LF, a blank line) are refused: the request fails at once.
@@ -137,6 +141,8 @@ class MyHttpClient : public IMyHttpClient {
   static void deliver(const std::shared_ptr<HttpRequestData>& data);
   void get(const char* url, HttpCallback onComplete, bool useCache, int retries, bool passThrough, bool flatCacheName,
            HttpProgressCallback onProgress, std::uint64_t maxBytes);
+  void post(const char* url, const std::string& body, HttpCallback onComplete, int retries, bool passThrough,
+            int timeoutMs, std::uint64_t maxBytes);
   void fetch(const std::shared_ptr<HttpRequestData>& data, HttpCallback onComplete, bool useCache, int retries,
              bool passThrough, bool flatCacheName, HttpProgressCallback onProgress);
   // The cache file of a URL (by its flat or its full name); empty when the

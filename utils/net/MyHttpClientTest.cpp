@@ -178,6 +178,20 @@ TEST_F(HttpClientTest, replyOverTheReplyLimitEndsThePostButNotADownload) {
   EXPECT_EQ(get->data->responseBody.size(), 101u);
 }
 
+TEST_F(HttpClientTest, aPostWithItsOwnCapTakesAReplyOverTheReplyLimitAndStopsAtItsCap) {
+  client->setLimits({1000, 100});
+  server.reply("POST", "/api/compile", StubReply::text(200, std::string(500, 'p')));
+  auto within = std::make_shared<Result>();
+  client->httpPostWithin(url("/api/compile").c_str(), "a=1", 500, keep(within), 1, 5000);
+  EXPECT_TRUE(await(within)->success) << within->data->clientError;
+  EXPECT_EQ(within->data->responseBody.size(), 500u);
+  auto over = std::make_shared<Result>();
+  client->httpPostWithin(url("/api/compile").c_str(), "a=1", 499, keep(over), 1, 5000);
+  EXPECT_FALSE(await(over)->success);
+  EXPECT_EQ(over->data->clientError, "the response is larger than the limit of 499 bytes");
+  EXPECT_EQ(server.requestCount(), 2u) << "a reply over the cap is not retried";
+}
+
 TEST(HttpLimits, defaultsAndSizesFromTheEnvironment) {
   {
     ScopedEnv download("ZRV_HTTP_DOWNLOAD_LIMIT", std::nullopt);

@@ -1,0 +1,105 @@
+#include "testing/XWindowProbe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+namespace Zorvane3D::Testing {
+
+XWindowProbe::XWindowProbe() : display(XOpenDisplay(nullptr)) {}
+
+XWindowProbe::~XWindowProbe() {
+  if (display) XCloseDisplay(display);
+}
+
+std::vector<XWindowProbe::Found> XWindowProbe::windowsTitled(const std::string& title) {
+  std::vector<Found> found;
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    if (windowTitle(children[i]) == title) found.push_back({children[i], windowPid(children[i])});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::vector<XWindowProbe::WindowId> XWindowProbe::windowsOf(pid_t pid, const std::string& title) {
+  std::vector<WindowId> windows;
+  for (const Found& entry : windowsTitled(title)) {
+    if (entry.pid == pid) windows.push_back(entry.window);
+  }
+  return windows;
+}
+
+std::optional<XWindowProbe::WindowId> XWindowProbe::waitForWindow(pid_t pid, const std::string& title,
+                                                                 std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    for (WindowId window : windowsOf(pid, title)) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+bool XWindowProbe::size(WindowId window, int& width, int& height) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+std::optional<std::array<int, 3>> XWindowProbe::pixel(WindowId window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const unsigned long value = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return std::array<int, 3>{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                            static_cast<int>(value & 0xFF)};
+}
+
+void XWindowProbe::requestClose(WindowId window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+pid_t XWindowProbe::windowPid(WindowId window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = -1;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &items, &after, &data) == Success &&
+      data && items == 1 && format == 32) {
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+std::string XWindowProbe::windowTitle(WindowId window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
+}  // namespace Zorvane3D::Testing
