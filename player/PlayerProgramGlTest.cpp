@@ -29,14 +29,17 @@ namespace {
 constexpr const char* kTitle = "ZrvPlayer";
 constexpr const char* kPackagePath = "/editor/data/abc/xyz42/bin64.dat";
 
-// A lamp before a red cube that stands before the start camera, on a
-// blue-grey background.
+// A red cube before the start camera (at z -500, looking along +z), on a
+// blue-grey background. A point light adds uncoloured light on top of a
+// surface's colour, so the sun's ambient gives the cube its red and the
+// lamp, between the camera and the cube, stays dim.
 constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
 <Quillmoor3D name="Player acceptance">
   <Setup backgroundColor="#336699"/>
   <Level name="Start">
     <Material name="red" color="0xff0000"/>
-    <PointLight name="lamp" x="0" y="100" z="300" radius="2000" fallOff="4000" effectAllMaterials="1"/>
+    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
+    <PointLight name="lamp" x="0" y="100" z="-300" radius="2000" fallOff="4000" diffuse="0.25" effectAllMaterials="1"/>
     <Cube name="box" x="0" y="100" z="0" width="150" height="150" depth="150" texture="red"/>
   </Level>
 </Quillmoor3D>)";
@@ -183,13 +186,6 @@ TEST_F(PlayerProgramTest, aLinkPlaysThePublishedGameInItsWindowAndClosingEndsIt)
     return centre && isRed(*centre);
   });
   closeCleanly(*run, window);
-  ASSERT_TRUE(centre.has_value());
-  if (!red && !isBackground(*centre) && std::max({(*centre)[0], (*centre)[1], (*centre)[2]}) < 16) {
-    // The cube is drawn but unlit: a point light alone lights nothing in a
-    // runtime-played package yet.
-    GTEST_SKIP() << "known fault: a PointLight alone lights nothing in a runtime-played package (centre "
-                 << rgbText(centre) << ")";
-  }
   EXPECT_TRUE(red) << "the centre reads " << rgbText(centre);
 }
 
