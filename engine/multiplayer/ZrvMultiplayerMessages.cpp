@@ -46,9 +46,13 @@ void ZrvMultiplayer::setPlayerScore(double value) {
   if (!std::isfinite(value)) return;
   hasScore = true;
   score = value;
+  sendScore();
+}
+
+void ZrvMultiplayer::sendScore() {
   // The largest double takes 309 digits before the point.
   char text[400];
-  std::snprintf(text, sizeof text, "%f", value);
+  std::snprintf(text, sizeof text, "%f", score);
   sendMessage(kScoreSubject, text);
 }
 
@@ -59,14 +63,6 @@ int ZrvMultiplayer::addChatListener(ChatListener callback) {
 }
 
 void ZrvMultiplayer::removeChatListener(int id) { chatListeners.erase(id); }
-
-void ZrvMultiplayer::onMessage(const std::string& data, bool isBinary) {
-  // Binary frames carry states only.
-  if (isBinary) return;
-  const nlohmann::json frame = parseRelayJson(data);
-  if (!frame.is_object()) return;
-  if (frame.contains("subject")) dispatchChatMessage(frame);
-}
 
 void ZrvMultiplayer::dispatchChatMessage(const nlohmann::json& frame) {
   Message message;
