@@ -53,7 +53,9 @@ int main() {
   const auto at = [&](double fraction) {
     return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(fraction * latencies.size()))];
   };
-  std::printf("move to drawing at the other player: median %.1f ms, 95th percentile %.1f ms, max %.1f ms (%zu moves, %d lost)\n",
-              at(0.5), at(0.95), latencies.back(), latencies.size(), lost);
+  std::printf(
+      "move to drawing at the other player: median %.1f ms, 95th percentile %.1f ms, max %.1f ms "
+      "(%zu moves, %d lost)\n",
+      at(0.5), at(0.95), latencies.back(), latencies.size(), lost);
   return at(0.95) < 100.0 && lost == 0 ? 0 : 1;
 }

@@ -145,17 +145,17 @@ class Peer {
     if (verb == "cube") {
       std::string guid;
       words >> guid;
-      lua("objects[" + luaString(guid) + "] = ZrvCube.new(); engine.multiplayer:setObjectGuid(objects[" + luaString(guid) +
-          "], '', " + luaString(guid) + ", false); objects[" + luaString(guid) + "].multiPlayerSend = 1; objects[" +
-          luaString(guid) + "].multiPlayerReceive = 1");
+      const std::string object = "objects[" + luaString(guid) + "]";
+      lua(object + " = ZrvCube.new(); engine.multiplayer:setObjectGuid(" + object + ", '', " + luaString(guid) +
+          ", false); " + object + ".multiPlayerSend = 1; " + object + ".multiPlayerReceive = 1");
     } else if (verb == "instance") {
       std::string original;
       words >> original;
       const std::string guid = ZrvMultiplayer::generateGuid();
       lua("local made = ZrvCube.new(); engine.multiplayer:setObjectGuid(made, " + luaString(guid) + ", " +
           luaString(original) + ", true); engine.multiplayer:setObjectPlayerGuid(made, " +
-          luaString(session.getLocalPlayerGuid()) + "); made.multiPlayerInstance = 1; made.multiPlayerSend = 1; objects[" +
-          luaString(guid) + "] = made");
+          luaString(session.getLocalPlayerGuid()) +
+          "); made.multiPlayerInstance = 1; made.multiPlayerSend = 1; objects[" + luaString(guid) + "] = made");
       placed.insert(guid);
       std::printf("instance %s\n", guid.c_str());
       std::fflush(stdout);

@@ -79,7 +79,8 @@ class PeerProcess {
         buffered.erase(0, end + 1);
         if (accept(line)) return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd readable{fromPeer, POLLIN, 0};
       if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;

@@ -132,7 +132,8 @@ void ZrvMultiplayer::receiveState(const json& frame) {
 bool ZrvMultiplayer::receiveElement(const json& element, const std::string& sender, double age) {
   std::string guid;
   double instance = 0;
-  if (!element.is_object() || !readString(element, "guid", guid) || !readNumber(element, "multiPlayerInstance", instance)) {
+  if (!element.is_object() || !readString(element, "guid", guid) ||
+      !readNumber(element, "multiPlayerInstance", instance)) {
     noteRefusedFrame(sender, "an object of the wrong shape");
     return false;
   }

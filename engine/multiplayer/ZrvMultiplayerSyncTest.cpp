@@ -33,8 +33,8 @@ struct RelayPeer {
   void join(const std::string& url, const std::string& player) {
     socket.connect(
         url + "/?room=p1_lobby&player=" + player, [this] { open = true; },
-        [this](const std::string& data, bool binary) { frames.emplace_back(data, binary); }, [](int, const std::string&) {},
-        [](const std::string&) {});
+        [this](const std::string& data, bool binary) { frames.emplace_back(data, binary); },
+        [](int, const std::string&) {}, [](const std::string&) {});
   }
   // The states received so far, decoded in order; frames are consumed.
   std::vector<json> takeStates() {
@@ -129,7 +129,8 @@ TEST_F(SyncTest, aPlayerSilentFor9999MsStaysAndAt10000MsGoesWithItsCopiesAndADep
   std::vector<ZrvMultiplayer::Message> heard;
   session.addChatListener([&](const ZrvMultiplayer::Message& m) { heard.push_back(m); });
   joinPrivate();
-  inject(R"({"time":500,"playerGuid":"peer-a","objList":[{"guid":"copy-1","originalGuid":"tmpl","playerGuid":"peer-a","multiPlayerInstance":1,"x":5}]})",
+  inject(R"({"time":500,"playerGuid":"peer-a","objList":[{"guid":"copy-1","originalGuid":"tmpl",)"
+         R"("playerGuid":"peer-a","multiPlayerInstance":1,"x":5}]})",
          "peer-a");
   ASSERT_TRUE(framesUntil([&] { return session.copiesOf("peer-a") == 1; }));
   ZrvBase3D* copy = session.getModelByGuid("copy-1");
@@ -333,7 +334,9 @@ TEST_F(SyncTest, aPropertyThePacketCannotCarryGoesAsJsonAndItsIdentityGoesAgainI
   session.registerObject("odd-1", odd.get());
   RelayPeer peer;
   joinWithPeer(peer);
-  ASSERT_TRUE(peerFramesUntil(peer, [&] { return !peer.frames.empty() && peer.frames.back().first.find("objList") != std::string::npos; }));
+  ASSERT_TRUE(peerFramesUntil(peer, [&] {
+    return !peer.frames.empty() && peer.frames.back().first.find("objList") != std::string::npos;
+  }));
   ASSERT_FALSE(peer.frames.back().second) << "JSON";
   EXPECT_EQ(json::parse(peer.frames.back().first)["objList"][0]["oddProp"], 1.0);
   peer.frames.clear();
