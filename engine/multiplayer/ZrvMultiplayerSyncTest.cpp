@@ -504,7 +504,16 @@ TEST_F(SyncTest, aHalfUnitCorrectionSlidesAFourUnitOneSnapsAndVelocitiesMakeNoEn
   const float far = node->getPosition().x;
   frame();
   EXPECT_EQ(node->getPosition().x, far) << "drawn at the new place at once";
+
+  session.applyPropsWithSmoothing(*object, {{"x", far + 0.5}}, "remote-1", 0);
+  ASSERT_TRUE(session.isSmoothing("remote-1"));
+  object->setMultiPlayerReceive(0);
+  frame();
+  EXPECT_FALSE(session.isSmoothing("remote-1")) << "a receive flag switched off ends the entry";
+  object->setMultiPlayerReceive(1);
+  session.applyPropsWithSmoothing(*object, {{"x", far}}, "remote-1", 0);
   session.unregisterObject("remote-1");
+  EXPECT_FALSE(session.isSmoothing("remote-1")) << "unregistering forgets the smoothing";
 }
 
 }  // namespace
