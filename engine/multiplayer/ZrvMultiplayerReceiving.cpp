@@ -26,16 +26,6 @@ using json = nlohmann::json;
 constexpr const char* kScoreSubject = "_score";
 constexpr const char* kDeparture = "_delete";
 
-// A string member: empty when absent, false when of another type.
-bool readString(const json& frame, const char* name, std::string& into) {
-  into.clear();
-  const auto found = frame.find(name);
-  if (found == frame.end()) return true;
-  if (!found->is_string()) return false;
-  into = found->get<std::string>();
-  return true;
-}
-
 // A numeric member: 0 when absent, false when of another type.
 bool readNumber(const json& frame, const char* name, double& into) {
   into = 0;
@@ -86,7 +76,7 @@ void ZrvMultiplayer::onMessage(const std::string& data, bool isBinary) {
 
 void ZrvMultiplayer::receiveState(const json& frame) {
   std::string sender;
-  if (!readString(frame, "playerGuid", sender)) {
+  if (!readRelayString(frame, "playerGuid", sender)) {
     noteRefusedFrame("", "a \"playerGuid\" that is not a string");
     return;
   }
@@ -98,7 +88,7 @@ void ZrvMultiplayer::receiveState(const json& frame) {
     return;
   }
   std::string command;
-  if (!readString(frame, "command", command)) {
+  if (!readRelayString(frame, "command", command)) {
     noteRefusedFrame(sender, "a \"command\" that is not a string");
     return;
   }
@@ -132,7 +122,7 @@ void ZrvMultiplayer::receiveState(const json& frame) {
 bool ZrvMultiplayer::receiveElement(const json& element, const std::string& sender, double age) {
   std::string guid;
   double instance = 0;
-  if (!element.is_object() || !readString(element, "guid", guid) ||
+  if (!element.is_object() || !readRelayString(element, "guid", guid) ||
       !readNumber(element, "multiPlayerInstance", instance)) {
     noteRefusedFrame(sender, "an object of the wrong shape");
     return false;
@@ -140,7 +130,7 @@ bool ZrvMultiplayer::receiveElement(const json& element, const std::string& send
   if (guid.empty()) return true;
   if (ZrvBase3D* object = getModelByGuid(guid)) {
     std::string effectedBy;
-    if (!readString(element, "effectedByPlayerGuid", effectedBy)) {
+    if (!readRelayString(element, "effectedByPlayerGuid", effectedBy)) {
       noteRefusedFrame(sender, "an \"effectedByPlayerGuid\" that is not a string");
       return false;
     }
@@ -148,7 +138,7 @@ bool ZrvMultiplayer::receiveElement(const json& element, const std::string& send
   } else if (instance != 0) {
     std::string owner;
     std::string original;
-    if (!readString(element, "playerGuid", owner) || !readString(element, "originalGuid", original)) {
+    if (!readRelayString(element, "playerGuid", owner) || !readRelayString(element, "originalGuid", original)) {
       noteRefusedFrame(sender, "an instance of the wrong shape");
       return false;
     }
