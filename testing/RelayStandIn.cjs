@@ -19,6 +19,8 @@
 // and takes these commands on its standard input:
 //   inject <room> <player> <text>   sends the text frame to the room's
 //                                   players but the named one, as if it sent it
+//   injectbin <room> <player> <hex> the same with a binary frame of those bytes
+//   injectbig <room> <player> <n>   the same with a text frame of n bytes
 //   close <player> <code> [reason]  closes the player's socket
 //   drop <player>                   ends its TCP connection, no close frame
 // It exits when its standard input closes, so it never outlives the test.
@@ -80,10 +82,15 @@ relay.on('connection', (socket, request) => {
 
 readline.createInterface({ input: process.stdin }).on('line', (line) => {
   const words = line.split(' ');
-  if (words[0] === 'inject') {
-    const text = words.slice(3).join(' ');
+  const injected = {
+    inject: () => words.slice(3).join(' '),
+    injectbin: () => Buffer.from(words[3] || '', 'hex'),
+    injectbig: () => 'x'.repeat(Number(words[3])),
+  }[words[0]];
+  if (injected) {
+    const frame = injected();
     for (const [other, peer] of rooms.get(words[1]) || []) {
-      if (other !== words[2]) peer.send(text);
+      if (other !== words[2]) peer.send(frame, { binary: words[0] === 'injectbin' });
     }
     console.log(`injected ${words[1]}`);
   } else if (words[0] === 'close') {

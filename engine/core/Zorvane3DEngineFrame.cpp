@@ -104,6 +104,8 @@ bool Zorvane3DEngine::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     frameEvent->setFrameEvent(evt);
     frameEvent->setDeltaTime(deltaTime);
     eventManager->fireEvents(ZrvEventEnum::FrameRenderingQueued, frameEvent, simulating);
+    // Remote objects slide into their received poses before the frame is drawn.
+    if (simulating) ZrvMultiplayer::getInstance()->applyRenderSmoothing(evt.timeSinceLastFrame);
 
     result = OgreBites::ApplicationContextBase::frameRenderingQueued(evt);
   });

@@ -6,6 +6,7 @@
 #include "engine/models/ZrvSubModel.h"
 #include "engine/models/ZrvVehicle.h"
 #include "engine/models/ZrvVehicleRaycaster.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/OfferedMembersProbe.h"
 
 #include <OgreEntity.h>
@@ -13,6 +14,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <random>
@@ -593,6 +595,26 @@ TEST_F(VehicleTest, collisionOffPutsTheCarBodyBackAndOnRebuildsFromTheFields) {
   EXPECT_EQ(body->getNode()->getParent(), car->getNode());
   frames(3);
   EXPECT_EQ(body->getNode()->getPosition(), V(0, 20, 0));
+}
+
+TEST_F(VehicleTest, aRemoteCarSlidingIntoItsReceivedPlaceDrawsItsBodyWithTheChassis) {
+  ZrvVehicle* car = playCar(R"(autoKeys="0")");
+  ASSERT_NE(car, nullptr);
+  frames(10);
+  ZrvBase3D* body = car->getDetachedCarBody();
+  ASSERT_NE(body, nullptr);
+  ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
+  car->setGuid("remote-car");
+  car->setMultiPlayerReceive(1);
+  const V before = car->getNode()->getPosition();
+  const V bodyFromChassis = body->getNode()->getPosition() - before;
+  session.applyPropsWithSmoothing(*car, {{"x", before.x + 0.5}}, "remote-car", 0);
+  frames(1);
+  ASSERT_TRUE(session.isSmoothing("remote-car"));
+  EXPECT_LT(std::fabs(car->getNode()->getPosition().x - before.x), 0.1) << "drawn near the old place";
+  EXPECT_LT(((body->getNode()->getPosition() - car->getNode()->getPosition()) - bodyFromChassis).length(), 0.05)
+      << "the body is drawn where the chassis is";
+  session.unregisterObject("remote-car");
 }
 
 TEST_F(VehicleTest, theRenderPoseCarriesTheCarBodyRigidly) {

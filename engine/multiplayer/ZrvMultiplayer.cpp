@@ -42,11 +42,26 @@ void ZrvMultiplayer::setClock(Clock value) { clock() = value ? std::move(value) 
 
 std::int64_t ZrvMultiplayer::nowMs() { return clock()(); }
 
-void ZrvMultiplayer::update(float) {
+void ZrvMultiplayer::update(float dt) {
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   if (engine && engine->isRunning()) {
     wasRunning = true;
     socket->poll();
+    if (!connected) return;
+    disconnectInactivePlayers();
+    // A timer that fires starts again from 0: what it overshot is dropped.
+    if (stateTimer + dt >= kStateSeconds) {
+      stateTimer = 0;
+      sendState();
+    } else {
+      stateTimer += dt;
+    }
+    if (heartbeatTimer + dt >= kHeartbeatSeconds) {
+      heartbeatTimer = 0;
+      sendHeartbeat();
+    } else {
+      heartbeatTimer += dt;
+    }
     return;
   }
   // The game stopped: a stopped game never keeps a connection.
@@ -82,7 +97,20 @@ void ZrvMultiplayer::clearSessionState() {
   forceFullState = false;
   hasScore = false;
   score = 0;
+  knownPlayers.clear();
+  lastSeen.clear();
+  spawnedByPlayer.clear();
+  lastSentByGuid.clear();
+  lastEffectedByGuid.clear();
+  smoothStates.clear();
+  senderClocks.clear();
+  sendSlots.clear();
+  nextSendSlot = 1;
+  identitySent.clear();
   identityCache.clear();
+  loggedSenders.clear();
+  stateTimer = 0;
+  heartbeatTimer = 0;
 }
 
 void ZrvMultiplayer::setGameMeta(const std::string& pid, const std::string& name, bool listed,
@@ -98,7 +126,17 @@ void ZrvMultiplayer::setGameMeta(const std::string& pid, const std::string& name
 
 void ZrvMultiplayer::registerObject(const std::string& guid, ZrvBase3D* object) { objects[guid] = object; }
 
-void ZrvMultiplayer::unregisterObject(const std::string& guid) { objects.erase(guid); }
+void ZrvMultiplayer::unregisterObject(const std::string& guid) {
+  objects.erase(guid);
+  lastSentByGuid.erase(guid);
+  lastEffectedByGuid.erase(guid);
+  smoothStates.erase(guid);
+}
+
+std::size_t ZrvMultiplayer::copiesOf(const std::string& playerGuid) const {
+  const auto found = spawnedByPlayer.find(playerGuid);
+  return found == spawnedByPlayer.end() ? 0 : found->second.size();
+}
 
 ZrvBase3D* ZrvMultiplayer::getModelByGuid(const std::string& guid) const {
   const auto found = objects.find(guid);

@@ -6,12 +6,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct lua_State;
@@ -45,7 +47,44 @@ class ZrvMultiplayer {
   // Milliseconds of a monotonic clock.
   using Clock = std::function<std::int64_t()>;
 
+  // How old received states are, from one remote player's clock: the
+  // smallest arrival-minus-send difference of each of the last eight
+  // 4-second buckets, in milliseconds.
+  struct SenderClock {
+    std::array<std::int64_t, 8> deltas{};
+    int index = 0;
+    // Milliseconds of the local clock; 0 before the first sample.
+    std::int64_t bucketStart = 0;
+
+    void addSample(std::int64_t delta, std::int64_t now);
+    std::int64_t minDelta() const;
+  };
+
+  // What a received correction still adds to a remote object's drawn pose.
+  // Quaternions in w, x, y, z order.
+  struct SmoothState {
+    std::array<float, 3> positionOffset{};
+    std::array<float, 4> rotationOffset{1, 0, 0, 0};
+    std::array<float, 3> basePosition{};
+    std::array<float, 4> baseOrientation{1, 0, 0, 0};
+    std::array<float, 3> renderedPosition{};
+    std::array<float, 4> renderedOrientation{1, 0, 0, 0};
+  };
+
   static constexpr int kDefaultMaxPlayers = 16;
+  // Peers may invent player guids and instances: at most this many copies
+  // per remote player, and max(2 x maxPlayers, kMinRemotePlayers) remote
+  // players at a time; frames and spawns past them are ignored.
+  static constexpr std::size_t kMaxCopiesPerPlayer = 1000;
+  static constexpr std::size_t kMinRemotePlayers = 16;
+  // States go out twenty times a second, heartbeats once; a player silent
+  // for longer than kSilenceMs is gone.
+  static constexpr float kStateSeconds = 0.05f;
+  static constexpr float kHeartbeatSeconds = 1.0f;
+  static constexpr std::int64_t kSilenceMs = 9999;
+  // The largest binary state packet sent: far below the 16 MiB a peer's
+  // client takes.
+  static constexpr std::size_t kMaxPacketBytes = 4u << 20;
   static constexpr const char* kBusyMessage = "Servers are busy \xE2\x80\x94 try again later.";
   static constexpr const char* kCouldNotConnect = "Could not connect to server.";
 
@@ -102,9 +141,34 @@ class ZrvMultiplayer {
   void dispatchChatMessage(const nlohmann::json& frame);
 
   // A later registration under the same guid replaces the earlier one;
-  // unregistering an unknown guid does nothing.
+  // unregistering an unknown guid does nothing. Unregistering forgets what
+  // was sent of the object and its smoothing, not its slot.
   void registerObject(const std::string& guid, ZrvBase3D* object);
   void unregisterObject(const std::string& guid);
+
+  // The socket's message callback: a state, heartbeat, command or message
+  // of another player. Hostile frames are ignored, with one log line per
+  // sender and connection at most.
+  void onMessage(const std::string& data, bool isBinary);
+  // The age in seconds (0 to 0.25) of a received state or heartbeat.
+  double computeSnapshotAge(const std::string& sender, const nlohmann::json& state);
+  // Writes a received property set into the object; a change of pose is
+  // drawn as an offset that fades (applyRenderSmoothing).
+  void applyPropsWithSmoothing(ZrvBase3D& object, const nlohmann::json& element, const std::string& guid,
+                               double age);
+  // Fades the drawn offsets of remote objects; once a frame while the game
+  // plays and is not paused.
+  void applyRenderSmoothing(float dt);
+  // Removes a remote player: its copies go, its claims are released and
+  // the listeners hear "_score"/"_delete" with its guid.
+  void disconnectPlayer(const std::string& playerGuid);
+  // Seconds gathered towards the next state send.
+  float getStateTimer() const { return stateTimer; }
+  bool isKnownPlayer(const std::string& playerGuid) const { return knownPlayers.contains(playerGuid); }
+  std::size_t knownPlayerCount() const { return knownPlayers.size(); }
+  // The copies made here for a remote player.
+  std::size_t copiesOf(const std::string& playerGuid) const;
+  bool isSmoothing(const std::string& guid) const { return smoothStates.contains(guid); }
   // The object registered under the guid, or null.
   ZrvBase3D* getModelByGuid(const std::string& guid) const;
 
@@ -174,9 +238,26 @@ class ZrvMultiplayer {
   void clearSessionState();
   void onOpen();
   void onClose(int code, const std::string& reason);
-  void onMessage(const std::string& data, bool isBinary);
   void sendDisconnectCommand();
+  // Sending (ZrvMultiplayerSending.cpp).
+  void sendState();
+  nlohmann::json buildStateObjList();
+  void sendStateObjList(const nlohmann::json& objList);
+  void sendBinaryChunk(const nlohmann::json& objList, std::size_t first, std::size_t count);
+  void sendHeartbeat();
+  void disconnectInactivePlayers();
+  // Receiving (ZrvMultiplayerReceiving.cpp).
+  void receiveState(const nlohmann::json& frame);
+  bool receiveElement(const nlohmann::json& element, const std::string& sender, double age);
+  void updateRemoteObject(ZrvBase3D& object, const nlohmann::json& element, const std::string& guid,
+                          const std::string& sender, double age);
+  void spawnRemoteInstance(const nlohmann::json& element, const std::string& guid, const std::string& sender);
+  void spawnInstance(const std::string& originalGuid, const std::string& guid, const std::string& playerGuid);
+  std::size_t remotePlayerCap() const;
+  void noteRefusedFrame(const std::string& sender, const std::string& reason);
   void sendJson(const nlohmann::json& frame);
+  // The local score as a "_score" message, printed with six decimals.
+  void sendScore();
   void showLoginError(const std::string& message);
   void callLuaHandlers(const std::vector<LuaFunction>& handlers);
   void notifyChatListeners(const Message& message);
@@ -199,8 +280,22 @@ class ZrvMultiplayer {
   std::unordered_map<std::string, ZrvBase3D*> objects;
   std::vector<LuaFunction> onConnectCallbacks;
   std::vector<LuaFunction> onDisconnectCallbacks;
+  std::unordered_set<std::string> knownPlayers;
   bool forceFullState = false;
+  std::unordered_map<std::string, std::int64_t> lastSeen;
+  std::unordered_map<std::string, std::vector<std::string>> spawnedByPlayer;
+  std::unordered_map<std::string, std::unordered_map<std::string, double>> lastSentByGuid;
+  std::unordered_map<std::string, std::string> lastEffectedByGuid;
+  std::unordered_map<std::string, SmoothState> smoothStates;
+  std::unordered_map<std::string, SenderClock> senderClocks;
+  std::unordered_map<std::string, std::uint16_t> sendSlots;
+  // 0 once every slot is taken: later objects go as JSON.
+  std::uint16_t nextSendSlot = 1;
+  std::unordered_set<std::string> identitySent;
   ZrvMultiplayerIdentityCache identityCache;
+  // The senders whose refused frame was logged in this connection ("" for
+  // frames without a readable sender).
+  std::unordered_set<std::string> loggedSenders;
   int connectAttempt = 0;
   // Ordered by id: listeners are called in the order they were added.
   std::map<int, ChatListener> chatListeners;
@@ -212,6 +307,8 @@ class ZrvMultiplayer {
   std::string loginError;
   bool wasRunning = false;
   bool closeRequested = false;
+  float stateTimer = 0;
+  float heartbeatTimer = 0;
 };
 
 // The one instance lives as long as the process: Lua borrows it.

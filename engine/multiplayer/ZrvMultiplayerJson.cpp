@@ -27,4 +27,13 @@ std::string dumpRelayJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+bool readRelayString(const nlohmann::json& object, const char* name, std::string& into) {
+  into.clear();
+  const auto found = object.find(name);
+  if (found == object.end()) return true;
+  if (!found->is_string()) return false;
+  into = found->get<std::string>();
+  return true;
+}
+
 }  // namespace Zorvane3D

@@ -14,4 +14,8 @@ namespace Zorvane3D {
 nlohmann::json parseRelayJson(std::string_view text);
 std::string dumpRelayJson(const nlohmann::json& value);
 
+// A string member of a received object: `into` is its value, or empty when
+// the member is absent; false (and `into` empty) when it is of another type.
+bool readRelayString(const nlohmann::json& object, const char* name, std::string& into);
+
 }  // namespace Zorvane3D

@@ -20,15 +20,6 @@ namespace {
 constexpr const char* kScoreSubject = "_score";
 constexpr const char* kDeparture = "_delete";
 
-// A string member: empty when absent, false when of another type.
-bool readString(const nlohmann::json& frame, const char* name, std::string& into) {
-  const auto found = frame.find(name);
-  if (found == frame.end()) return true;
-  if (!found->is_string()) return false;
-  into = found->get<std::string>();
-  return true;
-}
-
 }  // namespace
 
 void ZrvMultiplayer::sendJson(const nlohmann::json& frame) { socket->send(dumpRelayJson(frame)); }
@@ -46,9 +37,13 @@ void ZrvMultiplayer::setPlayerScore(double value) {
   if (!std::isfinite(value)) return;
   hasScore = true;
   score = value;
+  sendScore();
+}
+
+void ZrvMultiplayer::sendScore() {
   // The largest double takes 309 digits before the point.
   char text[400];
-  std::snprintf(text, sizeof text, "%f", value);
+  std::snprintf(text, sizeof text, "%f", score);
   sendMessage(kScoreSubject, text);
 }
 
@@ -60,19 +55,11 @@ int ZrvMultiplayer::addChatListener(ChatListener callback) {
 
 void ZrvMultiplayer::removeChatListener(int id) { chatListeners.erase(id); }
 
-void ZrvMultiplayer::onMessage(const std::string& data, bool isBinary) {
-  // Binary frames carry states only.
-  if (isBinary) return;
-  const nlohmann::json frame = parseRelayJson(data);
-  if (!frame.is_object()) return;
-  if (frame.contains("subject")) dispatchChatMessage(frame);
-}
-
 void ZrvMultiplayer::dispatchChatMessage(const nlohmann::json& frame) {
   Message message;
-  if (!readString(frame, "subject", message.subject) || !readString(frame, "message", message.message) ||
-      !readString(frame, "fromPlayer", message.fromPlayer) ||
-      !readString(frame, "fromPlayerGuid", message.fromPlayerGuid)) {
+  if (!readRelayString(frame, "subject", message.subject) || !readRelayString(frame, "message", message.message) ||
+      !readRelayString(frame, "fromPlayer", message.fromPlayer) ||
+      !readRelayString(frame, "fromPlayerGuid", message.fromPlayerGuid)) {
     return;
   }
   if (const auto found = frame.find("fromRegistered"); found != frame.end()) {

@@ -1,118 +1,20 @@
 // The session against stand-ins on 127.0.0.1: the service's token, the
 // relay (testing/RelayStandIn.cjs), the game's connect and disconnect
 // handlers, chat and score messages, and the game's stop.
-#include "engine/core/SchemaEngineFixture.h"
-#include "engine/multiplayer/ZrvMultiplayer.h"
-#include "testing/NodeScript.h"
-#include "testing/StubHttpServer.h"
-#include "utils/account/ApiConfig.h"
+#include "engine/multiplayer/RelaySessionFixture.h"
 #include "utils/net/MyWebSocketClient.h"
 
-#include <OgreMaterialManager.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-namespace {
-
-constexpr const char* kRelaySchema = "<Zorvane3D><commands/><engineCommands/><globalCommands/></Zorvane3D>";
-
-class RelaySessionTest : public SchemaEngineTest {
- protected:
-  RelaySessionTest() : SchemaEngineTest(kRelaySchema) {}
-
-  void SetUp() override {
-    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
-    SchemaEngineTest::SetUp();
-    saved = {ApiConfig::devApiBaseUrl, ApiConfig::prodApiBaseUrl, ApiConfig::relayUrlOverride};
-    savedEnvironment = ApiConfig::currentEnvironment;
-    ApiConfig::devApiBaseUrl = service.baseUrl();
-    ApiConfig::prodApiBaseUrl = service.baseUrl();
-    ApiConfig::relayUrlOverride = relayUrl();
-    ApiConfig::currentEnvironment = ApiConfig::PRODUCTION;
-    // Cubes made from Lua wear it.
-    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-    play();
-    session.reset();
-    session.setProjectGuid("p1");
-    session.setPlayerName("Ann");
-  }
-  void TearDown() override {
-    session.reset();
-    session.setProjectGuid("");
-    session.setPlayerName("Player");
-    ApiConfig::devApiBaseUrl = saved[0];
-    ApiConfig::prodApiBaseUrl = saved[1];
-    ApiConfig::relayUrlOverride = saved[2];
-    ApiConfig::currentEnvironment = savedEnvironment;
-    SchemaEngineTest::TearDown();
-  }
-
-  std::string relayUrl() const { return "ws://127.0.0.1:" + std::to_string(relay.port()); }
-  const std::string& guid() const { return session.getLocalPlayerGuid(); }
-
-  // Frames of the running game until `done`, or false after the limit.
-  bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      frame();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-  void framesFor(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-      frame();
-      std::this_thread::sleep_for(1ms);
-    }
-  }
-  // Joins the game's own relay (no token) and waits for the opening.
-  void joinPrivate(const std::string& room = "lobby", int max = 8) {
-    session.connect(relayUrl(), 0, max);
-    session.submitLogin("Ann", room, false);
-    ASSERT_TRUE(framesUntil([&] { return session.isConnected(); })) << session.getLoginError();
-    ASSERT_TRUE(relay.waitForLine("connect ", 5s));
-  }
-  // The next frame the relay passed from the local player, as text.
-  std::string nextPassed() {
-    std::optional<std::string> line;
-    framesUntil([&] { return (line = relay.waitForLine("pass " + guid() + " ", 1ms)).has_value(); }, 5s);
-    return line ? line->substr(std::string("pass " + guid() + " ").size()) : "";
-  }
-  void inject(const std::string& frameText, const std::string& from = "someone") {
-    relay.sendLine("inject p1_lobby " + from + " " + frameText);
-    ASSERT_TRUE(relay.waitForLine("injected", 5s));
-  }
-  std::string printedDuring(const std::function<void()>& work) {
-    ::testing::internal::CaptureStdout();
-    work();
-    return ::testing::internal::GetCapturedStdout();
-  }
-
-  NodeScript relay{ZRV_RELAY_STAND_IN};
-  StubHttpServer service;
-  ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
-  std::vector<std::string> saved;
-  ApiConfig::Environment savedEnvironment = ApiConfig::PRODUCTION;
-};
-
-}  // namespace
 
 TEST_F(RelaySessionTest, theServicesRelayIsJoinedWithATokenForTheRoom) {
   service.reply("POST", "/api/resources.php", StubReply::text(200, R"({"token":"a+b&c#d"})"));

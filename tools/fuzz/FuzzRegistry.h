@@ -22,6 +22,7 @@ FuzzTargetInfo luaApiTarget();
 FuzzTargetInfo aiReplyTarget();
 FuzzTargetInfo providerAnswerTarget();
 FuzzTargetInfo multiplayerStateTarget();
+FuzzTargetInfo multiplayerFramesTarget();
 FuzzTargetInfo knowledgeBaseTarget();
 FuzzTargetInfo peIconTarget();
 FuzzTargetInfo aiMergeTarget();
