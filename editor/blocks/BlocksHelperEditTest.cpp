@@ -493,3 +493,22 @@ TEST_F(BlocksHelperEditTest, insertingAShaderIsOneUndoStep) {
   ASSERT_TRUE(store->undo());
   EXPECT_EQ(text(), before);
 }
+
+TEST_F(BlocksHelperEditTest, eachAddIsOneUndoStepEvenWhenAnotherEditFollowsAtOnce) {
+  pugi::xml_document holder;
+  pugi::xml_node command = testCommand(holder);
+  load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
+  recordHistory();
+  const std::string before = text();
+  helper->onBlockAdd(nullptr, command);
+  const std::string afterBlockAdd = text();
+  helper->addObject(command, ImVec2(1, 2), false);
+  pugi::xml_node level = root().first_child();
+  store->setAttribute(level, "name", "M");
+  store->flushHistory();
+  ASSERT_TRUE(store->undo());
+  ASSERT_TRUE(store->undo());
+  EXPECT_EQ(text(), afterBlockAdd);
+  ASSERT_TRUE(store->undo());
+  EXPECT_EQ(text(), before);
+}
