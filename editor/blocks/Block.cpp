@@ -244,7 +244,7 @@ ZrvBase2D* Block::get2DModel() const {
   return engine->get2DObjectByXmlId(xmlId);
 }
 
-int Block::getNextId() { return Zorvane3DUtils::getNextId(); }
+int Block::getNextId() { return ZrvSourceFiles::getInstance()->takeNewId(); }
 
 std::string Block::getNextIdStr() { return Zorvane3DUtils::getNextIdStr(); }
 

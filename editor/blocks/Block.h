@@ -72,6 +72,8 @@ class Block : public std::enable_shared_from_this<Block> {
   // (objects go with a game reload or an in-place delete); null when none.
   ZrvBase3D* get3DModel() const;
   ZrvBase2D* get2DModel() const;
+  // A new element id from the document store (never a live one); the text
+  // form counts on the process counter and names ImGui items.
   static int getNextId();
   static std::string getNextIdStr();
   static void setContextMenu(std::shared_ptr<ContextMenu> menu);

@@ -2,6 +2,7 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/SourceEditor.h"
@@ -54,6 +55,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
   mergeConflictDialog = std::make_shared<MergeConflictDialog>("mergeConflictDialog");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
+  blocksHelper = std::make_shared<BlocksHelper>();
+  blocksHelper->setUI(this);
 
   addLevelDialog->init();
   menu->init();
@@ -88,6 +91,25 @@ AllUI::~AllUI() {
   // lets go of the panel this root made.
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
   if (Block::workflow == workflow) Block::workflow.reset();
+  // A reload still running may hold the helper: it must not reach back.
+  blocksHelper->setUI(nullptr);
+}
+
+void AllUI::reloadBlockTree(pugi::xml_node& root) {
+  if (workflow) workflow->loadXml(root);
+}
+
+void AllUI::addBlock(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after) {
+  if (workflow) workflow->addBlock(node, parent, after);
+}
+
+pugi::xml_node AllUI::getRootBlockNode() const {
+  if (!workflow || !workflow->getRootBlock()) return {};
+  return workflow->getRootBlock()->getXmlNode();
+}
+
+void AllUI::clearAttributesPanel() {
+  if (attributesEditor) attributesEditor->setBlock(nullptr, true);
 }
 
 void AllUI::showLoginDialog(std::function<void()> onSignedIn) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/blocks/BlockEditHost.h"
 #include "engine/engineui/BaseUI.h"
 
 #include <functional>
@@ -11,6 +12,7 @@ namespace Zorvane3D {
 class AboutDialog;
 class AddLevelDialog;
 class AttributesEditor;
+class BlocksHelper;
 class BottomBar;
 class ClearCacheDialog;
 class CodeEditorPopup;
@@ -35,9 +37,11 @@ class Workflow;
 // key in its own `init`), links them, and draws them each frame in a fixed
 // order. Members are named like their registry keys. It connects the
 // sign-in flow to its sign-in dialog and, while it lives, is the flow's
-// host. Its owner releases it before OGRE's root goes: panels free OGRE
+// host. It owns the block edits (`blocksHelper`) and is their host: the
+// edits reach the Workflow's block tree and the properties panel through
+// it. Its owner releases it before OGRE's root goes: panels free OGRE
 // textures as they go. Main thread only.
-class AllUI : public BaseUI {
+class AllUI : public BaseUI, public BlockEditHost {
  public:
   explicit AllUI(std::string name);
   ~AllUI() override;
@@ -50,6 +54,11 @@ class AllUI : public BaseUI {
   // dialog's success (replacing an earlier one), its cancel tells the flow,
   // and the dialog opens.
   void showLoginDialog(std::function<void()> onSignedIn);
+
+  void reloadBlockTree(pugi::xml_node& root) override;
+  void addBlock(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after) override;
+  pugi::xml_node getRootBlockNode() const override;
+  void clearAttributesPanel() override;
 
   std::shared_ptr<Menu> menu;
   std::shared_ptr<TopBar> topBar;
@@ -73,6 +82,7 @@ class AllUI : public BaseUI {
   std::shared_ptr<CodeEditorPopup> codeEditorPopup;
   std::shared_ptr<MergeConflictDialog> mergeConflictDialog;
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;
+  std::shared_ptr<BlocksHelper> blocksHelper;
 };
 
 }  // namespace Zorvane3D

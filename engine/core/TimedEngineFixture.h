@@ -94,6 +94,7 @@ class TimedEngine : public Zorvane3DEngine {
   using Zorvane3DEngine::loopTickCount;
   using Zorvane3DEngine::onReadyActions;
   using Zorvane3DEngine::periodicTimers;
+  using Zorvane3DEngine::scriptParser;
   using Zorvane3DEngine::timeouts;
 
  protected:

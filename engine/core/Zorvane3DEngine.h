@@ -117,7 +117,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Script update pipeline. updateScript schedules a reload of the game
   // document (game-mode program when `play`) two frame ends from now;
   // executeUpdateScript performs it: teardown, assets, generation,
-  // execution, level, on-ready actions, then `onLoaded`.
+  // execution, level, on-ready actions, then `onLoaded`. A reload that ends
+  // any other way (superseded by a newer one, stopped, failed) calls
+  // `onDropped` instead, once.
   struct ScriptLoadTicket {
     ScriptLoadTicket(std::int32_t* counter, std::uint64_t generation, std::function<void()> onAbandoned);
     ~ScriptLoadTicket();
@@ -125,6 +127,8 @@ class Zorvane3DEngine : public ZrvAppContext {
     ScriptLoadTicket& operator=(const ScriptLoadTicket&) = delete;
     // Counts the reload out once, whether it completes or is dropped.
     void finish();
+    // Counts it out as dropped: `onAbandoned` runs, unless it was finished.
+    void abandon();
 
     std::int32_t* inFlightCounter;
     bool finished = false;
@@ -133,7 +137,8 @@ class Zorvane3DEngine : public ZrvAppContext {
     std::uint64_t generation;
     std::function<void()> onAbandoned;
   };
-  void updateScript(bool play, std::function<void()> onLoaded, bool showLoader);
+  void updateScript(bool play, std::function<void()> onLoaded, bool showLoader,
+                    std::function<void()> onDropped = {});
   void executeUpdateScript(bool play, std::function<void()> onLoaded, std::shared_ptr<ScriptLoadTicket> ticket);
   void assetLoaderProgressCallback(double progress);
   void showLoader(bool show);
@@ -755,7 +760,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool isCurrentReload(const ScriptLoadTicket& ticket) const { return ticket.generation == scriptReloadGeneration; }
   // A reload request: counted in flight until finished, and stale once a
   // newer one is made (game packages load under the same numbering).
-  std::shared_ptr<ScriptLoadTicket> newReloadTicket();
+  std::shared_ptr<ScriptLoadTicket> newReloadTicket(std::function<void()> onDropped = {});
   // What the last game made goes before a reload builds anew: its objects,
   // its running program, its materials and lights.
   void tearDownForReload();

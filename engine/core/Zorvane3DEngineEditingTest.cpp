@@ -124,6 +124,7 @@ TEST_F(EditingTest, subtreeIsRemovableInPlaceOnlyWhenEveryElementHasALiveCounter
   EXPECT_TRUE(engine->canRemoveSubtreeInPlace(byName("g")));
   EXPECT_TRUE(engine->canRemoveSubtreeInPlace(byName("lamp")));
   EXPECT_TRUE(engine->canRemoveSubtreeInPlace(byName("s")));
+  EXPECT_TRUE(engine->canRemoveSubtreeInPlace(byName("p"))) << "a statement inside a shader";
   EXPECT_FALSE(engine->canRemoveSubtreeInPlace(byName("withLabel"))) << "2D objects need a reload";
   EXPECT_FALSE(engine->canRemoveSubtreeInPlace(byName("withStatement")));
   EXPECT_FALSE(engine->canRemoveSubtreeInPlace(byName("lamp").parent())) << "elements without objects";

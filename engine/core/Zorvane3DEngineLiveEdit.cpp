@@ -63,7 +63,12 @@ bool Zorvane3DEngine::runPartialSource(pugi::xml_node& node, pugi::xml_node self
 }
 
 bool Zorvane3DEngine::canRemoveSubtreeInPlace(pugi::xml_node node) {
-  return isSubtreeRemovableInPlace(node, false, scriptParser ? scriptParser->schema : nullptr);
+  // A statement of a shader goes with a rebuild of the shader around it.
+  bool insideShader = false;
+  for (pugi::xml_node ancestor = node.parent(); ancestor && !insideShader; ancestor = ancestor.parent()) {
+    insideShader = isShader(ancestor);
+  }
+  return isSubtreeRemovableInPlace(node, insideShader, scriptParser ? scriptParser->schema : nullptr);
 }
 
 bool Zorvane3DEngine::isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader,

@@ -170,6 +170,31 @@ TEST_F(PlayTest, reloadDroppedBeforeItStartsGivesItsCountBack) {
   EXPECT_FALSE(engine->getLoader()->isVisible());
 }
 
+TEST_F(PlayTest, everyReloadEndsInItsCompletionOrItsDropReportOnce) {
+  int loaded[2] = {0, 0};
+  int dropped[2] = {0, 0};
+  for (int index = 0; index < 2; ++index) {
+    engine->updateScript(false, [&loaded, index] { ++loaded[index]; }, true, [&dropped, index] { ++dropped[index]; });
+  }
+  settle();
+  EXPECT_EQ(loaded[0], 0) << "the first was superseded";
+  EXPECT_EQ(dropped[0], 1);
+  EXPECT_EQ(loaded[1], 1);
+  EXPECT_EQ(dropped[1], 0);
+
+  // A reload that cannot generate the game fails and says so.
+  auto parser = std::move(engine->scriptParser);
+  int failedLoads = 0;
+  int failedDrops = 0;
+  engine->updateScript(false, [&] { ++failedLoads; }, true, [&] { ++failedDrops; });
+  settle();
+  engine->scriptParser = std::move(parser);
+  EXPECT_EQ(failedLoads, 0);
+  EXPECT_EQ(failedDrops, 1);
+  EXPECT_EQ(engine->scriptLoadsInFlight, 0);
+  EXPECT_FALSE(engine->getLoader()->isVisible());
+}
+
 TEST_F(PlayTest, lateAssetsOfAnOlderReloadStartNoSecondPipeline) {
   auto assets = std::make_shared<HeldAssetLoader>();
   engine->setAssetLoader(assets);

@@ -23,7 +23,9 @@ Zorvane3DEngine::ScriptLoadTicket::ScriptLoadTicket(std::int32_t* counter, std::
                                                     std::function<void()> abandoned)
     : inFlightCounter(counter), generation(reloadGeneration), onAbandoned(std::move(abandoned)) {}
 
-Zorvane3DEngine::ScriptLoadTicket::~ScriptLoadTicket() {
+Zorvane3DEngine::ScriptLoadTicket::~ScriptLoadTicket() { abandon(); }
+
+void Zorvane3DEngine::ScriptLoadTicket::abandon() {
   if (finished) return;
   finish();
   if (onAbandoned) onAbandoned();
@@ -35,25 +37,29 @@ void Zorvane3DEngine::ScriptLoadTicket::finish() {
   if (inFlightCounter) --*inFlightCounter;
 }
 
-void Zorvane3DEngine::updateScript(bool play, std::function<void()> onLoaded, bool show) {
+void Zorvane3DEngine::updateScript(bool play, std::function<void()> onLoaded, bool show,
+                                   std::function<void()> onDropped) {
   if (show) {
     setLoaderProgress(0.0);
     showLoader(true);
   }
-  auto ticket = newReloadTicket();
+  auto ticket = newReloadTicket(std::move(onDropped));
   // Two frame ends away: the loader is drawn before the heavy work starts.
   deferAction([this, play, onLoaded = std::move(onLoaded), ticket = std::move(ticket)]() mutable {
     executeUpdateScript(play, std::move(onLoaded), std::move(ticket));
   });
 }
 
-std::shared_ptr<Zorvane3DEngine::ScriptLoadTicket> Zorvane3DEngine::newReloadTicket() {
+std::shared_ptr<Zorvane3DEngine::ScriptLoadTicket> Zorvane3DEngine::newReloadTicket(std::function<void()> onDropped) {
   ++scriptLoadsInFlight;
   // A reload dropped on the way (stop, restart, a newer reload, a failed
-  // generation) hides the loader once no other load is left.
-  return std::make_shared<ScriptLoadTicket>(&scriptLoadsInFlight, ++scriptReloadGeneration, [this] {
-    if (scriptLoadsInFlight == 0) showLoader(false);
-  });
+  // generation) hides the loader once no other load is left, and tells the
+  // one who asked for it.
+  return std::make_shared<ScriptLoadTicket>(&scriptLoadsInFlight, ++scriptReloadGeneration,
+                                            [this, onDropped = std::move(onDropped)] {
+                                              if (scriptLoadsInFlight == 0) showLoader(false);
+                                              if (onDropped) onDropped();
+                                            });
 }
 
 void Zorvane3DEngine::tearDownForReload() {
@@ -93,7 +99,7 @@ void Zorvane3DEngine::onScriptAssetsLoaded(bool play, std::function<void()> onLo
   if (!scriptParser || !codeRunner) {
     ZrvLog::message(!scriptParser ? "Error: scriptParser is null." : "Error: codeRunner is null.");
     showLoader(false);
-    ticket->finish();
+    ticket->abandon();
     return;
   }
   codeRunner->setLevelFilter(curLevel);

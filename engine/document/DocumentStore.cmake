@@ -1,8 +1,10 @@
 # Game document store: documents with ids and GUIDs, format migration, edit
-# operations with undo history, autosave and export text.
+# operations with undo history and the edit-group guard, autosave and export
+# text.
 target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlCanonical.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvDocumentHost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvEditGroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvElementRef.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvGuid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFiles.cpp
@@ -19,6 +21,7 @@ target_link_libraries(Zorvane3DDocument PRIVATE ZLIB::ZLIB nlohmann_json::nlohma
 zrv_add_test(NAME ZrvDocumentTests LABEL headless
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/XmlCanonicalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvEditGroupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvGuidTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSaveTest.cpp

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 namespace Zorvane3D {
 
@@ -224,6 +225,28 @@ void ZrvSourceFiles::updateSourceXmlNodeIds(std::string name, bool force) {
 }
 
 void ZrvSourceFiles::updateSourceXmlNodeIds(bool force) { updateSourceXmlNodeIds(mainSourceName, force); }
+
+int ZrvSourceFiles::takeNewId() {
+  const long long next = nextFreeId(mainSourceName, pugi::xml_node(), true);
+  if (next > INT_MAX) throw std::runtime_error("No element id is left");
+  idHighWater[mainSourceName] = next + 1;
+  return static_cast<int>(next);
+}
+
+void ZrvSourceFiles::assignNewIds(pugi::xml_node node) {
+  IdIndex& index = sourceNodeListByIdMaps[mainSourceName];
+  // One look at the index for the whole subtree, then consecutive numbers.
+  long long& next = idHighWater[mainSourceName];
+  next = nextFreeId(mainSourceName, pugi::xml_node(), true);
+  XmlTreeWalk::preOrder(node, [&](pugi::xml_node element) {
+    if (!isElement(element)) return Step::Over;
+    if (next > INT_MAX) throw std::runtime_error("No element id is left");
+    const int id = static_cast<int>(next++);
+    setAttribute(element, "id", id);
+    index[id] = element;
+    return Step::Into;
+  });
+}
 
 pugi::xml_node ZrvSourceFiles::getXmlNodeByIdAndName(std::string name, int id) {
   auto index = sourceNodeListByIdMaps.find(name);

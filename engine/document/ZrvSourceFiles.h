@@ -77,6 +77,16 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   pugi::xml_node getXmlNodeById(int id);
   IdIndex& getSourceNodeListByIdMap(std::string name);
   IdIndex& getSourceNodeListByIdMap();
+  // The id source of new elements of the main document: past every id the
+  // store handed out, saw on load or has in its index (the engine's
+  // registerXmlNode fills it too), so a new element never takes a live id.
+  // The process counter (Zorvane3DUtils::getNextId) names OGRE and ImGui
+  // objects and knows nothing of these numbers.
+  int takeNewId();
+  // Gives `node` and each element below it, in document order, a new id
+  // from takeNewId (through setAttribute, so the edit is recorded) and puts
+  // it in the main document's index. Walked without recursion.
+  void assignNewIds(pugi::xml_node node);
   // Takes the element and its descendants out of the main document's
   // indexes; call before removing them from the tree by other means than
   // the store's own removeChild.

@@ -224,3 +224,47 @@ TEST_F(ZrvSourceFilesTest, textValidity) {
 TEST_F(ZrvSourceFilesTest, theInstanceIsShared) {
   EXPECT_EQ(ZrvSourceFiles::getInstance(), ZrvSourceFiles::getInstance());
 }
+
+TEST_F(ZrvSourceFilesTest, newIdsGoPastTheLoadedDocumentWhateverTheProcessCounterSays) {
+  std::string text = "<Quillmoor3D>";
+  for (int i = 0; i < 499; ++i) text += "<Cube/>";
+  ASSERT_TRUE(store->addSourceFile(text + "</Quillmoor3D>"));
+  EXPECT_EQ(store->takeNewId(), 500);
+  EXPECT_EQ(store->takeNewId(), 501);
+
+  // A number the engine registered behind the store's back counts too.
+  pugi::xml_node cube = root().append_child("Cube");
+  cube.append_attribute("id").set_value(900);
+  store->getSourceNodeListByIdMap()[900] = cube;
+  EXPECT_EQ(store->takeNewId(), 901);
+}
+
+TEST_F(ZrvSourceFilesTest, aNewSubtreeIsNumberedInDocumentOrderAndIndexed) {
+  ASSERT_TRUE(store->addSourceFile(kGame));
+  pugi::xml_node group = root().append_child("Group");
+  group.append_attribute("id").set_value(1);  // a copied id, live elsewhere
+  group.append_child("Cube").append_child("Sphere");
+  group.append_child(pugi::node_pcdata).set_value("text");
+  group.append_child("Plane");
+  store->assignNewIds(group);
+
+  std::vector<int> got;
+  for (pugi::xpath_node node : group.select_nodes("descendant-or-self::*")) {
+    const int id = node.node().attribute("id").as_int(-1);
+    got.push_back(id);
+    EXPECT_EQ(store->getXmlNodeById(id), node.node());
+  }
+  EXPECT_EQ(got, (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_STREQ(store->getXmlNodeById(1).name(), "Level") << "the source's entry stays";
+  EXPECT_EQ(store->takeNewId(), 8);
+}
+
+TEST_F(ZrvSourceFilesTest, aNewIdNeverRepeatsOneTakenBeforeARemoval) {
+  ASSERT_TRUE(store->addSourceFile(kGame));
+  pugi::xml_node cube = root().append_child("Cube");
+  store->assignNewIds(cube);
+  EXPECT_EQ(cube.attribute("id").as_int(), 4);
+  pugi::xml_node top = root();
+  store->removeChild(top, cube);
+  EXPECT_EQ(store->takeNewId(), 5);
+}

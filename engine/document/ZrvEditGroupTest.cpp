@@ -1,4 +1,4 @@
-#include "editor/shell/ZrvEditGroup.h"
+#include "engine/document/ZrvEditGroup.h"
 
 #include "engine/document/ZrvSourceFiles.h"
 #include "testing/HeadlessOgre.h"
