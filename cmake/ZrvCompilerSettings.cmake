@@ -2,11 +2,13 @@
 
 # The cache is shared by every clone on the machine: paths are hashed
 # relative to the source root and the build folder is not hashed, so a clone
-# in another folder (as CI makes) reuses what a developer compiled.
+# in another folder (as CI makes) reuses what a developer compiled. The
+# sloppiness lets it cache sources that load a precompiled header.
 find_program(ZRV_CCACHE ccache)
 if(ZRV_CCACHE)
   set(ZRV_CCACHE_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      CCACHE_NOHASHDIR=true CCACHE_COMPILERCHECK=content ${ZRV_CCACHE})
+      CCACHE_NOHASHDIR=true CCACHE_COMPILERCHECK=content
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ZRV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${ZRV_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZRV_CCACHE_LAUNCHER})
 endif()

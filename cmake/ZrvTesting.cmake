@@ -34,7 +34,7 @@ function(zrv_add_test)
   # (or the file is left out with SKIP_UNITY_BUILD_INCLUSION). In a batch
   # every fixture lives in an included file, which GCC would warn about for
   # each test of a fixture in an anonymous namespace.
-  set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 ZRV_TEST_PROGRAM ON)
   target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
   # The time-outs catch hangs, not slowness: sanitized code runs a few times

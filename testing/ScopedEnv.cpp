@@ -5,7 +5,7 @@
 namespace Zorvane3D::Testing {
 
 namespace {
-void apply(const std::string& name, const std::optional<std::string>& value) {
+void setOrUnset(const std::string& name, const std::optional<std::string>& value) {
   if (value) {
     ::setenv(name.c_str(), value->c_str(), 1);
   } else {
@@ -18,9 +18,9 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_
   if (const char* old = std::getenv(name_.c_str())) {
     previous_ = old;
   }
-  apply(name_, value);
+  setOrUnset(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() { apply(name_, previous_); }
+ScopedEnv::~ScopedEnv() { setOrUnset(name_, previous_); }
 
 }  // namespace Zorvane3D::Testing

@@ -1,0 +1,2 @@
+// Compiled only to make the test programs' precompiled header.
+int main() { return 0; }
