@@ -19,6 +19,14 @@
 
 include(GoogleTest)
 
+# The time-outs catch hangs, not slowness: sanitized code runs a few times
+# slower, so its tests get three times as long (ZRV_TEST_SLOWDOWN times the
+# plain build's limit; tests added with add_test scale their limits by it too).
+set(ZRV_TEST_SLOWDOWN 1)
+if(ZRV_SANITIZE)
+  set(ZRV_TEST_SLOWDOWN 3)
+endif()
+
 function(zrv_add_test)
   cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_LABEL MATCHES "^(headless|gl|slow)$")
@@ -37,17 +45,12 @@ function(zrv_add_test)
   set_target_properties(${ZT_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 ZRV_TEST_PROGRAM ON)
   target_compile_options(${ZT_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ZT_NAME} PRIVATE ${ZT_LIBS} ZrvTestSupport GTest::gmock)
-  # The time-outs catch hangs, not slowness: sanitized code runs a few times
-  # slower, so its tests get three times as long. The longest GL tests (many
-  # play and stop cycles under software GL) take about two minutes on two
-  # cores and four times that on a machine loaded five times over.
-  set(slowdown 1)
-  if(ZRV_SANITIZE)
-    set(slowdown 3)
-  endif()
-  math(EXPR headless_timeout "120 * ${slowdown}")
-  math(EXPR gl_timeout "450 * ${slowdown}")
-  math(EXPR slow_timeout "600 * ${slowdown}")
+  # The longest GL tests (many play and stop cycles under software GL) take
+  # about two minutes on two cores and four times that on a machine loaded
+  # five times over.
+  math(EXPR headless_timeout "120 * ${ZRV_TEST_SLOWDOWN}")
+  math(EXPR gl_timeout "450 * ${ZRV_TEST_SLOWDOWN}")
+  math(EXPR slow_timeout "600 * ${ZRV_TEST_SLOWDOWN}")
   set(properties LABELS ${ZT_LABEL} TIMEOUT ${headless_timeout})
   if(ZT_LABEL STREQUAL "slow")
     set(properties LABELS slow TIMEOUT ${slow_timeout})

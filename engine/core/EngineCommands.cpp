@@ -121,11 +121,63 @@ void EngineCommands::initLua() {
   if (const auto soundManager = engine->getSoundManager()) ZrvSoundManager::publish(L, soundManager);
 }
 
+std::shared_ptr<ZrvCube> EngineCommands::cube() { return std::make_shared<ZrvCube>(100, 100, 100, 1, 1, 1, true); }
+
+std::shared_ptr<ZrvCylinder> EngineCommands::cylinder() { return std::make_shared<ZrvCylinder>(); }
+
+std::shared_ptr<ZrvPlane> EngineCommands::plane() { return std::make_shared<ZrvPlane>(100, 100, 1, 1, true); }
+
+std::shared_ptr<ZrvSphere> EngineCommands::sphere() { return std::make_shared<ZrvSphere>(); }
+
+std::shared_ptr<ZrvCone> EngineCommands::cone() { return std::make_shared<ZrvCone>(); }
+
+std::shared_ptr<ZrvTorus> EngineCommands::torus() { return std::make_shared<ZrvTorus>(); }
+
+std::shared_ptr<ZrvKnot> EngineCommands::knot() { return std::make_shared<ZrvKnot>(); }
+
+std::shared_ptr<ZrvModel> EngineCommands::model() { return std::make_shared<ZrvModel>(); }
+
+std::shared_ptr<ZrvSubModel> EngineCommands::submodel() { return std::make_shared<ZrvSubModel>(); }
+
+std::shared_ptr<ZrvVehicle> EngineCommands::vehicle() { return std::make_shared<ZrvVehicle>(); }
+
 std::shared_ptr<ZrvSkyBox> EngineCommands::skybox() { return std::make_shared<ZrvSkyBox>(); }
 
 std::shared_ptr<ZrvTerrain> EngineCommands::terrain() { return std::make_shared<ZrvTerrain>(); }
 
 std::shared_ptr<ZrvWater> EngineCommands::water() { return std::make_shared<ZrvWater>(100, 100, 10, 10); }
+
+std::shared_ptr<ZrvGroup> EngineCommands::group() { return std::make_shared<ZrvGroup>(); }
+
+std::shared_ptr<ZrvMerge> EngineCommands::merge() { return std::make_shared<ZrvMerge>(); }
+
+std::shared_ptr<ZrvCharacter> EngineCommands::character() { return std::make_shared<ZrvCharacter>(); }
+
+std::shared_ptr<ZrvPointLight> EngineCommands::pointlight() { return std::make_shared<ZrvPointLight>(); }
+
+std::shared_ptr<ZrvDirectionalLight> EngineCommands::directionallight() {
+  return std::make_shared<ZrvDirectionalLight>();
+}
+
+std::shared_ptr<ZrvSpotLight> EngineCommands::spotlight() { return std::make_shared<ZrvSpotLight>(); }
+
+std::shared_ptr<ZrvJoystick> EngineCommands::joystick() { return std::make_shared<ZrvJoystick>(); }
+
+std::shared_ptr<ZrvRoundButton> EngineCommands::roundbutton() { return std::make_shared<ZrvRoundButton>(); }
+
+std::shared_ptr<ZrvLabel> EngineCommands::label() { return std::make_shared<ZrvLabel>(); }
+
+std::shared_ptr<ZrvButton> EngineCommands::button() { return std::make_shared<ZrvButton>(); }
+
+std::shared_ptr<ZrvTextInput> EngineCommands::textinput() { return std::make_shared<ZrvTextInput>(); }
+
+std::shared_ptr<ZrvList> EngineCommands::list() { return std::make_shared<ZrvList>(); }
+
+std::shared_ptr<ZrvMessage> EngineCommands::message() { return std::make_shared<ZrvMessage>(); }
+
+std::shared_ptr<ZrvRectangle> EngineCommands::rectangle() { return std::make_shared<ZrvRectangle>(); }
+
+std::shared_ptr<ZrvImage> EngineCommands::image() { return std::make_shared<ZrvImage>(); }
 
 float EngineCommands::sin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 

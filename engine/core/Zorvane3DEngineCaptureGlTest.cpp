@@ -165,11 +165,12 @@ TEST_F(CaptureTest, theThumbnailShowsTheSceneWithoutTheTwoDLayerAndTheWindowCopy
 
   const Decoded thumbnail = decodeJpeg(engine->captureSceneThumbnail(512, 512));
   ASSERT_EQ(thumbnail.width, 512);
+  ASSERT_EQ(thumbnail.height, 288) << "the window's shape";
   EXPECT_TRUE(near(thumbnail.at(10, 10), {0xC0, 0x20, 0x10})) << text(thumbnail.at(10, 10)) << ": no 2D layer";
   // The grid follows the camera in whole cells: one of its lines across
   // the view crosses the middle column below the horizon.
   int gridRows = 0;
-  for (int y = 270; y < 512; ++y) {
+  for (int y = thumbnail.height / 2; y < thumbnail.height; ++y) {
     if (!near(thumbnail.at(256, y), {0xC0, 0x20, 0x10})) ++gridRows;
   }
   EXPECT_GT(gridRows, 0) << "the grid below the camera";

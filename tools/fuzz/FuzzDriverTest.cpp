@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -114,10 +115,28 @@ void crowdOneCpu(int count) {
   }
 }
 
+// Runs the failing target `how` over the corpus in `corpusDir`.
+int fuzzFailingTarget(const std::string& how, const std::string& corpusDir) {
+  FuzzOptions options;
+  options.target = "failing";
+  options.corpusDir = corpusDir;
+  options.runs = 5;
+  options.perInputLimit = std::chrono::milliseconds(200);
+  const std::vector<FuzzTargetInfo> targets = {{"failing", {}, [how] { return std::make_unique<FailingTarget>(how); }}};
+  return runFuzzer(targets, options);
+}
+
+// The child that the leak test starts as a fresh copy of this program.
+constexpr const char* kLeakChildVariable = "ZRV_FUZZ_DRIVER_LEAK_CHILD";
+
 // Runs the fuzzer in a child process, in `folder`, over a corpus whose one
 // entry holds the failing byte; collects what the child writes to stderr.
-// With `spinners`, the child shares one CPU with that many busy threads.
-Outcome runChild(const std::string& how, const TempDir& folder, int spinners = 0) {
+// With `spinners`, the child shares one CPU with that many busy threads. With
+// `addressSanitizerOptions` the child is a fresh copy of this program started
+// with those options added (a forked child keeps the options its parent
+// started with); it runs the current test, which acts as the child.
+Outcome runChild(const std::string& how, const TempDir& folder, int spinners = 0,
+                 const std::string& addressSanitizerOptions = {}) {
   std::filesystem::create_directories(folder / "corpus" / "failing");
   std::ofstream(folder / "corpus" / "failing" / "seed", std::ios::binary) << std::string("a\nX\"\x01", 5);
   int pipeFds[2];
@@ -127,15 +146,18 @@ Outcome runChild(const std::string& how, const TempDir& folder, int spinners = 0
     ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(3);
+    if (!addressSanitizerOptions.empty()) {
+      const char* current = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", ((current ? std::string(current) + ":" : "") + addressSanitizerOptions).c_str(), 1);
+      ::setenv(kLeakChildVariable, how.c_str(), 1);
+      const std::string filter =
+          "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+          "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+      ::execl("/proc/self/exe", "FuzzDriverChild", filter.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
     crowdOneCpu(spinners);
-    FuzzOptions options;
-    options.target = "failing";
-    options.corpusDir = (folder / "corpus").string();
-    options.runs = 5;
-    options.perInputLimit = std::chrono::milliseconds(200);
-    const std::vector<FuzzTargetInfo> targets = {
-        {"failing", {}, [how] { return std::make_unique<FailingTarget>(how); }}};
-    ::_exit(runFuzzer(targets, options));
+    ::_exit(fuzzFailingTarget(how, (folder / "corpus").string()));
   }
   ::close(pipeFds[1]);
   Outcome outcome;
@@ -187,9 +209,12 @@ TEST(FuzzDriver, timeWaitingForACpuIsNotAHang) {
 }
 
 #ifdef __SANITIZE_ADDRESS__
+// scripts/test turns LeakSanitizer off for every test program; the child
+// turns it back on for itself.
 TEST(FuzzDriver, aLeakIsReportedWithTheLastInputUnderAddressSanitizer) {
+  if (const char* how = std::getenv(kLeakChildVariable)) ::_exit(fuzzFailingTarget(how, "corpus"));
   TempDir folder;
-  const Outcome outcome = runChild("leak", folder);
+  const Outcome outcome = runChild("leak", folder, 0, "detect_leaks=1");
   EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 1);
   EXPECT_NE(outcome.errors.find("leak in target 'failing'\nLeakSanitizer's report is above; one of the last"),
             std::string::npos)

@@ -40,9 +40,9 @@ std::string escapeDnValue(const std::string& value) {
 
 // A folder of mode 0700 beside the keystore, where keytool writes it before
 // it is moved into place; removed with what is left in it.
-class PrivateFolder {
+class StagingFolder {
  public:
-  explicit PrivateFolder(const fs::path& keystore) {
+  explicit StagingFolder(const fs::path& keystore) {
     std::string pattern = (keystore.parent_path() / ("." + keystore.filename().string() + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) {
       path_ = pattern;
@@ -50,12 +50,12 @@ class PrivateFolder {
       reason_ = std::strerror(errno);
     }
   }
-  ~PrivateFolder() {
+  ~StagingFolder() {
     std::error_code ec;
     if (!path_.empty()) fs::remove_all(path_, ec);
   }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
   const fs::path& path() const { return path_; }
   // Why the folder could not be made.
   const std::string& reason() const { return reason_; }
@@ -106,7 +106,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     return false;
   }
   if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
-  const PrivateFolder staging(output);
+  const StagingFolder staging(output);
   if (staging.path().empty()) {
     error = "Could not create the keystore — check the publisher name and try again.";
     logMsg("could not make a folder beside " + input.outputPath + ": " + staging.reason());
