@@ -144,6 +144,10 @@ TEST_F(EngineCommandsTest, theFactoriesGiveTheSizesOfTheTable) {
 TEST_F(EngineCommandsTest, anObjectMadeAndDroppedAThousandTimesLeavesNothingBehind) {
   for (const auto& factory : defaultObjectFactories()) {
     SCOPED_TRACE(factory.name);
+    // A kind's first object may load what all of its kind share (the
+    // terrain's brush marker loads "sphere.mesh" and its material); the
+    // thousand after it must add nothing.
+    factory.make();
     const Footprint before = Footprint::of(*engine);
     for (int i = 0; i < 1000; ++i) factory.make();
     EXPECT_EQ(Footprint::of(*engine), before);
