@@ -3,86 +3,28 @@
 // running editor and ends.
 #include "editor/shell/EditorLaunchOptions.h"
 #include "editor/shell/Zorvane3DEditor.h"
+#include "engine/app/ProgramEntry.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/core/AppVersion.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 #include "utils/net/MyHttpClient.h"
 
-#include <OgreLogManager.h>
 #include <OgreRoot.h>
 
 #include <clocale>
-#include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 using namespace Zorvane3D;
 
-namespace {
-
-// Set once the render loop has ended and the editor has closed: a failure
-// from then on ends the process quietly.
-bool g_appShuttingDown = false;
-
-void logToOgre(const std::string& line) {
-  try {
-    if (auto* logs = Ogre::LogManager::getSingletonPtr()) logs->logMessage(line);
-  } catch (...) {
-    // Nothing left to report a failed log line to.
-  }
-}
-
-void globalTerminateHandler() {
-  if (std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "Unhandled exception: %s\n", error.what());
-      logToOgre(std::string("FATAL unhandled exception: ") + error.what());
-    } catch (...) {
-      std::fprintf(stderr, "Unhandled unknown exception\n");
-      logToOgre("FATAL unhandled unknown exception");
-    }
-  }
-  if (g_appShuttingDown) _exit(0);
-  std::abort();
-}
-
-// Relative files (configuration, media) are found beside the program.
-void enterProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && !program.empty()) std::filesystem::current_path(program.parent_path(), error);
-}
-
-void renderUntilClosed(Zorvane3DEditor& editor) {
-  Ogre::Root* root = editor.getRoot();
-  while (!root->endRenderingQueued()) {
-    if (editor.getStandbyController().parkIfIdle()) continue;
-    try {
-      root->renderOneFrame();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "Error while rendering: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "Error while rendering\n");
-    }
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::set_terminate(globalTerminateHandler);
+  std::set_terminate(ProgramEntry::terminateHandler);
   // Documents and generated Lua write and read numbers with "%f".
   std::setlocale(LC_NUMERIC, "C");
   // Made here rather than as a static, so it goes before the statics it uses.
   Zorvane3DEditor editor("Zorvane3D");
-  enterProgramFolder();
+  ProgramEntry::enterProgramFolder();
 
   const EditorLaunchValues launch = readEditorLaunchValues(argc, argv);
   if (!launch.resourceId.empty()) editor.setPendingResourceId(launch.resourceId);
@@ -102,19 +44,19 @@ int main(int argc, char** argv) {
     if (auto client = editor.getHttpClient()) {
       ZrvAutoUpdater::init(*client, ApiConfig::getUpdatesBaseUrl() + "/win/appcast.xml", "Zorvane3D", kAppVersion);
     }
-    renderUntilClosed(editor);
+    ProgramEntry::renderUntilClosed(*editor.getRoot(),
+                                    [&editor] { return editor.getStandbyController().parkIfIdle(); });
     editor.onClose();
-    g_appShuttingDown = true;
+    // A failure from here on ends the process quietly.
+    ProgramEntry::setShuttingDown();
     editor.closeApp();
     ZrvSingleInstance::shutdown();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "Fatal exception in main: %s\n", error.what());
-    logToOgre(std::string("Fatal exception in main: ") + error.what());
+    ProgramEntry::reportFatal(&error);
     ZrvAutoUpdater::cleanup();
     return 1;
   } catch (...) {
-    std::fprintf(stderr, "Fatal unknown exception in main\n");
-    logToOgre("Fatal unknown exception in main");
+    ProgramEntry::reportFatal(nullptr);
     ZrvAutoUpdater::cleanup();
     return 1;
   }

@@ -1,0 +1,73 @@
+#include "engine/app/ProgramEntry.h"
+
+#include <OgreLogManager.h>
+#include <OgreRoot.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace Zorvane3D::ProgramEntry {
+
+namespace {
+bool shuttingDown = false;
+}  // namespace
+
+void logToOgre(const std::string& line) {
+  try {
+    if (auto* logs = Ogre::LogManager::getSingletonPtr()) logs->logMessage(line);
+  } catch (...) {
+    // Nothing left to report a failed log line to.
+  }
+}
+
+void terminateHandler() {
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Unhandled exception: %s\n", error.what());
+      logToOgre(std::string("FATAL unhandled exception: ") + error.what());
+    } catch (...) {
+      std::fprintf(stderr, "Unhandled unknown exception\n");
+      logToOgre("FATAL unhandled unknown exception");
+    }
+  }
+  if (shuttingDown) _exit(0);
+  std::abort();
+}
+
+void setShuttingDown() { shuttingDown = true; }
+
+void enterProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !program.empty()) std::filesystem::current_path(program.parent_path(), error);
+}
+
+void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame) {
+  while (!root.endRenderingQueued()) {
+    if (skipFrame && skipFrame()) continue;
+    try {
+      root.renderOneFrame();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Error while rendering: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "Error while rendering\n");
+    }
+  }
+}
+
+void reportFatal(const std::exception* error) {
+  if (error) {
+    std::fprintf(stderr, "Fatal exception in main: %s\n", error->what());
+    logToOgre(std::string("Fatal exception in main: ") + error->what());
+  } else {
+    std::fprintf(stderr, "Fatal unknown exception in main\n");
+    logToOgre("Fatal unknown exception in main");
+  }
+}
+
+}  // namespace Zorvane3D::ProgramEntry
