@@ -51,6 +51,17 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
+// The new name is an entry of the folder: only the folder's own flush makes
+// the rename survive a power cut. The file is in place either way, so a
+// folder that cannot be flushed (some file systems refuse) is no failure.
+void syncFolderOf(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 bool AtomicFileWriter::write(const std::filesystem::path& target, const void* data, std::size_t size,
@@ -99,8 +110,10 @@ bool AtomicFileWriter::write(const std::filesystem::path& target, const void* da
   }
   if (!ok) {
     ::unlink(temporary.c_str());
+    return false;
   }
-  return ok;
+  syncFolderOf(target);
+  return true;
 }
 
 }  // namespace Zorvane3D
