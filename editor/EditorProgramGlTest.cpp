@@ -57,18 +57,11 @@ class EditorProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(x.open()) << "no X display";
     std::filesystem::create_directories(home / "startup");
-    std::filesystem::create_directories(home / "run");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   }
   std::vector<std::string> environment() const {
-    return {"HOME=" + home.path().string(),
-            "XDG_DATA_HOME=" + (home / "data").string(),
-            "XDG_CONFIG_HOME=" + (home / "config").string(),
-            "XDG_CACHE_HOME=" + (home / "cache").string(),
-            "XDG_RUNTIME_DIR=" + (home / "run").string(),
-            "ZRV_API_URL=" + service.baseUrl(),
-            "ZRV_EDITOR_STARTUP_DIR=" + (home / "startup").string(),
-            "ALSOFT_DRIVERS=null"};
+    std::vector<std::string> values = privateEnvironment(home.path(), service.baseUrl());
+    values.push_back("ZRV_EDITOR_STARTUP_DIR=" + (home / "startup").string());
+    return values;
   }
   void startupGame(const std::string& xml) { std::ofstream(home / "startup" / "src.xml") << xml; }
   std::unique_ptr<EditorRun> start(const std::vector<std::string>& args, const std::string& name) {

@@ -67,18 +67,8 @@ class PlayerProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(x.open()) << "no X display";
     becomeChildSubreaper();
-    std::filesystem::create_directories(home / "run");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   }
-  std::vector<std::string> environment() const {
-    return {"HOME=" + home.path().string(),
-            "XDG_DATA_HOME=" + (home / "data").string(),
-            "XDG_CONFIG_HOME=" + (home / "config").string(),
-            "XDG_CACHE_HOME=" + (home / "cache").string(),
-            "XDG_RUNTIME_DIR=" + (home / "run").string(),
-            "ZRV_API_URL=" + service.baseUrl(),
-            "ALSOFT_DRIVERS=null"};
-  }
+  std::vector<std::string> environment() const { return privateEnvironment(home.path(), service.baseUrl()); }
   std::unique_ptr<SpawnedProgram> start(const std::vector<std::string>& args, const std::string& name,
                                         const std::string& program = ZRV_PLAYER) {
     return std::make_unique<SpawnedProgram>(program, args, environment(), home / (name + ".err"),

@@ -106,4 +106,16 @@ std::vector<std::string> processArguments(pid_t pid) {
   return args;
 }
 
+std::vector<std::string> privateEnvironment(const std::filesystem::path& home, const std::string& apiUrl) {
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  return {"HOME=" + home.string(),
+          "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_RUNTIME_DIR=" + (home / "run").string(),
+          "ZRV_API_URL=" + apiUrl,
+          "ALSOFT_DRIVERS=null"};
+}
+
 }  // namespace Zorvane3D::Testing

@@ -50,4 +50,9 @@ void becomeChildSubreaper();
 // The command line of a running process, one entry per argument.
 std::vector<std::string> processArguments(pid_t pid);
 
+// The environment of a program under test that must touch nothing of the
+// real user's: HOME and the XDG folders inside `home` (its "run" folder is
+// made, mode 0700), the service at `apiUrl` and OpenAL without a device.
+std::vector<std::string> privateEnvironment(const std::filesystem::path& home, const std::string& apiUrl);
+
 }  // namespace Zorvane3D::Testing
