@@ -2,6 +2,7 @@
 // X server, with a home of its own and the service at a loopback stand-in;
 // second launches, the link handler, and a clean end.
 #include "runtime/GamePackageTestKit.h"
+#include "testing/FileText.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
@@ -44,13 +45,6 @@ constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
   </Level>
 </Quillmoor3D>)";
 
-std::string readWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string rgbText(const std::optional<std::array<int, 3>>& colour) {
   if (!colour) return "none";
   return std::to_string((*colour)[0]) + "," + std::to_string((*colour)[1]) + "," + std::to_string((*colour)[2]);
@@ -90,7 +84,7 @@ class PlayerProgramTest : public ::testing::Test {
   std::string logs() const {
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
-      if (entry.path().extension() == ".out") text += readWhole(entry.path());
+      if (entry.path().extension() == ".out") text += readFileText(entry.path());
     }
     return text;
   }
@@ -275,9 +269,9 @@ TEST_F(PlayerProgramTest, theRegisteredLinkHandlerStartsThePlayerFromXdgOpen) {
   const std::filesystem::path entry = home / "data" / "applications" / "zorvane3d-player.desktop";
   const ProgramRun validated = runProgram("/usr/bin/desktop-file-validate", {entry.string()}, work);
   EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
-  EXPECT_NE(readWhole(entry).find("Exec=\"" + std::filesystem::canonical(ZRV_PLAYER).string() + "\" %u"),
+  EXPECT_NE(readFileText(entry).find("Exec=\"" + std::filesystem::canonical(ZRV_PLAYER).string() + "\" %u"),
             std::string::npos)
-      << readWhole(entry);
+      << readFileText(entry);
   const ProgramRun query =
       runProgram("/usr/bin/xdg-mime", {"query", "default", "x-scheme-handler/zorvane3dplayer"}, work);
   EXPECT_EQ(query.out, "zorvane3d-player.desktop\n") << query.err;

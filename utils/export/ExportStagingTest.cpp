@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/FileText.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -16,18 +17,6 @@ using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-void putStaged(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readStaged(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The archive's entry names, in archive order, as unzip lists them.
 std::vector<std::string> zipEntries(const fs::path& archive) {
@@ -59,9 +48,9 @@ class ExportStagingTest : public ::testing::Test {
     return {templateDir.string(), binDat.string(), "{\"name\":\"Game\"}", "", staging.string()};
   }
   void SetUp() override {
-    putStaged(templateDir / "ZrvExportedPlayer.html", "page");
-    putStaged(templateDir / "lib" / "engine.js", "js");
-    putStaged(binDat, "game bytes");
+    writeFileText(templateDir / "ZrvExportedPlayer.html", "page");
+    writeFileText(templateDir / "lib" / "engine.js", "js");
+    writeFileText(binDat, "game bytes");
   }
 };
 
@@ -76,22 +65,22 @@ class ZipTreeTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ExportStagingTest, theGamesDataAndAppJsonReplaceTheTemplatesAndTopLevelAssetsReplaceBoth) {
-  putStaged(templateDir / "bin.dat", "template data");
-  putStaged(templateDir / "app.json", "template json");
+  writeFileText(templateDir / "bin.dat", "template data");
+  writeFileText(templateDir / "app.json", "template json");
   ExportStagingInput in = input();
   ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
   EXPECT_EQ(error, "");
-  EXPECT_EQ(readStaged(staging / "bin.dat"), "game bytes");
-  EXPECT_EQ(readStaged(staging / "app.json"), "{\"name\":\"Game\"}");
-  EXPECT_EQ(readStaged(staging / "lib" / "engine.js"), "js");
+  EXPECT_EQ(readFileText(staging / "bin.dat"), "game bytes");
+  EXPECT_EQ(readFileText(staging / "app.json"), "{\"name\":\"Game\"}");
+  EXPECT_EQ(readFileText(staging / "lib" / "engine.js"), "js");
 
-  putStaged(home / "assets" / "app.json", "asset json");
-  putStaged(home / "assets" / "lib" / "extra.js", "extra");
+  writeFileText(home / "assets" / "app.json", "asset json");
+  writeFileText(home / "assets" / "lib" / "extra.js", "extra");
   in.assetsDir = (home / "assets").string();
   ASSERT_TRUE(ExportStaging::assembleTree(in, error)) << error;
-  EXPECT_EQ(readStaged(staging / "app.json"), "asset json");
-  EXPECT_EQ(readStaged(staging / "lib" / "engine.js"), "js");  // folders merge
-  EXPECT_EQ(readStaged(staging / "lib" / "extra.js"), "extra");
+  EXPECT_EQ(readFileText(staging / "app.json"), "asset json");
+  EXPECT_EQ(readFileText(staging / "lib" / "engine.js"), "js");  // folders merge
+  EXPECT_EQ(readFileText(staging / "lib" / "extra.js"), "extra");
 }
 
 TEST_F(ExportStagingTest, anEmptyOrMissingAssetsFolderAndAnEmptyAppJsonStillStage) {
@@ -111,8 +100,8 @@ TEST_F(ExportStagingTest, anEmptyOrMissingAssetsFolderAndAnEmptyAppJsonStillStag
 }
 
 TEST_F(ExportStagingTest, aLeftoverStagingFolderLosesWhatTheNewTreeDoesNotHold) {
-  putStaged(staging / "old" / "stale.txt", "old");
-  putStaged(staging / "stale.bin", "old");
+  writeFileText(staging / "old" / "stale.txt", "old");
+  writeFileText(staging / "stale.bin", "old");
   ASSERT_TRUE(ExportStaging::assembleTree(input(), error)) << error;
   EXPECT_FALSE(fs::exists(staging / "old"));
   EXPECT_FALSE(fs::exists(staging / "stale.bin"));
@@ -130,8 +119,8 @@ TEST_F(ExportStagingTest, missingGameDataFailsWithTheSystemsMessageAfterTheTempl
 
 TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStepIsRefusedUntouched) {
   const fs::path outside = home / "precious";
-  putStaged(outside / "keep.txt", "keep");
-  putStaged(product / "Projects" / "p1" / "game.xml", "mine");
+  writeFileText(outside / "keep.txt", "keep");
+  writeFileText(product / "Projects" / "p1" / "game.xml", "mine");
   fs::create_directories(product / "exports_web");
   fs::create_symlink(outside, product / "exports_web" / "linked");
   for (const fs::path& folder : {outside, product, product / "exports_web" / ".." / "..", product / "exports_web" / "..",
@@ -142,16 +131,16 @@ TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStep
     EXPECT_FALSE(ExportStaging::assembleTree(in, error));
     EXPECT_EQ(error, "Failed to create the export work directory.");
   }
-  EXPECT_EQ(readStaged(outside / "keep.txt"), "keep");
-  EXPECT_EQ(readStaged(product / "Projects" / "p1" / "game.xml"), "mine");
+  EXPECT_EQ(readFileText(outside / "keep.txt"), "keep");
+  EXPECT_EQ(readFileText(product / "Projects" / "p1" / "game.xml"), "mine");
 }
 
 TEST_F(ExportStagingTest, linksInTheTemplateAndAssetsAreNotCopied) {
   const fs::path secret = home / "secret";
-  putStaged(secret / "key.txt", "secret");
+  writeFileText(secret / "key.txt", "secret");
   fs::create_symlink(secret / "key.txt", templateDir / "key.txt");
   fs::create_symlink(secret, templateDir / "secrets");
-  putStaged(home / "assets" / "a.png", "png");
+  writeFileText(home / "assets" / "a.png", "png");
   fs::create_symlink(secret, home / "assets" / "more");
   ExportStagingInput in = input();
   in.assetsDir = (home / "assets").string();
@@ -164,8 +153,8 @@ TEST_F(ExportStagingTest, linksInTheTemplateAndAssetsAreNotCopied) {
 
 
 TEST_F(ZipTreeTest, filesAreNamedRelativeToTheRootAndEmptyFoldersLeaveNoTrace) {
-  putStaged(root / "a.txt", "a");
-  putStaged(root / "x" / "y" / "b.txt", "b");
+  writeFileText(root / "a.txt", "a");
+  writeFileText(root / "x" / "y" / "b.txt", "b");
   fs::create_directories(root / "empty");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;  // output folder made
   EXPECT_EQ(error, "");
@@ -191,20 +180,20 @@ TEST_F(ZipTreeTest, anEmptyFolderGivesAnEmptyArchive) {
 }
 
 TEST_F(ZipTreeTest, aFailedWalkKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
-  putStaged(root / "a.txt", "a");
+  writeFileText(root / "a.txt", "a");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
-  const std::string before = readStaged(archive);
+  const std::string before = readFileText(archive);
   fs::remove_all(root);
   EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
   EXPECT_EQ(error, "Failed to read directory '" + root.string() + "': " +
                        std::make_error_code(std::errc::no_such_file_or_directory).message());
-  EXPECT_EQ(readStaged(archive), before);
+  EXPECT_EQ(readFileText(archive), before);
   EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
 }
 
 TEST_F(ZipTreeTest, anUnreadableFileFailsTheWalkWithItsEntryName) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  putStaged(root / "x" / "locked.txt", "a");
+  writeFileText(root / "x" / "locked.txt", "a");
   fs::permissions(root / "x" / "locked.txt", fs::perms::none);
   EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
   EXPECT_EQ(error, "Failed to add 'x/locked.txt' to the zip archive.");
@@ -213,30 +202,30 @@ TEST_F(ZipTreeTest, anUnreadableFileFailsTheWalkWithItsEntryName) {
 }
 
 TEST_F(ZipTreeTest, aStaleTemporaryFileIsReplaced) {
-  putStaged(root / "a.txt", "a");
-  putStaged(archive.string() + ".tmp", "not a zip from an interrupted run");
+  writeFileText(root / "a.txt", "a");
+  writeFileText(archive.string() + ".tmp", "not a zip from an interrupted run");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
   EXPECT_TRUE(zipTests(archive));
   EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
 }
 
 TEST_F(ZipTreeTest, linksAreNotFollowedSoALoopEndsAndAnOutsideFileStaysOut) {
-  putStaged(root / "a.txt", "a");
-  putStaged(root / "x" / "b.txt", "b");
-  putStaged(folder / "secret.txt", "outside secret");
+  writeFileText(root / "a.txt", "a");
+  writeFileText(root / "x" / "b.txt", "b");
+  writeFileText(folder / "secret.txt", "outside secret");
   fs::create_symlink(root, root / "x" / "loop");
   fs::create_symlink(folder / "secret.txt", root / "secret.txt");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
   std::vector<std::string> names = zipEntries(archive);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x/b.txt"}));
-  EXPECT_EQ(readStaged(archive).find("outside secret"), std::string::npos);
+  EXPECT_EQ(readFileText(archive).find("outside secret"), std::string::npos);
 }
 
 TEST_F(ZipTreeTest, aTreeNestedTooDeeplyIsRefused) {
   fs::path deep = root;
   for (int i = 0; i < 200; ++i) deep /= "d";
-  putStaged(deep / "f.txt", "f");
+  writeFileText(deep / "f.txt", "f");
   EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
   EXPECT_NE(error.find("': folders nested too deeply"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testing/FileText.h"
 #include "testing/LogRecorder.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
@@ -30,18 +31,6 @@ using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-void putAndroid(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readAndroid(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::uint8_t> solidPng(int size, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
@@ -148,21 +137,21 @@ class AndroidPackagerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(jdk.found() && buildTools.found() && apktool.found()) << "scripts/install-deps installs the tools";
-    putAndroid(templateDir / "AndroidManifest.xml", kManifest);
-    putAndroid(templateDir / "res/values/strings.xml",
+    writeFileText(templateDir / "AndroidManifest.xml", kManifest);
+    writeFileText(templateDir / "res/values/strings.xml",
                stringsXml("  <string name=\"app_name\">Template</string>\n  <string name=\"hello\">Hi</string>\n"));
-    putAndroid(templateDir / "res/values-de/strings.xml",
+    writeFileText(templateDir / "res/values-de/strings.xml",
                stringsXml("  <string name=\"app_name\">Vorlage</string>\n"));
-    putAndroid(templateDir / "res/values-fr/strings.xml", stringsXml("  <string name=\"hello\">Salut</string>\n"));
-    putAndroid(templateDir / "res/drawable-xxhdpi/ic_launcher.png", asText(drawableIcon));
-    putAndroid(templateDir / "res/mipmap-hdpi/ic_launcher.png", mipmapIcon);
+    writeFileText(templateDir / "res/values-fr/strings.xml", stringsXml("  <string name=\"hello\">Salut</string>\n"));
+    writeFileText(templateDir / "res/drawable-xxhdpi/ic_launcher.png", asText(drawableIcon));
+    writeFileText(templateDir / "res/mipmap-hdpi/ic_launcher.png", mipmapIcon);
     // Framework 1 gives aapt the android: attributes.
-    putAndroid(templateDir / "apktool.yml",
+    writeFileText(templateDir / "apktool.yml",
                "version: 2.7.0\napkFileName: template.apk\nusesFramework:\n  ids:\n  - 1\nversionInfo:\n"
                "  versionCode: 1\n");
-    putAndroid(binDat, "game bytes");
-    putAndroid(assets / "textures/wall.png", "wall");
-    putAndroid(recorder, kRecorder);
+    writeFileText(binDat, "game bytes");
+    writeFileText(assets / "textures/wall.png", "wall");
+    writeFileText(recorder, kRecorder);
     fs::permissions(recorder, fs::perms::owner_all);
   }
 
@@ -230,7 +219,7 @@ class AndroidPackagerTest : public ::testing::Test {
 
   std::vector<std::string> recorded() const {
     std::vector<std::string> lines;
-    std::istringstream text(readAndroid(recorder.parent_path() / "record.txt"));
+    std::istringstream text(readFileText(recorder.parent_path() / "record.txt"));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
@@ -264,7 +253,7 @@ class AndroidPackagerTest : public ::testing::Test {
 
   // A password handed to keytool -list through a file of this test.
   std::string keystoreListing(const std::string& password, bool verbose) const {
-    putAndroid(home / "list.pass", password);
+    writeFileText(home / "list.pass", password);
     std::vector<std::string> arguments = {"-list", "-storetype", "PKCS12", "-keystore",
                                           (home / "keys" / "release.keystore").string(), "-storepass:file",
                                           (home / "list.pass").string()};
@@ -311,10 +300,10 @@ TEST_F(AndroidPackagerTest, builtApkCarriesTheGamesPackageLabelVersionAndIcon) {
   EXPECT_EQ(run("/usr/bin/unzip", {"-p", unsignedApk.string(), "assets/app.json"}).out, "{\"name\":\"Bob\"}");
   EXPECT_EQ(run("/usr/bin/unzip", {"-p", unsignedApk.string(), "assets/textures/wall.png"}).out, "wall");
 
-  EXPECT_NE(readAndroid(workDir / "apktool.yml").find("  versionCode: 42\n  versionName: '1.0 ''beta'''\n"),
+  EXPECT_NE(readFileText(workDir / "apktool.yml").find("  versionCode: 42\n  versionName: '1.0 ''beta'''\n"),
             std::string::npos);
-  EXPECT_EQ(readAndroid(workDir / "res/values-fr/strings.xml"),
-            readAndroid(templateDir / "res/values-fr/strings.xml"));
+  EXPECT_EQ(readFileText(workDir / "res/values-fr/strings.xml"),
+            readFileText(templateDir / "res/values-fr/strings.xml"));
 
   EXPECT_TRUE(logHolds("AndroidApkPackager: building unsigned APK for com.zorvane.bobs_game"));
   EXPECT_TRUE(logHolds("AndroidApkPackager: built " + unsignedApk.string()));
@@ -337,8 +326,8 @@ TEST_F(AndroidPackagerTest, appNamesWithQuotesBackslashesAndMarkupReachTheApkAsG
 }
 
 TEST_F(AndroidPackagerTest, aFailingApktoolLeavesNoOlderApkAndLogsItsExitCode) {
-  putAndroid(templateDir / "AndroidManifest.xml", "<manifest package=\"x\"><broken");
-  putAndroid(unsignedApk, "an older build");
+  writeFileText(templateDir / "AndroidManifest.xml", "<manifest package=\"x\"><broken");
+  writeFileText(unsignedApk, "an older build");
   EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(packagerInput(), error));
   EXPECT_EQ(error, "Building the APK failed.");
   EXPECT_FALSE(fs::exists(unsignedApk));
@@ -346,7 +335,7 @@ TEST_F(AndroidPackagerTest, aFailingApktoolLeavesNoOlderApkAndLogsItsExitCode) {
 }
 
 TEST_F(AndroidPackagerTest, apktoolRunsAsAJarOrAsDebiansLauncherWithAFrameworkFolderOfItsOwn) {
-  putAndroid(home / "standin" / "apktool.jar", "jar");
+  writeFileText(home / "standin" / "apktool.jar", "jar");
   // apktool's path, then the arguments the recording stand-in receives
   // before the common ones.
   const std::vector<std::pair<std::string, std::vector<std::string>>> forms = {
@@ -376,7 +365,7 @@ TEST_F(AndroidPackagerTest, apktoolRunsAsAJarOrAsDebiansLauncherWithAFrameworkFo
 }
 
 TEST_F(AndroidPackagerTest, inputsAreCheckedBeforeAnythingIsStaged) {
-  putAndroid(workDir / "keep.txt", "kept");
+  writeFileText(workDir / "keep.txt", "kept");
   struct Case {
     std::string field;
     std::string value;
@@ -416,7 +405,7 @@ TEST_F(AndroidPackagerTest, inputsAreCheckedBeforeAnythingIsStaged) {
 }
 
 TEST_F(AndroidPackagerTest, aWorkFolderWhoseRemovalLosesDataIsRefused) {
-  putAndroid(home / "keep.txt", "kept");
+  writeFileText(home / "keep.txt", "kept");
   const std::vector<std::string> folders = {"/",
                                             home.path().string(),
                                             passwordDatabaseHome(),
@@ -432,7 +421,7 @@ TEST_F(AndroidPackagerTest, aWorkFolderWhoseRemovalLosesDataIsRefused) {
     EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
     EXPECT_EQ(error, "The Android work folder cannot be emptied safely (" + folder + ").");
   }
-  EXPECT_EQ(readAndroid(home / "keep.txt"), "kept");
+  EXPECT_EQ(readFileText(home / "keep.txt"), "kept");
   EXPECT_TRUE(fs::exists(templateDir / "AndroidManifest.xml"));
   EXPECT_TRUE(fs::exists(binDat));
 }
@@ -470,10 +459,10 @@ TEST_F(AndroidPackagerTest, templateTextsAreRewrittenLikeTheirPatternsWhateverTh
   in.apktoolJarPath = recorder.string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string() + ": " + c.expected.substr(0, 80));
-    putAndroid(templateDir / c.file, c.text);
+    writeFileText(templateDir / c.file, c.text);
     EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
     EXPECT_EQ(error, "Building the APK failed.");
-    EXPECT_EQ(readAndroid(workDir / c.file), c.expected);
+    EXPECT_EQ(readFileText(workDir / c.file), c.expected);
   }
 }
 
@@ -512,8 +501,8 @@ TEST_F(AndroidPackagerTest, aWrongPasswordFailsAndLeavesNoPasswordFileNorAligned
 }
 
 TEST_F(AndroidPackagerTest, signingInputsAreCheckedInOrder) {
-  putAndroid(unsignedApk, "apk");
-  putAndroid(home / "keys" / "release.keystore", "keystore");
+  writeFileText(unsignedApk, "apk");
+  writeFileText(home / "keys" / "release.keystore", "keystore");
   const std::string missing = (home / "nothing").string();
   struct Case {
     std::string field;
@@ -578,22 +567,22 @@ TEST_F(AndroidPackagerTest, aKeystoreKeytoolRefusesLeavesNoFileBehind) {
 }
 
 TEST_F(AndroidPackagerTest, aKeystoreFolderThatCannotBeMadeFailsWithTheKeystoreSentence) {
-  putAndroid(home / "afile", "a file, not a folder");
+  writeFileText(home / "afile", "a file, not a folder");
   KeystoreManager::Input in = keystoreInput();
   in.outputPath = (home / "afile" / "release.keystore").string();
   EXPECT_FALSE(KeystoreManager::generate(in, error));
   EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again.");
   EXPECT_TRUE(logHolds("KeystoreManager: could not make a folder beside " + in.outputPath + ": Not a directory"));
-  EXPECT_EQ(readAndroid(home / "afile"), "a file, not a folder");
+  EXPECT_EQ(readFileText(home / "afile"), "a file, not a folder");
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
 }
 
 TEST_F(AndroidPackagerTest, anExistingKeystoreIsNeverReplaced) {
   const fs::path keystore = home / "keys" / "release.keystore";
-  putAndroid(keystore, "the publisher's only key");
+  writeFileText(keystore, "the publisher's only key");
   EXPECT_FALSE(KeystoreManager::generate(keystoreInput(), error));
   EXPECT_EQ(error, "A keystore already exists at " + keystore.string() + ".");
-  EXPECT_EQ(readAndroid(keystore), "the publisher's only key");
+  EXPECT_EQ(readFileText(keystore), "the publisher's only key");
   EXPECT_EQ(listing(keystore.parent_path()), std::vector<std::string>{"release.keystore"});
 }
 
@@ -658,7 +647,7 @@ TEST_F(AndroidPackagerTest, noPasswordReachesAnArgumentOrALogLineAndPasswordFile
   keys.keytoolPath = recorder.string();
   ASSERT_TRUE(KeystoreManager::generate(keys, error)) << error;
 
-  putAndroid(unsignedApk, "apk");
+  writeFileText(unsignedApk, "apk");
   AndroidSigner::Input in = signerInput("store-pw-Kx9");
   in.keyPassword = "key-pw-Qz7";
   in.zipalignPath = recorder.string();

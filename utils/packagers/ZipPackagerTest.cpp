@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/FileText.h"
 #include "testing/LogRecorder.h"
 #include "testing/PeFixture.h"
 #include "testing/RunProgram.h"
@@ -21,18 +22,6 @@ using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-void putPackaged(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readPackaged(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> archiveNames(const fs::path& archive) {
   const ProgramRun run = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
@@ -82,8 +71,8 @@ class ZipPackagerTest : public ::testing::Test {
   std::string error = "stale";
 
   void SetUp() override {
-    putPackaged(binDat, "game bytes");
-    putPackaged(assets / "textures" / "wall.png", "png");
+    writeFileText(binDat, "game bytes");
+    writeFileText(assets / "textures" / "wall.png", "png");
   }
 
   std::vector<std::string> linesFrom(const std::string& prefix) {
@@ -114,7 +103,7 @@ class ZipPackagerTest : public ::testing::Test {
   std::string archivedIconListing(const std::string& exeName) const {
     const ProgramRun copy = runProgram("/usr/bin/unzip", {"-p", output.string(), exeName}, home.path());
     EXPECT_EQ(copy.exitCode, 0) << copy.err;
-    putPackaged(home / "check" / "archived.exe", copy.out);
+    writeFileText(home / "check" / "archived.exe", copy.out);
     const ProgramRun group =
         runProgram("/usr/bin/wrestool", {"-x", "-t14", "-o", "group.ico", "archived.exe"}, home / "check");
     EXPECT_EQ(group.exitCode, 0) << group.err;
@@ -125,9 +114,9 @@ class ZipPackagerTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ZipPackagerTest, theWebPageIsServedAsIndexHtmlBesideTheGameAndItsAssets) {
-  putPackaged(templateDir / "ZrvExportedPlayer.html", "the player page");
-  putPackaged(templateDir / "index.html", "template index");
-  putPackaged(templateDir / "player.wasm", "wasm");
+  writeFileText(templateDir / "ZrvExportedPlayer.html", "the player page");
+  writeFileText(templateDir / "index.html", "template index");
+  writeFileText(templateDir / "player.wasm", "wasm");
   ASSERT_TRUE(WebZipPackager::package(webInput(), error)) << error;
   EXPECT_EQ(error, "");
   EXPECT_EQ(archiveNames(output),
@@ -140,7 +129,7 @@ TEST_F(ZipPackagerTest, theWebPageIsServedAsIndexHtmlBesideTheGameAndItsAssets) 
 }
 
 TEST_F(ZipPackagerTest, aWebTemplateWithoutThePageNeedsNoRename) {
-  putPackaged(templateDir / "player.js", "js");
+  writeFileText(templateDir / "player.js", "js");
   ASSERT_TRUE(WebZipPackager::package(webInput(), error)) << error;
   EXPECT_FALSE(archiveHolds(output, "index.html"));
   EXPECT_EQ(linesFrom("WebZipPackager: ").size(), 1u);
@@ -148,7 +137,7 @@ TEST_F(ZipPackagerTest, aWebTemplateWithoutThePageNeedsNoRename) {
 }
 
 TEST_F(ZipPackagerTest, aSecondWebExportOfTheSameNameLeavesOutTheFirstsExtraFiles) {
-  putPackaged(templateDir / "ZrvExportedPlayer.html", "page");
+  writeFileText(templateDir / "ZrvExportedPlayer.html", "page");
   ASSERT_TRUE(WebZipPackager::package(webInput(), error)) << error;
   EXPECT_TRUE(archiveHolds(output, "textures/wall.png"));
   fs::remove_all(assets);
@@ -157,7 +146,7 @@ TEST_F(ZipPackagerTest, aSecondWebExportOfTheSameNameLeavesOutTheFirstsExtraFile
 }
 
 TEST_F(ZipPackagerTest, inputChecksComeInOrderForBothPackagers) {
-  putPackaged(templateDir / "ZrvExportedPlayer.html", "page");
+  writeFileText(templateDir / "ZrvExportedPlayer.html", "page");
   struct Case {
     std::string templateDir, binDat, name, output, sentence;
   };
@@ -189,14 +178,14 @@ TEST_F(ZipPackagerTest, inputChecksComeInOrderForBothPackagers) {
 }
 
 TEST_F(ZipPackagerTest, aGameNameThatIsNotOnePlainFileNameIsRefusedBeforeAnythingIsTouched) {
-  putPackaged(templateDir / "ZrvExportedPlayer.html", "page");
-  putPackaged(templateDir / "ZrvExportedPlayer.exe", playerExe());
+  writeFileText(templateDir / "ZrvExportedPlayer.html", "page");
+  writeFileText(templateDir / "ZrvExportedPlayer.exe", playerExe());
   const fs::path sentinel = product / "Projects" / "p1" / "game.xml";
-  putPackaged(sentinel, "my project");
-  putPackaged(product / "exports_web" / "Other" / "bin.dat", "other game");
-  putPackaged(product / "exports_win" / "Other" / "bin.dat", "other game");
+  writeFileText(sentinel, "my project");
+  writeFileText(product / "exports_web" / "Other" / "bin.dat", "other game");
+  writeFileText(product / "exports_win" / "Other" / "bin.dat", "other game");
   const fs::path victim = home / "victim";
-  putPackaged(victim / "keep.txt", "keep");
+  writeFileText(victim / "keep.txt", "keep");
   for (const std::string& name : {std::string(".."), std::string("."), std::string("a/b"), victim.string(),
                                   std::string("..\\x")}) {
     SCOPED_TRACE(name);
@@ -205,15 +194,15 @@ TEST_F(ZipPackagerTest, aGameNameThatIsNotOnePlainFileNameIsRefusedBeforeAnythin
     EXPECT_FALSE(WindowsZipPackager::package(windowsInput(name), error));
     EXPECT_EQ(error, "Game name is not a valid file name.");
   }
-  EXPECT_EQ(readPackaged(sentinel), "my project");
-  EXPECT_EQ(readPackaged(product / "exports_web" / "Other" / "bin.dat"), "other game");
-  EXPECT_EQ(readPackaged(product / "exports_win" / "Other" / "bin.dat"), "other game");
-  EXPECT_EQ(readPackaged(victim / "keep.txt"), "keep");
+  EXPECT_EQ(readFileText(sentinel), "my project");
+  EXPECT_EQ(readFileText(product / "exports_web" / "Other" / "bin.dat"), "other game");
+  EXPECT_EQ(readFileText(product / "exports_win" / "Other" / "bin.dat"), "other game");
+  EXPECT_EQ(readFileText(victim / "keep.txt"), "keep");
   EXPECT_FALSE(fs::exists(output));
 }
 
 TEST_F(ZipPackagerTest, theWindowsPlayerIsRenamedAfterTheGameAndCarriesItsIcon) {
-  putPackaged(templateDir / "ZrvExportedPlayer.exe", playerExe());
+  writeFileText(templateDir / "ZrvExportedPlayer.exe", playerExe());
   WindowsPackageResult result;
   ASSERT_TRUE(WindowsZipPackager::package(windowsInput(), error, &result)) << error;
   EXPECT_EQ(error, "");
@@ -231,7 +220,7 @@ TEST_F(ZipPackagerTest, theWindowsPlayerIsRenamedAfterTheGameAndCarriesItsIcon) 
 }
 
 TEST_F(ZipPackagerTest, withoutAResultRecordTheIconFileStaysOutOfTheArchive) {
-  putPackaged(templateDir / "ZrvExportedPlayer.exe", playerExe());
+  writeFileText(templateDir / "ZrvExportedPlayer.exe", playerExe());
   ASSERT_TRUE(WindowsZipPackager::package(windowsInput(), error)) << error;
   EXPECT_EQ(archiveNames(output), (std::vector<std::string>{"Game.exe", "app.json", "bin.dat", "textures/wall.png"}));
   EXPECT_FALSE(fs::exists(product / "exports_win" / "Game" / "app.ico"));
@@ -240,7 +229,7 @@ TEST_F(ZipPackagerTest, withoutAResultRecordTheIconFileStaysOutOfTheArchive) {
 
 TEST_F(ZipPackagerTest, anEmptyPictureKeepsTheTemplatesIconAndMakesNoIconFile) {
   const std::string player = playerExe();
-  putPackaged(templateDir / "ZrvExportedPlayer.exe", player);
+  writeFileText(templateDir / "ZrvExportedPlayer.exe", player);
   WindowsPackageInput in = windowsInput();
   in.iconImage.clear();
   WindowsPackageResult result;
@@ -252,7 +241,7 @@ TEST_F(ZipPackagerTest, anEmptyPictureKeepsTheTemplatesIconAndMakesNoIconFile) {
 }
 
 TEST_F(ZipPackagerTest, aGameNamedLikeThePlayerKeepsItsNameAndGetsTheIcon) {
-  putPackaged(templateDir / "ZrvExportedPlayer.exe", playerExe());
+  writeFileText(templateDir / "ZrvExportedPlayer.exe", playerExe());
   ASSERT_TRUE(WindowsZipPackager::package(windowsInput("ZrvExportedPlayer"), error)) << error;
   EXPECT_EQ(archiveNames(output),
             (std::vector<std::string>{"ZrvExportedPlayer.exe", "app.json", "bin.dat", "textures/wall.png"}));
@@ -261,7 +250,7 @@ TEST_F(ZipPackagerTest, aGameNamedLikeThePlayerKeepsItsNameAndGetsTheIcon) {
 }
 
 TEST_F(ZipPackagerTest, aTemplateWithoutThePlayerLogsTheSkippedIconAndStillSucceeds) {
-  putPackaged(templateDir / "readme.txt", "no player here");
+  writeFileText(templateDir / "readme.txt", "no player here");
   WindowsPackageResult result;
   ASSERT_TRUE(WindowsZipPackager::package(windowsInput(), error, &result)) << error;
   EXPECT_EQ(linesFrom("WindowsZipPackager: "),
