@@ -1,5 +1,6 @@
 #include "engine/engineui/ThumbnailGrid.h"
 
+#include "engine/engineui/ClippedTableCells.h"
 #include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvLog.h"
@@ -196,24 +197,11 @@ bool ThumbnailGrid::render(float width, float /*height*/) {
     cachedAvailWidth = avail;
   }
 
-  // Only the rows on screen are submitted: a thousand cells cost what a page does.
-  const int count = static_cast<int>(items.size());
-  const int rows = (count + columns - 1) / columns;
   const unsigned drawing = generation;
-  ImGuiListClipper clipper;
-  clipper.Begin(rows);
-  while (generation == drawing && clipper.Step()) {
-    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd && generation == drawing; ++row) {
-      ImGui::TableNextRow();
-      for (int column = 0; column < columns && generation == drawing; ++column) {
-        const int index = row * columns + column;
-        if (index >= count) break;
-        ImGui::TableSetColumnIndex(column);
-        drawCell(index, cachedCellWidth, cachedCellHeight);
-      }
-    }
-  }
-  clipper.End();
+  drawClippedTableCells(static_cast<int>(items.size()), columns, [&](int index) {
+    drawCell(index, cachedCellWidth, cachedCellHeight);
+    return generation == drawing;
+  });
   ImGui::EndTable();
   ImGui::PopStyleVar();
   return true;
