@@ -43,6 +43,11 @@ function(zrv_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Library sources are compiled in batches of eight, as test sources are (see
+# ZrvTesting.cmake): the OGRE and standard headers each source pulls in past
+# the precompiled ones are parsed once per batch. File-local names must
+# therefore be unique within their library; a source that cannot share a
+# batch is marked with SKIP_UNITY_BUILD_INCLUSION.
 function(zrv_precompile_headers)
   zrv_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -55,6 +60,7 @@ function(zrv_precompile_headers)
       set(owner ZrvPchTests)
     elseif(type MATCHES "^(STATIC|SHARED)_LIBRARY$")
       set(owner ZrvPchLibraries)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     else()
       continue()
     endif()

@@ -3,6 +3,7 @@
 #include "editor/assetlibrary/AssetCatalog.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/lighting/MaterialManager.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
@@ -30,14 +31,6 @@ constexpr std::uint8_t gifMagic[] = {'G', 'I', 'F'};
 template <std::size_t N>
 bool startsWith(const std::vector<std::uint8_t>& bytes, const std::uint8_t (&magic)[N]) {
   return bytes.size() >= N && std::equal(magic, magic + N, bytes.begin());
-}
-
-void removeTexture(const std::string& name) {
-  auto* manager = Ogre::TextureManager::getSingletonPtr();
-  if (!manager) return;
-  if (manager->resourceExists(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME)) {
-    manager->remove(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-  }
 }
 
 std::string stemOf(const std::string& fileName) {
@@ -91,7 +84,7 @@ Ogre::TexturePtr AssetCatalog::getThumbnail(const std::string& fileName) const {
 void AssetCatalog::invalidateThumbnail(const std::string& fileName) {
   const auto client = engine ? engine->getHttpClient() : nullptr;
   if (client && !username.empty()) client->removeFromCache(thumbnailUrl(fileName, true));
-  removeTexture(thumbnailTextureName(fileName));
+  MaterialManager::releaseTextureResource(thumbnailTextureName(fileName));
   thumbnails.erase(fileName);
   requestedThumbnails.erase(fileName);
 }
@@ -134,12 +127,12 @@ Ogre::TexturePtr AssetCatalog::decodeBytesToTexture(const Bytes& bytes, const st
                                                           false, true));
     Ogre::Image image;
     image.load(stream, format);
-    removeTexture(textureName);
+    MaterialManager::releaseTextureResource(textureName);
     FileManager::ScopedQuietOgreLog quiet(true);
     return manager->loadImage(textureName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, image,
                               Ogre::TEX_TYPE_2D, 0, 1.0f, false, image.getFormat(), false);
   } catch (...) {
-    removeTexture(textureName);
+    MaterialManager::releaseTextureResource(textureName);
     return nullptr;
   }
 }

@@ -15,7 +15,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr unsigned kThumbnailSide = 128;
+constexpr unsigned kLocalThumbnailSide = 128;
 
 // From the last dot to the end, ASCII lower case; empty without a dot.
 std::string lowerExtension(const std::string& name) {
@@ -83,7 +83,7 @@ void AssetCatalog::requestLocalThumbnail(const std::string& fileName) {
     Ogre::TexturePtr texture = decodeBytesToTexture(bytes, detectImageFormat(bytes, fileName), textureName);
     if (texture) {
       // A large thumbnail file (one the user chose) is written small once.
-      if (config.makeLocalThumbnail && (texture->getWidth() > kThumbnailSide || texture->getHeight() > kThumbnailSide)) {
+      if (config.makeLocalThumbnail && (texture->getWidth() > kLocalThumbnailSide || texture->getHeight() > kLocalThumbnailSide)) {
         Bytes png;
         bool resized = false;
         if (buildThumbnailBytes(bytes, png, resized) && resized &&

@@ -4,6 +4,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/lighting/MaterialManager.h"
 #include "utils/storage/DataPersist.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
@@ -21,15 +22,6 @@ namespace {
 int previewCounter = 0;
 
 constexpr const char* kPreviewPrefix = "local_import_preview_";
-
-void removeTexture(const std::string& name) {
-  auto* textures = Ogre::TextureManager::getSingletonPtr();
-  if (!textures) return;
-  if (Ogre::ResourcePtr texture =
-          textures->getResourceByName(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME)) {
-    textures->remove(texture);
-  }
-}
 
 // A drawn file row: "<label>: <name>", greyed "(none)" without a file.
 void fileRow(const std::string& label, const std::string& name) {
@@ -113,19 +105,19 @@ void LocalImportDialog::loadPreviewFromBytes(const std::vector<std::uint8_t>& by
   int height = 0;
   if (!ImageResampler::readUsableDimensions(bytes, width, height)) return;
   try {
-    removeTexture(name);
+    MaterialManager::releaseTextureResource(name);
     std::vector<unsigned char> encoded(bytes.begin(), bytes.end());
     void* handle = UIUtils::generateMaterialFromImage(name, encoded, extension, 0);
     previewTexture = handle;
     previewTextureName = name;
   } catch (const std::exception&) {
     // An undecodable picture shows the "No image" square.
-    removeTexture(name);
+    MaterialManager::releaseTextureResource(name);
   }
 }
 
 void LocalImportDialog::releasePreview() {
-  if (!previewTextureName.empty()) removeTexture(previewTextureName);
+  if (!previewTextureName.empty()) MaterialManager::releaseTextureResource(previewTextureName);
   previewTexture = nullptr;
   previewTextureName.clear();
 }

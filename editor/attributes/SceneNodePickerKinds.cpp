@@ -16,7 +16,7 @@ namespace Zorvane3D {
 
 namespace {
 
-CodeSchema* schemaOf(const AttributeContext* context) {
+CodeSchema* contextSchema(const AttributeContext* context) {
   if (!context || !context->engine) return nullptr;
   const std::shared_ptr<ScriptParser> parser = context->engine->getScriptParser();
   return parser ? parser->getCodeSchema().get() : nullptr;
@@ -36,7 +36,7 @@ void SceneNodePicker::forEachNamedElement(
     const std::function<void(const pugi::xml_node&, const std::string&, const char*)>& visit) const {
   pugi::xml_document* document = sourceDocument();
   if (!document) return;
-  CodeSchema* schema = schemaOf(context);
+  CodeSchema* schema = contextSchema(context);
   for (const pugi::xpath_node& match : document->select_nodes("//*[@name]")) {
     const pugi::xml_node element = match.node();
     const char* name = element.attribute("name").value();

@@ -15,11 +15,11 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kRowButtonRoom = 37.0f;
+constexpr float kVarRowButtonRoom = 37.0f;
 constexpr float kListBottomRoom = 50.0f;
 constexpr float kClearButtonWidth = 22.0f;
 constexpr float kSearchGap = 5.0f;
-constexpr float kButtonWidth = 80.0f;
+constexpr float kVarButtonWidth = 80.0f;
 constexpr float kButtonRowSlack = 20.0f;
 
 std::string popupId(const std::string& name) { return "Variable Picker##" + name; }
@@ -40,7 +40,7 @@ std::string VarPicker::appendItem(const std::string& text, const std::string& it
 void VarPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                        const pugi::xml_node& schemaAttribute) {
   const std::string currentValue = attr ? attr.value() : "";
-  ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kRowButtonRoom));
+  ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kVarRowButtonRoom));
   if (plusMode) {
     attributeInputText(name, currentValue, command, schemaAttribute, "pickerPlus", false, "_varpicker_value");
   } else {
@@ -191,7 +191,7 @@ void VarPicker::removeValue(const std::string& name, pugi::xml_node& command) {
 void VarPicker::renderBottomButtons(const std::string& name, pugi::xml_node& command,
                                     const pugi::xml_node& schemaAttribute) {
   ImGui::Separator();
-  const float width = scaledSize(kButtonWidth);
+  const float width = scaledSize(kVarButtonWidth);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        (ImGui::GetContentRegionAvail().x - (3.0f * width + scaledSize(kButtonRowSlack))) * 0.5f);
   if (RecordedWidgets::button("OK", ImVec2(width, 0.0f))) closePopup(name);

@@ -32,14 +32,14 @@ CodeSchema* currentSchema() {
 bool isTrueOrOne(const char* text) { return std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0; }
 
 // The schema's caption of a command element, or its name when empty.
-std::string captionOf(const pugi::xml_node& commandSchema) {
+std::string commandCaptionOf(const pugi::xml_node& commandSchema) {
   const char* caption = commandSchema.attribute("en_caption").value();
   return *caption != '\0' ? caption : commandSchema.attribute("name").value();
 }
 
 std::string commandCaption(CodeSchema& schema, const std::string& command) {
   const pugi::xml_node entry = schema.getCommand(command);
-  return entry ? captionOf(entry) : command;
+  return entry ? commandCaptionOf(entry) : command;
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ void VarPicker::addSystemObjects(CodeSchema& schema) {
   for (const pugi::xml_node& command : schema.getCommandsByCategory("Varible Picker")) {
     const std::string name = command.attribute("name").value();
     VarPickerDataSource source =
-        createDataSourceFromCommand(schema, captionOf(command), toLowerCase(name), name, shouldFilterReadOnly());
+        createDataSourceFromCommand(schema, commandCaptionOf(command), toLowerCase(name), name, shouldFilterReadOnly());
     if (!source.items.empty()) dataSources.push_back(std::move(source));
   }
 }
@@ -182,7 +182,7 @@ void VarPicker::addSpecialCommands(CodeSchema& schema) {
   if (!document) return;
   for (const pugi::xml_node& commandSchema : schema.getVarPickerCommands()) {
     const std::string command = commandSchema.attribute("name").value();
-    const std::string caption = captionOf(commandSchema);
+    const std::string caption = commandCaptionOf(commandSchema);
     std::vector<pugi::xml_node> instances;
     findNodesByName(*document, command, instances);
     for (const pugi::xml_node& instance : instances) {

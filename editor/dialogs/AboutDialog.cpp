@@ -9,7 +9,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "About";
+constexpr const char* kAboutPopupId = "About";
 constexpr const char* kProduct = "Zorvane3D";
 }  // namespace
 
@@ -27,15 +27,15 @@ void AboutDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void AboutDialog::drawBody() {
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kAboutPopupId, openPending);
   logo = UIUtils::loadIconTexture("zorvane_logo.png", logoTexture, "General", 0);
-  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kAboutPopupId)) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     --centerFramesLeft;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(DialogFrame::scaled(360.0f), 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  if (!beginPopupModal(kPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
+  if (!beginPopupModal(kAboutPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
   DialogFrame::dimBackground();
   const float side = DialogFrame::scaled(128.0f);
   if (logo) {

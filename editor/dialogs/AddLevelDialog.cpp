@@ -10,7 +10,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "Add Level";
+constexpr const char* kAddLevelPopupId = "Add Level";
 }
 
 AddLevelDialog::AddLevelDialog(std::string name) : BaseUI(std::move(name)) {}
@@ -29,9 +29,9 @@ void AddLevelDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void AddLevelDialog::drawBody() {
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kAddLevelPopupId, openPending);
   bool keepOpen = true;
-  if (!beginPopupModal(kPopupId, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  if (!beginPopupModal(kAddLevelPopupId, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize)) return;
   ImGui::TextUnformatted("Level name");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(200.0f);

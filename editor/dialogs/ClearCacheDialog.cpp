@@ -12,7 +12,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "Clear Cache";
+constexpr const char* kClearCachePopupId = "Clear Cache";
 }
 
 ClearCacheDialog::ClearCacheDialog(std::string name) : BaseUI(std::move(name)) {}
@@ -48,14 +48,14 @@ void ClearCacheDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void ClearCacheDialog::drawBody() {
-  ModalQueue::openWhenDue(kPopupId, openPending);
-  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+  ModalQueue::openWhenDue(kClearCachePopupId, openPending);
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kClearCachePopupId)) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     --centerFramesLeft;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(DialogFrame::scaled(320.0f), 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  if (!beginPopupModal(kPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
+  if (!beginPopupModal(kClearCachePopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
   DialogFrame::dimBackground();
   ImGui::TextUnformatted("Select what to clear:");
   ImGui::Spacing();

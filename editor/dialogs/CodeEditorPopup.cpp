@@ -14,7 +14,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kPopupId = "Edit Code";
+constexpr const char* kCodeEditorPopupId = "Edit Code";
 constexpr std::size_t kMinimumBuffer = 65536;
 constexpr std::size_t kRoomToType = 4096;
 
@@ -52,17 +52,17 @@ void CodeEditorPopup::drawBody() {
   syncMcpGameXmlLoadedListener(isOpen, [this] { isOpen = false; });
   if (!isOpen) {
     // Closed from outside its drawing (a new game document): no stale modal.
-    ModalQueue::close(kPopupId);
+    ModalQueue::close(kCodeEditorPopupId);
     return;
   }
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kCodeEditorPopupId, openPending);
   ImVec2 area = ImGui::GetIO().DisplaySize;
   if (Ogre::RenderWindow* window = getWindow()) {
     area = ImVec2(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()));
   }
   ImGui::SetNextWindowSize(isMobileMode() ? area : ImVec2(0.5f * area.x, 0.6f * area.y), ImGuiCond_Always);
   ImGui::SetNextWindowPos(ImVec2(area.x * 0.5f, area.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (!beginPopupModal(kPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) return;
+  if (!beginPopupModal(kCodeEditorPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) return;
   ImGui::TextUnformatted(title.c_str());
   ImGui::Separator();
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -9,7 +9,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "Error";
+constexpr const char* kErrorPopupId = "Error";
 }
 
 ErrorDialog::ErrorDialog(std::string name) : BaseUI(std::move(name)) {}
@@ -31,13 +31,13 @@ void ErrorDialog::drawBody() {
   ImVec2 windowSize(350.0f, 100.0f);
   if (isMobileMode()) windowSize = display.x > display.y ? ImVec2(350.0f, display.y) : ImVec2(0.9f * display.x, 100.0f);
   ImGui::SetNextWindowSize(windowSize, ImGuiCond_Always);
-  ModalQueue::openWhenDue(kPopupId, openPending);
-  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+  ModalQueue::openWhenDue(kErrorPopupId, openPending);
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kErrorPopupId)) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f - windowSize.x * 0.5f, display.y * 0.5f - windowSize.y * 0.5f),
                             ImGuiCond_Always);
     --centerFramesLeft;
   }
-  if (!beginPopupModal(kPopupId, &isOpen, ImGuiWindowFlags_NoResize)) return;
+  if (!beginPopupModal(kErrorPopupId, &isOpen, ImGuiWindowFlags_NoResize)) return;
   ImGui::TextUnformatted(message.c_str());
   ImGui::Separator();
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize("Close").x) * 0.5f);

@@ -9,7 +9,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "Merge conflict";
+constexpr const char* kMergeConflictPopupId = "Merge conflict";
 }  // namespace
 
 MergeConflictDialog::MergeConflictDialog(std::string name) : BaseUI(std::move(name)) {}
@@ -25,7 +25,7 @@ void MergeConflictDialog::show(std::vector<std::string> newConflicts, std::funct
 void MergeConflictDialog::choose(XmlMerge::Winner winner) {
   visible = false;
   const ImGuiContext* context = ImGui::GetCurrentContext();
-  if (context && context->WithinFrameScope) ModalQueue::close(kPopupId);
+  if (context && context->WithinFrameScope) ModalQueue::close(kMergeConflictPopupId);
   const std::function<void(XmlMerge::Winner)> action = std::exchange(onChoose, nullptr);
   conflicts.clear();
   if (action) action(winner);
@@ -38,18 +38,18 @@ void MergeConflictDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 void MergeConflictDialog::drawBody() {
   if (!visible) {
     // Answered outside a frame: no stale modal stays up.
-    ModalQueue::close(kPopupId);
+    ModalQueue::close(kMergeConflictPopupId);
     return;
   }
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kMergeConflictPopupId, openPending);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kMergeConflictPopupId)) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     --centerFramesLeft;
   }
   const float wrapWidth = DialogFrame::scaled(420.0f);
   ImGui::SetNextWindowSizeConstraints(ImVec2(wrapWidth, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  if (!beginPopupModal(kPopupId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
+  if (!beginPopupModal(kMergeConflictPopupId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
   DialogFrame::dimBackground();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
   ImGui::TextWrapped("%s",

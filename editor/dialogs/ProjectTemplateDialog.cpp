@@ -22,7 +22,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kPopupId = "Welcome to Zorvane3D Editor";
+constexpr const char* kProjectTemplatePopupId = "Welcome to Zorvane3D Editor";
 // The list is an array of flat objects: anything deeper is not a template list.
 constexpr int kMaxReplyDepth = 8;
 
@@ -184,10 +184,10 @@ void ProjectTemplateDialog::drawBody() {
   syncMcpGameXmlLoadedListener(visible, [this] { close(); });
   if (!visible) {
     // Closed from outside its drawing (an agent's game document): no stale modal.
-    ModalQueue::close(kPopupId);
+    ModalQueue::close(kProjectTemplatePopupId);
     return;
   }
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kProjectTemplatePopupId, openPending);
 
   ImVec2 area(1920.0f, 1080.0f);
   if (Ogre::RenderWindow* window = getWindow()) {
@@ -199,7 +199,7 @@ void ProjectTemplateDialog::drawBody() {
   ImGui::SetNextWindowPos(ImVec2((area.x - extent.x) / 2.0f, (area.y - extent.y) / 2.0f), ImGuiCond_Always);
 
   bool open = true;
-  if (!beginPopupModal(kPopupId, &open, 0)) {
+  if (!beginPopupModal(kProjectTemplatePopupId, &open, 0)) {
     // The close control closes; another modal over this one only displaces it.
     if (!open) close();
     return;

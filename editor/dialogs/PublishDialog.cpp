@@ -12,7 +12,7 @@
 namespace Zorvane3D {
 
 namespace {
-constexpr const char* kPopupId = "Publish Game";
+constexpr const char* kPublishPopupId = "Publish Game";
 }  // namespace
 
 PublishDialog::PublishDialog(std::string name) : BaseUI(std::move(name)) {}
@@ -55,7 +55,7 @@ void PublishDialog::setOnPublish(std::function<void(const std::string&, const st
 void PublishDialog::draw(const Ogre::RenderTargetViewportEvent&) {
   if (!visible) {
     // Hidden by its owner between frames: no stale modal stays up.
-    ModalQueue::close(kPopupId);
+    ModalQueue::close(kPublishPopupId);
     return;
   }
   const float scale = BaseUI::uiScale();
@@ -65,14 +65,14 @@ void PublishDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void PublishDialog::drawBody() {
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kPublishPopupId, openPending);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float width = std::min(0.9f * display.x, DialogFrame::scaled(500.0f));
   const float height = std::min(0.85f * display.y, DialogFrame::scaled(450.0f));
   ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
   ImGui::SetNextWindowPos(ImVec2((display.x - width) * 0.5f, (display.y - height) * 0.5f), ImGuiCond_Always);
   bool open = true;
-  if (beginPopupModal(kPopupId, &open, ImGuiWindowFlags_NoResize)) {
+  if (beginPopupModal(kPublishPopupId, &open, ImGuiWindowFlags_NoResize)) {
     drawForm();
     if (!visible) ImGui::CloseCurrentPopup();
     calculateSize();

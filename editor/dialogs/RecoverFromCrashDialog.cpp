@@ -11,7 +11,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kPopupId = "Load auto-saved project?";
+constexpr const char* kRecoverFromCrashPopupId = "Load auto-saved project?";
 const ImVec4 kProjectNameColor(1.0f, 0.85f, 0.4f, 1.0f);
 
 RecoverFromCrashDialog::Clock& clockInUse() {
@@ -67,10 +67,10 @@ void RecoverFromCrashDialog::drawBody() {
   syncMcpGameXmlLoadedListener(visible, [this] { closeForAgent(); });
   if (!visible) {
     // Closed from outside its drawing (an agent's game document): no stale modal.
-    ModalQueue::close(kPopupId);
+    ModalQueue::close(kRecoverFromCrashPopupId);
     return;
   }
-  ModalQueue::openWhenDue(kPopupId, openPending);
+  ModalQueue::openWhenDue(kRecoverFromCrashPopupId, openPending);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImVec2 extent(DialogFrame::scaled(480.0f), DialogFrame::scaled(200.0f));
   if (isMobileMode()) {
@@ -78,11 +78,11 @@ void RecoverFromCrashDialog::drawBody() {
                                     : ImVec2(DialogFrame::scaled(480.0f), display.y);
   }
   ImGui::SetNextWindowSize(extent, ImGuiCond_Always);
-  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kPopupId)) {
+  if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kRecoverFromCrashPopupId)) {
     ImGui::SetNextWindowPos(ImVec2((display.x - extent.x) * 0.5f, (display.y - extent.y) * 0.5f), ImGuiCond_Always);
     --centerFramesLeft;
   }
-  if (!beginPopupModal(kPopupId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
+  if (!beginPopupModal(kRecoverFromCrashPopupId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
   DialogFrame::dimBackground();
   ImGui::TextWrapped("%s", "An auto-saved project from a previous session is available.\nWould you like to load it?");
   ImGui::Spacing();

@@ -3,6 +3,7 @@
 #include "engine/app/ZrvAppContext.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -21,13 +22,7 @@ constexpr float kScale4K = 2.0f;
 constexpr float kMobileFactor = 2.2f;
 constexpr int kAtlasWidth = 4096;
 
-std::string sixDecimals(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%f", value);
-  return text;
-}
-
-void log(const std::string& line) { ZrvLog::message("ZrvAppContext: " + line); }
+void logDpi(const std::string& line) { ZrvLog::message("ZrvAppContext: " + line); }
 
 void setPixelRatio(float scale) {
   if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(scale);
@@ -46,17 +41,17 @@ void ZrvAppContext::updateDesktopDPIScaling(Ogre::RenderWindow* window) {
   if (!window) window = renderWindow;
   if (!window) return;
   const float raw = window->getViewPointToPixelScale();
-  log("Desktop DPI - Raw scale from system: " + sixDecimals(raw));
+  logDpi("Desktop DPI - Raw scale from system: " + Zorvane3DUtils::sixDecimals(raw));
   float scale = 1.0f;
   if (raw > 1.0f) {
     scale = raw;
   } else if (window->getWidth() > kWidth4K || window->getHeight() > kHeight4K) {
-    log("Desktop DPI - Detected 4K display, forcing 2x scale");
+    logDpi("Desktop DPI - Detected 4K display, forcing 2x scale");
     scale = kScale4K;
   }
   setPixelRatio(scale);
   if (imguiOverlay) configureImGuiScaling(scale);
-  log("Desktop DPI Scaling - Final scale: " + sixDecimals(scale));
+  logDpi("Desktop DPI Scaling - Final scale: " + Zorvane3DUtils::sixDecimals(scale));
 }
 
 void ZrvAppContext::updateMobileDPIScaling(Ogre::RenderWindow* window) {
@@ -66,7 +61,7 @@ void ZrvAppContext::updateMobileDPIScaling(Ogre::RenderWindow* window) {
   if (!(scale > 0.0f)) scale = kMobileFactor;
   setPixelRatio(scale);
   if (imguiOverlay) configureImGuiScaling(scale);
-  log("Mobile DPI Scaling - Scale: " + sixDecimals(scale));
+  logDpi("Mobile DPI Scaling - Scale: " + Zorvane3DUtils::sixDecimals(scale));
 }
 
 void ZrvAppContext::configureImGuiScaling(float scale) {

@@ -1,6 +1,7 @@
 #include "engine/app/ZrvFontManager.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
@@ -20,7 +21,7 @@ constexpr const char* kArabicFontFile = "NotoSansArabic-Regular.ttf";
 // The panels draw symbols such as ▶ ■ ☰ that Roboto does not carry.
 constexpr const char* kSymbolFontFile = "DejaVuSans.ttf";
 constexpr const char* kBaseFamily = "Roboto";
-constexpr int kAtlasWidth = 4096;
+constexpr int kFontAtlasWidth = 4096;
 
 const ImWchar kBaseGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
                                     0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
@@ -43,13 +44,7 @@ constexpr CustomFont kCustomFonts[] = {
     {"Verdana", "Verdana.ttf"},           {"DroidSans", "DroidSans.ttf"},
 };
 
-void log(const std::string& line) { ZrvLog::message("ZrvFontManager: " + line); }
-
-std::string sixDecimals(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%f", value);
-  return text;
-}
+void logFont(const std::string& line) { ZrvLog::message("ZrvFontManager: " + line); }
 
 // Reads a whole file of the default resource group; false when OGRE cannot
 // find or open it (the message is left in `problem`).
@@ -99,7 +94,7 @@ void ZrvFontManager::resetAtlas() {
   defaultFont = nullptr;
   builtinFont = nullptr;
   atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-  atlas->TexDesiredWidth = kAtlasWidth;
+  atlas->TexDesiredWidth = kFontAtlasWidth;
 }
 
 void ZrvFontManager::useAsDefault(ImFont* font) {
@@ -113,22 +108,22 @@ void ZrvFontManager::loadFontsFromResources() {
   arabicFontData.clear();
   symbolFontData.clear();
   if (!Ogre::Root::getSingletonPtr()) {
-    log("WARNING: Ogre::Root not available for font loading");
+    logFont("WARNING: Ogre::Root not available for font loading");
     return;
   }
   if (!ImGui::GetCurrentContext()) {
-    log("WARNING: no ImGui context for font loading");
+    logFont("WARNING: no ImGui context for font loading");
     return;
   }
 
   std::string problem;
   if (readResource(kBaseFontFile, baseFontData, problem)) {
-    log(std::string("Loaded base font: ") + kBaseFontFile + " (" + std::to_string(baseFontData.size()) + " bytes)");
+    logFont(std::string("Loaded base font: ") + kBaseFontFile + " (" + std::to_string(baseFontData.size()) + " bytes)");
   } else if (!problem.empty()) {
-    log(std::string("Base font not found: ") + kBaseFontFile + " - " + problem);
+    logFont(std::string("Base font not found: ") + kBaseFontFile + " - " + problem);
   }
   if (baseFontData.empty()) {
-    log("WARNING: Could not load base TTF font - using default ImGui font");
+    logFont("WARNING: Could not load base TTF font - using default ImGui font");
     return;
   }
 
@@ -146,10 +141,10 @@ void ZrvFontManager::loadFontsFromResources() {
     problem.clear();
     merge.on = readResource(merge.file, merge.data, problem);
     if (merge.on) {
-      log(std::string("Loaded ") + merge.script + " font: " + merge.file + " (" + std::to_string(merge.data.size()) +
+      logFont(std::string("Loaded ") + merge.script + " font: " + merge.file + " (" + std::to_string(merge.data.size()) +
           " bytes)");
     } else {
-      log(std::string(merge.script) + " font not found (optional): " + merge.file);
+      logFont(std::string(merge.script) + " font not found (optional): " + merge.file);
     }
   }
 
@@ -163,7 +158,7 @@ void ZrvFontManager::loadFontsFromResources() {
   builtinFont = atlas->AddFontDefault(&builtin);
 
   const auto& sizes = getStandardSizes();
-  log("Loading " + std::to_string(sizes.size()) + " font sizes...");
+  logFont("Loading " + std::to_string(sizes.size()) + " font sizes...");
   int loaded = 0;
   for (float size : sizes) {
     ImFontConfig base = ttfConfig(size, false);
@@ -190,14 +185,14 @@ void ZrvFontManager::loadFontsFromResources() {
   } else if (arabic) {
     suffix = " (with Arabic support)";
   }
-  log("Font loading complete: " + std::to_string(loaded) + " sizes loaded" + suffix);
+  logFont("Font loading complete: " + std::to_string(loaded) + " sizes loaded" + suffix);
 
   if (!defaultFont) {
     ImFontConfig fallback;
     fallback.SizePixels = 16.0f;
     if (ImFont* font = atlas->AddFontDefault(&fallback)) {
       useAsDefault(font);
-      log("Fallback: Using default ImGui font");
+      logFont("Fallback: Using default ImGui font");
     }
   }
   atlas->Build();
@@ -212,7 +207,7 @@ void ZrvFontManager::configureDefaultFont() {
   config.PixelSnapH = true;
   if (ImFont* font = ImGui::GetIO().Fonts->AddFontDefault(&config)) useAsDefault(font);
   ImGui::GetIO().Fonts->Build();
-  log("Default font configured - TTF fonts will be loaded after resources init");
+  logFont("Default font configured - TTF fonts will be loaded after resources init");
 }
 
 void ZrvFontManager::configureMobileFonts() {
@@ -226,9 +221,9 @@ void ZrvFontManager::configureMobileFonts() {
   if (ImFont* font = ImGui::GetIO().Fonts->AddFontDefault(&config)) {
     font->Scale = 1.5f;
     useAsDefault(font);
-    log("Mobile fonts: Configured default font at " + sixDecimals(kMobileSize) + "px");
+    logFont("Mobile fonts: Configured default font at " + Zorvane3DUtils::sixDecimals(kMobileSize) + "px");
   } else {
-    log("Mobile fonts: Failed to configure font");
+    logFont("Mobile fonts: Failed to configure font");
   }
 }
 
@@ -255,7 +250,7 @@ bool ZrvFontManager::loadFont(const std::string& name, const std::string& file, 
   try {
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     if (!groups.resourceExists("General", file)) {
-      log("Font file not found: " + file);
+      logFont("Font file not found: " + file);
       return false;
     }
     std::string fullPath;
@@ -268,7 +263,7 @@ bool ZrvFontManager::loadFont(const std::string& name, const std::string& file, 
       }
     }
     if (fullPath.empty()) {
-      log("Could not find full path for font: " + file);
+      logFont("Could not find full path for font: " + file);
       return false;
     }
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
@@ -283,10 +278,10 @@ bool ZrvFontManager::loadFont(const std::string& name, const std::string& file, 
       fonts[name][size] = font;
       if (!defaultFont) useAsDefault(font);
     }
-    log("Loaded font: " + name + " from " + fullPath);
+    logFont("Loaded font: " + name + " from " + fullPath);
     return true;
   } catch (const std::exception& error) {
-    log("Failed to load font " + name + ": " + error.what());
+    logFont("Failed to load font " + name + ": " + error.what());
     return false;
   }
 }
@@ -295,7 +290,7 @@ void ZrvFontManager::loadCustomFonts(const std::string& folder) {
   const std::string base = folder.empty() ? "fonts/" : folder;
   for (const CustomFont& font : kCustomFonts) loadFont(font.family, base + font.file, getStandardSizes());
   ImGui::GetIO().Fonts->Build();
-  log("Custom fonts loaded from: " + base);
+  logFont("Custom fonts loaded from: " + base);
 }
 
 }  // namespace Zorvane3D

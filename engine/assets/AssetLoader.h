@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +122,9 @@ class AssetLoader {
   // every file read must be a regular one; the model goes on without any
   // other, and each refused name is logged once.
 
+  // Addresses of files in the user's local asset folders.
+  static constexpr std::string_view kLocalScheme = "local://";
+  static bool isLocalUrl(const std::string& url) { return url.rfind(kLocalScheme, 0) == 0; }
   // Whether the URL (without its query) ends in a model file extension.
   static bool isModelFileUrl(const std::string& url);
   // The text after the last "." without its query, case kept.

@@ -21,10 +21,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kLocalScheme = "local://";
-
-bool isLocalUrl(const std::string& url) { return url.rfind(kLocalScheme, 0) == 0; }
-
 bool isFetchedModel(const std::shared_ptr<HttpRequestData>& result) {
   return result && result->success && !result->responseBody.empty() && AssetLoader::isModelFileUrl(result->url);
 }
@@ -95,7 +91,7 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
   std::unordered_set<std::string> seen;
   for (const auto& result : results) {
     if (!isFetchedModel(result)) continue;
-    if (isLocalUrl(result->url)) {
+    if (AssetLoader::isLocalUrl(result->url)) {
       resolveLocalModelDependencies(*result);
       continue;
     }
@@ -125,7 +121,7 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
   std::vector<std::string> textureUrls;
   std::unordered_set<std::string> seen;
   for (const auto& result : results) {
-    if (!isFetchedModel(result) || isLocalUrl(result->url)) continue;
+    if (!isFetchedModel(result) || AssetLoader::isLocalUrl(result->url)) continue;
     const std::string extension = extractUrlExtension(result->url);
     const std::string base = extractUrlBaseDir(result->url);
     // The model's own names first, so that each refused one is logged as

@@ -15,15 +15,6 @@
 
 namespace Zorvane3D {
 
-namespace {
-
-constexpr const char* kLocalScheme = "local://";
-constexpr std::size_t kLocalSchemeLength = 8;
-
-bool isLocalUrl(const std::string& url) { return url.rfind(kLocalScheme, 0) == 0; }
-
-}  // namespace
-
 void AssetLoader::LoadXmlAssets(pugi::xml_document* document, Completion completion, Progress progress,
                                 int retries) {
   if (!document) {
@@ -104,7 +95,7 @@ void AssetLoader::downloadAndProcessAssets(AssetUrlMap urlMap, Completion comple
 void AssetLoader::partitionByLocality(const AssetUrlMap& urlMap, Results& localResults,
                                       std::vector<std::string>& remoteUrls) {
   for (const auto& entry : urlMap) {
-    if (isLocalUrl(entry.first)) {
+    if (AssetLoader::isLocalUrl(entry.first)) {
       localResults.push_back(makeLocalRequestResult(entry.first));
     } else {
       remoteUrls.push_back(entry.first);
@@ -117,7 +108,7 @@ std::shared_ptr<HttpRequestData> AssetLoader::makeLocalRequestResult(const std::
   result->url = url;
   result->statusCode = 200;
   result->completed = true;
-  const std::string rest = url.substr(kLocalSchemeLength);
+  const std::string rest = url.substr(AssetLoader::kLocalScheme.size());
   const auto slash = rest.find('/');
   if (slash != std::string::npos) {
     result->success = LocalStorage::readLocalAsset(rest.substr(0, slash), rest.substr(slash + 1), result->responseBody);
@@ -144,8 +135,8 @@ void AssetLoader::processHttpResult(HttpRequestData& result, const AssetUrlMap& 
 }
 
 void AssetLoader::proccessAssetNode(const AssetNode& record, std::vector<std::uint8_t>& bytes) {
-  if (isLocalUrl(record.url)) {
-    const std::string rest = record.url.substr(kLocalSchemeLength);
+  if (AssetLoader::isLocalUrl(record.url)) {
+    const std::string rest = record.url.substr(AssetLoader::kLocalScheme.size());
     const auto slash = rest.find('/');
     if (slash != std::string::npos) {
       writeAssetToCache(FileManager::toLocalCacheFileName(rest.substr(slash + 1)), bytes);

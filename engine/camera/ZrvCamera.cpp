@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/ZrvEulerHelper.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreMatrix3.h>
 #include <OgreSceneNode.h>
@@ -16,9 +17,6 @@ namespace Zorvane3D {
 using namespace CameraAccess;
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.295776f;
 
 struct Euler {
   Ogre::Radian yaw, pitch, roll;

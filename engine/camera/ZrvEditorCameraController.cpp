@@ -2,6 +2,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/TouchTracker.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreSceneNode.h>
 
@@ -12,7 +13,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr float kLookDegreesPerPixel = 0.15f;
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kFastFactor = 20.0f;
 // Full speed in about a tenth of a second.
 constexpr float kResponse = 10.0f;
@@ -20,7 +20,6 @@ constexpr float kResponse = 10.0f;
 constexpr float kStopSquared = 1.42109e-14f;
 
 }  // namespace
-
 
 void ZrvEditorCameraController::setEnabled(int value) {
   enabled = value != 0;

@@ -18,7 +18,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kFirstPerson = "firstPerson";
+constexpr const char* kFirstPersonType = "firstPerson";
 
 void pushOrbit(ZrvHoverController& hover, const ZrvCameraPreviewSettings& s) {
   hover.setLookAtObject(s.target.lookAtObject);
@@ -59,7 +59,7 @@ T& ZrvEditorCameraController::preview(std::unique_ptr<T>& slot) {
 void ZrvEditorCameraController::updateGameController(float deltaSeconds) {
   if (controllerType.empty()) return;
   if (controllerType != activePreviewType) {
-    if (activePreviewType == kFirstPerson && firstPersonPreview) {
+    if (activePreviewType == kFirstPersonType && firstPersonPreview) {
       firstPersonPreview->clear();
       firstPersonPreview.reset();
     }
@@ -77,7 +77,7 @@ void ZrvEditorCameraController::updateGameController(float deltaSeconds) {
     auto& hover = preview(hoverPreview);
     pushOrbit(hover, settings);
     hover.update(deltaSeconds);
-  } else if (controllerType == kFirstPerson) {
+  } else if (controllerType == kFirstPersonType) {
     auto& firstPerson = preview(firstPersonPreview);
     firstPerson.applySettings(settings.firstPerson);
     firstPerson.update(deltaSeconds);
@@ -109,7 +109,7 @@ void ZrvEditorCameraController::clearGameControllers() {
 }
 
 ZrvModel* ZrvEditorCameraController::getCharacterMesh() const {
-  return controllerType == kFirstPerson && firstPersonPreview ? firstPersonPreview->getCharacterMesh() : nullptr;
+  return controllerType == kFirstPersonType && firstPersonPreview ? firstPersonPreview->getCharacterMesh() : nullptr;
 }
 
 Ogre::SceneNode* ZrvEditorCameraController::getPlayerNode() {

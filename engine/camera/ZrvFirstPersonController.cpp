@@ -5,6 +5,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/models/ZrvModel.h"
+#include "utils/core/ZrvAngles.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <OgreSceneNode.h>
@@ -17,8 +18,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool anyDown(const ZrvKeyboard& keyboard, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* name) { return keyboard.isKeyDown(name); });

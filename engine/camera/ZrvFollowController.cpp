@@ -2,19 +2,13 @@
 
 #include "engine/camera/CameraControllerLuaMembers.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreSceneNode.h>
 
 #include <cmath>
 
 namespace Zorvane3D {
-
-namespace {
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr float kRadiansToDegrees = 57.295776f;
-
-}  // namespace
 
 ZrvFollowController::ZrvFollowController(std::string name) : ZrvHoverController(std::move(name)) {
   applyFollowDefaults();
@@ -53,8 +47,8 @@ void ZrvFollowController::update(float deltaSeconds) {
   const Ogre::Vector3 target = getTargetPosition();
   // The heading jumps by 360 where it crosses +-180: ease the shorter way.
   easeAngles(true);
-  const float p = static_cast<float>(currentPanAngle * kDegreesToRadians);
-  const float t = static_cast<float>(currentTiltAngle * kDegreesToRadians);
+  const float p = static_cast<float>(currentPanAngle * kDegreesToRadiansDouble);
+  const float t = static_cast<float>(currentTiltAngle * kDegreesToRadiansDouble);
   camera->setPosition(target + Ogre::Vector3(-distance * std::sin(p) * std::cos(t),
                                              distance * std::sin(t) * heightScale,
                                              -distance * std::cos(p) * std::cos(t)));

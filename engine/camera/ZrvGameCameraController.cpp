@@ -13,6 +13,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/script/ZrvEulerHelper.h"
+#include "utils/core/ZrvAngles.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <OgreSceneManager.h>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr float kLockMessageSeconds = 3.0f;
 constexpr float kBannerFontSize = 48.0f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Clears a kind's controller and empties its slot.
 template <class C>

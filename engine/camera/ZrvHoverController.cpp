@@ -1,6 +1,7 @@
 #include "engine/camera/ZrvHoverController.h"
 
 #include "engine/camera/CameraControllerLuaMembers.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreSceneNode.h>
 
@@ -10,8 +11,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // Closes 1/(1 + smoothing) of the gap and snaps once within 0.01 degrees.
 float eased(float current, float gap, float goal, float smoothing) {
@@ -69,8 +68,8 @@ void ZrvHoverController::update(float /*deltaSeconds*/) {
   if (!getTargetSceneNode()) return;
   const Ogre::Vector3 target = getTargetPosition();
   easeAngles(false);
-  const float p = static_cast<float>(currentPanAngle * kDegreesToRadians);
-  const float t = static_cast<float>(currentTiltAngle * kDegreesToRadians);
+  const float p = static_cast<float>(currentPanAngle * kDegreesToRadiansDouble);
+  const float t = static_cast<float>(currentTiltAngle * kDegreesToRadiansDouble);
   camera->setPosition(target + Ogre::Vector3(distance * std::sin(p) * std::cos(t), distance * std::sin(t) * heightScale,
                                              distance * std::cos(p) * std::cos(t)));
   aimCameraAt(target, Ogre::Math::HALF_PI);

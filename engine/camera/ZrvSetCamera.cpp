@@ -7,6 +7,7 @@
 #include "engine/models/ZrvModel.h"
 #include "engine/script/ZrvEulerHelper.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
@@ -20,7 +21,6 @@ using namespace CameraAccess;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMinFov = 1.0f;
 constexpr float kMaxFov = 179.0f;
 constexpr float kMinNear = 0.01f;

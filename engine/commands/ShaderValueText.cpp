@@ -7,7 +7,7 @@ namespace Zorvane3D {
 
 namespace {
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDecimalDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Blanks, a decimal number (sign, digits with one optional point, an
@@ -19,7 +19,7 @@ bool isNumberField(std::string_view field) {
   };
   const auto digits = [&] {
     const std::size_t start = at;
-    while (at < field.size() && isDigit(field[at])) ++at;
+    while (at < field.size() && isDecimalDigit(field[at])) ++at;
     return at - start;
   };
   skipBlanks();

@@ -1,20 +1,11 @@
 #include "engine/commands/VertexListParser.h"
 
+#include "utils/storage/Zorvane3DUtils.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace Zorvane3D {
-
-namespace {
-
-// As "%f" prints a float widened to double, whatever the locale.
-std::string sixDecimals(float value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
-  return std::string(text, end.ptr);
-}
-
-}  // namespace
 
 ScriptResult VertexListParser::getScript(std::string, pugi::xml_node& element) {
   std::string text;
@@ -26,8 +17,8 @@ ScriptResult VertexListParser::getScript(std::string, pugi::xml_node& element) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
     // `pos` counts coordinates: three per vertex, truncated toward zero.
     text += "safeCall(function() model:setCustomVertex(" + std::to_string(vertex.attribute("num").as_int()) + ", " +
-            std::to_string(vertex.attribute("pos").as_int() / 3) + ", " + sixDecimals(x) + ", " + sixDecimals(y) +
-            ", " + sixDecimals(z) + ") end)\n";
+            std::to_string(vertex.attribute("pos").as_int() / 3) + ", " + Zorvane3DUtils::sixDecimals(x) + ", " + Zorvane3DUtils::sixDecimals(y) +
+            ", " + Zorvane3DUtils::sixDecimals(z) + ") end)\n";
   }
   if (!text.empty()) text += "safeCall(function() model:updateCustomVertices() end)\n";
   ScriptResult result;

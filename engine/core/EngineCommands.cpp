@@ -51,14 +51,11 @@
 #include "engine/ui2d/ZrvRoundButton.h"
 #include "engine/ui2d/ZrvTextInput.h"
 #include "engine/ui2d/ZrvVideo.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <cmath>
 
 namespace Zorvane3D {
-
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-}
 
 EngineCommands::EngineCommands() : engine(Zorvane3DEngine::getEngine()) { initLua(); }
 

@@ -7,6 +7,7 @@
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <lua.hpp>
 #include <pugixml.hpp>
@@ -38,12 +39,6 @@ LuaFunction completionOf(const LuaTable& callbackTable) {
   LuaStackGuard guard(L);
   onComplete.push(L);
   return LuaFunction(L, -1);
-}
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 }  // namespace
@@ -171,10 +166,10 @@ bool Zorvane3DEngine::animationExists(pugi::xml_node& node, const std::string& n
       std::to_string(reinterpret_cast<std::intptr_t>(node.internal_object())) + ":" + name;
   if (auto cached = animationExistsCache.find(key); cached != animationExistsCache.end()) return cached->second;
 
-  const std::string wanted = lowered(name);
+  const std::string wanted = Zorvane3DUtils::toLower(name);
   bool found = false;
   for (const pugi::xml_node animation : node.children("Animation")) {
-    if (lowered(animation.attribute("name").as_string()).find(wanted) != std::string::npos) {
+    if (Zorvane3DUtils::toLower(animation.attribute("name").as_string()).find(wanted) != std::string::npos) {
       found = true;
       break;
     }

@@ -14,7 +14,7 @@ namespace {
 using DefinedNames = std::map<std::string, std::set<std::string>>;
 using XmlTreeWalk::Step;
 
-std::string trimmed(const std::string& text) {
+std::string trimmedText(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -26,7 +26,7 @@ bool listContains(const std::string& list, char separator, const std::string& it
   std::size_t start = 0;
   while (true) {
     const std::size_t end = list.find(separator, start);
-    if (trimmed(list.substr(start, end - start)) == item) return true;
+    if (trimmedText(list.substr(start, end - start)) == item) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
   }

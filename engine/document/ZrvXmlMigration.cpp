@@ -14,13 +14,13 @@ namespace {
 
 constexpr int kCurrentVersion = 2;
 
-struct Step {
+struct MigrationStep {
   int version;
   bool legacyOnly;
   void (*apply)(pugi::xml_node);
 };
 
-const Step kSteps[] = {
+const MigrationStep kSteps[] = {
     {1, true, &ZrvXmlMigration::removeCastShadowsIgnoredByAs3},
     {2, true, &ZrvXmlMigration::disableAutoNormalsForLegacyModels},
 };
@@ -30,7 +30,7 @@ bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name
 // Base-10 reading as the standard string-to-int conversion does it: leading
 // blanks and a sign allowed, at least one digit, the rest ignored, and the
 // value must fit 32 bits.
-std::optional<int> leadingInt(const std::string& text) {
+std::optional<int> leadingVersion(const std::string& text) {
   std::size_t at = 0;
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   bool negative = false;
@@ -53,7 +53,7 @@ bool ZrvXmlMigration::migrate(pugi::xml_node root) {
   const int version = root.attribute("formatVersion").as_int(0);
   if (version > 1) return false;
   const bool legacy = !root.attribute("guidId");
-  for (const Step& step : kSteps) {
+  for (const MigrationStep& step : kSteps) {
     if (version < step.version && (!step.legacyOnly || legacy)) step.apply(root);
   }
   pugi::xml_attribute stamp = root.attribute("formatVersion");
@@ -83,7 +83,7 @@ void ZrvXmlMigration::disableAutoNormalsForLegacyModels(pugi::xml_node node) {
     const std::string path = fileName.value();
     const std::size_t slash = path.find('/');
     if (slash == std::string::npos) return;
-    if (!leadingInt(path.substr(0, slash))) return;
+    if (!leadingVersion(path.substr(0, slash))) return;
     element.append_attribute("autoNormals").set_value(0);
   });
 }

@@ -27,7 +27,7 @@ constexpr const char* kTitle = "Login to Zorvane3D";
 constexpr const char* kGoogleIcon = "google.png";
 constexpr std::size_t kFieldBytes = 256;
 // The status line counts down by a fixed step per drawn frame.
-constexpr float kMessageStep = 0.016f;
+constexpr float kLoginMessageStep = 0.016f;
 const ImVec4 kSuccessColour(0.0f, 1.0f, 0.0f, 1.0f);
 const ImVec4 kFailureColour(1.0f, 0.0f, 0.0f, 1.0f);
 
@@ -91,7 +91,7 @@ void LoginDialog::draw(const Ogre::RenderTargetViewportEvent&) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f * scale, 20.0f * scale));
   const int depth = ImGui::GetCurrentContext()->CurrentWindowStack.Size;
   try {
-    if (messageTimer > 0.0f) messageTimer -= kMessageStep;
+    if (messageTimer > 0.0f) messageTimer -= kLoginMessageStep;
     if (loginSucceeded) {
       loginSucceeded = false;
       // Closed first: the success may open the dialog again.

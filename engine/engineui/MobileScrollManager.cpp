@@ -7,7 +7,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr float fadeInSeconds = 0.2f;
-constexpr float holdSeconds = 1.0f;
+constexpr float kHoldSeconds = 1.0f;
 constexpr float fadeOutPerSecond = 2.0f;
 // Fainter than this the bar counts as hidden.
 constexpr float visibleAlpha = 0.01f;
@@ -54,7 +54,7 @@ void MobileScrollManager::updateScrollbarFade(bool active) {
   const float dt = ImGui::GetIO().DeltaTime;
   if (active) {
     scrollbarAlpha = std::min(scrollbarAlpha + dt / fadeInSeconds, 1.0f);
-    scrollbarHoldTime = holdSeconds;
+    scrollbarHoldTime = kHoldSeconds;
   } else if (scrollbarHoldTime > 0.0f) {
     scrollbarHoldTime -= dt;
   } else {

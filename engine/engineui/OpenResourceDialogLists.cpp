@@ -10,6 +10,7 @@
 #include "utils/account/ResourceLoader.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreOverlayManager.h>
 #include <nlohmann/json.hpp>
@@ -23,22 +24,17 @@ namespace {
 
 constexpr std::size_t kSearchBytes = 256;
 
-float pixelRatio() {
+float listPixelRatio() {
   const Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
   return overlays ? overlays->getPixelRatio() : 1.0f;
 }
 
-std::string lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::vector<ProjectInfo> filterProjects(const std::vector<ProjectInfo>& projects, const std::string& query) {
   if (query.empty()) return projects;
-  const std::string wanted = lowered(query);
+  const std::string wanted = Zorvane3DUtils::toLower(query);
   std::vector<ProjectInfo> matches;
   for (const ProjectInfo& project : projects) {
-    if (!project.name.empty() && lowered(project.name).find(wanted) != std::string::npos) matches.push_back(project);
+    if (!project.name.empty() && Zorvane3DUtils::toLower(project.name).find(wanted) != std::string::npos) matches.push_back(project);
   }
   return matches;
 }
@@ -67,7 +63,7 @@ void OpenResourceDialog::init() {
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   httpClient = engine ? engine->getHttpClient() : nullptr;
   thumbnailGrid = std::make_unique<ThumbnailGrid>(httpClient);
-  thumbnailGrid->config.dpiScale = pixelRatio();
+  thumbnailGrid->config.dpiScale = listPixelRatio();
   thumbnailGrid->setOnItemSelected([this](const std::string& id) { onThumbnailItemSelected(id); });
 }
 
@@ -144,7 +140,7 @@ void OpenResourceDialog::rebuildFilteredLists() {
 
 void OpenResourceDialog::updateThumbnailGrid() {
   if (!thumbnailGrid) return;
-  const float ratio = pixelRatio();
+  const float ratio = listPixelRatio();
   if (thumbnailGrid->config.dpiScale != ratio) thumbnailGrid->config.dpiScale = ratio;
   // Each tab starts the grid afresh: a server id equal to a folder name must
   // not show the local picture.

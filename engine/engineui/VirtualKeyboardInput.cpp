@@ -58,7 +58,7 @@ std::size_t lastCharacterStart(const std::string& text) {
 
 std::string byteCount(const std::string& text) { return std::to_string(text.size()) + " bytes"; }
 
-void log(const std::string& line) { ZrvLog::message("[VirtualKeyboard] " + line); }
+void logKeyboard(const std::string& line) { ZrvLog::message("[VirtualKeyboard] " + line); }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void VirtualKeyboard::bind(pugi::xml_node_struct* node, const std::string& attr,
   onChange = std::move(callback);
   activeSecret = secret;
   currentLayout = numericOnly ? NumericOnly : Letters;
-  log("setActiveInput: attr=" + ZrvLog::printable(attr) + ", value " + byteCount(value) +
+  logKeyboard("setActiveInput: attr=" + ZrvLog::printable(attr) + ", value " + byteCount(value) +
       ", numericOnly=" + (numericOnly ? "1" : "0"));
 }
 
@@ -116,7 +116,7 @@ void VirtualKeyboard::commitActiveValue() {
 
 void VirtualKeyboard::onDocumentReplaced() {
   if (!activeNode) return;
-  log("Game document replaced, unbinding " + ZrvLog::printable(activeAttr));
+  logKeyboard("Game document replaced, unbinding " + ZrvLog::printable(activeAttr));
   clearActiveInput();
 }
 
@@ -160,21 +160,21 @@ void VirtualKeyboard::checkFocusState() {
   const float right = left + keyboardWidth();
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   if (mouse.y < top || mouse.x < left || mouse.x > right) {
-    log("Click outside keyboard detected, closing keyboard");
+    logKeyboard("Click outside keyboard detected, closing keyboard");
     close();
   }
 }
 
 void VirtualKeyboard::injectCharacter(char c) {
   if (!isBound()) {
-    log("injectCharacter into ImGui");
+    logKeyboard("injectCharacter into ImGui");
     queueImGuiText(std::string(1, c));
     return;
   }
-  log("injectCharacter into " + ZrvLog::printable(activeAttr));
+  logKeyboard("injectCharacter into " + ZrvLog::printable(activeAttr));
   activeValue += c;
   commitActiveValue();
-  log("Updated: " + ZrvLog::printable(activeAttr) + ", " + byteCount(activeValue));
+  logKeyboard("Updated: " + ZrvLog::printable(activeAttr) + ", " + byteCount(activeValue));
 }
 
 void VirtualKeyboard::injectCharacterUTF8(const std::string& text) {
@@ -207,7 +207,7 @@ void VirtualKeyboard::injectBackspace() {
     const std::string text = activeValue;
     callback(text);
   }
-  log("Backspace, new value " + byteCount(activeValue));
+  logKeyboard("Backspace, new value " + byteCount(activeValue));
 }
 
 void VirtualKeyboard::injectDelete() { injectBackspace(); }
@@ -236,7 +236,7 @@ void VirtualKeyboard::copyToClipboard() {
   if (!isBound()) return;
   if (activeSecret) {
     // As ImGui's own password fields: their text never leaves them.
-    log("Copy ignored: " + ZrvLog::printable(activeAttr) + " is secret");
+    logKeyboard("Copy ignored: " + ZrvLog::printable(activeAttr) + " is secret");
     return;
   }
   keyboardClipboard().setClipboard(activeValue);
@@ -257,13 +257,13 @@ void VirtualKeyboard::saveCurrentFocus() {
   ImGuiContext* context = ImGui::GetCurrentContext();
   const ImGuiID activeId = context ? context->ActiveId : 0;
   const ImGuiID navId = context ? context->NavId : 0;
-  log("saveCurrentFocus: ActiveId=" + std::to_string(activeId) + ", NavId=" + std::to_string(navId));
+  logKeyboard("saveCurrentFocus: ActiveId=" + std::to_string(activeId) + ", NavId=" + std::to_string(navId));
   if (activeId != 0) {
     savedFocusId = activeId;
-    log("Saved focus ID: " + std::to_string(activeId));
+    logKeyboard("Saved focus ID: " + std::to_string(activeId));
   } else if (navId != 0) {
     savedFocusId = navId;
-    log("Saved NavId as focus ID: " + std::to_string(navId));
+    logKeyboard("Saved NavId as focus ID: " + std::to_string(navId));
   }
 }
 
@@ -275,7 +275,7 @@ void VirtualKeyboard::restoreFocus() {
   // ImGui reads the window's navigation layer: no window, no focus to set.
   if (navWindow) ImGui::SetFocusID(savedFocusId, navWindow);
   context->NavId = savedFocusId;
-  log("Restored ActiveId and NavId to: " + std::to_string(savedFocusId));
+  logKeyboard("Restored ActiveId and NavId to: " + std::to_string(savedFocusId));
 }
 
 void VirtualKeyboard::pressImGuiKey(ImGuiKey key, bool ctrl, bool shift) {

@@ -39,7 +39,7 @@ Ogre::PixelFormat wantedFormat = Ogre::PF_X8B8G8R8;
 // Whether the fall-back from the wanted format was logged since it was set.
 bool fallbackLogged = false;
 
-void logLine(const std::string& line) { Ogre::LogManager::getSingleton().logMessage(line); }
+void logOgre(const std::string& line) { Ogre::LogManager::getSingleton().logMessage(line); }
 
 // The window's first viewport, or null.
 Ogre::Viewport* mainViewport(const Zorvane3DEngine* engine) {
@@ -76,7 +76,7 @@ Ogre::PixelFormat ZrvWater::reflectionPixelFormat(Ogre::PixelFormat wanted) {
   }
   if (!fallbackLogged) {
     fallbackLogged = true;
-    logLine("ZrvWater: reflections cannot be rendered in " + Ogre::PixelUtil::getFormatName(wanted) + ", using " +
+    logOgre("ZrvWater: reflections cannot be rendered in " + Ogre::PixelUtil::getFormatName(wanted) + ", using " +
             Ogre::PixelUtil::getFormatName(Ogre::PF_A8R8G8B8));
   }
   return Ogre::PF_A8R8G8B8;
@@ -188,14 +188,14 @@ void ZrvWater::setupReflectionRenderTarget() {
       try {
         createReflectionCamera(*mainCamera);
       } catch (const std::exception& error) {
-        logLine(std::string("ZrvWater::setupReflectionRenderTarget() - Failed to create reflection camera: ") +
+        logOgre(std::string("ZrvWater::setupReflectionRenderTarget() - Failed to create reflection camera: ") +
                 error.what());
       }
     }
     setupFrameListener();
     updateReflectionActivity();
   } catch (const std::exception& error) {
-    logLine(std::string("ZrvWater::setupReflectionRenderTarget() - Exception: ") + error.what());
+    logOgre(std::string("ZrvWater::setupReflectionRenderTarget() - Exception: ") + error.what());
     removeReflectionRenderTarget();
   }
 }
@@ -308,7 +308,7 @@ void ZrvWater::updateReflection() {
     const Ogre::Vector3 at = reflectionCamera->getDerivedPosition();
     char text[128];
     std::snprintf(text, sizeof text, "%f, %f, %f", at.x, at.y, at.z);
-    logLine(std::string("ZrvWater::updateReflection() - Rendering reflection texture, camera pos: ") + text);
+    logOgre(std::string("ZrvWater::updateReflection() - Rendering reflection texture, camera pos: ") + text);
   }
   ++renders;
   reflectionTarget->update(true);

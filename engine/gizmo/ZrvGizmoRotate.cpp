@@ -4,6 +4,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 
 #include "engine/app/ZrvMouseEvent.h"
+#include "engine/gizmo/GizmoGeometry.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/NodeTransform.h"
@@ -17,9 +18,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-const Ogre::Vector3 kUnit[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
-const Ogre::ColourValue kRingColour[3] = {Ogre::ColourValue(1, 0, 0, 0.5f), Ogre::ColourValue(0, 1, 0, 0.5f), Ogre::ColourValue(0, 0, 1, 0.5f)};
 
 Ogre::Vector2 normalisedOrZero(Ogre::Vector2 value) {
   if (value.length() > 0.0f) value.normalise();
@@ -35,12 +33,12 @@ void ZrvGizmo::buildRotateGizmo() {
   for (int i = 0; i < 3; ++i) {
     const auto element = static_cast<GizmoActiveElement>(static_cast<int>(GizmoActiveElement::XRotation) + i);
     auto ring = std::make_shared<ZrvTorus>(100.0f, 3.0f, 64, 16, true, 1.0f, 1.0f, 1.0f);
-    ring->setTexture(colourMaterial(kRingColour[i]));
+    ring->setTexture(colourMaterial(GizmoGeometry::kAxisColour[i]));
     rotationRings[i] = ring;
-    const Ogre::Vector3 axis = kUnit[i];
-    Ogre::ColourValue hover = kRingColour[i];
+    const Ogre::Vector3 axis = GizmoGeometry::kUnit[i];
+    Ogre::ColourValue hover = GizmoGeometry::kAxisColour[i];
     hover.a = 0.75f;
-    const Ogre::ColourValue normal = kRingColour[i];
+    const Ogre::ColourValue normal = GizmoGeometry::kAxisColour[i];
     addHandle(
         *ring, ringName[i], GizmoRotateRing, false,
         [this, element, axis](std::shared_ptr<ZrvMouseEvent> event) {

@@ -13,7 +13,7 @@ namespace {
 constexpr float kTapMilliseconds = 500.0f;
 constexpr float kTapSlop = 30.0f;
 
-float distance(const ImVec2& a, const ImVec2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float touchDistance(const ImVec2& a, const ImVec2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void TouchTracker::handleTouchReleased(const OgreBites::TouchFingerEvent& event)
       int seen = 0;
       ImVec2 sum(0, 0);
       for (const auto& [id, touch] : touches) {
-        if (distance(touch.position, touch.startPosition) > kTapSlop) {
+        if (touchDistance(touch.position, touch.startPosition) > kTapSlop) {
           moved = true;
           break;
         }

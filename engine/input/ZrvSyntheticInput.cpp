@@ -16,7 +16,7 @@ constexpr float kMarkerSeconds = 2.0f;
 constexpr float kPointerIdleSeconds = 3.0f;
 constexpr std::uint16_t kCtrlMask = 192;
 constexpr std::uint16_t kAltMask = 768;
-constexpr std::uint16_t kShiftMask = 3;
+constexpr std::uint16_t kSyntheticShiftMask = 3;
 
 std::string point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
@@ -43,7 +43,7 @@ ZrvSyntheticInput::ZrvSyntheticInput(Zorvane3DEngine* engine) : engine(engine) {
 std::uint16_t ZrvSyntheticInput::modifierOf(const std::string& keyName) {
   if (keyName == "Ctrl" || keyName == "MacCtrl" || keyName == "Cmd") return kCtrlMask;
   if (keyName == "Alt" || keyName == "Opt") return kAltMask;
-  if (keyName == "Shift") return kShiftMask;
+  if (keyName == "Shift") return kSyntheticShiftMask;
   return 0;
 }
 

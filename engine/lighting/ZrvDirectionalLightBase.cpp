@@ -6,6 +6,7 @@
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
 #include "engine/scene/ZrvPointLine3D.h"
+#include "utils/core/ZrvAngles.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreLight.h>
@@ -19,7 +20,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // A gizmo turn smaller than a tenth of a degree is noise.
 constexpr float kTurnThreshold = 0.0017453292f;
 constexpr float kMoveThreshold = 0.001f;

@@ -8,6 +8,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/ZrvLightArrow.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreSceneNode.h>
 
@@ -15,16 +16,6 @@
 #include <exception>
 
 namespace Zorvane3D {
-
-namespace {
-
-std::string sixDecimals(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", value);
-  return text;
-}
-
-}  // namespace
 
 void ZrvDirectionalLightBase::createDebugModelHelper() {
   if (!engine || !sceneManager || debugModel || xmlId == -1) return;
@@ -82,14 +73,14 @@ void ZrvDirectionalLightBase::writeBackToElement(bool moved, bool turned) {
     const float coordinates[] = {x, y, z};
     const char* names[] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
-      if (element.attribute(names[i])) debugModel->writeXmlAttribute(names[i], sixDecimals(coordinates[i]));
+      if (element.attribute(names[i])) debugModel->writeXmlAttribute(names[i], Zorvane3DUtils::sixDecimals(coordinates[i]));
     }
   }
   if (turned) {
-    debugModel->writeXmlAttribute("orientationX", sixDecimals(orientationX));
-    debugModel->writeXmlAttribute("orientationY", sixDecimals(orientationY));
-    debugModel->writeXmlAttribute("orientationZ", sixDecimals(orientationZ));
-    debugModel->writeXmlAttribute("orientationW", sixDecimals(orientationW));
+    debugModel->writeXmlAttribute("orientationX", Zorvane3DUtils::sixDecimals(orientationX));
+    debugModel->writeXmlAttribute("orientationY", Zorvane3DUtils::sixDecimals(orientationY));
+    debugModel->writeXmlAttribute("orientationZ", Zorvane3DUtils::sixDecimals(orientationZ));
+    debugModel->writeXmlAttribute("orientationW", Zorvane3DUtils::sixDecimals(orientationW));
   }
 }
 

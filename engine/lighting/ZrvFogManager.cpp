@@ -48,7 +48,7 @@ void applyFogToOgreMaterial(const Ogre::MaterialPtr& material, ZrvFog* fog) {
   reShade(material);
 }
 
-Ogre::MaterialPtr findMaterial(const std::string& name) {
+Ogre::MaterialPtr findFogMaterial(const std::string& name) {
   auto* materials = Ogre::MaterialManager::getSingletonPtr();
   return materials ? materials->getByName(name) : Ogre::MaterialPtr();
 }
@@ -56,13 +56,13 @@ Ogre::MaterialPtr findMaterial(const std::string& name) {
 // The named material first, then its per-object clones.
 template <class Visit>
 void forMaterialAndClones(const std::string& name, Visit visit) {
-  visit(findMaterial(name));
+  visit(findFogMaterial(name));
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   const std::shared_ptr<MaterialManager> service = engine ? engine->getMaterialManager() : nullptr;
   if (!service) return;
   // A copy: a visit may make OGRE call back into the service.
   const MaterialManager::CloneSet clones = service->getClonesOf(name);
-  for (const std::string& clone : clones) visit(findMaterial(clone));
+  for (const std::string& clone : clones) visit(findFogMaterial(clone));
 }
 
 Ogre::SceneManager* sceneManager() {
@@ -266,7 +266,7 @@ void ZrvFogManager::updateFogState() {
     }
     for (const auto& [material, fogName] : waterFogs) {
       if (ZrvFog* fog = boundFog(fogName)) {
-        fogOwnProgramPasses(findMaterial(material), fog);
+        fogOwnProgramPasses(findFogMaterial(material), fog);
       } else {
         clearFogOnMaterial(material);
       }

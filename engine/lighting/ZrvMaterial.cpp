@@ -32,10 +32,6 @@ namespace {
 
 using Ogre::RTShader::ShaderGenerator;
 
-void removeTexture(const std::string& name) {
-  if (MaterialResources::textureExists(name)) Ogre::TextureManager::getSingleton().remove(name, Ogre::RGN_DEFAULT);
-}
-
 }  // namespace
 
 ZrvMaterial::~ZrvMaterial() = default;
@@ -160,7 +156,7 @@ void ZrvMaterial::applySpecularMap() {
   if (!MaterialManager::loadTextureData(specularMap, bytes)) return;
   const std::string textureName = name + "_specularMap";
   try {
-    removeTexture(textureName);
+    MaterialManager::releaseTextureResource(textureName);
     Ogre::DataStreamPtr stream = std::make_shared<Ogre::MemoryDataStream>(bytes.data(), bytes.size(), false);
     Ogre::Image image;
     image.load(stream, "jpg");
@@ -276,8 +272,8 @@ void ZrvMaterial::finalizeShaders() {
 
 void ZrvMaterial::clear() {
   if (!built || builtName.empty()) return;
-  removeTexture(builtName + "_normalMap");
-  removeTexture(builtName + "_specularMap");
+  MaterialManager::releaseTextureResource(builtName + "_normalMap");
+  MaterialManager::releaseTextureResource(builtName + "_specularMap");
   if (cubeMapManager) cubeMapManager->releaseComponentResources(builtName);
   cubeMapManager.reset();
   reflectionTexture.reset();

@@ -4,6 +4,7 @@
 #include "engine/lighting/DirectionalLightLua.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
@@ -15,7 +16,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMaxShadowDistance = 1000.0f;
 constexpr int kShadowTextureSize = 1024;
 constexpr float kShadowNearClip = 1.0f;

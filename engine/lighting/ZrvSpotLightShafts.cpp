@@ -7,6 +7,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/lighting/ZrvShadowManager.h"
+#include "utils/core/ZrvAngles.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreBillboard.h>
@@ -26,7 +27,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The first slice stands this far from the light, clear of its lamp.
 constexpr float kFirstSlice = 8.0f;
 

@@ -20,7 +20,7 @@ class Registry : public Ogre::Resource::Listener {
   std::map<const Ogre::Resource*, std::set<std::string>> marks;
 };
 
-Registry& registry() {
+Registry& markRegistry() {
   // Never destroyed: meshes that outlive main still call it when they go.
   static auto* instance = new Registry;
   return *instance;
@@ -29,13 +29,13 @@ Registry& registry() {
 }  // namespace
 
 void set(Ogre::Mesh& mesh, const std::string& key) {
-  Registry& marks = registry();
+  Registry& marks = markRegistry();
   mesh.addListener(&marks);
   marks.marks[&mesh].insert(key);
 }
 
 bool has(const Ogre::Mesh& mesh, const std::string& key) {
-  const auto& marks = registry().marks;
+  const auto& marks = markRegistry().marks;
   const auto found = marks.find(&mesh);
   return found != marks.end() && found->second.count(key) != 0;
 }

@@ -33,7 +33,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr double kDefaultTicksPerSecond = 24.0;
+constexpr double kImportTicksPerSecond = 24.0;
 
 Ogre::Vector3 toOgre(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
 Ogre::Quaternion toOgre(const std::array<float, 4>& q) { return {q[0], q[1], q[2], q[3]}; }
@@ -189,7 +189,7 @@ void buildAnimations(const ModelData& data, Ogre::Skeleton& skeleton) {
   for (std::size_t a = 0; a < data.animations.size(); ++a) {
     const ModelAnimation& source = data.animations[a];
     if (source.missing) continue;
-    const double tps = source.ticksPerSecond != 0 ? source.ticksPerSecond : kDefaultTicksPerSecond;
+    const double tps = source.ticksPerSecond != 0 ? source.ticksPerSecond : kImportTicksPerSecond;
     const double length = source.duration / tps;
     if (!std::isfinite(length) || length <= 0) continue;
     const std::string name = names.take(source.name.empty() ? "Animation" + std::to_string(a) : source.name);

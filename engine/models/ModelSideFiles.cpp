@@ -16,44 +16,44 @@ namespace Zorvane3D {
 
 namespace {
 
-using Outcome = AssetFolderFile::Outcome;
+using FileOutcome = AssetFolderFile::Outcome;
 constexpr const char* kNotARegularFile = "it is not a regular file inside the asset folders";
 
-Outcome readFromArchive(const Ogre::Archive& archive, const std::string& file, std::vector<std::uint8_t>& bytes) {
+FileOutcome readFromArchive(const Ogre::Archive& archive, const std::string& file, std::vector<std::uint8_t>& bytes) {
   try {
     Ogre::DataStreamPtr stream = archive.open(file, true);
-    if (!stream) return Outcome::Missing;
+    if (!stream) return FileOutcome::Missing;
     Ogre::MemoryDataStream memory(stream, true, true);
     bytes.assign(memory.getPtr(), memory.getPtr() + memory.size());
-    return Outcome::Read;
+    return FileOutcome::Read;
   } catch (const Ogre::Exception&) {
-    return Outcome::Missing;
+    return FileOutcome::Missing;
   }
 }
 
 // OGRE's own folder reading would follow links and wait on a FIFO: a
 // folder's file is read as AssetFolderFile reads. OGRE names the files of a
 // folder's sub-folders by their path, so a bare name is at its top.
-Outcome readFromLocation(const Ogre::Archive& archive, const std::string& name, std::vector<std::uint8_t>& bytes) {
+FileOutcome readFromLocation(const Ogre::Archive& archive, const std::string& name, std::vector<std::uint8_t>& bytes) {
   if (archive.getType() == "FileSystem") {
     return AssetFolderFile::read(archive.getName(), name, bytes, AssetFolderFile::Links::Refuse);
   }
-  return archive.exists(name) ? readFromArchive(archive, name, bytes) : Outcome::Missing;
+  return archive.exists(name) ? readFromArchive(archive, name, bytes) : FileOutcome::Missing;
 }
 
 // The group's locations in order; the first that holds the name answers.
-Outcome readFromGroup(const std::string& group, const std::string& name, std::vector<std::uint8_t>& bytes) {
+FileOutcome readFromGroup(const std::string& group, const std::string& name, std::vector<std::uint8_t>& bytes) {
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
   try {
-    if (!groups.resourceExists(group, name)) return Outcome::Missing;
+    if (!groups.resourceExists(group, name)) return FileOutcome::Missing;
     for (const auto& location : groups.getResourceLocationList(group)) {
-      const Outcome outcome = readFromLocation(*location.archive, name, bytes);
-      if (outcome != Outcome::Missing) return outcome;
+      const FileOutcome outcome = readFromLocation(*location.archive, name, bytes);
+      if (outcome != FileOutcome::Missing) return outcome;
     }
   } catch (const Ogre::Exception&) {
     // No such group: nothing to serve.
   }
-  return Outcome::Missing;
+  return FileOutcome::Missing;
 }
 
 }  // namespace
@@ -74,11 +74,11 @@ std::shared_ptr<ModelSideFiles> ModelSideFiles::inFolders(std::string owner, std
       std::move(owner), std::move(model),
       [folders = std::move(folders)](const std::string& name, std::vector<std::uint8_t>& bytes) {
         for (const SideFileFolder& folder : folders) {
-          const Outcome outcome = AssetFolderFile::read(
+          const FileOutcome outcome = AssetFolderFile::read(
               folder.path, folder.lowerCase ? Zorvane3DUtils::toLower(name) : name, bytes, folder.links);
-          if (outcome != Outcome::Missing) return outcome;
+          if (outcome != FileOutcome::Missing) return outcome;
         }
-        return Outcome::Missing;
+        return FileOutcome::Missing;
       });
 }
 
@@ -113,11 +113,11 @@ std::optional<std::vector<std::uint8_t>> ModelSideFiles::lookUp(const std::strin
   }
   std::vector<std::uint8_t> bytes;
   switch (lookup(*companionResourceName(name), bytes)) {
-    case Outcome::Read:
+    case FileOutcome::Read:
       return bytes;
-    case Outcome::Missing:
+    case FileOutcome::Missing:
       return std::nullopt;
-    case Outcome::Refused:
+    case FileOutcome::Refused:
       break;
   }
   refuse(name, kNotARegularFile);

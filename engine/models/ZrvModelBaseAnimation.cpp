@@ -69,8 +69,8 @@ const Ogre::Quaternion& yUpRootTurn() {
   return turn;
 }
 
-Ogre::Vector3 toOgre(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
-Ogre::Quaternion toOgre(const std::array<float, 4>& q) { return {q[0], q[1], q[2], q[3]}; }
+Ogre::Vector3 toOgreVector(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
+Ogre::Quaternion toOgreVector(const std::array<float, 4>& q) { return {q[0], q[1], q[2], q[3]}; }
 
 }  // namespace
 
@@ -166,9 +166,9 @@ void ZrvModelBase::writeBoneAnimationTrack(Ogre::Animation* animation, const Mod
     if (MergedKey* key = entry(source.time)) key->scaling = &source;
   }
   for (const auto& [time, key] : keys) {
-    const Ogre::Vector3 position = key.position ? toOgre(key.position->value) : bone->getInitialPosition();
-    const Ogre::Quaternion rotation = key.rotation ? toOgre(key.rotation->value) : bone->getInitialOrientation();
-    const Ogre::Vector3 scale = key.scaling ? toOgre(key.scaling->value) : bone->getInitialScale();
+    const Ogre::Vector3 position = key.position ? toOgreVector(key.position->value) : bone->getInitialPosition();
+    const Ogre::Quaternion rotation = key.rotation ? toOgreVector(key.rotation->value) : bone->getInitialOrientation();
+    const Ogre::Vector3 scale = key.scaling ? toOgreVector(key.scaling->value) : bone->getInitialScale();
     if (yUp) {
       writeYupKeyframe(track, time, position, rotation, scale, bone, isRoot);
     } else {

@@ -21,7 +21,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kDefaultMaterial = "defaultMaterial";
+constexpr const char* kModelDefaultMaterial = "defaultMaterial";
 
 // The resource system's own references, and the caller's one.
 bool usedElsewhere(long useCount) { return useCount > Ogre::ResourceGroupManager::RESOURCE_SYSTEM_NUM_REFERENCE_COUNTS + 1; }
@@ -155,7 +155,7 @@ void ZrvModelBase::fixBrokenMaterials(Ogre::MeshPtr& target) {
   for (unsigned i = 0; i < target->getNumSubMeshes(); ++i) {
     Ogre::SubMesh* submesh = target->getSubMesh(i);
     const std::string name = submesh->getMaterialName();
-    if (name == kDefaultMaterial) continue;
+    if (name == kModelDefaultMaterial) continue;
     bool replace = name.empty();
     if (!replace && md5) {
       replace = fileName.empty() || base.empty() || name.find(fileName) != std::string::npos ||
@@ -175,7 +175,7 @@ void ZrvModelBase::fixBrokenMaterials(Ogre::MeshPtr& target) {
         replace = true;
       }
     }
-    if (replace) submesh->setMaterialName(kDefaultMaterial);
+    if (replace) submesh->setMaterialName(kModelDefaultMaterial);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/app/ZrvListenerMode.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/BulletConversions.h"
 #include "engine/physics/EntityCollisionListener.h"
 
 #include <OgreEntity.h>
@@ -32,8 +33,6 @@ constexpr float kJumpSpeedFactor = 30.0f;
 constexpr int kOffGroundEventsKept = 10;
 
 float finiteOrZero(float value) { return std::isnan(value) ? 0.0f : value; }
-
-btVector3 toBullet(const Ogre::Vector3& value) { return {value.x, value.y, value.z}; }
 
 bool isOverlapping(const btPairCachingGhostObject& ghost, const btCollisionObject* object) {
   for (int i = 0; i < ghost.getNumOverlappingObjects(); ++i) {

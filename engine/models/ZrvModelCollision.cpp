@@ -16,7 +16,7 @@ namespace Zorvane3D {
 
 namespace {
 
-bool isTriangles(Ogre::RenderOperation::OperationType type) {
+bool isTriangleList(Ogre::RenderOperation::OperationType type) {
   return type == Ogre::RenderOperation::OT_TRIANGLE_LIST || type == Ogre::RenderOperation::OT_TRIANGLE_STRIP ||
          type == Ogre::RenderOperation::OT_TRIANGLE_FAN;
 }
@@ -63,7 +63,7 @@ bool ZrvModel::hasValidMeshVertices() const {
   for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
     const Ogre::SubMesh* submesh = entity->getSubEntity(i)->getSubMesh();
     if (!submesh) continue;
-    if (!isTriangles(submesh->operationType)) {
+    if (!isTriangleList(submesh->operationType)) {
       ZrvLog::message("hasValidMeshVertices: '" + name + "' submesh " + std::to_string(i) +
                       " has non-triangle operationType " + std::to_string(static_cast<int>(submesh->operationType)) +
                       ", skipping polygon collision");

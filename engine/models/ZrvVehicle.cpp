@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvVehicleRaycaster.h"
+#include "engine/physics/BulletConversions.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/EntityCollisionListener.h"
 #include "engine/scene/NodeTransform.h"
@@ -21,13 +22,11 @@ namespace Zorvane3D {
 
 namespace {
 
-btVector3 toBullet(const Ogre::Vector3& v) { return {v.x, v.y, v.z}; }
-Ogre::Vector3 toOgre(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Ogre::Quaternion toOgre(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btQuaternion toBullet(const Ogre::Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 
-bool finite(const Ogre::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Ogre::Quaternion& q) {
+bool finiteVector(const Ogre::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finiteVector(const Ogre::Quaternion& q) {
   return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
@@ -275,7 +274,7 @@ void ZrvVehicle::syncSceneNodesFromPhysics() {
     rigidBody->getMotionState()->getWorldTransform(transform);
     const Ogre::Vector3 p = toOgre(transform.getOrigin());
     const Ogre::Quaternion q = toOgre(transform.getRotation());
-    if (!finite(p) || !finite(q)) return;
+    if (!finiteVector(p) || !finiteVector(q)) return;
     const Ogre::Vector3 scale = node->getScale();
     const Ogre::Vector3 position = p - q * (chassisOffset * scale);
     node->setPosition(position);

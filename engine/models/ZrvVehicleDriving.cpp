@@ -32,7 +32,7 @@ constexpr KeySet kKeySets[] = {
     {"Wasd + Direction keys", {"Up", "W"}, {"Down", "S"}, {"Left", "A"}, {"Right", "D"}},
 };
 
-bool anyDown(const ZrvKeyboard& keyboard, const char* const (&names)[2]) {
+bool anyKeyDown(const ZrvKeyboard& keyboard, const char* const (&names)[2]) {
   for (const char* name : names) {
     if (name && keyboard.isKeyDown(name)) return true;
   }
@@ -53,10 +53,10 @@ void ZrvVehicle::onFrameUpdate(float /*frameTime*/) {
       const auto keys = std::find_if(std::begin(kKeySets), std::end(kKeySets),
                                      [this](const KeySet& set) { return autoKeysMode == set.mode; });
       if (keys != std::end(kKeySets)) {
-        if (anyDown(*keyboard, keys->forward)) engineForce = engineForceAmount;
-        if (anyDown(*keyboard, keys->backward)) engineForce = -breakForceAmount;
-        if (anyDown(*keyboard, keys->left)) vehicleSteering -= steeringAmount;
-        if (anyDown(*keyboard, keys->right)) vehicleSteering += steeringAmount;
+        if (anyKeyDown(*keyboard, keys->forward)) engineForce = engineForceAmount;
+        if (anyKeyDown(*keyboard, keys->backward)) engineForce = -breakForceAmount;
+        if (anyKeyDown(*keyboard, keys->left)) vehicleSteering -= steeringAmount;
+        if (anyKeyDown(*keyboard, keys->right)) vehicleSteering += steeringAmount;
       }
       if (keyboard->isKeyDown("Space")) breakingForce = handBreakAmount;
     }

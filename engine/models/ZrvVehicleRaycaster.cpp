@@ -8,7 +8,7 @@ namespace Zorvane3D {
 
 namespace {
 
-struct Candidate {
+struct WheelHit {
   btScalar fraction = 1;
   btVector3 normal{0, 0, 0};
   btVector3 point{0, 0, 0};
@@ -24,7 +24,7 @@ bool overlaps(const btBroadphaseProxy& proxy, const btVector3& low, const btVect
 // The slab test in the box's own frame. False when the ray misses the box
 // or starts inside it.
 bool hitBox(const btCollisionObject& object, const btBoxShape& box, const btVector3& from, const btVector3& to,
-            Candidate& hit) {
+            WheelHit& hit) {
   const btTransform& transform = object.getWorldTransform();
   const btTransform inverse = transform.inverse();
   const btVector3 start = inverse * from;
@@ -62,7 +62,7 @@ bool hitBox(const btCollisionObject& object, const btBoxShape& box, const btVect
   return true;
 }
 
-bool hitShape(const btCollisionObject& object, const btVector3& from, const btVector3& to, Candidate& hit) {
+bool hitShape(const btCollisionObject& object, const btVector3& from, const btVector3& to, WheelHit& hit) {
   btTransform start;
   start.setIdentity();
   start.setOrigin(from);
@@ -89,7 +89,7 @@ void* ZrvVehicleRaycaster::castRay(const btVector3& from, const btVector3& to, b
   low.setMin(to);
   btVector3 high = from;
   high.setMax(to);
-  Candidate best;
+  WheelHit best;
   const btCollisionObject* struck = nullptr;
   const btCollisionObjectArray& objects = world->getCollisionObjectArray();
   for (int index = 0; index < objects.size(); ++index) {
@@ -101,7 +101,7 @@ void* ZrvVehicleRaycaster::castRay(const btVector3& from, const btVector3& to, b
     }
     const btCollisionShape* shape = object->getCollisionShape();
     if (!shape) continue;
-    Candidate candidate;
+    WheelHit candidate;
     const bool hit = shape->getShapeType() == BOX_SHAPE_PROXYTYPE
                          ? hitBox(*object, *static_cast<const btBoxShape*>(shape), from, to, candidate)
                          : hitShape(*object, from, to, candidate);

@@ -15,7 +15,7 @@ std::int64_t steadyMs() {
       .count();
 }
 
-ZrvMultiplayer::Clock& clock() {
+ZrvMultiplayer::Clock& multiplayerClock() {
   static ZrvMultiplayer::Clock current = steadyMs;
   return current;
 }
@@ -38,9 +38,9 @@ ZrvMultiplayer* ZrvMultiplayer::getInstance() {
   return &instance;
 }
 
-void ZrvMultiplayer::setClock(Clock value) { clock() = value ? std::move(value) : Clock(steadyMs); }
+void ZrvMultiplayer::setClock(Clock value) { multiplayerClock() = value ? std::move(value) : Clock(steadyMs); }
 
-std::int64_t ZrvMultiplayer::nowMs() { return clock()(); }
+std::int64_t ZrvMultiplayer::nowMs() { return multiplayerClock()(); }
 
 void ZrvMultiplayer::update(float dt) {
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();

@@ -112,7 +112,7 @@ std::size_t findMember(std::string_view name) {
 // 1/√2, the largest magnitude the three packed components can have.
 constexpr double kHalfSqrt2 = 0.7071067811865476;
 static_assert(std::bit_cast<std::uint64_t>(kHalfSqrt2) == 0x3FE6A09E667F3BCDull);
-constexpr double kSteps = 511.0;
+constexpr double kQuantSteps = 511.0;
 
 constexpr std::size_t kMaxShortString = 255;
 // The fewest bytes a record takes: slot, flags and mask.
@@ -354,10 +354,10 @@ std::uint32_t ZrvMultiplayerCodec::packOrientation(double x, double y, double z,
   int shift = 20;
   for (int index = 0; index < 4; ++index) {
     if (index == omitted) continue;
-    double scaled = components[index] * sign / kHalfSqrt2 * kSteps;
+    double scaled = components[index] * sign / kHalfSqrt2 * kQuantSteps;
     // Bounded before rounding, so no value leaves the integer range.
     scaled = std::isnan(scaled) ? 0.0 : std::clamp(scaled, -1024.0, 1024.0);
-    const auto code = static_cast<long>(std::clamp(std::round(scaled), -kSteps, kSteps));
+    const auto code = static_cast<long>(std::clamp(std::round(scaled), -kQuantSteps, kQuantSteps));
     packed |= static_cast<std::uint32_t>(code + 512) << shift;
     shift -= 10;
   }
@@ -372,7 +372,7 @@ ZrvMultiplayerCodec::Orientation ZrvMultiplayerCodec::unpackOrientation(std::uin
   for (int index = 0; index < 4; ++index) {
     if (index == omitted) continue;
     const double field = static_cast<double>((packed >> shift) & 0x3FF);
-    components[index] = (field - 512) / kSteps * kHalfSqrt2;
+    components[index] = (field - 512) / kQuantSteps * kHalfSqrt2;
     sum += components[index] * components[index];
     shift -= 10;
   }

@@ -9,6 +9,7 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/MyWebSocketClient.h"
 #include "utils/net/UrlUtils.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,15 +36,9 @@ std::string hostOf(std::string url) {
   return url.substr(0, url.find(':'));
 }
 
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The service's own domain, which an exported game may not reach.
 std::string serviceDomain() {
-  std::string host = lowered(hostOf(ApiConfig::getApiBaseUrl()));
+  std::string host = Zorvane3DUtils::toLower(hostOf(ApiConfig::getApiBaseUrl()));
   if (host.rfind("www.", 0) == 0) host.erase(0, 4);
   return host;
 }
@@ -89,7 +84,7 @@ void ZrvMultiplayer::startConnection(const std::string& url, int max) {
   if (target.empty()) return;
   if (exportedGame) {
     const std::string domain = serviceDomain();
-    if (!domain.empty() && lowered(target).find(domain) != std::string::npos) return;
+    if (!domain.empty() && Zorvane3DUtils::toLower(target).find(domain) != std::string::npos) return;
   }
   if (url.empty()) {
     requestTokenThenConnect(target, max);

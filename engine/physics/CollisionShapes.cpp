@@ -1,5 +1,6 @@
 #include "engine/physics/CollisionShapes.h"
 
+#include "engine/physics/BulletConversions.h"
 #include "engine/physics/MeshGeometry.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -21,8 +22,6 @@
 namespace Zorvane3D::Bullet {
 
 namespace {
-
-btVector3 toBullet(const Ogre::Vector3& v) { return {v.x, v.y, v.z}; }
 
 // Bullet's triangle-mesh shape only refers to its triangles; this one keeps
 // them, so whoever deletes the shape releases everything.

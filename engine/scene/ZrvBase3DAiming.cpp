@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/SceneObjectGuard.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
@@ -13,12 +14,6 @@
 #include <cmath>
 
 namespace Zorvane3D {
-
-namespace {
-
-constexpr double kRadiansToDegrees = 57.295776;
-
-}  // namespace
 
 bool ZrvBase3D::resolveTargetPosition(const std::string& target, Ogre::Vector3& position) const {
   if (!engine) return false;
@@ -63,9 +58,9 @@ Ogre::Vector3 ZrvBase3D::calculateLookAtEulers(const Ogre::Vector3& from, const 
   const double a2 = std::atan2(-right[2], std::sqrt(right[0] * right[0] + right[1] * right[1]));
   const double a3 = std::atan2(direction[0] * std::sin(a1) - up[0] * std::cos(a1),
                                up[1] * std::cos(a1) - direction[1] * std::sin(a1));
-  const double x = a1 * kRadiansToDegrees;
-  const double y = a2 * kRadiansToDegrees;
-  const double z = a3 * kRadiansToDegrees;
+  const double x = a1 * kRadiansToDegreesDouble;
+  const double y = a2 * kRadiansToDegreesDouble;
+  const double z = a3 * kRadiansToDegreesDouble;
   if (direction[2] < 0.0) return Ogre::Vector3(float(x - 180.0), float(180.0 - y), float(z - 180.0));
   return Ogre::Vector3(float(x), float(y), float(z));
 }

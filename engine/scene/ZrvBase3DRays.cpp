@@ -2,6 +2,7 @@
 #include "engine/scene/ZrvBase3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/BulletConversions.h"
 #include "engine/physics/EntityCollisionListener.h"
 #include "utils/core/ZrvLog.h"
 
@@ -42,8 +43,6 @@ const ZrvBase3D* objectOfBody(const Zorvane3DEngine& engine, const ZrvBase3D& se
   }
   return nullptr;
 }
-
-btVector3 toBullet(const Ogre::Vector3& value) { return btVector3(value.x, value.y, value.z); }
 
 }  // namespace
 

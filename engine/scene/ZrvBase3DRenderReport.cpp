@@ -18,7 +18,7 @@ namespace Zorvane3D {
 
 namespace {
 
-const char* flag(bool value) { return value ? "1" : "0"; }
+const char* bitText(bool value) { return value ? "1" : "0"; }
 
 std::string printed(double value) {
   char text[64];
@@ -28,10 +28,10 @@ std::string printed(double value) {
 
 void describePass(const Ogre::Pass& pass, unsigned short index, std::string& out) {
   out += "[P" + std::to_string(index);
-  out += std::string(" light=") + flag(pass.getLightingEnabled());
+  out += std::string(" light=") + bitText(pass.getLightingEnabled());
   out += " src=" + std::to_string(static_cast<int>(pass.getSourceBlendFactor()));
   out += " dst=" + std::to_string(static_cast<int>(pass.getDestBlendFactor()));
-  out += std::string(" depthW=") + flag(pass.getDepthWriteEnabled());
+  out += std::string(" depthW=") + bitText(pass.getDepthWriteEnabled());
   out += " diffA=" + printed(pass.getDiffuse().a);
   out += " tus=" + std::to_string(pass.getNumTextureUnitStates());
   if (pass.getNumTextureUnitStates() > 0) out += " tex0=" + pass.getTextureUnitState(0)->getTextureName();
@@ -40,7 +40,7 @@ void describePass(const Ogre::Pass& pass, unsigned short index, std::string& out
 }
 
 void describeMaterial(Ogre::Material& material, std::string& out) {
-  out += std::string(" loaded=") + flag(material.getLoadingState() == Ogre::Resource::LOADSTATE_LOADED);
+  out += std::string(" loaded=") + bitText(material.getLoadingState() == Ogre::Resource::LOADSTATE_LOADED);
   out += " numTech=" + std::to_string(material.getNumTechniques());
   const Ogre::Technique* best = material.getBestTechnique(0, nullptr);
   out += " bestTech=" + (best ? best->getSchemeName() : std::string("null"));
@@ -59,9 +59,9 @@ void describeMaterial(Ogre::Material& material, std::string& out) {
 std::string ZrvBase3D::describeRenderState() const {
   std::string out = std::string("entity=") + (entity ? "yes" : "null");
   if (entity) {
-    out += std::string(" entVis=") + flag(entity->getVisible());
-    out += std::string(" attached=") + flag(entity->isAttached());
-    out += std::string(" castShadows=") + flag(entity->getCastShadows());
+    out += std::string(" entVis=") + bitText(entity->getVisible());
+    out += std::string(" attached=") + bitText(entity->isAttached());
+    out += std::string(" castShadows=") + bitText(entity->getCastShadows());
     out += " queue=" + std::to_string(entity->getRenderQueueGroup());
     for (size_t s = 0; s < entity->getNumSubEntities(); ++s) {
       const Ogre::MaterialPtr& material = entity->getSubEntity(s)->getMaterial();
@@ -76,11 +76,11 @@ std::string ZrvBase3D::describeRenderState() const {
   out += " listenerId=" + std::to_string(materialListenerId);
   out += " texName=[" + texture + "]";
   out += " alpha=" + printed(alpha);
-  out += std::string(" visibleFlag=") + flag(visibility);
+  out += std::string(" visibleFlag=") + bitText(visibility);
   if (node) {
     const Ogre::SceneNode* parent = node->getParentSceneNode();
     out += " parentNode=" + (parent ? parent->getName() : std::string("none"));
-    out += std::string(" nodeInGraph=") + flag(node->isInSceneGraph());
+    out += std::string(" nodeInGraph=") + bitText(node->isInSceneGraph());
   } else {
     out += " node=null";
   }

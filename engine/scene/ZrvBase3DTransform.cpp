@@ -20,7 +20,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kAxisNames[] = {"X", "Y", "Z"};
+constexpr const char* kTransformAxisNames[] = {"X", "Y", "Z"};
 
 // Scripts can hand over NaN and infinities: such a value never reaches the
 // node (OGRE stops the process on a NaN) and leaves the transform as it was.
@@ -294,7 +294,7 @@ void ZrvBase3D::setScale(Ogre::Vector3 value) {
 
 void ZrvBase3D::setTranslateAxis(int axis, float value) {
   if (!std::isfinite(value)) return;
-  guardedObjectStep(std::string("setting translate") + kAxisNames[axis], name, [&] {
+  guardedObjectStep(std::string("setting translate") + kTransformAxisNames[axis], name, [&] {
     float* const members[] = {&translateX, &translateY, &translateZ};
     const bool running = engine && engine->isRunning();
     const float delta = running ? value : value - *members[axis];

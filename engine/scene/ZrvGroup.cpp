@@ -1,6 +1,7 @@
 #include "engine/scene/ZrvGroup.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/physics/BulletConversions.h"
 #include "engine/scene/Common3DMembers.h"
 #include "utils/core/ZrvLog.h"
 
@@ -20,8 +21,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr float kMinimumHalfExtent = 0.001f;
-
-btVector3 toBullet(const Ogre::Vector3& value) { return {value.x, value.y, value.z}; }
 
 }  // namespace
 

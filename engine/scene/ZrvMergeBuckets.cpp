@@ -72,7 +72,7 @@ Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(const std::vector<std::uint
   return buffer;
 }
 
-bool materialExists(const std::string& name) {
+bool mergeMaterialExists(const std::string& name) {
   return Ogre::MaterialManager::getSingleton().resourceExists(name, Ogre::RGN_DEFAULT);
 }
 
@@ -83,7 +83,7 @@ std::string bucketMaterialName(ZrvBase3D* representative) {
   if (!representative) return {};
   std::string name = representative->getTexture();
   const Ogre::Entity* shown = representative->getEntity();
-  if (!name.empty() && !materialExists(name) && shown && shown->getNumSubEntities() > 0) {
+  if (!name.empty() && !mergeMaterialExists(name) && shown && shown->getNumSubEntities() > 0) {
     name = shown->getSubEntity(0)->getMaterialName();
   }
   return name;
@@ -169,7 +169,7 @@ void ZrvMerge::shareRepMaterial(Ogre::Entity* bucketEntity, ZrvBase3D* represent
 void ZrvMerge::registerLateMaterialBinding(const MergedBucket& bucket, ZrvBase3D* representative,
                                            const std::string& materialName) {
   if (!engine || !representative || materialName.empty()) return;
-  if (materialExists(materialName)) return;
+  if (mergeMaterialExists(materialName)) return;
   // The merge, the child and the bucket may all be gone by the time the
   // material comes, or by the frame's end: only weak references travel.
   const std::weak_ptr<ZrvBase3D> self = weak_from_this();

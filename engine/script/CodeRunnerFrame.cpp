@@ -14,7 +14,7 @@ namespace Zorvane3D {
 
 namespace {
 
-void printLine(const std::string& line) { std::cout << line << std::endl; }
+void printFrameLine(const std::string& line) { std::cout << line << std::endl; }
 
 std::string asText(lua_State* L, int index) {
   const int type = lua_type(L, index);
@@ -106,7 +106,7 @@ void CodeRunner::runCodeBlocks(std::function<void()> complete, std::function<voi
     std::string error;
     if (!runText(script, error)) {
       const std::string line = "Error running init script: " + error;
-      printLine(line);
+      printFrameLine(line);
       recordRunFailure(line);
     }
     if (run != runId) return;
@@ -140,7 +140,7 @@ bool CodeRunner::processCoroutineFrame(FrameTime start) {
       more = resumeCoroutineOnce();
     } catch (const std::exception& error) {
       const std::string line = "[CodeBlocks] Exception at resume " + std::to_string(resumeCount) + ": " + error.what();
-      printLine(line);
+      printFrameLine(line);
       recordRunFailure(line);
     }
     // Game code may have stopped the runner or started another run.
@@ -172,7 +172,7 @@ bool CodeRunner::resumeCoroutineOnce() {
   if (missing) {
     const std::string line = "[CodeBlocks] ERROR: _zrv_coroutine is nil at resume " + std::to_string(resumeCount + 1) +
                              " - Lua state may have been reset!";
-    printLine(line);
+    printFrameLine(line);
     recordRunFailure(line);
     return false;
   }
@@ -191,7 +191,7 @@ bool CodeRunner::resumeCoroutineOnce() {
   if (coroutineStatus != "dead") return true;
   if (!error.empty()) {
     const std::string line = "[CodeBlocks] Coroutine error at resume " + std::to_string(resumeCount + 1) + ": " + error;
-    printLine(line);
+    printFrameLine(line);
     recordRunFailure(line);
   }
   return false;
@@ -223,7 +223,7 @@ bool CodeRunner::processLegacyBlocksFrame(FrameTime start) {
       if (!runText(block.code, error)) {
         const std::string line = "Error running code block " + std::to_string(currentBlockIndex) +
                                  " (xmlId=" + std::to_string(block.xmlId) + "): " + error;
-        printLine(line);
+        printFrameLine(line);
         recordRunFailure(line);
       }
       if (run != runId) return running;

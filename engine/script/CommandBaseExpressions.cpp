@@ -52,7 +52,7 @@ bool isAsciiWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpaceChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -83,12 +83,12 @@ bool isHexWord(const std::string& text) {
 // rates, while "a % b" stays a remainder and "50% off" stays text.
 bool percentMeansPerSecond(const std::string& text, std::size_t at) {
   std::size_t before = at;
-  while (before > 0 && isBlank(text[before - 1])) --before;
+  while (before > 0 && isSpaceChar(text[before - 1])) --before;
   if (before == 0) return false;
   const char previous = text[before - 1];
   if (!isAsciiWordChar(previous) && previous != '.' && previous != ')' && previous != ']') return false;
   std::size_t after = at + 1;
-  while (after < text.size() && isBlank(text[after])) ++after;
+  while (after < text.size() && isSpaceChar(text[after])) ++after;
   if (after == text.size()) return true;
   const char next = text[after];
   return !isAsciiWordChar(next) && next != '"' && next != '\'' && next != '(' && next != '.';

@@ -14,7 +14,7 @@ namespace Zorvane3D::SaveLoadJson {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 void reserveStack(lua_State* L, int slots) {
   if (!lua_checkstack(L, slots)) throw std::runtime_error("Lua stack exhausted");

@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kBack = 1.70158f;
 constexpr float kBackPlusOne = 2.70158f;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFullTurn = 6.283185307179586;
 // The elastic period, the float 0.3 widened to double.
 constexpr double kElasticPeriod = static_cast<double>(0.3f);
 constexpr float kElasticShift = 0.075f;
@@ -89,7 +89,7 @@ float Transitions::easeInElastic(float t) {
   if (t == 0.0f || t == 1.0f) return t;
   const float amplitude = std::pow(2.0f, (t - 1.0f) * 10.0f);
   const float shifted = (t - 1.0f) - kElasticShift;
-  const double wave = std::sin(static_cast<double>(shifted) * kTwoPi / kElasticPeriod);
+  const double wave = std::sin(static_cast<double>(shifted) * kFullTurn / kElasticPeriod);
   return static_cast<float>(-static_cast<double>(amplitude) * wave);
 }
 
@@ -97,7 +97,7 @@ float Transitions::easeOutElastic(float t) {
   if (t == 0.0f || t == 1.0f) return t;
   const float amplitude = std::pow(2.0f, t * -10.0f);
   const float shifted = t - kElasticShift;
-  const double wave = std::sin(static_cast<double>(shifted) * kTwoPi / kElasticPeriod);
+  const double wave = std::sin(static_cast<double>(shifted) * kFullTurn / kElasticPeriod);
   return static_cast<float>(static_cast<double>(amplitude) * wave + 1.0);
 }
 

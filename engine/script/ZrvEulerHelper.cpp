@@ -1,6 +1,7 @@
 #include "engine/script/ZrvEulerHelper.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
@@ -11,9 +12,6 @@
 
 namespace Zorvane3D {
 namespace {
-
-constexpr float kRadiansToDegrees = 57.295776f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Below this |cos yaw| the roll cannot be told apart from the pitch.
 constexpr float kGimbalLock = 1e-4f;

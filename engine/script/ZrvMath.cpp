@@ -3,6 +3,7 @@
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "utils/core/ZrvAngles.h"
 
 #include <OgreCamera.h>
 #include <OgreRay.h>
@@ -15,8 +16,6 @@
 
 namespace Zorvane3D {
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 std::mt19937& generator() {
   static std::mt19937 shared{std::random_device{}()};

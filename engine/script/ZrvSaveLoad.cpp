@@ -17,7 +17,7 @@ namespace Zorvane3D {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 // Percent-escapes what would make more than one folder level: "/", NUL, a
 // whole "." or "..", and "%" itself so that distinct texts stay distinct.

@@ -37,7 +37,7 @@ MaterialManager::CloneSet clonesOf(const std::string& materialName) {
   return materials ? materials->getClonesOf(materialName) : MaterialManager::CloneSet();
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool hasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -171,7 +171,7 @@ void ZrvShaderManager::applyShaderPasses(const Ogre::MaterialPtr& material, cons
   for (ZrvShader* shader : shaderOrder) shader->unregisterExternalParams(name);
   for (Ogre::Technique* technique : material->getTechniques()) {
     for (int index = static_cast<int>(technique->getNumPasses()) - 1; index >= 0; --index) {
-      if (startsWith(technique->getPass(static_cast<unsigned short>(index))->getName(), LAYERED_PASS_PREFIX)) {
+      if (hasPrefix(technique->getPass(static_cast<unsigned short>(index))->getName(), LAYERED_PASS_PREFIX)) {
         technique->removePass(static_cast<unsigned short>(index));
       }
     }

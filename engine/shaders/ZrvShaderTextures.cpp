@@ -58,7 +58,7 @@ bool textureExists(const std::string& textureName) {
   return textures && textures->resourceExists(textureName, Ogre::RGN_DEFAULT);
 }
 
-Ogre::SceneManager* sceneManager() {
+Ogre::SceneManager* shaderSceneManager() {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   return engine ? engine->getSceneManager() : nullptr;
 }
@@ -149,7 +149,7 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     if (renderTexture->getWidth() == width && renderTexture->getHeight() == height) return;
     teardownRenderTexture();
   }
-  Ogre::SceneManager* scene = sceneManager();
+  Ogre::SceneManager* scene = shaderSceneManager();
   if (!scene) return;
   try {
     renderTexture = Ogre::TextureManager::getSingleton().createManual(
@@ -190,7 +190,7 @@ void ZrvShader::teardownRenderTexture() {
       // The texture goes below in any case.
     }
   }
-  if (Ogre::SceneManager* scene = sceneManager()) {
+  if (Ogre::SceneManager* scene = shaderSceneManager()) {
     if (renderCamera) scene->destroyCamera(renderCamera);
     if (renderCameraNode) scene->destroySceneNode(renderCameraNode);
     if (renderQuadNode) {

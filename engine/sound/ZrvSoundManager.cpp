@@ -9,6 +9,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreResourceGroupManager.h>
 
@@ -22,13 +23,6 @@ namespace {
 
 constexpr const char* kLoadPrefix = "ZrvSoundManager::loadSound - ";
 constexpr const char* kPlayPrefix = "ZrvSoundManager::playSound - ";
-
-// "%f" text, whatever the locale.
-std::string sixDecimals(float value) {
-  char text[64];
-  const auto written = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
-  return std::string(text, written.ptr);
-}
 
 std::vector<std::uint8_t> readResource(const std::string& fileName) {
   auto* groups = Ogre::ResourceGroupManager::getSingletonPtr();
@@ -122,7 +116,7 @@ void ZrvSoundManager::playSound(const std::string& name, float volume, float, in
     }
     instance->sound->play();
     instances.push_back(std::move(instance));
-    ZrvLog::message(std::string(kPlayPrefix) + "Playing '" + name + "' volume=" + sixDecimals(volume));
+    ZrvLog::message(std::string(kPlayPrefix) + "Playing '" + name + "' volume=" + Zorvane3DUtils::sixDecimals(volume));
   } catch (const std::exception& error) {
     ZrvLog::message(std::string(kPlayPrefix) + "Error playing '" + name + "': " + error.what());
   }

@@ -22,7 +22,7 @@ constexpr float kFirstButtonBottom = 370.0f;
 constexpr float kStepX = 30.0f;
 constexpr float kStepY = 150.0f;
 
-void log(const std::string& line) { ZrvLog::message("GameMobileControls: " + line); }
+void logControls(const std::string& line) { ZrvLog::message("GameMobileControls: " + line); }
 
 std::string number(float value) { return Ogre::StringConverter::toString(value); }
 
@@ -59,36 +59,36 @@ GameMobileControls::ButtonLayout GameMobileControls::startLayout(float width, fl
 
 void GameMobileControls::addGameMobileControls() {
   if (!isMobileMode()) {
-    log("Not in mobile mode");
+    logControls("Not in mobile mode");
     return;
   }
   if (!isGameRunning()) {
-    log("Game not running");
+    logControls("Game not running");
     return;
   }
-  log("Adding controls...");
+  logControls("Adding controls...");
   removeGameMobileControls();
   const bool hasJoystick = hasExistingJoystickControls();
   const bool hasButtons = hasExistingButtonControls();
-  log("hasJoystick=" + yesNo(hasJoystick) + ", hasButtons=" + yesNo(hasButtons));
+  logControls("hasJoystick=" + yesNo(hasJoystick) + ", hasButtons=" + yesNo(hasButtons));
   const ImVec2 display = displaySize();
-  log("Window size: " + number(display.x) + "x" + number(display.y));
+  logControls("Window size: " + number(display.x) + "x" + number(display.y));
 
   if (!hasJoystick && needsJoystickForMovement()) {
-    log("Creating joystick");
+    logControls("Creating joystick");
     joystick = std::make_shared<ZrvJoystick>();
     joystick->setX(kJoystickX);
     joystick->setY(display.y - kJoystickBottom);
     applyMovementKeysMode();
-    log("Joystick position: " + number(kJoystickX) + ", " + number(display.y - kJoystickBottom));
+    logControls("Joystick position: " + number(kJoystickX) + ", " + number(display.y - kJoystickBottom));
   }
   // The document's own round buttons stand in for game buttons.
   if (hasButtons) return;
 
   ButtonLayout layout = startLayout(display.x, display.y);
   const std::vector<std::string> keys = getRequiredKeys();
-  log("Found " + std::to_string(keys.size()) + " required keys");
-  for (const std::string& key : keys) log("Required key: " + ZrvLog::printable(key));
+  logControls("Found " + std::to_string(keys.size()) + " required keys");
+  for (const std::string& key : keys) logControls("Required key: " + ZrvLog::printable(key));
 
   const bool jump = needsJumpButton();
   if (engine->getNeedsLeftMouseButton() && hasMouseLock()) addMouseButton("LMB", OgreBites::BUTTON_LEFT, layout);
@@ -101,7 +101,7 @@ void GameMobileControls::addGameMobileControls() {
     if (key == "Space" && jump) continue;
     addButton(key, key, layout);
   }
-  log("Total buttons created: " + std::to_string(buttons.size()));
+  logControls("Total buttons created: " + std::to_string(buttons.size()));
 }
 
 void GameMobileControls::addButton(const std::string& label, const std::string& key, ButtonLayout& layout) {
@@ -127,7 +127,7 @@ std::shared_ptr<GameButton> GameMobileControls::placeButton(const std::string& l
 void GameMobileControls::keepButton(const std::shared_ptr<GameButton>& button, const std::string& line,
                                     ButtonLayout& layout) {
   buttons.push_back(button);
-  log(line);
+  logControls(line);
   advanceButtonPosition(layout);
 }
 
@@ -154,7 +154,7 @@ void GameMobileControls::applyMovementKeysMode() {
 void GameMobileControls::updateGameMobileControls(const Ogre::RenderTargetViewportEvent& event) {
   if (!isMobileMode() || !isGameRunning()) return;
   if (!updateLogged) {
-    log("updateGameMobileControls called, hasJoystick=" + yesNo(joystick != nullptr) +
+    logControls("updateGameMobileControls called, hasJoystick=" + yesNo(joystick != nullptr) +
         ", buttonCount=" + std::to_string(buttons.size()));
     updateLogged = true;
   }

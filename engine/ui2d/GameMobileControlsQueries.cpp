@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kFirstPersonCamera = "//CameraController[@controllerType='firstPerson']";
 constexpr const char* kAutoKeyVehicle = "//Vehicle[@autoKeys='1']";
 
-void log(const std::string& line) { ZrvLog::message("GameMobileControls::getRequiredKeys: " + line); }
+void logKeysQuery(const std::string& line) { ZrvLog::message("GameMobileControls::getRequiredKeys: " + line); }
 
 bool isMovementKey(const std::string& key) { return key == "Up" || key == "Down" || key == "Left" || key == "Right"; }
 
@@ -58,46 +58,46 @@ std::string GameMobileControls::getMovementKeysMode() const {
 std::vector<std::string> GameMobileControls::getRequiredKeys() const {
   std::vector<std::string> keys;
   if (!sourceFiles) {
-    log("sourceFiles is null");
+    logKeysQuery("sourceFiles is null");
     return keys;
   }
   const std::vector<std::string> names = sourceFiles->getSourceFileNames();
-  log("Searching " + std::to_string(names.size()) + " source file(s)");
+  logKeysQuery("Searching " + std::to_string(names.size()) + " source file(s)");
   std::unordered_set<std::string> seen;
   bool full = false;
   for (const std::string& name : names) {
     const std::string shownName = ZrvLog::printable(name);
     pugi::xml_document* document = sourceFiles->getSourceFile(name);
     if (!document) {
-      log("sourceXml is null for file '" + shownName + "'");
+      logKeysQuery("sourceXml is null for file '" + shownName + "'");
       continue;
     }
-    log("Searching source file '" + shownName + "'");
+    logKeysQuery("Searching source file '" + shownName + "'");
     const pugi::xpath_node_set matches = document->select_nodes("//IfKey[@key]");
-    log("Found " + std::to_string(matches.size()) + " IfKey nodes in file '" + shownName + "'");
+    logKeysQuery("Found " + std::to_string(matches.size()) + " IfKey nodes in file '" + shownName + "'");
     for (const pugi::xpath_node& match : matches) {
       const std::string key = match.node().attribute("key").as_string();
       const std::string shownKey = ZrvLog::printable(key);
-      log("Processing IfKey with key='" + shownKey + "'");
+      logKeysQuery("Processing IfKey with key='" + shownKey + "'");
       if (key.empty()) {
-        log("Skipping empty keyName");
+        logKeysQuery("Skipping empty keyName");
       } else if (seen.count(key)) {
-        log("Skipping duplicate key '" + shownKey + "'");
+        logKeysQuery("Skipping duplicate key '" + shownKey + "'");
       } else if (keys.size() >= static_cast<std::size_t>(kMaxButtons)) {
-        log("Reached limit of 6 keys");
+        logKeysQuery("Reached limit of 6 keys");
         full = true;
         break;
       } else if (isMovementKey(key)) {
-        log("Skipping movement key '" + shownKey + "'");
+        logKeysQuery("Skipping movement key '" + shownKey + "'");
       } else {
-        log("Adding key '" + shownKey + "' to list");
+        logKeysQuery("Adding key '" + shownKey + "' to list");
         keys.push_back(key);
         seen.insert(key);
       }
     }
     if (full || keys.size() >= static_cast<std::size_t>(kMaxButtons)) break;
   }
-  log("Returning " + std::to_string(keys.size()) + " keys");
+  logKeysQuery("Returning " + std::to_string(keys.size()) + " keys");
   return keys;
 }
 

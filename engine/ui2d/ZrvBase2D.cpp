@@ -110,16 +110,16 @@ float ZrvBase2D::convertRealYTo720(float sy) const { return (sy - viewport.top) 
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 
 std::uint32_t readColour(const std::string& digits, int base) {
-  return ColorUtils::readUnsigned32(digits, base, false).value_or(kWhite);
+  return ColorUtils::readUnsigned32(digits, base, false).value_or(kWhiteRgb);
 }
 
 }  // namespace
 
 std::uint32_t ZrvBase2D::parseColorText(const std::string& value) {
-  if (value.empty()) return kWhite;
+  if (value.empty()) return kWhiteRgb;
   if (value.starts_with("0x") || value.starts_with("0X")) return readColour(value.substr(2), 16);
   if (value.starts_with("#")) return readColour(value.substr(1), 16);
   if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {

@@ -67,7 +67,7 @@ int alefKind(char32_t c) {
 
 // Lenient decoding: continuation bytes are not checked, a cut sequence
 // keeps the bits present, a byte that cannot lead is skipped.
-std::vector<char32_t> decode(const std::string& text) {
+std::vector<char32_t> decodeUtf8(const std::string& text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -99,7 +99,7 @@ std::vector<char32_t> decode(const std::string& text) {
   return out;
 }
 
-void encode(char32_t c, std::string& out) {
+void appendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -151,7 +151,7 @@ std::vector<char32_t> shape(const std::vector<char32_t>& in) {
 std::string encodeAll(const std::vector<FriBidiChar>& text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (FriBidiChar c : text) encode(c, out);
+  for (FriBidiChar c : text) appendUtf8(c, out);
   return out;
 }
 
@@ -159,7 +159,7 @@ std::string encodeAll(const std::vector<FriBidiChar>& text) {
 
 std::string ZrvLabel::processRTLText(const std::string& line) {
   if (line.empty()) return line;
-  const std::vector<char32_t> shaped = shape(decode(line));
+  const std::vector<char32_t> shaped = shape(decodeUtf8(line));
   std::vector<FriBidiChar> text(shaped.begin(), shaped.end());
   const auto length = static_cast<FriBidiStrIndex>(text.size());
   if (length == 0) return {};

@@ -19,7 +19,7 @@ float rootTimerMs() {
   return static_cast<float>(Ogre::Root::getSingleton().getTimer()->getMilliseconds());
 }
 
-ZrvMessage::Clock& clock() {
+ZrvMessage::Clock& messageClock() {
   static ZrvMessage::Clock current = rootTimerMs;
   return current;
 }
@@ -58,7 +58,7 @@ ZrvMessage::~ZrvMessage() {
   if (activeMessage == this) activeMessage = nullptr;
 }
 
-void ZrvMessage::setClock(Clock value) { clock() = value ? std::move(value) : Clock(rootTimerMs); }
+void ZrvMessage::setClock(Clock value) { messageClock() = value ? std::move(value) : Clock(rootTimerMs); }
 
 void ZrvMessage::setText(const LuaValue& value) { showText(solObjectToStringWithDecimal(value)); }
 
@@ -86,7 +86,7 @@ void ZrvMessage::startPeriod() {
   isTiming = true;
   isFading = false;
   fadeAlpha = 1.0f;
-  startMs = clock()();
+  startMs = messageClock()();
 }
 
 void ZrvMessage::cancelMessage() {
@@ -98,7 +98,7 @@ void ZrvMessage::cancelMessage() {
 
 void ZrvMessage::updateFade() {
   if (!isTiming || timeOut <= 0.0f) return;
-  const float now = clock()();
+  const float now = messageClock()();
   if (isFading) {
     const float elapsed = now - fadeStartMs;
     if (elapsed >= kFadeMs) {

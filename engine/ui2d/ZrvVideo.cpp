@@ -22,7 +22,7 @@ namespace {
 constexpr float kSkipWidth = 80.0f;
 constexpr float kSkipHeight = 32.0f;
 constexpr float kSkipMargin = 12.0f;
-constexpr const char* kLocalPrefix = "local:";
+constexpr const char* kVideoLocalPrefix = "local:";
 // How many player events one frame delivers at most (the player may ignore it).
 constexpr int kEventsPerFrame = 14;
 
@@ -71,7 +71,7 @@ void ZrvVideo::setVolume(float value) {
 std::string ZrvVideo::getStatus() const { return player && !player->isReady() ? "Loading" : status; }
 
 std::string ZrvVideo::resolvePlaybackUrl(const std::string& source) {
-  if (source.size() > 5 && source.starts_with(kLocalPrefix)) {
+  if (source.size() > 5 && source.starts_with(kVideoLocalPrefix)) {
     return LocalStorage::resolveLocalMediaPath("videos", source.substr(6));
   }
   return source;

@@ -13,6 +13,9 @@ class AccountReply {
  public:
   AccountReply() = delete;
 
+  // How long any request to the account service may take.
+  static constexpr int kRequestTimeoutMs = 30000;
+
   // Password sign-in's "success": true, a number that is not 0 as a 32-bit
   // integer, or the text "true" or "1".
   static bool isTruthySuccess(const nlohmann::json& reply);

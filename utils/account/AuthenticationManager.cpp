@@ -19,12 +19,7 @@ namespace {
 
 constexpr int kLoginRetries = 3;
 constexpr int kLogoutRetries = 3;
-constexpr int kRequestTimeoutMs = 30000;
 constexpr const char* kInvalidCredentials = "Invalid username or password";
-
-void report(const AuthenticationManager::Callback& callback, bool success, const std::string& message) {
-  if (callback) callback(success, message);
-}
 
 // Reads a reply that is not JSON the way older services wrote it: the keys
 // found as plain text.
@@ -75,6 +70,10 @@ std::vector<std::function<void()>>& signOutHooks() {
 
 }  // namespace
 
+void AuthenticationManager::report(const Callback& callback, bool success, const std::string& message) {
+  if (callback) callback(success, message);
+}
+
 AuthenticationManager& AuthenticationManager::getInstance() {
   // Never destroyed: a browser sign-in's waiter thread may still deliver
   // while the process exits.
@@ -95,7 +94,7 @@ void AuthenticationManager::login(const std::string& givenName, const std::strin
   httpClient->httpPost(
       ApiConfig::getLoginUrl().c_str(), body,
       [this, givenName, callback](std::shared_ptr<HttpRequestData> reply) { handleLoginReply(reply, givenName, callback); },
-      kLoginRetries, true, kRequestTimeoutMs);
+      kLoginRetries, true, AccountReply::kRequestTimeoutMs);
 }
 
 void AuthenticationManager::handleLoginReply(const std::shared_ptr<HttpRequestData>& reply,

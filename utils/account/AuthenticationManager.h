@@ -105,6 +105,8 @@ class AuthenticationManager {
   void clearSavedToken();
 
  private:
+  // Calls the callback when there is one.
+  static void report(const Callback& callback, bool success, const std::string& message);
   void handleLoginReply(const std::shared_ptr<HttpRequestData>& reply, const std::string& givenName,
                         const Callback& callback);
   void handleTokenCheckReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kRefreshRetries = 3;
 constexpr int kCheckRetries = 1;
-constexpr int kRequestTimeoutMs = 30000;
-
-void report(const AuthenticationManager::Callback& callback, bool success, const std::string& message) {
-  if (callback) callback(success, message);
-}
 
 std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -78,7 +73,7 @@ void AuthenticationManager::loadSavedToken(Callback callback) {
   httpClient->httpPost(
       (ApiConfig::getApiBaseUrl() + "/api/validate_token_api.php").c_str(), "token=" + UrlUtils::urlEncode(saved.token),
       [this, callback](std::shared_ptr<HttpRequestData> reply) { handleTokenCheckReply(reply, callback); },
-      kCheckRetries, true, kRequestTimeoutMs);
+      kCheckRetries, true, AccountReply::kRequestTimeoutMs);
 }
 
 void AuthenticationManager::handleTokenCheckReply(const std::shared_ptr<HttpRequestData>& reply,
@@ -130,7 +125,7 @@ void AuthenticationManager::refreshToken(const std::string& token, Callback call
   httpClient->httpPost(
       (ApiConfig::getApiBaseUrl() + "/api/refresh_token_api.php").c_str(), "token=" + UrlUtils::urlEncode(token),
       [this, callback](std::shared_ptr<HttpRequestData> reply) { handleRefreshReply(reply, callback); },
-      kRefreshRetries, true, kRequestTimeoutMs);
+      kRefreshRetries, true, AccountReply::kRequestTimeoutMs);
 }
 
 void AuthenticationManager::handleRefreshReply(const std::shared_ptr<HttpRequestData>& reply,
@@ -186,7 +181,7 @@ void AuthenticationManager::checkServerSession(Callback callback) {
   httpClient->httpPost(
       ApiConfig::getResourcesListUrl().c_str(), body,
       [this, callback](std::shared_ptr<HttpRequestData> reply) { handleSessionReply(reply, callback); }, kCheckRetries,
-      true, kRequestTimeoutMs);
+      true, AccountReply::kRequestTimeoutMs);
 }
 
 void AuthenticationManager::handleSessionReply(const std::shared_ptr<HttpRequestData>& reply,

@@ -1,5 +1,6 @@
 #include "utils/account/ResourceLoader.h"
 
+#include "utils/account/AccountReply.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/net/HttpRequestData.h"
@@ -15,9 +16,8 @@ namespace Zorvane3D {
 namespace {
 
 constexpr int kReadRetries = 3;
-constexpr int kRequestTimeoutMs = 30000;
-constexpr const char* kNoClient = "HTTP client not initialized";
-constexpr const char* kNoResponse = "No response from server";
+constexpr const char* kNoHttpClient = "HTTP client not initialized";
+constexpr const char* kNoServerResponse = "No response from server";
 
 void report(const ResourceLoader::Callback& callback, bool success, const std::string& data,
             const std::string& message) {
@@ -71,12 +71,12 @@ void ResourceLoader::postForm(const std::string& url, const std::string& body,
   std::string withToken = body;
   const std::string token = getAuthToken();
   if (!token.empty()) withToken += "&" + field("token", token);
-  httpClient->httpPost(url.c_str(), withToken, std::move(onReply), kReadRetries, true, kRequestTimeoutMs);
+  httpClient->httpPost(url.c_str(), withToken, std::move(onReply), kReadRetries, true, AccountReply::kRequestTimeoutMs);
 }
 
 void ResourceLoader::loadResource(const std::string& id, Callback callback) {
   if (!httpClient) {
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   postForm(ApiConfig::getResourceUrl(id), field("action", "getResource") + "&" + field("id", id),
@@ -87,7 +87,7 @@ void ResourceLoader::loadResource(const std::string& id, Callback callback) {
 
 void ResourceLoader::loadResourceByName(const std::string& name, const std::string& resourceType, Callback callback) {
   if (!httpClient) {
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   postForm(ApiConfig::getResourcesListUrl(),
@@ -100,7 +100,7 @@ void ResourceLoader::loadResourceByName(const std::string& name, const std::stri
 void ResourceLoader::handlePayloadReply(const std::shared_ptr<HttpRequestData>& response, const Callback& callback,
                                         const std::string& id, const std::string& name, bool byName) {
   if (!response) {
-    report(callback, false, "", kNoResponse);
+    report(callback, false, "", kNoServerResponse);
     return;
   }
   const std::string body = response->responseText();
@@ -133,13 +133,13 @@ void ResourceLoader::handlePayloadReply(const std::shared_ptr<HttpRequestData>& 
 
 void ResourceLoader::listResources(Callback callback, const std::string& resourceType) {
   if (!httpClient) {
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   postForm(ApiConfig::getResourcesListUrl(), field("action", "list") + "&" + field("resource_type", resourceType),
            [callback](std::shared_ptr<HttpRequestData> response) {
              if (!response) {
-               report(callback, false, "", kNoResponse);
+               report(callback, false, "", kNoServerResponse);
                return;
              }
              const std::string body = response->responseText();
@@ -208,7 +208,7 @@ void ResourceLoader::publishResource(const std::string& id, const std::string& x
 
 void ResourceLoader::unpublishResource(const std::string& id, Callback callback) {
   if (!httpClient) {
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   postWithAuth(ApiConfig::getResourcesListUrl(), field("action", "unpublishResource") + "&" + field("id", id),
@@ -217,7 +217,7 @@ void ResourceLoader::unpublishResource(const std::string& id, Callback callback)
 
 void ResourceLoader::deleteResource(const std::string& id, Callback callback) {
   if (!httpClient) {
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   postWithAuth(ApiConfig::getResourcesListUrl(), field("action", "deleteResource") + "&" + field("id", id),
@@ -233,14 +233,14 @@ void ResourceLoader::postWithAuth(const std::string& url, const std::string& bod
   httpClient->httpPost(
       url.c_str(), withToken,
       [this, callback](std::shared_ptr<HttpRequestData> response) { handleJsonResponse(response, callback); }, 0, true,
-      kRequestTimeoutMs);
+      AccountReply::kRequestTimeoutMs);
 }
 
 void ResourceLoader::postWithAuthMultipart(const std::string& url, std::vector<MultipartField> fields,
                                            Callback callback) {
   if (!httpClient) {
     logMessage("ERROR: postWithAuthMultipart - HTTP client not initialized");
-    report(callback, false, "", kNoClient);
+    report(callback, false, "", kNoHttpClient);
     return;
   }
   const std::string token = getAuthToken();
@@ -255,7 +255,7 @@ void ResourceLoader::postWithAuthMultipart(const std::string& url, std::vector<M
 void ResourceLoader::handleJsonResponse(const std::shared_ptr<HttpRequestData>& response, const Callback& callback) {
   if (!response) {
     logMessage("ERROR: handleJsonResponse - No response from server");
-    report(callback, false, "", kNoResponse);
+    report(callback, false, "", kNoServerResponse);
     return;
   }
   const std::string body = response->responseText();

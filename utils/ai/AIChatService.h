@@ -129,6 +129,9 @@ class AIChatService {
   static std::string extractJsonObject(const std::string& text);
 
  private:
+  // How much of a reply that is not JSON a log line quotes.
+  static constexpr std::size_t kLoggedReplyBytes = 200;
+
   using ReplyHandler = std::function<void(const std::shared_ptr<HttpRequestData>& reply)>;
   // Which replies about a provider's key still count: a reply is dropped
   // when either number moved on since its request was sent.

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kKeyTimeoutMs = 90000;
 constexpr int kCatalogueTimeoutMs = 30000;
-constexpr std::size_t kLoggedReplyBytes = 200;
 
 // Present with another type than asked: the reply is not what the service
 // sends.

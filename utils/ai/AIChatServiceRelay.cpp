@@ -15,7 +15,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr int kChatTimeoutMs = 90000;
-constexpr std::size_t kLoggedReplyBytes = 200;
 constexpr const char* kNoClient = "HTTP client not initialized";
 constexpr const char* kNoResponse = "No response from server";
 constexpr const char* kInvalidJson = "Invalid JSON response";

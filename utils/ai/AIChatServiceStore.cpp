@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kTokenKeyPrefix = "zorvane3d_ai_token_";
 constexpr const char* kProviderIdsKey = "zorvane3d_ai_provider_ids";
 constexpr const char* kPrefsKey = "zorvane3d_ai_prefs";
-constexpr const char* kLegacyTokenKey = "zorvane3d_ai_token";
+constexpr const char* kLegacyAiTokenKey = "zorvane3d_ai_token";
 
 // Compact, keys in sorted order. Text that is not UTF-8 (an id or a
 // preference typed as such) is written with replacement characters rather
@@ -93,7 +93,7 @@ void AIChatService::clearAll() {
   DataPersist::DeletePersistDataWithPrefix(kTokenKeyPrefix);
   DataPersist::DeletePersistData(kProviderIdsKey);
   DataPersist::DeletePersistData(kPrefsKey);
-  DataPersist::DeletePersistData(kLegacyTokenKey);
+  DataPersist::DeletePersistData(kLegacyAiTokenKey);
   plaintextKeys.clear();
   ++allKeysGeneration;
 }

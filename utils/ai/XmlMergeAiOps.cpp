@@ -26,9 +26,7 @@ struct Changes {
   std::vector<pugi::xml_node> added;
 };
 
-// A text member: missing reads as empty, another JSON type throws the JSON
-// library's type error (as does an operation that is not an object).
-std::string textMember(const json& op, const char* name) { return op.value(name, std::string()); }
+using XmlMergeSupport::textMember;
 
 // An empty id names nothing: it would otherwise match the first element
 // without an id, the root of most documents.

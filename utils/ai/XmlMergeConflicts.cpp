@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 using UserOp = XmlMerge::UserOp;
 
-std::string textMember(const json& op, const char* name) { return op.value(name, std::string()); }
+using XmlMergeSupport::textMember;
 
 // How a message names a base element: its name and, when it has one, its
 // `name` attribute in quotes.

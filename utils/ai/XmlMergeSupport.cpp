@@ -13,8 +13,8 @@ namespace {
 
 using XmlTreeWalk::Step;
 
-constexpr const char* kId = "id";
-constexpr const char* kGuid = "guidId";
+constexpr const char* kIdAttribute = "id";
+constexpr const char* kGuidAttribute = "guidId";
 
 template <class Visit>
 void eachElement(pugi::xml_node start, Visit visit) {
@@ -86,21 +86,21 @@ void dropSharedIdentities(pugi::xml_node root, const std::vector<pugi::xml_node>
   Holders guids;
   for (pugi::xml_node subtree : inserted) {
     eachElement(subtree, [&](pugi::xml_node node) {
-      keepFirst(node, kId);
-      keepFirst(node, kGuid);
-      if (const char* id = node.attribute(kId).value(); *id) ids[id] = 0;
-      if (const char* guid = node.attribute(kGuid).value(); *guid) guids[guid] = 0;
+      keepFirst(node, kIdAttribute);
+      keepFirst(node, kGuidAttribute);
+      if (const char* id = node.attribute(kIdAttribute).value(); *id) ids[id] = 0;
+      if (const char* guid = node.attribute(kGuidAttribute).value(); *guid) guids[guid] = 0;
     });
   }
   if (ids.empty() && guids.empty()) return;
   eachElement(root.root(), [&](pugi::xml_node node) {
-    count(ids, node.attribute(kId));
-    count(guids, node.attribute(kGuid));
+    count(ids, node.attribute(kIdAttribute));
+    count(guids, node.attribute(kGuidAttribute));
   });
   for (pugi::xml_node subtree : inserted) {
     eachElement(subtree, [&](pugi::xml_node node) {
-      if (shared(ids, node.attribute(kId))) node.remove_attribute(kId);
-      if (shared(guids, node.attribute(kGuid))) node.remove_attribute(kGuid);
+      if (shared(ids, node.attribute(kIdAttribute))) node.remove_attribute(kIdAttribute);
+      if (shared(guids, node.attribute(kGuidAttribute))) node.remove_attribute(kGuidAttribute);
     });
   }
 }
@@ -116,5 +116,7 @@ std::vector<const nlohmann::json*> listAiOps(const nlohmann::json& ops) {
   }
   return list;
 }
+
+std::string textMember(const nlohmann::json& op, const char* name) { return op.value(name, std::string()); }
 
 }  // namespace Zorvane3D::XmlMergeSupport

@@ -19,6 +19,11 @@ pugi::xml_node addUserNode(pugi::xml_node root, const XmlMerge::UserOp& op, std:
 // another element's identity; the document store numbers such nodes afresh.
 void dropSharedIdentities(pugi::xml_node root, const std::vector<pugi::xml_node>& inserted);
 
+// The string member `name` of an operation: missing reads as empty, another
+// JSON type throws the JSON library's type error (as does an operation that
+// is not an object).
+std::string textMember(const nlohmann::json& op, const char* name);
+
 // The operations of an assistant list in their iteration order: an array's
 // elements, an object's values by key, nothing for null, else the value itself.
 std::vector<const nlohmann::json*> listAiOps(const nlohmann::json& ops);

@@ -43,7 +43,7 @@ constexpr auto pollSlice = 5ms;
 constexpr auto sendLimit = 2000ms;
 constexpr std::uint64_t hashSeed = 0xc70f6907;
 
-struct State {
+struct InstanceState {
   int lockFd = -1;
   bool primary = false;
   std::atomic<bool> running{false};
@@ -56,8 +56,8 @@ struct State {
 
 // Never destroyed: the queue serves the whole process, and a listener that a
 // program forgot to stop never meets a destroyed state at exit.
-State& state() {
-  static State* instance = new State;
+InstanceState& instanceState() {
+  static InstanceState* instance = new InstanceState;
   return *instance;
 }
 
@@ -170,7 +170,7 @@ bool awaitClient(int listenFd, int wakeFd) {
 }
 
 void listenLoop() {
-  State& s = state();
+  InstanceState& s = instanceState();
   const int listenFd = LocalSocket::listenAt(s.socketPath);
   if (listenFd < 0) {
     ZrvLog::error("ZrvSingleInstance::listen", s.socketPath + ": " + std::strerror(errno));
@@ -247,7 +247,7 @@ bool ZrvSingleInstance::acquireOrForward(const std::string& payload, const std::
     ZrvLog::message("ZrvSingleInstance: no private runtime folder; running without the single-instance lock");
     return true;
   }
-  State& s = state();
+  InstanceState& s = instanceState();
   const std::string name = "Zorvane3D_SI_" + instanceId(usedKey);
   s.socketPath = (*folder / (name + ".sock")).string();
   const fs::path lockPath = *folder / (name + ".lock");
@@ -287,7 +287,7 @@ std::string ZrvSingleInstance::buildPayload(const std::map<std::string, std::str
 }
 
 bool ZrvSingleInstance::tryPopMessage(std::string& out) {
-  State& s = state();
+  InstanceState& s = instanceState();
   std::lock_guard lock(s.queueMutex);
   if (s.messages.empty()) {
     return false;
@@ -298,7 +298,7 @@ bool ZrvSingleInstance::tryPopMessage(std::string& out) {
 }
 
 bool ZrvSingleInstance::hasQueuedMessage() {
-  State& s = state();
+  InstanceState& s = instanceState();
   std::lock_guard lock(s.queueMutex);
   return !s.messages.empty();
 }
@@ -330,7 +330,7 @@ bool ZrvSingleInstance::relaunchAsNewPrimary(const std::vector<std::string>& arg
 }
 
 void ZrvSingleInstance::shutdown() {
-  State& s = state();
+  InstanceState& s = instanceState();
   if (s.primary) {
     s.running = false;
     if (s.listener) {

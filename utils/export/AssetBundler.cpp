@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kLocalPrefix = "local:";
+constexpr std::string_view kLocalAssetPrefix = "local:";
 
 void log(const std::string& message) { ZrvLog::message("AssetBundler: " + ZrvLog::printable(message)); }
 
@@ -163,8 +163,8 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
   std::error_code ignored;
   fs::create_directories(typeFolder, ignored);
 
-  const bool local = ref.attrValue.compare(0, kLocalPrefix.size(), kLocalPrefix) == 0;
-  const std::string fileName = baseName(local ? ref.attrValue.substr(kLocalPrefix.size()) : ref.attrValue);
+  const bool local = ref.attrValue.compare(0, kLocalAssetPrefix.size(), kLocalAssetPrefix) == 0;
+  const std::string fileName = baseName(local ? ref.attrValue.substr(kLocalAssetPrefix.size()) : ref.attrValue);
   if (!isUsableFileName(fileName)) {
     state->recordError("unusable asset name: " + ref.attrValue);
     state->completeOne();
@@ -172,7 +172,7 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
   }
   const std::string destinationName = local ? FileManager::toLocalCacheFileName(fileName) : fileName;
   const std::string destination = (typeFolder / destinationName).string();
-  const std::string source = local ? std::string(kLocalPrefix) + fileName : ref.attrValue;
+  const std::string source = local ? std::string(kLocalAssetPrefix) + fileName : ref.attrValue;
   const auto [placed, first] = placements.try_emplace(destination, Placement{source, ref.attrValue});
   if (!first) {
     if (placed->second.source != source) {

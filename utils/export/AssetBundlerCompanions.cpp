@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 using BytesCallback = std::function<void(const std::vector<std::uint8_t>&)>;
 
-void log(const std::string& message) { ZrvLog::message("AssetBundler: " + ZrvLog::printable(message)); }
+void logBundler(const std::string& message) { ZrvLog::message("AssetBundler: " + ZrvLog::printable(message)); }
 
 bool somethingAt(const fs::path& path) {
   std::error_code error;
@@ -112,7 +112,7 @@ void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient
                   onBytes(data->responseBody);
                 }
               } else {
-                log("companion not on server, skipped: " + url);
+                logBundler("companion not on server, skipped: " + url);
                 state->releaseClaim(destination);
               }
             } catch (...) {

@@ -27,7 +27,7 @@ constexpr const char* kVersionRecord = "version.json";
 // A version record is a few bytes; anything larger is not one of ours.
 constexpr std::uint64_t kMaxVersionRecordBytes = 4096;
 
-void logMsg(const std::string& message) { ZrvLog::message("ComponentManager: " + message); }
+void logComponents(const std::string& message) { ZrvLog::message("ComponentManager: " + message); }
 
 std::string cacheRoot() { return FileManager::getCachePath("Zorvane3D"); }
 
@@ -39,7 +39,7 @@ std::string archiveUrl(const std::string& name, const std::string& version) {
 
 // Tool names and versions become a folder and a URL path: letters, digits
 // and ".-_+" only, so neither can step out of the cache or change the URL.
-bool isPlainName(const std::string& text) {
+bool isPlainToolName(const std::string& text) {
   if (text.empty() || text.size() > 64 || text == "." || text == "..") return false;
   for (char c : text) {
     const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -115,7 +115,7 @@ void onManifest(const std::shared_ptr<HttpRequestData>& reply, const std::string
       }
     }
   } catch (const std::exception& e) {
-    logMsg("failed to parse tools manifest: " + ZrvLog::printable(e.what()));
+    logComponents("failed to parse tools manifest: " + ZrvLog::printable(e.what()));
     hasEntry = false;
   }
   if (!hasEntry || version.empty() || sha256.empty()) {
@@ -135,12 +135,12 @@ void onComponentDownloaded(const std::shared_ptr<HttpRequestData>& reply, const 
     const std::string message = "Failed to download " + displayName + " (HTTP " +
                                 std::to_string(reply ? reply->statusCode : 0) +
                                 "). An internet connection is required the first time.";
-    logMsg(message);
+    logComponents(message);
     fail(message);
     return;
   }
   if (!sha256.empty() && ComponentManager::sha256Hex(reply->responseBody) != sha256) {
-    logMsg(displayName + " checksum mismatch \xE2\x80\x94 refusing to install");
+    logComponents(displayName + " checksum mismatch \xE2\x80\x94 refusing to install");
     fail("Downloaded " + displayName + " failed its integrity check.");
     return;
   }
@@ -164,7 +164,7 @@ void onComponentDownloaded(const std::shared_ptr<HttpRequestData>& reply, const 
   removeQuietly(zipPath);
   if (!extracted) {
     removeQuietly(tmpDir);
-    logMsg("failed to extract " + displayName + ": " + reason);
+    logComponents("failed to extract " + displayName + ": " + reason);
     fail("Failed to extract " + displayName + ".");
     return;
   }
@@ -173,14 +173,14 @@ void onComponentDownloaded(const std::shared_ptr<HttpRequestData>& reply, const 
   fs::rename(tmpDir, root, ec);
   if (ec) {
     removeQuietly(tmpDir);
-    logMsg("rename into place failed: " + ec.message());
+    logComponents("rename into place failed: " + ec.message());
     fail("Failed to install " + displayName + ".");
     return;
   }
   if (!FileManager::writeTextFile(root + "/" + kVersionRecord, nlohmann::json{{"version", version}}.dump())) {
-    logMsg("warning: failed to write version.json (" + displayName + " still usable)");
+    logComponents("warning: failed to write version.json (" + displayName + " still usable)");
   }
-  logMsg(displayName + " installed at " + root);
+  logComponents(displayName + " installed at " + root);
   if (progress) progress(1.0f, displayName + " ready");
   if (done) done(true, root);
 }
@@ -209,7 +209,7 @@ void ComponentManager::ensureToolFromManifest(const std::string& name, std::shar
                                               Progress progress, Done done) {
   const SystemTools::Location system = SystemTools::debian(name);
   if (system.found()) {
-    logMsg(name + " found in Debian's packages at " + system.folder);
+    logComponents(name + " found in Debian's packages at " + system.folder);
     if (progress) {
       progress(0.0f, "Checking for " + name);
       progress(1.0f, name + " ready");
@@ -223,7 +223,7 @@ void ComponentManager::ensureToolFromManifest(const std::string& name, std::shar
     return;
   }
   const std::string url = manifestUrl();
-  logMsg("fetching tools manifest: " + url);
+  logComponents("fetching tools manifest: " + url);
   if (progress) progress(0.0f, "Checking for " + name);
   client->httpGet(
       url.c_str(),
@@ -239,15 +239,15 @@ void ComponentManager::ensureTool(const std::string& name, const std::string& ve
     if (done) done(false, name + " is missing its integrity hash.");
     return;
   }
-  if (!isPlainName(name) || !isPlainName(version)) {
-    logMsg("refusing tool " + ZrvLog::printable(name) + " version " + ZrvLog::printable(version) +
+  if (!isPlainToolName(name) || !isPlainToolName(version)) {
+    logComponents("refusing tool " + ZrvLog::printable(name) + " version " + ZrvLog::printable(version) +
            ": not a plain name");
     if (done) done(false, "The tools service has no entry for " + name + ".");
     return;
   }
   const std::string root = getToolRoot(name, version);
   if (isInstalledVersionCurrent(root, version)) {
-    logMsg(name + " up to date (v" + version + ") at " + root);
+    logComponents(name + " up to date (v" + version + ") at " + root);
     if (progress) progress(1.0f, name + " ready");
     if (done) done(true, root);
     return;
@@ -263,7 +263,7 @@ void ComponentManager::installVersionedZip(const std::string& url, const std::st
     if (done) done(false, "HTTP client not initialized.");
     return;
   }
-  logMsg("downloading " + displayName + ": " + url);
+  logComponents("downloading " + displayName + ": " + url);
   if (progress) progress(0.0f, "Downloading " + displayName);
   HttpProgressCallback onTransfer;
   if (progress) {
@@ -284,7 +284,7 @@ void ComponentManager::installVersionedZip(const std::string& url, const std::st
 }
 
 std::string ComponentManager::findInstalledToolRoot(const std::string& name) {
-  if (!isPlainName(name)) return "";
+  if (!isPlainToolName(name)) return "";
   const fs::path base = cacheRoot() + "/tools/" + name;
   std::error_code ec;
   if (!fs::exists(base, ec)) return "";
@@ -300,7 +300,7 @@ std::string ComponentManager::findInstalledToolRoot(const std::string& name) {
       case Record::missing:
         continue;
       case Record::unreadable:
-        logMsg("skipping unreadable tool version.json: " + error);
+        logComponents("skipping unreadable tool version.json: " + error);
         continue;
       case Record::read:
         break;
@@ -322,7 +322,7 @@ bool ComponentManager::isInstalledVersionCurrent(const std::string& root, const 
     case Record::missing:
       return false;
     case Record::unreadable:
-      logMsg("failed to parse version.json: " + error);
+      logComponents("failed to parse version.json: " + error);
       return false;
     case Record::read:
       break;

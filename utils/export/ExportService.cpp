@@ -14,7 +14,7 @@ namespace {
 // The longest failed reply body shown to the user.
 constexpr std::size_t kMaxShownBody = 4095;
 
-void logMsg(const std::string& text) { ZrvLog::message("ExportService: " + text); }
+void logExport(const std::string& text) { ZrvLog::message("ExportService: " + text); }
 
 bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
   std::size_t i = 0;
@@ -100,7 +100,7 @@ void onReply(const std::shared_ptr<HttpRequestData>& reply, const std::string& t
         sentence += ": " + reply->responseText();
       }
     }
-    logMsg(ZrvLog::printable(sentence));
+    logExport(ZrvLog::printable(sentence));
     report(false, sentence);
     return;
   }
@@ -117,12 +117,12 @@ void onReply(const std::shared_ptr<HttpRequestData>& reply, const std::string& t
         report(false, "Server did not return a download URL");
         return;
       }
-      logMsg("export ready \xE2\x80\x94 platform=" + tag + ", url=" + url);
+      logExport("export ready \xE2\x80\x94 platform=" + tag + ", url=" + url);
       report(true, url);
       return;
     }
     sentence = body.value("error", std::string("Server reported failure"));
-    logMsg("server error: " + ZrvLog::printable(sentence));
+    logExport("server error: " + ZrvLog::printable(sentence));
     report(false, sentence);
     return;
   } catch (const nlohmann::json::exception& e) {
@@ -130,7 +130,7 @@ void onReply(const std::shared_ptr<HttpRequestData>& reply, const std::string& t
   } catch (...) {
     sentence = "Failed to parse server response (unknown error)";
   }
-  logMsg(sentence);
+  logExport(sentence);
   report(false, sentence);
 }
 
@@ -162,7 +162,7 @@ void ExportService::exportGame(std::shared_ptr<MyHttpClient> client, Platform pl
   if (projectXml.empty()) return report("Project XML is empty");
   const std::string url = ApiConfig::getResourcesListUrl();
   const std::string tag = platformTag(platform);
-  logMsg("requesting export \xE2\x80\x94 platform=" + tag + ", appName=" + ZrvLog::printable(appName) +
+  logExport("requesting export \xE2\x80\x94 platform=" + tag + ", appName=" + ZrvLog::printable(appName) +
          ", xmlSize=" + std::to_string(projectXml.size()) + ", url=" + url);
   client->httpPostMultipart(
       url.c_str(), buildParts(platform, appName, projectXml, options),

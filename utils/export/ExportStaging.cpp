@@ -20,7 +20,7 @@ namespace {
 // is a hostile or broken tree.
 constexpr std::size_t kMaxZipDepth = 128;
 
-void logMsg(const std::string& message) { ZrvLog::message("ExportStaging: " + message); }
+void logStaging(const std::string& message) { ZrvLog::message("ExportStaging: " + message); }
 
 // The staging folder is emptied with everything below it, so it must be a
 // folder of our own: strictly below the Documents folder's "Zorvane3D",
@@ -216,7 +216,7 @@ bool guarded(const char* activity, std::string& error, Step&& step) {
   } catch (...) {
     error = std::string("Unexpected unknown error while ") + activity + ".";
   }
-  logMsg(error);
+  logStaging(error);
   return false;
 }
 

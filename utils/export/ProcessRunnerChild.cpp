@@ -27,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-void writeAll(int fd, const char* data, std::size_t size) {
+void writeToPipe(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -37,13 +37,13 @@ void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-void print(const std::string& text) { writeAll(1, text.data(), text.size()); }
+void print(const std::string& text) { writeToPipe(1, text.data(), text.size()); }
 
 void writeBytes(int fd, char fill, std::size_t count) {
   const std::string block(65536, fill);
   while (count > 0) {
     const std::size_t step = count < block.size() ? count : block.size();
-    writeAll(fd, block.data(), step);
+    writeToPipe(fd, block.data(), step);
     count -= step;
   }
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kOperation = "SecretFile";
 
-bool isPlainName(const std::string& name) {
+bool isSingleComponent(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
@@ -34,7 +34,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 SecretFile::SecretFile(const std::string& name, const std::string& content) {
-  if (!isPlainName(name)) {
+  if (!isSingleComponent(name)) {
     ZrvLog::error(kOperation, "not a plain file name: '" + ZrvLog::printable(name) + "'");
     return;
   }

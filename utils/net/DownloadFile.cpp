@@ -11,7 +11,7 @@ namespace Zorvane3D {
 
 namespace {
 
-std::string systemError(const char* what, const std::filesystem::path& path) {
+std::string downloadError(const char* what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
@@ -33,7 +33,7 @@ std::unique_ptr<DownloadFile> DownloadFile::create(const std::filesystem::path& 
       (target.parent_path() / ("." + target.filename().string().substr(0, 200) + ".part-XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = systemError("cannot create", pattern);
+    error = downloadError("cannot create", pattern);
     return nullptr;
   }
   // mkostemp makes the file private; a cache entry is as readable as any other.
@@ -55,7 +55,7 @@ bool DownloadFile::append(const void* data, std::size_t size, std::string& error
     const ssize_t written = ::write(fd_, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      error = systemError("cannot write", temporary_);
+      error = downloadError("cannot write", temporary_);
       return false;
     }
     bytes += written;
@@ -73,7 +73,7 @@ bool DownloadFile::readAll(std::vector<std::uint8_t>& data, std::string& error) 
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       error = got == 0 ? "the file " + temporary_.string() + " is shorter than written"
-                       : systemError("cannot read", temporary_);
+                       : downloadError("cannot read", temporary_);
       data.clear();
       return false;
     }
@@ -86,7 +86,7 @@ bool DownloadFile::readAll(std::vector<std::uint8_t>& data, std::string& error) 
 // power cut is fetched again.
 bool DownloadFile::commit(std::string& error) {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = systemError("cannot rename over", target_);
+    error = downloadError("cannot rename over", target_);
     return false;
   }
   committed_ = true;

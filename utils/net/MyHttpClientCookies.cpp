@@ -17,7 +17,7 @@ namespace Zorvane3D {
 
 namespace {
 
-using Clock = std::chrono::system_clock;
+using WallClock = std::chrono::system_clock;
 
 std::string trimmed(const std::string& text) {
   const auto begin = text.find_first_not_of(" \t");
@@ -27,7 +27,7 @@ std::string trimmed(const std::string& text) {
 
 // Names and values go back out in the Cookie header of later requests: a
 // control character there would end that header's line or the head.
-bool hasControlCharacter(const std::string& text) {
+bool hasControlByte(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) return true;
@@ -48,7 +48,7 @@ std::optional<std::string> headerValue(const std::string& line, const char* name
 }
 
 // Max-Age: an optional '-' and digits; anything else is no Max-Age at all.
-std::optional<Clock::time_point> maxAgeExpiry(const std::string& text, Clock::time_point now) {
+std::optional<WallClock::time_point> maxAgeExpiry(const std::string& text, WallClock::time_point now) {
   if (text.empty()) return std::nullopt;
   const bool negative = text.front() == '-';
   if (negative && text.size() == 1) return std::nullopt;
@@ -60,27 +60,27 @@ std::optional<Clock::time_point> maxAgeExpiry(const std::string& text, Clock::ti
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
     seconds = std::min(kCap, seconds * 10 + (text[i] - '0'));
   }
-  if (negative || seconds == 0) return Clock::time_point::min();
+  if (negative || seconds == 0) return WallClock::time_point::min();
   return now + std::chrono::seconds(seconds);
 }
 
 // A date in seconds since 1970 on the clock, whose nanoseconds reach only
 // the years 1678 to 2262: "31 Dec 9999", a common "never", becomes 2242.
-Clock::time_point fromSeconds(std::int64_t seconds) {
+WallClock::time_point fromSeconds(std::int64_t seconds) {
   constexpr std::int64_t kLatest = std::int64_t{1} << 33;
-  return Clock::time_point(std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLatest)));
+  return WallClock::time_point(std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLatest)));
 }
 
 struct ParsedCookie {
   std::string name;
   std::string value;
   bool secure = false;
-  std::optional<Clock::time_point> expires;
+  std::optional<WallClock::time_point> expires;
 };
 
 // One Set-Cookie value: the name-value pair before the first ';', then
 // attributes. Max-Age wins over Expires; an unreadable date is ignored.
-std::optional<ParsedCookie> parseSetCookie(const std::string& text, Clock::time_point now) {
+std::optional<ParsedCookie> parseSetCookie(const std::string& text, WallClock::time_point now) {
   const auto semicolon = text.find(';');
   const std::string pair = text.substr(0, semicolon);
   const auto equals = pair.find('=');
@@ -88,10 +88,10 @@ std::optional<ParsedCookie> parseSetCookie(const std::string& text, Clock::time_
   ParsedCookie cookie;
   cookie.name = trimmed(pair.substr(0, equals));
   cookie.value = trimmed(pair.substr(equals + 1));
-  if (hasControlCharacter(cookie.name) || hasControlCharacter(cookie.value)) return std::nullopt;
+  if (hasControlByte(cookie.name) || hasControlByte(cookie.value)) return std::nullopt;
 
-  std::optional<Clock::time_point> maxAge;
-  std::optional<Clock::time_point> expires;
+  std::optional<WallClock::time_point> maxAge;
+  std::optional<WallClock::time_point> expires;
   std::size_t at = semicolon;
   while (at != std::string::npos) {
     const auto next = text.find(';', at + 1);

@@ -20,7 +20,7 @@ std::string lowered(std::string text) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedValue(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   const std::size_t last = text.find_last_not_of(" \t");
@@ -33,7 +33,7 @@ bool hasToken(const std::string& value, const std::string& token) {
   while (start <= value.size()) {
     std::size_t comma = value.find(',', start);
     if (comma == std::string::npos) comma = value.size();
-    if (lowered(trimmed(value.substr(start, comma - start))) == token) return true;
+    if (lowered(trimmedValue(value.substr(start, comma - start))) == token) return true;
     start = comma + 1;
   }
   return false;
@@ -145,8 +145,8 @@ std::string WebSocketHandshake::checkReply(const std::string& head, const std::s
     at = lineEnd + 2;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    const std::string name = lowered(trimmed(line.substr(0, colon)));
-    const std::string value = trimmed(line.substr(colon + 1));
+    const std::string name = lowered(trimmedValue(line.substr(0, colon)));
+    const std::string value = trimmedValue(line.substr(colon + 1));
     if (name == "upgrade") upgrade = value;
     if (name == "connection") connection += (connection.empty() ? "" : ",") + value;
     if (name == "sec-websocket-accept") accept = value;

@@ -25,7 +25,7 @@ constexpr std::chrono::seconds kApktoolTimeout{600};
 // against (framework 1).
 constexpr const char* kDebianFramework = "/usr/share/android-framework-res/framework-res.apk";
 
-void logMsg(const std::string& message) { ZrvLog::message("AndroidApkPackager: " + message); }
+void logApk(const std::string& message) { ZrvLog::message("AndroidApkPackager: " + message); }
 
 // The texts rewritten in the template are matched as a fixed prefix and a
 // tail running to a closing character. Plain scans keep this linear and
@@ -186,7 +186,7 @@ std::string frameworkFolder() {
   const fs::path link = folder / "1.apk";
   if (fs::exists(kDebianFramework, ec) && !fs::exists(fs::symlink_status(link, ec))) {
     fs::create_symlink(kDebianFramework, link, ec);
-    if (ec) logMsg("could not link apktool's framework: " + ec.message());
+    if (ec) logApk("could not link apktool's framework: " + ec.message());
   }
   return folder.string();
 }
@@ -307,7 +307,7 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
   rewriteVersion(work / "apktool.yml", input.versionCode, input.versionName);
 
   fs::remove(input.outputApkPath, ec);
-  logMsg("building unsigned APK for " + input.packageName);
+  logApk("building unsigned APK for " + input.packageName);
   // Debian's launcher finds java, and apktool finds aapt, on the search
   // path: JDK 17 comes first so that another JDK is never picked.
   const std::string jdkBin = fs::path(input.javaPath).parent_path().string();
@@ -327,10 +327,10 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
     return false;
   }
   if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputApkPath)) {
-    logMsg("built " + input.outputApkPath);
+    logApk("built " + input.outputApkPath);
     return true;
   }
-  logMsg("apktool build failed (exit " + std::to_string(exitCode) + "): " + output);
+  logApk("apktool build failed (exit " + std::to_string(exitCode) + "): " + output);
   error = "Building the APK failed.";
   return false;
 }
@@ -345,7 +345,7 @@ bool AndroidApkPackager::buildUnsignedApk(const Input& input, std::string& error
   } catch (...) {
     error = "Android packaging error: unknown error";
   }
-  logMsg(error);
+  logApk(error);
   return false;
 }
 

@@ -13,14 +13,14 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr std::chrono::seconds kToolTimeout{120};
+constexpr std::chrono::seconds kSignerTimeout{120};
 
-void logMsg(const std::string& message) { ZrvLog::message("AndroidSigner: " + message); }
+void logApkSigning(const std::string& message) { ZrvLog::message("AndroidSigner: " + message); }
 
 bool runTool(const std::string& program, const std::vector<std::string>& arguments, std::int32_t& exitCode,
              std::string& output) {
   ProcessRunOptions options;
-  options.timeout = kToolTimeout;
+  options.timeout = kSignerTimeout;
   exitCode = -1;
   return ProcessRunner::run(program, arguments, &exitCode, &output, nullptr, nullptr, options);
 }
@@ -55,7 +55,7 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode != 0 || !FileManager::fileSystemFileExists(aligned.string())) {
-    logMsg("zipalign failed (exit " + std::to_string(exitCode) + "): " + output);
+    logApkSigning("zipalign failed (exit " + std::to_string(exitCode) + "): " + output);
     error = "Aligning the APK failed.";
     return false;
   }
@@ -70,7 +70,7 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
     error = "Could not stage the signing password.";
     return false;
   }
-  logMsg("signing " + input.outputApkPath + " with alias " + input.keyAlias);
+  logApkSigning("signing " + input.outputApkPath + " with alias " + input.keyAlias);
   output.clear();
   const bool started = runTool(input.javaPath,
                                {"-jar", input.apksignerJarPath, "sign", "--ks", input.keystorePath, "--ks-pass",
@@ -84,10 +84,10 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputApkPath)) {
-    logMsg("signed " + input.outputApkPath);
+    logApkSigning("signed " + input.outputApkPath);
     return true;
   }
-  logMsg("apksigner failed (exit " + std::to_string(exitCode) + "): " + output);
+  logApkSigning("apksigner failed (exit " + std::to_string(exitCode) + "): " + output);
   error = "Signing the APK failed — check the keystore password and alias.";
   return false;
 }

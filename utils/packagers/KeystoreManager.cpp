@@ -24,7 +24,7 @@ constexpr std::chrono::seconds kKeytoolTimeout{120};
 constexpr std::size_t kMinimumPasswordBytes = 6;
 constexpr std::int32_t kDefaultValidityDays = 18250;
 
-void logMsg(const std::string& message) { ZrvLog::message("KeystoreManager: " + message); }
+void logKeystore(const std::string& message) { ZrvLog::message("KeystoreManager: " + message); }
 
 // A value of a distinguished name: the characters that separate or quote
 // its parts carry a backslash.
@@ -109,7 +109,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   const StagingFolder staging(output);
   if (staging.path().empty()) {
     error = "Could not create the keystore — check the publisher name and try again.";
-    logMsg("could not make a folder beside " + input.outputPath + ": " + staging.reason());
+    logKeystore("could not make a folder beside " + input.outputPath + ": " + staging.reason());
     return false;
   }
   const fs::path written = staging.path() / output.filename();
@@ -117,7 +117,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   std::string dname = "CN=" + escapeDnValue(input.publisherName);
   if (!input.organization.empty()) dname += ", O=" + escapeDnValue(input.organization);
   const std::int32_t validity = input.validityDays > 0 ? input.validityDays : kDefaultValidityDays;
-  logMsg("generating keystore for CN=" + input.publisherName + " alias=" + input.keyAlias);
+  logKeystore("generating keystore for CN=" + input.publisherName + " alias=" + input.keyAlias);
   const std::vector<std::string> arguments = {
       "-genkeypair", "-keystore", written.string(), "-storetype", "PKCS12", "-alias", input.keyAlias,
       "-keyalg", "RSA", "-keysize", "2048", "-validity", std::to_string(validity), "-dname", dname,
@@ -131,7 +131,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode != 0) {
-    logMsg("keytool failed (exit " + std::to_string(exitCode) + "): " + toolOutput);
+    logKeystore("keytool failed (exit " + std::to_string(exitCode) + "): " + toolOutput);
     error = "Could not create the keystore — check the publisher name and try again.";
     return false;
   }
@@ -142,12 +142,12 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     if (reason == EEXIST) {
       error = "A keystore already exists at " + input.outputPath + ".";
     } else {
-      logMsg("could not move the new keystore to " + input.outputPath + ": " + std::strerror(reason));
+      logKeystore("could not move the new keystore to " + input.outputPath + ": " + std::strerror(reason));
       error = "Could not create the keystore — check the publisher name and try again.";
     }
     return false;
   }
-  logMsg("keystore written to " + input.outputPath);
+  logKeystore("keystore written to " + input.outputPath);
   return true;
 }
 

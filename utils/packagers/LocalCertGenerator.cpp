@@ -23,11 +23,11 @@ namespace Zorvane3D {
 namespace {
 
 constexpr const char* kFailed = "Could not create the certificate \u2014 check the publisher name and try again.";
-constexpr std::chrono::seconds kToolTimeout{120};
+constexpr std::chrono::seconds kOpensslTimeout{120};
 // X.509 dates end with the year 9999.
 constexpr int kLastYear = 9999;
 
-void logMsg(const std::string& message) { ZrvLog::message("LocalCertGenerator: " + message); }
+void logCert(const std::string& message) { ZrvLog::message("LocalCertGenerator: " + message); }
 
 // The days from today to the same date `years` calendar years on (29
 // February goes to the 28th); 0 when that lies past the last X.509 year.
@@ -74,7 +74,7 @@ ToolRun runOpenssl(const std::string& program, const std::vector<std::string>& a
   ToolRun run;
   std::int32_t exitCode = -1;
   ProcessRunOptions options;
-  options.timeout = kToolTimeout;
+  options.timeout = kOpensslTimeout;
   if (!ProcessRunner::run(program, arguments, &exitCode, &run.output, &input, nullptr, options)) {
     run.reason = "could not start " + program;
   } else if (exitCode != 0) {
@@ -133,7 +133,7 @@ bool LocalCertGenerator::generate(const Input& input, std::string& error) {
     error = "Output path is empty.";
     return false;
   }
-  logMsg("generating code-signing certificate for CN=" + ZrvLog::printable(input.publisherName));
+  logCert("generating code-signing certificate for CN=" + ZrvLog::printable(input.publisherName));
   const long days = daysFor(input.validityYears > 0 ? input.validityYears : 10);
   ToolRun run;
   if (days == 0) {
@@ -149,11 +149,11 @@ bool LocalCertGenerator::generate(const Input& input, std::string& error) {
     }
   }
   if (!run.ok) {
-    logMsg("certificate generation failed: " + run.reason + " | " + run.output);
+    logCert("certificate generation failed: " + run.reason + " | " + run.output);
     error = kFailed;
     return false;
   }
-  logMsg("certificate written to " + input.outputPath);
+  logCert("certificate written to " + input.outputPath);
   return true;
 }
 

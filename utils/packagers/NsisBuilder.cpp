@@ -18,10 +18,10 @@ namespace {
 constexpr std::chrono::seconds kMakensisTimeout{600};
 constexpr std::uint32_t kVersionPartCap = 65535;
 
-void logMsg(const std::string& message) { ZrvLog::message("NsisBuilder: " + message); }
+void logNsis(const std::string& message) { ZrvLog::message("NsisBuilder: " + message); }
 
 // Every occurrence of `from` in turn, searching on after what was put in.
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceEvery(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
@@ -115,7 +115,7 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
       {"@GAME_DIR@", escapeNsisPath(input.gameDir)},
       {"@DESKTOP_SHORTCUT@", input.desktopShortcut ? "1" : "0"},
   };
-  for (const auto& [placeholder, value] : substitutions) script = replaceAll(std::move(script), placeholder, value);
+  for (const auto& [placeholder, value] : substitutions) script = replaceEvery(std::move(script), placeholder, value);
 
   const std::string scriptPath = input.workDir + "/" + input.cleanName + ".nsi";
   if (!FileManager::writeTextFile(scriptPath, script)) {
@@ -135,10 +135,10 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputPath)) {
-    logMsg("installer built at " + input.outputPath);
+    logNsis("installer built at " + input.outputPath);
     return true;
   }
-  logMsg("makensis failed (exit " + std::to_string(exitCode) + "): " + output);
+  logNsis("makensis failed (exit " + std::to_string(exitCode) + "): " + output);
   error = "Installer build failed (makensis exit " + std::to_string(exitCode) + ").";
   return false;
 }

@@ -12,7 +12,7 @@ namespace Zorvane3D {
 
 namespace {
 
-void logMsg(const std::string& message) { ZrvLog::message("WebZipPackager: " + message); }
+void logWebZip(const std::string& message) { ZrvLog::message("WebZipPackager: " + message); }
 
 bool packageWeb(const WebPackageInput& input, std::string& error) {
   if (!ExportStaging::checkPackagerInput(input.templateDir, input.binDatPath, input.gameName, input.outputZipPath,
@@ -29,17 +29,17 @@ bool packageWeb(const WebPackageInput& input, std::string& error) {
     std::error_code ec;
     fs::rename(page, staging / "index.html", ec);
     // The archive then carries the page under its own name; still playable.
-    if (ec) logMsg("could not rename ZrvExportedPlayer.html to index.html: " + ec.message());
+    if (ec) logWebZip("could not rename ZrvExportedPlayer.html to index.html: " + ec.message());
   }
   if (!ExportStaging::zipTree(staging.string(), input.outputZipPath, error)) return false;
-  logMsg("packaged '" + input.gameName + "' -> " + input.outputZipPath);
+  logWebZip("packaged '" + input.gameName + "' -> " + input.outputZipPath);
   return true;
 }
 
 }  // namespace
 
 bool WebZipPackager::package(const WebPackageInput& input, std::string& error) {
-  return ExportStaging::runPackaging([&] { return packageWeb(input, error); }, error, logMsg);
+  return ExportStaging::runPackaging([&] { return packageWeb(input, error); }, error, logWebZip);
 }
 
 }  // namespace Zorvane3D

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::chrono::seconds kToolTimeout{120};
 
-void logMsg(const std::string& message) { ZrvLog::message("WindowsSigner: " + message); }
+void logSigning(const std::string& message) { ZrvLog::message("WindowsSigner: " + message); }
 
 struct SignRun {
   bool ok = false;
@@ -75,7 +75,7 @@ bool WindowsSigner::sign(const Input& input, std::string& error) {
     return false;
   }
   const std::string timestampUrl = input.timestampUrl.empty() ? kDefaultTimestampUrl : input.timestampUrl;
-  logMsg("signing " + input.targetPath + " with " + input.pfxPath + " (timestamp " + timestampUrl + ")");
+  logSigning("signing " + input.targetPath + " with " + input.pfxPath + " (timestamp " + timestampUrl + ")");
 
   const std::string signedPath = input.targetPath + ".tmp";
   SignRun run;
@@ -94,14 +94,14 @@ bool WindowsSigner::sign(const Input& input, std::string& error) {
   }
   if (run.ok) run = replaceTarget(input.targetPath, signedPath);
   if (!run.ok) {
-    logMsg("signing failed: " + run.reason + " | " + run.output);
+    logSigning("signing failed: " + run.reason + " | " + run.output);
     error = "Signing failed \u2014 check the certificate and password.";
     return false;
   }
   if (timestamped) {
-    logMsg("signed " + input.targetPath);
+    logSigning("signed " + input.targetPath);
   } else {
-    logMsg("signed " + input.targetPath + " WITHOUT a trusted timestamp (timestamp server unreachable)");
+    logSigning("signed " + input.targetPath + " WITHOUT a trusted timestamp (timestamp server unreachable)");
   }
   return true;
 }

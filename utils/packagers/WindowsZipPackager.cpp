@@ -13,7 +13,7 @@ namespace Zorvane3D {
 
 namespace {
 
-void logMsg(const std::string& message) { ZrvLog::message("WindowsZipPackager: " + message); }
+void logWindowsZip(const std::string& message) { ZrvLog::message("WindowsZipPackager: " + message); }
 
 // Renames the player after the game and writes the game's icon into it.
 // Nothing here fails the export: the game then ships with the template's
@@ -24,7 +24,7 @@ std::string applyExeRenameAndIcon(const fs::path& staging, const WindowsPackageI
   if (FileManager::fileSystemFileExists(source.string()) && source != target) {
     std::error_code ec;
     fs::rename(source, target, ec);
-    if (ec) logMsg("could not rename exe to '" + input.gameName + ".exe': " + ec.message());
+    if (ec) logWindowsZip("could not rename exe to '" + input.gameName + ".exe': " + ec.message());
   }
   if (input.iconImage.empty()) return {};
   const fs::path exe = FileManager::fileSystemFileExists(target.string()) ? target : source;
@@ -32,11 +32,11 @@ std::string applyExeRenameAndIcon(const fs::path& staging, const WindowsPackageI
   std::string reason;
   std::error_code ignored;
   if (!WindowsIconEmbedder::buildIco(input.iconImage, icon.string(), reason)) {
-    logMsg("icon build skipped: " + reason);
+    logWindowsZip("icon build skipped: " + reason);
     fs::remove(icon, ignored);
     return {};
   }
-  if (!WindowsIconEmbedder::embedIcon(exe.string(), icon.string(), reason)) logMsg("icon embed skipped: " + reason);
+  if (!WindowsIconEmbedder::embedIcon(exe.string(), icon.string(), reason)) logWindowsZip("icon embed skipped: " + reason);
   if (keepIcon) return icon.string();
   fs::remove(icon, ignored);
   return {};
@@ -58,14 +58,14 @@ bool packageWindows(const WindowsPackageInput& input, std::string& error, Window
     result->stagingDir = staging.string();
     result->iconPath = iconPath;
   }
-  logMsg("packaged '" + input.gameName + "' -> " + input.outputZipPath);
+  logWindowsZip("packaged '" + input.gameName + "' -> " + input.outputZipPath);
   return true;
 }
 
 }  // namespace
 
 bool WindowsZipPackager::package(const WindowsPackageInput& input, std::string& error, WindowsPackageResult* result) {
-  return ExportStaging::runPackaging([&] { return packageWindows(input, error, result); }, error, logMsg);
+  return ExportStaging::runPackaging([&] { return packageWindows(input, error, result); }, error, logWindowsZip);
 }
 
 }  // namespace Zorvane3D

@@ -10,7 +10,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr std::string_view localPrefix = "local:";
+constexpr std::string_view kLocalPrefix = "local:";
 
 // Joins and creates the folder; "." (with the log line) when that fails.
 std::string createdFolder(const fs::path& base, const fs::path& below, const char* failureLine) {
@@ -89,8 +89,8 @@ std::string FileManager::toLocalCacheFileName(const std::string& name) {
 }
 
 std::string FileManager::resolveAssetCacheName(const std::string& reference) {
-  if (reference.compare(0, localPrefix.size(), localPrefix) == 0) {
-    return toLocalCacheFileName(reference.substr(localPrefix.size()));
+  if (reference.compare(0, kLocalPrefix.size(), kLocalPrefix) == 0) {
+    return toLocalCacheFileName(reference.substr(kLocalPrefix.size()));
   }
   return toCacheFileName(reference);
 }

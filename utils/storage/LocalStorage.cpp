@@ -11,7 +11,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* productFolder = "Zorvane3D";
+constexpr const char* kProductFolder = "Zorvane3D";
 constexpr const char* documentName = "src.xml";
 constexpr const char* thumbnailName = "thumbnail.jpg";
 
@@ -19,7 +19,7 @@ constexpr const char* thumbnailName = "thumbnail.jpg";
 
 bool LocalStorage::isFeatureAvailable() { return true; }
 
-std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(productFolder); }
+std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(kProductFolder); }
 
 std::string LocalStorage::getProjectsPath() {
   const fs::path projects = fs::path(getRootPath()) / "Projects";

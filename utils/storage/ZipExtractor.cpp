@@ -29,16 +29,16 @@ struct Plan {
   std::uint64_t declaredSize = 0;
 };
 
-class Descriptor {
+class ZipDescriptor {
  public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
+  explicit ZipDescriptor(int fd = -1) : fd_(fd) {}
+  ~ZipDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept {
+  ZipDescriptor(const ZipDescriptor&) = delete;
+  ZipDescriptor& operator=(const ZipDescriptor&) = delete;
+  ZipDescriptor(ZipDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ZipDescriptor& operator=(ZipDescriptor&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
@@ -54,7 +54,7 @@ std::string quoted(const std::string& name) { return "\"" + ZrvLog::printable(na
 
 // Splits at "/" and "\", dropping empty and "." steps; false for a rooted
 // name, a ".." step or a name with nothing left.
-bool splitName(const std::string& name, std::vector<std::string>& components) {
+bool splitEntryName(const std::string& name, std::vector<std::string>& components) {
   if (FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) return false;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -75,7 +75,7 @@ bool planEntry(zip_t* archive, zip_uint64_t index, Plan& plan, std::string& erro
   }
   const std::string name = rawName;
   plan.index = index;
-  if (!splitName(name, plan.components)) {
+  if (!splitEntryName(name, plan.components)) {
     error = "entry " + quoted(name) + " would leave the folder";
     return false;
   }
@@ -113,18 +113,18 @@ bool planEntry(zip_t* archive, zip_uint64_t index, Plan& plan, std::string& erro
 
 // Opens (creating when missing) the folder of `components[0..count)` below
 // `root`, never following a link.
-Descriptor openFolder(int root, const std::vector<std::string>& components, std::size_t count, std::string& error) {
-  Descriptor current(::dup(root));
+ZipDescriptor openFolder(int root, const std::vector<std::string>& components, std::size_t count, std::string& error) {
+  ZipDescriptor current(::dup(root));
   for (std::size_t i = 0; i < count && current.get() >= 0; ++i) {
     const char* part = components[i].c_str();
     if (::mkdirat(current.get(), part, 0755) != 0 && errno != EEXIST) {
       error = systemError("cannot create folder " + quoted(components[i]));
-      return Descriptor();
+      return ZipDescriptor();
     }
-    Descriptor next(::openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ZipDescriptor next(::openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
       error = systemError("cannot open folder " + quoted(components[i]));
-      return Descriptor();
+      return ZipDescriptor();
     }
     current = std::move(next);
   }
@@ -132,7 +132,7 @@ Descriptor openFolder(int root, const std::vector<std::string>& components, std:
   return current;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeEntryBytes(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
@@ -154,9 +154,9 @@ class Extraction {
     if (plan.folder) {
       return openFolder(root, plan.components, plan.components.size(), error).get() >= 0;
     }
-    Descriptor folder = openFolder(root, plan.components, plan.components.size() - 1, error);
+    ZipDescriptor folder = openFolder(root, plan.components, plan.components.size() - 1, error);
     if (folder.get() < 0) return false;
-    Descriptor file(::openat(folder.get(), plan.components.back().c_str(),
+    ZipDescriptor file(::openat(folder.get(), plan.components.back().c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
       error = systemError("cannot create " + quoted(name));
@@ -187,7 +187,7 @@ class Extraction {
         ok = false;
         break;
       }
-      if (!writeAll(file.get(), buffer, static_cast<std::size_t>(got))) {
+      if (!writeEntryBytes(file.get(), buffer, static_cast<std::size_t>(got))) {
         error = systemError("cannot write " + quoted(name));
         ok = false;
         break;
@@ -258,7 +258,7 @@ bool ZipExtractor::extract(const std::string& zipPath, const std::string& folder
     plans.push_back(std::move(plan));
   }
   if (ok) {
-    Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ZipDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (root.get() < 0) {
       error = systemError("cannot open the extraction folder");
       ok = false;

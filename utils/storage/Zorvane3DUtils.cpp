@@ -6,6 +6,7 @@
 #include <OgreVector.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -128,6 +129,12 @@ bool Zorvane3DUtils::scaleToLongestSide(int maxSide, int& width, int& height) {
   width = scaled(width);
   height = scaled(height);
   return true;
+}
+
+std::string Zorvane3DUtils::sixDecimals(float value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
 }
 
 std::string Zorvane3DUtils::toLower(const std::string& text) {

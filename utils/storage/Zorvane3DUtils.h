@@ -45,6 +45,8 @@ class Zorvane3DUtils {
 
   // ASCII letters only; every other byte is kept.
   static std::string toLower(const std::string& text);
+  // The value with six decimals and a point, whatever the locale.
+  static std::string sixDecimals(float value);
   static bool isEmscripten();
   // Drops up to `count` leading path parts: ("a/b/c/d", 2) gives "c/d".
   static std::string removeFirstSlashes(const std::string& text, int count);

@@ -11,7 +11,7 @@ namespace Zorvane3D {
 
 namespace {
 
-void log(const std::string& line) { ZrvLog::message("ZrvResourceLoadingListener: " + line); }
+void logListener(const std::string& line) { ZrvLog::message("ZrvResourceLoadingListener: " + line); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ std::shared_ptr<ZrvResourceLoadingListener> ZrvResourceLoadingListener::getInsta
 
 ZrvResourceLoadingListener::ZrvResourceLoadingListener() {
   Ogre::ResourceGroupManager::getSingleton().setLoadingListener(this);
-  log("Created and added to ResourceGroupManager");
+  logListener("Created and added to ResourceGroupManager");
 }
 
 ZrvResourceLoadingListener::~ZrvResourceLoadingListener() {
@@ -44,20 +44,20 @@ void ZrvResourceLoadingListener::setMapping(const std::string& name, const std::
   const std::string key = Zorvane3DUtils::toLower(name);
   const std::string target = Zorvane3DUtils::toLower(targetName);
   if (key.empty() || target.empty()) {
-    log("Invalid mapping: empty name or real name");
+    logListener("Invalid mapping: empty name or real name");
     return;
   }
   if (key == target) {
-    log("Skipping mapping for " + key + " to itself because they are the same");
+    logListener("Skipping mapping for " + key + " to itself because they are the same");
     return;
   }
   const std::string type = Zorvane3DUtils::toLower(resourceType);
   auto found = mappings.find(key);
   if (found != mappings.end()) {
-    log("Updating mapping " + key + " to " + target);
+    logListener("Updating mapping " + key + " to " + target);
     found->second = {target, type};
   } else {
-    log("Mapping " + key + " to " + target);
+    logListener("Mapping " + key + " to " + target);
     mappings.emplace(key, ZrvResourceLoadingRedirect{target, type});
   }
 }
@@ -65,16 +65,16 @@ void ZrvResourceLoadingListener::setMapping(const std::string& name, const std::
 bool ZrvResourceLoadingListener::removeMapping(const std::string& name) {
   auto found = mappings.find(name);
   if (found == mappings.end()) {
-    log("Mapping for " + name + " not found.");
+    logListener("Mapping for " + name + " not found.");
     return false;
   }
-  log("Removing mapping for " + name);
+  logListener("Removing mapping for " + name);
   mappings.erase(found);
   return true;
 }
 
 void ZrvResourceLoadingListener::clearMappings() {
-  log("Clearing all mappings");
+  logListener("Clearing all mappings");
   mappings.clear();
 }
 
