@@ -3,6 +3,9 @@
 
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Tabs.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/RecoverFromCrashDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/app/ZrvEvent.h"
@@ -23,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -38,6 +42,13 @@ namespace {
 const std::string& checkedName(const std::string& name) {
   if (Zorvane3DEditor::editorInstance) throw std::runtime_error("Only one instance of Zorvane3DEditor is allowed");
   return name;
+}
+
+// A start-up game whose root element has no children offers the templates.
+bool hasContent(const std::string& text) {
+  pugi::xml_document document;
+  if (!document.load_string(text.c_str())) return false;
+  return document.child("Quillmoor3D").first_child();
 }
 
 }  // namespace
@@ -91,6 +102,7 @@ void Zorvane3DEditor::setupEditorCore() {
       sourceFiles->setOnSnapshotApplied([this](const std::string& xml) { loadScript(xml, true); });
       sourceFiles->setAutoSaveEnabled(!multiSession && EditorSettings::getInstance().getBool("autoSaveEnabled", true));
     }
+    refreshHasDismissedSnapshot();
     ApiConfig::init("");
     ZrvLog::message(ApiConfig::getEnvironment() == ApiConfig::PRODUCTION
                         ? "Running in PRODUCTION mode"
@@ -108,6 +120,10 @@ void Zorvane3DEditor::setupDialogCallbacks() {
       [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
         onProjectOpened(xml, id, name, metadata);
       });
+  allUI->projectTemplateDialog->setOnTemplateSelected([this](const ProjectTemplate& chosen) { onTemplateSelected(chosen); });
+  allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {
+    onSaveDialogConfirmed(name, target == SaveProjectDialog::Target::Local);
+  });
 }
 
 void Zorvane3DEditor::setupAuthentication() {
@@ -128,7 +144,10 @@ void Zorvane3DEditor::loadInitialProject() {
       stream->close();
     }
     loadScript(text, false);
+    markXmlPersisted();
+    updateWindowTitle();
     if (allUI) allUI->tabs->setTabOnChangeCallback([this](std::string tab) { return onTabChange(tab); });
+    if (!multiSession) offerCrashRecoveryIfNeeded(!hasContent(text));
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
       loadResourceById(id, false);
@@ -139,6 +158,43 @@ void Zorvane3DEditor::loadInitialProject() {
     }
     initEvents();
   });
+}
+
+void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
+  const auto showTemplates = [this, showTemplatesIfNoBackup] {
+    if (showTemplatesIfNoBackup && allUI) allUI->projectTemplateDialog->show();
+  };
+  if (!sourceFiles || !sourceFiles->autoBackupExists()) {
+    showTemplates();
+    return;
+  }
+  std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadAutoBackup();
+  if (!snapshot || snapshot->xml.empty() || !allUI) {
+    sourceFiles->clearAutoBackup();
+    showTemplates();
+    return;
+  }
+  const std::string name = snapshot->projectName;
+  const std::int64_t savedAt = snapshot->timestamp;
+  allUI->recoverFromCrashDialog->show(
+      name, savedAt,
+      [this, snapshot = std::move(*snapshot)] {
+        project.projectName = snapshot.projectName;
+        updateWindowTitle();
+        loadScript(snapshot.xml, false);
+        if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+      },
+      [this, showTemplates] {
+        if (sourceFiles) sourceFiles->dismissAutoBackup();
+        refreshHasDismissedSnapshot();
+        showTemplates();
+      },
+      // An agent's document replaces the offer: the autosave is set aside
+      // before that document is autosaved over it, with no template dialog.
+      [this] {
+        if (sourceFiles) sourceFiles->dismissAutoBackup();
+        refreshHasDismissedSnapshot();
+      });
 }
 
 void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {
