@@ -161,8 +161,10 @@ void Zorvane3DEditor::loadInitialProject() {
 }
 
 void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
+  // The dialogs open after the first frame: a modal opened in the frame
+  // that first shows the panels drawn after it trips ImGui's modal check.
   const auto showTemplates = [this, showTemplatesIfNoBackup] {
-    if (showTemplatesIfNoBackup && allUI) allUI->projectTemplateDialog->show();
+    if (showTemplatesIfNoBackup && allUI) deferAction([this] { allUI->projectTemplateDialog->show(); });
   };
   if (!sourceFiles || !sourceFiles->autoBackupExists()) {
     showTemplates();
@@ -174,27 +176,27 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
     showTemplates();
     return;
   }
-  const std::string name = snapshot->projectName;
-  const std::int64_t savedAt = snapshot->timestamp;
-  allUI->recoverFromCrashDialog->show(
-      name, savedAt,
-      [this, snapshot = std::move(*snapshot)] {
-        project.projectName = snapshot.projectName;
-        updateWindowTitle();
-        loadScript(snapshot.xml, false);
-        if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
-      },
-      [this, showTemplates] {
-        if (sourceFiles) sourceFiles->dismissAutoBackup();
-        refreshHasDismissedSnapshot();
-        showTemplates();
-      },
-      // An agent's document replaces the offer: the autosave is set aside
-      // before that document is autosaved over it, with no template dialog.
-      [this] {
-        if (sourceFiles) sourceFiles->dismissAutoBackup();
-        refreshHasDismissedSnapshot();
-      });
+  deferAction([this, showTemplates, snapshot = std::move(*snapshot)] {
+    allUI->recoverFromCrashDialog->show(
+        snapshot.projectName, snapshot.timestamp,
+        [this, snapshot] {
+          project.projectName = snapshot.projectName;
+          updateWindowTitle();
+          loadScript(snapshot.xml, false);
+          if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+        },
+        [this, showTemplates] {
+          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          refreshHasDismissedSnapshot();
+          showTemplates();
+        },
+        // An agent's document replaces the offer: the autosave is set aside
+        // before that document is autosaved over it, with no template dialog.
+        [this] {
+          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          refreshHasDismissedSnapshot();
+        });
+  });
 }
 
 void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {

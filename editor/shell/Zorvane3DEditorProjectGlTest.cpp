@@ -11,6 +11,7 @@
 #include "editor/shell/EditorSettings.h"
 #include "utils/storage/DataPersist.h"
 
+#include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
 using namespace Zorvane3D;
@@ -559,4 +560,65 @@ TEST_F(EditorProjectGlTest, autosaveOffDeletesBothAutosaveCopies) {
   EXPECT_FALSE(editor->store().hasDismissedAutoBackup());
   EXPECT_FALSE(editor->hasDismissedSnapshot);
   EXPECT_FALSE(EditorSettings::getInstance().getBool("autoSaveEnabled", true));
+}
+
+TEST_F(EditorProjectGlTest, anEmptyStartUpGameOpensTheTemplates) {
+  std::ofstream(home / "startup" / "src.xml") << "<Quillmoor3D/>";
+  restart();
+  EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
+  EXPECT_FALSE(editor->allUI->recoverFromCrashDialog->isShowing());
+  EXPECT_FALSE(editor->isProjectDirty());
+}
+
+TEST_F(EditorProjectGlTest, theStartUpOffersAnAutosaveAndLoadRestoresItUnsaved) {
+  editor->store().setAutoSaveEnabled(true);
+  editor->store().setAutoSaveProjectName("Rescued");
+  edit();
+  editor->store().saveAutoBackup();
+  restart();
+  ASSERT_TRUE(editor->allUI->recoverFromCrashDialog->isShowing());
+  EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing()) << "the start-up game has content";
+  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  clickLabel("Load");
+  EXPECT_STREQ(element("box").attribute("x").value(), "75");
+  EXPECT_EQ(editor->project.projectName, "Rescued");
+  EXPECT_EQ(title(), "Rescued");
+  EXPECT_TRUE(editor->isProjectDirty()) << "recovered work is not saved work";
+}
+
+TEST_F(EditorProjectGlTest, declinedAutosaveIsKeptForTheMenuAndAnEmptyGameThenOffersTheTemplates) {
+  editor->store().setAutoSaveEnabled(true);
+  edit();
+  editor->store().saveAutoBackup();
+  std::ofstream(home / "startup" / "src.xml") << "<Quillmoor3D/>";
+  restart();
+  ASSERT_TRUE(editor->allUI->recoverFromCrashDialog->isShowing());
+  EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
+  EXPECT_FALSE(editor->hasDismissedSnapshot);
+  clickLabel("Don't load");
+  EXPECT_TRUE(editor->hasDismissedSnapshot);
+  EXPECT_FALSE(editor->store().autoBackupExists());
+  frames(2);
+  EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
+}
+
+// The window's close button while the editor sleeps in power-save standby.
+TEST_F(EditorProjectGlTest, closingTheWindowOfAChangedProjectWakesTheEditorAndAsksAndExitQuits) {
+  edit();
+  ZrvStandbyController& standby = editor->getStandbyController();
+  standby.setIdleTimeoutMinutes(0.0001);
+  standby.setEnabled(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(standby.parkIfIdle());
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  editor->pollEvents();
+  EXPECT_FALSE(editor->getRoot()->endRenderingQueued()) << "closed with unsaved changes";
+  EXPECT_TRUE(editor->allUI->confirmDialog->isShowing());
+  EXPECT_FALSE(standby.parkIfIdle()) << "the question waits for a drawn frame";
+  standby.setEnabled(false);
+  frames(2);
+  clickLabel("Exit");
+  EXPECT_TRUE(editor->getRoot()->endRenderingQueued());
 }
