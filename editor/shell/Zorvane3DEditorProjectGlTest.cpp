@@ -622,3 +622,125 @@ TEST_F(EditorProjectGlTest, closingTheWindowOfAChangedProjectWakesTheEditorAndAs
   clickLabel("Exit");
   EXPECT_TRUE(editor->getRoot()->endRenderingQueued());
 }
+
+TEST_F(EditorProjectGlTest, eachSaveDialogOpenerSetsItsTitleTargetAndMode) {
+  using Target = SaveProjectDialog::Target;
+  using Mode = Zorvane3DEditor::SaveDialogMode;
+  struct Case {
+    const char* type;
+    const char* folder;
+    bool localAssets;
+    void (Zorvane3DEditor::*open)();
+    const char* title;
+    Target target;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {"project", "", false, &Zorvane3DEditor::onMenuSaveProjectAs, "Save Project As", Target::Server, Mode::SaveAs},
+      {"project", "Mine", false, &Zorvane3DEditor::onMenuSaveProjectAs, "Save Project As", Target::Local, Mode::SaveAs},
+      {"project", "", true, &Zorvane3DEditor::onMenuSaveProjectAs, "Save Project As", Target::Local, Mode::SaveAs},
+      {"plugin", "", true, &Zorvane3DEditor::onMenuSaveProjectAs, "Save Plugin As", Target::Server, Mode::SaveAs},
+      {"project", "", false, &Zorvane3DEditor::onMenuSaveProjectAsPlugin, "Save Project As Plugin", Target::Server,
+       Mode::SaveAsPlugin},
+      {"plugin", "", false, &Zorvane3DEditor::onMenuSavePluginAsProject, "Save Plugin As Project", Target::Server,
+       Mode::SavePluginAsProject},
+      {"project", "", false, &Zorvane3DEditor::onMenuRenameProject, "Rename Project", Target::Server, Mode::Rename},
+      {"plugin", "", false, &Zorvane3DEditor::onMenuRenameProject, "Rename Plugin", Target::Server, Mode::Rename},
+  };
+  // Signed out, the dialog itself turns a choosable Server into Local.
+  signIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    editor->project.resourceType = c.type;
+    editor->project.localProjectFolder = c.folder;
+    editor->project.projectName = "Demo";
+    pugi::xml_node root = editor->getSourceXml()->first_child();
+    editor->store().setAttribute(root, "note", c.localAssets ? "local:pic.png" : "none");
+    saveDialog().hide();
+    (editor.get()->*c.open)();
+    EXPECT_TRUE(saveDialog().isShowing());
+    EXPECT_EQ(saveDialog().popupId().substr(0, saveDialog().popupId().find("###")), c.title);
+    EXPECT_EQ(saveDialog().getTarget(), c.target);
+    EXPECT_EQ(saveDialog().getName(), "Demo");
+    EXPECT_EQ(editor->saveDialogMode, c.mode);
+  }
+}
+
+TEST_F(EditorProjectGlTest, theSaveDialogsButtonsSaveALocalCopyUnderANewProjectGuid) {
+  editor->project.projectName = "Mine";
+  const std::string guid = editor->getSourceXml()->first_child().attribute("guidId").value();
+  clickLabel("File");
+  clickLabel("Save Project As...");
+  ASSERT_TRUE(saveDialog().isShowing());
+  clickLabel("Local");
+  clickLabel("Save");
+  EXPECT_FALSE(saveDialog().isShowing()) << saveDialog().getStatusMessage();
+  EXPECT_EQ(editor->project.localProjectFolder, "Mine");
+  EXPECT_EQ(title(), "Mine [Local]");
+  EXPECT_EQ(toast(), "Project saved!");
+  EXPECT_EQ(readFile(projectFolder("Mine") / "src.xml"), persisted());
+  EXPECT_NE(editor->getSourceXml()->first_child().attribute("guidId").value(), guid);
+  EXPECT_FALSE(editor->isProjectDirty());
+}
+
+TEST_F(EditorProjectGlTest, aServerSaveAsOfADocumentWithLocalAssetsKeepsTheDialogOpen) {
+  markLocalAssets();
+  editor->onMenuSaveProjectAs();
+  editor->onSaveDialogConfirmed("Copy", false);
+  EXPECT_TRUE(saveDialog().isShowing());
+  EXPECT_EQ(saveDialog().getStatusMessage(),
+            "Project uses local assets, so it can only be saved locally. Use 'Save As' and choose Local.");
+  frames(3);
+  EXPECT_TRUE(posts().empty());
+}
+
+TEST_F(EditorProjectGlTest, headlessCreationAnswersForEachCase) {
+  std::vector<std::pair<bool, std::string>> answers;
+  const auto record = [&answers](bool ok, const std::string& message) { answers.emplace_back(ok, message); };
+  editor->createProjectHeadless("Cloudy", false, record);
+  markLocalAssets();
+  signIn();
+  editor->createProjectHeadless("Cloudy", false, record);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].second, "Not logged in — cannot save to the cloud. Ask the user to log in.");
+  EXPECT_EQ(answers[1].second,
+            "Project uses local assets — it can only be saved locally, not to the cloud. Use save_project_as with a "
+            "local target.");
+  EXPECT_TRUE(posts().empty());
+
+  pugi::xml_node root = editor->getSourceXml()->first_child();
+  editor->store().setAttribute(root, "note", "none");
+  const std::string guid = editor->getSourceXml()->first_child().attribute("guidId").value();
+  serveResource(StubReply::text(200, R"({"success":true,"resource_id":"31"})"));
+  editor->createProjectHeadless("Cloudy", false, record);
+  ASSERT_TRUE(framesUntil([&] { return answers.size() == 3; }));
+  EXPECT_EQ(answers[2], std::make_pair(true, std::string("created cloud project 'Cloudy' (resource 31)")));
+  EXPECT_EQ(title(), "Cloudy [Cloud]");
+  EXPECT_EQ(editor->getSourceXml()->first_child().attribute("guidId").value(), guid) << "the GUID is kept";
+  EXPECT_FALSE(editor->isProjectDirty());
+
+  service.replaceReplies("POST", "/api/resources.php", StubReply::text(200, "not json"));
+  editor->createProjectHeadless("Again", false, record);
+  ASSERT_TRUE(framesUntil([&] { return answers.size() == 4; }));
+  EXPECT_EQ(answers[3], std::make_pair(false, std::string("Invalid JSON response from server")));
+  EXPECT_EQ(editor->project.resourceId, "31");
+}
+
+TEST_F(EditorProjectGlTest, aNewHeadlessProjectIsAnEmptyCleanUntitledDocument) {
+  editor->project.resourceId = "4";
+  editor->project.projectName = "Four";
+  edit();
+  editor->newProjectHeadless();
+  EXPECT_TRUE(rootIsEmpty());
+  EXPECT_FALSE(editor->isProjectDirty());
+  EXPECT_EQ(editor->project.resourceId, "");
+  EXPECT_EQ(title(), "Untitled");
+}
+
+TEST_F(EditorProjectGlTest, aMultiSessionEditorExitsAtOnceWhateverChanged) {
+  editor->setLaunchSessionFlags(true, false, false, "", 0);
+  edit();
+  EXPECT_TRUE(editor->confirmAndExit());
+  EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
+  EXPECT_TRUE(editor->getRoot()->endRenderingQueued());
+}
