@@ -7,6 +7,7 @@
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/app/Common.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -135,7 +136,7 @@ void Zorvane3DEditor::setupAuthentication() {
 
 void Zorvane3DEditor::loadInitialProject() {
   guarded("loadInitialProject", [this] {
-    std::string text = "<Quillmoor3D>\n</Quillmoor3D>";
+    std::string text = ProjectTexts::kEmptyDocument;
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::string group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
     if (groups.resourceExists(group, "src.xml")) {

@@ -6,6 +6,7 @@
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ApiConfig.h"
@@ -25,11 +26,9 @@
 
 namespace Zorvane3D {
 
-namespace {
+using namespace ProjectTexts;
 
-const char* const kEmptyDocument = "<Quillmoor3D>\n</Quillmoor3D>";
-constexpr int kThumbnailWidth = 200;
-constexpr int kThumbnailHeight = 130;
+namespace {
 
 // The id of the created resource, or none when the reply names none.
 std::optional<std::string> createdResourceId(const std::string& payload) {
@@ -155,9 +154,7 @@ void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
     return;
   }
   if (projectHasLocalAssets()) {
-    done(false,
-         "Project uses local assets — it can only be saved locally, not to the cloud. Use save_project_as with a "
-         "local target.");
+    done(false, kLocalAssetsHeadless);
     return;
   }
   if (!AuthenticationManager::getInstance().isAuthenticated()) {

@@ -5,6 +5,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/AuthenticationManager.h"
@@ -15,20 +16,11 @@
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Zorvane3D {
 
-namespace {
-
-constexpr int kThumbnailWidth = 200;
-constexpr int kThumbnailHeight = 130;
-const char* const kLocalAssetsError =
-    "Project uses local assets, so it can only be saved locally. Use 'Save As' and choose Local.";
-const char* const kLocalAssetsHeadless =
-    "Project uses local assets — it can only be saved locally, not to the cloud. Use save_project_as with a local "
-    "target.";
-
-}  // namespace
+using namespace ProjectTexts;
 
 std::string Zorvane3DEditor::persistedText() { return getSourceXmlString(false, true); }
 
