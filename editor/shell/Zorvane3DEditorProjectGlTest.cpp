@@ -169,8 +169,8 @@ TEST_F(EditorProjectGlTest, anEditMadeWhileTheUploadRunsIsStillUnsavedAfterTheRe
 TEST_F(EditorProjectGlTest, twoAuthenticationFailuresRetryOnceAfterTheSignInThenReportTheSecond) {
   signIn();
   editor->project.resourceId = "42";
-  serveResource(StubReply::text(200, R"({"success":false,"error":"Unauthorized first"})"));
-  serveResource(StubReply::text(200, R"({"success":false,"error":"Unauthorized second"})"));
+  serveResource(StubReply::text(401, R"({"error":"Unauthorized first"})"));
+  serveResource(StubReply::text(401, R"({"error":"Unauthorized second"})"));
   bool ran = false;
   editor->afterSuccessfulSave = [&ran] { ran = true; };
   editor->onMenuSaveProject();
