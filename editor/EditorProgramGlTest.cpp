@@ -133,7 +133,9 @@ TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor
 }
 
 TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
-  startupGame("<Quillmoor3D/>");
+  // A level and nothing in it: a document without any element would open
+  // the template dialog over the view.
+  startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
   auto run = start({}, "empty");
   const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
   ASSERT_TRUE(window.has_value()) << run->errors();
@@ -157,8 +159,31 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   closeCleanly(*run, *window);
 }
 
-TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatProject) {
+// The template dialog opens over the first frames' panels: ImGui refuses a
+// modal that comes up in the frame that first shows the panels drawn after it.
+TEST_F(EditorProgramTest, anEmptyGameOpensTheTemplateDialogAndClosesCleanly) {
   startupGame("<Quillmoor3D/>");
+  auto run = start({}, "templates");
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  const auto listed = [this] {
+    for (const StubRequest& request : service.requests()) {
+      if (request.path == "/api/templates.php") return true;
+    }
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!listed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(listed()) << "the template dialog did not ask for the templates\n" << run->errors();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(run->running()) << run->errors();
+  closeCleanly(*run, *window);
+}
+
+TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatProject) {
+  // A level and nothing in it: a document without any element would open
+  // the template dialog over the view.
+  startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
   // A session saved by an earlier run, which the start-up restores: a cloud
   // project opens only for a signed-in user.
   const std::filesystem::path persist = home / "data" / "Temp" / "Zorvane3D" / "DataPersist";

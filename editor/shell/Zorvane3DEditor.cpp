@@ -3,7 +3,11 @@
 
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Tabs.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/RecoverFromCrashDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/app/Common.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -23,6 +27,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -38,6 +43,13 @@ namespace {
 const std::string& checkedName(const std::string& name) {
   if (Zorvane3DEditor::editorInstance) throw std::runtime_error("Only one instance of Zorvane3DEditor is allowed");
   return name;
+}
+
+// A start-up game whose root element has no children offers the templates.
+bool hasContent(const std::string& text) {
+  pugi::xml_document document;
+  if (!document.load_string(text.c_str())) return false;
+  return document.child("Quillmoor3D").first_child();
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ void Zorvane3DEditor::setupEditorCore() {
       sourceFiles->setOnSnapshotApplied([this](const std::string& xml) { loadScript(xml, true); });
       sourceFiles->setAutoSaveEnabled(!multiSession && EditorSettings::getInstance().getBool("autoSaveEnabled", true));
     }
+    refreshHasDismissedSnapshot();
     ApiConfig::init("");
     ZrvLog::message(ApiConfig::getEnvironment() == ApiConfig::PRODUCTION
                         ? "Running in PRODUCTION mode"
@@ -108,6 +121,10 @@ void Zorvane3DEditor::setupDialogCallbacks() {
       [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
         onProjectOpened(xml, id, name, metadata);
       });
+  allUI->projectTemplateDialog->setOnTemplateSelected([this](const ProjectTemplate& chosen) { onTemplateSelected(chosen); });
+  allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {
+    onSaveDialogConfirmed(name, target == SaveProjectDialog::Target::Local);
+  });
 }
 
 void Zorvane3DEditor::setupAuthentication() {
@@ -119,7 +136,7 @@ void Zorvane3DEditor::setupAuthentication() {
 
 void Zorvane3DEditor::loadInitialProject() {
   guarded("loadInitialProject", [this] {
-    std::string text = "<Quillmoor3D>\n</Quillmoor3D>";
+    std::string text = ProjectTexts::kEmptyDocument;
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::string group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
     if (groups.resourceExists(group, "src.xml")) {
@@ -128,7 +145,10 @@ void Zorvane3DEditor::loadInitialProject() {
       stream->close();
     }
     loadScript(text, false);
+    markXmlPersisted();
+    updateWindowTitle();
     if (allUI) allUI->tabs->setTabOnChangeCallback([this](std::string tab) { return onTabChange(tab); });
+    if (!multiSession) offerCrashRecoveryIfNeeded(!hasContent(text));
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
       loadResourceById(id, false);
@@ -138,6 +158,45 @@ void Zorvane3DEditor::loadInitialProject() {
       AuthenticationFlowManager::getInstance().checkLogin(nullptr, false);
     }
     initEvents();
+  });
+}
+
+void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
+  // The dialogs open after the first frame: a modal opened in the frame
+  // that first shows the panels drawn after it trips ImGui's modal check.
+  const auto showTemplates = [this, showTemplatesIfNoBackup] {
+    if (showTemplatesIfNoBackup && allUI) deferAction([this] { allUI->projectTemplateDialog->show(); });
+  };
+  if (!sourceFiles || !sourceFiles->autoBackupExists()) {
+    showTemplates();
+    return;
+  }
+  std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadAutoBackup();
+  if (!snapshot || snapshot->xml.empty() || !allUI) {
+    sourceFiles->clearAutoBackup();
+    showTemplates();
+    return;
+  }
+  deferAction([this, showTemplates, snapshot = std::move(*snapshot)] {
+    allUI->recoverFromCrashDialog->show(
+        snapshot.projectName, snapshot.timestamp,
+        [this, snapshot] {
+          project.projectName = snapshot.projectName;
+          updateWindowTitle();
+          loadScript(snapshot.xml, false);
+          if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+        },
+        [this, showTemplates] {
+          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          refreshHasDismissedSnapshot();
+          showTemplates();
+        },
+        // An agent's document replaces the offer: the autosave is set aside
+        // before that document is autosaved over it, with no template dialog.
+        [this] {
+          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          refreshHasDismissedSnapshot();
+        });
   });
 }
 

@@ -14,6 +14,7 @@ namespace Zorvane3D {
 
 class AllUI;
 class ZrvEvent;
+struct ProjectTemplate;
 
 // The editor's application object: the engine of the editor program, with
 // the open project, the start-up sequence, the editor's frame hooks and
@@ -45,9 +46,14 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Plugs the editor's actions and queries into the menu and the bottom
   // bar, once, at start-up.
   void setupMenuCallbacks();
-  // Shows the open-resource dialog for projects.
+  // Shows the open-resource dialog for projects, after the unsaved-changes
+  // question.
   void onMenuOpenProject();
   void loadInitialProject();
+  // At start-up: an autosave left by an earlier run is offered back; without
+  // one (or when it is declined) and when `showTemplatesIfNoBackup`, the
+  // template dialog opens.
+  void offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup);
 
   // Session of this launch, kept for a relaunch.
   void setLaunchSessionFlags(bool multiSession, bool powerSave, bool minimized, const std::string& powerSaveText,
@@ -129,6 +135,65 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool doRedo();
   void onMenuSetGizmoType(int type);
 
+  // Saving. Every save and dirtiness test works on the persisted text:
+  // no ids, GUIDs kept. A save marks the project clean with the hash of
+  // the text it wrote or sent, so edits made while an upload runs stay
+  // unsaved.
+  enum class SaveDialogMode : std::int32_t { SaveAs = 0, SaveAsPlugin = 1, SavePluginAsProject = 2, Rename = 3 };
+  std::string persistedText();
+  static std::uint64_t hashPersisted(const std::string& text);
+  void onMenuSaveProject();
+  void performSave(const std::string& resourceId, const std::string& xml, const std::string& resourceType,
+                   const std::string& newName, bool isRetry);
+  bool performSaveLocal(const std::string& folder, const std::string& xml);
+  // For agents: no dialogs, no sign-in prompt; `done` runs exactly once.
+  void saveProjectHeadless(std::function<void(bool, const std::string&)> done);
+  void onMenuSaveProjectAs();
+  void onMenuSaveProjectAsPlugin();
+  void onMenuSavePluginAsProject();
+  void onMenuRenameProject();
+  void onSaveDialogConfirmed(const std::string& name, bool local);
+  void markXmlPersisted();
+  void markXmlPersisted(const std::string& text);
+  bool isProjectDirty();
+  void fireAfterSuccessfulSave();
+  // The top bar's title: the name and " [Local]", " [Cloud]" or
+  // " [Local+Cloud]".
+  void updateWindowTitle();
+  bool projectHasLocalAssets();
+  void refreshHasDismissedSnapshot();
+
+  // Creating, templates and closing.
+  void performCreate(const std::string& name, const std::string& xml, const std::string& resourceType, bool isRetry);
+  bool performCreateLocal(const std::string& folder, const std::string& xml);
+  // False, changing nothing, when the reply names no created resource.
+  bool applyCloudCreateSuccess(const std::string& name, const std::string& payload, const std::string& xml);
+  void createProjectHeadless(const std::string& name, bool local, std::function<void(bool, const std::string&)> done);
+  void newProjectHeadless();
+  void resetProjectMetadata();
+  void onMenuNewProject();
+  void onTemplateSelected(const ProjectTemplate& chosen);
+  void returnToOpeningScreen();
+  void onMenuCloseProject();
+  // Runs `action` at once on an unchanged document; otherwise asks
+  // "Save", "Don't Save" or "Cancel" first. "Save" runs it after a
+  // successful save, "Don't Save" runs it, "Cancel" drops it.
+  void askBeforeLeavingProject(std::function<void()> action);
+  // A local Save As may not write into another project's folder.
+  bool refusesLocalName(const std::string& folder, std::string& message) const;
+
+  // Clearing the cache, exiting and signing in.
+  void confirmAndClearCache(bool clearAssets, bool clearData);
+  void clearCache(bool clearAssets, bool clearData);
+  // Quits at once and answers true, or asks and answers false.
+  bool confirmAndExit();
+  bool onQuitRequested();
+  void onMenuLogin();
+  void onLoginSuccess();
+  void onMenuLogout();
+  void onToggleAutoSave(bool enabled);
+  void onRecoverLastAutoSave();
+
   // Results and progress the user should see, for `seconds`.
   void showToast(const std::string& message, float seconds);
   // Refusals and failures the user must see.
@@ -152,6 +217,11 @@ class Zorvane3DEditor : public ZrvRuntime {
   std::shared_ptr<AllUI> allUI;
   std::uint64_t savedXmlHash = 0;
   bool sceneEditable = true;
+  bool hasDismissedSnapshot = false;
+  SaveDialogMode saveDialogMode = SaveDialogMode::SaveAs;
+  // One-shot action of the unsaved-changes question, run by the next
+  // successful save of the project's own targets.
+  std::function<void()> afterSuccessfulSave;
 
  protected:
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
@@ -165,6 +235,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Registers an editor handler on the process-wide event bus, which
   // outlives the editor: the destructor takes it off again.
   void listen(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> handler);
+  // Runs `action` once an account is signed in, prompting when needed.
+  // After the service refused a session, the user signs in afresh.
+  void withSignIn(std::function<void()> action, bool afterRefusal);
 
   std::vector<std::pair<ZrvEventEnum, int>> editorEventListeners;
   std::string instanceKey;

@@ -44,7 +44,9 @@ void Zorvane3DEditor::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& eve
     return found == values.end() ? std::string() : found->second;
   };
   const std::string id = valueOf("resId");
-  if (!id.empty()) deferAction([this, id] { loadResourceById(id, false); });
+  if (!id.empty()) {
+    deferAction([this, id] { askBeforeLeavingProject([this, id] { loadResourceById(id, false); }); });
+  }
   const std::string port = valueOf("mcpPort");
   const std::string command = valueOf("mcp");
   if (!port.empty() || !command.empty()) {

@@ -5,7 +5,9 @@
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/Tabs.h"
+#include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/ClearCacheDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -16,7 +18,9 @@
 namespace Zorvane3D {
 
 void Zorvane3DEditor::onMenuOpenProject() {
-  if (allUI) allUI->openResourceDialog->show("project");
+  askBeforeLeavingProject([this] {
+    if (allUI) allUI->openResourceDialog->show("project");
+  });
 }
 
 void Zorvane3DEditor::setupMenuCallbacks() {
@@ -25,6 +29,27 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   BottomBar& bar = *allUI->bottomBar;
 
   menu.setOnOpenProject([this] { onMenuOpenProject(); });
+  menu.setOnNewProject([this] { onMenuNewProject(); });
+  menu.setOnSaveProject([this] { onMenuSaveProject(); });
+  menu.setOnSaveProjectAs([this] { onMenuSaveProjectAs(); });
+  menu.setOnSaveProjectAsPlugin([this] { onMenuSaveProjectAsPlugin(); });
+  menu.setOnSavePluginAsProject([this] { onMenuSavePluginAsProject(); });
+  menu.setOnRenameProject([this] { onMenuRenameProject(); });
+  menu.setOnClose([this] { onMenuCloseProject(); });
+  menu.setOnExit([this] { confirmAndExit(); });
+  menu.setOnClearCache([this] {
+    if (allUI && allUI->clearCacheDialog) allUI->clearCacheDialog->show();
+  });
+  if (allUI->clearCacheDialog) {
+    allUI->clearCacheDialog->setOnClear([this](bool assets, bool data) { confirmAndClearCache(assets, data); });
+  }
+  menu.setOnGetAutoSave([this] { return sourceFiles && sourceFiles->isAutoSaveEnabled(); });
+  menu.setOnToggleAutoSave([this](bool enabled) { onToggleAutoSave(enabled); });
+  menu.setOnHasLastAutoSave([this] { return hasDismissedSnapshot; });
+  menu.setOnRecoverLastAutoSave([this] { onRecoverLastAutoSave(); });
+  allUI->topBar->setOnLogin([this] { onMenuLogin(); });
+  allUI->topBar->setOnLogout([this] { onMenuLogout(); });
+  setQuitRequestHandler([this] { return onQuitRequested(); });
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
   });

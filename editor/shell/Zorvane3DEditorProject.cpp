@@ -66,8 +66,9 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
 }
 
 void Zorvane3DEditor::onResourceLoaded(const std::string& xml) {
-  if (xml.empty()) return;
-  if (loadScript(xml, false)) sceneEditable = true;
+  if (xml.empty() || !loadScript(xml, false)) return;
+  sceneEditable = true;
+  markXmlPersisted();
 }
 
 bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
@@ -81,6 +82,8 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
   if (xml.empty() || !loadScript(xml, false)) return false;
   sceneEditable = true;
   project = std::move(opened);
+  markXmlPersisted();
+  updateWindowTitle();
   if (sourceFiles) sourceFiles->setAutoSaveProjectName(project.projectName);
   return true;
 }
@@ -98,19 +101,23 @@ void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
           }
         });
   };
+  withSignIn(std::move(request), isRetry);
+}
+
+void Zorvane3DEditor::withSignIn(std::function<void()> action, bool afterRefusal) {
   AuthenticationFlowManager& flow = AuthenticationFlowManager::getInstance();
   if (flow.isLoginInProgress()) {
     // The flow ignores requests while an attempt runs (the start-up's
     // restore of a saved session, say): this one is asked again after it.
-    deferAction([this, id, isRetry] { loadResourceById(id, isRetry); });
+    deferAction([this, action = std::move(action), afterRefusal]() mutable { withSignIn(std::move(action), afterRefusal); });
     return;
   }
-  // The retry follows a refusal: the session that was refused is not
+  // A retry follows a refusal: the session that was refused is not
   // tried again, the user signs in afresh.
-  if (isRetry) {
-    flow.checkLoginAfterRefusal(std::move(request));
+  if (afterRefusal) {
+    flow.checkLoginAfterRefusal(std::move(action));
   } else {
-    flow.checkLogin(std::move(request));
+    flow.checkLogin(std::move(action));
   }
 }
 

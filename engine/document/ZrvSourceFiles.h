@@ -160,6 +160,7 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
 
   // Autosave in the key-value store.
   void setAutoSaveEnabled(bool enabled);
+  bool isAutoSaveEnabled() const { return autoSaveEnabled; }
   void setAutoSaveProjectName(const std::string& name);
   void saveAutoBackup();
   static std::string compressXml(const std::string& xmlText);

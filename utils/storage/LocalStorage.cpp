@@ -49,8 +49,11 @@ bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml
     return false;
   }
   const fs::path folder = getProjectPath(id);
-  fs::create_directories(folder);
-  return FileManager::writeTextFile((folder / documentName).string(), xml);
+  // A folder that cannot be made (a file in its place, no permission) is a
+  // failed write, not an exception through the caller's save.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return !ec && FileManager::writeTextFile((folder / documentName).string(), xml);
 }
 
 bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg) {
@@ -58,8 +61,9 @@ bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vecto
     return false;
   }
   const fs::path folder = getProjectPath(id);
-  fs::create_directories(folder);
-  return FileManager::writeBinaryFile((folder / thumbnailName).string(), jpeg);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return !ec && FileManager::writeBinaryFile((folder / thumbnailName).string(), jpeg);
 }
 
 std::vector<LocalProjectInfo> LocalStorage::listLocalProjects() {

@@ -92,3 +92,10 @@ TEST_F(LocalStorageProjects, readingAMissingProjectFails) {
   std::string xml;
   EXPECT_FALSE(LocalStorage::readProjectXml("Nowhere", xml));
 }
+
+TEST_F(LocalStorageProjects, aFolderThatCannotBeMadeIsAFailedWriteNotAnException) {
+  put(projects() / "Blocked", "a file where the folder goes");
+  EXPECT_FALSE(LocalStorage::writeProjectXml("Blocked", "<x/>"));
+  EXPECT_FALSE(LocalStorage::writeProjectThumbnail("Blocked", {1}));
+  EXPECT_TRUE(fs::is_regular_file(projects() / "Blocked"));
+}

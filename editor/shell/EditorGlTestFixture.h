@@ -1,0 +1,236 @@
+// The editor object in a window against a loopback service, shared by the
+// editor's window tests: a test editor, its fixture and the chrome fixture
+// that clicks through the UI item recorder.
+#pragma once
+
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/blocks/Block.h"
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/Tabs.h"
+#include "editor/chrome/TopBar.h"
+#include "editor/chrome/Workflow.h"
+#include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
+#include "editor/dialogs/ErrorDialog.h"
+#include "engine/app/ZrvBlockSelectedEvent.h"
+#include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvGizmoVertexEvent.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/BaseUI.h"
+#include "engine/engineui/LoginDialog.h"
+#include "engine/engineui/OpenResourceDialog.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/sound/ZrvSoundManager.h"
+#include "engine/app/ZrvAppContext.h"
+#include "engine/gizmo/ZrvGizmo.h"
+#include "engine/input/ZrvKeyboard.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "testing/GlTestWindow.h"
+#include "testing/LogRecorder.h"
+#include "testing/ScopedEnv.h"
+#include "testing/StubHttpServer.h"
+#include "testing/TempDir.h"
+#include "utils/account/AccountTestFixture.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/storage/LocalStorage.h"
+#include "utils/desktop/UserRuntimeFolder.h"
+#include "utils/desktop/ZrvSingleInstance.h"
+
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <stdexcept>
+
+
+namespace Zorvane3D::Testing {
+
+inline constexpr int kKeyY = 'y';
+inline constexpr int kKeyZ = 'z';
+inline constexpr unsigned short kCtrl = 0x0040;
+inline constexpr unsigned short kShift = 0x0001;
+
+inline const char* const kStartupGame = R"(<Quillmoor3D name="start">
+  <Level name="A">
+    <Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>
+  </Level>
+  <Level name="B">
+    <Cube name="far" x="300" y="0" z="0"/>
+  </Level>
+</Quillmoor3D>)";
+
+// Document 42 of the stand-in service: one large cube before the camera.
+inline const char* const kCloudGame = R"(<Quillmoor3D name="cloud"><Level name="Main"><Cube name="wall" x="0" y="100" z="0" width="400" height="400" depth="10"/></Level></Quillmoor3D>)";
+
+class TestEditor : public Zorvane3DEditor {
+ public:
+  TestEditor() : Zorvane3DEditor("Zorvane3D") {}
+  bool oneTimeConfig() override {
+    if (!Zorvane3DEditor::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+  ZrvSourceFiles& store() { return *sourceFiles; }
+  void setPlaying(bool value) { running = value; }
+  int relaunchCount() const { return relaunches; }
+
+  // What the panels would draw; may throw.
+  std::function<void()> panels;
+  bool relaunchStarts = true;
+
+ protected:
+  void drawUI(const Ogre::RenderTargetViewportEvent& evt) override {
+    Zorvane3DEditor::drawUI(evt);
+    if (panels) panels();
+  }
+  bool startRelaunchedEditor(const std::vector<std::string>& args) override {
+    ++relaunches;
+    lastRelaunchArgs = args;
+    // As the real start does before it spawns: the instance is let go.
+    ZrvSingleInstance::shutdown();
+    return relaunchStarts;
+  }
+
+ public:
+  std::vector<std::string> lastRelaunchArgs;
+
+ private:
+  int relaunches = 0;
+};
+
+inline OgreBites::KeyboardEvent key(int sym, unsigned short mod, bool down) {
+  OgreBites::KeyboardEvent evt{};
+  evt.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+  evt.keysym.sym = sym;
+  evt.keysym.mod = mod;
+  return evt;
+}
+
+inline std::string cloudReply(const std::string& metadata, const std::string& xml) { return metadata + "\n" + xml; }
+
+
+class EditorGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    beforeStart();
+    std::filesystem::create_directories(home / "startup");
+    std::ofstream(home / "startup" / "src.xml") << kStartupGame;
+    savedProd = ApiConfig::prodApiBaseUrl;
+    savedDev = ApiConfig::devApiBaseUrl;
+    ApiConfig::prodApiBaseUrl = service.baseUrl();
+    ApiConfig::devApiBaseUrl = service.baseUrl();
+    editor = std::make_unique<TestEditor>();
+    editor->initApp();
+    ASSERT_NE(editor->getWindow(), nullptr);
+    frames(6);
+  }
+  void TearDown() override {
+    if (editor) {
+      if (!closed) editor->onClose();
+      editor->closeApp();
+    }
+    editor.reset();
+    AuthenticationManager::getInstance().dropSession();
+    AuthenticationFlowManager::getInstance().notifyLoginCancelled();
+    ZrvSingleInstance::shutdown();
+    ApiConfig::prodApiBaseUrl = savedProd;
+    ApiConfig::devApiBaseUrl = savedDev;
+  }
+  // What the test prepares before the editor starts.
+  virtual void beforeStart() {}
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
+  }
+  static void signIn() { signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "bob"); }
+  // Renders until `done` holds, at most `limit` frames.
+  bool framesUntil(const std::function<bool()>& done, int limit = 400) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      editor->getRoot()->renderOneFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  pugi::xml_node element(const char* name) {
+    return editor->getSourceXml()->find_node([name](pugi::xml_node node) {
+      return std::string(node.attribute("name").value()) == name;
+    });
+  }
+  std::string documentName() { return editor->getSourceXml()->first_child().attribute("name").value(); }
+  void serveResource(StubReply reply) { service.reply("POST", "/api/resources.php", std::move(reply)); }
+
+  TempDir home;
+  ScopedEnv homeEnv{"HOME", home.path().string()};
+  ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
+  ScopedEnv configEnv{"XDG_CONFIG_HOME", (home / "config").string()};
+  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", (home / "run").string()};
+  ScopedEnv startupEnv{"ZRV_EDITOR_STARTUP_DIR", (home / "startup").string()};
+  TestLogManager log;
+  StubHttpServer service;
+  std::string savedProd;
+  std::string savedDev;
+  std::unique_ptr<TestEditor> editor;
+  bool closed = false;
+};
+
+// The editor's chrome clicked through the UI item recorder, as users and
+// agents click it: the bottom bar, the menu rows and the Scene and Source
+// tabs.
+class EditorChromeGlTest : public EditorGlTest {
+ protected:
+  void SetUp() override {
+    EditorGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    tracker.arm();
+    ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("box") != nullptr; }));
+  }
+  void TearDown() override {
+    tracker.arm();
+    tracker.armed = false;
+    EditorGlTest::TearDown();
+  }
+  // Clicks the item `label` drawn last frame: of several, the one nearest
+  // the top (a menu row) or the bottom (a bottom bar button).
+  void clickLabel(const std::string& label, bool nearestTop = true) {
+    frames(1);
+    const ZrvImguiUiTracker::ItemRecord* chosen = nullptr;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label != label || record.lastSeenFrame != ImGui::GetFrameCount()) continue;
+      if (!chosen || (nearestTop ? record.rectMin.y < chosen->rectMin.y : record.rectMin.y > chosen->rectMin.y)) {
+        chosen = &record;
+      }
+    }
+    ASSERT_NE(chosen, nullptr) << label;
+    const ImVec2 at((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
+    std::string error;
+    ASSERT_TRUE(editor->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
+                                            0.05f, error))
+        << error;
+    ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+    frames(2);
+  }
+  void clickBar(const std::string& label) { clickLabel(label, false); }
+  bool reloaded() { return editor->getModelByName("box") != nullptr && editor->getPlayStatus() == Stopped; }
+  std::size_t logged(const std::string& fragment) {
+    const auto lines = log.recorder().lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(fragment) != std::string::npos;
+    }));
+  }
+  std::string persisted() { return editor->getSourceXmlString(false, true); }
+  Tabs& tabs() { return *editor->allUI->tabs; }
+
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+};
+
+}  // namespace Zorvane3D::Testing

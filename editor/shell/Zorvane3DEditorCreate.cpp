@@ -1,0 +1,260 @@
+// New projects: a project's first local or cloud copy, templates, the empty
+// document, and leaving a project with the unsaved-changes question.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/chrome/AllUI.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/shell/ProjectTexts.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/account/ResourceLoader.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/net/HttpRequestData.h"
+#include "utils/net/MyHttpClient.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace Zorvane3D {
+
+using namespace ProjectTexts;
+
+namespace {
+
+// The id of the created resource, or none when the reply names none.
+std::optional<std::string> createdResourceId(const std::string& payload) {
+  const nlohmann::json reply = nlohmann::json::parse(payload, nullptr, false);
+  if (!reply.is_object()) return std::nullopt;
+  const auto id = reply.find("resource_id");
+  if (id == reply.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return std::nullopt;
+  return id->get<std::string>();
+}
+
+// Template ids come from the service and go into a URL path.
+bool isSafeTemplateId(const std::string& id) {
+  return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+}  // namespace
+
+void Zorvane3DEditor::resetProjectMetadata() { project = ProjectIdentity{}; }
+
+bool Zorvane3DEditor::refusesLocalName(const std::string& folder, std::string& message) const {
+  if (folder == project.localProjectFolder || !LocalStorage::projectExists(folder)) return false;
+  message = "A local project named " + folder + " already exists.";
+  return true;
+}
+
+bool Zorvane3DEditor::applyCloudCreateSuccess(const std::string& name, const std::string& payload,
+                                              const std::string& xml) {
+  const std::optional<std::string> id = createdResourceId(payload);
+  if (!id) return false;
+  project.resourceId = *id;
+  project.projectName = name;
+  updateWindowTitle();
+  if (sourceFiles) {
+    sourceFiles->setAutoSaveProjectName(project.projectName);
+    sourceFiles->clearAutoBackup();
+  }
+  refreshHasDismissedSnapshot();
+  markXmlPersisted(xml);
+  return true;
+}
+
+void Zorvane3DEditor::performCreate(const std::string& name, const std::string& xml, const std::string& resourceType,
+                                    bool isRetry) {
+  SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
+  if (dialog) dialog->setStatusMessage("Saving...");
+  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  if (thumbnail.empty()) ZrvLog::message("WARNING: Thumbnail capture failed, creating without thumbnail");
+  ResourceLoader::getInstance().createResource(
+      name, xml,
+      [this, name, xml, resourceType, isRetry](bool ok, const std::string& payload, const std::string& error) {
+        SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
+        const auto fail = [dialog](const std::string& text) {
+          if (!dialog) return;
+          dialog->setStatusMessage("Save failed: " + text);
+          dialog->saving = false;
+        };
+        if (ok) {
+          const std::string previousType = std::exchange(project.resourceType, resourceType);
+          // A reply without the new id must not leave the project pointing
+          // at the resource it was copied from.
+          if (!applyCloudCreateSuccess(name, payload, xml)) {
+            project.resourceType = previousType;
+            fail("no resource id in the reply");
+            return;
+          }
+          if (dialog) dialog->hide();
+          showToast(resourceType == "plugin" ? "Plugin saved!" : "Project saved!", 3.0f);
+        } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
+          if (dialog) dialog->hide();
+          withSignIn([this, name, resourceType] { performCreate(name, persistedText(), resourceType, true); }, true);
+        } else {
+          fail(error);
+        }
+      },
+      thumbnail, resourceType);
+}
+
+bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::string& xml) {
+  SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
+  const auto fail = [dialog](const char* text) {
+    if (!dialog) return false;
+    dialog->setStatusMessage(text);
+    dialog->saving = false;
+    return false;
+  };
+  if (!LocalStorage::isFeatureAvailable()) return fail("Local save unavailable in this build.");
+  if (dialog) dialog->setStatusMessage("Saving...");
+  if (!LocalStorage::writeProjectXml(folder, xml)) return fail("Local save failed.");
+  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
+  project.localProjectFolder = folder;
+  project.projectName = folder;
+  if (sourceFiles) {
+    sourceFiles->setAutoSaveProjectName(folder);
+    sourceFiles->clearAutoBackup();
+  }
+  refreshHasDismissedSnapshot();
+  markXmlPersisted(xml);
+  updateWindowTitle();
+  if (dialog) dialog->hide();
+  showToast("Project saved!", 3.0f);
+  return true;
+}
+
+void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
+                                            std::function<void(bool, const std::string&)> done) {
+  const std::string text = persistedText();
+  if (!FileManager::isValidFolderName(name)) {
+    done(false, "Invalid project name: " + name);
+    return;
+  }
+  if (local) {
+    std::string refusal;
+    if (refusesLocalName(name, refusal)) {
+      done(false, refusal);
+    } else if (performCreateLocal(name, text)) {
+      done(true, "saved locally as '" + name + "'");
+    } else {
+      done(false, "Local save failed.");
+    }
+    return;
+  }
+  if (projectHasLocalAssets()) {
+    done(false, kLocalAssetsHeadless);
+    return;
+  }
+  if (!AuthenticationManager::getInstance().isAuthenticated()) {
+    done(false, "Not logged in — cannot save to the cloud. Ask the user to log in.");
+    return;
+  }
+  ResourceLoader::getInstance().createResource(
+      name, text,
+      [this, name, text, done = std::move(done)](bool ok, const std::string& payload, const std::string& error) {
+        if (!ok) {
+          done(false, error);
+          return;
+        }
+        const std::string previousType = std::exchange(project.resourceType, "project");
+        if (!applyCloudCreateSuccess(name, payload, text)) {
+          project.resourceType = previousType;
+          done(false, "Save failed: no resource id in the reply");
+          return;
+        }
+        showToast("Project saved!", 3.0f);
+        done(true, "created cloud project '" + name + "' (resource " + project.resourceId + ")");
+      },
+      captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight), "project");
+}
+
+void Zorvane3DEditor::newProjectHeadless() {
+  resetProjectMetadata();
+  updateWindowTitle();
+  loadScript(kEmptyDocument, false);
+  markXmlPersisted();
+}
+
+void Zorvane3DEditor::returnToOpeningScreen() {
+  resetProjectMetadata();
+  loadScript(kEmptyDocument, false);
+  markXmlPersisted();
+  updateWindowTitle();
+  if (sourceFiles) sourceFiles->setAutoSaveProjectName("");
+  if (allUI) allUI->projectTemplateDialog->show();
+}
+
+void Zorvane3DEditor::onMenuNewProject() {
+  askBeforeLeavingProject([this] {
+    resetProjectMetadata();
+    updateWindowTitle();
+    if (allUI) allUI->projectTemplateDialog->show();
+  });
+}
+
+void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
+  const std::string id = chosen.id == "simple" ? "10401" : chosen.id;
+  if (id == "empty") {
+    loadScript(kEmptyDocument, false);
+    if (sourceFiles) sourceFiles->regenerateProjectGuid();
+    markXmlPersisted();
+    return;
+  }
+  const std::shared_ptr<MyHttpClient> client = getHttpClient();
+  if (!client) {
+    ZrvLog::message("HTTP client not available");
+    return;
+  }
+  if (!isSafeTemplateId(id)) {
+    ZrvLog::message("Failed to load template");
+    return;
+  }
+  const std::string url = ApiConfig::getAssetsBaseUrl() + "data/6/" + id + "/src.xml";
+  client->httpGet(
+      url.c_str(),
+      [this](std::shared_ptr<HttpRequestData> reply) {
+        if (reply && reply->success && !reply->responseBody.empty()) {
+          onResourceLoaded(std::string(reply->responseBody.begin(), reply->responseBody.end()));
+          // After the hash: a downloaded template counts as changed until saved.
+          if (sourceFiles) sourceFiles->regenerateProjectGuid();
+          return;
+        }
+        ZrvLog::message(reply ? "Failed to load template (Status: " + std::to_string(reply->statusCode) + ")"
+                              : std::string("Failed to load template"));
+      },
+      true, 3);
+}
+
+void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
+  if (!isProjectDirty() || !allUI || !allUI->confirmDialog) {
+    action();
+    return;
+  }
+  const std::string kind = project.resourceType == "plugin" ? "Plugin" : "Project";
+  allUI->confirmDialog->show(
+      "Close " + kind, "You have unsaved changes in \"" + project.projectName + "\".\nSave before closing?",
+      [this, action] {
+        // A project without a target goes to Save As, and stays open after it.
+        if (!project.resourceId.empty() || !project.localProjectFolder.empty()) afterSuccessfulSave = action;
+        onMenuSaveProject();
+      },
+      "Save", action, "Don't Save");
+}
+
+void Zorvane3DEditor::onMenuCloseProject() {
+  askBeforeLeavingProject([this] { returnToOpeningScreen(); });
+}
+
+}  // namespace Zorvane3D

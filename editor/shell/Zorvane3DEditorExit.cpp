@@ -1,0 +1,99 @@
+// Clearing the cache and saved data, leaving the editor, signing in and out,
+// and the autosave switch and recovery of the menu.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/chrome/AllUI.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/shell/EditorSettings.h"
+#include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/AuthenticationFlowManager.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/net/MyHttpClient.h"
+#include "utils/storage/DataPersist.h"
+
+#include <optional>
+#include <utility>
+
+namespace Zorvane3D {
+
+void Zorvane3DEditor::confirmAndClearCache(bool clearAssets, bool clearData) {
+  std::string message;
+  if (clearAssets) message += "All downloaded assets will be deleted and re-downloaded as needed.\n";
+  if (clearData) message += "Saved games, editor settings and auto-saves will be deleted. You will stay logged in.\n";
+  message += "\nThis cannot be undone. Continue?";
+  if (!allUI || !allUI->confirmDialog) return;
+  allUI->confirmDialog->show("Warning", message, [this, clearAssets, clearData] { clearCache(clearAssets, clearData); },
+                             "Clear");
+}
+
+void Zorvane3DEditor::clearCache(bool clearAssets, bool clearData) {
+  if (clearAssets) {
+    if (const std::shared_ptr<MyHttpClient> client = getHttpClient()) client->clearCache();
+    setupAssets();
+  }
+  if (clearData) {
+    DataPersist::ClearAllPersistData({"zorvane3d_token"});
+    // Otherwise the next setting written would bring the cleared ones back.
+    EditorSettings::getInstance().dropCache();
+  }
+  showToast("Cache cleared", 3.0f);
+}
+
+bool Zorvane3DEditor::confirmAndExit() {
+  if (!isProjectDirty() || multiSession || !allUI || !allUI->confirmDialog) {
+    requestQuit();
+    return true;
+  }
+  const bool autoSave = sourceFiles && sourceFiles->isAutoSaveEnabled();
+  allUI->confirmDialog->show(
+      "Unsaved changes",
+      autoSave ? "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open "
+                 "the editor."
+               : "You have unsaved changes that will be lost.\n\nExit anyway?",
+      [this, autoSave] {
+        // Declined work is not offered back at the next start.
+        if (!autoSave && sourceFiles) sourceFiles->dismissAutoBackup();
+        requestQuit();
+      },
+      "Exit");
+  return false;
+}
+
+bool Zorvane3DEditor::onQuitRequested() {
+  const bool quits = confirmAndExit();
+  // A sleeping editor draws the question at once.
+  if (!quits) standby.requestWake();
+  return quits;
+}
+
+void Zorvane3DEditor::onMenuLogin() {
+  AuthenticationFlowManager::getInstance().checkLogin([this] { onLoginSuccess(); });
+}
+
+void Zorvane3DEditor::onLoginSuccess() { ZrvLog::message("User logged in successfully"); }
+
+void Zorvane3DEditor::onMenuLogout() { AuthenticationManager::getInstance().logout(); }
+
+void Zorvane3DEditor::onToggleAutoSave(bool enabled) {
+  if (sourceFiles) sourceFiles->setAutoSaveEnabled(enabled);
+  EditorSettings::getInstance().setBool("autoSaveEnabled", enabled);
+  if (!enabled && sourceFiles) {
+    sourceFiles->clearAutoBackup();
+    hasDismissedSnapshot = sourceFiles->hasDismissedAutoBackup();
+  }
+}
+
+void Zorvane3DEditor::onRecoverLastAutoSave() {
+  if (!sourceFiles) return;
+  std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadDismissedAutoBackup();
+  if (!snapshot || snapshot->xml.empty()) return;
+  askBeforeLeavingProject([this, snapshot = std::move(*snapshot)] {
+    project.projectName = snapshot.projectName;
+    updateWindowTitle();
+    loadScript(snapshot.xml, false);
+    if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+  });
+}
+
+}  // namespace Zorvane3D
