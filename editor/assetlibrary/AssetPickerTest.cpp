@@ -184,6 +184,30 @@ TEST_F(AssetPickerTest, theVideoPickerOpensOnLocalAndSendsNothing) {
   EXPECT_TRUE(tabDrawn("Local"));
   EXPECT_FALSE(tabDrawn("Video"));
   EXPECT_TRUE(drawn("Import local Video...") != nullptr);
+  const std::vector<std::string> lines = linesOf("VideoFilePicker##file");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "No local videos yet. Click \"Import local Video...\" below."),
+            lines.end());
+}
+
+TEST_F(AssetPickerTest, theSearchKeepsItsTextAcrossTabsAndOpenings) {
+  serveList(R"({"textures": ["rock.png", "sand.png"]})");
+  putLocal("textures", "tree.png");
+  load(kTwoCubes);
+  const auto body = row("a", "picture", kPicture);
+  open(body);
+  ASSERT_TRUE(pollFrames(body, [&] { return picture()->catalog()->listLoaded; }));
+  EXPECT_TRUE(cellDrawn("rock.png") && cellDrawn("sand.png")) << "an empty search lists everything";
+  search("RO", body);
+  EXPECT_TRUE(cellDrawn("rock.png"));
+  EXPECT_FALSE(cellDrawn("sand.png"));
+  press("Local", body);
+  const std::vector<std::string> lines = linesOf("PicturePicker##picture");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "No matching local textures."), lines.end());
+  escape(body);
+  open(body);
+  press("Texture", body);
+  ASSERT_TRUE(pollFrames(body, [&] { return cellDrawn("rock.png"); }));
+  EXPECT_FALSE(cellDrawn("sand.png")) << "the search stays";
 }
 
 TEST_F(AssetPickerTest, eachTabWritesItsOwnFormOfTheNameAndOnlyTheMatchingCellIsSelected) {
@@ -196,8 +220,11 @@ TEST_F(AssetPickerTest, eachTabWritesItsOwnFormOfTheNameAndOnlyTheMatchingCellIs
   open(body);
   ASSERT_TRUE(pollFrames(body, [&] { return picture()->catalog()->listLoaded; }));
 
+  takeCalls();
   press("rock.png", body);
   EXPECT_EQ(valueOf("a", "picture"), "rock.png");
+  EXPECT_THAT(takeCalls(), ElementsAre(call(idOf(named("a")), "picture", "string:rock.png")))
+      << "the running game gets the value too";
   const std::vector<std::string> lines = linesOf("PicturePicker##picture");
   const auto shows = [&](const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
