@@ -11,6 +11,7 @@
 #include "utils/account/AuthenticationManager.h"
 #include "utils/storage/LocalStorage.h"
 
+#include <OgreTextureManager.h>
 #include <imgui.h>
 #include <pugixml.hpp>
 
@@ -26,8 +27,18 @@ constexpr float kBottomRoom = 50.0f;
 
 AssetPickerBase::AssetPickerBase() : importDialog(std::make_unique<LocalImportDialog>()) {}
 
-// The catalogue's thumbnails leave OGRE's texture manager with it.
-AssetPickerBase::~AssetPickerBase() = default;
+// The catalogue is the picker's alone: its thumbnails leave OGRE's texture
+// manager with the picker, which goes before OGRE's root.
+AssetPickerBase::~AssetPickerBase() {
+  if (!catalogInstance) return;
+  auto* textures = Ogre::TextureManager::getSingletonPtr();
+  for (auto* thumbnails : {&catalogInstance->thumbnails, &catalogInstance->localThumbnails}) {
+    for (const auto& [name, texture] : *thumbnails) {
+      if (textures && texture) textures->remove(texture);
+    }
+    thumbnails->clear();
+  }
+}
 
 AssetCatalog* AssetPickerBase::catalog() {
   if (catalogInstance) {
