@@ -195,8 +195,8 @@ void AssetPickerBase::drawTabContent(const std::string& name, pugi::xml_node& co
   if (activeTab == 0 || activeTab == 1) {
     const bool userAssets = activeTab == 1;
     if (!assets.listLoaded) return;
-    // A copy: a click may start a delete or a new list.
-    const std::vector<std::string> items = userAssets ? assets.userList : assets.publicList;
+    // The grid walks a filtered copy: a click may start a delete or a new list.
+    const std::vector<std::string>& items = userAssets ? assets.userList : assets.publicList;
     if (!items.empty()) {
       drawGrid(items, userAssets, name, command, schemaAttribute);
     } else {
