@@ -651,6 +651,12 @@ TEST_F(ModelUploadTest, uploadStaysDisabledUntilAModelIsChosenAndReadsItWhenPres
   ASSERT_TRUE(FileManager::writeBinaryFile(model.string(), {'n', 'e', 'w', '!'}));
   press("Upload", body);
   EXPECT_FALSE(picker->isUploadModalOpen());
+  // Replies arrive only when the client is polled.
+  const auto* uploading = drawn("Uploading...");
+  ASSERT_NE(uploading, nullptr);
+  EXPECT_FALSE(uploading->enabled);
+  picker->uploadAsset();
+  EXPECT_FALSE(picker->isUploadModalOpen()) << "not while an upload runs";
   ASSERT_TRUE(pollFrames(body, [&] { return posts("uploadModel").size() == 1; }));
   const std::string sent = posts("uploadModel").front().body;
   EXPECT_NE(sent.find("new!"), std::string::npos) << "the file as it was when Upload was pressed";
