@@ -2,6 +2,7 @@
 // as they appear on screen, under Xvfb.
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetGridUi.h"
+#include "editor/assetlibrary/MediaFilePickers.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -294,6 +295,18 @@ TEST_F(AssetCatalogEngineGlTest, aThumbnailReplyBecomesATextureOfTheCataloguesNa
   EXPECT_EQ(catalog->getThumbnail("tree.png"), nullptr);
   EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists(
       catalog->config.thumbPrefix + "tree.png", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME));
+}
+
+TEST_F(AssetCatalogGlTest, aPickersThumbnailsLeaveTheTextureManagerWithIt) {
+  put(LocalStorage::getAssetFilePath("textures", "b.png"), png(8, 8));
+  auto picker = std::make_unique<PicturePicker>();
+  picker->catalog()->requestLocalThumbnail("b.png");
+  const Ogre::TexturePtr texture = picker->catalog()->getLocalThumbnail("b.png");
+  ASSERT_TRUE(texture);
+  const std::string name = texture->getName();
+  EXPECT_TRUE(textureExists(name));
+  picker.reset();
+  EXPECT_FALSE(textureExists(name));
 }
 
 }  // namespace

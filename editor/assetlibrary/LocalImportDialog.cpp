@@ -1,16 +1,10 @@
 #include "editor/assetlibrary/LocalImportDialog.h"
 
-#include "editor/blocks/UIUtils.h"
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
-#include "engine/lighting/MaterialManager.h"
 #include "utils/storage/DataPersist.h"
 #include "utils/storage/FileManager.h"
-#include "utils/storage/ImageResampler.h"
-
-#include <OgreResourceGroupManager.h>
-#include <OgreTextureManager.h>
 
 #include <utility>
 
@@ -34,7 +28,9 @@ void fileRow(const std::string& label, const std::string& name) {
 
 }  // namespace
 
-LocalImportDialog::~LocalImportDialog() { releasePreview(); }
+LocalImportDialog::LocalImportDialog() : preview(kPreviewPrefix, previewCounter) {}
+
+LocalImportDialog::~LocalImportDialog() = default;
 
 void LocalImportDialog::show(LocalImportConfig newConfig) {
   resetState();
@@ -95,32 +91,10 @@ void LocalImportDialog::receive(const FileData& file, bool primary) {
 }
 
 void LocalImportDialog::loadPreviewFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName) {
-  releasePreview();
-  if (bytes.empty()) return;
-  const std::string extension = FileManager::getFileExtension(fileName);
-  if (extension.empty()) return;
-  const std::string name = kPreviewPrefix + std::to_string(++previewCounter);
-  // The declared size first: a small file can declare a huge picture.
-  int width = 0;
-  int height = 0;
-  if (!ImageResampler::readUsableDimensions(bytes, width, height)) return;
-  try {
-    MaterialManager::releaseTextureResource(name);
-    std::vector<unsigned char> encoded(bytes.begin(), bytes.end());
-    void* handle = UIUtils::generateMaterialFromImage(name, encoded, extension, 0);
-    previewTexture = handle;
-    previewTextureName = name;
-  } catch (const std::exception&) {
-    // An undecodable picture shows the "No image" square.
-    MaterialManager::releaseTextureResource(name);
-  }
+  preview.load(bytes, fileName);
 }
 
-void LocalImportDialog::releasePreview() {
-  if (!previewTextureName.empty()) MaterialManager::releaseTextureResource(previewTextureName);
-  previewTexture = nullptr;
-  previewTextureName.clear();
-}
+void LocalImportDialog::releasePreview() { preview.release(); }
 
 void LocalImportDialog::confirm() {
   FileData file;
@@ -170,24 +144,7 @@ void LocalImportDialog::drawBody() {
   ImGui::Dummy(ImVec2(0.0f, gap));
 
   if (config.previewSource != 0) {
-    const float available = ImGui::GetContentRegionAvail().x;
-    if (available > previewSide) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - previewSide) * 0.5f);
-    if (previewTexture) {
-      ImGui::BeginChild("##localImportPreview", ImVec2(previewSide, previewSide), false,
-                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-      ImGui::Image(previewTexture, ImVec2(previewSide, previewSide));
-      ImGui::EndChild();
-    } else {
-      const ImVec2 corner = ImGui::GetCursorScreenPos();
-      const ImVec2 far(corner.x + previewSide, corner.y + previewSide);
-      ImDrawList* list = ImGui::GetWindowDrawList();
-      list->AddRectFilled(corner, far, IM_COL32(40, 40, 40, 255));
-      const ImVec2 textSize = ImGui::CalcTextSize("No image");
-      list->AddText(ImVec2(corner.x + (previewSide - textSize.x) * 0.5f, corner.y + (previewSide - textSize.y) * 0.5f),
-                    IM_COL32(160, 160, 160, 255), "No image");
-      list->AddRect(corner, far, IM_COL32(120, 120, 120, 255));
-      ImGui::Dummy(ImVec2(previewSide, previewSide));
-    }
+    preview.draw("##localImportPreview", previewSide);
     ImGui::Dummy(ImVec2(0.0f, gap));
   }
 

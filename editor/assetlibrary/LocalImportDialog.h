@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/assetlibrary/PreviewTexture.h"
 #include "engine/engineui/BaseUI.h"
 #include "utils/desktop/FileData.h"
 
@@ -41,7 +42,7 @@ struct LocalImportConfig {
 // Main thread only.
 class LocalImportDialog {
  public:
-  LocalImportDialog() = default;
+  LocalImportDialog();
   ~LocalImportDialog();
   LocalImportDialog(const LocalImportDialog&) = delete;
   LocalImportDialog& operator=(const LocalImportDialog&) = delete;
@@ -65,8 +66,8 @@ class LocalImportDialog {
 
   bool isShowing() const { return isOpen || openPending; }
   bool getUseSymlink() const { return useSymlink; }
-  const std::string& getPreviewTextureName() const { return previewTextureName; }
-  ImTextureID getPreviewTexture() const { return previewTexture; }
+  const std::string& getPreviewTextureName() const { return preview.textureName(); }
+  ImTextureID getPreviewTexture() const { return preview.texture(); }
 
  private:
   void drawBody();
@@ -84,8 +85,7 @@ class LocalImportDialog {
   std::vector<std::uint8_t> secondaryData;
   std::string secondaryName;
   bool useSymlink = false;
-  ImTextureID previewTexture = nullptr;
-  std::string previewTextureName;
+  PreviewTexture preview;
 };
 
 }  // namespace Zorvane3D

@@ -1,7 +1,8 @@
-// The import dialog's picture preview under Xvfb, in a process of its own
+// The import dialog's and the model upload's picture previews under Xvfb, in a process of its own
 // so that the preview numbering starts at 1. Files are chosen through the
 // desktop's file dialogs, scripted by a fake.
 #include "editor/assetlibrary/LocalImportDialog.h"
+#include "editor/assetlibrary/ModelFilePicker.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/GlTestWindow.h"
 #include "testing/TempDir.h"
@@ -129,6 +130,50 @@ TEST_F(LocalImportPreviewGlTest, aPictureDeclaringAHugeSizeShowsNoImage) {
   }
   EXPECT_EQ(high.x - low.x, 300.0f);
   EXPECT_EQ(high.y - low.y, 300.0f);
+}
+
+TEST_F(LocalImportPreviewGlTest, theModelUploadPreviewLeavesTheManagerOnEveryCloseAndRefusesHugePictures) {
+  auto picker = std::make_unique<ModelFilePicker>();
+  const auto draw = [&] { picker->drawCustomOverlays(); };
+  const auto chooseThumb = [&](const std::string& path) {
+    EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(path));
+    picker->browseForThumb();
+    gl().renderFrame(draw);
+  };
+  picker->openUploadModal();
+  gl().renderFrame(draw);
+  chooseThumb(picture("a.png", 8));
+  EXPECT_EQ(picker->getThumbPreviewTextureName(), "model_picker_thumb_preview_1");
+  EXPECT_TRUE(textureExists("model_picker_thumb_preview_1"));
+
+  // Escape closes the modal.
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Escape] = 256 + ImGuiKey_Escape;
+  io.KeysDown[256 + ImGuiKey_Escape] = true;
+  gl().renderFrame(draw);
+  io.KeysDown[256 + ImGuiKey_Escape] = false;
+  gl().renderFrame(draw);
+  EXPECT_FALSE(picker->isUploadModalOpen());
+  EXPECT_FALSE(textureExists("model_picker_thumb_preview_1"));
+
+  picker->openUploadModal();
+  gl().renderFrame(draw);
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(ImageResampler::encodePng(std::vector<std::uint8_t>(4, 255), 1, 1, png));
+  const std::uint8_t side[4] = {0x00, 0x00, 0x4E, 0x20};
+  std::copy(side, side + 4, png.begin() + 16);
+  std::copy(side, side + 4, png.begin() + 20);
+  const std::string huge = (folder / "huge.png").string();
+  ASSERT_TRUE(FileManager::writeBinaryFile(huge, png));
+  chooseThumb(huge);
+  EXPECT_TRUE(picker->getThumbPreviewTextureName().empty()) << "declared 20000 x 20000";
+
+  chooseThumb(picture("b.png", 8));
+  const std::string shown = picker->getThumbPreviewTextureName();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(textureExists(shown));
+  picker.reset();
+  EXPECT_FALSE(textureExists(shown)) << "a picker that goes takes its preview along";
 }
 
 }  // namespace

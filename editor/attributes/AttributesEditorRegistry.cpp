@@ -2,6 +2,8 @@
 // renderer of a schema attribute.
 #include "editor/attributes/AttributesEditor.h"
 
+#include "editor/assetlibrary/MediaFilePickers.h"
+#include "editor/assetlibrary/ModelFilePicker.h"
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
@@ -57,6 +59,10 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<OptionsPicker>("optionsPicker");
   addRenderer<ValuesDialogPicker>("valuesDialogPicker");
   addRenderer<AnimationPicker>("animationPicker");
+  addRenderer<ModelFilePicker>("modelFilePicker");
+  addRenderer<ModelFilePicker>("animationFilePicker");
+  addRenderer<SoundFilePicker>("soundFilePicker");
+  addRenderer<VideoFilePicker>("videoFilePicker");
   addRenderer<PluginFilePicker>("pluginFilePicker");
   addRenderer<SceneNodePicker>("functionPicker", "//Function[@name]", "Search functions...", "", "");
   addRenderer<SceneNodePicker>("soundPicker", "//LoadSound[@name]", "Search sounds...", "", "");
@@ -71,7 +77,11 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<TargetObjectPicker>("lookAtObjectPicker", false, false);
   addRenderer<PickerByType>("pickerByType");
   addRenderer<PickerPlus>("pickerPlus");
+  addNamedPicker<ModelFilePicker>("fileName");
   addNamedPicker<KeyPicker>("key");
+  addNamedPicker<PicturePicker>("picture");
+  addNamedPicker<PicturePicker>("reflectionPicture");
+  addRenderer<PicturePicker>("picture");
 }
 
 AttributeRendererBase* AttributesEditor::dispatchFor(const pugi::xml_node& schemaAttribute) const {

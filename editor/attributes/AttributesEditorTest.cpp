@@ -2,6 +2,8 @@
 // shows and what it announces, its groups and rows, search, the renderer
 // each attribute gets, and the faults of a panel that outlives its element
 // or its block.
+#include "editor/assetlibrary/MediaFilePickers.h"
+#include "editor/assetlibrary/ModelFilePicker.h"
 #include "editor/attributes/AttributesMobileHost.h"
 #include "editor/attributes/AttributesPanelTestFixture.h"
 #include "editor/attributes/BooleanInput.h"
@@ -277,10 +279,25 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   EXPECT_NE(dynamic_cast<NumberInput*>(integer), nullptr);
   EXPECT_NE(number, integer) << "two objects";
   EXPECT_NE(dynamic_cast<BooleanInput*>(rendererOf(R"(name="v" type="boolean")")), nullptr);
-  EXPECT_NE(dynamic_cast<OptionsPicker*>(rendererOf(R"(name="texture" type="soundFilePicker" values="a|b")")),
+  EXPECT_NE(dynamic_cast<SoundFilePicker*>(rendererOf(R"(name="picture" type="soundFilePicker" values="a|b")")),
             nullptr)
-      << "a type-first type without its renderer falls through to the list";
-  EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="texture" type="soundFilePicker")")), nullptr);
+      << "a sound file type wins over a picker of the name and over a list";
+  EXPECT_NE(dynamic_cast<VideoFilePicker*>(rendererOf(R"(name="v" type="videoFilePicker")")), nullptr);
+  // Three picture pickers and three model pickers, one per entry.
+  const std::vector<AttributeRendererBase*> pictures{rendererOf(R"(name="v" type="picture")"),
+                                                     rendererOf(R"(name="picture" type="string")"),
+                                                     rendererOf(R"(name="reflectionPicture" type="string")")};
+  const std::vector<AttributeRendererBase*> models{rendererOf(R"(name="v" type="modelFilePicker")"),
+                                                   rendererOf(R"(name="v" type="animationFilePicker")"),
+                                                   rendererOf(R"(name="fileName" type="string")")};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(dynamic_cast<PicturePicker*>(pictures[i]), nullptr) << i;
+    EXPECT_NE(dynamic_cast<ModelFilePicker*>(models[i]), nullptr) << i;
+    EXPECT_NE(pictures[i], pictures[(i + 1) % 3]) << i;
+    EXPECT_NE(models[i], models[(i + 1) % 3]) << i;
+  }
+  EXPECT_NE(dynamic_cast<ModelFilePicker*>(rendererOf(R"(name="picture" type="animationFilePicker")")), nullptr)
+      << "the animation file type wins over a picker of the name";
   EXPECT_EQ(rendererOf(R"(name="v" type="optionsPicker")"), rendererOf(R"(name="w" values="x|y")"))
       << "one combo object serves every list";
   EXPECT_EQ(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="b" type="targetObjectPicker")"))

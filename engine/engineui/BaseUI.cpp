@@ -121,8 +121,10 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   const bool shown = ImGui::BeginPopupModal(name, open, flags);
-  // A field being edited keeps Escape for itself (it reverts the edit).
-  if (open && shown && *open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+  // A field being edited keeps Escape for itself (it reverts the edit), and
+  // a popup opened over this one takes it alone.
+  if (open && shown && *open &&
+      ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
       !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     *open = false;
   }

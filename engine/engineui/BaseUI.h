@@ -71,8 +71,9 @@ class BaseUI {
   void syncMcpGameXmlLoadedListener(bool active, std::function<void()> onLoaded);
   // ImGui's modal popup that also closes on Escape: when Escape is pressed
   // while the popup has focus and no field of it is being edited, `*open`
-  // turns false and the popup closes on the next call. A null `open` never
-  // closes.
+  // turns false and the popup closes on the next call. A popup opened over
+  // it takes Escape for itself (its focus is not this one's). A null `open`
+  // never closes.
   static bool beginPopupModal(const char* name, bool* open, int flags);
   // Closes the windows, child windows and pushes a failed drawer left open,
   // so ImGui's end-of-frame checks find balanced stacks. Nothing outside a
