@@ -54,10 +54,12 @@ void ZrvMultiplayer::connect(const std::string& url, int, int maxConnections) {
   privateServerUrl = normalizePrivateServerUrl(url);
   maxPlayers = maxConnections;
   showLogin = true;
+  loginInitialized = false;
 }
 
 void ZrvMultiplayer::submitLogin(const std::string& name, const std::string& roomName, bool joinRegistered) {
   showLogin = false;
+  loginInitialized = false;
   loginError.clear();
   registered = joinRegistered;
   if (!name.empty()) {
@@ -71,6 +73,7 @@ void ZrvMultiplayer::submitLogin(const std::string& name, const std::string& roo
 
 void ZrvMultiplayer::cancelLogin() {
   showLogin = false;
+  loginInitialized = false;
   loginError.clear();
   ++connectAttempt;
 }
@@ -78,6 +81,7 @@ void ZrvMultiplayer::cancelLogin() {
 void ZrvMultiplayer::disconnect() {
   ++connectAttempt;
   showLogin = false;
+  loginInitialized = false;
   closeRequested = true;
   sendDisconnectCommand();
   socket->close();
@@ -222,6 +226,8 @@ void ZrvMultiplayer::onClose(int code, const std::string& reason) {
 void ZrvMultiplayer::showLoginError(const std::string& message) {
   loginError = message;
   showLogin = true;
+  // Reopened: the fields are filled again from what the join used.
+  loginInitialized = false;
 }
 
 void ZrvMultiplayer::sendDisconnectCommand() {
