@@ -2,6 +2,7 @@
 // pass, clicked and typed into through the engine's input, its room list
 // fetched from the relay stand-in.
 #include "engine/core/WindowedEngineFixture.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/input/InputEvents.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
@@ -14,10 +15,12 @@
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -91,6 +94,15 @@ class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
     ImGui::GetIO().AddInputCharactersUTF8(text);
     frames(2);
   }
+  // What the window and its room list drew last frame, spaces left out.
+  static std::string drawn() {
+    std::string text;
+    for (ImGuiWindow* window : GImGui->Windows) {
+      const std::string name = window->Name;
+      if (window->WasActive && name.rfind("Multiplayer", 0) == 0) text += drawnText(window);
+    }
+    return text;
+  }
   bool enabled(const char* label) { return tracker.findTarget(label, 0, false, false).enabled; }
   Ogre::Image shot() {
     Ogre::RenderWindow& window = *engine->getWindow();
@@ -123,11 +135,12 @@ class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
     ASSERT_TRUE(framesUntil([&] { return !session.isRoomListLoading(); }));
     frames(2);
   }
-  const Rect* roomLine(std::size_t index) const {
+  // A copy: the layout is made anew each frame.
+  std::optional<Rect> roomLine(std::size_t index) const {
     for (const auto& [i, rect] : layout().roomLines) {
-      if (i == index) return &rect;
+      if (i == index) return rect;
     }
-    return nullptr;
+    return std::nullopt;
   }
   void signIn(const std::string& name) {
     service.reply("POST", "/api/login_api.php",
@@ -189,9 +202,10 @@ TEST_F(LoginGlTest, aGuestJoinsUnregisteredUnderTheNameAsTypedInTheRoomPicked) {
   type(layout().nameField, " Ann ");
   EXPECT_EQ(errorPixels(), 0);
   EXPECT_TRUE(enabled("Join"));
-  const Rect* arena = roomLine(0);
-  ASSERT_NE(arena, nullptr);
-  EXPECT_EQ(tracker.findTarget("arena  (4)", 0, false, false).found, true);
+  const std::optional<Rect> arena = roomLine(0);
+  ASSERT_TRUE(arena);
+  EXPECT_TRUE(tracker.findTarget("arena  (4)", 0, false, false).found);
+  EXPECT_NE(drawn().find("arena(4)"), std::string::npos) << drawn();
   click(*arena);
   EXPECT_EQ(session.getRoomInput(), "arena");
   click(layout().joinButton);
@@ -207,7 +221,7 @@ TEST_F(LoginGlTest, anEmptyRoomJoinsDefault) {
   setRooms(R"([{"room":"","count":0}])");
   session.setPlayerName("Ann");
   openWithRooms();
-  ASSERT_NE(roomLine(0), nullptr);
+  ASSERT_TRUE(roomLine(0));
   click(*roomLine(0));
   EXPECT_EQ(session.getRoomInput(), "");
   click(layout().joinButton);
@@ -225,7 +239,8 @@ TEST_F(LoginGlTest, theRoomListIsAskedOfThePrivateRelaysHostAndPath) {
   ASSERT_TRUE(framesUntil([&] { return !session.isRoomListLoading(); }));
   EXPECT_TRUE(session.getRooms().empty());
   frames(1);
-  EXPECT_TRUE(layout().roomLines.empty()) << "\"No open rooms\" instead";
+  EXPECT_TRUE(layout().roomLines.empty());
+  EXPECT_NE(drawn().find("Noopenrooms"), std::string::npos) << drawn();
 }
 
 TEST_F(LoginGlTest, roomNamesAreDrawnWholeOnLinesOfTheirOwn) {
@@ -234,8 +249,9 @@ TEST_F(LoginGlTest, roomNamesAreDrawnWholeOnLinesOfTheirOwn) {
   ASSERT_EQ(session.getRooms().size(), 3u) << "the list ends at the element that is no object";
   ASSERT_EQ(layout().roomLines.size(), 3u);
   EXPECT_TRUE(tracker.findTarget("a##b  (1)", 0, false, false).found);
-  const Rect* second = roomLine(1);
-  const Rect* third = roomLine(2);
+  EXPECT_NE(drawn().find("a##b(1)x###1(2)y###1(3)"), std::string::npos) << drawn();
+  const std::optional<Rect> second = roomLine(1);
+  const std::optional<Rect> third = roomLine(2);
   ASSERT_TRUE(second && third);
   EXPECT_GT(third->top, second->top);
   click(*third);
