@@ -31,7 +31,8 @@ std::string shippedList() {
 // given text, or none.
 class BlockedWordsResourceTest : public SchemaEngineTest {
  protected:
-  BlockedWordsResourceTest() : SchemaEngineTest("<Zorvane3D><commands/><engineCommands/><globalCommands/></Zorvane3D>") {}
+  BlockedWordsResourceTest()
+      : SchemaEngineTest("<Zorvane3D><commands/><engineCommands/><globalCommands/></Zorvane3D>") {}
   void SetUpWith(const std::string* list) {
     if (list) std::ofstream(media / "profanity.txt", std::ios::binary) << *list;
     SchemaEngineTest::SetUp();

@@ -262,7 +262,9 @@ TEST_F(LoginGlTest, roomNamesAreDrawnWholeOnLinesOfTheirOwn) {
 
 TEST_F(LoginGlTest, aHugeRoomListKeepsFiveHundredAndDrawsOnlyWhatShows) {
   std::string reply = "[";
-  for (int i = 0; i < 100000; ++i) reply += (i ? "," : "") + std::string(R"({"room":"r)") + std::to_string(i) + R"(","count":1})";
+  for (int i = 0; i < 100000; ++i) {
+    reply += (i ? "," : "") + std::string(R"({"room":"r)") + std::to_string(i) + R"(","count":1})";
+  }
   reply += "]";
   setRooms(reply);
   openWithRooms();

@@ -63,7 +63,8 @@ void ZrvPlayersScore::receive(const std::string& subject, const std::string& tex
   if (playerGuid.empty()) return;
   const std::optional<double> value = leadingNumber(text);
   if (!value) return;
-  const auto row = std::find_if(rows.begin(), rows.end(), [&](const ScoreRow& r) { return r.playerGuid == playerGuid; });
+  const auto row =
+      std::find_if(rows.begin(), rows.end(), [&](const ScoreRow& r) { return r.playerGuid == playerGuid; });
   if (row != rows.end()) {
     row->displayName = ZrvMultiplayerUtils::cleanPlayerName(player);
     row->score = *value;
