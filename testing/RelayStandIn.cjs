@@ -18,6 +18,7 @@
 //   pass <player> text|binary <payload, or its length for binary>
 //   closed <player> <code> <reason>
 //   rooms <path and query>        a room list was asked for
+//   rooms set                     the command "rooms" took effect
 // and takes these commands on its standard input:
 //   inject <room> <player> <text>   sends the text frame to the room's
 //                                   players but the named one, as if it sent it
