@@ -242,9 +242,10 @@ class Peer {
     }
   }
 
+  // Outlives the OGRE root, whose scene managers release buffers last.
+  std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   HeadlessOgre ogre;
   TempDir media;
-  std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   std::unique_ptr<TimedEngine> engine;
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
   // The game's chat and score widgets, listening from the start.
