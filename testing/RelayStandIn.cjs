@@ -10,12 +10,15 @@
 // own type, to the room's other players. A player who would take a room
 // past its "max" value is closed with 1013 and the reason "Room is full".
 // GET <path>/rooms?project=<guid> lists the rooms of that game as
-// [{"room", "count"}], the room names without the "<guid>_" prefix.
+// [{"room", "count"}], the room names without the "<guid>_" prefix, or
+// with the text the command "rooms" set.
 //
 // It prints, one line each:
 //   connect <query as JSON>       a player joined (values decoded)
 //   pass <player> text|binary <payload, or its length for binary>
 //   closed <player> <code> <reason>
+//   rooms <path and query>        a room list was asked for
+//   rooms set                     the command "rooms" took effect
 // and takes these commands on its standard input:
 //   inject <room> <player> <text>   sends the text frame to the room's
 //                                   players but the named one, as if it sent it
@@ -23,6 +26,8 @@
 //   injectbig <room> <player> <n>   the same with a text frame of n bytes
 //   close <player> <code> [reason]  closes the player's socket
 //   drop <player>                   ends its TCP connection, no close frame
+//   rooms [text]                    answers room list requests with the text
+//                                   from now on; without text, with the rooms
 // It exits when its standard input closes, so it never outlives the test.
 'use strict';
 
@@ -36,10 +41,17 @@ const { WebSocketServer } = require(path.join(modules, 'ws'));
 // room key -> Map(player guid -> socket)
 const rooms = new Map();
 const players = new Map();
+// The room list's answer set by the command "rooms"; null: the real rooms.
+let roomsReply = null;
 
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://relay');
   if (request.method === 'GET' && url.pathname.endsWith('/rooms')) {
+    console.log(`rooms ${request.url}`);
+    if (roomsReply !== null) {
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      return response.end(roomsReply);
+    }
     const prefix = (url.searchParams.get('project') || '') + '_';
     const list = [];
     for (const [key, members] of rooms) {
@@ -96,6 +108,9 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   } else if (words[0] === 'close') {
     const socket = players.get(words[1]);
     if (socket) socket.close(Number(words[2]), words.slice(3).join(' '));
+  } else if (words[0] === 'rooms') {
+    roomsReply = words.length > 1 ? words.slice(1).join(' ') : null;
+    console.log('rooms set');
   } else if (words[0] === 'drop') {
     const socket = players.get(words[1]);
     if (socket) socket.terminate();

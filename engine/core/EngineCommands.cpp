@@ -25,6 +25,8 @@
 #include "engine/models/ZrvModel.h"
 #include "engine/models/ZrvSubModel.h"
 #include "engine/models/ZrvVehicle.h"
+#include "engine/multiplayer/ZrvChat.h"
+#include "engine/multiplayer/ZrvPlayersScore.h"
 #include "engine/primitives/ZrvCone.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvCylinder.h"
@@ -91,6 +93,8 @@ void EngineCommands::initLua() {
   ZrvLabel::initLua(L);
   ZrvMessage::initLua(L);
   ZrvButton::initLua(L);
+  ZrvChat::initLua(L);
+  ZrvPlayersScore::initLua(L);
   ZrvTextInput::initLua(L);
   ZrvList::initLua(L);
   ZrvRectangle::initLua(L);

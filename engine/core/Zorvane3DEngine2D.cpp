@@ -10,6 +10,7 @@
 #include "engine/engineui/AllEngineUI.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/GameMobileControls.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -46,6 +47,7 @@ void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {
     updateJoystick(event);
     // While a game runs, paused or not.
     if (running && gameCameraController) gameCameraController->drawMouseLockMessage();
+    if (running) ZrvMultiplayer::getInstance()->drawLogin();
     // Over the game's 2D objects; a failure leaves the pass going.
     if (engineUI && !guarded("draw engine UI", [&] { engineUI->draw(event); })) BaseUI::recoverImGuiStack();
     if (syntheticInput) syntheticInput->drawMarkers();

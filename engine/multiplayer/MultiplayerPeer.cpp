@@ -9,6 +9,12 @@
 //   chat <text>                a chat message
 //   score <value>              the player's score
 //   clock <ms>                 moves the session's clock on
+//   chatlog                    prints its chat widget's lines, "chatline
+//                              <registered 0|1> <player>: <text>" each,
+//                              then "chatlog end"
+//   scores                     prints its score widget's rows, "scorerow
+//                              <guid> <shown score> <name>" each, then
+//                              "scores end"
 //
 // It prints "ready <player guid>" once the room is joined, "pose <guid> <x>
 // <y> <z> <player guid>" whenever an object it did not place itself is drawn
@@ -18,7 +24,9 @@
 //
 //   ZrvMultiplayerPeer <relay url> <room>
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/multiplayer/ZrvChat.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
+#include "engine/multiplayer/ZrvPlayersScore.h"
 #include "engine/scene/ZrvBase3D.h"
 
 #include <OgreResourceGroupManager.h>
@@ -88,6 +96,8 @@ class Peer {
       std::printf("message %s %s %s\n", m.subject.c_str(), m.fromPlayerGuid.c_str(), m.message.c_str());
       std::fflush(stdout);
     });
+    chat.init();
+    scores.init();
   }
   ~Peer() {
     session.reset();
@@ -179,6 +189,19 @@ class Peer {
       double value = 0;
       words >> value;
       session.setPlayerScore(value);
+    } else if (verb == "chatlog") {
+      for (const ZrvChat::ChatLine& line : chat.getLines()) {
+        std::printf("chatline %d %s: %s\n", line.registered ? 1 : 0, line.player.c_str(), line.text.c_str());
+      }
+      std::printf("chatlog end\n");
+      std::fflush(stdout);
+    } else if (verb == "scores") {
+      for (const ZrvPlayersScore::ScoreRow& row : scores.getRows()) {
+        std::printf("scorerow %s %d %s\n", row.playerGuid.c_str(), ZrvPlayersScore::shownScore(row.score),
+                    row.displayName.c_str());
+      }
+      std::printf("scores end\n");
+      std::fflush(stdout);
     } else if (verb == "clock") {
       std::int64_t ms = 0;
       words >> ms;
@@ -219,11 +242,15 @@ class Peer {
     }
   }
 
+  // Outlives the OGRE root, whose scene managers release buffers last.
+  std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   HeadlessOgre ogre;
   TempDir media;
-  std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   std::unique_ptr<TimedEngine> engine;
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
+  // The game's chat and score widgets, listening from the start.
+  ZrvChat chat;
+  ZrvPlayersScore scores;
   std::int64_t clockOffset = 0;
   std::string pending;
   std::set<std::string> known;

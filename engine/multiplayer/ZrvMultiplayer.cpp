@@ -88,6 +88,7 @@ void ZrvMultiplayer::reset() {
   clearSessionState();
   loginError.clear();
   showLogin = false;
+  loginInitialized = false;
   objects.clear();
   ++connectAttempt;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct lua_State;
@@ -87,6 +88,35 @@ class ZrvMultiplayer {
   static constexpr std::size_t kMaxPacketBytes = 4u << 20;
   static constexpr const char* kBusyMessage = "Servers are busy \xE2\x80\x94 try again later.";
   static constexpr const char* kCouldNotConnect = "Could not connect to server.";
+
+  // One open room of the relay's list.
+  struct RoomEntry {
+    std::string room;
+    std::int32_t count = 0;
+  };
+  // A part of the join window as drawn in the last frame, in screen
+  // pixels; zero-sized when it was not drawn.
+  struct LoginRect {
+    float left = 0.0f;
+    float top = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+  };
+  struct LoginLayout {
+    LoginRect window;
+    LoginRect nameField;
+    LoginRect guestCheckbox;
+    LoginRect roomField;
+    LoginRect refreshButton;
+    LoginRect joinButton;
+    LoginRect cancelButton;
+    // The room lines drawn (the list is clipped): index into the rooms.
+    std::vector<std::pair<std::size_t, LoginRect>> roomLines;
+  };
+  // The relay's list is peer input: rooms past this many are not kept.
+  static constexpr std::size_t kMaxRooms = 500;
+  // The join window's text fields, terminator included.
+  static constexpr std::size_t kLoginFieldBytes = 64;
 
   // Created on first use, destroyed at process exit.
   static ZrvMultiplayer* getInstance();
@@ -202,6 +232,27 @@ class ZrvMultiplayer {
   // The same, without force, on every registered object.
   void stampLocalPlayerIdentity();
 
+  // The join window (ZrvMultiplayerLogin.cpp), drawn in the engine's 2D
+  // pass while a game runs and the window is open: the player's name (the
+  // account's, or a checked guest name), the room, the relay's open rooms,
+  // Join and Cancel.
+  void drawLogin();
+  void drawLoginRoomList(const std::string& serverUrl, float dpiScale);
+  // Asks the relay at serverUrl (the service's relay when empty) for its
+  // open rooms of this game; the reply replaces the list.
+  void fetchRoomList(const std::string& serverUrl);
+  // The HTTP address of that list; empty without a relay.
+  std::string roomListUrl(const std::string& serverUrl) const;
+  // The rooms of a relay's reply (an array, or an object's member values),
+  // at most kMaxRooms: reading ends at the first element that is not a
+  // room with a string "room" and an int32 "count".
+  static std::vector<RoomEntry> readRoomList(const nlohmann::json& reply);
+  const std::vector<RoomEntry>& getRooms() const { return rooms; }
+  bool isRoomListLoading() const { return roomListLoading; }
+  const LoginLayout& getLoginLayout() const { return loginLayout; }
+  std::string getNameInput() const { return nameInput.data(); }
+  std::string getRoomInput() const { return roomInput.data(); }
+
   // The join window's state, which the window draws from.
   bool isLoginShown() const { return showLogin; }
   const std::string& getLoginError() const { return loginError; }
@@ -260,6 +311,7 @@ class ZrvMultiplayer {
   void sendScore();
   void showLoginError(const std::string& message);
   void callLuaHandlers(const std::vector<LuaFunction>& handlers);
+  void receiveRoomList(const std::shared_ptr<HttpRequestData>& reply);
   void notifyChatListeners(const Message& message);
 
   std::unique_ptr<MyWebSocketClient> socket;
@@ -305,6 +357,14 @@ class ZrvMultiplayer {
   std::string privateServerUrl;
   int maxPlayers = kDefaultMaxPlayers;
   std::string loginError;
+  // The join window's fields, filled from playerName and room when it opens.
+  bool loginInitialized = false;
+  std::array<char, kLoginFieldBytes> nameInput{};
+  std::array<char, kLoginFieldBytes> roomInput{};
+  bool connectAsGuest = false;
+  std::vector<RoomEntry> rooms;
+  bool roomListLoading = false;
+  LoginLayout loginLayout;
   bool wasRunning = false;
   bool closeRequested = false;
   float stateTimer = 0;

@@ -49,10 +49,12 @@ void ZrvMultiplayer::connect(const std::string& url, int, int maxConnections) {
   privateServerUrl = normalizePrivateServerUrl(url);
   maxPlayers = maxConnections;
   showLogin = true;
+  loginInitialized = false;
 }
 
 void ZrvMultiplayer::submitLogin(const std::string& name, const std::string& roomName, bool joinRegistered) {
   showLogin = false;
+  loginInitialized = false;
   loginError.clear();
   registered = joinRegistered;
   if (!name.empty()) {
@@ -66,6 +68,7 @@ void ZrvMultiplayer::submitLogin(const std::string& name, const std::string& roo
 
 void ZrvMultiplayer::cancelLogin() {
   showLogin = false;
+  loginInitialized = false;
   loginError.clear();
   ++connectAttempt;
 }
@@ -73,6 +76,7 @@ void ZrvMultiplayer::cancelLogin() {
 void ZrvMultiplayer::disconnect() {
   ++connectAttempt;
   showLogin = false;
+  loginInitialized = false;
   closeRequested = true;
   sendDisconnectCommand();
   socket->close();
@@ -217,6 +221,8 @@ void ZrvMultiplayer::onClose(int code, const std::string& reason) {
 void ZrvMultiplayer::showLoginError(const std::string& message) {
   loginError = message;
   showLogin = true;
+  // Reopened: the fields are filled again from what the join used.
+  loginInitialized = false;
 }
 
 void ZrvMultiplayer::sendDisconnectCommand() {

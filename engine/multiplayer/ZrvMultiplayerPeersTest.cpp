@@ -69,4 +69,35 @@ TEST_F(TwoPeersTest, anInstanceAppearsWithItsPlayerAndGoesWhenThePlayerStopsOrFa
   }
 }
 
+// The rows of a peer's score widget: "<guid> <score> <name>" each.
+std::vector<std::string> scoreRows(PeerProcess& peer) {
+  std::vector<std::string> rows;
+  if (!peer.send("scores")) return rows;
+  peer.waitFor([&](const std::string& line) {
+    if (line.rfind("scorerow ", 0) == 0) rows.push_back(line.substr(9));
+    return line == "scores end";
+  });
+  return rows;
+}
+
+TEST_F(TwoPeersTest, theOtherPlayersChatLineAndScoreShowInTheWidgetsAndItsRowGoesWhenItLeaves) {
+  PeerProcess a(relayUrl(), "lobby");
+  ASSERT_NE(a.ready(), "");
+  std::string bGuid;
+  {
+    PeerProcess b(relayUrl(), "lobby");
+    bGuid = b.ready();
+    ASSERT_NE(bGuid, "");
+    b.send("chat hello from b");
+    b.send("score 7.9");
+    ASSERT_TRUE(a.waitForPrefix("message _score " + bGuid + " "));
+    a.send("chatlog");
+    EXPECT_TRUE(a.waitFor([](const std::string& line) { return line == "chatline 0 Peer: hello from b"; }, 5s));
+    EXPECT_THAT(scoreRows(a), ::testing::ElementsAre(bGuid + " 7 Peer"));
+    b.endInput();
+    ASSERT_TRUE(a.waitForPrefix("message _score " + bGuid + " _delete"));
+  }
+  EXPECT_TRUE(scoreRows(a).empty());
+}
+
 }  // namespace

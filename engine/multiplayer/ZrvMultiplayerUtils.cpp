@@ -66,21 +66,19 @@ std::array<double, 3> computeExtrapolation(ZrvBase3D& object, const json& props,
   return offsets;
 }
 
-// A peer's player name as it is applied: control bytes dropped, at most
-// kMaxPlayerNameBytes, whole UTF-8 characters only.
-std::string cleanPlayerName(const std::string& name) {
+}  // namespace
+
+std::string ZrvMultiplayerUtils::cleanPlayerName(const std::string& name) {
   std::string kept;
   // One byte past the limit shows whether the cut falls inside a character.
   for (const char byte : name) {
     const auto code = static_cast<unsigned char>(byte);
     if (code < 32 || code == 127) continue;
     kept.push_back(byte);
-    if (kept.size() > ZrvMultiplayerUtils::kMaxPlayerNameBytes) break;
+    if (kept.size() > kMaxPlayerNameBytes) break;
   }
-  return std::string(utf8Prefix(kept, ZrvMultiplayerUtils::kMaxPlayerNameBytes));
+  return std::string(utf8Prefix(kept, kMaxPlayerNameBytes));
 }
-
-}  // namespace
 
 json ZrvMultiplayerUtils::buildDelta(ZrvBase3D& object, SentValues& lastSent, std::string& lastEffectedBy) {
   std::vector<std::pair<std::string, double>> sent;

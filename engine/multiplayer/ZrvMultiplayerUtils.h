@@ -21,6 +21,10 @@ class ZrvMultiplayerUtils {
   // The longest player name applied from a peer, in bytes.
   static constexpr std::size_t kMaxPlayerNameBytes = 20;
 
+  // A peer's player name as it is shown: control bytes (0-31, 127)
+  // dropped, at most kMaxPlayerNameBytes, whole UTF-8 characters only.
+  static std::string cleanPlayerName(const std::string& name);
+
   // The object's properties that moved past their thresholds since they
   // were last sent (all four orientation members when any of them did),
   // with the object's six identity members; null when neither a property
