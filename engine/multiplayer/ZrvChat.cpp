@@ -1,6 +1,7 @@
 #include "engine/multiplayer/ZrvChat.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/multiplayer/PlayerNameColours.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/multiplayer/ZrvMultiplayerUtils.h"
 #include "engine/ui2d/Common2DMembers.h"
@@ -14,11 +15,8 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kChatSubject = "_chat";
-const ImVec4 kAccountColour(1.0f, 0.82f, 0.24f, 1.0f);
-const ImVec4 kGuestColour(0.78f, 0.80f, 0.84f, 1.0f);
 
-std::array<float, 4> lastItemRect() {
+std::array<float, 4> chatItemRect() {
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   return {min.x, min.y, max.x - min.x, max.y - min.y};
@@ -43,7 +41,7 @@ void ZrvChat::init() {
 
 void ZrvChat::receive(const std::string& subject, const std::string& text, const std::string& player,
                       bool registered) {
-  if (subject != kChatSubject) return;
+  if (subject != ZrvMultiplayer::kChatSubject) return;
   lines.push_back({ZrvMultiplayerUtils::cleanPlayerName(player), std::string(utf8Prefix(text, kMaxTextBytes)),
                    registered});
   if (lines.size() > kMaxLines) lines.erase(lines.begin());
@@ -70,7 +68,7 @@ void ZrvChat::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
     const float logHeight = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing();
     if (ImGui::BeginChild("##chatlog", ImVec2(0.0f, logHeight), true)) {
       for (const ChatLine& line : lines) {
-        ImGui::TextColored(line.registered ? kAccountColour : kGuestColour, "%s:", line.player.c_str());
+        ImGui::TextColored(line.registered ? kAccountNameColour : kGuestNameColour, "%s:", line.player.c_str());
         ImGui::SameLine(0.0f, 4.0f);
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(line.text.data(), line.text.data() + line.text.size());
@@ -86,14 +84,14 @@ void ZrvChat::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
       if (inputBuffer[0] != '\0') {
         const std::string text = inputBuffer.data();
         ZrvMultiplayer* session = ZrvMultiplayer::getInstance();
-        session->sendMessage(kChatSubject, text);
+        session->sendMessage(ZrvMultiplayer::kChatSubject, text);
         lines.push_back({"You", text, session->isRegistered()});
         inputBuffer.fill('\0');
       }
       // The next line can be typed at once.
       ImGui::SetKeyboardFocusHere(-1);
     }
-    inputRect = lastItemRect();
+    inputRect = chatItemRect();
   }
   ImGui::End();
 }

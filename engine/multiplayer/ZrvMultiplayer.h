@@ -88,6 +88,10 @@ class ZrvMultiplayer {
   static constexpr std::size_t kMaxPacketBytes = 4u << 20;
   static constexpr const char* kBusyMessage = "Servers are busy \xE2\x80\x94 try again later.";
   static constexpr const char* kCouldNotConnect = "Could not connect to server.";
+  // The subjects and message of the room's relayed chat and score lines.
+  static constexpr const char* kChatSubject = "_chat";
+  static constexpr const char* kScoreSubject = "_score";
+  static constexpr const char* kDepartureMessage = "_delete";
 
   // One open room of the relay's list.
   struct RoomEntry {

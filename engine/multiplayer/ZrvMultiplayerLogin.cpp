@@ -4,6 +4,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/multiplayer/PlayerNameColours.h"
 #include "engine/multiplayer/ZrvGuestName.h"
 #include "engine/multiplayer/ZrvMultiplayerJson.h"
 #include "utils/account/AuthenticationManager.h"
@@ -23,7 +24,6 @@ namespace Zorvane3D {
 namespace {
 
 const ImVec4 kErrorColour(1.0f, 0.45f, 0.45f, 1.0f);
-const ImVec4 kAccountColour(1.0f, 0.82f, 0.24f, 1.0f);
 
 // Whole UTF-8 characters only, so a long name never ends mid-character.
 void copyInto(std::array<char, ZrvMultiplayer::kLoginFieldBytes>& field, const std::string& text) {
@@ -98,7 +98,7 @@ void ZrvMultiplayer::drawLogin() {
       RecordedWidgets::checkbox("Connect as guest", &connectAsGuest);
       loginLayout.guestCheckbox = lastItemRect();
       ImGui::SameLine();
-      ImGui::TextColored(kAccountColour, "(your account)");
+      ImGui::TextColored(kAccountNameColour, "(your account)");
     } else {
       RecordedWidgets::inputText("##mpName", nameInput.data(), ZrvGuestName::kMaxBytes + 1);
       loginLayout.nameField = lastItemRect();

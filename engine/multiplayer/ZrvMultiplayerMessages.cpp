@@ -17,8 +17,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kScoreSubject = "_score";
-constexpr const char* kDeparture = "_delete";
 
 }  // namespace
 
@@ -68,7 +66,7 @@ void ZrvMultiplayer::dispatchChatMessage(const nlohmann::json& frame) {
   }
   // A player's departure is the session's own notice: relayed, anyone could
   // remove anyone's row.
-  if (message.subject == kScoreSubject && message.message == kDeparture) return;
+  if (message.subject == kScoreSubject && message.message == kDepartureMessage) return;
   notifyChatListeners(message);
 }
 

@@ -23,8 +23,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kScoreMessage = "_score";
-constexpr const char* kDepartureMessage = "_delete";
 
 // A numeric member: 0 when absent, false when of another type.
 bool readNumber(const json& frame, const char* name, double& into) {
@@ -207,7 +205,7 @@ void ZrvMultiplayer::disconnectPlayer(const std::string& playerGuid) {
   knownPlayers.erase(playerGuid);
   senderClocks.erase(playerGuid);
   identityCache.dropSender(playerGuid);
-  notifyChatListeners({kScoreMessage, kDepartureMessage, "", playerGuid, false});
+  notifyChatListeners({kScoreSubject, kDepartureMessage, "", playerGuid, false});
 }
 
 }  // namespace Zorvane3D

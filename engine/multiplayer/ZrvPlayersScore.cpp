@@ -1,6 +1,7 @@
 #include "engine/multiplayer/ZrvPlayersScore.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/multiplayer/PlayerNameColours.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/multiplayer/ZrvMultiplayerUtils.h"
 #include "engine/ui2d/Common2DMembers.h"
@@ -17,10 +18,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kScoreSubject = "_score";
-constexpr const char* kDeparture = "_delete";
-const ImVec4 kAccountColour(1.0f, 0.82f, 0.24f, 1.0f);
-const ImVec4 kGuestColour(0.78f, 0.80f, 0.84f, 1.0f);
 
 // The number at the start of the text, after white space, as the C
 // library's strtod reads it but in every locale; nothing when none can be
@@ -55,8 +52,8 @@ void ZrvPlayersScore::init() {
 
 void ZrvPlayersScore::receive(const std::string& subject, const std::string& text, const std::string& playerGuid,
                               const std::string& player, bool registered) {
-  if (subject != kScoreSubject) return;
-  if (text == kDeparture) {
+  if (subject != ZrvMultiplayer::kScoreSubject) return;
+  if (text == ZrvMultiplayer::kDepartureMessage) {
     std::erase_if(rows, [&](const ScoreRow& row) { return row.playerGuid == playerGuid; });
     return;
   }
@@ -107,7 +104,7 @@ void ZrvPlayersScore::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
       ImGui::TextDisabled("No players");
     } else {
       for (const ScoreRow& row : rows) {
-        ImGui::TextColored(row.registered ? kAccountColour : kGuestColour, "[%s]:", row.displayName.c_str());
+        ImGui::TextColored(row.registered ? kAccountNameColour : kGuestNameColour, "[%s]:", row.displayName.c_str());
         ImGui::SameLine(0.0f, 6.0f);
         ImGui::Text("%d", shownScore(row.score));
       }
