@@ -5,13 +5,17 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
+#include "editor/attributes/FogPicker.h"
 #include "editor/attributes/KeyPicker.h"
+#include "editor/attributes/LightPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
 #include "editor/attributes/PickerByType.h"
 #include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
+#include "editor/attributes/ShaderPicker.h"
 #include "editor/attributes/StringInput.h"
+#include "editor/attributes/TexturePicker.h"
 #include "editor/attributes/VarPicker.h"
 
 #include <imgui.h>
@@ -57,6 +61,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<OptionsPicker>("optionsPicker");
   addRenderer<ValuesDialogPicker>("valuesDialogPicker");
   addRenderer<AnimationPicker>("animationPicker");
+  addRenderer<FogPicker>("fogPicker");
   addRenderer<PluginFilePicker>("pluginFilePicker");
   addRenderer<SceneNodePicker>("functionPicker", "//Function[@name]", "Search functions...", "", "");
   addRenderer<SceneNodePicker>("soundPicker", "//LoadSound[@name]", "Search sounds...", "", "");
@@ -71,7 +76,12 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<TargetObjectPicker>("lookAtObjectPicker", false, false);
   addRenderer<PickerByType>("pickerByType");
   addRenderer<PickerPlus>("pickerPlus");
+  addNamedPicker<TexturePicker>("texture");
   addNamedPicker<KeyPicker>("key");
+  addNamedPicker<LightPicker>("lightPicker");
+  addNamedPicker<ShaderPicker>("shaderPicker");
+  addNamedPicker<ShaderPicker>("shader");
+  addNamedPicker<FogPicker>("fog");
 }
 
 AttributeRendererBase* AttributesEditor::dispatchFor(const pugi::xml_node& schemaAttribute) const {

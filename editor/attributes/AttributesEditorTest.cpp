@@ -277,10 +277,9 @@ TEST_F(ShippedPanelTest, eachAttributeGetsTheRendererItsTypeNameOrValueListSelec
   EXPECT_NE(dynamic_cast<NumberInput*>(integer), nullptr);
   EXPECT_NE(number, integer) << "two objects";
   EXPECT_NE(dynamic_cast<BooleanInput*>(rendererOf(R"(name="v" type="boolean")")), nullptr);
-  EXPECT_NE(dynamic_cast<OptionsPicker*>(rendererOf(R"(name="texture" type="soundFilePicker" values="a|b")")),
-            nullptr)
+  EXPECT_NE(dynamic_cast<OptionsPicker*>(rendererOf(R"(name="v" type="soundFilePicker" values="a|b")")), nullptr)
       << "a type-first type without its renderer falls through to the list";
-  EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="texture" type="soundFilePicker")")), nullptr);
+  EXPECT_NE(dynamic_cast<StringInput*>(rendererOf(R"(name="v" type="soundFilePicker")")), nullptr);
   EXPECT_EQ(rendererOf(R"(name="v" type="optionsPicker")"), rendererOf(R"(name="w" values="x|y")"))
       << "one combo object serves every list";
   EXPECT_EQ(rendererOf(R"(name="a" type="targetObjectPicker")"), rendererOf(R"(name="b" type="targetObjectPicker")"))
