@@ -395,3 +395,23 @@ TEST_F(DocumentLinkPickerTest, eachChangeReachesTheRunningObjectAndIsOneUndoStep
     store->clear();
   }
 }
+
+TEST_F(DocumentLinkPickerTest, aLongValueShowsCutOnAWholeCharacterWhileTheAttributeKeepsIt) {
+  const struct {
+    const char* attribute;
+    std::size_t shownBytes;
+  } cases[] = {{"fog", 255}, {"lightPicker", 511}, {"shaderPicker", 511}, {"shader", 511}, {"texture", 255}};
+  for (const auto& c : cases) {
+    // A two-byte character that would end one byte past what the row shows.
+    const std::string value = std::string(c.shownBytes - 1, 'x') + "\xC3\xA9" + "tail";
+    load(R"(<Material name="paint"/>)");
+    named("paint").append_attribute(c.attribute).set_value(value.c_str());
+    const auto body = row("paint", c.attribute, R"(type="string")");
+    frame(body);
+    clickAt(lowestField(), body);
+    EXPECT_EQ(activeFieldText(), std::string(c.shownBytes - 1, 'x')) << c.attribute;
+    EXPECT_EQ(valueOf("paint", c.attribute), value) << c.attribute;
+    pressKey(ImGuiKey_Escape, body);
+    store->clear();
+  }
+}
