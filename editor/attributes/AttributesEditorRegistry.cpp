@@ -7,13 +7,17 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
+#include "editor/attributes/FogPicker.h"
 #include "editor/attributes/KeyPicker.h"
+#include "editor/attributes/LightPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
 #include "editor/attributes/PickerByType.h"
 #include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
+#include "editor/attributes/ShaderPicker.h"
 #include "editor/attributes/StringInput.h"
+#include "editor/attributes/TexturePicker.h"
 #include "editor/attributes/VarPicker.h"
 
 #include <imgui.h>
@@ -63,6 +67,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<ModelFilePicker>("animationFilePicker");
   addRenderer<SoundFilePicker>("soundFilePicker");
   addRenderer<VideoFilePicker>("videoFilePicker");
+  addRenderer<FogPicker>("fogPicker");
   addRenderer<PluginFilePicker>("pluginFilePicker");
   addRenderer<SceneNodePicker>("functionPicker", "//Function[@name]", "Search functions...", "", "");
   addRenderer<SceneNodePicker>("soundPicker", "//LoadSound[@name]", "Search sounds...", "", "");
@@ -78,9 +83,14 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<PickerByType>("pickerByType");
   addRenderer<PickerPlus>("pickerPlus");
   addNamedPicker<ModelFilePicker>("fileName");
+  addNamedPicker<TexturePicker>("texture");
   addNamedPicker<KeyPicker>("key");
   addNamedPicker<PicturePicker>("picture");
   addNamedPicker<PicturePicker>("reflectionPicture");
+  addNamedPicker<LightPicker>("lightPicker");
+  addNamedPicker<ShaderPicker>("shaderPicker");
+  addNamedPicker<ShaderPicker>("shader");
+  addNamedPicker<FogPicker>("fog");
   addRenderer<PicturePicker>("picture");
 }
 

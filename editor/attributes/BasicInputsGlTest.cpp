@@ -4,6 +4,7 @@
 #include "editor/attributes/AttributeContext.h"
 #include "editor/attributes/ColorInput.h"
 #include "editor/attributes/PendingAttributeUpdates.h"
+#include "editor/attributes/PixelProbe.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvInputStep.h"
@@ -26,18 +27,6 @@ constexpr const char* kGame = R"(<Quillmoor3D>
     <Material name="paint" color="0xFF0000"/>
     <Cube name="box" x="0" y="100" z="0" width="400" height="400" depth="400" texture="paint"/>
   </Quillmoor3D>)";
-
-// Within `tolerance` of 255 per channel.
-bool nearBytes(const Ogre::ColourValue& seen, int red, int green, int blue, int tolerance) {
-  const auto byte = [](float channel) { return static_cast<int>(std::lround(channel * 255.0f)); };
-  return std::abs(byte(seen.r) - red) <= tolerance && std::abs(byte(seen.g) - green) <= tolerance &&
-         std::abs(byte(seen.b) - blue) <= tolerance;
-}
-
-std::string bytesOf(const Ogre::ColourValue& seen) {
-  return std::to_string(std::lround(seen.r * 255)) + "," + std::to_string(std::lround(seen.g * 255)) + "," +
-         std::to_string(std::lround(seen.b * 255));
-}
 
 class ColorInputGlTest : public HostEngineTestOf<FullHdHostEngine> {
  protected:

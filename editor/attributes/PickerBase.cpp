@@ -3,6 +3,8 @@
 #include "editor/attributes/AttributeContext.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/net/Utf8Cut.h"
 
@@ -13,6 +15,7 @@
 #include <cfloat>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -85,9 +88,24 @@ bool PickerBase::hasInitialValue(const std::string& key) const { return initialV
 void PickerBase::clearInitialValue(const std::string& key) { initialValues.erase(key); }
 
 void PickerBase::rewriteAttribute(const std::string& name, pugi::xml_node& command,
-                                  const pugi::xml_node& schemaAttribute, const std::string& value) {
+                                  const pugi::xml_node& schemaAttribute, const std::string& value,
+                                  const std::string& type) {
   if (value.empty() && sourceFiles) sourceFiles->removeAttribute(command, name.c_str());
-  setValueAndUpdateLua("string", name, command, value, schemaAttribute, nullptr);
+  setValueAndUpdateLua(type, name, command, value, schemaAttribute, nullptr);
+}
+
+void PickerBase::recordRowControl(const std::string& label, bool checked) {
+  RecordedWidgets::recordLastItem(label.c_str(), ZrvImguiUiTracker::kStatusCheckable |
+                                                     (checked ? ZrvImguiUiTracker::kStatusChecked : 0));
+}
+
+std::string PickerBase::createBlock(const std::string& commandName, const std::string& blockName,
+                                    pugi::xml_node& command) {
+  if (!sourceFiles || !context || !context->createBlockCallback) return {};
+  const ZrvElementRef edited(sourceFiles, command);
+  std::string created = context->createBlockCallback(commandName, {{"name", blockName}});
+  command = edited.resolve();
+  return created;
 }
 
 void PickerBase::closePopup(const std::string& name) {
@@ -102,11 +120,11 @@ void PickerBase::copyShownValue(const std::string& value, char (&buffer)[kRowVal
   std::memcpy(buffer, kept.data(), kept.size());
 }
 
-bool PickerBase::drawValueRow(const std::string& name, const std::string& value) {
-  char shown[kRowValueBytes];
-  copyShownValue(value, shown);
+bool PickerBase::drawValueRow(const std::string& name, const std::string& value, std::size_t shownBytes) {
+  std::string shown(utf8Prefix(value, shownBytes - 1));
+  shown.resize(shownBytes, '\0');
   ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kRowButtonRoom));
-  RecordedWidgets::inputText(("##" + name + "_picker_value").c_str(), shown, sizeof shown,
+  RecordedWidgets::inputText(("##" + name + "_picker_value").c_str(), shown.data(), shownBytes,
                              ImGuiInputTextFlags_ReadOnly);
   ImGui::PopItemWidth();
   ImGui::SameLine();
@@ -117,6 +135,23 @@ void PickerBase::forgetClosedPopup(const std::string& name, bool open) {
   if (open || !isPickerOpen(name)) return;
   setPickerOpen(name, false);
   clearInitialValue(name);
+}
+
+PickerBase::FooterButton PickerBase::drawAddOkClearCancelRow() {
+  const float rowTop = ImGui::GetWindowHeight() - scaledSize(kBottomRowHeight);
+  if (ImGui::GetCursorPosY() < rowTop) ImGui::SetCursorPosY(rowTop);
+  const float width = scaledSize(kBottomButtonWidth);
+  const float gap = scaledSize(kBottomButtonGap);
+  ImGui::SetCursorPosX((ImGui::GetWindowWidth() - (4.0f * width + 3.0f * gap)) * 0.5f);
+  FooterButton pressed = FooterButton::None;
+  const std::pair<const char*, FooterButton> buttons[] = {
+      {"Add", FooterButton::Add}, {"Ok", FooterButton::Ok}, {"Clear", FooterButton::Clear},
+      {"Cancel", FooterButton::Cancel}};
+  for (const auto& [label, button] : buttons) {
+    if (button != FooterButton::Add) ImGui::SameLine(0.0f, gap);
+    if (RecordedWidgets::button(label, ImVec2(width, 0.0f))) pressed = button;
+  }
+  return pressed;
 }
 
 void PickerBase::drawPickerBottomButtons(const std::string& name, pugi::xml_node& command,

@@ -54,13 +54,35 @@ class PickerBase : public AttributeRendererBase {
 
  protected:
   static constexpr std::size_t kRowValueBytes = 256;
+  // Rows of pickers whose values list several names show more of them.
+  static constexpr std::size_t kListRowValueBytes = 512;
   // The first 255 bytes of `value`, cut on a whole UTF-8 character and
   // zero-terminated: what a row shows of it.
   static void copyShownValue(const std::string& value, char (&buffer)[kRowValueBytes]);
   // The row of a picker that names its value: the value read-only (its
-  // first 255 bytes, cut on a whole UTF-8 character; the attribute keeps
-  // it whole) and a "..." button. True when "..." was pressed.
-  bool drawValueRow(const std::string& name, const std::string& value);
+  // first shownBytes - 1 bytes, cut on a whole UTF-8 character; the
+  // attribute keeps it whole) and a "..." button. True when "..." was
+  // pressed.
+  bool drawValueRow(const std::string& name, const std::string& value, std::size_t shownBytes = kRowValueBytes);
+
+  // The bottom row of the pickers that can create what they name: "Add",
+  // "Ok", "Clear" and "Cancel", centred. Which one was pressed.
+  enum class FooterButton { None, Add, Ok, Clear, Cancel };
+  FooterButton drawAddOkClearCancelRow();
+  // Writes `value` as `type` into the document and the running game; an
+  // empty value replaces the attribute, which ends present, empty and last
+  // among the command's attributes.
+  void rewriteAttribute(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
+                        const std::string& value, const std::string& type = "string");
+  // Records the check box or radio button just drawn (its label is only
+  // an id) under `label`, checked or not, so outside agents find a row by
+  // the name it shows.
+  static void recordRowControl(const std::string& label, bool checked);
+  // Asks the shell for a new `commandName` element named `blockName`: the
+  // shell's answer, the new element's id, or empty when nothing was created
+  // (also without a shell callback). The shell may read the document again,
+  // so `command` is then found again by GUID (empty when it is gone).
+  std::string createBlock(const std::string& commandName, const std::string& blockName, pugi::xml_node& command);
   // Forgets the popup's open state and opening value, and closes it.
   void closePopup(const std::string& name);
   // After a popup's window: a popup that its close button or Escape shut
@@ -68,12 +90,6 @@ class PickerBase : public AttributeRendererBase {
   void forgetClosedPopup(const std::string& name, bool open);
 
  private:
-  // Writes `value` into the document and the running game; an empty value
-  // replaces the attribute, which ends present, empty and last among the
-  // command's attributes.
-  void rewriteAttribute(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
-                        const std::string& value);
-
   std::unordered_map<std::string, std::string> initialValues;
 };
 

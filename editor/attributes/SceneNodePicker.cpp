@@ -2,7 +2,6 @@
 
 #include "editor/attributes/AttributeContext.h"
 #include "engine/core/Zorvane3DEngine.h"
-#include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -104,14 +103,10 @@ void SceneNodePicker::render(const std::string& name, pugi::xml_attribute attr, 
 void SceneNodePicker::drawAddButton(const std::string& name, pugi::xml_node& command,
                                     const pugi::xml_node& schemaAttribute) {
   if (!RecordedWidgets::button("Add", ImVec2(scaledSize(kAddButtonWidth), 0.0f))) return;
-  if (!sourceFiles || !context || !context->createBlockCallback) return;
+  if (!sourceFiles) return;
   const std::string autoName = sourceFiles->getNextAutoName(addNamePrefix);
-  // The shell edits the document the command lives in, and may reload it.
-  const ZrvElementRef edited(sourceFiles, command);
-  const std::string created = context->createBlockCallback(addCommand, {{"name", autoName}});
-  if (created.empty()) return;
-  pugi::xml_node element = edited.resolve();
-  if (element) setValueAndUpdateLua("picker", name, element, autoName, schemaAttribute, nullptr);
+  if (createBlock(addCommand, autoName, command).empty()) return;
+  if (command) setValueAndUpdateLua("picker", name, command, autoName, schemaAttribute, nullptr);
   closePopup(name);
 }
 

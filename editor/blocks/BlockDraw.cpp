@@ -10,7 +10,6 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/script/ScriptParser.h"
-#include "utils/storage/FileManager.h"
 
 #include <OgreTextureManager.h>
 
@@ -56,19 +55,6 @@ const PieceSpec kPieces[8] = {
     {"BlockTextureLeft", 0, 8, 7, 247, false, false},     {"BlockTextureRight", 248, 8, 255, 247, false, false},
 };
 const PieceSpec kBackground = {"BlockTextureBackground", 7, 7, 248, 248, false, false};
-
-// The media group of block icons, registered once per engine: the group
-// goes with the engine's OGRE root.
-std::uint64_t iconGroupGeneration = 0;
-bool iconGroupReady = false;
-
-bool iconGroupAvailable() {
-  if (iconGroupGeneration != UIUtils::getCacheGeneration()) {
-    iconGroupGeneration = UIUtils::getCacheGeneration();
-    iconGroupReady = FileManager::registerMediaSubfolderGroup("blockIcons", "BlockIcons", false);
-  }
-  return iconGroupReady;
-}
 
 // At most `limit` bytes of `text`, ending on a whole UTF-8 character.
 std::string cutUtf8(const std::string& text, std::size_t limit) {
@@ -343,7 +329,7 @@ void Block::drawSoloName(ImVec2 origin) {
 }
 
 void Block::drawBlockIcon(ImVec2 origin) {
-  if (iconName.empty() || !iconGroupAvailable()) return;
+  if (iconName.empty() || !UIUtils::blockIconGroupReady()) return;
   void* texture = UIUtils::loadIconTexture(iconName, iconTexture, "BlockIcons", 0);
   if (!texture) return;
   if (iconSize.x == 0) {

@@ -235,6 +235,7 @@ void* UIUtils::generateMaterialFromImage(const std::string& name, std::vector<un
 void* UIUtils::loadIconTexture(const std::string& name, void*& slot, const std::string& group, int mipmaps) {
   if (slot == kIconFailed) return nullptr;
   if (slot) return slot;
+  if (!Ogre::TextureManager::getSingletonPtr()) return nullptr;
   try {
     Ogre::TexturePtr texture;
     {
@@ -262,6 +263,19 @@ int UIUtils::getImagesDrawn() { return imagesDrawn; }
 int UIUtils::getTexturesCreated() { return texturesCreated; }
 
 std::uint64_t UIUtils::getCacheGeneration() { return cacheGeneration; }
+
+bool UIUtils::blockIconGroupReady() {
+  // Generations start at 1.
+  static std::uint64_t registeredIn = 0;
+  static bool ready = false;
+  if (registeredIn != cacheGeneration) {
+    registeredIn = cacheGeneration;
+    ready = FileManager::registerMediaSubfolderGroup("blockIcons", "BlockIcons", false);
+    // The group, and icons loaded from it, go with this engine's OGRE root.
+    watchEngineClose();
+  }
+  return ready;
+}
 
 void UIUtils::clearCaches() {
   textureCache.clear();

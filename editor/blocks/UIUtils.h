@@ -64,7 +64,13 @@ class UIUtils {
   // The texture `name` of `group`, loaded once into the caller's slot. A
   // failed load is logged once and remembered in the slot: null at once
   // from then on.
+  // Without a render system (headless) nothing is loaded and nothing is
+  // remembered.
   static void* loadIconTexture(const std::string& name, void*& slot, const std::string& group, int mipmaps);
+  // Whether the media group "BlockIcons" (the media subfolder "blockIcons")
+  // exists, registered once per engine: the group goes with the engine's
+  // OGRE root, as the caches do.
+  static bool blockIconGroupReady();
 
   // How many shaded images were drawn and textures created since the
   // process began.

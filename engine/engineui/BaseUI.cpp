@@ -121,8 +121,9 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   const bool shown = ImGui::BeginPopupModal(name, open, flags);
-  // A field being edited keeps Escape for itself (it reverts the edit), and
-  // a popup opened over this one takes it alone.
+  // A field being edited keeps Escape for itself (it reverts the edit).
+  // Only the focused modal closes: one opened from inside another (an
+  // editor on top of a picker) takes Escape from the one below it.
   if (open && shown && *open &&
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
       !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {

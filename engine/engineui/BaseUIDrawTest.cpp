@@ -141,6 +141,49 @@ TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   EXPECT_FALSE(shown);
 }
 
+TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {
+  bool lowerOpen = true;
+  bool upperOpen = true;
+  bool openLower = true;
+  bool openUpper = false;
+  bool upperShown = false;
+  bool lowerShown = false;
+  const auto draw = [&] {
+    if (openLower) ImGui::OpenPopup("Lower");
+    openLower = false;
+    lowerShown = BaseUI::beginPopupModal("Lower", &lowerOpen, 0);
+    if (!lowerShown) return;
+    if (!lowerOpen) ImGui::CloseCurrentPopup();
+    if (openUpper) ImGui::OpenPopup("Upper");
+    openUpper = false;
+    upperShown = BaseUI::beginPopupModal("Upper", &upperOpen, 0);
+    if (upperShown) {
+      if (!upperOpen) ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    }
+    ImGui::EndPopup();
+  };
+  frame(draw);
+  openUpper = true;
+  frame(draw);
+  frame(draw);
+  ASSERT_TRUE(upperShown);
+  setEscape(true);
+  frame(draw);
+  setEscape(false);
+  frame(draw);
+  EXPECT_FALSE(upperOpen);
+  EXPECT_FALSE(upperShown);
+  EXPECT_TRUE(lowerOpen) << "the modal below keeps its place";
+  EXPECT_TRUE(lowerShown);
+  setEscape(true);
+  frame(draw);
+  setEscape(false);
+  frame(draw);
+  EXPECT_FALSE(lowerOpen);
+  EXPECT_FALSE(lowerShown);
+}
+
 TEST_F(TabButtonTest, aTabButtonReturnsTheClickAndLeavesTheColourStackAsItWas) {
   TestPanel panel("tabs");
   bool clicked = false;
