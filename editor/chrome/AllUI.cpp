@@ -1,5 +1,6 @@
 #include "editor/chrome/AllUI.h"
 
+#include "editor/assetlibrary/AssetLibraryPanel.h"
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
@@ -57,6 +58,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
   blocksHelper = std::make_shared<BlocksHelper>();
   blocksHelper->setUI(this);
+  assetLibraryPanel = std::make_shared<AssetLibraryPanel>("assetLibraryPanel");
 
   addLevelDialog->init();
   menu->init();
@@ -81,6 +83,17 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   codeEditorPopup->init();
   mergeConflictDialog->init();
   clearCacheDialog->init();
+  assetLibraryPanel->init();
+
+  assetLibraryPanel->attributesEditor = attributesEditor.get();
+  // The workflow may outlive this root (the block tree holds it too).
+  workflow->setDrawAssetLibraryContent([weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
+    if (const auto panel = weak.lock()) panel->drawContent();
+  });
+  assetLibraryPanel->errorCallback = [dialog = errorDialog.get()](const std::string& text) { dialog->show(text); };
+  assetLibraryPanel->noticeCallback = [toast = toastNotification.get()](const std::string& text) {
+    toast->show(text, 3.0f);
+  };
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -146,6 +159,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   confirmDialog->draw(event);
   codeEditorPopup->draw(event);
   mergeConflictDialog->draw(event);
+  assetLibraryPanel->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }
