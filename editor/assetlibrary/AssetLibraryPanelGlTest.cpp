@@ -644,6 +644,20 @@ TEST_F(AssetLibraryPanelGlTest, downloadSavesTheServedBytesWholeOrReportsAFailur
   EXPECT_EQ(server.requestCount(), before);
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(notices.empty());
+
+  // A name without an extension gets no filter.
+  EXPECT_CALL(*dialogs, saveFile(_, "README", std::vector<std::string>{}, _)).WillOnce(Return(std::nullopt));
+  panel->exportAsset(Panel::Textures, "README", false, false);
+
+  // A local asset is copied from the local folder at once.
+  putLocal("textures", "mine.png");
+  const std::string localTarget = (home / "out" / "mine.png").string();
+  EXPECT_CALL(*dialogs, saveFile(_, "mine.png", _, _)).WillOnce(Return(localTarget));
+  panel->exportAsset(Panel::Textures, "mine.png", false, true);
+  EXPECT_THAT(notices, ElementsAre("Exported!"));
+  std::vector<std::uint8_t> copied;
+  ASSERT_TRUE(FileManager::readBinaryFile(localTarget, copied));
+  EXPECT_EQ(copied, png(4));
 }
 
 TEST_F(AssetLibraryPanelGlTest, soundCellsWithoutAThumbnailShowTheSoundIcon) {

@@ -90,9 +90,13 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   workflow->setDrawAssetLibraryContent([weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
     if (const auto panel = weak.lock()) panel->drawContent();
   });
-  assetLibraryPanel->errorCallback = [dialog = errorDialog.get()](const std::string& text) { dialog->show(text); };
-  assetLibraryPanel->noticeCallback = [toast = toastNotification.get()](const std::string& text) {
-    toast->show(text, 3.0f);
+  // Replies may reach the panel while another holder keeps it past this root.
+  assetLibraryPanel->errorCallback = [weak = std::weak_ptr<ErrorDialog>(errorDialog)](const std::string& text) {
+    if (const auto dialog = weak.lock()) dialog->show(text);
+  };
+  assetLibraryPanel->noticeCallback = [weak = std::weak_ptr<ToastNotification>(toastNotification)](
+                                          const std::string& text) {
+    if (const auto toast = weak.lock()) toast->show(text, 3.0f);
   };
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
