@@ -535,6 +535,21 @@ TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {
       EXPECT_TRUE(errors.empty());
     }
   }
+
+  // One upload at a time for a type: the button says so and a second is refused.
+  panel->currentType = Panel::Textures;
+  panel->currentSource = Panel::Cloud;
+  panel->catalog(Panel::Textures).uploading = true;
+  frames(2);
+  ASSERT_TRUE(shown("Uploading..."));
+  EXPECT_FALSE(target("Uploading...").enabled);
+  errors.clear();
+  FileData second;
+  second.name = "y.png";
+  second.data = {1};
+  panel->uploadFileToCloud(Panel::Textures, second);
+  EXPECT_THAT(errors, ElementsAre("Upload already in progress"));
+  panel->catalog(Panel::Textures).uploading = false;
 }
 
 TEST_F(AssetLibraryPanelGlTest, theUploadButtonSendsTheChosenPictureAndAFailedUploadShowsTheServicesText) {
