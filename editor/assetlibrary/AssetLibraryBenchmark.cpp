@@ -1,9 +1,10 @@
 // The asset library's body over a public list of 10,000 textures whose
-// thumbnails come from a loopback stand-in of the asset service, drawn at
-// 60 frames a second while the grid scrolls a page every ten frames. Prints
-// the thumbnail requests started in the first frame with the list shown, the mean and
-// worst ms a frame of the body, and the thumbnail requests in all. Needs an
-// X display (Xvfb will do).
+// thumbnails come from a loopback stand-in of the asset service, drawn at 60
+// frames a second while the grid scrolls a page every ten frames. Prints the
+// thumbnail requests started in the first frame with the list shown, the
+// mean and worst ms a frame of the body, the thumbnail requests in all, and
+// the ms a frame with a search narrowing the list. Needs an X display (Xvfb
+// will do).
 // Usage: ZrvAssetLibraryBenchmark [frames]
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetLibraryPanel.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -117,6 +119,12 @@ int main(int argc, char** argv) {
             << "10: " << total / (frameCount - 1) << " ms a frame (worst " << worst << " ms), "
             << textures.requestedThumbnails.size() << " thumbnails requested, " << thumbnailRequests(server)
             << " served\n";
+
+  // The same list narrowed every frame by a search matching 1,111 names.
+  std::snprintf(panel->searchBuffer, sizeof(panel->searchBuffer), "%s", "_1");
+  double searched = 0.0;
+  for (int frame = 0; frame < 100; ++frame) searched += drawFrame(0.0f);
+  std::cout << "with the search \"_1\": " << searched / 100 << " ms a frame\n";
   panel.reset();
   return 0;
 }

@@ -67,7 +67,11 @@ void AssetLibraryPanel::drawGridTable(const std::string& id, int count, const st
 
 void AssetLibraryPanel::drawCloudGrid(AssetType type, const std::vector<std::string>& names, bool isUserList) {
   AssetCatalog& shown = catalog(type);
-  const std::vector<std::string> filtered = filterAssetsBySearch(names);
+  // Without a search the list is drawn as it is: no copy of every name each
+  // frame.
+  std::vector<std::string> matches;
+  if (searchBuffer[0] != '\0') matches = filterAssetsBySearch(names);
+  const std::vector<std::string>& filtered = searchBuffer[0] != '\0' ? matches : names;
   if (filtered.empty()) {
     // Nothing while the first answer is awaited.
     if (shown.listLoaded) ImGui::Text("No %s found", shown.config.assetKey.c_str());
