@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,13 +86,13 @@ class AssetLibraryPanel : public BaseUI {
     return catalogs.at(static_cast<std::size_t>(type));
   }
 
+  // Set by the UI root; the material editing of the Materials tab draws
+  // through it.
   AttributesEditor* attributesEditor = nullptr;
-  std::function<std::string(const std::string&, const std::map<std::string, std::string>&)> createBlockCallback;
-  std::function<void(int)> selectBlockCallback;
-  std::function<void(int)> gotoBlockCallback;
+  // A failure, one line ("Import failed"), and a short success notice
+  // ("Imported!"); the UI root shows them in the error dialog and a toast.
   std::function<void(const std::string&)> errorCallback;
   std::function<void(const std::string&)> noticeCallback;
-  std::function<std::string(const std::string&)> insertShaderSubtreeCallback;
 
   char searchBuffer[128] = {};
   std::array<std::shared_ptr<AssetCatalog>, kCatalogCount> catalogs;
