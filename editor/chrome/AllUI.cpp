@@ -1,5 +1,6 @@
 #include "editor/chrome/AllUI.h"
 
+#include "editor/assetlibrary/AssetLibraryPanel.h"
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
@@ -57,6 +58,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
   blocksHelper = std::make_shared<BlocksHelper>();
   blocksHelper->setUI(this);
+  assetLibraryPanel = std::make_shared<AssetLibraryPanel>("assetLibraryPanel");
 
   addLevelDialog->init();
   menu->init();
@@ -81,6 +83,21 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   codeEditorPopup->init();
   mergeConflictDialog->init();
   clearCacheDialog->init();
+  assetLibraryPanel->init();
+
+  assetLibraryPanel->attributesEditor = attributesEditor.get();
+  // The workflow may outlive this root (the block tree holds it too).
+  workflow->setDrawAssetLibraryContent([weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
+    if (const auto panel = weak.lock()) panel->drawContent();
+  });
+  // Replies may reach the panel while another holder keeps it past this root.
+  assetLibraryPanel->errorCallback = [weak = std::weak_ptr<ErrorDialog>(errorDialog)](const std::string& text) {
+    if (const auto dialog = weak.lock()) dialog->show(text);
+  };
+  assetLibraryPanel->noticeCallback = [weak = std::weak_ptr<ToastNotification>(toastNotification)](
+                                          const std::string& text) {
+    if (const auto toast = weak.lock()) toast->show(text, 3.0f);
+  };
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -146,6 +163,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   confirmDialog->draw(event);
   codeEditorPopup->draw(event);
   mergeConflictDialog->draw(event);
+  assetLibraryPanel->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);
 }

@@ -11,6 +11,7 @@ namespace Zorvane3D {
 
 class AboutDialog;
 class AddLevelDialog;
+class AssetLibraryPanel;
 class AttributesEditor;
 class BlocksHelper;
 class BottomBar;
@@ -83,6 +84,7 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<MergeConflictDialog> mergeConflictDialog;
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;
   std::shared_ptr<BlocksHelper> blocksHelper;
+  std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;
 };
 
 }  // namespace Zorvane3D

@@ -2,6 +2,8 @@
 // through the UI item recorder as outside agents and users click it.
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
+#include "editor/assetlibrary/AssetLibraryPanel.h"
+#include "editor/dialogs/ErrorDialog.h"
 
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/ChromeTestSupport.h"
@@ -96,6 +98,24 @@ TEST_F(ChromeGlTest, everyChildIsRegisteredUnderItsKey) {
   EXPECT_TRUE(target("Play").found);
   // The top bar found the menu in its init: it draws it.
   EXPECT_TRUE(target("File").found);
+}
+
+TEST_F(ChromeGlTest, theAssetLibraryFillsTheWorkflowsTabAndReportsThroughTheErrorDialogAndAToast) {
+  ASSERT_NE(ui->assetLibraryPanel, nullptr);
+  EXPECT_EQ(BaseUI::getElementByName("assetLibraryPanel"), ui->assetLibraryPanel.get());
+  EXPECT_EQ(ui->assetLibraryPanel->attributesEditor, ui->attributesEditor.get());
+  EXPECT_FALSE(target("Materials").found);
+  clickLabel("Asset Library");
+  frames(1);
+  EXPECT_TRUE(target("Materials").visible);
+
+  ui->assetLibraryPanel->errorCallback("Export failed");
+  frames(2);
+  EXPECT_TRUE(ui->errorDialog->isShowing());
+  EXPECT_EQ(ui->errorDialog->getMessage(), "Export failed");
+  ui->assetLibraryPanel->noticeCallback("Exported!");
+  EXPECT_EQ(ui->toastNotification->getMessage(), "Exported!");
+  EXPECT_FLOAT_EQ(ui->toastNotification->getTimeLeft(), 3.0f);
 }
 
 TEST_F(ChromeGlTest, theBarIs55PixelsHighAndTheMenu20AtRatioOneAndTwiceThatAtTwo) {

@@ -1,0 +1,728 @@
+// The asset library panel as a user meets it: drawn in a stand-in of the
+// workflow's "Asset Library" tab on a whole engine under Xvfb, clicked
+// through the UI item recorder, with the asset service a loopback stand-in,
+// the desktop's file dialogs scripted and a home of the test's own.
+#include "editor/assetlibrary/AssetCatalog.h"
+#include "editor/assetlibrary/AssetLibraryPanel.h"
+#include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvEventManager.h"
+#include "engine/core/HostEngineFixture.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/FakeFileDialogs.h"
+#include "testing/StubHttpServer.h"
+#include "utils/account/AccountTestFixture.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/desktop/FileDialogUtils.h"
+#include "utils/storage/DataPersist.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/ImageResampler.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderWindow.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::Return;
+
+namespace {
+
+using Panel = AssetLibraryPanel;
+
+class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
+ protected:
+  void SetUp() override {
+    HostEngineTestOf::SetUp();
+    if (HasFatalFailure()) return;
+    AuthenticationManager::getInstance().init(engine->getHttpClient());
+    AuthenticationManager::getInstance().dropSession();
+    FileDialogUtils::setBackend(dialogs);
+    server.setHandler([this](const StubRequest& request) { return answer(request); });
+    remakePanel();
+    engine->hostUi = [this] { drawHost(); };
+  }
+  void remakePanel() {
+    panel.reset();
+    panel = std::make_shared<Panel>("assetLibraryPanel");
+    panel->init();
+    panel->errorCallback = [this](const std::string& text) { errors.push_back(text); };
+    panel->noticeCallback = [this](const std::string& text) { notices.push_back(text); };
+  }
+  void TearDown() override {
+    if (engine) engine->hostUi = nullptr;
+    // Its textures go before OGRE's root.
+    panel.reset();
+    FileDialogUtils::setBackend(nullptr);
+    AuthenticationManager::getInstance().dropSession();
+    AuthenticationManager::getInstance().init(nullptr);
+    HostEngineTestOf::TearDown();
+  }
+
+  // The root's frame: the workflow's tab (while shown) draws the body, then
+  // the panel's per-frame hook runs.
+  void drawHost() {
+    if (!panel) return;
+    if (tabShown) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(900, 700));
+      ImGui::Begin("Library", nullptr, ImGuiWindowFlags_NoDecoration);
+      panel->drawContent();
+      ImGui::End();
+    }
+    panel->draw(Ogre::RenderTargetViewportEvent(nullptr));
+  }
+
+  StubReply answer(const StubRequest& request) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (request.method == "POST") {
+      // Lists and deletes are forms, uploads multipart.
+      for (const auto& [action, body] : posts) {
+        if (request.body.rfind("action=" + action, 0) == 0 ||
+            request.body.find("\r\n\r\n" + action + "\r\n") != std::string::npos) {
+          return StubReply::text(200, body);
+        }
+      }
+      return StubReply::text(200, "{}");
+    }
+    if (const auto found = files.find(request.path); found != files.end()) return StubReply::text(200, found->second);
+    return StubReply::text(404, "");
+  }
+  void replyTo(const std::string& action, const std::string& body) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    posts[action] = body;
+  }
+  void serve(const std::string& path, const std::string& body) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    files[path] = body;
+  }
+  std::size_t listPosts() const {
+    std::size_t count = 0;
+    for (const StubRequest& request : server.requests()) {
+      count += request.method == "POST" && request.body.rfind("action=get", 0) == 0;
+    }
+    return count;
+  }
+  // Frames until `done`, at most about ten seconds of them.
+  bool framesUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) frames(1);
+    return done();
+  }
+  // Frames until every list has been answered, then a few more so that a
+  // request that should not be sent would have been.
+  void settleLists() {
+    ASSERT_TRUE(framesUntil([this] {
+      return std::none_of(panel->catalogs.begin(), panel->catalogs.end(),
+                          [](const auto& each) { return each->requestInFlight; });
+    }));
+    frames(10);
+  }
+  void signIn() {
+    signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "u1");
+    frames(1);
+    settleLists();
+  }
+
+  ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
+  bool shown(const std::string& label) {
+    const auto found = target(label);
+    return found.found && found.visible;
+  }
+  void clickLabel(const std::string& label, OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
+    frames(1);
+    const auto found = target(label);
+    ASSERT_TRUE(found.found && found.visible) << label;
+    clickAt(found.center, button);
+  }
+  void clickAt(ImVec2 at, OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), button, 0.05f, error))
+        << error;
+    playQueued();
+  }
+  // A control drawn in the last frame inside the named window.
+  void clickIn(const char* windowName, const std::string& label) {
+    frames(1);
+    ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    ASSERT_NE(window, nullptr) << windowName;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == label && record.windowId == window->ID && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        clickAt(ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2));
+        return;
+      }
+    }
+    FAIL() << label << " in " << windowName;
+  }
+  // Labels of the controls drawn in `window` last frame, top to bottom.
+  std::vector<std::string> labelsIn(ImGuiWindow* window) {
+    std::vector<std::pair<float, std::string>> found;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.windowId == window->ID && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        found.emplace_back(record.rectMin.y, record.label);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> labels;
+    for (const auto& entry : found) labels.push_back(entry.second);
+    return labels;
+  }
+  // The search box: the library's one text field.
+  ImVec2 searchBox() {
+    frames(1);
+    for (const auto& record : tracker.getRecords()) {
+      if ((record.statusFlags & ZrvImguiUiTracker::kStatusInputable) && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
+    }
+    ADD_FAILURE() << "no search box";
+    return ImVec2(0, 0);
+  }
+  // The text the library window and its grid drew last frame, without
+  // spaces.
+  static std::string libraryText() {
+    std::string text;
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (window->Active && std::string(window->Name).rfind("Library", 0) == 0) text += drawnText(window);
+    }
+    return text;
+  }
+  static std::string squeezed(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+  }
+  static bool drew(const std::string& text) { return libraryText().find(squeezed(text)) != std::string::npos; }
+
+  static std::vector<std::uint8_t> png(int side) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4, 200);
+    std::vector<std::uint8_t> encoded;
+    EXPECT_TRUE(ImageResampler::encodePng(rgba, side, side, encoded));
+    return encoded;
+  }
+  std::string put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (home / "files" / name).string();
+    EXPECT_TRUE(FileManager::writeBinaryFile(path, bytes));
+    return path;
+  }
+  static void putLocal(const std::string& key, const std::string& name) {
+    ASSERT_TRUE(FileManager::writeBinaryFile(LocalStorage::getAssetFilePath(key, name), png(4)));
+  }
+  // The dialog's next open returns `path` (nothing when empty).
+  void nextOpen(const std::string& path) {
+    EXPECT_CALL(*dialogs, openFile(_, _, _, _))
+        .WillOnce(Return(path.empty() ? std::nullopt : std::optional<std::string>(path)));
+  }
+
+  StubHttpServer server;
+  ServiceAt service{server.baseUrl()};
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+  std::shared_ptr<Panel> panel;
+  bool tabShown = true;
+  std::vector<std::string> errors;
+  std::vector<std::string> notices;
+  std::mutex mutex;
+  std::map<std::string, std::string> posts;
+  std::map<std::string, std::string> files;
+};
+
+TEST_F(AssetLibraryPanelGlTest, setUpAndEveryAccountChangeFetchTheThreeServiceLists) {
+  tabShown = false;
+  settleLists();
+  EXPECT_EQ(listPosts(), 3u) << "textures, models and sounds; videos and shaders ask nothing";
+  signIn();
+  EXPECT_EQ(listPosts(), 6u);
+  AuthenticationManager::getInstance().dropSession();
+  frames(1);
+  settleLists();
+  EXPECT_EQ(listPosts(), 9u);
+}
+
+TEST_F(AssetLibraryPanelGlTest, returningToTheTabFetchesAgainAndStayingOrClickingTheShownTabDoesNot) {
+  settleLists();
+  const std::size_t shownOnce = listPosts();
+  EXPECT_EQ(shownOnce, 6u) << "set-up, then the first showing";
+  frames(5);
+  EXPECT_EQ(listPosts(), shownOnce);
+  clickLabel("Textures");
+  clickLabel("Materials");
+  settleLists();
+  EXPECT_EQ(listPosts(), shownOnce) << "the shown tab and Materials fetch nothing";
+  clickLabel("Textures");
+  settleLists();
+  EXPECT_EQ(listPosts(), shownOnce + 1) << "another type fetches its own list";
+
+  // The local folder shown is read again on return.
+  clickLabel("Local");
+  frames(1);
+  EXPECT_TRUE(drew("No local textures yet. Click \"Import local Texture...\" below."));
+  putLocal("textures", "late.png");
+  frames(2);
+  EXPECT_FALSE(shown("late.png")) << "not read while the tab stays";
+  tabShown = false;
+  frames(1);
+  tabShown = true;
+  frames(2);
+  EXPECT_TRUE(shown("late.png"));
+  settleLists();
+  EXPECT_EQ(listPosts(), shownOnce + 4);
+}
+
+TEST_F(AssetLibraryPanelGlTest, sourceButtonsFollowTheAccountAndVideosShowOnlyTheirFolder) {
+  settleLists();
+  EXPECT_TRUE(shown("Public"));
+  EXPECT_TRUE(shown("Local"));
+  EXPECT_FALSE(target("Cloud").found) << "signed out";
+  signIn();
+  clickLabel("Cloud");
+  EXPECT_EQ(panel->currentSource, Panel::Cloud);
+  EXPECT_TRUE(shown("Upload..."));
+  AuthenticationManager::getInstance().dropSession();
+  frames(2);
+  EXPECT_EQ(panel->currentSource, Panel::Public);
+  EXPECT_FALSE(shown("Cloud"));
+  EXPECT_FALSE(shown("Upload..."));
+
+  clickLabel("Videos");
+  frames(1);
+  EXPECT_FALSE(shown("Public"));
+  EXPECT_FALSE(shown("Local"));
+  EXPECT_EQ(panel->currentSource, Panel::Local);
+  EXPECT_TRUE(drew("No local videos yet. Click \"Import local Video...\" below."));
+  EXPECT_TRUE(shown("Import local Video..."));
+}
+
+TEST_F(AssetLibraryPanelGlTest, onATouchPlatformTheTabButtonsAre40High) {
+  engine->mobile = true;
+  frames(2);
+  for (const char* label : {"Textures", "Materials", "Public", "Local"}) {
+    const auto found = target(label);
+    ASSERT_TRUE(found.found) << label;
+    EXPECT_FLOAT_EQ(found.bounds[3] - found.bounds[1], 40.0f) << label;
+  }
+  engine->mobile = false;
+  frames(2);
+  EXPECT_LT(target("Textures").bounds[3] - target("Textures").bounds[1], 40.0f);
+}
+
+TEST_F(AssetLibraryPanelGlTest, searchNarrowsTheGridAndTheEmptyTextsWaitForAnAnswer) {
+  // The first answer is late: no empty text before it.
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    posts["getTextures"] = R"({"textures":["Tree.png","oaktree.jpg","rock.png"]})";
+  }
+  server.setHandler([this](const StubRequest& request) {
+    StubReply reply = answer(request);
+    if (request.body.rfind("action=getTextures", 0) == 0) reply.delay = std::chrono::milliseconds(1500);
+    return reply;
+  });
+  remakePanel();
+  // A new window shows from its second frame.
+  frames(2);
+  EXPECT_TRUE(drew("Loading textures...")) << libraryText();
+  EXPECT_FALSE(drew("No textures found"));
+  settleLists();
+  EXPECT_TRUE(shown("Tree.png"));
+  EXPECT_TRUE(shown("rock.png"));
+
+  clickAt(searchBox());
+  agentType("TREE");
+  frames(1);
+  EXPECT_STREQ(panel->searchBuffer, "TREE");
+  EXPECT_TRUE(shown("Tree.png"));
+  EXPECT_TRUE(shown("oaktree.jpg"));
+  EXPECT_FALSE(shown("rock.png"));
+
+  // Typed text is the field's own while it is being edited.
+  clickAt(ImVec2(880, 680));
+  std::snprintf(panel->searchBuffer, sizeof(panel->searchBuffer), "%s", "zebra");
+  frames(2);
+  EXPECT_TRUE(drew("No textures found")) << libraryText();
+  putLocal("textures", "a.png");
+  clickLabel("Local");
+  frames(1);
+  EXPECT_TRUE(drew("No matching local textures.")) << libraryText() << " search: " << panel->searchBuffer;
+  EXPECT_FALSE(drew("No textures found"));
+}
+
+TEST_F(AssetLibraryPanelGlTest, aLongListAsksOnlyForTheThumbnailsOfTheRowsInView) {
+  std::string names;
+  for (int i = 0; i < 2000; ++i) names += (i ? ",\"" : "\"") + std::to_string(i) + ".png\"";
+  replyTo("getTextures", R"({"textures":[)" + names + "]}");
+  settleLists();
+  frames(2);
+  const std::size_t asked = panel->catalog(Panel::Textures).requestedThumbnails.size();
+  EXPECT_GT(asked, 0u);
+  EXPECT_LT(asked, 100u) << "a page of cells, not the list";
+  EXPECT_TRUE(shown("0.png"));
+  EXPECT_FALSE(target("1999.png").found);
+}
+
+TEST_F(AssetLibraryPanelGlTest, aSelectedPublicTextureLeavesTheCloudRowsButtonsDisabled) {
+  replyTo("getTextures", R"({"textures":["Tree.png"],"my_textures":["mine.png"],"username":"u1"})");
+  signIn();
+  clickLabel("Tree.png");
+  EXPECT_TRUE(panel->selectionActive);
+  EXPECT_EQ(panel->selectedName, "Tree.png");
+  clickLabel("Cloud");
+  frames(1);
+  for (const char* label : {"Delete", "Download..."}) {
+    ASSERT_TRUE(shown(label)) << label;
+    EXPECT_FALSE(target(label).enabled) << label;
+  }
+  EXPECT_TRUE(target("Upload...").enabled);
+  clickLabel("mine.png");
+  frames(1);
+  EXPECT_TRUE(target("Delete").enabled);
+  EXPECT_TRUE(target("Download...").enabled);
+}
+
+TEST_F(AssetLibraryPanelGlTest, eachCellOffersTheMenuOfItsKind) {
+  replyTo("getModels", R"({"models":["car.obj"]})");
+  replyTo("getTextures", R"({"my_textures":["mine.png"],"username":"u1"})");
+  putLocal("videos", "clip.mp4");
+  signIn();
+  panel->catalog(Panel::Shaders).publicList = {"Blur (Screen)"};
+
+  struct Case {
+    const char* typeTab;
+    const char* sourceTab;  // null: none
+    const char* cell;
+    std::vector<std::string> items;  // top to bottom
+  };
+  const Case cases[] = {
+      {"Models", "Public", "car.obj", {"Download..."}},
+      {"Textures", "Cloud", "mine.png", {"Download...", "Delete"}},
+      {"Videos", nullptr, "clip.mp4", {"Open Folder", "Delete"}},
+      {"Shaders", nullptr, "Blur", {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.cell);
+    clickLabel(each.typeTab);
+    if (each.sourceTab) clickLabel(each.sourceTab);
+    clickLabel(each.cell, OgreBites::BUTTON_RIGHT);
+    frames(1);
+    std::vector<std::string> items;
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (window->Active && std::string(window->Name).rfind("##Popup_", 0) == 0) items = labelsIn(window);
+    }
+    EXPECT_EQ(items, each.items);
+    if (!each.items.empty()) {
+      EXPECT_TRUE(panel->selectionActive);
+      EXPECT_EQ(panel->selectedName, each.cell);
+    }
+    // Closes the menu.
+    clickAt(ImVec2(880, 680));
+  }
+}
+
+TEST_F(AssetLibraryPanelGlTest, aConfirmedCloudDeleteClearsTheSelectionAtOnceAndReportsTheServicesRefusal) {
+  struct Case {
+    const char* reply;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"({"success":false,"error":"You do not own this file"})", "You do not own this file"},
+      {R"({"success":false})", "Delete failed"},
+  };
+  replyTo("getTextures", R"({"my_textures":["mine.png"],"username":"u1"})");
+  signIn();
+  clickLabel("Cloud");
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.shown);
+    errors.clear();
+    replyTo("deleteAsset", each.reply);
+    clickLabel("mine.png");
+    ASSERT_TRUE(panel->selectionActive);
+    clickLabel("Delete");
+    frames(1);
+    EXPECT_TRUE(shown("Cancel")) << "asks first";
+    clickIn("Delete asset?##AssetLibrary", "Delete");
+    EXPECT_FALSE(panel->selectionActive) << "at once";
+    ASSERT_TRUE(framesUntil([&] { return !errors.empty(); }));
+    EXPECT_THAT(errors, ElementsAre(each.shown));
+  }
+}
+
+TEST_F(AssetLibraryPanelGlTest, aLocalDeleteThatFailsSaysSoAndOneThatWorksRemovesTheFile) {
+  putLocal("textures", "a.png");
+  putLocal("textures", "b.png");
+  settleLists();
+  clickLabel("Local");
+  clickLabel("a.png");
+  clickLabel("Delete");
+  clickIn("Delete asset?##AssetLibrary", "Delete");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(std::filesystem::exists(LocalStorage::getAssetFilePath("textures", "a.png")));
+  frames(1);
+  EXPECT_FALSE(shown("a.png"));
+
+  clickLabel("b.png");
+  std::filesystem::remove(LocalStorage::getAssetFilePath("textures", "b.png"));
+  clickLabel("Delete");
+  clickIn("Delete asset?##AssetLibrary", "Delete");
+  EXPECT_THAT(errors, ElementsAre("Delete failed"));
+  EXPECT_FALSE(panel->selectionActive);
+}
+
+TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {
+  replyTo("uploadTexture", R"({"success":true})");
+  const std::string empty = put("empty.png", {});
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    std::string path;
+    bool signedIn;
+    float usedMb;  // of a 100 MB quota; negative: no storage figures
+    const char* error;  // null: accepted
+  };
+  const std::vector<std::uint8_t> megabyte(1048576, 7);
+  const Case cases[] = {
+      {"README", {1}, "", true, -1, "Unsupported file type: README"},
+      {"archive.", {1}, "", true, -1, "Unsupported file type: ."},
+      {"notes.txt", {1}, "", false, -1, "Unsupported file type: .txt"},
+      {"a.png", {1}, "", false, -1, "Sign in to upload assets"},
+      {"big.png", megabyte, "", true, 99.5f, "Not enough cloud storage: file is 1.0 MB, 0.5 MB free"},
+      {"big.png", megabyte, "", true, 101.0f, "Not enough cloud storage: file is 1.0 MB, 0.0 MB free"},
+      {"empty.png", {}, empty, true, -1, "Could not read empty.png"},
+      {"x.png", {1, 2, 3}, "", true, 10.0f, nullptr},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    if (each.signedIn != AuthenticationManager::getInstance().isAuthenticated()) {
+      if (each.signedIn) {
+        signIn();
+      } else {
+        AuthenticationManager::getInstance().dropSession();
+        frames(1);
+        settleLists();
+      }
+    }
+    AssetCatalog& textures = panel->catalog(Panel::Textures);
+    textures.hasStorageInfo = each.usedMb >= 0;
+    textures.storageQuotaMb = 100.0f;
+    textures.storageUsedMb = each.usedMb;
+    panel->currentType = Panel::Models;
+    panel->currentSource = Panel::Public;
+    errors.clear();
+    notices.clear();
+    const std::size_t before = server.requestCount();
+    FileData file;
+    file.name = each.name;
+    file.data = each.data;
+    file.path = each.path;
+    panel->uploadFileToCloud(Panel::Textures, file);
+    if (each.error) {
+      EXPECT_THAT(errors, ElementsAre(each.error));
+      EXPECT_EQ(server.requestCount(), before) << "nothing sent";
+      EXPECT_EQ(panel->currentType, Panel::Models) << "the tabs stay";
+      EXPECT_EQ(panel->currentSource, Panel::Public);
+    } else {
+      EXPECT_EQ(panel->currentType, Panel::Textures);
+      EXPECT_EQ(panel->currentSource, Panel::Cloud);
+      ASSERT_TRUE(framesUntil([&] { return !notices.empty(); }));
+      EXPECT_THAT(notices, ElementsAre("Uploaded \"x.png\"!"));
+      EXPECT_TRUE(errors.empty());
+    }
+  }
+
+  // One upload at a time for a type: the button says so and a second is refused.
+  panel->currentType = Panel::Textures;
+  panel->currentSource = Panel::Cloud;
+  panel->catalog(Panel::Textures).uploading = true;
+  frames(2);
+  ASSERT_TRUE(shown("Uploading..."));
+  EXPECT_FALSE(target("Uploading...").enabled);
+  errors.clear();
+  FileData second;
+  second.name = "y.png";
+  second.data = {1};
+  panel->uploadFileToCloud(Panel::Textures, second);
+  EXPECT_THAT(errors, ElementsAre("Upload already in progress"));
+  panel->catalog(Panel::Textures).uploading = false;
+}
+
+TEST_F(AssetLibraryPanelGlTest, theUploadButtonSendsTheChosenPictureAndAFailedUploadShowsTheServicesText) {
+  replyTo("uploadTexture", R"({"success":true})");
+  signIn();
+  clickLabel("Cloud");
+  const std::string photo = put("photo.PNG", png(8));
+  nextOpen(photo);
+  clickLabel("Upload...");
+  ASSERT_TRUE(framesUntil([&] { return !notices.empty(); }));
+  EXPECT_THAT(notices, ElementsAre("Uploaded \"photo.PNG\"!"));
+  bool sent = false;
+  for (const StubRequest& request : server.requests()) {
+    sent = sent || request.body.find("photo.PNG") != std::string::npos;
+  }
+  EXPECT_TRUE(sent);
+
+  replyTo("uploadTexture", R"({"success":false,"error":"Name taken"})");
+  nextOpen(photo);
+  clickLabel("Upload...");
+  ASSERT_TRUE(framesUntil([&] { return !errors.empty(); }));
+  EXPECT_THAT(errors, ElementsAre("Name taken"));
+  EXPECT_TRUE(panel->catalog(Panel::Textures).lastMessage.empty());
+
+  // A cancelled dialog does nothing.
+  errors.clear();
+  notices.clear();
+  nextOpen("");
+  clickLabel("Upload...");
+  frames(5);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeepsTheLinkChoice) {
+  const std::string model = put("car.obj", {'v', ' ', '0'});
+  const std::string picture = put("car.png", png(16));
+  settleLists();
+  clickLabel("Models");
+  clickLabel("Local");
+  clickLabel("Import local Model...");
+  frames(2);
+  ImGuiWindow* dialog = ImGui::FindWindowByName("AssetLibraryLocalImport");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(drawnText(dialog).find("Thumbnail(optional)"), std::string::npos) << drawnText(dialog);
+  EXPECT_CALL(*dialogs, openFile("Select Model", _, _, "Model files")).WillOnce(Return(model));
+  clickLabel("Choose Model");
+  EXPECT_CALL(*dialogs, openFile("Select Thumbnail", _, _, "Image files")).WillOnce(Return(picture));
+  clickLabel("Choose Image");
+  frames(1);
+  EXPECT_NE(panel->localImportDialog.getPreviewTexture(), nullptr) << "the thumbnail is previewed";
+  clickLabel("Symbolic link");
+  clickLabel("Import");
+  EXPECT_THAT(notices, ElementsAre("Imported!"));
+  EXPECT_THAT(panel->catalog(Panel::Models).localList, ElementsAre("car.obj"));
+  std::string remembered;
+  EXPECT_TRUE(DataPersist::LoadPersistText("modelsImportSymlink", remembered));
+  EXPECT_EQ(remembered, "1");
+  EXPECT_TRUE(std::filesystem::is_symlink(LocalStorage::getAssetFilePath("models", "car.obj")));
+
+  // A file that is gone by the time it is copied.
+  const std::string vanishing = put("boat.obj", {'v'});
+  clickLabel("Import local Model...");
+  // The popup settles where it shows.
+  frames(3);
+  nextOpen(vanishing);
+  clickLabel("Choose Model");
+  clickLabel("Copy to assets dir");
+  std::filesystem::remove(vanishing);
+  clickLabel("Import");
+  EXPECT_THAT(errors, ElementsAre("Import failed"));
+  EXPECT_THAT(notices, ElementsAre("Imported!")) << "no second notice";
+}
+
+TEST_F(AssetLibraryPanelGlTest, downloadSavesTheServedBytesWholeOrReportsAFailure) {
+  replyTo("getTextures", R"({"textures":["Rock.PNG","Empty.png"]})");
+  serve("/editor/textures/Rock.PNG", "rock bytes");
+  serve("/editor/textures/Empty.png", "");
+  settleLists();
+  const std::string target = (home / "out" / "Rock.PNG").string();
+  EXPECT_CALL(*dialogs, saveFile("Export Texture", "Rock.PNG", std::vector<std::string>{"*.png"}, "Texture file"))
+      .WillOnce(Return(target));
+  clickLabel("Rock.PNG", OgreBites::BUTTON_RIGHT);
+  clickLabel("Download...");
+  ASSERT_TRUE(framesUntil([&] { return !notices.empty() || !errors.empty(); }));
+  EXPECT_THAT(notices, ElementsAre("Exported!"));
+  std::vector<std::uint8_t> written;
+  ASSERT_TRUE(FileManager::readBinaryFile(target, written));
+  EXPECT_EQ(std::string(written.begin(), written.end()), "rock bytes");
+
+  notices.clear();
+  const std::string emptyTarget = (home / "out" / "Empty.png").string();
+  EXPECT_CALL(*dialogs, saveFile(_, "Empty.png", _, _)).WillOnce(Return(emptyTarget));
+  panel->exportAsset(Panel::Textures, "Empty.png", false, false);
+  ASSERT_TRUE(framesUntil([&] { return !notices.empty() || !errors.empty(); }));
+  EXPECT_THAT(errors, ElementsAre("Export failed"));
+  EXPECT_FALSE(std::filesystem::exists(emptyTarget));
+  for (const auto& entry : std::filesystem::directory_iterator(home / "out")) {
+    EXPECT_EQ(entry.path().filename(), "Rock.PNG") << "no part file is left";
+  }
+
+  errors.clear();
+  const std::size_t before = server.requestCount();
+  EXPECT_CALL(*dialogs, saveFile(_, "Rock.PNG", _, _)).WillOnce(Return(std::nullopt));
+  panel->exportAsset(Panel::Textures, "Rock.PNG", false, false);
+  frames(10);
+  EXPECT_EQ(server.requestCount(), before);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(notices.empty());
+
+  // A name without an extension gets no filter.
+  EXPECT_CALL(*dialogs, saveFile(_, "README", std::vector<std::string>{}, _)).WillOnce(Return(std::nullopt));
+  panel->exportAsset(Panel::Textures, "README", false, false);
+
+  // A local asset is copied from the local folder at once.
+  putLocal("textures", "mine.png");
+  const std::string localTarget = (home / "out" / "mine.png").string();
+  EXPECT_CALL(*dialogs, saveFile(_, "mine.png", _, _)).WillOnce(Return(localTarget));
+  panel->exportAsset(Panel::Textures, "mine.png", false, true);
+  EXPECT_THAT(notices, ElementsAre("Exported!"));
+  std::vector<std::uint8_t> copied;
+  ASSERT_TRUE(FileManager::readBinaryFile(localTarget, copied));
+  EXPECT_EQ(copied, png(4));
+}
+
+TEST_F(AssetLibraryPanelGlTest, soundCellsWithoutAThumbnailShowTheSoundIcon) {
+  replyTo("getSounds", R"({"sounds":["beep.wav"]})");
+  settleLists();
+  clickLabel("Sounds");
+  settleLists();
+  frames(2);
+  ASSERT_TRUE(panel->getSoundIconTexture());
+  const auto cell = target("beep.wav");
+  ASSERT_TRUE(cell.found && cell.visible);
+  const Ogre::ColourValue seen = GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(cell.center.x),
+                                                       static_cast<unsigned>(cell.center.y));
+  // The speaker's light blue.
+  EXPECT_NEAR(seen.r, 120 / 255.0f, 0.08f);
+  EXPECT_NEAR(seen.g, 200 / 255.0f, 0.08f);
+  EXPECT_NEAR(seen.b, 1.0f, 0.08f);
+}
+
+TEST_F(AssetLibraryPanelGlTest, anAccountChangeOrADeleteReplyAfterThePanelIsGoneTouchesNothing) {
+  replyTo("getTextures", R"({"my_textures":["mine.png"],"username":"u1"})");
+  signIn();
+  clickLabel("Cloud");
+  clickLabel("mine.png");
+  clickLabel("Delete");
+  server.setHandler([this](const StubRequest& request) {
+    StubReply reply = answer(request);
+    if (request.body.rfind("action=deleteAsset", 0) == 0) {
+      reply = StubReply::text(200, R"({"success":false,"error":"late"})");
+      reply.delay = std::chrono::milliseconds(300);
+    }
+    return reply;
+  });
+  clickIn("Delete asset?##AssetLibrary", "Delete");
+  panel.reset();
+  const std::size_t lists = listPosts();
+  // The late reply arrives and is polled.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  while (std::chrono::steady_clock::now() < until) frames(1);
+  ZrvEventManager::getInstance()->fireEvents(ZrvEventEnum::AuthenticationChanged,
+                                             std::make_shared<ZrvEvent>(ZrvEventEnum::AuthenticationChanged), true);
+  AuthenticationManager::getInstance().dropSession();
+  frames(10);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(listPosts(), lists);
+  bool deleteSent = false;
+  for (const StubRequest& request : server.requests()) {
+    deleteSent = deleteSent || request.body.rfind("action=deleteAsset", 0) == 0;
+  }
+  EXPECT_TRUE(deleteSent);
+}
+
+}  // namespace
