@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 namespace Zorvane3D {
@@ -19,7 +20,11 @@ std::string UiImageGroup::mediaFolder(const std::string& subfolder) {
 }
 
 void* UiImageGroup::load(const std::string& file) {
-  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  auto* textures = Ogre::TextureManager::getSingletonPtr();
+  auto* groupManager = Ogre::ResourceGroupManager::getSingletonPtr();
+  // Headless programs have no render system, so no textures.
+  if (!textures || !groupManager) throw std::runtime_error("no texture manager");
+  Ogre::ResourceGroupManager& groups = *groupManager;
   if (!groups.resourceGroupExists(group)) {
     groups.createResourceGroup(group, false);
     try {
@@ -30,7 +35,7 @@ void* UiImageGroup::load(const std::string& file) {
       throw;
     }
   }
-  const Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().load(
+  const Ogre::TexturePtr texture = textures->load(
       file, group, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, Ogre::PF_UNKNOWN, false);
   // The texture manager owns the texture; its handle is what the ImGui
   // overlay draws.

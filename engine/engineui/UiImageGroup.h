@@ -17,7 +17,8 @@ class UiImageGroup {
   UiImageGroup(std::string group, std::string subfolder);
 
   // The ImGui texture id of `file` (2D, default mipmaps, no conversion),
-  // loaded once; throws Ogre's exception when it cannot be loaded.
+  // loaded once; throws when it cannot be loaded or there is no texture
+  // manager (headless).
   void* load(const std::string& file);
   // Lets go of the group and its textures; the next load makes it again.
   // Nothing happens without OGRE.
