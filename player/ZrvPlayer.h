@@ -80,6 +80,9 @@ class ZrvPlayer : public ZrvRuntime {
   // loads from this one.
   void setControlBarFolder(const std::string& folder);
   static constexpr std::size_t kControlBarTextureCount = 10;
+  // Sizes at a pixel ratio of 1.
+  static constexpr float kControlBarHeight = 40.0f;
+  static constexpr float kControlBarIconSize = 20.0f;
   enum ControlBarImage : std::size_t {
     PlayImage,
     PauseImage,

@@ -22,8 +22,6 @@ constexpr const char* kImageFiles[ZrvPlayer::kControlBarTextureCount] = {
     "play.png",  "pause.png", "rewind.png",        "sound.png", "nosound.png",
     "eye.png",   "heart.png", "heart_outline.png", "star.png",  "star_outline.png"};
 
-constexpr float kBarHeight = 40.0f;
-constexpr float kIconSize = 20.0f;
 // Not focused when it appears: the bar appears after each load, also while
 // the sign-in dialog is open, and ImGui 1.86 aborts when a new window that
 // wants focus appears beside a modal it does not belong to.
@@ -44,7 +42,9 @@ float ZrvPlayer::scaledSize(float value) const { return value * dpiScale(); }
 void ZrvPlayer::initControlBarTextures() {
   if (texturesLoaded) return;
   try {
-    for (std::size_t i = 0; i < kControlBarTextureCount; ++i) controlBarTextures[i] = controlBarImages.load(kImageFiles[i]);
+    for (std::size_t i = 0; i < kControlBarTextureCount; ++i) {
+      controlBarTextures[i] = controlBarImages.load(kImageFiles[i]);
+    }
     texturesLoaded = true;
     textureFailureLogged = false;
   } catch (const std::exception& error) {
@@ -75,7 +75,7 @@ void ZrvPlayer::drawControlButton(const char* label, void* texture, bool enabled
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.75f, 1.0f, 1.0f, 1.0f));
   if (!enabled) ImGui::BeginDisabled();
   const std::string id = std::string(label) + "##player_btn";
-  const float size = scaledSize(kIconSize);
+  const float size = scaledSize(kControlBarIconSize);
   if (RecordedWidgets::imageButton(id.c_str(), texture, ImVec2(size, size), ImVec2(0, 0), ImVec2(1, 1),
                                    ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1)) &&
       action) {
@@ -96,7 +96,7 @@ void ZrvPlayer::drawControlBar() {
   if (!window) return;
   const float width = static_cast<float>(window->getWidth());
   const float height = static_cast<float>(window->getHeight());
-  const float barHeight = scaledSize(kBarHeight);
+  const float barHeight = scaledSize(kControlBarHeight);
 
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(5.0f, 5.0f));
   ImGui::SetNextWindowPos(ImVec2(0.0f, height - barHeight), ImGuiCond_Always);
@@ -104,8 +104,8 @@ void ZrvPlayer::drawControlBar() {
   ImGui::Begin("BottomBar", nullptr, kBarFlags);
   const PlayStatus status = getPlayStatus();
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float buttonsWidth =
-      (style.FramePadding.x * 2.0f + scaledSize(kIconSize) + style.ItemSpacing.x) * 4.0f + style.WindowPadding.x * 2.0f;
+  const float buttonWidth = style.FramePadding.x * 2.0f + scaledSize(kControlBarIconSize) + style.ItemSpacing.x;
+  const float buttonsWidth = buttonWidth * 4.0f + style.WindowPadding.x * 2.0f;
   ImGui::BeginChild("PlayerButtons", ImVec2(buttonsWidth, 0.0f), true,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNav);
 

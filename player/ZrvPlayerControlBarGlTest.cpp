@@ -133,7 +133,9 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
   }
   std::size_t packageGets() const {
     std::size_t count = 0;
-    for (const StubRequest& request : server.requests()) count += request.method == "GET" && request.path == kPackagePath;
+    for (const StubRequest& request : server.requests()) {
+      count += request.method == "GET" && request.path == kPackagePath;
+    }
     return count;
   }
   // Frames for `time` with small pauses, so replies have time to come.
@@ -231,8 +233,9 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
     const auto y = static_cast<std::size_t>((button.bounds[1] + button.bounds[3]) / 2);
     int first = -1;
     int last = -1;
-    for (int x = static_cast<int>(button.bounds[0] + padding) - 2; x <= static_cast<int>(button.bounds[2] - padding) + 2;
-         ++x) {
+    const int left = static_cast<int>(button.bounds[0] + padding) - 2;
+    const int right = static_cast<int>(button.bounds[2] - padding) + 2;
+    for (int x = left; x <= right; ++x) {
       if (!lit(image.getColourAt(static_cast<std::size_t>(x), y, 0))) continue;
       if (first < 0) first = x;
       last = x;
@@ -567,7 +570,9 @@ TEST_F(ControlBarTest, aMissingImageMeansNoBarAndOneLogLine) {
   const std::filesystem::path shipped = std::filesystem::path(ZRV_TEST_MEDIA_DIR) / "player";
   TempDir media;
   for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
-    if (entry.path().filename() != "star.png") std::filesystem::copy_file(entry.path(), media / entry.path().filename());
+    if (entry.path().filename() != "star.png") {
+      std::filesystem::copy_file(entry.path(), media / entry.path().filename());
+    }
   }
   engine->setControlBarFolder(media.path().string());
   for (int i = 0; i < 100; ++i) {
@@ -608,7 +613,8 @@ TEST_F(ControlBarTest, aGamePictureNamedLikeAnIconKeepsItsOwnTexture) {
   ZrvBase3D* box = engine->getModelByName("box");
   ASSERT_TRUE(box && box->getNode());
   const Ogre::Camera& camera = *engine->getCamera();
-  const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * box->getNode()->_getDerivedPosition());
+  const Ogre::Vector3 clip =
+      camera.getProjectionMatrix() * (camera.getViewMatrix() * box->getNode()->_getDerivedPosition());
   const Ogre::Image image = snapshot();
   const auto x = static_cast<std::size_t>(std::lround((clip.x * 0.5f + 0.5f) * (image.getWidth() - 1)));
   const auto y = static_cast<std::size_t>(std::lround((0.5f - clip.y * 0.5f) * (image.getHeight() - 1)));

@@ -22,7 +22,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kIconSize = 20.0f;
 constexpr int kRetries = 1;
 constexpr int kTimeoutMs = 30000;
 
@@ -119,7 +118,7 @@ void ZrvPlayer::drawAuthControl() {
 void ZrvPlayer::drawEngagementGroup(float barWidth, float barHeight) {
   if (resourceId.empty() || !texturesLoaded) return;
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float icon = scaledSize(kIconSize);
+  const float icon = scaledSize(kControlBarIconSize);
   const float spacing = style.ItemSpacing.x;
   const float half = spacing / 2.0f;
   const float frame = style.FramePadding.x;
