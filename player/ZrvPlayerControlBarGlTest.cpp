@@ -627,4 +627,25 @@ TEST_F(ControlBarTest, aGamePictureNamedLikeAnIconKeepsItsOwnTexture) {
   EXPECT_EQ(litSpan(play), 20);
 }
 
+// A session saved by an earlier run, which the service refuses as the
+// player starts: no sign-in is announced, so only the check's own outcome
+// asks for the statistics.
+class RestoredSignInTest : public ControlBarTest {
+ protected:
+  void SetUp() override {
+    AuthenticationManager::getInstance().saveToken("saved+token", nowSeconds() + 3600, nowSeconds() + 3000);
+    ControlBarTest::SetUp();
+  }
+};
+
+TEST_F(RestoredSignInTest, theStatisticsFollowTheSavedSessionsCheckAlsoWhenItIsRefused) {
+  serve("/api/validate_token_api.php", StubReply::text(401, R"({"success":false})"));
+  // The game's id without a load, so the load asks for nothing.
+  engine->parsePid("03abcxyz42");
+  ASSERT_TRUE(frameUntil([this] { return !bodiesOf("gameStats").empty(); }));
+  EXPECT_EQ(requestsFor("validate_token_api.php"), 1u);
+  EXPECT_EQ(bodiesOf("gameStats").front(), kStatsBody) << "the refused session's token is not sent";
+  EXPECT_EQ(packageGets(), 0u);
+}
+
 }  // namespace ControlBarTests
