@@ -186,13 +186,17 @@ TEST_F(PlayerProgramTest, withoutArgumentsAnEmptyPlayerOpensAndAsksNothing) {
 TEST_F(PlayerProgramTest, secondLaunchesForTheSameGameOrNoGameOnlyRaiseThePlayer) {
   auto [first, window] = playing("first");
   ASSERT_NE(window, 0u);
-  const std::size_t requests = service.requestCount();
   handsOver({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "same");
   handsOver({"clearCache=1"}, "nopid");
   handsOver({}, "noargs");
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(first->running());
-  EXPECT_EQ(service.requestCount(), requests) << "the playing game was loaded again";
+  // The control bar's statistics may come at any time; the package only
+  // with a load.
+  EXPECT_EQ(gets(kPackagePath), 1u) << "the playing game was loaded again";
+  for (const StubRequest& request : service.requests()) {
+    EXPECT_NE(request.body.rfind("action=compileResource", 0), 0u) << "the playing game was compiled again";
+  }
   EXPECT_FALSE(otherPlayerWindow(first->pid, 500ms).has_value());
   closeCleanly(*first, window);
 }

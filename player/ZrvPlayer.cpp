@@ -44,6 +44,13 @@ void ZrvPlayer::setup() {
             guarded("onInstanceReactivated", [&] { onInstanceReactivated(event); });
           },
           ZrvListenerMode::Always));
+  // Fired by the frame step when the user signs in or out.
+  engineEventListeners.emplace_back(
+      ZrvEventEnum::AuthenticationChanged,
+      addEventListener(
+          ZrvEventEnum::AuthenticationChanged,
+          [this](std::shared_ptr<ZrvEvent>) { guarded("onAuthChanged", [&] { onAuthChanged(); }); },
+          ZrvListenerMode::Always));
   setupAuthentication();
   loadGameByPid();
 }
@@ -68,7 +75,11 @@ void ZrvPlayer::setupAuthentication() {
         shown->setOnLoginCancelled([] { AuthenticationFlowManager::getInstance().notifyLoginCancelled(); });
         shown->show();
       });
-  AuthenticationManager::getInstance().loadSavedToken({});
+  // Signed in again or not, the statistics follow the outcome.
+  AuthenticationManager::getInstance().loadSavedToken(
+      [this, alive = std::weak_ptr<char>(lifetime)](bool, const std::string&) {
+        if (!alive.expired()) fetchGameStats();
+      });
 }
 
 void ZrvPlayer::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) {
@@ -76,6 +87,7 @@ void ZrvPlayer::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) 
   // Off-screen captures show no player UI.
   if (!event.source || !event.source->getOverlaysEnabled()) return;
   if (loginDialog && !guarded("draw loginDialog", [&] { loginDialog->draw(event); })) BaseUI::recoverImGuiStack();
+  if (!guarded("drawControlBar", [&] { drawControlBar(); })) BaseUI::recoverImGuiStack();
   drawOverlay(event);
 }
 
@@ -88,11 +100,15 @@ void ZrvPlayer::onClose() {
   ZrvRuntime::onClose();
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
   loginDialog.reset();
+  releaseControlBarTextures();
   // The account service is the process's; the engine's client goes with
   // the engine.
   AuthenticationManager::getInstance().init(nullptr);
 }
 
-void ZrvPlayer::onGameLoaded() { ZrvLog::message("ZrvPlayer: Game fully loaded!"); }
+void ZrvPlayer::onGameLoaded() {
+  ZrvLog::message("ZrvPlayer: Game fully loaded!");
+  fetchGameStats();
+}
 
 }  // namespace Zorvane3D

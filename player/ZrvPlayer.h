@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/engineui/UiImageGroup.h"
 #include "runtime/ZrvRuntime.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +19,11 @@ class ZrvEvent;
 // in its window without any editor aid. When no compiled package of the
 // game can be downloaded, when a fresh build was asked for, or when the
 // package comes from another compiler version, it asks the service to
-// compile the game and plays what comes back. It owns the sign-in dialog
-// that the engagement controls need. One per process.
+// compile the game and plays what comes back. Along the window's bottom it
+// draws the control bar: Play, Pause, Rewind and Mute, and the engagement
+// group (who is signed in, the play count, likes and favourites) that it
+// keeps with the service. It owns the sign-in dialog that the engagement
+// needs. One per process.
 class ZrvPlayer : public ZrvRuntime {
  public:
   // Throws std::runtime_error("ZrvPlayer instance already exists") while
@@ -35,13 +41,13 @@ class ZrvPlayer : public ZrvRuntime {
 
   void setup() override;
   void setupAuthentication();
-  // The engine's 2D pass, the sign-in dialog, then the engine UI's last
-  // layer on top.
+  // The engine's 2D pass, the sign-in dialog, the control bar, then the
+  // engine UI's last layer on top.
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   // Stopping a game never brings the editor's grid or fly camera back.
   void stop(std::function<void()> onStopped) override;
-  // Lets go of the sign-in dialog (and its texture) and of the account
-  // service's client while OGRE still exists.
+  // Lets go of the sign-in dialog (and its texture), the control bar's
+  // textures and the account service's client while OGRE still exists.
   void onClose() override;
 
   void downloadGamePackage() override;
@@ -57,14 +63,88 @@ class ZrvPlayer : public ZrvRuntime {
 
   std::shared_ptr<LoginDialog> getLoginDialog() const { return loginDialog; }
 
+  // The control bar (ZrvPlayerControlBar.cpp). Nothing is drawn while a
+  // game loads, before all ten images are loaded, or without a window.
+  void drawControlBar();
+  void drawControlButton(const char* label, void* texture, bool enabled, const std::function<void()>& action);
+  // Loads the ten images once from the control bar's folder, in a resource
+  // group of their own (a game picture of the same name is another
+  // texture); a failure is logged once until a load succeeds and tried
+  // again next frame.
+  void initControlBarTextures();
+  // The overlay's pixel ratio, never below 1, and `value` scaled by it.
+  float dpiScale() const;
+  float scaledSize(float value) const;
+  // Where the images are read from: media/player beside the program unless
+  // set. Images loaded from another folder are let go, and the next frame
+  // loads from this one.
+  void setControlBarFolder(const std::string& folder);
+  static constexpr std::size_t kControlBarTextureCount = 10;
+  // Sizes at a pixel ratio of 1.
+  static constexpr float kControlBarHeight = 40.0f;
+  static constexpr float kControlBarIconSize = 20.0f;
+  enum ControlBarImage : std::size_t {
+    PlayImage,
+    PauseImage,
+    RewindImage,
+    SoundImage,
+    NoSoundImage,
+    EyeImage,
+    HeartImage,
+    HeartOutlineImage,
+    StarImage,
+    StarOutlineImage
+  };
+  // The ImGui texture id of an image; null before the images are loaded.
+  void* getControlBarTexture(ControlBarImage image) const { return controlBarTextures[image]; }
+
+  // The engagement group (ZrvPlayerEngagement.cpp).
+  void drawEngagementGroup(float barWidth, float barHeight);
+  float authControlWidth();
+  void drawAuthControl();
+  // Asks the service for the game's statistics; calls while one request
+  // runs fold into one more request after it.
+  void fetchGameStats();
+  // Shows the user's choice at once and takes it back when the service
+  // refuses it.
+  void sendLike(bool value);
+  void sendFavorite(bool value);
+  void onAuthChanged();
+
+  std::int32_t getWatchCount() const { return watchCount; }
+  std::int32_t getRate() const { return rate; }
+  bool isLiked() const { return liked; }
+  bool isFavorite() const { return favorite; }
+  bool isFetchingStats() const { return statsRequestInFlight; }
+
  private:
   void hideEditorAids();
+  void releaseControlBarTextures();
+  // Applies a statistics reply's body; a value of the wrong type ends the
+  // reading there, keeping what was set before it.
+  void applyGameStats(const std::string& body);
+  // The form body's "&token=..." for a session, else nothing.
+  static std::string tokenParameter();
 
   static ZrvPlayer* playerInstance;
 
   std::shared_ptr<LoginDialog> loginDialog;
   bool clearCache = false;
   std::string instanceKey;
+
+  std::array<void*, kControlBarTextureCount> controlBarTextures{};
+  bool texturesLoaded = false;
+  bool textureFailureLogged = false;
+  UiImageGroup controlBarImages{"ZrvPlayerControlBar", "player"};
+  std::int32_t watchCount = 0;
+  std::int32_t rate = 0;
+  bool liked = false;
+  bool favorite = false;
+  bool statsRequestInFlight = false;
+  bool statsRefetchPending = false;
+  // Sign-in continuations kept by the process's sign-in flow see it gone
+  // once the player is.
+  std::shared_ptr<char> lifetime = std::make_shared<char>();
 };
 
 }  // namespace Zorvane3D

@@ -43,12 +43,16 @@ constexpr const char* kResources = "/api/resources.php";
 
 class PlayerTest : public RuntimeTestOf<TestPlayer> {
  protected:
-  // The bodies of the compile requests from the `from`th request on, in order.
+  // The bodies of the compile requests from the `from`th request on, in
+  // order (the control bar's statistics go to the same endpoint).
   std::vector<std::string> compileBodies(std::size_t from = 0) const {
     std::vector<std::string> bodies;
     const std::vector<StubRequest> requests = server.requests();
     for (std::size_t i = from; i < requests.size(); ++i) {
-      if (requests[i].method == "POST" && requests[i].path == kResources) bodies.push_back(requests[i].body);
+      if (requests[i].method == "POST" && requests[i].path == kResources &&
+          requests[i].body.rfind("action=compileResource&", 0) == 0) {
+        bodies.push_back(requests[i].body);
+      }
     }
     return bodies;
   }

@@ -4,16 +4,15 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/UiImageGroup.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreRenderWindow.h>
-#include <OgreTextureManager.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,14 +23,16 @@ namespace {
 
 constexpr ImGuiWindowFlags kGroupFlags = ImGuiWindowFlags_NoScrollbar;
 
+// The bar's icons, in a resource group of their own: a game picture of the
+// same name stays the game's.
+UiImageGroup& iconImages() {
+  static UiImageGroup images(BottomBar::kIconGroup, "editor");
+  return images;
+}
+
 ImTextureID loadIcon(const char* file) {
   try {
-    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
-    if (!textures) throw std::runtime_error("no texture manager");
-    Ogre::TexturePtr texture = textures->load(file, "General", Ogre::TEX_TYPE_2D);
-    // The texture manager owns the texture; its handle is what the ImGui
-    // overlay draws.
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
+    return iconImages().load(file);
   } catch (const std::exception& error) {
     ZrvLog::message(std::string("BottomBar: failed to load icon ") + file + ": " + error.what());
   }

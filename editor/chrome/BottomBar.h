@@ -38,9 +38,12 @@ class BottomBar : public BaseUI {
     IconCount
   };
   static const std::array<const char*, IconCount> iconFiles;
+  // The resource group of the icons, read from media/editor.
+  static constexpr const char* kIconGroup = "ZrvEditorBottomBar";
 
-  // Loads the icons from the "General" group; one that does not load is
-  // logged and drawn as a blank button.
+  // Loads the icons from media/editor beside the program into their own
+  // resource group; one that does not load is logged and drawn as a blank
+  // button.
   explicit BottomBar(std::string name);
 
   void init() override;

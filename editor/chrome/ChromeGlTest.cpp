@@ -20,6 +20,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
 #include "engine/engineui/OpenResourceDialog.h"
+#include "engine/engineui/UiImageGroup.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "testing/LogRecorder.h"
@@ -480,10 +481,11 @@ TEST_F(BottomBarGlTest, allFourteenIconsLoadFromTheProjectsMedia) {
 
 TEST_F(BottomBarGlTest, aMissingIconIsLoggedOnceAndTheBarStillDraws) {
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
-  const Ogre::FileInfoListPtr found = groups.findResourceFileInfo("General", "rewind.png");
+  const std::string folder = UiImageGroup::mediaFolder("editor");
+  const Ogre::FileInfoListPtr found = groups.findResourceFileInfo(BottomBar::kIconGroup, "rewind.png");
   ASSERT_EQ(found->size(), 1u);
-  const std::string folder = found->front().archive->getName();
-  // A copy of the media without the rewind icon stands in for the folder.
+  ASSERT_EQ(found->front().archive->getName(), folder);
+  // A copy of the icons without the rewind icon stands in for the folder.
   TempDir media;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().filename() != "rewind.png") {
@@ -492,15 +494,15 @@ TEST_F(BottomBarGlTest, aMissingIconIsLoggedOnceAndTheBarStillDraws) {
   }
   engine->ui = nullptr;
   ui.reset();
-  Ogre::TextureManager::getSingleton().unload("rewind.png", "General");
-  Ogre::TextureManager::getSingleton().remove("rewind.png", "General");
-  groups.removeResourceLocation(folder, "General");
-  groups.addResourceLocation(media.path().string(), "FileSystem", "General");
+  Ogre::TextureManager::getSingleton().unload("rewind.png", BottomBar::kIconGroup);
+  Ogre::TextureManager::getSingleton().remove("rewind.png", BottomBar::kIconGroup);
+  groups.removeResourceLocation(folder, BottomBar::kIconGroup);
+  groups.addResourceLocation(media.path().string(), "FileSystem", BottomBar::kIconGroup);
   ui = std::make_unique<AllUI>("allUI");
   engine->ui = ui.get();
   frames(3);
-  groups.removeResourceLocation(media.path().string(), "General");
-  groups.addResourceLocation(folder, "FileSystem", "General");
+  groups.removeResourceLocation(media.path().string(), BottomBar::kIconGroup);
+  groups.addResourceLocation(folder, "FileSystem", BottomBar::kIconGroup);
   EXPECT_EQ(logged("BottomBar: failed to load icon rewind.png"), 1u);
   EXPECT_EQ(logged("BottomBar: failed to load icon"), 1u);
   EXPECT_EQ(ui->bottomBar->getIcon(BottomBar::RewindIcon), nullptr);

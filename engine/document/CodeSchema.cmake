@@ -15,6 +15,14 @@ file(GLOB_RECURSE ZRV_MEDIA_FILES CONFIGURE_DEPENDS
 foreach(file IN LISTS ZRV_MEDIA_FILES)
   configure_file(${CMAKE_SOURCE_DIR}/media/${file} ${ZRV_BIN_DIR}/media/${file} COPYONLY)
 endforeach()
+# A picture moved or removed in media/ goes from the copy too: a stale one
+# would still be found under its old name.
+file(GLOB_RECURSE ZRV_COPIED_PICTURES RELATIVE ${ZRV_BIN_DIR}/media ${ZRV_BIN_DIR}/media/*.png)
+foreach(file IN LISTS ZRV_COPIED_PICTURES)
+  if(NOT file IN_LIST ZRV_MEDIA_FILES)
+    file(REMOVE ${ZRV_BIN_DIR}/media/${file})
+  endif()
+endforeach()
 
 zrv_add_test(NAME ZrvSchemaTests LABEL headless
   SOURCES

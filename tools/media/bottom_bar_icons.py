@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the editor bottom bar's 14 icons as 64 x 64 white-on-transparent PNGs.
 
-Run from the repository root: python3 tools/media/bottom_bar_icons.py media
+Run from the repository root: python3 tools/media/bottom_bar_icons.py media/editor
 The pictures are plain shapes (triangles, bars, arrows, rings) so they read at
 20 px; the files are committed, the script is how they were made.
 """
@@ -120,7 +120,7 @@ def png(pixels):
 
 
 def main():
-    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "media")
+    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "media/editor")
     for name, shape in ICONS.items():
         (folder / name).write_bytes(png(render(shape)))
 
