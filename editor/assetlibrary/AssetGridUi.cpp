@@ -161,4 +161,12 @@ void AssetGridUi::drawWrappedLabel(const std::string& label, float maxWidth, int
   }
 }
 
+void AssetGridUi::drawFileRow(const std::string& label, const std::string& name) {
+  if (name.empty()) {
+    ImGui::TextDisabled("%s: (none)", label.c_str());
+  } else {
+    ImGui::Text("%s: %s", label.c_str(), name.c_str());
+  }
+}
+
 }  // namespace Zorvane3D

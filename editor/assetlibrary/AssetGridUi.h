@@ -29,6 +29,8 @@ class AssetGridUi {
   static bool drawColorSwatch(Zorvane3DEngine* engine, const std::string& colorText, float size);
   // The items containing the query, ASCII letters compared without case.
   static std::vector<std::string> filterBySearch(const std::vector<std::string>& items, const std::string& query);
+  // A chosen-file row: "<label>: <name>", greyed "(none)" without a file.
+  static void drawFileRow(const std::string& label, const std::string& name);
   // The label in up to maxLines centred lines, words kept whole; the last
   // line ends in ".." when the text does not fit.
   static void drawWrappedLabel(const std::string& label, float maxWidth, int maxLines);

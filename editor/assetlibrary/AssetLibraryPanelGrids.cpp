@@ -25,7 +25,7 @@ namespace {
 const ImVec4 kDeleteColour(0.9f, 0.3f, 0.3f, 1.0f);
 constexpr std::size_t kLabelBytes = 12;
 
-float scaled(float length) { return length * BaseUI::uiScale(); }
+float gridScaled(float length) { return length * BaseUI::uiScale(); }
 
 ImTextureID handleOf(const Ogre::TexturePtr& texture) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
@@ -51,7 +51,7 @@ std::string AssetLibraryPanel::labelWithoutScreenTag(const std::string& name) {
 
 void AssetLibraryPanel::drawGridTable(const std::string& id, int count, const std::function<void(int)>& drawCell) {
   const int columns = computeGridColumns();
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(scaled(5), scaled(5)));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(gridScaled(5), gridScaled(5)));
   if (ImGui::BeginTable(id.c_str(), columns, ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_SizingFixedFit,
                         ImVec2(0, 0))) {
     // Only the rows in view are submitted, so only their thumbnails are
@@ -138,7 +138,7 @@ void AssetLibraryPanel::drawLocalGrid(AssetType type) {
 void AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const Ogre::TexturePtr& thumbnail,
                                       bool selected, const std::function<void()>& onClick,
                                       const std::function<void()>& onContextMenu, bool wrapLabel) {
-  const float width = scaled(isMobileMode() ? 62.4f : 96.0f);
+  const float width = gridScaled(isMobileMode() ? 62.4f : 96.0f);
   const ImVec2 size(width, width);
   ImGui::PushID(index);
   bool clicked = false;
@@ -157,7 +157,7 @@ void AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const
   if (clicked && onClick) onClick();
   if (selected) {
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                        ImGui::GetColorU32(ImVec4(1.0f, 0.8f, 0.2f, 1.0f)), 0.0f, 0, scaled(2));
+                                        ImGui::GetColorU32(ImVec4(1.0f, 0.8f, 0.2f, 1.0f)), 0.0f, 0, gridScaled(2));
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", label.c_str());
   if (onContextMenu) onContextMenu();

@@ -21,7 +21,7 @@ namespace {
 
 // From the last "." to the end, dot included, ASCII lower case; empty
 // without a dot.
-std::string lowerExtension(const std::string& name) {
+std::string uploadExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return {};
   std::string extension = name.substr(dot);
@@ -86,7 +86,7 @@ void AssetLibraryPanel::uploadAssetForType(AssetType type) {
 
 void AssetLibraryPanel::uploadFileToCloud(AssetType type, const FileData& file) {
   AssetCatalog& target = catalog(type);
-  const std::string extension = lowerExtension(file.name);
+  const std::string extension = uploadExtension(file.name);
   const auto& accepted = target.config.extensions;
   if (std::find(accepted.begin(), accepted.end(), extension) == accepted.end()) {
     reportError("Unsupported file type: " + (extension.empty() ? file.name : extension));

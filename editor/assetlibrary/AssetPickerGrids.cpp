@@ -26,7 +26,7 @@ constexpr float kColumnPadding = 2.0f;
 constexpr float kColumnSpacing = 5.0f;
 constexpr const char* kDeleteConfirmId = "Delete asset?";
 
-ImTextureID handleOf(const Ogre::TexturePtr& texture) {
+ImTextureID pickerTextureHandle(const Ogre::TexturePtr& texture) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
 }
 
@@ -67,7 +67,7 @@ bool AssetPickerBase::drawAssetCell(int index, const std::string& label, const O
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, scaledSize(2.0f));
     }
     ImGui::PushID(index);
-    clicked = RecordedWidgets::imageButton(("AssetBtn" + number).c_str(), handleOf(thumbnail), ImVec2(side, side));
+    clicked = RecordedWidgets::imageButton(("AssetBtn" + number).c_str(), pickerTextureHandle(thumbnail), ImVec2(side, side));
     RecordedWidgets::recordLastItem(label.c_str(), checked);
     // Scrolls once, to a selected cell drawn with its picture.
     if (selected && scrollToSelected) {

@@ -1,5 +1,6 @@
 #include "editor/assetlibrary/LocalImportDialog.h"
 
+#include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -16,15 +17,6 @@ namespace {
 int previewCounter = 0;
 
 constexpr const char* kPreviewPrefix = "local_import_preview_";
-
-// A drawn file row: "<label>: <name>", greyed "(none)" without a file.
-void fileRow(const std::string& label, const std::string& name) {
-  if (name.empty()) {
-    ImGui::TextDisabled("%s: (none)", label.c_str());
-  } else {
-    ImGui::Text("%s: %s", label.c_str(), name.c_str());
-  }
-}
 
 }  // namespace
 
@@ -148,8 +140,8 @@ void LocalImportDialog::drawBody() {
     ImGui::Dummy(ImVec2(0.0f, gap));
   }
 
-  fileRow(config.primaryLabel, primaryName);
-  if (config.hasSecondary) fileRow(config.secondaryLabel, secondaryName);
+  AssetGridUi::drawFileRow(config.primaryLabel, primaryName);
+  if (config.hasSecondary) AssetGridUi::drawFileRow(config.secondaryLabel, secondaryName);
 
   ImGui::Dummy(ImVec2(0.0f, gap));
   ImGui::TextUnformatted("Import as:");

@@ -1,6 +1,7 @@
 #include "editor/assetlibrary/ModelFilePicker.h"
 
 #include "editor/assetlibrary/AssetCatalog.h"
+#include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/assetlibrary/LocalImportDialog.h"
 #include "editor/attributes/AttributeContext.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -27,14 +28,6 @@ constexpr float kGap = 8.0f;
 
 // Numbers the upload modal's thumbnail previews of the process.
 int thumbPreviewCounter = 0;
-
-void fileRow(const char* label, const std::string& name) {
-  if (name.empty()) {
-    ImGui::TextDisabled("%s: (none)", label);
-  } else {
-    ImGui::Text("%s: %s", label, name.c_str());
-  }
-}
 
 const std::vector<std::string>& imageFilters() {
   static const std::vector<std::string> patterns{"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.tga"};
@@ -208,8 +201,8 @@ void ModelFilePicker::drawUploadModal() {
     ImGui::Dummy(ImVec2(0.0f, gap));
     thumbPreview.draw("##modelUploadPreview", scaledSize(kPreviewSide));
     ImGui::Dummy(ImVec2(0.0f, gap));
-    fileRow("Model", uploadModelName);
-    fileRow("Image", uploadThumbName);
+    AssetGridUi::drawFileRow("Model", uploadModelName);
+    AssetGridUi::drawFileRow("Image", uploadThumbName);
     ImGui::Dummy(ImVec2(0.0f, gap));
     ImGui::Separator();
     const float row = 4.0f * buttonWidth + 3.0f * ImGui::GetStyle().ItemSpacing.x;

@@ -16,10 +16,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kType = "fogPicker";
-constexpr float kListBottomRoom = 50.0f;
-constexpr float kSelectColumnWidth = 50.0f;
-const ImVec4 kNoticeColour(1.0f, 0.5f, 0.0f, 1.0f);
+constexpr const char* kFogType = "fogPicker";
 
 }  // namespace
 
@@ -70,7 +67,7 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
         ImGui::PopID();
         if (pressed) {
           current = fog;
-          setValueAndUpdateLua(kType, name, command, fog, schemaAttribute, nullptr);
+          setValueAndUpdateLua(kFogType, name, command, fog, schemaAttribute, nullptr);
         }
         ImGui::TableSetColumnIndex(1);
         ImGui::Text("%s", fog.c_str());
@@ -78,7 +75,7 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
       ImGui::EndTable();
     }
     if (availableFogs.empty()) {
-      ImGui::TextColored(kNoticeColour, "No Fog blocks found in scene.");
+      ImGui::TextColored(noticeColour(), "No Fog blocks found in scene.");
       ImGui::TextWrapped("Add a Fog block to your scene first.");
     }
     ImGui::EndChild();
@@ -88,7 +85,7 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
         if (!sourceFiles) break;
         const std::string fogName = sourceFiles->getNextAutoName("Fog");
         if (createBlock("Fog", fogName, command).empty()) break;
-        if (command) setValueAndUpdateLua(kType, name, command, fogName, schemaAttribute, nullptr);
+        if (command) setValueAndUpdateLua(kFogType, name, command, fogName, schemaAttribute, nullptr);
         collectAvailableFogs();
         break;
       }
@@ -96,10 +93,10 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
         closePopup(name);
         break;
       case FooterButton::Clear:
-        rewriteAttribute(name, command, schemaAttribute, "", kType);
+        rewriteAttribute(name, command, schemaAttribute, "", kFogType);
         break;
       case FooterButton::Cancel:
-        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kType);
+        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kFogType);
         closePopup(name);
         break;
       case FooterButton::None:

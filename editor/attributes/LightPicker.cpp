@@ -17,11 +17,8 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kType = "picker";
-constexpr float kListBottomRoom = 50.0f;
-constexpr float kSelectColumnWidth = 50.0f;
+constexpr const char* kLightType = "picker";
 constexpr float kTypeColumnWidth = 120.0f;
-const ImVec4 kNoticeColour(1.0f, 0.5f, 0.0f, 1.0f);
 const ImVec4 kPointLightColour(1.0f, 0.8f, 0.2f, 1.0f);
 const ImVec4 kDirectionalLightColour(0.2f, 0.8f, 1.0f, 1.0f);
 const ImVec4 kOtherLightColour(0.8f, 0.4f, 1.0f, 1.0f);
@@ -59,7 +56,7 @@ std::string LightPicker::selectedLightsToString() const {
 
 void LightPicker::writeSelection(const std::string& name, pugi::xml_node& command,
                                  const pugi::xml_node& schemaAttribute) {
-  setValueAndUpdateLua(kType, name, command, selectedLightsToString(), schemaAttribute, nullptr);
+  setValueAndUpdateLua(kLightType, name, command, selectedLightsToString(), schemaAttribute, nullptr);
 }
 
 void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
@@ -119,7 +116,7 @@ void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi
       ImGui::EndTable();
     }
     if (availableLights.empty()) {
-      ImGui::TextColored(kNoticeColour, "No lights found in scene.");
+      ImGui::TextColored(noticeColour(), "No lights found in scene.");
       ImGui::TextWrapped("Add PointLight, DirectionalLight, or SpotLight blocks to your scene.");
     }
     ImGui::EndChild();
@@ -139,12 +136,12 @@ void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi
         break;
       case FooterButton::Clear:
         selectedLights.clear();
-        rewriteAttribute(name, command, schemaAttribute, "", kType);
+        rewriteAttribute(name, command, schemaAttribute, "", kLightType);
         break;
       case FooterButton::Cancel: {
         const std::string initial = getInitialValue(name);
         selectedLights = parseSelectedLights(initial);
-        rewriteAttribute(name, command, schemaAttribute, initial, kType);
+        rewriteAttribute(name, command, schemaAttribute, initial, kLightType);
         closePopup(name);
         break;
       }

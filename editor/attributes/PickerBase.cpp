@@ -185,4 +185,6 @@ void PickerBase::drawPickerBottomButtons(const std::string& name, pugi::xml_node
   }
 }
 
+ImVec4 PickerBase::noticeColour() { return {1.0f, 0.5f, 0.0f, 1.0f}; }
+
 }  // namespace Zorvane3D

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+struct ImVec4;
+
 namespace Zorvane3D {
 
 // What every picker's popup shares: its placement, window flags and search
@@ -53,6 +55,12 @@ class PickerBase : public AttributeRendererBase {
                                const std::function<void()>& extraButtons);
 
  protected:
+  // Room left under a picker's list for its button row, before scaling.
+  static constexpr float kListBottomRoom = 50.0f;
+  // The width of a list's check-box column, before scaling.
+  static constexpr float kSelectColumnWidth = 50.0f;
+  // The colour of a list's notices (no document, nothing to list).
+  static ImVec4 noticeColour();
   static constexpr std::size_t kRowValueBytes = 256;
   // Rows of pickers whose values list several names show more of them.
   static constexpr std::size_t kListRowValueBytes = 512;

@@ -19,13 +19,10 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kType = "picker";
+constexpr const char* kShaderType = "picker";
 constexpr const char* kMultiName = "shaderPicker";
-constexpr float kListBottomRoom = 50.0f;
-constexpr float kSelectColumnWidth = 50.0f;
 constexpr float kTargetColumnWidth = 120.0f;
 constexpr float kOrderColumnWidth = 70.0f;
-const ImVec4 kNoticeColour(1.0f, 0.5f, 0.0f, 1.0f);
 const ImVec4 kScreenColour(0.2f, 0.8f, 1.0f, 1.0f);
 const ImVec4 kMaterialColour(0.8f, 0.4f, 1.0f, 1.0f);
 
@@ -87,7 +84,7 @@ std::vector<const ShaderPicker::ShaderInfo*> ShaderPicker::orderedForDisplay(boo
 
 void ShaderPicker::writeSelection(const std::string& name, pugi::xml_node& command,
                                   const pugi::xml_node& schemaAttribute, const std::string& value) {
-  setValueAndUpdateLua(kType, name, command, value, schemaAttribute, nullptr);
+  setValueAndUpdateLua(kShaderType, name, command, value, schemaAttribute, nullptr);
 }
 
 void ShaderPicker::drawRowOrderControls(const std::string& shaderName, const std::string& attributeName,
@@ -188,7 +185,7 @@ void ShaderPicker::render(const std::string& name, pugi::xml_attribute attr, pug
       ImGui::EndTable();
     }
     if (availableShaders.empty()) {
-      ImGui::TextColored(kNoticeColour, "No shaders found in scene.");
+      ImGui::TextColored(noticeColour(), "No shaders found in scene.");
       ImGui::TextWrapped("Add a Shader block from the Shader category to your scene.");
     }
     ImGui::EndChild();
@@ -209,12 +206,12 @@ void ShaderPicker::render(const std::string& name, pugi::xml_attribute attr, pug
         break;
       case FooterButton::Clear:
         selectedShaders.clear();
-        rewriteAttribute(name, command, schemaAttribute, "", kType);
+        rewriteAttribute(name, command, schemaAttribute, "", kShaderType);
         break;
       case FooterButton::Cancel: {
         const std::string initial = getInitialValue(name);
         selectedShaders = parseSelectedShaders(initial);
-        rewriteAttribute(name, command, schemaAttribute, initial, kType);
+        rewriteAttribute(name, command, schemaAttribute, initial, kShaderType);
         closePopup(name);
         break;
       }

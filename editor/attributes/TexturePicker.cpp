@@ -28,7 +28,7 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr const char* kType = "string";
+constexpr const char* kTextureType = "string";
 constexpr const char* kEditMaterialPopup = "EditMaterialPopup";
 constexpr const char* kGearPopup = "EditReferencedMaterial##gear";
 constexpr int kGridColumns = 7;
@@ -128,10 +128,10 @@ void TexturePicker::render(const std::string& name, pugi::xml_attribute attr, pu
         closePopup(name);
         break;
       case FooterButton::Clear:
-        rewriteAttribute(name, command, schemaAttribute, "", kType);
+        rewriteAttribute(name, command, schemaAttribute, "", kTextureType);
         break;
       case FooterButton::Cancel:
-        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kType);
+        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kTextureType);
         closePopup(name);
         break;
       case FooterButton::None:
@@ -193,7 +193,7 @@ void TexturePicker::drawGrid(const std::string& name, pugi::xml_node& command, c
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + thumbnail + 2.0f * ImGui::GetStyle().FramePadding.x);
       ImGui::TextUnformatted(entry.name.c_str());
       ImGui::PopTextWrapPos();
-      if (clicked) setValueAndUpdateLua(kType, name, command, entry.name, schemaAttribute, nullptr);
+      if (clicked) setValueAndUpdateLua(kTextureType, name, command, entry.name, schemaAttribute, nullptr);
     }
     ImGui::EndTable();
   }
@@ -214,7 +214,7 @@ void TexturePicker::addMaterial(const std::string& name, pugi::xml_node& command
   }
   editMaterial = ZrvElementRef(sourceFiles, context->engine->getXmlNodeById(*id));
   showEditMaterialPopup = true;
-  if (command) setValueAndUpdateLua(kType, name, command, materialName, schemaAttribute, nullptr);
+  if (command) setValueAndUpdateLua(kTextureType, name, command, materialName, schemaAttribute, nullptr);
   ImGui::OpenPopup(kEditMaterialPopup);
 }
 
@@ -243,7 +243,7 @@ void TexturePicker::renderEditMaterialPopup(const std::string& name, pugi::xml_n
       material = editMaterial.resolve();
       const std::string materialName = material ? material.attribute("name").value() : "";
       if (!materialName.empty() && command) {
-        setValueAndUpdateLua(kType, name, command, materialName, schemaAttribute, nullptr);
+        setValueAndUpdateLua(kTextureType, name, command, materialName, schemaAttribute, nullptr);
       }
       showEditMaterialPopup = false;
       ImGui::CloseCurrentPopup();

@@ -16,7 +16,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr float kVarRowButtonRoom = 37.0f;
-constexpr float kListBottomRoom = 50.0f;
 constexpr float kClearButtonWidth = 22.0f;
 constexpr float kSearchGap = 5.0f;
 constexpr float kVarButtonWidth = 80.0f;
