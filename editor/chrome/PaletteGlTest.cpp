@@ -9,6 +9,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/Workflow.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
@@ -34,8 +35,35 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
+// Holds every element's asset load until the test ends it.
+class HeldAssetLoader : public AssetLoader {
+ public:
+  void LoadNodeAssets(const pugi::xml_node&, int, Completion completion, int retries) override {
+    held.push_back(std::move(completion));
+    retriesAsked = retries;
+  }
+  std::vector<Completion> held;
+  int retriesAsked = 0;
+};
+
 class PaletteGlTest : public AllUIGlTest {
  protected:
+  // Block templates from a media folder of the test's own.
+  void useTemplate(const std::string& command, const std::string& xml) {
+    std::filesystem::create_directories(media.path() / "templates");
+    std::ofstream(media.path() / "templates" / (command + ".xml")) << xml;
+    if (!mediaAdded) {
+      Ogre::ResourceGroupManager::getSingleton().addResourceLocation(media.path().string(), "FileSystem",
+                                                                      Ogre::RGN_DEFAULT);
+      mediaAdded = true;
+    }
+    BlockDefaultsTemplate::dropCache();
+  }
+  void TearDown() override {
+    BlockDefaultsTemplate::dropCache();
+    if (mediaAdded) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(media.path().string());
+    AllUIGlTest::TearDown();
+  }
   void load(const std::string& xml) {
     ASSERT_TRUE(store->updateSourceFile(xml));
     pugi::xml_node top = root();
@@ -137,6 +165,8 @@ class PaletteGlTest : public AllUIGlTest {
   }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+  TempDir media;
+  bool mediaAdded = false;
 };
 
 }  // namespace
@@ -196,21 +226,14 @@ TEST_F(PaletteGlTest, aDropIntoACollapsedBlockOpensItAndADropOnThePaletteAddsNot
 }
 
 TEST_F(PaletteGlTest, aTemplatesChildrenGetFreshIdsAndGuidsAndBlocksOfTheirOwn) {
-  TempDir media;
-  std::filesystem::create_directories(media.path() / "templates");
-  std::ofstream(media.path() / "templates" / "Group.xml")
-      << R"(<Group width="2"><Cube name="t1" id="1" guidId="same"/><Cube name="t2" id="2" guidId="same2"/></Group>)";
-  auto& groups = Ogre::ResourceGroupManager::getSingleton();
-  groups.addResourceLocation(media.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
-  BlockDefaultsTemplate::dropCache();
+  useTemplate("Group",
+              R"(<Group width="2"><Cube name="t1" id="1" guidId="same"/><Cube name="t2" id="2" guidId="same2"/></Group>)");
   load(R"(<Quillmoor3D><Level name="L"><Cube name="x"/></Level></Quillmoor3D>)");
   std::set<std::string> idsBefore;
   for (pugi::xpath_node each : root().select_nodes("//*[@id]")) idsBefore.insert(each.node().attribute("id").value());
   const Block::Ptr level = blockOf(root().child("Level"));
   dropFromPalette("Group", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
   const pugi::xml_node group = root().child("Level").child("Group");
-  BlockDefaultsTemplate::dropCache();
-  groups.removeResourceLocation(media.path().string(), Ogre::RGN_DEFAULT);
   ASSERT_TRUE(group);
   EXPECT_STREQ(group.attribute("width").value(), "2");
   std::set<std::string> ids;
@@ -382,4 +405,28 @@ TEST_F(PaletteGlTest, aCategoryColourReadsOneHexNumberAndIsWhiteWithoutOne) {
   EXPECT_EQ(rgb(ContextMenu::getCategoryColor(root.child("b"))), (std::vector<float>{1, 1, 1, 1}));
   EXPECT_EQ(rgb(ContextMenu::getCategoryColor(root.child("c"))), (std::vector<float>{0, 1, 0, 1}));
   EXPECT_EQ(rgb(ContextMenu::getCategoryColor(root.child("d"))), (std::vector<float>{1, 1, 1, 1}));
+}
+
+TEST_F(PaletteGlTest, aModelRemovedBeforeItsAssetsLoadedRunsNothingWhenTheLoadEnds) {
+  useTemplate("Model", R"(<Model fileName="box.obj"/>)");
+  auto loader = std::make_shared<HeldAssetLoader>();
+  const std::shared_ptr<AssetLoader> engineLoader = engine->getAssetLoader();
+  engine->setAssetLoader(loader);
+  load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
+  const Block::Ptr level = blockOf(root().child("Level"));
+  dropFromPalette("Model", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
+  pugi::xml_node model = root().child("Level").child("Model");
+  ASSERT_TRUE(model);
+  ASSERT_EQ(loader->held.size(), 1u) << "the model waits for its assets";
+  EXPECT_EQ(loader->retriesAsked, 3);
+  const int id = model.attribute("id").as_int(-1);
+  // The element goes (a delete or an undo) while its assets still load.
+  pugi::xml_node levelNode = root().child("Level");
+  store->removeChild(levelNode, model);
+  log.recorder().clear();
+  loader->held[0]();
+  frames(2);
+  EXPECT_EQ(engine->getObjByXmlId(id), nullptr) << "nothing ran for the removed element";
+  for (const std::string& line : log.recorder().lines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+  engine->setAssetLoader(engineLoader);
 }
