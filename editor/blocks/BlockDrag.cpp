@@ -177,12 +177,15 @@ void Block::cancelDrag() {
 void Block::detectDragDrop(bool down) {
   if (!isMainBlock) return;
   const bool dragging = isDragging();
+  // A tap is read once: one outside the Workflow is left to the scene menu.
+  TouchTracker& touches = *TouchTracker::getInstance();
   ImVec2 tap;
-  const bool twoFingerTap = TouchTracker::getInstance()->wasTwoFingerTap(tap);
+  const bool twoFingerTap = touches.peekTwoFingerTap(tap);
   if (twoFingerTap || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
     if (dragging) cancelDrag();
     const ImVec2 point = twoFingerTap ? tap : ImGui::GetIO().MousePos;
     if (!isMouseOverWorkflowArea(point) || !contextMenu) return;
+    if (twoFingerTap) touches.wasTwoFingerTap(tap);
     Ptr target = mouseHoverBlock ? mouseHoverBlock : findBlockAtPosition(point);
     if (target && target->isMainBlock) target.reset();
     contextMenu->openForBlock(target, point);

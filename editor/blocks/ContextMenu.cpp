@@ -103,14 +103,18 @@ void ContextMenu::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void ContextMenu::openSceneMenu() {
+  TouchTracker& touches = *TouchTracker::getInstance();
   ImVec2 point;
-  const bool twoFingerTap = TouchTracker::getInstance()->wasTwoFingerTap(point);
+  const bool twoFingerTap = touches.peekTwoFingerTap(point);
   if (!twoFingerTap) {
     if (!ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
     point = ImGui::GetIO().MousePos;
   }
+  // Over the block tree the tree opens the block menu; a tap there is left
+  // to it (the mobile panel draws its tree after this menu).
   if (windowContains("Workflow", point)) return;
   if (Block::workflow && Block::workflow->isWorkflowTabActive() && windowContains("MobilePanel", point)) return;
+  if (twoFingerTap) touches.wasTwoFingerTap(point);
   if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) return;
   if (isOpenBlocked && isOpenBlocked()) return;
   mode = 0;

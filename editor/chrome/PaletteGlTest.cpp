@@ -12,6 +12,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/input/TouchTracker.h"
 #include "engine/script/ScriptParser.h"
 #include "testing/TempDir.h"
 
@@ -429,4 +430,34 @@ TEST_F(PaletteGlTest, aModelRemovedBeforeItsAssetsLoadedRunsNothingWhenTheLoadEn
   EXPECT_EQ(engine->getObjByXmlId(id), nullptr) << "nothing ran for the removed element";
   for (const std::string& line : log.recorder().lines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
   engine->setAssetLoader(engineLoader);
+}
+
+TEST_F(PaletteGlTest, aTwoFingerTapOpensTheBlockMenuOnTheTreeAndTheSceneMenuOnTheView) {
+  load(R"(<Quillmoor3D><Level name="L"><Cube name="a"/></Level></Quillmoor3D>)");
+  const Block::Ptr cube = blockOf(root().child("Level").child("Cube"));
+  const auto tap = [this](ImVec2 at) {
+    const auto finger = [](int id, ImVec2 where) {
+      OgreBites::TouchFingerEvent event{};
+      event.fingerId = id;
+      event.x = where.x / 1280.0f;
+      event.y = where.y / 720.0f;
+      return event;
+    };
+    TouchTracker& touches = *TouchTracker::getInstance();
+    touches.handleTouchPressed(finger(1, ImVec2(at.x - 10, at.y)));
+    touches.handleTouchPressed(finger(2, ImVec2(at.x + 10, at.y)));
+    touches.handleTouchReleased(finger(1, ImVec2(at.x - 10, at.y)));
+    touches.handleTouchReleased(finger(2, ImVec2(at.x + 10, at.y)));
+    frames(2);
+  };
+  tap(ImVec2(cube->getScreenPos().x + 40, cube->getScreenPos().y + 12));
+  ASSERT_TRUE(ui->contextMenu->getIsOpen());
+  EXPECT_EQ(ui->contextMenu->getMode(), 1);
+  EXPECT_EQ(ui->contextMenu->getTargetBlock(), cube);
+  ui->contextMenu->setIsOpen(false);
+  // The tree, drawn before the menu, leaves a tap on the 3D view alone.
+  tap(sceneView());
+  EXPECT_TRUE(ui->contextMenu->getIsOpen());
+  EXPECT_EQ(ui->contextMenu->getMode(), 0);
+  EXPECT_NEAR(ui->contextMenu->getPosition().x, sceneView().x, 1.0f);
 }
