@@ -56,6 +56,14 @@ void BlockTemplate::createPreviewBlock() {
 }
 
 void BlockTemplate::draw(const Ogre::RenderTargetViewportEvent&) {
+  // Released a frame ago and still not taken: the block tree was not drawn
+  // (the Source tab, a hidden panel). The drag ends without a drop, or no
+  // template could be dragged again. The tree reads the release in the
+  // release frame, drawn before or after the palette.
+  if (draggedTemplate == this && !isDragging) {
+    draggedTemplate = nullptr;
+    TouchScrollHelper::setDragInProgress(false);
+  }
   drawTemplateVisual();
   detectDragBegin();
   handleDragDrop();

@@ -157,6 +157,13 @@ class PaletteGlTest : public AllUIGlTest {
     frames(2);
     agentClick(centre);
   }
+  ImVec2 centreOfRecord(const std::string& label) {
+    const auto records = drawn(label);
+    EXPECT_FALSE(records.empty()) << label;
+    if (records.empty()) return ImVec2(0, 0);
+    return ImVec2((records.back().rectMin.x + records.back().rectMax.x) / 2,
+                  (records.back().rectMin.y + records.back().rectMax.y) / 2);
+  }
   void hoverEntry(const std::string& label) {
     const auto records = drawn(label);
     ASSERT_FALSE(records.empty()) << label;
@@ -460,4 +467,19 @@ TEST_F(PaletteGlTest, aTwoFingerTapOpensTheBlockMenuOnTheTreeAndTheSceneMenuOnTh
   EXPECT_TRUE(ui->contextMenu->getIsOpen());
   EXPECT_EQ(ui->contextMenu->getMode(), 0);
   EXPECT_NEAR(ui->contextMenu->getPosition().x, sceneView().x, 1.0f);
+}
+
+TEST_F(PaletteGlTest, aTemplateReleasedWhileTheTreeIsHiddenEndsItsDragAndTheNextOneWorks) {
+  load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
+  const std::string before = store->getMainSourceFileString(false, false);
+  agentClick(centreOfRecord("Source"));
+  ASSERT_FALSE(ImGui::FindWindowByName("Workflow")->Active);
+  dropFromPalette("Cube", sceneView());
+  frames(1);
+  EXPECT_EQ(BlockTemplate::draggedTemplate, nullptr);
+  EXPECT_EQ(store->getMainSourceFileString(false, false), before);
+  agentClick(centreOfRecord("Scene"));
+  const Block::Ptr level = blockOf(root().child("Level"));
+  dropFromPalette("Cube", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
+  EXPECT_TRUE(root().child("Level").child("Cube")) << "a later drag still drops";
 }
