@@ -51,7 +51,8 @@ void BlockTemplate::createPreviewBlock() {
   previewNode = previewDoc.append_child(name.c_str());
   previewBlock = std::make_shared<Block>(name, color, previewNode, nullptr, false);
   previewBlock->setDisplayCaption(caption);
-  previewBlock->buildTextures(color);
+  // Its textures are made when it is first drawn, as for every block: a
+  // palette of many commands makes only those of the templates on screen.
   previewBlock->init();
 }
 
