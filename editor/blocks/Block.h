@@ -126,6 +126,10 @@ class Block : public std::enable_shared_from_this<Block> {
   // while the Workflow's tab shows (edges included).
   static bool isMouseOverWorkflowArea(ImVec2 point);
   static bool isMouseOverWorkflowArea();
+  // The ImGui window of that name, drawn this frame or the last one,
+  // contains the point (edges included); a window that does not exist does
+  // not.
+  static bool isPointInWindow(const char* windowName, ImVec2 point);
   bool isDetachedCopy() const { return detachedCopy; }
   bool isFloating() const { return floating; }
 

@@ -38,21 +38,20 @@ bool onMobile() {
   return context && context->isMobile();
 }
 
-// A window drawn this frame or the last one, edges included.
-bool windowContains(const char* name, ImVec2 point) {
-  const ImGuiWindow* window = ImGui::FindWindowByName(name);
+}  // namespace
+
+bool Block::isDragging() { return dragBlock || BlockTemplate::draggedTemplate; }
+
+bool Block::isPointInWindow(const char* windowName, ImVec2 point) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
   if (!window || !(window->Active || window->WasActive)) return false;
   return point.x >= window->Pos.x && point.y >= window->Pos.y && point.x <= window->Pos.x + window->Size.x &&
          point.y <= window->Pos.y + window->Size.y;
 }
 
-}  // namespace
-
-bool Block::isDragging() { return dragBlock || BlockTemplate::draggedTemplate; }
-
 bool Block::isMouseOverWorkflowArea(ImVec2 point) {
-  if (windowContains("Workflow", point)) return true;
-  return workflow && workflow->isWorkflowTabActive() && windowContains("MobilePanel", point);
+  if (isPointInWindow("Workflow", point)) return true;
+  return workflow && workflow->isWorkflowTabActive() && isPointInWindow("MobilePanel", point);
 }
 
 bool Block::isMouseOverWorkflowArea() { return isMouseOverWorkflowArea(ImGui::GetIO().MousePos); }

@@ -16,7 +16,6 @@
 #include "engine/script/ScriptParser.h"
 
 #include <OgreVector.h>
-#include <imgui_internal.h>
 
 #include <string>
 #include <vector>
@@ -26,13 +25,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr int kAssetRetries = 3;
-
-bool overWindow(const char* name, ImVec2 point) {
-  const ImGuiWindow* window = ImGui::FindWindowByName(name);
-  if (!window || !(window->Active || window->WasActive)) return false;
-  return point.x >= window->Pos.x && point.y >= window->Pos.y && point.x <= window->Pos.x + window->Size.x &&
-         point.y <= window->Pos.y + window->Size.y;
-}
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) {
@@ -65,8 +57,8 @@ void Block::reparentWorkflowBlock() {
 Block::Ptr Block::resolveDropTarget(bool& sceneDrop) {
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool overWorkflow = isMouseOverWorkflowArea(mouse);
-  if (overWorkflow || overWindow("BlocksPalette", mouse) || overWindow("BlocksPaletteMobile", mouse) ||
-      overWindow("BlocksListMobile", mouse)) {
+  if (overWorkflow || isPointInWindow("BlocksPalette", mouse) || isPointInWindow("BlocksPaletteMobile", mouse) ||
+      isPointInWindow("BlocksListMobile", mouse)) {
     sceneDrop = false;
     if (!overWorkflow) return nullptr;
     return dragTarget ? dragTarget : selfRef.lock();

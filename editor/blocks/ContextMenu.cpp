@@ -26,13 +26,6 @@ namespace {
 constexpr float kSubmenuWidth = 200.0f;
 const char* const kDirections[] = {"Same Position", "Left", "Right", "Up", "Down", "Forward", "Backward"};
 
-bool windowContains(const char* name, ImVec2 point) {
-  const ImGuiWindow* window = ImGui::FindWindowByName(name);
-  if (!window || !(window->Active || window->WasActive)) return false;
-  return point.x >= window->Pos.x && point.y >= window->Pos.y && point.x <= window->Pos.x + window->Size.x &&
-         point.y <= window->Pos.y + window->Size.y;
-}
-
 }  // namespace
 
 ContextMenu::ContextMenu(std::string name) : BaseUI(std::move(name)), engine(Zorvane3DEngine::getEngine()) {
@@ -112,8 +105,7 @@ void ContextMenu::openSceneMenu() {
   }
   // Over the block tree the tree opens the block menu; a tap there is left
   // to it (the mobile panel draws its tree after this menu).
-  if (windowContains("Workflow", point)) return;
-  if (Block::workflow && Block::workflow->isWorkflowTabActive() && windowContains("MobilePanel", point)) return;
+  if (Block::isMouseOverWorkflowArea(point)) return;
   if (twoFingerTap) touches.wasTwoFingerTap(point);
   if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) return;
   if (isOpenBlocked && isOpenBlocked()) return;
