@@ -2,6 +2,7 @@
 // selection, and the search and AI-change filters.
 #include "editor/blocks/Block.h"
 
+#include "editor/blocks/BlockTemplate.h"
 #include "editor/blocks/BlockWorkflowHost.h"
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -93,6 +94,7 @@ Block::Block(const std::string& commandName, const ImVec4& blockColor, pugi::xml
     : xmlNode(node), name(commandName), color(blockColor), parent(parentBlock), floating(isFloating) {
   ++liveBlocks;
   inDocumentTree = parentBlock && parentBlock->inDocumentTree;
+  detachedCopy = floating || (parentBlock && parentBlock->detachedCopy);
   imguiId = "Block" + Zorvane3DUtils::getNextIdStr();
   xmlId = readXmlId(xmlNode);
   schemaCommand = ScriptParser::getInstance()->getCodeSchema()->getCommand(name);
@@ -103,7 +105,7 @@ Block::Block(const std::string& commandName, const ImVec4& blockColor, pugi::xml
   iconName = schemaCommand.attribute("image").value();
   // A block built for an element takes the place of the one built for it
   // before, once it is initialised.
-  if (!floating && xmlId != -1) {
+  if (ownsIdEntry()) {
     if (auto found = blocksById.find(xmlId); found != blocksById.end()) {
       // Released after the erase: the old block's end reaches the map.
       const Ptr replaced = std::move(found->second);
@@ -127,7 +129,7 @@ void Block::init() {
     blocksById.reserve(1000);
   }
   isCollapse = canReadElement() && xmlNode.attribute("isCollapse").as_bool(false);
-  if (!floating && xmlId != -1) {
+  if (ownsIdEntry()) {
     // The replaced block is released after the entry names this one.
     Ptr replaced = shared_from_this();
     blocksById[xmlId].swap(replaced);
@@ -189,7 +191,7 @@ void Block::appendChildFor(pugi::xml_node childNode) {
 }
 
 void Block::clear() {
-  if (!floating && xmlId != -1) {
+  if (ownsIdEntry()) {
     // Only an entry naming this block goes: an old block that dies late (a
     // former selection after a reload) must not remove its successor's. The
     // entry is moved out first, so a block it releases dies after the erase.
@@ -208,7 +210,7 @@ void Block::clear() {
     if (!expanded) {
       expanded = true;
       Block* current = block;
-      if (!current->floating && current->xmlId != -1) {
+      if (current->ownsIdEntry()) {
         if (auto found = blocksById.find(current->xmlId); found != blocksById.end() && found->second.get() == current) {
           const Ptr self = std::move(found->second);
           blocksById.erase(found);
@@ -421,6 +423,7 @@ void Block::resetClassState() {
   insertionLineAlpha = 0;
   lastDragMouseY = -1.0f;
   hasEnteredFromBelow = false;
+  BlockTemplate::draggedTemplate = nullptr;
   treeLoaded = false;
 }
 

@@ -96,6 +96,43 @@ class Block : public std::enable_shared_from_this<Block> {
   bool matchesSearchFilterRecursive() const;
   static bool isDraggingBlock();
 
+  // Press, drag and drop (the Workflow's block moves and palette drops).
+  // detectDragBegin runs in every block before its region closes,
+  // detectDragDrop after it closed (only the main block acts on it).
+  void detectDragBegin(bool down);
+  void onDragBegin();
+  // A deep copy standing for the same elements, detached from the start: it
+  // and its children never take the id map's entries nor become hovered.
+  Ptr copyBlock();
+  void detectDragDrop(bool down);
+  void drawDragBlock();
+  void autoScrollWhileDragging();
+  void drawDragDropInsertionLine();
+  bool canDrop() const;
+  int getChildIndexByYPos(float y) const;
+  Ptr resolveDropTarget(bool& sceneDrop);
+  void onDragDrop();
+  void reparentWorkflowBlock();
+  void addBlockFromPalette();
+  pugi::xml_node createDroppedNode(const Ptr& target, const std::string& command);
+  void registerSubtreeIds(pugi::xml_node& node);
+  void insertDroppedBlock(const Ptr& target, const Ptr& newBlock, pugi::xml_node& node, int index);
+  void applySceneDropPosition(pugi::xml_node& node);
+  void renderDroppedBlockLive(pugi::xml_node& node, const Ptr& target, const std::string& command);
+  static void resetDragState();
+  // A block or a palette template is being dragged.
+  static bool isDragging();
+  // The point lies in the "Workflow" window, or in the "MobilePanel" window
+  // while the Workflow's tab shows (edges included).
+  static bool isMouseOverWorkflowArea(ImVec2 point);
+  static bool isMouseOverWorkflowArea();
+  // The ImGui window of that name, drawn this frame or the last one,
+  // contains the point (edges included); a window that does not exist does
+  // not.
+  static bool isPointInWindow(const char* windowName, ImVec2 point);
+  bool isDetachedCopy() const { return detachedCopy; }
+  bool isFloating() const { return floating; }
+
   // Layout and drawing.
   void draw(ImVec2 pos);
   void drawBlock();
@@ -177,6 +214,12 @@ class Block : public std::enable_shared_from_this<Block> {
   void drawCollapseButton(ImVec2 origin);
   void drawAttributes(ImVec2 origin);
   void drawContent();
+  // Ends a drag without a drop (right click, two-finger tap, Escape).
+  static void cancelDrag();
+  void detectDragBeginMobile(bool down);
+  void clearPress();
+  // The element's id entry is this block's to take and drop.
+  bool ownsIdEntry() const { return !detachedCopy && xmlId != -1; }
 
   int windowFlags = 167;
   std::weak_ptr<Block> selfRef;
@@ -211,6 +254,9 @@ class Block : public std::enable_shared_from_this<Block> {
   std::unordered_set<std::string> attributesOnBlock;
   std::string soloName;
   bool floating = false;
+  // A drag copy or a block inside one: stands for elements of the tree
+  // without being part of it.
+  bool detachedCopy = false;
   bool selectedOnPress = false;
   int borderVariant = 0;
   bool isMainBlock = false;

@@ -162,8 +162,9 @@ void Block::draw(ImVec2 pos) {
     screenSize = ImGui::GetWindowSize();
     lastDrawnFrame = ImGui::GetFrameCount();
     lastPlacedFrame = lastDrawnFrame;
-    if (!floating && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
-    if (isMouseHover() && dragBlock && (!parent.expired() || isMainBlock)) dragTarget = self;
+    // Drag copies and palette previews stand for no block of the tree.
+    if (inDocumentTree && !detachedCopy && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
+    if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) dragTarget = self;
     const ImVec2 origin = ImGui::GetCursorPos();
     if (!isMainBlock) drawContent();
     const float reserve = 2 * padding.y + origin.y + static_cast<float>(shownAttributeCount) * getLineHeight() +
@@ -172,12 +173,16 @@ void Block::draw(ImVec2 pos) {
     const bool searchOpens = !searchFilter.empty() && (!parent.expired() || isMainBlock) &&
                              (matchesSearchFilter() || matchesSearchFilterRecursive());
     if (!isCollapse || searchOpens) drawChilds();
+    drawDragDropInsertionLine();
     borderVariant = (mouseHoverBlock.get() == this || selectedBlock.get() == this) ? 1 : aiChangeBorderType();
+    const bool down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    detectDragBegin(down);
     if (floating) {
       ImGui::End();
     } else {
       ImGui::EndChild();
     }
+    detectDragDrop(down);
   } catch (const std::bad_alloc& error) {
     std::cerr << "bad_alloc caught: " << error.what() << std::endl;
   }

@@ -72,7 +72,7 @@ class BlockGlTest : public HostEngineTestOf<Host720Engine> {
       ImGui::SetNextWindowSize(ImVec2(1280, 720));
       ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 1));
       ImGui::Begin("Workflow", nullptr, ImGuiWindowFlags_NoDecoration);
-      ImGui::SetScrollY(scrollY);
+      if (holdScroll) ImGui::SetScrollY(scrollY);
       if (root) root->draw(ImVec2(0, 0));
       ImGui::End();
       ImGui::PopStyleColor();
@@ -102,6 +102,8 @@ class BlockGlTest : public HostEngineTestOf<Host720Engine> {
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   Block::Ptr root;
   float scrollY = 0;
+  // The tree's scroll position is set to `scrollY` every frame.
+  bool holdScroll = true;
 };
 
 }  // namespace Zorvane3D::Testing

@@ -4,6 +4,8 @@
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
+#include "editor/blocks/BlocksPalette.h"
+#include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
 #include "editor/chrome/SourceEditor.h"
@@ -36,8 +38,10 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   // child's init finds every sibling by its key.
   addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
   menu = std::make_shared<Menu>("menu");
+  contextMenu = std::make_shared<ContextMenu>("contextMenu");
   topBar = std::make_shared<TopBar>("topBar");
   workflow = std::make_shared<Workflow>("workflow");
+  blocksPalette = std::make_shared<BlocksPalette>("blocksPalette");
   bottomBar = std::make_shared<BottomBar>("bottomBar");
   tabs = std::make_shared<Tabs>("tabs");
   sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
@@ -62,9 +66,14 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
 
   addLevelDialog->init();
   menu->init();
+  contextMenu->init();
+  Block::setContextMenu(contextMenu);
   topBar->init();
   workflow->init();
   workflow->setWorkflowReference();
+  blocksPalette->init();
+  blocksPalette->setWorkflow(workflow.get());
+  workflow->setBlocksPalette(blocksPalette.get());
   bottomBar->init();
   sourceEditor->init();
   tabs->init();
@@ -108,6 +117,7 @@ AllUI::~AllUI() {
   // lets go of the panel this root made.
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
   if (Block::workflow == workflow) Block::workflow.reset();
+  if (Block::contextMenu == contextMenu) Block::contextMenu.reset();
   // A reload still running may hold the helper: it must not reach back.
   blocksHelper->setUI(nullptr);
 }
@@ -155,6 +165,8 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   }
   errorDialog->draw(event);
   addLevelDialog->draw(event);
+  contextMenu->draw(event);
+  blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (!isMobileMode()) attributesEditor->draw(event);
   recoverFromCrashDialog->draw(event);

@@ -14,10 +14,12 @@ class AddLevelDialog;
 class AssetLibraryPanel;
 class AttributesEditor;
 class BlocksHelper;
+class BlocksPalette;
 class BottomBar;
 class ClearCacheDialog;
 class CodeEditorPopup;
 class ConfirmDialog;
+class ContextMenu;
 class ErrorDialog;
 class LoginDialog;
 class Menu;
@@ -62,8 +64,10 @@ class AllUI : public BaseUI, public BlockEditHost {
   void clearAttributesPanel() override;
 
   std::shared_ptr<Menu> menu;
+  std::shared_ptr<ContextMenu> contextMenu;
   std::shared_ptr<TopBar> topBar;
   std::shared_ptr<Workflow> workflow;
+  std::shared_ptr<BlocksPalette> blocksPalette;
   std::shared_ptr<BottomBar> bottomBar;
   std::shared_ptr<Tabs> tabs;
   std::shared_ptr<SourceEditor> sourceEditor;

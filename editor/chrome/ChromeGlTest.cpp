@@ -386,10 +386,10 @@ TEST_F(BottomBarGlTest, thePlayStatusEnablesThePlayControls) {
 TEST_F(BottomBarGlTest, onTheDesktopTheBarIs40HighTimesTheRatioAndSpansTheWindowWhilePlaying) {
   ASSERT_NE(bar(), nullptr);
   EXPECT_FLOAT_EQ(ui->bottomBar->getSize().y, 40.0f);
-  // No palette yet: in edit mode the bar starts right of the workflow panel.
-  EXPECT_FLOAT_EQ(bar()->Pos.x, 384.0f);
+  // In edit mode the bar starts right of the palette and the workflow panel.
+  EXPECT_FLOAT_EQ(bar()->Pos.x, 150.0f + 384.0f);
   EXPECT_FLOAT_EQ(bar()->Pos.y, 720.0f - 40.0f);
-  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f - 384.0f);
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f - 150.0f - 384.0f);
   setRatio(2.0f);
   engine->setRunning(true);
   frames(2);

@@ -1,6 +1,7 @@
 #include "editor/chrome/Workflow.h"
 
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlockTemplate.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/document/CodeSchema.h"
@@ -54,7 +55,6 @@ void Workflow::init() {
   BaseUI::init();
   tabs = getElementByName("tabs");
   topBar = getElementByName("topBar");
-  blocksPalette = getElementByName("blocksPalette");
 }
 
 float Workflow::defaultWidth(float windowWidth, float scale) { return std::min(0.3f * windowWidth, 450.0f * scale); }
@@ -91,7 +91,9 @@ void Workflow::draw(const Ogre::RenderTargetViewportEvent&) {
     engine->setViewInsets(insets);
   }
   if (open && ImGui::BeginTabBar("WorkflowPanelTabs")) {
-    const ImGuiTabItemFlags workflowFlags = switchTabRequested ? ImGuiTabItemFlags_SetSelected : 0;
+    // A palette template dragged over the panel lands in the tree.
+    const ImGuiTabItemFlags workflowFlags =
+        switchTabRequested || BlockTemplate::draggedTemplate ? ImGuiTabItemFlags_SetSelected : 0;
     switchTabRequested = false;
     if (RecordedWidgets::tabItem("Workflow", nullptr, workflowFlags)) {
       drawSearchBar();
@@ -251,6 +253,8 @@ void Workflow::bringIntoView(const Block& block) {
 void Workflow::setWorkflowReference() { Block::workflow = shared_from_this(); }
 
 void Workflow::setDrawAssetLibraryContent(std::function<void()> draw) { drawAssetLibraryContent = std::move(draw); }
+
+void Workflow::setBlocksPalette(BaseUI* palette) { blocksPalette = palette; }
 
 void Workflow::switchToWorkflowTab() { switchTabRequested = true; }
 

@@ -57,6 +57,8 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   // std::bad_weak_ptr when no std::shared_ptr owns it.
   void setWorkflowReference();
   void setDrawAssetLibraryContent(std::function<void()> draw);
+  // The palette at the panel's left, whose width moves the panel.
+  void setBlocksPalette(BaseUI* palette);
   // Brings the "Workflow" tab forward at the next draw.
   void switchToWorkflowTab();
 

@@ -93,12 +93,12 @@ TEST_F(WorkflowGlTest, atRatioOneThePanelSitsRightOfThePaletteBelowTheTabsAnd384
   ASSERT_NE(panel(), nullptr);
   EXPECT_EQ(Block::workflow, ui->workflow) << "the root set the block tree's workflow";
   EXPECT_EQ(BaseUI::getElementByName("workflow"), ui->workflow.get());
-  EXPECT_FLOAT_EQ(panel()->Pos.x, 0.0f) << "no palette";
+  EXPECT_FLOAT_EQ(panel()->Pos.x, 150.0f) << "right of the palette";
   EXPECT_FLOAT_EQ(panel()->Pos.y, panelTop());
   EXPECT_FLOAT_EQ(panel()->Size.x, 384.0f);
   EXPECT_FLOAT_EQ(panel()->Size.y, 720.0f - panelTop());
   EXPECT_FLOAT_EQ(workflow().getSize().x, 384.0f);
-  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f - 384.0f) << "the bar starts right of the panel";
+  EXPECT_FLOAT_EQ(ui->bottomBar->getSize().x, 1280.0f - 150.0f - 384.0f) << "the bar starts right of the panel";
   struct Case {
     float width, scale, expected;
   };
@@ -118,7 +118,7 @@ TEST_F(WorkflowGlTest, aWidthTheUserDraggedIsKeptByLaterDraws) {
   const float bottom = panel()->Pos.y + panel()->Size.y;
   std::string error;
   // The window's lower-right resize grip.
-  ASSERT_TRUE(engine->queueSyntheticDrag(381, static_cast<int>(bottom) - 4, 481, static_cast<int>(bottom) - 4,
+  ASSERT_TRUE(engine->queueSyntheticDrag(150 + 381, static_cast<int>(bottom) - 4, 150 + 481, static_cast<int>(bottom) - 4,
                                          OgreBites::BUTTON_LEFT, 0.2f, error))
       << error;
   playQueued();
@@ -167,7 +167,7 @@ TEST_F(WorkflowGlTest, anEditModeFrameInsetsTheCanvasRightOfThePanelAndBelowTheT
   engine->add2DObject(label.get(), nullptr);
   frames(3);
   const Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
-  EXPECT_FLOAT_EQ(insets.left, 384.0f);
+  EXPECT_FLOAT_EQ(insets.left, 150.0f + 384.0f) << "the palette and the panel";
   EXPECT_FLOAT_EQ(insets.top, panelTop());
   EXPECT_FLOAT_EQ(insets.playTop, ui->topBar->getSize().y + ui->tabs->getSize().y) << "the root's own pair";
 
@@ -181,8 +181,8 @@ TEST_F(WorkflowGlTest, anEditModeFrameInsetsTheCanvasRightOfThePanelAndBelowTheT
       if (c.r > 0.6f && c.g < 0.3f && c.b < 0.3f) redLeft = std::min(redLeft, x);
     }
   }
-  EXPECT_GE(redLeft, 384) << "the label at canvas (0, 0) is drawn right of the panel";
-  EXPECT_LT(redLeft, 480) << "and near its edge";
+  EXPECT_GE(redLeft, 150 + 384) << "the label at canvas (0, 0) is drawn right of the panel";
+  EXPECT_LT(redLeft, 150 + 480) << "and near its edge";
 }
 
 TEST_F(WorkflowGlTest, theInsertionIndexFollowsTheAfterNodeAndDefaultsToTheEnd) {

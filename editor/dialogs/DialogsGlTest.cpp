@@ -66,15 +66,16 @@ TEST_F(DialogsGlTest, everyDialogIsInTheTreeUnderItsKey) {
 
 TEST_F(DialogsGlTest, anOpenConfirmDimsTheWholeDisplay) {
   frames(2);
-  // A pixel of the open scene, clear of the bars, the Workflow panel and the dialog.
-  const float before = brightness(500, 150);
+  // A pixel of the open scene, clear of the bars, the palette, the Workflow
+  // panel and the dialog.
+  const float before = brightness(700, 150);
   ASSERT_GT(before, 2.5f);
   ui->confirmDialog->show("Close project", "Close it?", [] {}, "Close");
   frames(3);
-  EXPECT_LE(brightness(500, 150), 0.6f * before);
+  EXPECT_LE(brightness(700, 150), 0.6f * before);
   clickLabel("Cancel");
   frames(2);
-  EXPECT_GT(brightness(500, 150), 2.5f);
+  EXPECT_GT(brightness(700, 150), 2.5f);
 }
 
 TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce) {

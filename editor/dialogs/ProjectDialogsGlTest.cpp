@@ -285,15 +285,15 @@ TEST_F(ProjectDialogsGlTest, choosingTheCloudSignedOutSignsInOverTheSaveDialogWh
 TEST_F(ProjectDialogsGlTest, theCrashQuestionDimsTheDisplay) {
   engine->whiteBackdrop = true;
   frames(2);
-  const Ogre::ColourValue before = pixel(500, 150);
+  const Ogre::ColourValue before = pixel(700, 150);
   ASSERT_GT(before.r + before.g + before.b, 2.5f);
   ui->recoverFromCrashDialog->show("Castle", 1, [] {}, [] {});
   frames(3);
-  const Ogre::ColourValue after = pixel(500, 150);
+  const Ogre::ColourValue after = pixel(700, 150);
   EXPECT_LE(after.r + after.g + after.b, 0.6f * (before.r + before.g + before.b));
   clickLabel("Don't load");
   frames(2);
-  const Ogre::ColourValue cleared = pixel(500, 150);
+  const Ogre::ColourValue cleared = pixel(700, 150);
   EXPECT_GT(cleared.r + cleared.g + cleared.b, 2.5f);
 }
 

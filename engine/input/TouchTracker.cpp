@@ -121,6 +121,12 @@ bool TouchTracker::getFirstUnreservedTouch(int& fingerId, ImVec2& position) cons
   return false;
 }
 
+bool TouchTracker::peekTwoFingerTap(ImVec2& position) const {
+  if (!twoFingerTapPending) return false;
+  position = twoFingerTapPosition;
+  return true;
+}
+
 bool TouchTracker::wasTwoFingerTap(ImVec2& position) {
   if (!twoFingerTapPending) return false;
   position = twoFingerTapPosition;

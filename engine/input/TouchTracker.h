@@ -47,6 +47,9 @@ class TouchTracker {
 
   // True once per recognised tap, with the midpoint of its two fingers.
   bool wasTwoFingerTap(ImVec2& position);
+  // The same without taking the tap, for a reader that acts only on taps
+  // at some places and leaves the others to the next one.
+  bool peekTwoFingerTap(ImVec2& position) const;
 
   void setClock(ZrvInputClock newClock) { clock = std::move(newClock); }
 

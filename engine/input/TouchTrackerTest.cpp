@@ -141,6 +141,7 @@ TEST_F(TouchTrackerTest, twoFingerTapsNeedAQuickStillPair) {
     release(1);
     release(2);
     ImVec2 position(-1, -1);
+    EXPECT_EQ(tracker.peekTwoFingerTap(position), c.tap) << c.name << ": a peek leaves the tap";
     EXPECT_EQ(tracker.wasTwoFingerTap(position), c.tap) << c.name;
     if (c.tap) {
       EXPECT_FLOAT_EQ(position.x, 96.0f + c.moved) << c.name;
