@@ -168,6 +168,18 @@ class EditorGlTest : public ::testing::Test {
   }
   std::string documentName() { return editor->getSourceXml()->first_child().attribute("name").value(); }
   void serveResource(StubReply reply) { service.reply("POST", "/api/resources.php", std::move(reply)); }
+  // The service requests of the project's work: all but the asset library's
+  // catalogue lists, which the editor asks for at start and on sign-in.
+  std::vector<StubRequest> projectRequests() const {
+    std::vector<StubRequest> found;
+    for (const StubRequest& request : service.requests()) {
+      const bool catalogueList = request.body.rfind("action=getTextures", 0) == 0 ||
+                                 request.body.rfind("action=getModels", 0) == 0 ||
+                                 request.body.rfind("action=getSounds", 0) == 0;
+      if (!catalogueList) found.push_back(request);
+    }
+    return found;
+  }
 
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};

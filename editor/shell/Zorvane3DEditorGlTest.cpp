@@ -122,15 +122,15 @@ TEST_F(EditorGlTest, secondLaunchOpensItsProjectAtTheFramesEndAndAnEmptyOneDoesN
   auto event = std::make_shared<ZrvEvent>(ZrvEventEnum::InstanceReactivated);
   editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
   frames(3);
-  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(projectRequests().size(), 0u);
   event = std::make_shared<ZrvEvent>(ZrvEventEnum::InstanceReactivated);
   event->data = "resId=42";
   editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
-  EXPECT_EQ(service.requestCount(), 0u) << "opened before the frame's end";
+  EXPECT_EQ(projectRequests().size(), 0u) << "opened before the frame's end";
   ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
   EXPECT_EQ(editor->project.projectName, "Cloud 42");
   EXPECT_EQ(documentName(), "cloud");
-  EXPECT_NE(service.requests().front().body.find("id=42"), std::string::npos);
+  EXPECT_NE(projectRequests().front().body.find("id=42"), std::string::npos);
 }
 
 TEST_F(EditorGlTest, cloudMetadataDefaultsApplyToMissingKeys) {
@@ -179,11 +179,11 @@ TEST_F(EditorGlTest, twoAuthenticationFailuresRetryOnceThenReportTheSecond) {
   // The refused session is dropped and the user signs in afresh.
   ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
   EXPECT_FALSE(AuthenticationManager::getInstance().isAuthenticated());
-  EXPECT_EQ(service.requestCount(), 1u);
+  EXPECT_EQ(projectRequests().size(), 1u);
   signIn();
   AuthenticationFlowManager::getInstance().notifyLoginSuccess();
   ASSERT_TRUE(framesUntil([this] { return log.recorder().contains("Could not open project 7: "); }));
-  EXPECT_EQ(service.requestCount(), 2u);
+  EXPECT_EQ(projectRequests().size(), 2u);
   EXPECT_TRUE(log.recorder().contains("Could not open project 7: Server returned status 401"));
 }
 
@@ -294,7 +294,7 @@ TEST_F(EditorGlTest, aSignedOutUserSignsInBeforeACloudProjectIsAskedFor) {
   serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
   editor->loadResourceById("42", false);
   ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
-  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(projectRequests().size(), 0u);
   signIn();
   AuthenticationFlowManager::getInstance().notifyLoginSuccess();
   ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));

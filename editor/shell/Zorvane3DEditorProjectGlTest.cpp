@@ -52,7 +52,7 @@ class EditorProjectGlTest : public EditorChromeGlTest {
   SaveProjectDialog& saveDialog() { return *editor->allUI->saveProjectDialog; }
   std::vector<StubRequest> posts() {
     std::vector<StubRequest> found;
-    for (const StubRequest& request : service.requests()) {
+    for (const StubRequest& request : projectRequests()) {
       if (request.path == "/api/resources.php") found.push_back(request);
     }
     return found;
@@ -229,7 +229,7 @@ TEST_F(EditorProjectGlTest, theSimpleTemplateIsDownloadedAndLeavesAChangedProjec
   service.reply("GET", "/editor/data/6/10401/src.xml", StubReply::text(200, kCloudGame));
   editor->onTemplateSelected({"simple", "Simple Project", "", ""});
   ASSERT_TRUE(framesUntil([this] { return documentName() == "cloud"; }));
-  EXPECT_EQ(service.requests().back().path, "/editor/data/6/10401/src.xml");
+  EXPECT_EQ(projectRequests().back().path, "/editor/data/6/10401/src.xml");
   EXPECT_TRUE(editor->isProjectDirty()) << "a new project GUID after the load";
   clickLabel("File");
   clickLabel("Close");
@@ -250,10 +250,10 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
 TEST_F(EditorProjectGlTest, templateIdsThatAreNotPlainNamesAreNotFetched) {
   for (const char* id : {"../x", "a/b", "1?q=2", "a b", ""}) {
     log.recorder().clear();
-    const std::size_t before = service.requestCount();
+    const std::size_t before = projectRequests().size();
     editor->onTemplateSelected({id, "Bad", "", ""});
     frames(3);
-    EXPECT_EQ(service.requestCount(), before) << id;
+    EXPECT_EQ(projectRequests().size(), before) << id;
     EXPECT_TRUE(log.recorder().contains("Failed to load template")) << id;
     EXPECT_EQ(documentName(), "start") << id;
   }
@@ -419,7 +419,7 @@ TEST_F(EditorProjectGlTest, replacingAChangedDocumentAsksFirstAndCancelKeepsEver
     EXPECT_FALSE(editor->allUI->openResourceDialog->isShown()) << way.name;
     EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing()) << way.name;
   }
-  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(projectRequests().size(), 0u);
 }
 
 TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
