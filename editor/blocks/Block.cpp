@@ -53,15 +53,8 @@ int readXmlId(const pugi::xml_node& node) {
   return id.as_int(-1);
 }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool containsLowered(const char* text, const std::string& loweredFilter) {
-  return lowerAscii(text).find(loweredFilter) != std::string::npos;
+  return Zorvane3DUtils::toLower(text).find(loweredFilter) != std::string::npos;
 }
 
 void logLine(const std::string& line) {
@@ -370,7 +363,7 @@ bool Block::matchesChangeFilterRecursive() const {
 
 bool Block::matchesSearchFilter() const {
   if (searchFilter.empty()) return false;
-  const std::string filter = lowerAscii(searchFilter);
+  const std::string filter = Zorvane3DUtils::toLower(searchFilter);
   if (containsLowered(name.c_str(), filter)) return true;
   if (!canReadElement()) return false;
   for (const pugi::xml_attribute attribute : xmlNode.attributes()) {

@@ -14,6 +14,7 @@
 #include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreVector.h>
 
@@ -25,13 +26,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr int kAssetRetries = 3;
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -132,7 +126,7 @@ pugi::xml_node Block::createDroppedNode(const Ptr& target, const std::string& co
   store->updateNodeGuid(node, false);
   if (info.hasAutoName) {
     std::string base = node.attribute("name").value();
-    if (base.empty()) base = lowerAscii(command);
+    if (base.empty()) base = Zorvane3DUtils::toLower(command);
     store->setAttribute(node, "name", store->getNextAutoName(base));
   }
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {

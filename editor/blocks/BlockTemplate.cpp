@@ -16,7 +16,7 @@ ImVec2 BlockTemplate::dragOffset{0, 0};
 
 namespace {
 
-bool onMobile() {
+bool templateOnMobile() {
   const ZrvAppContext* context = ZrvAppContext::getInstance();
   return context && context->isMobile();
 }
@@ -84,7 +84,7 @@ void BlockTemplate::detectDragBegin() {
   if (draggedTemplate && draggedTemplate != this) return;
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
   bool started = false;
-  if (onMobile()) {
+  if (templateOnMobile()) {
     if (longPress.dragStarted(0, hovered, isDragging)) {
       started = true;
       dragStartPos = longPress.pressPos;

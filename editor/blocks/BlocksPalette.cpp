@@ -11,6 +11,7 @@
 #include "engine/engineui/VirtualKeyboard.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/core/ZrvGuarded.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreOverlayManager.h>
 #include <OgreRenderTargetListener.h>
@@ -27,19 +28,12 @@ namespace Zorvane3D {
 namespace {
 
 const ImVec4 kGrey(0.5f, 0.5f, 0.5f, 1.0f);
-const ImVec4 kWhite(1, 1, 1, 1);
+const ImVec4 kPaletteWhite(1, 1, 1, 1);
 constexpr float kBottomBar = 60.0f;
 
 float pixelRatio() {
   const Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
   return overlays ? overlays->getPixelRatio() : 1.0f;
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 }  // namespace
@@ -138,10 +132,10 @@ void BlocksPalette::setSearchText(const std::string& text) {
 
 std::vector<std::shared_ptr<BlockTemplate>> BlocksPalette::getListedTemplates() const {
   if (searchBuffer[0] == '\0' || isMobileMode()) return visibleTemplates;
-  const std::string search = lowerAscii(searchBuffer);
+  const std::string search = Zorvane3DUtils::toLower(searchBuffer);
   std::vector<std::shared_ptr<BlockTemplate>> listed;
   for (const auto& entry : visibleTemplates) {
-    if (lowerAscii(entry->getCaption()).find(search) != std::string::npos) listed.push_back(entry);
+    if (Zorvane3DUtils::toLower(entry->getCaption()).find(search) != std::string::npos) listed.push_back(entry);
   }
   return listed;
 }
@@ -196,7 +190,7 @@ void BlocksPalette::drawCollapseToggle() {
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.3f, 0.3f, 0.3f, 1));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.4f, 0.4f, 0.4f, 1));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.2f, 0.2f, 0.2f, 1));
-  ImGui::PushStyleColor(ImGuiCol_Text, kWhite);
+  ImGui::PushStyleColor(ImGuiCol_Text, kPaletteWhite);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2 * s);
   if (RecordedWidgets::button("##collapse_toggle", ImVec2(14 * s, 14 * s))) collapsed = !collapsed;
   const ImVec2 min = ImGui::GetItemRectMin();
@@ -261,7 +255,7 @@ void BlocksPalette::drawCategoryDropdown(const char* id, float width, float popu
   ImGui::PushStyleColor(ImGuiCol_FrameBg, frame);
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(frame.x * 1.2f, frame.y * 1.2f, frame.z * 1.2f, 1));
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(frame.x * 0.8f, frame.y * 0.8f, frame.z * 0.8f, 1));
-  ImGui::PushStyleColor(ImGuiCol_Text, kWhite);
+  ImGui::PushStyleColor(ImGuiCol_Text, kPaletteWhite);
   ImGui::SetNextItemWidth(width);
   ImGui::SetNextWindowSize(ImVec2(width, popupHeight));
   const bool open = RecordedWidgets::beginCombo(id, selectedCategory.c_str(), ImGuiComboFlags_HeightLargest);
