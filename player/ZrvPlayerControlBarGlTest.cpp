@@ -108,6 +108,9 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
     AuthenticationManager::getInstance().dropSession();
     if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(1.0f);
     RuntimeTestOf::TearDown();
+    // The server (the base fixture's) outlives this fixture's members, which
+    // the handler reads: a late request must not reach it.
+    server.setHandler(nullptr);
   }
 
   // The stand-in's answer to POSTs of the resources endpoint with `action`.

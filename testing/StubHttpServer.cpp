@@ -379,11 +379,23 @@ void StubHttpServer::serve(int fd) {
   ::close(fd);
 }
 
+void StubHttpServer::replyToBody(const std::string& method, const std::string& path, const std::string& bodyPrefix,
+                                 StubReply reply) {
+  std::lock_guard lock(mutex_);
+  bodyRoutes_.push_back({method, path, bodyPrefix, std::move(reply)});
+}
+
 StubReply StubHttpServer::replyFor(const StubRequest& request) {
   std::function<StubReply(const StubRequest&)> handler;
   {
     std::lock_guard lock(mutex_);
     if (!handler_) {
+      for (const BodyRoute& bodyRoute : bodyRoutes_) {
+        if (bodyRoute.method == request.method && bodyRoute.path == request.path &&
+            request.body.rfind(bodyRoute.bodyPrefix, 0) == 0) {
+          return bodyRoute.reply;
+        }
+      }
       auto route = routes_.find({request.method, request.path});
       if (route == routes_.end() || route->second.empty()) return StubReply::text(404, "not found");
       StubReply next = route->second.front();

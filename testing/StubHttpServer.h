@@ -90,6 +90,12 @@ class StubHttpServer {
   void reply(const std::string& method, const std::string& path, StubReply reply);
   // Drops the route's queued replies: this one answers from now on.
   void replaceReplies(const std::string& method, const std::string& path, StubReply reply);
+  // Answers the route's requests whose body starts with `bodyPrefix` with
+  // `reply`, every time and ahead of the route's queue: requests a program
+  // makes on its own (catalogue lists) then leave the queue to the ones the
+  // test is about.
+  void replyToBody(const std::string& method, const std::string& path, const std::string& bodyPrefix,
+                   StubReply reply);
   // Answers every request with the handler instead of the queues.
   void setHandler(std::function<StubReply(const StubRequest&)> handler);
 
@@ -120,6 +126,13 @@ class StubHttpServer {
   bool stopping_ = false;
   std::map<std::pair<std::string, std::string>, std::vector<StubReply>> routes_;
   std::function<StubReply(const StubRequest&)> handler_;
+  struct BodyRoute {
+    std::string method;
+    std::string path;
+    std::string bodyPrefix;
+    StubReply reply;
+  };
+  std::vector<BodyRoute> bodyRoutes_;
   std::vector<StubRequest> requests_;
   std::size_t connections_ = 0;
   std::set<int> openFds_;

@@ -62,6 +62,8 @@ class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
     panel->noticeCallback = [this](const std::string& text) { notices.push_back(text); };
   }
   void TearDown() override {
+    // Late requests get no handler: it reads members that go before the server.
+    server.setHandler(nullptr);
     if (engine) engine->hostUi = nullptr;
     // Its textures go before OGRE's root.
     panel.reset();

@@ -52,6 +52,8 @@ class AssetPickerTest : public PickerPopupTest {
         }));
   }
   void TearDown() override {
+    // Late requests get no handler: it reads members that go before the server.
+    server.setHandler(nullptr);
     FileDialogUtils::setBackend(nullptr);
     AuthenticationManager::getInstance().dropSession();
     PickerPopupTest::TearDown();

@@ -121,6 +121,8 @@ inline std::string cloudReply(const std::string& metadata, const std::string& xm
 
 class EditorGlTest : public ::testing::Test {
  protected:
+  static constexpr const char* kCatalogueLists[] = {"getTextures", "getModels", "getSounds"};
+
   void SetUp() override {
     ASSERT_NO_THROW(GlTestWindow::requireDisplay());
     beforeStart();
@@ -130,6 +132,11 @@ class EditorGlTest : public ::testing::Test {
     savedDev = ApiConfig::devApiBaseUrl;
     ApiConfig::prodApiBaseUrl = service.baseUrl();
     ApiConfig::devApiBaseUrl = service.baseUrl();
+    // The asset library asks for its lists at start and on every sign-in;
+    // they get empty ones and leave the resource replies to the tests.
+    for (const char* list : kCatalogueLists) {
+      service.replyToBody("POST", "/api/resources.php", std::string("action=") + list, StubReply::text(200, "[]"));
+    }
     editor = std::make_unique<TestEditor>();
     editor->initApp();
     ASSERT_NE(editor->getWindow(), nullptr);
@@ -173,9 +180,10 @@ class EditorGlTest : public ::testing::Test {
   std::vector<StubRequest> projectRequests() const {
     std::vector<StubRequest> found;
     for (const StubRequest& request : service.requests()) {
-      const bool catalogueList = request.body.rfind("action=getTextures", 0) == 0 ||
-                                 request.body.rfind("action=getModels", 0) == 0 ||
-                                 request.body.rfind("action=getSounds", 0) == 0;
+      bool catalogueList = false;
+      for (const char* list : kCatalogueLists) {
+        catalogueList = catalogueList || request.body.rfind(std::string("action=") + list, 0) == 0;
+      }
       if (!catalogueList) found.push_back(request);
     }
     return found;

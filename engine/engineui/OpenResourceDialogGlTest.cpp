@@ -95,6 +95,8 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
     engine->login = login.get();
   }
   void TearDown() override {
+    // Late requests get no handler: it reads members that go before the server.
+    server.setHandler(nullptr);
     if (engine) {
       engine->open = nullptr;
       engine->login = nullptr;

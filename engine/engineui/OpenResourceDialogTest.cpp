@@ -34,9 +34,11 @@ class OpenResourceDialogTest : public AccountTest {
   void SetUp() override {
     AccountTest::SetUp();
     loader.init(shared);
-    server.setHandler([this](const StubRequest&) {
-      std::lock_guard<std::mutex> lock(replyMutex);
-      return reply;
+    // The server's threads outlive this fixture's members (the server is
+    // the base fixture's): the answer they read is shared with them.
+    server.setHandler([current = current](const StubRequest&) {
+      std::lock_guard<std::mutex> lock(current->mutex);
+      return current->reply;
     });
     flow.setShowLoginDialogCallback([this](AuthenticationFlowManager::Action onSignedIn) {
       dialogs.push_back(std::move(onSignedIn));
@@ -50,8 +52,8 @@ class OpenResourceDialogTest : public AccountTest {
   }
   // The service's answer from now on.
   void answer(int status, const std::string& body) {
-    std::lock_guard<std::mutex> lock(replyMutex);
-    reply = StubReply::text(status, body);
+    std::lock_guard<std::mutex> lock(current->mutex);
+    current->reply = StubReply::text(status, body);
   }
   void signIn() {
     signInThroughBrowser(account, "tok", "alice");
@@ -82,8 +84,11 @@ class OpenResourceDialogTest : public AccountTest {
     std::ofstream(path / "src.xml") << xml;
   }
 
-  std::mutex replyMutex;
-  StubReply reply = StubReply::text(404, "");
+  struct Answer {
+    std::mutex mutex;
+    StubReply reply = StubReply::text(404, "");
+  };
+  std::shared_ptr<Answer> current = std::make_shared<Answer>();
   ResourceLoader loader{account};
   AuthenticationFlowManager flow{account};
   OpenResourceDialog dialog{"openResourceDialog", loader, account, flow};

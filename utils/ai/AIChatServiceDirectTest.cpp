@@ -88,6 +88,9 @@ class AiDirectTest : public HttpClientTest {
     ai.cancelDirect();
     ai.clearAll();
     ai.init(nullptr);
+    // The server (the base fixture's) outlives this fixture's members, which
+    // the handler reads: a late request must not reach it.
+    server.setHandler(nullptr);
   }
 
   // A provider with a key reference whose key the service hands out.
