@@ -1,12 +1,15 @@
 // The block edits on the editor's UI root and a live engine under Xvfb: a
 // delete by full reload keeps the Workflow's tree drawable while the game
-// reloads, and rendering comes back however the reload ends.
+// reloads, and rendering comes back however the reload ends; a delete inside
+// a played shader rebuilds it in place.
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/Workflow.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/shaders/ZrvShader.h"
+#include "engine/shaders/ZrvShaderManager.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -63,7 +66,32 @@ class BlockEditsGlTest : public AllUIGlTest {
 constexpr const char* kTwoLevels =
     R"(<Quillmoor3D><Level name="L1"><Set name="a"/><Set name="c"/></Level><Level name="L2"><Set name="b"/></Level></Quillmoor3D>)";
 
+constexpr const char* kShaderGame = R"(<Quillmoor3D><Level name="L2">
+    <Shader name="Glow"><ShaderParam name="tint" type="vec4" value="1,0,0,1"/>
+      <ShaderParam name="spare" type="float" value="1"/>
+      <PixelShader><ShaderCode code="outColor = tint;"/></PixelShader></Shader>
+    <Plane name="shown" texture="Glow"/></Level></Quillmoor3D>)";
+
 }  // namespace
+
+TEST_F(BlockEditsGlTest, aStatementDeletedInsideAPlayedShaderRebuildsThatShaderInPlace) {
+  load(kShaderGame);
+  bool played = false;
+  engine->updateScript(true, [&played] { played = true; }, false);
+  for (int i = 0; i < 600 && !played; ++i) frames(1);
+  ASSERT_TRUE(played);
+  ZrvShader* glow = ZrvShaderManager::getInstance()->getShaderByName("Glow");
+  ASSERT_NE(glow, nullptr);
+  ASSERT_TRUE(glow->isBuilt());
+  const int generation = glow->getProgramGeneration();
+
+  ui->blocksHelper->onBlockDelete(blockOf("spare"));
+  EXPECT_TRUE(rendering.empty()) << "deleted in place, without a reload";
+  EXPECT_FALSE(byName("spare"));
+  ASSERT_EQ(ZrvShaderManager::getInstance()->getShaderByName("Glow"), glow) << "the same shader, rebuilt";
+  EXPECT_EQ(glow->getProgramGeneration(), generation + 1);
+  EXPECT_TRUE(glow->isBuilt());
+}
 
 TEST_F(BlockEditsGlTest, aLevelDeletedByAFullReloadLeavesTheRestDrawnAndShowsTheLevelAgain) {
   load(kTwoLevels);
