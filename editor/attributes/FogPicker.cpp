@@ -80,7 +80,8 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
     }
     ImGui::EndChild();
 
-    switch (drawAddOkClearCancelRow()) {
+    const FooterButton footer = drawAddOkClearCancelRow();
+    switch (footer) {
       case FooterButton::Add: {
         if (!sourceFiles) break;
         const std::string fogName = sourceFiles->getNextAutoName("Fog");
@@ -89,17 +90,8 @@ void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
         collectAvailableFogs();
         break;
       }
-      case FooterButton::Ok:
-        closePopup(name);
-        break;
-      case FooterButton::Clear:
-        rewriteAttribute(name, command, schemaAttribute, "", kFogType);
-        break;
-      case FooterButton::Cancel:
-        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kFogType);
-        closePopup(name);
-        break;
-      case FooterButton::None:
+      default:
+        applyFooterButton(footer, name, command, schemaAttribute, kFogType);
         break;
     }
     ImGui::EndPopup();

@@ -121,7 +121,8 @@ void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi
     }
     ImGui::EndChild();
 
-    switch (drawAddOkClearCancelRow()) {
+    const FooterButton footer = drawAddOkClearCancelRow();
+    switch (footer) {
       case FooterButton::Add: {
         if (!sourceFiles) break;
         const std::string lightName = sourceFiles->getNextAutoName("Light");
@@ -131,21 +132,9 @@ void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi
         collectAvailableLights();
         break;
       }
-      case FooterButton::Ok:
-        closePopup(name);
-        break;
-      case FooterButton::Clear:
-        selectedLights.clear();
-        rewriteAttribute(name, command, schemaAttribute, "", kLightType);
-        break;
-      case FooterButton::Cancel: {
-        const std::string initial = getInitialValue(name);
-        selectedLights = parseSelectedLights(initial);
-        rewriteAttribute(name, command, schemaAttribute, initial, kLightType);
-        closePopup(name);
-        break;
-      }
-      case FooterButton::None:
+      default:
+        applyFooterButton(footer, name, command, schemaAttribute, kLightType,
+                          [this](const std::string& value) { selectedLights = parseSelectedLights(value); });
         break;
     }
     ImGui::EndPopup();

@@ -137,6 +137,30 @@ void PickerBase::forgetClosedPopup(const std::string& name, bool open) {
   clearInitialValue(name);
 }
 
+void PickerBase::applyFooterButton(FooterButton button, const std::string& name, pugi::xml_node& command,
+                                   const pugi::xml_node& schemaAttribute, const std::string& type,
+                                   const std::function<void(const std::string&)>& reselect) {
+  switch (button) {
+    case FooterButton::Ok:
+      closePopup(name);
+      break;
+    case FooterButton::Clear:
+      if (reselect) reselect("");
+      rewriteAttribute(name, command, schemaAttribute, "", type);
+      break;
+    case FooterButton::Cancel: {
+      const std::string initial = getInitialValue(name);
+      if (reselect) reselect(initial);
+      rewriteAttribute(name, command, schemaAttribute, initial, type);
+      closePopup(name);
+      break;
+    }
+    case FooterButton::Add:
+    case FooterButton::None:
+      break;
+  }
+}
+
 PickerBase::FooterButton PickerBase::drawAddOkClearCancelRow() {
   const float rowTop = ImGui::GetWindowHeight() - scaledSize(kBottomRowHeight);
   if (ImGui::GetCursorPosY() < rowTop) ImGui::SetCursorPosY(rowTop);

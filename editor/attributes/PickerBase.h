@@ -77,6 +77,12 @@ class PickerBase : public AttributeRendererBase {
   // "Ok", "Clear" and "Cancel", centred. Which one was pressed.
   enum class FooterButton { None, Add, Ok, Clear, Cancel };
   FooterButton drawAddOkClearCancelRow();
+  // What Ok, Clear and Cancel do (Add and None do nothing here): Ok closes,
+  // Clear writes "", Cancel writes back the opening value and closes.
+  // `reselect` hears the value written, for the picker's own selection.
+  void applyFooterButton(FooterButton button, const std::string& name, pugi::xml_node& command,
+                         const pugi::xml_node& schemaAttribute, const std::string& type,
+                         const std::function<void(const std::string&)>& reselect = nullptr);
   // Writes `value` as `type` into the document and the running game; an
   // empty value replaces the attribute, which ends present, empty and last
   // among the command's attributes.

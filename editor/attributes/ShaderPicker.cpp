@@ -190,7 +190,8 @@ void ShaderPicker::render(const std::string& name, pugi::xml_attribute attr, pug
     }
     ImGui::EndChild();
 
-    switch (drawAddOkClearCancelRow()) {
+    const FooterButton footer = drawAddOkClearCancelRow();
+    switch (footer) {
       case FooterButton::Add: {
         if (!sourceFiles) break;
         const std::string shaderName = sourceFiles->getNextAutoName("Shader");
@@ -201,21 +202,9 @@ void ShaderPicker::render(const std::string& name, pugi::xml_attribute attr, pug
         collectAvailableShaders(multi);
         break;
       }
-      case FooterButton::Ok:
-        closePopup(name);
-        break;
-      case FooterButton::Clear:
-        selectedShaders.clear();
-        rewriteAttribute(name, command, schemaAttribute, "", kShaderType);
-        break;
-      case FooterButton::Cancel: {
-        const std::string initial = getInitialValue(name);
-        selectedShaders = parseSelectedShaders(initial);
-        rewriteAttribute(name, command, schemaAttribute, initial, kShaderType);
-        closePopup(name);
-        break;
-      }
-      case FooterButton::None:
+      default:
+        applyFooterButton(footer, name, command, schemaAttribute, kShaderType,
+                          [this](const std::string& value) { selectedShaders = parseSelectedShaders(value); });
         break;
     }
     ImGui::EndPopup();

@@ -120,22 +120,11 @@ void TexturePicker::render(const std::string& name, pugi::xml_attribute attr, pu
     if (!open) closePopup(name);
     drawSearchBar("##TextureSearch", searchBuffer, sizeof searchBuffer, "Search textures...");
     drawGrid(name, command, schemaAttribute);
-    switch (drawAddOkClearCancelRow()) {
-      case FooterButton::Add:
-        addMaterial(name, command, schemaAttribute);
-        break;
-      case FooterButton::Ok:
-        closePopup(name);
-        break;
-      case FooterButton::Clear:
-        rewriteAttribute(name, command, schemaAttribute, "", kTextureType);
-        break;
-      case FooterButton::Cancel:
-        rewriteAttribute(name, command, schemaAttribute, getInitialValue(name), kTextureType);
-        closePopup(name);
-        break;
-      case FooterButton::None:
-        break;
+    const FooterButton footer = drawAddOkClearCancelRow();
+    if (footer == FooterButton::Add) {
+      addMaterial(name, command, schemaAttribute);
+    } else {
+      applyFooterButton(footer, name, command, schemaAttribute, kTextureType);
     }
     // A modal on top of the picker.
     renderEditMaterialPopup(name, command, schemaAttribute);
