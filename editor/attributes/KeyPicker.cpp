@@ -13,7 +13,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kKeyListBottomRoom = 50.0f;
 constexpr float kButtonWidth = 80.0f;
 constexpr float kButtonGap = 10.0f;
 
@@ -39,7 +38,7 @@ void KeyPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
     if (!open) closePopup(name);
     drawSearchBar("##KeySearch", searchBuffer, sizeof searchBuffer, "Search keys...");
     const std::string filter = toLowerCase(searchBuffer);
-    ImGui::BeginChild("##KeyList", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - scaledSize(kKeyListBottomRoom)), true);
+    ImGui::BeginChild("##KeyList", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - scaledSize(kListBottomRoom)), true);
     for (const std::string& key : ZrvKeyboard::getAvailableKeyNames()) {
       if (!filter.empty() && toLowerCase(key).find(filter) == std::string::npos) continue;
       const bool selected = key == value;

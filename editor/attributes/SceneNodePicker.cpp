@@ -19,7 +19,6 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr float kNodeListBottomRoom = 50.0f;
 constexpr float kAddButtonWidth = 80.0f;
 const ImVec4 kNoItemsColour(1.0f, 0.5f, 0.0f, 1.0f);
 
@@ -70,7 +69,7 @@ void SceneNodePicker::render(const std::string& name, pugi::xml_attribute attr, 
     if (!open) closePopup(name);
     drawSearchBar(("##" + name + "Search").c_str(), searchBuffer, sizeof searchBuffer, searchHint.c_str());
     const std::string filter = toLowerCase(searchBuffer);
-    ImGui::BeginChild("##SceneNodeList", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - scaledSize(kNodeListBottomRoom)),
+    ImGui::BeginChild("##SceneNodeList", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - scaledSize(kListBottomRoom)),
                       true);
     for (std::size_t index = 0; index < names.size(); ++index) {
       const std::string& entry = names[index];
