@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,18 +25,43 @@ std::string systemError(const char* what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// Temporary names are "." + the target's name (cut so that the whole name
+// stays within the 255-byte limit) + ".tmp-<writer's pid>-<nonce>".
+std::string temporaryPrefixFor(const std::filesystem::path& target) {
+  return "." + target.filename().string().substr(0, 200) + ".tmp-";
+}
+
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target) {
   unsigned long long nonce = 0;
   if (getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof nonce)) {
     nonce = static_cast<unsigned long long>(getpid()) ^ reinterpret_cast<std::uintptr_t>(&nonce);
   }
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", nonce);
-  // Cut so that the temporary name stays within the 255-byte name limit.
-  const std::string base = target.filename().string().substr(0, 200);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld-%016llx", static_cast<long>(getpid()), nonce);
   std::filesystem::path name = target.parent_path();
-  name /= "." + base + suffix;
+  name /= temporaryPrefixFor(target) + suffix;
   return name;
+}
+
+// A writer killed mid-write leaves its temporary file behind. The next write
+// of the same target removes those whose writer is gone; a live writer's
+// (another process saving the same file right now) is left alone.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  const std::string prefix = temporaryPrefixFor(target);
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    char* end = nullptr;
+    const long writer = std::strtol(name + prefix.size(), &end, 10);
+    if (writer <= 0 || *end != '-') continue;
+    if (::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH) {
+      ::unlinkat(::dirfd(listing), name, 0);
+    }
+  }
+  ::closedir(listing);
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
@@ -71,6 +99,7 @@ bool AtomicFileWriter::write(const std::filesystem::path& target, const void* da
     return false;
   }
 
+  removeStaleTemporaries(target);
   std::filesystem::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {

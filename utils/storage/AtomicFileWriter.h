@@ -8,7 +8,8 @@ namespace Zorvane3D {
 
 // Replaces a file as a whole: the bytes go to a temporary file in the same
 // folder, are flushed to disk and renamed over the target. A crash or a kill
-// mid-write leaves the old file intact (and at worst a stray temporary file).
+// mid-write leaves the old file intact and at worst a stray temporary file,
+// which the next write of the same target removes once its writer is gone.
 // An existing regular file's permission bits are kept, so a private file
 // stays private. A symbolic link at the target is replaced, never written
 // through.

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -69,4 +73,32 @@ TEST(AtomicFileWriter, veryLongNamesStillGetATemporaryFile) {
   std::string error;
   ASSERT_TRUE(write(path, "long", error)) << error;
   EXPECT_EQ(slurp(path), "long");
+}
+
+TEST(AtomicFileWriter, leftoversOfAKilledWriterGoAtTheNextWriteAndALiveWritersStay) {
+  Testing::TempDir dir;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string live = std::to_string(getppid());
+  struct Leftover {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Leftover> leftovers = {
+      {".doc.xml.tmp-" + dead + "-00000000000000aa", true},
+      {".doc.xml.tmp-" + live + "-00000000000000bb", false},
+      {".other.xml.tmp-" + dead + "-00000000000000cc", false},  // another file's: its own write clears it
+      {".doc.xml.tmp-notapid", false},
+      {"doc.xml.tmp-" + dead + "-00000000000000dd", false},
+  };
+  for (const Leftover& leftover : leftovers) std::ofstream(dir / leftover.name) << "half";
+  std::string error;
+  ASSERT_TRUE(write(dir / "doc.xml", "whole", error)) << error;
+  EXPECT_EQ(slurp(dir / "doc.xml"), "whole");
+  for (const Leftover& leftover : leftovers) {
+    EXPECT_EQ(fs::exists(dir / leftover.name), !leftover.removed) << leftover.name;
+  }
 }
