@@ -262,7 +262,9 @@ TEST_F(ProjectDialogsGlTest, choosingTheCloudSignedOutSignsInOverTheSaveDialogWh
 
   // Sign in through the dialog, at the stand-in.
   std::vector<ImVec2> fields;
-  for (const ZrvUiComponent& child : tracker.buildTree("Login to Zorvane3D", 0, true, -1, false, false).front().children) {
+  const std::vector<ZrvUiComponent> tree = tracker.buildTree("Login to Zorvane3D", 0, true, -1, false, false);
+  ASSERT_FALSE(tree.empty());
+  for (const ZrvUiComponent& child : tree.front().children) {
     if (child.type == "input") {
       fields.emplace_back((child.screenBounds[0] + child.screenBounds[2]) / 2,
                           (child.screenBounds[1] + child.screenBounds[3]) / 2);
