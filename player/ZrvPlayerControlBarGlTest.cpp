@@ -3,6 +3,7 @@
 // buttons pressed by synthetic clicks where the recorder saw them, and what
 // they show read from pixels and from the requests the service received.
 #include "player/ZrvPlayer.h"
+#include "player/PlayerTestRequests.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
 
 #include "engine/engineui/AuthenticationFlowManager.h"
@@ -45,8 +46,6 @@ class BarPlayer : public ZrvPlayer {
   int loaded = 0;
 };
 
-constexpr const char* kPackagePath = "/editor/data/abc/xyz42/bin64.dat";
-constexpr const char* kResources = "/api/resources.php";
 constexpr const char* kLogin = "/api/login_api.php";
 constexpr const char* kStatsBody = "action=gameStats&resource_id=xyz42";
 const Ogre::ColourValue kBackground(0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f);
@@ -86,7 +85,7 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
     tracker.arm();
     server.setHandler([this](const StubRequest& request) {
       std::lock_guard lock(routesMutex);
-      if (request.path == kResources) {
+      if (request.path == kPlayerResources) {
         for (const auto& [action, reply] : actionReplies) {
           if (request.body.rfind("action=" + action + "&", 0) == 0) return reply;
         }
@@ -123,24 +122,10 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
     reply.delay = delay;
     answer("gameStats", reply);
   }
-  // The bodies of the resources POSTs with `action`, from the `from`th request on.
   std::vector<std::string> bodiesOf(const std::string& action, std::size_t from = 0) const {
-    std::vector<std::string> bodies;
-    const std::vector<StubRequest> requests = server.requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      if (requests[i].path == kResources && requests[i].body.rfind("action=" + action + "&", 0) == 0) {
-        bodies.push_back(requests[i].body);
-      }
-    }
-    return bodies;
+    return resourceBodies(server, action, from);
   }
-  std::size_t packageGets() const {
-    std::size_t count = 0;
-    for (const StubRequest& request : server.requests()) {
-      count += request.method == "GET" && request.path == kPackagePath;
-    }
-    return count;
-  }
+  std::size_t packageGets() const { return packageDownloads(server); }
   // Frames for `time` with small pauses, so replies have time to come.
   void framesFor(std::chrono::milliseconds time) {
     const auto until = std::chrono::steady_clock::now() + time;
@@ -259,7 +244,7 @@ TEST_F(ControlBarTest, noBarWhileLoadingThenThePlaybackButtonsFollowThePlayStatu
   // Slow enough for many frames of the load.
   StubReply slow = StubReply::text(200, compiledPackage(kGame));
   slow.delay = 800ms;
-  serve(kPackagePath, slow);
+  serve(kPlayerPackagePath, slow);
   loadPid("03abcxyz42");
   int loadingFrames = 0;
   while (engine->isLoading() && loadingFrames < 2000) {
@@ -300,7 +285,7 @@ TEST_F(ControlBarTest, noBarWhileLoadingThenThePlaybackButtonsFollowThePlayStatu
 }
 
 TEST_F(ControlBarTest, afterAFailedLoadRewindDoesNothingAndPlayLoadsAgain) {
-  serve(kPackagePath, StubReply::text(404, ""));
+  serve(kPlayerPackagePath, StubReply::text(404, ""));
   answer("compileResource", StubReply::text(500, ""));
   loadPid("03abcxyz42");
   ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
@@ -414,7 +399,7 @@ TEST_F(ControlBarTest, signedOutThereIsNoFavouriteAndALikeSignsInThenRefreshesAn
   std::vector<std::string> order;
   for (std::size_t i = before; i < requests.size(); ++i) {
     if (requests[i].path == kLogin) order.push_back("login");
-    if (requests[i].path == kResources) order.push_back(requests[i].body);
+    if (requests[i].path == kPlayerResources) order.push_back(requests[i].body);
   }
   // After the sign-in: the statistics (asked for by the like's
   // continuation and by the sign-in's announcement, folded) and one like.

@@ -1,6 +1,7 @@
 // The player's roads to a running game against a stand-in service, and the
 // editor aids it keeps off, in a window under Xvfb.
 #include "player/ZrvPlayer.h"
+#include "player/PlayerTestRequests.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
 
 #include "engine/engineui/AuthenticationFlowManager.h"
@@ -38,31 +39,13 @@ class TestPlayer : public ZrvPlayer {
   std::vector<std::string> failures;
 };
 
-constexpr const char* kPackagePath = "/editor/data/abc/xyz42/bin64.dat";
-constexpr const char* kResources = "/api/resources.php";
 
 class PlayerTest : public RuntimeTestOf<TestPlayer> {
  protected:
-  // The bodies of the compile requests from the `from`th request on, in
-  // order (the control bar's statistics go to the same endpoint).
   std::vector<std::string> compileBodies(std::size_t from = 0) const {
-    std::vector<std::string> bodies;
-    const std::vector<StubRequest> requests = server.requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      if (requests[i].method == "POST" && requests[i].path == kResources &&
-          requests[i].body.rfind("action=compileResource&", 0) == 0) {
-        bodies.push_back(requests[i].body);
-      }
-    }
-    return bodies;
+    return resourceBodies(server, "compileResource", from);
   }
-  std::size_t packageGets() const {
-    std::size_t count = 0;
-    for (const StubRequest& request : server.requests()) {
-      count += request.method == "GET" && request.path == kPackagePath;
-    }
-    return count;
-  }
+  std::size_t packageGets() const { return packageDownloads(server); }
   void loadToTheEnd(const std::string& pid = "03abcxyz42") {
     loadPid(pid);
     ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
@@ -76,15 +59,15 @@ class PlayerTest : public RuntimeTestOf<TestPlayer> {
 constexpr const char* kBody = "action=compileResource&resource_id=xyz42&arch=64";
 
 TEST_F(PlayerTest, aMissingBuildIsCompiledOnDemandOnceAndRuns) {
-  serve(kPackagePath, StubReply::text(404, "gone"));
-  serve(kResources, StubReply::text(200, gamePackageOf("which = 'compiled'")));
+  serve(kPlayerPackagePath, StubReply::text(404, "gone"));
+  serve(kPlayerResources, StubReply::text(200, gamePackageOf("which = 'compiled'")));
   loadToTheEnd();
   EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
   EXPECT_EQ(engine->loaded, 1);
   EXPECT_EQ(lua("which"), "compiled");
   EXPECT_THAT(compileBodies(), ElementsAre(kBody));
   EXPECT_TRUE(log.recorder().contains("ZrvPlayer: bin not found (HTTP 404), requesting on-demand compilation..."));
-  EXPECT_TRUE(log.recorder().contains("ZrvPlayer: Requesting compilation from " + server.baseUrl() + kResources));
+  EXPECT_TRUE(log.recorder().contains("ZrvPlayer: Requesting compilation from " + server.baseUrl() + kPlayerResources));
   EXPECT_TRUE(log.recorder().contains("ZrvPlayer: On-demand compilation succeeded ("));
   EXPECT_TRUE(log.recorder().contains("ZrvPlayer: Game fully loaded!"));
   EXPECT_FALSE(log.recorder().contains("Load failed at step 'download'"));
@@ -106,8 +89,8 @@ TEST_F(PlayerTest, anotherCompilerVersionIsRecompiledAndWhatComesBackRunsWhateve
     const std::size_t before = server.requestCount();
     log.recorder().clear();
     engine->loaded = 0;
-    serve(kPackagePath, c.download);
-    serve(kResources, StubReply::text(200, gamePackageOf("which = 'recompiled'", {}, 0, 120)));
+    serve(kPlayerPackagePath, c.download);
+    serve(kPlayerResources, StubReply::text(200, gamePackageOf("which = 'recompiled'", {}, 0, 120)));
     loadToTheEnd();
     EXPECT_TRUE(engine->failures.empty());
     EXPECT_EQ(engine->loaded, 1);
@@ -120,8 +103,8 @@ TEST_F(PlayerTest, anotherCompilerVersionIsRecompiledAndWhatComesBackRunsWhateve
 
 TEST_F(PlayerTest, aFreshBuildSkipsTheDownloadAndEveryCompileOfTheLoadSaysSo) {
   engine->setClearCache(true);
-  serve(kPackagePath, StubReply::text(200, gamePackageOf("which = 'published'")));
-  serve(kResources, StubReply::text(200, gamePackageOf("which = 'fresh'", {}, 0, 120)));
+  serve(kPlayerPackagePath, StubReply::text(200, gamePackageOf("which = 'published'")));
+  serve(kPlayerResources, StubReply::text(200, gamePackageOf("which = 'fresh'", {}, 0, 120)));
   loadToTheEnd();
   EXPECT_EQ(engine->loaded, 1);
   EXPECT_EQ(lua("which"), "fresh");
@@ -132,7 +115,7 @@ TEST_F(PlayerTest, aFreshBuildSkipsTheDownloadAndEveryCompileOfTheLoadSaysSo) {
 }
 
 TEST_F(PlayerTest, aFailedCompileEndsTheLoadAtCompilationWithTheLoaderHidden) {
-  serve(kPackagePath, StubReply::text(404, ""));
+  serve(kPlayerPackagePath, StubReply::text(404, ""));
   struct Case {
     std::string name;
     StubReply reply;
@@ -149,7 +132,7 @@ TEST_F(PlayerTest, aFailedCompileEndsTheLoadAtCompilationWithTheLoaderHidden) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine->failures.clear();
-    serve(kResources, c.reply);
+    serve(kPlayerResources, c.reply);
     loadToTheEnd();
     ASSERT_EQ(engine->failures.size(), 1u);
     EXPECT_EQ(engine->failures[0].substr(0, c.failure.size()), c.failure);
@@ -173,18 +156,18 @@ TEST_F(PlayerTest, aCompiledPackageLargerThanAnOrdinaryReplyRuns) {
                         {"bin.dat", "which = 'large'"},
                         {"padding.bin", padding}});
   ASSERT_GT(package.size(), std::size_t{20} << 20);
-  serve(kPackagePath, StubReply::text(404, ""));
-  serve(kResources, StubReply::text(200, package));
+  serve(kPlayerPackagePath, StubReply::text(404, ""));
+  serve(kPlayerResources, StubReply::text(200, package));
   loadToTheEnd();
   EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
   EXPECT_EQ(lua("which"), "large");
 }
 
 TEST_F(PlayerTest, aCompileReplyOfASupersededLoadChangesNothing) {
-  serve(kPackagePath, StubReply::text(404, ""));
+  serve(kPlayerPackagePath, StubReply::text(404, ""));
   StubReply slow = StubReply::text(200, gamePackageOf("which = 'old'"));
   slow.delay = std::chrono::milliseconds(800);
-  serve(kResources, slow);
+  serve(kPlayerResources, slow);
   serve("/editor/data/new/game2/bin64.dat", StubReply::text(200, gamePackageOf("which = 'new'")));
   loadPid("03abcxyz42");
   ASSERT_TRUE(frameUntil([this] { return !compileBodies().empty(); }));
