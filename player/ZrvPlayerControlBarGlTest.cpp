@@ -50,16 +50,6 @@ constexpr const char* kLogin = "/api/login_api.php";
 constexpr const char* kStatsBody = "action=gameStats&resource_id=xyz42";
 const Ogre::ColourValue kBackground(0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f);
 
-// A cube before the start camera on a background of its own.
-constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
-<Quillmoor3D name="Bar game">
-  <Setup backgroundColor="#336699"/>
-  <Level name="Start">
-    <Material name="red" color="0xff0000"/>
-    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
-    <Cube name="box" x="0" y="100" z="0" width="100" height="100" depth="100" texture="red"/>
-  </Level>
-</Quillmoor3D>)";
 
 bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
   return std::fabs(a.r - b.r) <= 3 / 255.0f && std::fabs(a.g - b.g) <= 3 / 255.0f && std::fabs(a.b - b.b) <= 3 / 255.0f;
@@ -138,7 +128,7 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
   bool statsSettled() { return frameUntil([this] { return !engine->isFetchingStats(); }); }
   // Loads the game and waits for the statistics its start asks for.
   void playGame() {
-    servePackage(compiledPackage(kGame));
+    servePackage(compiledPackage(kPlayerTestGame));
     loadPid("03abcxyz42");
     ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
     ASSERT_EQ(engine->loaded, 1);
@@ -242,7 +232,7 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
 
 TEST_F(ControlBarTest, noBarWhileLoadingThenThePlaybackButtonsFollowThePlayStatus) {
   // Slow enough for many frames of the load.
-  StubReply slow = StubReply::text(200, compiledPackage(kGame));
+  StubReply slow = StubReply::text(200, compiledPackage(kPlayerTestGame));
   slow.delay = 800ms;
   serve(kPlayerPackagePath, slow);
   loadPid("03abcxyz42");

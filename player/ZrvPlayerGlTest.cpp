@@ -200,17 +200,6 @@ TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialogWhichIsDrawnEachFrame) {
   EXPECT_FALSE(AuthenticationFlowManager::getInstance().isLoginInProgress()) << "the cancel reached the flow";
 }
 
-// A game whose floor the grid would cross: the lower part of the view shows
-// only the background when the grid is off.
-constexpr const char* kGame = R"(<?xml version="1.0" encoding="utf-8"?>
-<Quillmoor3D name="Player game">
-  <Setup backgroundColor="#336699"/>
-  <Level name="Start">
-    <Material name="red" color="0xff0000"/>
-    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
-    <Cube name="box" x="0" y="100" z="0" width="100" height="100" depth="100" texture="red"/>
-  </Level>
-</Quillmoor3D>)";
 
 class PlayerAidsTest : public PlayerTest {
  protected:
@@ -250,7 +239,7 @@ class PlayerAidsTest : public PlayerTest {
 };
 
 TEST_F(PlayerAidsTest, gridAndFlyCameraStayOffAfterStopAndAfterRewind) {
-  servePackage(compiledPackage(kGame));
+  servePackage(compiledPackage(kPlayerTestGame));
   loadToTheEnd();
   ASSERT_EQ(engine->loaded, 1);
   frame();
