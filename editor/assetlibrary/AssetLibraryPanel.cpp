@@ -4,9 +4,12 @@
 
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetGridUi.h"
+#include "editor/dialogs/DialogFrame.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/account/AuthenticationManager.h"
+#include "utils/desktop/FileDropTarget.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <OgreTexture.h>
@@ -39,11 +42,18 @@ AssetLibraryPanel::~AssetLibraryPanel() {
 
 void AssetLibraryPanel::init() {
   BaseUI::init();
+  sourceFiles = ZrvSourceFiles::getInstance();
   catalogs[Textures] = std::make_shared<AssetCatalog>(AssetCatalog::texturesConfig());
   catalogs[Models] = std::make_shared<AssetCatalog>(AssetCatalog::modelsConfig());
   catalogs[Sounds] = std::make_shared<AssetCatalog>(AssetCatalog::soundsConfig());
   catalogs[Videos] = std::make_shared<AssetCatalog>(AssetCatalog::videosConfig());
-  catalogs[Shaders] = std::make_shared<AssetCatalog>(AssetCatalog::shadersConfig());
+  // The Shaders tab's public list is the schema's shader presets.
+  AssetCatalog::Config shaders = AssetCatalog::shadersConfig();
+  shaders.listProvider = [this, token = aliveToken()] {
+    return token.expired() ? std::vector<std::string>{} : listShaderPresets();
+  };
+  catalogs[Shaders] = std::make_shared<AssetCatalog>(std::move(shaders));
+  FileDropTarget::install();
   for (const auto& each : catalogs) each->fetchList();
   // A sign-in or sign-out refreshes the public and user lists and the
   // storage figures of every type. The listener holds the panel's lifetime
@@ -60,6 +70,11 @@ void AssetLibraryPanel::init() {
 void AssetLibraryPanel::draw(const Ogre::RenderTargetViewportEvent&) {
   contentDrawnLastFrame = contentDrawnThisFrame;
   contentDrawnThisFrame = false;
+  DialogFrame::guarded("AssetLibraryPanel::draw", [this] {
+    handleDroppedFiles();
+    drawDroppedFileConfirm();
+    updateDrag();
+  });
 }
 
 void AssetLibraryPanel::drawContent() {
@@ -77,9 +92,14 @@ void AssetLibraryPanel::drawContent() {
   ImGui::SetNextItemWidth(-FLT_MIN);
   inputText("##AssetLibrarySearch", searchBuffer, sizeof(searchBuffer), nullptr, "Search assets...");
   drawTypeTabButtons();
-  if (currentType >= Textures && currentType <= Shaders) drawAssetTypeTab(currentType);
+  if (currentType >= Textures && currentType <= Shaders) {
+    drawAssetTypeTab(currentType);
+  } else if (currentType == Materials) {
+    drawMaterialsTab();
+  }
   localImportDialog.draw();
   drawDeleteConfirm();
+  drawMaterialEditPopup();
 }
 
 void AssetLibraryPanel::drawTypeTabButtons() {
@@ -113,6 +133,7 @@ void AssetLibraryPanel::drawAssetTypeTab(AssetType type) {
   AssetCatalog& shown = catalog(type);
   if (!shown.listLoaded && !shown.loading) shown.fetchList();
   if (type == Shaders) {
+    drawApplyToRadio();
     beginScrollableGrid("##AssetLibraryContentshaders");
     drawCloudGrid(Shaders, shown.publicList, false);
     endScrollableGrid();
@@ -123,6 +144,7 @@ void AssetLibraryPanel::drawAssetTypeTab(AssetType type) {
     ImGui::TextColored(ImVec4(1, 1, 0, 1), "Loading %s...", shown.config.assetKey.c_str());
   }
   if (currentSource == Cloud) AssetGridUi::drawStorageBar(shown, scaled(14));
+  if (type == Textures) drawApplyToRadio();
   beginScrollableGrid("##AssetLibraryContent" + shown.config.assetKey);
   switch (currentSource) {
     case Cloud:

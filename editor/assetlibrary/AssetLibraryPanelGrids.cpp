@@ -78,17 +78,35 @@ void AssetLibraryPanel::drawCloudGrid(AssetType type, const std::vector<std::str
     return;
   }
   const std::string id = "AssetLibrary" + shown.config.assetKey + (isUserList ? "User" : "Global");
-  const SourceTab source = currentSource;
+  const float widthScale = type == Shaders ? shaderFillWidthScale(computeGridColumns()) : 1.0f;
   drawGridTable(id, static_cast<int>(filtered.size()), [&](int index) {
-    const std::string& name = filtered[static_cast<std::size_t>(index)];
-    const Ogre::TexturePtr thumbnail = resolveCloudCellThumbnail(shown, type, name, isUserList);
-    const bool selected = selectionActive && selectedType == type && selectedSource == source && selectedName == name;
-    const bool shader = type == Shaders;
-    drawAssetCell(
-        index, shader ? labelWithoutScreenTag(name) : name, thumbnail, selected,
-        [this, type, source, &name] { selectAsset(type, source, name); },
-        [this, type, &name, isUserList] { drawAssetContextMenu(type, name, isUserList, false); }, shader);
+    drawCloudCell(index, shown, type, filtered[static_cast<std::size_t>(index)], isUserList, shown.username,
+                  widthScale);
   });
+}
+
+void AssetLibraryPanel::drawCloudCell(int index, AssetCatalog& shown, AssetType type, const std::string& name,
+                                      bool isUserList, const std::string& userFolder, float widthScale) {
+  const Ogre::TexturePtr thumbnail = resolveCloudCellThumbnail(shown, type, name, isUserList);
+  const SourceTab source = currentSource;
+  const bool selected = selectionActive && selectedType == type && selectedSource == source && selectedName == name;
+  const bool shader = type == Shaders;
+  float aspect = 1.0f;
+  if (shader && thumbnail && thumbnail->getHeight() > 0) {
+    aspect = static_cast<float>(thumbnail->getWidth()) / static_cast<float>(thumbnail->getHeight());
+  }
+  const bool tinted = shader && !thumbnail;
+  if (tinted) ImGui::PushStyleColor(ImGuiCol_Button, getShaderCellColor());
+  const bool dragStarts = drawAssetCell(
+      index, shader ? labelWithoutScreenTag(name) : name, thumbnail, selected,
+      [this, type, source, &name] { selectAsset(type, source, name); },
+      [this, type, &name, isUserList] { drawAssetContextMenu(type, name, isUserList, false); }, aspect, shader,
+      widthScale);
+  if (tinted) ImGui::PopStyleColor();
+  if (dragStarts && !dragActive) {
+    const std::string payload = isUserList && !userFolder.empty() ? userFolder + "/" + name : name;
+    startDrag(type, payload, name, thumbnail);
+  }
 }
 
 Ogre::TexturePtr AssetLibraryPanel::resolveCloudCellThumbnail(AssetCatalog& shown, AssetType type,
@@ -97,6 +115,7 @@ Ogre::TexturePtr AssetLibraryPanel::resolveCloudCellThumbnail(AssetCatalog& show
   // Arrives in a later frame; resource-type catalogues have no thumbnails.
   if (shown.config.resourceType.empty()) shown.requestThumbnail(name, isUserList);
   if (type == Sounds) return getSoundIconTexture();
+  if (type == Shaders && !isUserList) return getShaderPresetThumbnail(name);
   return nullptr;
 }
 
@@ -129,17 +148,21 @@ void AssetLibraryPanel::drawLocalGrid(AssetType type) {
       if (!thumbnail && type == Sounds) thumbnail = getSoundIconTexture();
     }
     const bool selected = selectionActive && selectedType == type && selectedSource == Local && selectedName == name;
-    drawAssetCell(
+    if (type == Shaders) ImGui::PushStyleColor(ImGuiCol_Button, getShaderCellColor());
+    const bool dragStarts = drawAssetCell(
         index, name, thumbnail, selected, [this, type, &name] { selectAsset(type, Local, name); },
-        [this, type, &name] { drawAssetContextMenu(type, name, false, true); }, false);
+        [this, type, &name] { drawAssetContextMenu(type, name, false, true); }, 1.0f, false, 1.0f);
+    if (type == Shaders) ImGui::PopStyleColor();
+    if (dragStarts && !dragActive) startDrag(type, "local:" + name, name, thumbnail);
   });
 }
 
-void AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const Ogre::TexturePtr& thumbnail,
+bool AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const Ogre::TexturePtr& thumbnail,
                                       bool selected, const std::function<void()>& onClick,
-                                      const std::function<void()>& onContextMenu, bool wrapLabel) {
-  const float width = gridScaled(isMobileMode() ? 62.4f : 96.0f);
-  const ImVec2 size(width, width);
+                                      const std::function<void()>& onContextMenu, float aspect, bool wrapLabel,
+                                      float widthScale) {
+  const float width = gridScaled(isMobileMode() ? 62.4f : 96.0f) * widthScale;
+  const ImVec2 size(width, aspect > 0.0f ? width / aspect : width);
   ImGui::PushID(index);
   bool clicked = false;
   if (thumbnail) {
@@ -155,6 +178,7 @@ void AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const
   // Found by the asset's name, as a user reads it.
   RecordedWidgets::recordLastItemText(label, 0);
   if (clicked && onClick) onClick();
+  const bool dragStarts = cellDragStarted(index);
   if (selected) {
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         ImGui::GetColorU32(ImVec4(1.0f, 0.8f, 0.2f, 1.0f)), 0.0f, 0, gridScaled(2));
@@ -169,6 +193,7 @@ void AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const
     ImGui::PopTextWrapPos();
   }
   ImGui::PopID();
+  return dragStarts;
 }
 
 void AssetLibraryPanel::selectAsset(AssetType type, SourceTab source, const std::string& name) {

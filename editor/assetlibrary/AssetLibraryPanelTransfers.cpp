@@ -9,6 +9,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ZrvAssetFormats.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <imgui.h>
 
@@ -18,18 +19,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// From the last "." to the end, dot included, ASCII lower case; empty
-// without a dot.
-std::string uploadExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string extension = name.substr(dot);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
-}
 
 std::vector<std::string> patternsOf(const std::vector<std::string>& extensions) {
   std::vector<std::string> patterns;
@@ -44,6 +33,12 @@ std::string oneDecimal(float value) {
 }
 
 }  // namespace
+
+std::string AssetLibraryPanel::fileExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  return Zorvane3DUtils::toLower(name.substr(dot));
+}
 
 void AssetLibraryPanel::drawUploadButton(AssetType type) {
   const bool signedIn = AuthenticationManager::getInstance().isAuthenticated();
@@ -86,7 +81,7 @@ void AssetLibraryPanel::uploadAssetForType(AssetType type) {
 
 void AssetLibraryPanel::uploadFileToCloud(AssetType type, const FileData& file) {
   AssetCatalog& target = catalog(type);
-  const std::string extension = uploadExtension(file.name);
+  const std::string extension = fileExtensionOf(file.name);
   const auto& accepted = target.config.extensions;
   if (std::find(accepted.begin(), accepted.end(), extension) == accepted.end()) {
     reportError("Unsupported file type: " + (extension.empty() ? file.name : extension));

@@ -8,6 +8,7 @@
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
@@ -15,10 +16,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -45,16 +43,6 @@ struct MaterialEntry {
   std::string name;
   std::string color;
 };
-
-// The document id the shell answers "Add" with: a decimal int, leading
-// blanks and a sign allowed, anything after the number ignored.
-std::optional<int> parseBlockId(const std::string& text) {
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
-  return static_cast<int>(value);
-}
 
 // The editors of an element are centred and sized each time they open.
 void placeEditorWindow(float width, float height) {
@@ -196,7 +184,7 @@ void TexturePicker::addMaterial(const std::string& name, pugi::xml_node& command
   const std::string materialName = getNextMaterialName();
   const std::string created = createBlock("Material", materialName, command);
   if (created.empty()) return;
-  const std::optional<int> id = parseBlockId(created);
+  const std::optional<int> id = Zorvane3DUtils::parseLeadingInt(created);
   if (!id) {
     ZrvLog::message("TexturePicker: Failed to parse block ID: " + ZrvLog::printable(created));
     return;

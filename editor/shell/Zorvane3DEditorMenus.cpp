@@ -1,6 +1,8 @@
 // The editor's actions and queries behind the main menu and the bottom bar.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/assetlibrary/AssetLibraryPanel.h"
+#include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
@@ -103,6 +105,13 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnGetShowShaders([this] { return getShowShadersInEditMode(); });
 
   if (gizmo) gizmo->setPickChildObjectsByDefault(EditorSettings::getInstance().getBool("selectSubObjectsByDefault", false));
+
+  // No scene menu during an asset drag, nor from the right click that
+  // cancels one.
+  allUI->contextMenu->setIsOpenBlocked([this] {
+    const AssetLibraryPanel* panel = allUI ? allUI->assetLibraryPanel.get() : nullptr;
+    return panel && (panel->dragActive || panel->dragEndFrame == ImGui::GetFrameCount());
+  });
 }
 
 }  // namespace Zorvane3D

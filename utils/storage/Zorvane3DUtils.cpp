@@ -6,6 +6,7 @@
 #include <OgreVector.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,17 @@ float Zorvane3DUtils::safeStof(const std::string& text, float fallback) {
     return fallback;
   }
   return value;
+}
+
+std::optional<int> Zorvane3DUtils::parseLeadingInt(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+      value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
 }
 
 bool Zorvane3DUtils::isWithinTolerance(int a, int b, int tolerance) {

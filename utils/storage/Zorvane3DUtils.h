@@ -3,6 +3,7 @@
 #include <OgrePrerequisites.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,10 @@ class Zorvane3DUtils {
   static bool isNumber(const std::string& text);
   // The parsed value, or the fallback for text that is not wholly a finite float.
   static float safeStof(const std::string& text, float fallback);
+  // The decimal int at the start of the text, as std::stoi reads it:
+  // leading blanks and a sign allowed, whatever follows the digits ignored;
+  // nothing without digits or beyond an int's range.
+  static std::optional<int> parseLeadingInt(const std::string& text);
 
   static bool isWithinTolerance(int a, int b, int tolerance);
   static bool isWithinTolerance(float a, float b, float tolerance);
