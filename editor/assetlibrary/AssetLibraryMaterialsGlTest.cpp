@@ -1,0 +1,1 @@
+// Placeholder: filled by the tests of this part of the asset library.
