@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace Zorvane3D;
 using Strings = std::vector<std::string>;
@@ -57,6 +58,18 @@ TEST(Zorvane3DUtils, safeStofFallsBackUnlessTheWholeTextIsAFiniteFloat) {
   for (const char* text : {"2.5 ", "2.5x", "", "1e40", "inf", "nan"}) {
     EXPECT_EQ(Zorvane3DUtils::safeStof(text, -1.0f), -1.0f) << text;
   }
+}
+
+TEST(Zorvane3DUtils, parseLeadingIntReadsAsStoiDoesAndRefusesWhatItCannotHold) {
+  const struct {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {
+      {"42", 42},          {"  -7", -7},   {"+3", 3},         {"12abc", 12},     {"2147483647", 2147483647},
+      {"", std::nullopt}, {"abc", std::nullopt}, {"- 1", std::nullopt}, {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Zorvane3DUtils::parseLeadingInt(c.text), c.value) << c.text;
 }
 
 TEST(Zorvane3DUtils, toleranceIsInclusiveAndNanNeverFits) {
