@@ -270,6 +270,12 @@ class AssetLibraryPanel : public BaseUI {
   void drawGridTable(const std::string& id, int count, const std::function<void(int)>& drawCell);
   // The Materials tab's rows: named elements matching the search, by name.
   std::vector<MaterialEntry> collectMaterialEntries() const;
+  void beginDrag(AssetType type, bool material, const std::string& payload, const std::string& label,
+                 Ogre::TexturePtr thumbnail);
+  // With `wholeModel`, `whole` gets the element of the whole model around
+  // the object of `id`, else `one` gets `id`; then that id is selected.
+  void applyToTarget(int id, bool wholeModel, const std::function<void(pugi::xml_node)>& whole,
+                     const std::function<void(int)>& one);
   // Creates through `createBlockCallback`; the new id, or nothing when
   // nothing was made or the answer is no number (then the log line
   // `parseFailureLog` + the answer).

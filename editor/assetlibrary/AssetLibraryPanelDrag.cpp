@@ -52,29 +52,29 @@ bool AssetLibraryPanel::cellDragStarted(int index) {
 void AssetLibraryPanel::startDrag(AssetType type, const std::string& payload, const std::string& label,
                                   Ogre::TexturePtr thumbnail) {
   if (dragBlockedUntilRelease) return;
-  dragType = type;
-  dragActive = true;
-  dragIsMaterial = false;
-  dragPayload = payload;
-  dragLabel = label;
-  dragTexture = std::move(thumbnail);
+  beginDrag(type, false, payload, label, std::move(thumbnail));
   if (type == Shaders) {
     dragSource = Public;
     prepareShaderDrag();
   } else {
     dragSource = currentSource;
   }
-  TouchScrollHelper::setDragInProgress(true);
 }
 
 void AssetLibraryPanel::startMaterialDrag(const std::string& name, Ogre::TexturePtr thumbnail) {
   if (dragBlockedUntilRelease) return;
+  beginDrag(Textures, true, name, name, std::move(thumbnail));
+}
+
+void AssetLibraryPanel::beginDrag(AssetType type, bool material, const std::string& payload, const std::string& label,
+                                  Ogre::TexturePtr thumbnail) {
+  dragType = type;
   dragActive = true;
-  dragIsMaterial = true;
-  dragType = Textures;
-  dragPayload = name;
-  dragLabel = name;
+  dragIsMaterial = material;
+  dragPayload = payload;
+  dragLabel = label;
   dragTexture = std::move(thumbnail);
+  // Touch scrolling stops while the drag lasts.
   TouchScrollHelper::setDragInProgress(true);
 }
 

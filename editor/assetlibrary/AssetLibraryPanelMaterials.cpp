@@ -223,16 +223,23 @@ void AssetLibraryPanel::applyMaterialToObjectAndChildren(pugi::xml_node element,
 }
 
 void AssetLibraryPanel::applyMaterialToTarget(int id, bool wholeModel, const std::string& name) {
+  applyToTarget(
+      id, wholeModel, [&](pugi::xml_node element) { applyMaterialToObjectAndChildren(element, name); },
+      [&](int one) { applyMaterialToObject(one, name); });
+}
+
+void AssetLibraryPanel::applyToTarget(int id, bool wholeModel, const std::function<void(pugi::xml_node)>& whole,
+                                      const std::function<void(int)>& one) {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   if (!engine) return;
+  int selected = id;
   if (wholeModel) {
-    const int top = findWholeModelXmlId(id);
-    applyMaterialToObjectAndChildren(engine->getXmlNodeById(top), name);
-    if (selectBlockCallback) selectBlockCallback(top);
+    selected = findWholeModelXmlId(id);
+    whole(engine->getXmlNodeById(selected));
   } else {
-    applyMaterialToObject(id, name);
-    if (selectBlockCallback) selectBlockCallback(id);
+    one(id);
   }
+  if (selectBlockCallback) selectBlockCallback(selected);
 }
 
 void AssetLibraryPanel::applyDroppedMaterial(const std::string& name) {

@@ -157,16 +157,9 @@ void AssetLibraryPanel::insertDroppedShader(const std::string& xml, int targetId
 }
 
 void AssetLibraryPanel::applyShaderMaterialToTarget(int id, bool wholeModel, const std::string& shaderName) {
-  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
-  if (!engine) return;
-  if (wholeModel) {
-    const int top = findWholeModelXmlId(id);
-    applyShaderToObjectAndChildren(engine->getXmlNodeById(top), shaderName);
-    if (selectBlockCallback) selectBlockCallback(top);
-  } else {
-    applyShaderToObjectMaterial(id, shaderName);
-    if (selectBlockCallback) selectBlockCallback(id);
-  }
+  applyToTarget(
+      id, wholeModel, [&](pugi::xml_node element) { applyShaderToObjectAndChildren(element, shaderName); },
+      [&](int one) { applyShaderToObjectMaterial(one, shaderName); });
 }
 
 void AssetLibraryPanel::applyShaderToObjectAndChildren(pugi::xml_node element, const std::string& shaderName) {
