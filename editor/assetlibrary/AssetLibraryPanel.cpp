@@ -8,6 +8,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/TouchScrollHelper.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/desktop/FileDropTarget.h"
 #include "utils/storage/LocalStorage.h"
@@ -34,6 +35,12 @@ struct TypeTab {
 AssetLibraryPanel::AssetLibraryPanel(std::string name) : BaseUI(std::move(name)) {}
 
 AssetLibraryPanel::~AssetLibraryPanel() {
+  // A drag cut short by the editor closing leaves no box and lets touch
+  // scrolling run again.
+  if (dragActive) {
+    clearTextureDropTarget();
+    TouchScrollHelper::setDragInProgress(false);
+  }
   // The bus belongs to the process and outlives the panel.
   if (accountListenerId != -1) {
     ZrvEventManager::getInstance()->unregisterCallback(ZrvEventEnum::AuthenticationChanged, accountListenerId);
