@@ -49,6 +49,8 @@ bool placeLink(const std::string& sourcePath, const fs::path& target) {
   std::error_code ec;
   // The link must name the user's file wherever it is read from.
   const fs::path source = fs::absolute(sourcePath, ec);
+  // A link to nothing would be an asset that cannot be read.
+  if (!ec && !fs::is_regular_file(source, ec) && !ec) return false;
   if (!ec) {
     fs::create_symlink(source, target, ec);
   }

@@ -77,6 +77,13 @@ TEST_F(LocalStorageAssets, importByLinkMakesALinkAndByCopyAFile) {
   EXPECT_TRUE(fs::is_regular_file(assets("textures") / copied));
 }
 
+TEST_F(LocalStorageAssets, aLinkToAFileThatIsGoneImportsNothing) {
+  EXPECT_EQ(LocalStorage::importAsset("textures", (home / "gone.png").string(), "", nullptr, true), "");
+  EXPECT_TRUE(LocalStorage::listLocalAssets("textures").empty());
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(assets("textures") / "gone.png", ec))) << "no dangling link left";
+}
+
 TEST_F(LocalStorageAssets, bytesAreWrittenWhenThereIsNothingToCopy) {
   const Bytes xml = {'<', 'x', '/', '>'};
   EXPECT_EQ(LocalStorage::importAsset("shaders", (home / "gone.xml").string(), "glow.xml", &xml, false), "glow.xml");
