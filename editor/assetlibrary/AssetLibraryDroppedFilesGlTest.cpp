@@ -2,6 +2,11 @@
 // its extension (a shader file by its root element) or refused with its
 // reason, then asked about one at a time and imported into the local store
 // or uploaded to the user's cloud.
+#include "editor/assetlibrary/AssetLibraryPanelGlFixture.h"
+#include "editor/attributes/PixelProbe.h"
+#include "editor/dialogs/ErrorDialog.h"
+#include "utils/desktop/FileDropTarget.h"
+
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
 #include <SDL.h>
@@ -14,11 +19,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "editor/assetlibrary/AssetLibraryPanelGlFixture.h"
-#include "editor/attributes/PixelProbe.h"
-#include "editor/dialogs/ErrorDialog.h"
-#include "utils/desktop/FileDropTarget.h"
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
