@@ -68,32 +68,16 @@ class AssetLibraryDroppedFilesGlTest : public AssetLibraryPanelGlTest {
     frames(3);
   }
 
-  // The text a window drew last frame, any character (the em dash too),
-  // without spaces; empty when it was not drawn.
-  static std::string drawnLine(const char* windowName) {
-    ImGuiWindow* window = ImGui::FindWindowByName(windowName);
-    if (!window || !window->Active) return "";
-    std::map<std::array<float, 4>, ImWchar> glyphs;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-      for (const ImFontGlyph& glyph : font->Glyphs) {
-        if (glyph.Visible) glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<ImWchar>(glyph.Codepoint);
-      }
-    }
-    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
-    std::string text;
-    for (int i = 0; i + 3 < vertices.Size; ++i) {
-      const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
-      if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
-      char utf8[5];
-      text += ImTextCharToUtf8(utf8, found->second);
-      i += 3;
-    }
-    return text;
-  }
   // The question as drawn: its title, its line, the warning when there is
   // one and its two buttons.
   static std::string asked(const std::string& line, const std::string& warning, const std::string& confirm) {
     return squeezed("Add dropped file?" + line + warning + confirm + "No");
+  }
+  // The text a window drew last frame, any character (the em dash too),
+  // without spaces; empty when it was not drawn.
+  static std::string drawnLine(const char* windowName) {
+    ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    return window && window->Active ? drawnText(window, true) : "";
   }
   static std::string question() { return drawnLine(kQuestion); }
   // Frames until the question reads `expected`: a popup that opens again

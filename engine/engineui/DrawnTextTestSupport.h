@@ -11,14 +11,15 @@ namespace Zorvane3D::Testing {
 
 // The characters a window drew last frame, read back from its draw list:
 // each glyph is a quad with its corners in the font atlas. Spaces draw
-// nothing, so they are left out.
-inline std::string drawnText(ImGuiWindow* window) {
+// nothing, so they are left out. Only ASCII characters are read, unless
+// `anyCharacter`: then every one, encoded as UTF-8.
+inline std::string drawnText(ImGuiWindow* window, bool anyCharacter = false) {
   if (!window) return "";
-  std::map<std::array<float, 4>, char> glyphs;
+  std::map<std::array<float, 4>, ImWchar> glyphs;
   for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
     for (const ImFontGlyph& glyph : font->Glyphs) {
-      if (glyph.Visible && glyph.Codepoint < 128) {
-        glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<char>(glyph.Codepoint);
+      if (glyph.Visible && (anyCharacter || glyph.Codepoint < 128)) {
+        glyphs[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = static_cast<ImWchar>(glyph.Codepoint);
       }
     }
   }
@@ -27,7 +28,8 @@ inline std::string drawnText(ImGuiWindow* window) {
   for (int i = 0; i + 3 < vertices.Size; ++i) {
     const auto found = glyphs.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
     if (found == glyphs.end() || vertices[i + 1].uv.x != vertices[i + 2].uv.x) continue;
-    text += found->second;
+    char utf8[5];
+    text += ImTextCharToUtf8(utf8, found->second);
     i += 3;
   }
   return text;
