@@ -433,6 +433,34 @@ TEST_F(AssetLibraryDragGlTest, aSoundAlreadyLoadedIsSelectedInsteadOfLoadedAgain
   EXPECT_EQ(selected, std::vector<int>(2, idOf("sound1"))) << "made, then found by its file";
 }
 
+TEST_F(AssetLibraryDragGlTest, theNewIdIsReadFromItsLeadingDigitsAndAnAnswerWithoutAnyIsLoggedAndSelectsNothing) {
+  struct Case {
+    const char* answer;
+    std::vector<int> selected;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"", {}, false},
+      {"none", {}, true},
+      {" 7 made", {7}, false},
+  };
+  putLocal("videos", "clip.mp4");
+  open("");
+  clickLabel("Videos");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.answer + "\"");
+    selected.clear();
+    panel->createBlockCallback = [&c](const std::string&, const std::map<std::string, std::string>&) {
+      return std::string(c.answer);
+    };
+    dragFrom("clip.mp4", emptySpace);
+    release();
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(log.recorder().contains(std::string("AssetLibraryPanel: failed to parse block id: ") + c.answer),
+              c.logged);
+  }
+}
+
 TEST_F(AssetLibraryDragGlTest, aDroppedModelStandsAtTheDropPointAndItsScaleIsAnUndoStepOfItsOwn) {
   ASSERT_TRUE(FileManager::writeBinaryFile(LocalStorage::getAssetFilePath("models", "crate.obj"),
                                            std::vector<std::uint8_t>(kCrateObj, kCrateObj + std::strlen(kCrateObj))));
