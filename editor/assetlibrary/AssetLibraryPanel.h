@@ -138,6 +138,9 @@ class AssetLibraryPanel : public BaseUI {
   int findWholeModelXmlId(int id);
   void dropAssetIntoScene(ImVec2 mouse);
   void applyModelDropAutoScale(int id);
+  // A dropped model's coordinate as its element holds it: six significant
+  // digits.
+  static std::string coordinateText(float value);
   // The highlighted object, or null when there is none or it is gone.
   ZrvBase3D* dropTargetObject() const;
 

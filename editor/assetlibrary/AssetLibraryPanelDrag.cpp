@@ -40,9 +40,11 @@ bool overAnyWindow() {
   return ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
 }
 
-std::string coordinateText(float value) { return Ogre::StringConverter::toString(value, 6, 0, ' '); }
-
 }  // namespace
+
+std::string AssetLibraryPanel::coordinateText(float value) {
+  return Ogre::StringConverter::toString(value, 6, 0, ' ');
+}
 
 bool AssetLibraryPanel::cellDragStarted(int index) {
   if (isMobileMode()) return dragDetector.dragStarted(index, ImGui::IsItemHovered(), dragActive);
@@ -214,7 +216,7 @@ int AssetLibraryPanel::findWholeModelXmlId(int id) {
 void AssetLibraryPanel::dropAssetIntoScene(ImVec2 mouse) {
   // One drop, one undo step: the new element or material and the attributes
   // it writes.
-  ZrvEditGroup group(sourceFiles ? sourceFiles : ZrvSourceFiles::getInstance());
+  std::optional<ZrvEditGroup> group(std::in_place, sourceFiles ? sourceFiles : ZrvSourceFiles::getInstance());
   if (dragIsMaterial) {
     if (dropTargetId != -1) applyMaterialToTarget(dropTargetId, applyToWholeModel, dragPayload);
     return;
@@ -237,6 +239,9 @@ void AssetLibraryPanel::dropAssetIntoScene(ImVec2 mouse) {
            {"z", coordinateText(at.z)}},
           kIdLog);
       if (!id) return;
+      // A file already at hand scales the model at once: still a step of
+      // its own.
+      group.reset();
       applyModelDropAutoScale(*id);
       if (selectBlockCallback) selectBlockCallback(*id);
       return;
