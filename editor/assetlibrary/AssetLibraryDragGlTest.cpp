@@ -58,21 +58,7 @@ class AssetLibraryDragGlTest : public AssetLibraryPanelGlTest {
   void SetUp() override {
     AssetLibraryPanelGlTest::SetUp();
     if (HasFatalFailure()) return;
-    // The editor shell's createBlock: appended to the document, numbered and
-    // run in the scene.
-    panel->createBlockCallback = [this](const std::string& command,
-                                        const std::map<std::string, std::string>& attributes) {
-      pugi::xml_node top = root();
-      pugi::xml_node made = store->appendChild(top, command.c_str());
-      for (const auto& [name, value] : attributes) store->setAttribute(made, name.c_str(), value);
-      store->assignNewIds(made);
-      store->updateNodeGuid(made, false);
-      engine->registerXmlNode(made);
-      pugi::xml_node none;
-      engine->runPartialSource(made, none);
-      return std::string(made.attribute("id").value());
-    };
-    panel->selectBlockCallback = [this](int id) { selected.push_back(id); };
+    standInShell();
     // As in the editor: an undone document runs again. The clock stands
     // still, so only edit groups end undo steps.
     store->setOnSnapshotApplied([this](const std::string& text) {
@@ -264,7 +250,6 @@ class AssetLibraryDragGlTest : public AssetLibraryPanelGlTest {
   }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
-  std::vector<int> selected;
   // Sky, right of the cubes.
   const ImVec2 emptySpace{1750, 120};
   // The gate of a held download.

@@ -79,18 +79,7 @@ class AssetLibraryMaterialsGlTest : public AssetLibraryPanelGlTest {
   }
   // The editor shell's side of the panel.
   void wire() {
-    panel->createBlockCallback = [this](const std::string& command,
-                                        const std::map<std::string, std::string>& attributes) {
-      created.push_back(command);
-      pugi::xml_node root = store->getMainSourceFile()->document_element();
-      pugi::xml_node made = store->appendChild(root, command.c_str());
-      for (const auto& [name, value] : attributes) store->setAttribute(made, name.c_str(), value);
-      store->assignNewIds(made);
-      engine->registerXmlNode(made);
-      engine->runPartialSource(made, pugi::xml_node());
-      return std::string(made.attribute("id").value());
-    };
-    panel->selectBlockCallback = [this](int id) { selected.push_back(id); };
+    standInShell();
     panel->gotoBlockCallback = [this](int id) { gone.push_back(id); };
     helper = std::make_shared<BlocksHelper>();
     helper->setSourceFiles(store);
@@ -220,8 +209,6 @@ class AssetLibraryMaterialsGlTest : public AssetLibraryPanelGlTest {
   std::filesystem::path media = home / "media";
   std::unique_ptr<AttributesEditor> attributes;
   std::shared_ptr<BlocksHelper> helper;
-  std::vector<std::string> created;
-  std::vector<int> selected;
   std::vector<int> gone;
 };
 

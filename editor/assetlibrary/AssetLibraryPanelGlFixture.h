@@ -7,6 +7,7 @@
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetLibraryPanel.h"
 #include "engine/core/HostEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/StubHttpServer.h"
@@ -220,11 +221,33 @@ class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
         .WillOnce(::testing::Return(path.empty() ? std::nullopt : std::optional<std::string>(path)));
   }
 
+  // The editor shell's side of the panel, as far as drops need it: a new
+  // element goes last under the document's root, numbered, with a GUID, and
+  // runs in the scene; made commands and selections are recorded.
+  void standInShell() {
+    panel->createBlockCallback = [this](const std::string& command,
+                                        const std::map<std::string, std::string>& attributes) {
+      created.push_back(command);
+      const std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+      pugi::xml_node top = store->getMainSourceFile()->document_element();
+      pugi::xml_node made = store->appendChild(top, command.c_str());
+      for (const auto& [name, value] : attributes) store->setAttribute(made, name.c_str(), value);
+      store->assignNewIds(made);
+      store->updateNodeGuid(made, false);
+      engine->registerXmlNode(made);
+      engine->runPartialSource(made, pugi::xml_node());
+      return std::string(made.attribute("id").value());
+    };
+    panel->selectBlockCallback = [this](int id) { selected.push_back(id); };
+  }
+
   StubHttpServer server;
   ServiceAt service{server.baseUrl()};
   std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
   std::shared_ptr<Panel> panel;
   bool tabShown = true;
+  std::vector<std::string> created;
+  std::vector<int> selected;
   std::vector<std::string> errors;
   std::vector<std::string> notices;
   std::mutex mutex;
