@@ -20,6 +20,8 @@
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "editor/dialogs/MergeConflictDialog.h"
+#include "editor/dialogs/MobileBottomBar.h"
+#include "editor/dialogs/MultiCopyDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
@@ -60,6 +62,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
   mergeConflictDialog = std::make_shared<MergeConflictDialog>("mergeConflictDialog");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
+  multiCopyDialog = std::make_shared<MultiCopyDialog>("multiCopyDialog");
+  mobileBottomBar = std::make_shared<MobileBottomBar>("mobileBottomBar");
   blocksHelper = std::make_shared<BlocksHelper>();
   blocksHelper->setUI(this);
   assetLibraryPanel = std::make_shared<AssetLibraryPanel>("assetLibraryPanel");
@@ -92,9 +96,13 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   codeEditorPopup->init();
   mergeConflictDialog->init();
   clearCacheDialog->init();
+  multiCopyDialog->init();
+  mobileBottomBar->init();
   assetLibraryPanel->init();
 
   assetLibraryPanel->attributesEditor = attributesEditor.get();
+  // Never drawn by this root: its buttons share the desktop bar's callbacks.
+  mobileBottomBar->setBottomBar(bottomBar);
   // The workflow may outlive this root (the block tree holds it too).
   workflow->setDrawAssetLibraryContent([weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
     if (const auto panel = weak.lock()) panel->drawContent();
@@ -165,6 +173,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   }
   errorDialog->draw(event);
   addLevelDialog->draw(event);
+  multiCopyDialog->draw(event);
   contextMenu->draw(event);
   blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.

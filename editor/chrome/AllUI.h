@@ -24,6 +24,8 @@ class ErrorDialog;
 class LoginDialog;
 class Menu;
 class MergeConflictDialog;
+class MobileBottomBar;
+class MultiCopyDialog;
 class OpenResourceDialog;
 class ProjectTemplateDialog;
 class PublishDialog;
@@ -87,6 +89,8 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<CodeEditorPopup> codeEditorPopup;
   std::shared_ptr<MergeConflictDialog> mergeConflictDialog;
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;
+  std::shared_ptr<MultiCopyDialog> multiCopyDialog;
+  std::shared_ptr<MobileBottomBar> mobileBottomBar;
   std::shared_ptr<BlocksHelper> blocksHelper;
   std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;
 };

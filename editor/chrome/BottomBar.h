@@ -53,7 +53,20 @@ class BottomBar : public BaseUI {
   void setOnPlay(std::function<void()> f) { onPlay = std::move(f); }
   void setOnPause(std::function<void()> f) { onPause = std::move(f); }
   void setOnRewind(std::function<void()> f) { onRewind = std::move(f); }
+  // Stored for the mobile bar's menu: this bar's own Fullscreen button acts
+  // on the engine and its "Add" opens the add-level dialog.
+  void setOnFullscreen(std::function<void()> f) { onFullscreen = std::move(f); }
   void setOnMute(std::function<void()> f) { onMute = std::move(f); }
+  void setOnAddLevel(std::function<void()> f) { onAddLevel = std::move(f); }
+
+  // The editor's callbacks, for the mobile bar that shares them.
+  const std::function<void()>& getOnStop() const { return onStop; }
+  const std::function<void()>& getOnPlay() const { return onPlay; }
+  const std::function<void()>& getOnPause() const { return onPause; }
+  const std::function<void()>& getOnRewind() const { return onRewind; }
+  const std::function<void()>& getOnFullscreen() const { return onFullscreen; }
+  const std::function<void()>& getOnMute() const { return onMute; }
+  const std::function<void()>& getOnAddLevel() const { return onAddLevel; }
 
   bool isViewOptionsOpen() const { return viewOptionsOpen; }
   ImTextureID getIcon(Icon icon) const { return icons[icon]; }
@@ -77,7 +90,9 @@ class BottomBar : public BaseUI {
   std::function<void()> onPlay;
   std::function<void()> onPause;
   std::function<void()> onRewind;
+  std::function<void()> onFullscreen;
   std::function<void()> onMute;
+  std::function<void()> onAddLevel;
   bool viewOptionsOpen = false;
 };
 

@@ -20,6 +20,8 @@ constexpr const char* kHebrewFontFile = "NotoSansHebrew-Regular.ttf";
 constexpr const char* kArabicFontFile = "NotoSansArabic-Regular.ttf";
 // The panels draw symbols such as ▶ ■ ☰ that Roboto does not carry.
 constexpr const char* kSymbolFontFile = "DejaVuSans.ttf";
+// The few symbols DejaVu Sans lacks, such as the rewind sign ⏪.
+constexpr const char* kMoreSymbolsFontFile = "NotoSansSymbols2-Regular.ttf";
 constexpr const char* kBaseFamily = "Roboto";
 constexpr int kFontAtlasWidth = 4096;
 
@@ -31,6 +33,8 @@ const ImWchar kArabicGlyphRanges[] = {0x0600, 0x06FF, 0xFE70, 0xFEFF, 0};
 // dingbats.
 const ImWchar kSymbolGlyphRanges[] = {0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF,
                                       0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+// Only what is drawn from it, to keep the atlas small.
+const ImWchar kMoreSymbolsGlyphRanges[] = {0x23EA, 0x23EA, 0};
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x0590, 0x05FF, 0x0600, 0x06FF, 0x0370, 0x03FF,
                                 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
 
@@ -107,6 +111,7 @@ void ZrvFontManager::loadFontsFromResources() {
   hebrewFontData.clear();
   arabicFontData.clear();
   symbolFontData.clear();
+  moreSymbolsFontData.clear();
   if (!Ogre::Root::getSingletonPtr()) {
     logFont("WARNING: Ogre::Root not available for font loading");
     return;
@@ -136,7 +141,8 @@ void ZrvFontManager::loadFontsFromResources() {
   };
   Merge merges[] = {{"Hebrew", kHebrewFontFile, hebrewFontData, kHebrewGlyphRanges},
                     {"Arabic", kArabicFontFile, arabicFontData, kArabicGlyphRanges},
-                    {"symbol", kSymbolFontFile, symbolFontData, kSymbolGlyphRanges}};
+                    {"symbol", kSymbolFontFile, symbolFontData, kSymbolGlyphRanges},
+                    {"symbol", kMoreSymbolsFontFile, moreSymbolsFontData, kMoreSymbolsGlyphRanges}};
   for (Merge& merge : merges) {
     problem.clear();
     merge.on = readResource(merge.file, merge.data, problem);

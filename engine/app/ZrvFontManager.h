@@ -54,6 +54,7 @@ class ZrvFontManager {
   std::vector<char> hebrewFontData;
   std::vector<char> arabicFontData;
   std::vector<char> symbolFontData;
+  std::vector<char> moreSymbolsFontData;
 };
 
 }  // namespace Zorvane3D

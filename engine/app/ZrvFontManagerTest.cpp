@@ -18,6 +18,7 @@ const std::filesystem::path kRoboto = "/usr/share/fonts/truetype/roboto/unhinted
 const std::filesystem::path kHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 const std::filesystem::path kArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 const std::filesystem::path kSymbols = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::filesystem::path kMoreSymbols = "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf";
 
 // A folder of font files in the resource group "General", and the ImGui
 // context that OGRE's overlay owns.
@@ -59,6 +60,30 @@ TEST_F(FontManagerTest, robotoComesInFourSizesWithHebrewArabicAndSymbolsMerged) 
     EXPECT_NE(font->FindGlyphNoFallback(glyph), nullptr) << std::hex << glyph;
   }
   EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+}
+
+TEST_F(FontManagerTest, theRewindSignAloneComesFromNotoSansSymbols2) {
+  useFonts({kRoboto, kSymbols, kMoreSymbols});
+  fonts.loadFontsFromResources();
+  EXPECT_TRUE(ogre.log().contains("Loaded symbol font: NotoSansSymbols2-Regular.ttf ("));
+  for (float size : ZrvFontManager::getStandardSizes()) {
+    ImFont* font = fonts.getFont("Roboto", size);
+    for (ImWchar glyph : {ImWchar(0x23EA), ImWchar(0x25B6), ImWchar(0x25A0), ImWchar(0x275A), ImWchar(0x2630)}) {
+      EXPECT_NE(font->FindGlyphNoFallback(glyph), nullptr) << size << " " << std::hex << glyph;
+    }
+    // Its neighbour, in that file too, is left out: the atlas stays small.
+    EXPECT_EQ(font->FindGlyphNoFallback(0x23E9), nullptr) << size;
+  }
+}
+
+TEST_F(FontManagerTest, withoutNotoSansSymbols2TheRewindSignIsMissingAndThatIsLogged) {
+  useFonts({kRoboto, kSymbols});
+  fonts.loadFontsFromResources();
+  EXPECT_TRUE(ogre.log().contains("symbol font not found (optional): NotoSansSymbols2-Regular.ttf"));
+  EXPECT_TRUE(ogre.log().contains("Font loading complete: 4 sizes loaded"));
+  ImFont* font = fonts.getFont("Roboto", 16);
+  EXPECT_EQ(font->FindGlyphNoFallback(0x23EA), nullptr);
+  EXPECT_NE(font->FindGlyphNoFallback(0x25B6), nullptr);
 }
 
 TEST_F(FontManagerTest, missingScriptsAreOptional) {
