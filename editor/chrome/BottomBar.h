@@ -53,8 +53,8 @@ class BottomBar : public BaseUI {
   void setOnPlay(std::function<void()> f) { onPlay = std::move(f); }
   void setOnPause(std::function<void()> f) { onPause = std::move(f); }
   void setOnRewind(std::function<void()> f) { onRewind = std::move(f); }
-  // Stored for the mobile bar's menu: this bar's own Fullscreen button acts
-  // on the engine and its "Add" opens the add-level dialog.
+  // Held for the mobile bar's menu only: this bar's Fullscreen button
+  // toggles the engine itself and its "Add" opens the add-level dialog.
   void setOnFullscreen(std::function<void()> f) { onFullscreen = std::move(f); }
   void setOnMute(std::function<void()> f) { onMute = std::move(f); }
   void setOnAddLevel(std::function<void()> f) { onAddLevel = std::move(f); }
