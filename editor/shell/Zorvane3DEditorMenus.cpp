@@ -63,6 +63,9 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   bar.setOnRewind([this] { stop(nullptr); });
   bar.setOnPlay([this] { play(); });
   bar.setOnPause([this] { pause(); });
+  // The bar's own "Add" opens the add-level dialog; this refresh serves the
+  // touch bar's "Add Level".
+  bar.setOnAddLevel([this] { refresh(); });
   bar.setOnMute([] {
     Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
     if (const auto sound = engine ? engine->getSoundManager() : nullptr) sound->toggleMute();
