@@ -335,6 +335,27 @@ TEST_F(RefusedSettingsGlTest, okOnAConfigurationTheRenderSystemRejectsStaysOpenW
   EXPECT_TRUE(log.recorder().contains("Graphics settings saved. Some changes may require restart."));
 }
 
+TEST_F(RefusedSettingsGlTest, aFailureWhileTheRenderSystemListIsOpenIsLoggedAndTheDialogGoesOn) {
+  open();
+  refusing.namesFail = true;
+  clickTarget(comboIn(dialogWindow(), "##rs"), "render system combo");
+  frames(2);
+  EXPECT_TRUE(log.recorder().contains("Error in GraphicsSettingsDialog::draw: name unavailable"));
+  refusing.namesFail = false;
+  frames(2);
+  EXPECT_TRUE(dialog->isShowing());
+  EXPECT_TRUE(shown());
+  // The list, the dialog and the panels around it draw on.
+  clickLabel(kGlName);
+  EXPECT_NE(optionsText().find("FixedPipelineEnabled"), std::string::npos);
+  clickLabel("Cancel");
+  frames(2);
+  EXPECT_FALSE(dialog->isShowing());
+  EXPECT_FALSE(shown());
+  clickLabel("Settings");
+  EXPECT_TRUE(tracker.findTarget("Graphics Settings...", 0, false, false).visible) << "the menu opens";
+}
+
 // A folder made read-only for whoever runs the test: permission bits bind
 // other users, the immutable attribute binds root as well. Both are taken
 // back at the end, so the folder can be removed.

@@ -3,15 +3,18 @@
 #include <OgreException.h>
 #include <OgreRenderSystem.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace Zorvane3D::Testing {
 
 // A render system that is listed but never started, for what OGRE's GL
 // render systems never do: its "Mode" option refuses the configuration
-// with "Rejected" chosen, and taking "Unavailable" throws, as a render
-// system does for a value it cannot take. Registered with a root, it must
-// outlive that root, which keeps it in its list until the end.
+// with "Rejected" chosen, taking "Unavailable" throws, as a render system
+// does for a value it cannot take, and while `namesFail` asking its name
+// throws, so that drawing a list of render systems fails midway.
+// Registered with a root, it must outlive that root, which keeps it in its
+// list until the end.
 class RefusingRenderSystem : public Ogre::RenderSystem {
  public:
   static constexpr const char* kName = "Refusing Test Rendering Subsystem";
@@ -27,6 +30,7 @@ class RefusingRenderSystem : public Ogre::RenderSystem {
   }
 
   const Ogre::String& getName() const override {
+    if (namesFail) throw std::runtime_error("name unavailable");
     static const Ogre::String name = kName;
     return name;
   }
@@ -73,6 +77,8 @@ class RefusingRenderSystem : public Ogre::RenderSystem {
   void endProfileEvent() override {}
   void markProfileEvent(const Ogre::String&) override {}
   void initialiseFromRenderSystemCapabilities(Ogre::RenderSystemCapabilities*, Ogre::RenderTarget*) override {}
+
+  bool namesFail = false;
 };
 
 }  // namespace Zorvane3D::Testing
