@@ -19,6 +19,7 @@
 #include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
+#include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/dialogs/MergeConflictDialog.h"
 #include "editor/dialogs/MobileBottomBar.h"
 #include "editor/dialogs/MultiCopyDialog.h"
@@ -39,6 +40,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   // Created in the tree's order; initialised only once all exist, so each
   // child's init finds every sibling by its key.
   addLevelDialog = std::make_shared<AddLevelDialog>("addLevelDialog");
+  graphicsSettingsDialog = std::make_shared<GraphicsSettingsDialog>("graphicsSettingsDialog");
   menu = std::make_shared<Menu>("menu");
   contextMenu = std::make_shared<ContextMenu>("contextMenu");
   topBar = std::make_shared<TopBar>("topBar");
@@ -69,6 +71,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   assetLibraryPanel = std::make_shared<AssetLibraryPanel>("assetLibraryPanel");
 
   addLevelDialog->init();
+  graphicsSettingsDialog->init();
   menu->init();
   contextMenu->init();
   Block::setContextMenu(contextMenu);
@@ -174,6 +177,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   errorDialog->draw(event);
   addLevelDialog->draw(event);
   multiCopyDialog->draw(event);
+  graphicsSettingsDialog->draw(event);
   contextMenu->draw(event);
   blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.

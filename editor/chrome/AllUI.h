@@ -21,6 +21,7 @@ class CodeEditorPopup;
 class ConfirmDialog;
 class ContextMenu;
 class ErrorDialog;
+class GraphicsSettingsDialog;
 class LoginDialog;
 class Menu;
 class MergeConflictDialog;
@@ -76,6 +77,7 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<ErrorDialog> errorDialog;
   std::shared_ptr<AttributesEditor> attributesEditor;
   std::shared_ptr<AddLevelDialog> addLevelDialog;
+  std::shared_ptr<GraphicsSettingsDialog> graphicsSettingsDialog;
   std::shared_ptr<ProjectTemplateDialog> projectTemplateDialog;
   std::shared_ptr<LoginDialog> loginDialog;
   std::shared_ptr<OpenResourceDialog> openResourceDialog;

@@ -231,7 +231,10 @@ class EditorChromeGlTest : public EditorGlTest {
       }
     }
     ASSERT_NE(chosen, nullptr) << label;
-    const ImVec2 at((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
+    clickAt(ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2));
+  }
+  // A left click an agent makes at `at`, played to its end.
+  void clickAt(ImVec2 at) {
     std::string error;
     ASSERT_TRUE(editor->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
                                             0.05f, error))

@@ -49,6 +49,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Shows the open-resource dialog for projects, after the unsaved-changes
   // question.
   void onMenuOpenProject();
+  // Opens the graphics settings dialog of the UI tree, when there is one.
+  void showGraphicsSettings();
   void loadInitialProject();
   // At start-up: an autosave left by an earlier run is offered back; without
   // one (or when it is declined) and when `showTemplatesIfNoBackup`, the

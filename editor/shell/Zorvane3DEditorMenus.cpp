@@ -10,6 +10,7 @@
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -23,6 +24,10 @@ void Zorvane3DEditor::onMenuOpenProject() {
   askBeforeLeavingProject([this] {
     if (allUI) allUI->openResourceDialog->show("project");
   });
+}
+
+void Zorvane3DEditor::showGraphicsSettings() {
+  if (allUI && allUI->graphicsSettingsDialog) allUI->graphicsSettingsDialog->show();
 }
 
 void Zorvane3DEditor::setupMenuCallbacks() {
@@ -52,6 +57,7 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   allUI->topBar->setOnLogin([this] { onMenuLogin(); });
   allUI->topBar->setOnLogout([this] { onMenuLogout(); });
   setQuitRequestHandler([this] { return onQuitRequested(); });
+  menu.setOnShowGraphicsSettings([this] { showGraphicsSettings(); });
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
   });

@@ -4,6 +4,7 @@
 #include "engine/app/ImGuiPixelSpace.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AtomicFileWriter.h"
 
 #include <Bites/OgreImGuiInputListener.h>
 #include <OgreConfigFile.h>
@@ -21,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -202,6 +204,24 @@ void ZrvAppContext::shutdown() {
   sceneManager = nullptr;
   rootSceneNode = nullptr;
   OgreBites::ApplicationContextSDL::shutdown();
+}
+
+void ZrvAppContext::closeApp() {
+  const std::string configFile = mFSLayer->getWritablePath("ogre.cfg");
+  OgreBites::ApplicationContextBase::closeApp();
+  if (configForNextStart.empty()) return;
+  std::string error;
+  if (!AtomicFileWriter::write(configFile, configForNextStart.data(), configForNextStart.size(), error)) {
+    // OGRE's log went with its root.
+    std::fprintf(stderr, "Error in closeApp: %s\n", error.c_str());
+  }
+  configForNextStart.clear();
+}
+
+bool ZrvAppContext::saveConfigForNextStart(const std::string& text, std::string& error) {
+  if (!AtomicFileWriter::write(mFSLayer->getWritablePath("ogre.cfg"), text.data(), text.size(), error)) return false;
+  configForNextStart = text;
+  return true;
 }
 
 void ZrvAppContext::windowResized(Ogre::RenderWindow* window) {

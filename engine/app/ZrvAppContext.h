@@ -64,6 +64,16 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // closes OGRE's side as the base class does. Afterwards the getters
   // return null.
   void shutdown() override;
+  // OGRE's close (OgreBites' closeApp: shutdown, then Root::saveConfig),
+  // then a configuration saved for the next start is written again: that
+  // save writes the running render system over it. The base's closeApp is
+  // not virtual: hosts call this one on their context.
+  void closeApp();
+  // Makes `text` OGRE's configuration file (ogre.cfg, as Root::restoreConfig
+  // reads it), replacing it whole, and keeps it to write again after the
+  // close. False with the reason in `error` when the write fails; the file
+  // and an earlier kept text are then unchanged.
+  bool saveConfigForNextStart(const std::string& text, std::string& error);
   // Adds the launch options (display, hidden, minimised) to the window's.
   OgreBites::NativeWindowPair createWindow(const Ogre::String& name, uint32_t width = 0, uint32_t height = 0,
                                            Ogre::NameValuePairList miscParams = Ogre::NameValuePairList()) override;
@@ -189,6 +199,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   template <class Event, class Handler>
   bool offerToChain(const char* operation, const Event& evt, Handler handler);
   void rebuildChain();
+
+  // Empty while nothing was saved for the next start.
+  std::string configForNextStart;
 
   static ZrvAppContext* appContextInstance;
 };
