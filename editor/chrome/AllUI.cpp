@@ -20,6 +20,7 @@
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "editor/dialogs/MergeConflictDialog.h"
+#include "editor/dialogs/MobilePanel.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
@@ -47,6 +48,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
   errorDialog = std::make_shared<ErrorDialog>("errorDialog");
   attributesEditor = std::make_shared<AttributesEditor>("attributesEditor");
+  mobilePanel = std::make_shared<MobilePanel>("mobilePanel");
   projectTemplateDialog = std::make_shared<ProjectTemplateDialog>("projectTemplateDialog");
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
@@ -79,6 +81,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   tabs->init();
   errorDialog->init();
   attributesEditor->init();
+  mobilePanel->init();
   projectTemplateDialog->init();
   loginDialog->init();
   openResourceDialog->init();
@@ -107,6 +110,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
                                           const std::string& text) {
     if (const auto toast = weak.lock()) toast->show(text, 3.0f);
   };
+  linkMobilePanel();
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -118,8 +122,33 @@ AllUI::~AllUI() {
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
   if (Block::workflow == workflow) Block::workflow.reset();
   if (Block::contextMenu == contextMenu) Block::contextMenu.reset();
+  // Panels held past this root must not ask the mobile panel, which goes
+  // with it.
+  workflow->setMobilePanel(nullptr);
+  blocksPalette->setMobilePanel(nullptr);
+  attributesEditor->setMobilePanel(nullptr);
   // A reload still running may hold the helper: it must not reach back.
   blocksHelper->setUI(nullptr);
+}
+
+void AllUI::linkMobilePanel() {
+  blocksPalette->setMobilePanel(mobilePanel.get());
+  // The panel's library is below those of the panels it hosts: it draws
+  // them through these, which may outlive this root.
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Workflow, [weak = std::weak_ptr<Workflow>(workflow)] {
+    if (const auto panel = weak.lock()) panel->drawMobileContent();
+  });
+  workflow->setMobilePanel(mobilePanel.get());
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Properties,
+                             [weak = std::weak_ptr<AttributesEditor>(attributesEditor)] {
+                               if (const auto panel = weak.lock()) panel->renderMobileContent();
+                             });
+  mobilePanel->setBlocksPalette(blocksPalette);
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Assets,
+                             [weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
+                               if (const auto panel = weak.lock()) panel->drawContent();
+                             });
+  attributesEditor->setMobilePanel(mobilePanel.get());
 }
 
 void AllUI::reloadBlockTree(pugi::xml_node& root) {
@@ -168,7 +197,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   contextMenu->draw(event);
   blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
-  if (!isMobileMode()) attributesEditor->draw(event);
+  if (isMobileMode()) {
+    mobilePanel->draw(event);
+    blocksPalette->drawMobileFabOverlay();
+  } else {
+    attributesEditor->draw(event);
+  }
   recoverFromCrashDialog->draw(event);
   aboutDialog->draw(event);
   clearCacheDialog->draw(event);

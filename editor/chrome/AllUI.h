@@ -24,6 +24,7 @@ class ErrorDialog;
 class LoginDialog;
 class Menu;
 class MergeConflictDialog;
+class MobilePanel;
 class OpenResourceDialog;
 class ProjectTemplateDialog;
 class PublishDialog;
@@ -89,6 +90,12 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;
   std::shared_ptr<BlocksHelper> blocksHelper;
   std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;
+  std::shared_ptr<MobilePanel> mobilePanel;
+
+ private:
+  // The touch layout's links: the mobile panel's tabs, its palette, and
+  // the panels that ask it which tab shows.
+  void linkMobilePanel();
 };
 
 }  // namespace Zorvane3D
