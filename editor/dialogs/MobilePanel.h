@@ -62,7 +62,8 @@ class MobilePanel : public BaseUI, public BlockWorkflowHost, public AttributesMo
   // landscape.
   static float getUserHeightRatio() { return userHeightRatio; }
   static float getUserWidthRatio() { return userWidthRatio; }
-  // Back to the fractions a new editor starts with.
+  // Back to the fractions a new editor starts with (test programs run
+  // editor after editor in one process).
   static void resetUserRatios();
 
  private:
