@@ -49,6 +49,19 @@ PanelRect drawnRect() {
   return {window->Pos.x, window->Pos.y, window->Size.x, window->Size.y};
 }
 
+// A finger's tap as steps of its own: down, held, up. Each step starts at
+// a frame of its own, so ImGui sees the press however long frames take (a
+// timed click can go down and up between two of ImGui's frames on a loaded
+// machine).
+std::vector<ZrvInputStep> tapSteps(ImVec2 at) {
+  ZrvInputStep move{0, static_cast<int>(at.x), static_cast<int>(at.y)};
+  ZrvInputStep down{1};
+  ZrvInputStep hold{6};
+  hold.seconds = 0.05f;
+  ZrvInputStep up{2};
+  return {move, down, hold, up};
+}
+
 // Whether a child region whose name starts with `prefix` was drawn in the
 // last frame.
 bool childDrawn(const std::string& prefix) {
@@ -109,15 +122,20 @@ class MobileLayoutGlTest : public AllUIGlTestOf<KeyboardHostEngine<Width, Height
     const auto found = target(label);
     return found.found && found.visible;
   }
+  void tapAt(ImVec2 at) {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticSequence(tapSteps(at), error)) << error;
+    playQueued();
+  }
   void tap(const std::string& label) {
     const auto found = target(label);
     ASSERT_TRUE(found.found && found.visible) << label;
-    this->agentClick(found.center);
+    tapAt(found.center);
   }
   // The collapse toggle: the top right button of the panel's window.
   void tapToggle() {
     const PanelRect at = drawnRect();
-    this->agentClick(ImVec2(at.x + at.width - 20.0f, at.y + 25.0f));
+    tapAt(ImVec2(at.x + at.width - 20.0f, at.y + 25.0f));
   }
   // Press and rest, jump while held, rest there, let go: the edge is taken
   // where the finger came down and moves by the whole distance in one
@@ -578,7 +596,9 @@ TEST_F(BarePanelGlTest, switchesNeedContentForTheirTabAndTheEmptyTabsStillWork) 
   const auto tab = [this](const char* label) {
     const auto found = tracker.findTarget(label, 0, false, false);
     ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticSequence(tapSteps(found.center), error)) << error;
+    playQueued();
   };
   tab("AI");
   EXPECT_EQ(panel->getCurrentTab(), MobilePanel::MobileTab::AI);
