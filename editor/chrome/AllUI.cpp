@@ -22,6 +22,7 @@
 #include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/dialogs/MergeConflictDialog.h"
 #include "editor/dialogs/MobileBottomBar.h"
+#include "editor/dialogs/MobilePanel.h"
 #include "editor/dialogs/MultiCopyDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/PublishDialog.h"
@@ -51,6 +52,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   sourceEditor = std::make_shared<SourceEditor>("sourceEditor");
   errorDialog = std::make_shared<ErrorDialog>("errorDialog");
   attributesEditor = std::make_shared<AttributesEditor>("attributesEditor");
+  mobilePanel = std::make_shared<MobilePanel>("mobilePanel");
   projectTemplateDialog = std::make_shared<ProjectTemplateDialog>("projectTemplateDialog");
   loginDialog = std::make_shared<LoginDialog>("loginDialog");
   openResourceDialog = std::make_shared<OpenResourceDialog>("openResourceDialog");
@@ -86,6 +88,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   tabs->init();
   errorDialog->init();
   attributesEditor->init();
+  mobilePanel->init();
   projectTemplateDialog->init();
   loginDialog->init();
   openResourceDialog->init();
@@ -118,6 +121,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
                                           const std::string& text) {
     if (const auto toast = weak.lock()) toast->show(text, 3.0f);
   };
+  linkMobilePanel();
 
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(
       [this](std::function<void()> onSignedIn) { showLoginDialog(std::move(onSignedIn)); });
@@ -129,8 +133,33 @@ AllUI::~AllUI() {
   AuthenticationFlowManager::getInstance().setShowLoginDialogCallback(nullptr);
   if (Block::workflow == workflow) Block::workflow.reset();
   if (Block::contextMenu == contextMenu) Block::contextMenu.reset();
+  // Panels held past this root must not ask the mobile panel, which goes
+  // with it.
+  workflow->setMobilePanel(nullptr);
+  blocksPalette->setMobilePanel(nullptr);
+  attributesEditor->setMobilePanel(nullptr);
   // A reload still running may hold the helper: it must not reach back.
   blocksHelper->setUI(nullptr);
+}
+
+void AllUI::linkMobilePanel() {
+  blocksPalette->setMobilePanel(mobilePanel.get());
+  // The panel's library is below those of the panels it hosts: it draws
+  // them through these, which may outlive this root.
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Workflow, [weak = std::weak_ptr<Workflow>(workflow)] {
+    if (const auto panel = weak.lock()) panel->drawMobileContent();
+  });
+  workflow->setMobilePanel(mobilePanel.get());
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Properties,
+                             [weak = std::weak_ptr<AttributesEditor>(attributesEditor)] {
+                               if (const auto panel = weak.lock()) panel->renderMobileContent();
+                             });
+  mobilePanel->setBlocksPalette(blocksPalette);
+  mobilePanel->setTabContent(MobilePanel::MobileTab::Assets,
+                             [weak = std::weak_ptr<AssetLibraryPanel>(assetLibraryPanel)] {
+                               if (const auto panel = weak.lock()) panel->drawContent();
+                             });
+  attributesEditor->setMobilePanel(mobilePanel.get());
 }
 
 void AllUI::reloadBlockTree(pugi::xml_node& root) {
@@ -181,7 +210,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   contextMenu->draw(event);
   blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
-  if (!isMobileMode()) attributesEditor->draw(event);
+  if (isMobileMode()) {
+    mobilePanel->draw(event);
+    blocksPalette->drawMobileFabOverlay();
+  } else {
+    attributesEditor->draw(event);
+  }
   recoverFromCrashDialog->draw(event);
   aboutDialog->draw(event);
   clearCacheDialog->draw(event);

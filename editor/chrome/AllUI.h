@@ -26,6 +26,7 @@ class LoginDialog;
 class Menu;
 class MergeConflictDialog;
 class MobileBottomBar;
+class MobilePanel;
 class MultiCopyDialog;
 class OpenResourceDialog;
 class ProjectTemplateDialog;
@@ -95,6 +96,12 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<MobileBottomBar> mobileBottomBar;
   std::shared_ptr<BlocksHelper> blocksHelper;
   std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;
+  std::shared_ptr<MobilePanel> mobilePanel;
+
+ private:
+  // The touch layout's links: the mobile panel's tabs, its palette, and
+  // the panels that ask it which tab shows.
+  void linkMobilePanel();
 };
 
 }  // namespace Zorvane3D

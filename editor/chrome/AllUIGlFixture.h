@@ -40,13 +40,28 @@ class AllUIHostEngine : public HostEngine {
   AllUI* ui = nullptr;
 };
 
+// A host of the UI root in a window of the size given.
+template <int Width, int Height>
+class SizedAllUIHostEngine : public AllUIHostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!AllUIHostEngine::oneTimeConfig()) return false;
+    setupWindowSize(Width, Height);
+    return true;
+  }
+};
+
 // The editor's UI root on a whole engine, with the editor's settings, the
 // block tree's class state and the account reset around each test.
-class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
+template <class Engine = AllUIHostEngine>
+class AllUIGlTestOf : public HostEngineTestOf<Engine> {
  protected:
+  using HostEngineTestOf<Engine>::engine;
+  using HostEngineTestOf<Engine>::frames;
+
   void SetUp() override {
-    HostEngineTestOf::SetUp();
-    if (HasFatalFailure()) return;
+    HostEngineTestOf<Engine>::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
     Block::resetClassState();
     EditorSettings::getInstance().dropCache();
     Common::window = engine->getWindow();
@@ -66,7 +81,7 @@ class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
     AuthenticationFlowManager::getInstance().notifyLoginCancelled();
     Common::window = nullptr;
     EditorSettings::getInstance().dropCache();
-    HostEngineTestOf::TearDown();
+    HostEngineTestOf<Engine>::TearDown();
   }
   static void setRatio(float ratio) {
     if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);
@@ -74,5 +89,7 @@ class AllUIGlTest : public HostEngineTestOf<AllUIHostEngine> {
 
   std::unique_ptr<AllUI> ui;
 };
+
+using AllUIGlTest = AllUIGlTestOf<>;
 
 }  // namespace Zorvane3D::Testing

@@ -2,8 +2,10 @@
 
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlockTemplate.h"
+#include "editor/dialogs/MobilePanel.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/TouchScrollHelper.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
 
@@ -110,6 +112,22 @@ void Workflow::draw(const Ogre::RenderTargetViewportEvent&) {
     ImGui::EndTabBar();
   }
   ImGui::End();
+}
+
+void Workflow::drawMobileContent() {
+  if (!rootBlock) return;
+  dpiScale = pixelRatio();
+  drawSearchBar();
+  Block::searchFilter = searchBuffer;
+  scrollManager.beginScroll("WorkflowContent", ImVec2(0, 0), ImGuiWindowFlags_HorizontalScrollbar, false, nullptr,
+                            nullptr);
+  // While another region scrolls by finger the tree is dimmed as ImGui dims
+  // what takes no input.
+  const bool dimmed = TouchScrollHelper::isGlobalTouchBlocked() && !scrollManager.shouldBlockTouchInteractions();
+  if (dimmed) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().DisabledAlpha);
+  drawTree();
+  if (dimmed) ImGui::PopStyleVar();
+  scrollManager.endScroll();
 }
 
 void Workflow::drawTree() {
@@ -256,11 +274,14 @@ void Workflow::setDrawAssetLibraryContent(std::function<void()> draw) { drawAsse
 
 void Workflow::setBlocksPalette(BaseUI* palette) { blocksPalette = palette; }
 
-void Workflow::switchToWorkflowTab() { switchTabRequested = true; }
+void Workflow::switchToWorkflowTab() {
+  switchTabRequested = true;
+  if (mobilePanel) mobilePanel->switchToWorkflowTab();
+}
 
 float Workflow::getCurrentDpiScale() const { return 0.8f * dpiScale; }
 
 // Only the mobile panel has a Workflow tab that can be hidden.
-bool Workflow::isWorkflowTabActive() const { return false; }
+bool Workflow::isWorkflowTabActive() const { return mobilePanel && mobilePanel->isWorkflowTabActive(); }
 
 }  // namespace Zorvane3D

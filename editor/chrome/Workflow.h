@@ -2,6 +2,7 @@
 
 #include "editor/blocks/BlockWorkflowHost.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/MobileScrollManager.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@ class xml_node;
 namespace Zorvane3D {
 
 class Block;
+class MobilePanel;
 
 // The panel left of the Scene view ("workflow"): the game document as its
 // tree of blocks under an invisible root block, with a search row, the
@@ -33,6 +35,9 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   void init() override;
   // The desktop window; nothing while the game runs or on a touch platform.
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // The search row and the tree inside the mobile panel's window, in a
+  // touch-scrolling region; nothing without a root block.
+  void drawMobileContent();
   void drawSearchBar();
 
   // Rebuilds the whole tree from `node`, the document's root element.
@@ -59,7 +64,10 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   void setDrawAssetLibraryContent(std::function<void()> draw);
   // The palette at the panel's left, whose width moves the panel.
   void setBlocksPalette(BaseUI* palette);
-  // Brings the "Workflow" tab forward at the next draw.
+  // The panel whose Workflow tab shows the tree on a touch platform.
+  void setMobilePanel(MobilePanel* panel) { mobilePanel = panel; }
+  // Brings the "Workflow" tab forward at the next draw, and the mobile
+  // panel's Workflow tab.
   void switchToWorkflowTab();
 
   float getCurrentDpiScale() const override;
@@ -89,11 +97,13 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   BaseUI* tabs = nullptr;
   BaseUI* topBar = nullptr;
   BaseUI* blocksPalette = nullptr;
+  MobilePanel* mobilePanel = nullptr;
   std::shared_ptr<Block> rootBlock;
   float savedScrollY = 0.0f;
   float restoreScrollY = 0.0f;
   int restoreFrames = 0;
   int dragDropListenerId = 0;
+  MobileScrollManager scrollManager;
   float dpiScale = 1.0f;
   char searchBuffer[256] = {};
   std::function<void()> drawAssetLibraryContent;
