@@ -80,12 +80,15 @@ class TestEditor : public Zorvane3DEditor {
     setupWindowSize(1280, 720);
     return true;
   }
+  bool isMobile() const override { return mobile; }
   ZrvSourceFiles& store() { return *sourceFiles; }
   void setPlaying(bool value) { running = value; }
   int relaunchCount() const { return relaunches; }
 
   // What the panels would draw; may throw.
   std::function<void()> panels;
+  // On a touch platform while set.
+  bool mobile = false;
   bool relaunchStarts = true;
 
  protected:

@@ -68,6 +68,8 @@ void Zorvane3DEditor::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
   if (isStopping) return;
   guarded("preViewportUpdate", [&] { Zorvane3DEngine::preViewportUpdate(evt); });
   if (!guarded("drawUI", [&] { drawUI(evt); })) BaseUI::recoverImGuiStack();
+  // The engine UI's last layer (the on-screen keyboard) lies over the panels.
+  drawOverlay(evt);
 }
 
 void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {

@@ -1,6 +1,7 @@
 // The editor object in a window: start-up game, shortcuts, frame hooks that
 // fail, event handlers and project opens against a loopback service.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "engine/engineui/VirtualKeyboard.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -563,4 +564,22 @@ TEST_F(EditorChromeGlTest, fileOpenProjectShowsTheOpenProjectDialog) {
   clickLabel("File");
   clickLabel("Open Project");
   EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
+}
+
+TEST_F(EditorGlTest, onATouchPlatformTheKeyboardIsDrawnOverTheMobilePanel) {
+  editor->mobile = true;
+  frames(3);
+  ImGuiWindow* panel = ImGui::FindWindowByName("MobilePanel");
+  ASSERT_TRUE(panel && panel->WasActive) << "the mobile layout's panel";
+  editor->getVirtualKeyboard()->setVisible(true);
+  frames(2);
+  ImGuiWindow* keyboard = ImGui::FindWindowByName("##VirtualKeyboard");
+  ASSERT_TRUE(keyboard && keyboard->WasActive) << "the editor draws the engine UI's last layer";
+  EXPECT_NEAR(keyboard->Pos.y + keyboard->Size.y, 720.0f, 1.0f) << "at the bottom of the window";
+  EXPECT_LE(panel->Pos.y + panel->Size.y, keyboard->Pos.y) << "the panel stays above it";
+  const auto front = std::find(GImGui->Windows.begin(), GImGui->Windows.end(), keyboard);
+  EXPECT_GT(front, std::find(GImGui->Windows.begin(), GImGui->Windows.end(), panel)) << "drawn over the panels";
+  editor->getVirtualKeyboard()->setVisible(false);
+  editor->mobile = false;
+  frames(2);
 }
