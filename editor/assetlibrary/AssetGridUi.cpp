@@ -6,9 +6,11 @@
 #include "engine/lighting/MaterialManager.h"
 #include "utils/account/AuthenticationManager.h"
 
+#include <OgreTexture.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace Zorvane3D {
@@ -89,6 +91,20 @@ void AssetGridUi::drawStorageBar(const AssetCatalog& catalog, float barHeight) {
   ImGui::PushStyleColor(ImGuiCol_PlotHistogram, colour);
   ImGui::ProgressBar(drawn, ImVec2(-1.0f, barHeight), formatted("%.0f%%", drawn * 100.0).c_str());
   ImGui::PopStyleColor();
+}
+
+ImTextureID AssetGridUi::textureId(const Ogre::TexturePtr& texture) {
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
+}
+
+bool AssetGridUi::drawImageCell(const char* id, const Ogre::TexturePtr& texture, const ImVec2& size) {
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1.0f, 1.0f, 1.0f, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
+  const bool clicked = RecordedWidgets::imageButton(id, textureId(texture), size, ImVec2(0, 0), ImVec2(1, 1),
+                                                    ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
+  ImGui::PopStyleColor(3);
+  return clicked;
 }
 
 bool AssetGridUi::drawColorSwatch(Zorvane3DEngine* engine, const std::string& colorText, float size) {

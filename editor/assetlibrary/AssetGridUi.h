@@ -1,5 +1,8 @@
 #pragma once
 
+#include <OgrePrerequisites.h>
+#include <imgui.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,6 +27,11 @@ class AssetGridUi {
   // The signed-in user's storage use of the catalogue: always at 80 % of
   // the quota and above, below that only with the "showStorageUsage" setting.
   static void drawStorageBar(const AssetCatalog& catalog, float barHeight);
+  // The ImGui texture id of an OGRE texture: its resource handle.
+  static ImTextureID textureId(const Ogre::TexturePtr& texture);
+  // A grid cell's picture as an image button: the whole texture over a
+  // clear background, yellow while hovered or pressed. True when clicked.
+  static bool drawImageCell(const char* id, const Ogre::TexturePtr& texture, const ImVec2& size);
   // True in the frame the swatch was clicked. Black unless the engine is
   // given and the text is "0x" and six hexadecimal digits.
   static bool drawColorSwatch(Zorvane3DEngine* engine, const std::string& colorText, float size);

@@ -287,6 +287,9 @@ class AssetLibraryPanel : public BaseUI {
   // Loads the element's assets, then runs `loaded` with its id when the
   // panel and the element are still there.
   void loadElementAssets(pugi::xml_node element, std::function<void(int)> loaded);
+  // `apply` with the id of each element of the subtree whose command takes
+  // a "texture", in document order (-1 for one without an id).
+  void forEachTexturableElement(pugi::xml_node element, const std::function<void(int)>& apply);
   // The material shader goes into the "shaderPicker" of the element's
   // material, or becomes its "texture" when it has none.
   void applyShaderToElementMaterial(int id, const std::string& shaderName,

@@ -3,6 +3,7 @@
 // that would take a texture, and what a drop makes of each asset type.
 #include "editor/assetlibrary/AssetLibraryPanel.h"
 
+#include "editor/assetlibrary/AssetGridUi.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
@@ -21,7 +22,6 @@
 #include <OgreTexture.h>
 #include <imgui.h>
 
-#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -132,9 +132,8 @@ void AssetLibraryPanel::drawDragPreview() {
                                  ImGuiWindowFlags_NoNav;
   if (ImGui::Begin("##assetLibraryDragPreview", nullptr, flags)) {
     if (dragTexture) {
-      const auto handle = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(dragTexture->getHandle()));
       const float side = dragScaled(64);
-      ImGui::Image(handle, ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1), ImVec4(0, 0, 0, 0));
+      ImGui::Image(AssetGridUi::textureId(dragTexture), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1), ImVec4(0, 0, 0, 0));
     }
     ImGui::TextUnformatted(dragLabel.c_str());
     if (dropTargetId != -1) ImGui::TextColored(ImVec4(0.4f, 1.0f, 0.4f, 1.0f), "Apply to: %s", dropTargetName.c_str());
@@ -218,7 +217,7 @@ void AssetLibraryPanel::dropAssetIntoScene(ImVec2 mouse) {
   // it writes.
   std::optional<ZrvEditGroup> group(std::in_place, sourceFiles ? sourceFiles : ZrvSourceFiles::getInstance());
   if (dragIsMaterial) {
-    if (dropTargetId != -1) applyMaterialToTarget(dropTargetId, applyToWholeModel, dragPayload);
+    if (dropTargetId != -1) applyDroppedMaterial(dragPayload);
     return;
   }
   if (!createBlockCallback) return;
@@ -226,7 +225,7 @@ void AssetLibraryPanel::dropAssetIntoScene(ImVec2 mouse) {
   switch (dragType) {
     case Textures: {
       const std::string material = reuseOrCreateMaterial(dragPayload);
-      if (!material.empty() && dropTargetId != -1) applyMaterialToTarget(dropTargetId, applyToWholeModel, material);
+      if (!material.empty() && dropTargetId != -1) applyDroppedMaterial(material);
       return;
     }
     case Models: {

@@ -16,7 +16,6 @@
 #include <OgreTextureManager.h>
 #include <imgui.h>
 
-#include <cstdint>
 
 namespace Zorvane3D {
 
@@ -26,10 +25,6 @@ const ImVec4 kDeleteColour(0.9f, 0.3f, 0.3f, 1.0f);
 constexpr std::size_t kLabelBytes = 12;
 
 float gridScaled(float length) { return length * BaseUI::uiScale(); }
-
-ImTextureID handleOf(const Ogre::TexturePtr& texture) {
-  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
-}
 
 // A "Delete" button or menu item in the delete colour.
 bool deleteButton(bool menuItem) {
@@ -166,12 +161,7 @@ bool AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const
   ImGui::PushID(index);
   bool clicked = false;
   if (thumbnail) {
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 1, 1, 0));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1));
-    clicked = RecordedWidgets::imageButton("AssetCell", handleOf(thumbnail), size, ImVec2(0, 0), ImVec2(1, 1),
-                                           ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
-    ImGui::PopStyleColor(3);
+    clicked = AssetGridUi::drawImageCell("AssetCell", thumbnail, size);
   } else {
     clicked = RecordedWidgets::button("##assetCell", size);
   }

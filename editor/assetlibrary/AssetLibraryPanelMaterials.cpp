@@ -21,7 +21,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace Zorvane3D {
@@ -33,10 +32,6 @@ constexpr const char* kMaterialIdLog = "AssetLibraryPanel: failed to parse mater
 constexpr std::size_t kMaterialLabelBytes = 12;
 
 float materialScaled(float length) { return length * BaseUI::uiScale(); }
-
-ImTextureID textureHandle(const Ogre::TexturePtr& texture) {
-  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
-}
 
 }  // namespace
 
@@ -87,12 +82,7 @@ void AssetLibraryPanel::drawMaterialsTab() {
           textures ? textures->getByName(entry.name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME) : nullptr;
       bool clicked = false;
       if (texture) {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 1, 1, 0));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1));
-        clicked = RecordedWidgets::imageButton("MaterialCell", textureHandle(texture), ImVec2(cell, cell),
-                                               ImVec2(0, 0), ImVec2(1, 1), ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
-        ImGui::PopStyleColor(3);
+        clicked = AssetGridUi::drawImageCell("MaterialCell", texture, ImVec2(cell, cell));
       } else if (entry.isShader) {
         clicked = drawShaderMaterialCell(entry.node, cell);
       } else {
@@ -214,10 +204,14 @@ void AssetLibraryPanel::applyMaterialToObject(int id, const std::string& name) {
 }
 
 void AssetLibraryPanel::applyMaterialToObjectAndChildren(pugi::xml_node element, const std::string& name) {
+  forEachTexturableElement(element, [&](int id) { applyMaterialToObject(id, name); });
+}
+
+void AssetLibraryPanel::forEachTexturableElement(pugi::xml_node element, const std::function<void(int)>& apply) {
   // Without recursion: a model may nest however deeply.
   XmlTreeWalk::preOrder(element, [&](pugi::xml_node node) {
     if (node.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
-    if (commandSupportsTexture(node.name())) applyMaterialToObject(node.attribute("id").as_int(-1), name);
+    if (commandSupportsTexture(node.name())) apply(node.attribute("id").as_int(-1));
     return XmlTreeWalk::Step::Into;
   });
 }

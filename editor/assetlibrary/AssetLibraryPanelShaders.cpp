@@ -4,6 +4,7 @@
 // the mouse.
 #include "editor/assetlibrary/AssetLibraryPanel.h"
 
+#include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/blocks/BlockDefaultsTemplate.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -12,7 +13,6 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/storage/FileManager.h"
-#include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreException.h>
@@ -21,7 +21,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -109,14 +108,7 @@ bool AssetLibraryPanel::drawShaderMaterialCell(pugi::xml_node shader, float size
     ImGui::PopStyleColor();
     return clicked;
   }
-  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 1, 1, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1));
-  const auto handle = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(thumbnail->getHandle()));
-  const bool clicked = RecordedWidgets::imageButton("ShaderCell", handle, ImVec2(size, size), ImVec2(0, 0),
-                                                    ImVec2(1, 1), ImVec4(0, 0, 0, 0), ImVec4(1, 1, 1, 1));
-  ImGui::PopStyleColor(3);
-  return clicked;
+  return AssetGridUi::drawImageCell("ShaderCell", thumbnail, ImVec2(size, size));
 }
 
 void AssetLibraryPanel::prepareShaderDrag() {
@@ -163,8 +155,7 @@ void AssetLibraryPanel::applyShaderMaterialToTarget(int id, bool wholeModel, con
 }
 
 void AssetLibraryPanel::applyShaderToObjectAndChildren(pugi::xml_node element, const std::string& shaderName) {
-  // The materials are looked up once for the whole model, and its elements
-  // walked without recursion: a model may be large and nest however deeply.
+  // The materials are looked up once for the whole model.
   std::unordered_map<std::string, pugi::xml_node> materials;
   for (const pugi::xml_node material : documentElements("//Material")) {
     materials.emplace(material.attribute("name").value(), material);
@@ -173,13 +164,7 @@ void AssetLibraryPanel::applyShaderToObjectAndChildren(pugi::xml_node element, c
     const auto found = name.empty() ? materials.end() : materials.find(name);
     return found == materials.end() ? pugi::xml_node() : found->second;
   };
-  XmlTreeWalk::preOrder(element, [&](pugi::xml_node node) {
-    if (node.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
-    if (commandSupportsTexture(node.name())) {
-      applyShaderToElementMaterial(node.attribute("id").as_int(-1), shaderName, materialNamed);
-    }
-    return XmlTreeWalk::Step::Into;
-  });
+  forEachTexturableElement(element, [&](int id) { applyShaderToElementMaterial(id, shaderName, materialNamed); });
 }
 
 void AssetLibraryPanel::applyShaderToObjectMaterial(int id, const std::string& shaderName) {

@@ -26,10 +26,6 @@ constexpr float kColumnPadding = 2.0f;
 constexpr float kColumnSpacing = 5.0f;
 constexpr const char* kDeleteConfirmId = "Delete asset?";
 
-ImTextureID pickerTextureHandle(const Ogre::TexturePtr& texture) {
-  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
-}
-
 }  // namespace
 
 float AssetPickerBase::cellSize() const {
@@ -59,15 +55,12 @@ bool AssetPickerBase::drawAssetCell(int index, const std::string& label, const O
   const int checked = selected ? ZrvImguiUiTracker::kStatusChecked : 0;
   bool clicked = false;
   if (thumbnail) {
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1.0f, 1.0f, 1.0f, 0.0f));
     if (selected) {
       ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, scaledSize(2.0f));
     }
     ImGui::PushID(index);
-    clicked = RecordedWidgets::imageButton(("AssetBtn" + number).c_str(), pickerTextureHandle(thumbnail), ImVec2(side, side));
+    clicked = AssetGridUi::drawImageCell(("AssetBtn" + number).c_str(), thumbnail, ImVec2(side, side));
     RecordedWidgets::recordLastItem(label.c_str(), checked);
     // Scrolls once, to a selected cell drawn with its picture.
     if (selected && scrollToSelected) {
@@ -79,7 +72,6 @@ bool AssetPickerBase::drawAssetCell(int index, const std::string& label, const O
       ImGui::PopStyleColor();
     }
     ImGui::PopID();
-    ImGui::PopStyleColor(3);
   } else {
     ImGui::PushID(index);
     if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.3f, 0.3f, 0.6f, 1.0f));

@@ -16,7 +16,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -154,13 +153,8 @@ void TexturePicker::drawGrid(const std::string& name, pugi::xml_node& command, c
       const Ogre::TexturePtr texture = textures ? textures->getByName(entry.name, Ogre::RGN_DEFAULT) : nullptr;
       bool clicked = false;
       if (texture) {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1.0f, 1.0f, 1.0f, 0.0f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.8f, 0.2f, 1.0f));
-        const auto handle = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
-        clicked = RecordedWidgets::imageButton(("TextureButton" + std::to_string(k)).c_str(), handle,
-                                               ImVec2(thumbnail, thumbnail));
-        ImGui::PopStyleColor(3);
+        clicked = AssetGridUi::drawImageCell(("TextureButton" + std::to_string(k)).c_str(), texture,
+                                             ImVec2(thumbnail, thumbnail));
       } else {
         clicked = AssetGridUi::drawColorSwatch(context->engine, entry.color, thumbnail);
         // Outside agents find a swatch by the name under it.

@@ -12,6 +12,7 @@
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
+#include "engine/input/ZrvInputStep.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/script/binding/LuaState.h"
@@ -117,10 +118,18 @@ TEST_F(WorkflowGlTest, theDpiScaleIsFourFifthsOfThePixelRatio) {
 TEST_F(WorkflowGlTest, aWidthTheUserDraggedIsKeptByLaterDraws) {
   const float bottom = panel()->Pos.y + panel()->Size.y;
   std::string error;
-  // The window's lower-right resize grip.
-  ASSERT_TRUE(engine->queueSyntheticDrag(150 + 381, static_cast<int>(bottom) - 4, 150 + 481, static_cast<int>(bottom) - 4,
-                                         OgreBites::BUTTON_LEFT, 0.2f, error))
-      << error;
+  // The window's lower-right resize grip, held at the end until ImGui has
+  // seen the last move: a slow frame would take the release with it.
+  const int y = static_cast<int>(bottom) - 4;
+  ZrvInputStep start{0, 150 + 381, y};
+  start.seconds = 0.05f;
+  ZrvInputStep press{1, 150 + 381, y};
+  ZrvInputStep pull{0, 150 + 481, y};
+  pull.seconds = 0.2f;
+  ZrvInputStep hold{6};
+  hold.seconds = 0.1f;
+  ZrvInputStep release{2, 150 + 481, y};
+  ASSERT_TRUE(engine->queueSyntheticSequence({start, press, pull, hold, release}, error)) << error;
   playQueued();
   frames(2);
   const float dragged = workflow().getSize().x;
