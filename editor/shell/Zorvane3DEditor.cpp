@@ -74,6 +74,7 @@ void Zorvane3DEditor::setup() {
   setupAuthentication();
   setupDialogCallbacks();
   setupMenuCallbacks();
+  setupBlocksHelper();
   loadInitialProject();
   listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
   enableInputSimulation();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 namespace Zorvane3D {
 
 class AllUI;
+class Block;
+class ZrvBase3D;
 class ZrvEvent;
 struct ProjectTemplate;
 
@@ -77,15 +80,65 @@ class Zorvane3DEditor : public ZrvRuntime {
   const std::string& getPendingMcpCommand() const { return pendingMcpCommand; }
   const std::string& getPendingMcpPort() const { return pendingMcpPort; }
 
-  // The editor's handlers of engine events: vertex drags (18) become
-  // document edits, a selected block (19) takes the gizmo to its object,
-  // the attribute editor (20, 21) hides and shows the joystick.
+  // The editor's handlers of engine events: a picked object (15) selects
+  // its block, a detach (16) ends the smart-copy session, gizmo copies (17)
+  // and vertex drags (18) become document edits, a selected block (19)
+  // takes the gizmo to its object, the attribute editor (20, 21) hides and
+  // shows the joystick.
   void initEvents();
   // A second launch's payload (event 26): "resId" opens that cloud project
   // at the end of the frame; "mcp" and "mcpPort" are kept for the MCP
   // controller.
   void onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event);
   void onBlockSelected(int xmlId);
+  // Event 15: the picked object's block is selected, brought into view
+  // when the mouse is off the tree, and shown in the properties panel.
+  void onGizmoAttached(const std::shared_ptr<ZrvEvent>& event);
+  // Event 17: the object's block copied along the arrow, once or as often
+  // as the user asks.
+  void onGizmoCopy(const std::shared_ptr<ZrvEvent>& event);
+
+  // The block editor, the properties panel and the asset library reach the
+  // editor through the callbacks installed here, once, at start-up.
+  void setupBlocksHelper();
+
+  // Editing. A scene copy keeps its own copy of the element, so later edits
+  // of the object do not change what is pasted, and one copy pastes any
+  // number of times; each paste is one undo step with fresh ids and GUIDs.
+  // Without the scene flag they copy the Source tab's text to the clipboard
+  // and paste the clipboard over it.
+  void editorCopy(bool fromScene);
+  void editorPaste(bool fromScene, bool intoSelected, ImVec2 screenPos);
+  bool hasCopiedNode() const { return !copiedNode.empty(); }
+  // One context-menu command; the menu's mode says whether it was opened
+  // on a block (1) or in the scene. Unknown commands do nothing.
+  void onContextMenuClick(const std::string& command, ImVec2 screenPos, pugi::xml_node target);
+  // Which scene-menu items the current selection and copy allow.
+  void updateSceneContextMenuFlags();
+  // Appends `command` with `attributes` (set in name order, then `id`) to
+  // the current level, or the root; the new id as text, empty without a
+  // document.
+  std::string createBlock(const std::string& command, const std::map<std::string, std::string>& attributes);
+  // The block of `xmlId`, when the tree has it, goes to the properties
+  // panel (bringing its mobile tab forward with `switchToProperties`) and
+  // is selected.
+  void selectBlockByXmlId(int xmlId, bool switchToProperties);
+  // Selects as above without the properties tab, shows the tree and
+  // scrolls the block into view.
+  void gotoBlock(int xmlId);
+  // Whether a pickable object hangs, at any depth, under the object's node.
+  bool hasSelectableChildObjects(ZrvBase3D* object);
+  // New ids for the element and its descendants, never one the document
+  // holds.
+  void assignFreshIdsRecursive(pugi::xml_node node);
+  void onBlockAdd(const std::shared_ptr<Block>& block, pugi::xml_node command);
+  void onBlockDuplicate(const std::shared_ptr<Block>& block, const std::string& direction);
+  void onBlockDelete(const std::shared_ptr<Block>& block);
+  pugi::xml_node getParentNodeForAddObject(bool intoSelected);
+  void addObject(pugi::xml_node command, ImVec2 screenPos, bool asChild);
+  void deleteObject(pugi::xml_node node);
+  Ogre::Vector3 getPositionOffset(const std::string& direction, bool is3D, const Ogre::Vector3& size);
+  bool isFreeBlockPosition(pugi::xml_node node);
 
   // Makes `xml` the current document and rebuilds the scene. In place (an
   // undo or redo) keeps the camera where it is and the undo history.
@@ -102,6 +155,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onClose() override;
   bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
   bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
+  // A right-button release over the scene in edit mode refreshes the scene
+  // menu's items.
+  bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
 
   // Project open. The project's identity and metadata are adopted only when
   // its document loads; a document that does not parse leaves the open
@@ -123,6 +179,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // level that was current, with the whole document's block tree.
   void play() override;
   void stop(std::function<void()> onStopped) override;
+  // Closes the properties panel before the scene goes.
+  void clear() override;
   // Rebuilds the block tree from the document's root element.
   void refresh();
 
@@ -242,6 +300,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   void withSignIn(std::function<void()> action, bool afterRefusal);
 
   std::vector<std::pair<ZrvEventEnum, int>> editorEventListeners;
+  // The scene copy: its own document, apart from the game's.
+  pugi::xml_document copyBuffer;
+  pugi::xml_node copiedNode;
   std::string instanceKey;
   std::string pendingResourceId;
   std::string pendingMcpCommand;

@@ -1,18 +1,26 @@
 // The editor's handlers of engine events.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
+#include "editor/chrome/AllUI.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/shell/GizmoVertexRecorder.h"
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/app/ZrvEvent.h"
+#include "engine/app/ZrvGizmo2DEvent.h"
+#include "engine/app/ZrvGizmoEvent.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/ui2d/ZrvGizmo2D.h"
+#include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
 
 namespace Zorvane3D {
 
 void Zorvane3DEditor::initEvents() {
+  listen(ZrvEventEnum::GizmoAttached, [this](std::shared_ptr<ZrvEvent> event) { onGizmoAttached(event); });
   listen(ZrvEventEnum::GizmoVerticesMoved, [this](std::shared_ptr<ZrvEvent> event) {
     if (sourceFiles) recordGizmoVertices(*this, *sourceFiles, event);
   });
@@ -23,8 +31,39 @@ void Zorvane3DEditor::initEvents() {
   listen(ZrvEventEnum::AttributeEditorClosed, [this](std::shared_ptr<ZrvEvent>) { setJoystickVisible(true); });
 }
 
+void Zorvane3DEditor::onGizmoAttached(const std::shared_ptr<ZrvEvent>& event) {
+  int xmlId = 0;
+  bool hasSubObjects = false;
+  if (const auto* picked = dynamic_cast<const ZrvGizmoEvent*>(event.get())) {
+    ZrvBase3D* object = picked->getAttachedObj();
+    if (!object) return;
+    xmlId = object->getXmlId();
+    hasSubObjects = hasSelectableChildObjects(object);
+  } else if (const auto* picked2D = dynamic_cast<const ZrvGizmo2DEvent*>(event.get())) {
+    const ZrvBase2D* object = picked2D->getAttachedObj();
+    if (!object) return;
+    xmlId = object->getXmlId();
+  }
+  if (xmlId == 0 || !allUI) return;
+  const std::shared_ptr<Block> block = allUI->workflow->getBlockById(xmlId);
+  if (!block) {
+    ZrvLog::message("GizmoAttached: No block found for xmlId " + std::to_string(xmlId));
+    return;
+  }
+  block->selectBlock();
+  // A pick made in the tree leaves the tree where the user is working.
+  if (!Block::isMouseOverWorkflowArea()) {
+    allUI->workflow->scrollToBlock(block);
+    if (hasSubObjects && gizmo && gizmo->getPickMode() != 2 && !isMobile()) {
+      showToast("Shift+click to select a sub-object", 3.0f);
+    }
+  }
+  allUI->attributesEditor->setBlock(block, true);
+}
+
 void Zorvane3DEditor::onBlockSelected(int xmlId) {
   if (xmlId == -1) return;
+  const std::shared_ptr<Block> block = allUI ? allUI->workflow->getBlockById(xmlId) : nullptr;
   if (ZrvBase3D* object = getObjByXmlId(xmlId)) {
     clearSelectedObjects();
     if (object->getLevel() != getCurLevel()) setLevel(object->getLevel());
@@ -34,6 +73,7 @@ void Zorvane3DEditor::onBlockSelected(int xmlId) {
     if (!object2D->getLevel().empty() && object2D->getLevel() != getCurLevel()) setLevel(object2D->getLevel());
     if (gizmo2D) gizmo2D->attach(object2D);
   }
+  if (allUI) allUI->attributesEditor->setBlock(block, true);
 }
 
 void Zorvane3DEditor::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event) {

@@ -2,7 +2,10 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/blocks/Block.h"
+#include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/Workflow.h"
+#include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -55,6 +58,9 @@ bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
         }
       }
     }
+    // No context menu while the editor camera is paused (a dialog holds
+    // the view).
+    if (!isStopping && allUI && cameraController) allUI->contextMenu->setIsPaused(cameraController->getPaused());
     keepRendering = Zorvane3DEngine::frameRenderingQueued(evt);
   });
   return ran ? keepRendering : true;
@@ -75,8 +81,9 @@ void Zorvane3DEditor::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
 void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {
   // Off-screen captures (thumbnails) switch overlays off and show no
   // editor UI.
-  if (!evt.source || !evt.source->getOverlaysEnabled()) return;
-  if (allUI) allUI->draw(evt);
+  if (!evt.source || !evt.source->getOverlaysEnabled() || !allUI) return;
+  allUI->contextMenu->setEnabled(sceneEditable && !allUI->workflow->isDraggingBlock());
+  allUI->draw(evt);
 }
 
 void Zorvane3DEditor::onClose() {
@@ -112,9 +119,20 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
 bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyReleased", [&] {
-    if (evt.keysym.sym == kKeyEscape) clearSelectedObjects();
+    if (evt.keysym.sym == kKeyEscape) {
+      clearSelectedObjects();
+      if (allUI) allUI->contextMenu->setIsOpen(false);
+    }
     handled = Zorvane3DEngine::keyReleased(evt);
   });
+  return handled;
+}
+
+bool Zorvane3DEditor::mouseReleased(const OgreBites::MouseButtonEvent& evt) {
+  const bool handled = Zorvane3DEngine::mouseReleased(evt);
+  if (!isRunning() && evt.button == OgreBites::BUTTON_RIGHT && allUI && allUI->contextMenu->getMode() == 0) {
+    updateSceneContextMenuFlags();
+  }
   return handled;
 }
 

@@ -77,6 +77,8 @@ void Zorvane3DEditor::setupMenuCallbacks() {
     if (const auto sound = engine ? engine->getSoundManager() : nullptr) sound->toggleMute();
   });
 
+  menu.setOnCopy([this] { editorCopy(false); });
+  menu.setOnPaste([this] { editorPaste(false, false, ImVec2(0, 0)); });
   menu.setOnUndo([this] { doUndo(); });
   menu.setOnRedo([this] { doRedo(); });
   menu.setOnGetCanUndo([this] { return sourceFiles && sourceFiles->canUndo(); });
@@ -115,6 +117,10 @@ void Zorvane3DEditor::setupMenuCallbacks() {
 
   if (gizmo) gizmo->setPickChildObjectsByDefault(EditorSettings::getInstance().getBool("selectSubObjectsByDefault", false));
 
+  allUI->contextMenu->setOnMenuItemClick([this](std::string command, ImVec2 position, pugi::xml_node target) {
+    onContextMenuClick(command, position, target);
+  });
+  allUI->contextMenu->setOnSceneMenuOpen([this] { updateSceneContextMenuFlags(); });
   // No scene menu during an asset drag, nor from the right click that
   // cancels one.
   allUI->contextMenu->setIsOpenBlocked([this] {

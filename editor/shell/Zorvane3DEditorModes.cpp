@@ -2,6 +2,7 @@
 // the user messages.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/ToastNotification.h"
@@ -18,6 +19,7 @@
 namespace Zorvane3D {
 
 void Zorvane3DEditor::play() {
+  if (allUI) allUI->attributesEditor->close();
   ZrvRuntime::play();
   sceneEditable = false;
 }
@@ -32,6 +34,11 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   });
   sceneEditable = true;
   refresh();
+}
+
+void Zorvane3DEditor::clear() {
+  if (allUI) allUI->attributesEditor->close();
+  ZrvRuntime::clear();
 }
 
 void Zorvane3DEditor::refresh() {
@@ -53,6 +60,7 @@ bool Zorvane3DEditor::onTabChange(const std::string& tab) {
   }
   if (tab == "Source") {
     sceneEditable = false;
+    if (allUI) allUI->attributesEditor->close();
     setSourceText(getSourceXmlString(false, true));
   }
   return true;

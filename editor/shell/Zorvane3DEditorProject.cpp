@@ -1,6 +1,8 @@
 // The current project's document: loading it into the store and the scene.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/chrome/AllUI.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -45,6 +47,7 @@ void readMetadata(const std::string& metadataJson, const std::string& name, Zorv
 }  // namespace
 
 bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
+  if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
   std::function<void()> restoreCamera;
   if (inPlace && camNode) {
     const Ogre::Vector3 position = camNode->getPosition();
