@@ -1,5 +1,7 @@
 #include "editor/attributes/AttributesEditor.h"
 
+#include "engine/engineui/ModalQueue.h"
+
 #include "editor/attributes/AttributeRendererBase.h"
 #include "editor/attributes/AttributesMobileHost.h"
 #include "editor/attributes/PendingKeyboardOpen.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/MobileInput.h"
+#include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
 
@@ -124,7 +127,12 @@ void AttributesEditor::draw(const Ogre::RenderTargetViewportEvent&) {
   // deselected must still reach the running object.
   if (!gameRuns) commitPendingUpdates();
   bool drawn = false;
-  if (isOpen && currentBlock && !gameRuns && refreshShownElement()) {
+  // The window is named after the block, so another block makes a new
+  // window; ImGui cannot place a new window behind a modal opened in the
+  // same frame, so the panel appears once no modal is up.
+  const bool waitsForModal =
+      currentBlock && currentBlock->getName() != shownWindowName && ModalQueue::modalUp();
+  if (isOpen && currentBlock && !gameRuns && !waitsForModal && refreshShownElement()) {
     const float top = chromeHeight("topBar") + chromeHeight("tabs");
     const float bottom = chromeHeight("bottomBar");
     const ImVec2 view = ImGui::GetMainViewport()->Size;
@@ -146,6 +154,7 @@ void AttributesEditor::draw(const Ogre::RenderTargetViewportEvent&) {
     }
     ImGui::End();
   }
+  shownWindowName = drawn ? currentBlock->getName() : std::string();
   setIsWindowVisible(drawn);
 }
 

@@ -168,6 +168,8 @@ class AttributesEditor : public BaseUI {
   std::unordered_map<std::string, std::unique_ptr<AttributeRendererBase>> renderers;
   std::unordered_map<std::string, std::unique_ptr<PickerBase>> namedPickers;
   bool isOpen = false;
+  // The name of the window drawn last frame; empty when none was.
+  std::string shownWindowName;
   bool isWindowVisible = false;
   std::shared_ptr<Block> currentBlock;
   ZrvElementRef shownElement;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -78,10 +79,17 @@ void BlocksHelper::assignIdsRecursive(pugi::xml_node& node) {
 }
 
 void BlocksHelper::runPartialSourceRecursive(pugi::xml_node& node, pugi::xml_node& parent) {
+  // Only as deep as the block tree and the whole program go: deeper
+  // elements are left out of both, and each run reads its ancestors, so a
+  // pasted chain thousands deep would cost the square of its length.
+  const CodeSchema* codeSchema = schema();
+  const int maxDepth = codeSchema ? codeSchema->getMaxNestingDepth() : std::numeric_limits<int>::max();
+  int topDepth = 0;
+  for (pugi::xml_node up = node.parent(); up && up.parent(); up = up.parent()) ++topDepth;
   // Parents before children; the element's own parent is the `self` of its
   // run, the given one for the subtree's top.
-  XmlTreeWalk::preOrder(node, [&](pugi::xml_node element) {
-    if (element.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
+  XmlTreeWalk::preOrderWithDepth(node, [&](pugi::xml_node element, int depth) {
+    if (element.type() != pugi::node_element || topDepth + depth > maxDepth) return XmlTreeWalk::Step::Over;
     pugi::xml_node self = element == node ? parent : element.parent();
     runPartialSourceCallback(element, self);
     return XmlTreeWalk::Step::Into;

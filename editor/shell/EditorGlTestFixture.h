@@ -83,6 +83,9 @@ class TestEditor : public Zorvane3DEditor {
   bool isMobile() const override { return mobile; }
   ZrvSourceFiles& store() { return *sourceFiles; }
   void setPlaying(bool value) { running = value; }
+  bool reloading() const { return scriptLoadsInFlight > 0; }
+  // The current level's name as is, even one no level has.
+  void setCurrentLevelName(const std::string& name) { curLevel = name; }
   int relaunchCount() const { return relaunches; }
 
   // What the panels would draw; may throw.
