@@ -6,10 +6,12 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
+#include "editor/dialogs/ErrorDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/ZrvImguiUiTracker.h"
 #include "utils/account/AuthenticationManager.h"
 
 #include <OgreImage.h>
@@ -131,4 +133,19 @@ TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAs
   engine->setRunning(false);
   frames(2);
   expectColour(pixel(990, 400), panelOver(right), "x 990 after the game stopped");
+}
+
+TEST_F(AttributesPanelGlTest, aBlockShownInTheFrameAModalOpensAppearsOnceTheModalIsClosed) {
+  frames(2);
+  ui->attributesEditor->setBlock(tree->getChilds().front(), false);
+  ui->errorDialog->show("Something failed");
+  frames(3);
+  ASSERT_TRUE(ui->errorDialog->isShowing());
+  EXPECT_FALSE(ui->attributesEditor->isVisible()) << "a new window cannot go behind the modal";
+  const ZrvImguiUiTracker::UiTarget close = ZrvImguiUiTracker::instance()->findTarget("Close", 0, false, false);
+  ASSERT_TRUE(close.found);
+  agentClick(close.center);
+  frames(2);
+  EXPECT_FALSE(ui->errorDialog->isShowing());
+  EXPECT_TRUE(ui->attributesEditor->isVisible());
 }
