@@ -446,3 +446,35 @@ TEST_F(EditingGlTest, aPastedSubtreeTenThousandLevelsDeepGetsFreshIdsAndGoesLive
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditingGlTest, playTheSourceTabALoadAndClearingEachTakeTheBlockOutOfThePropertiesPanel) {
+  AttributesEditor& properties = *editor->allUI->attributesEditor;
+  const auto shown = [&] {
+    frames(2);
+    return properties.isVisible();
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> leaves{
+      // Seen after the stop: the panel stays closed when edit mode returns.
+      {"play", [&] {
+         editor->play();
+         frames(3);
+         editor->stop(nullptr);
+         ASSERT_TRUE(framesUntil([this] { return !editor->reloading(); }));
+       }},
+      {"Source tab", [&] { clickLabel("Source"); }},
+      {"load", [&] { editor->loadScript(kEditGame, false); }},
+      {"clear", [&] { editor->clear(); }},
+  };
+  for (const auto& [name, leave] : leaves) {
+    if (std::string(tabs().getActiveTab()) != "Scene") clickLabel("Scene");
+    ASSERT_TRUE(framesUntil([this] { return !editor->reloading() && editor->getModelByName("side"); })) << name;
+    select("side");
+    ASSERT_TRUE(shown()) << name;
+    leave();
+    EXPECT_FALSE(shown()) << name;
+  }
+}
+
+}  // namespace
