@@ -3,6 +3,7 @@
 // plugin and shader buttons hand their command to the shell.
 #include "editor/attributes/AttributeTestFixture.h"
 #include "editor/attributes/ButtonInput.h"
+#include "engine/document/StillClockHistory.h"
 #include "engine/script/ZrvEulerHelper.h"
 
 #include <OgreQuaternion.h>
@@ -23,13 +24,6 @@ class ButtonInputTest : public AttributeRendererTest {
     AttributeRendererTest::SetUp();
     setupScene();
     button.setContext(&context);
-  }
-  void TearDown() override {
-    store->setHistoryEnabled(false);
-    store->clearHistoryState();
-    store->setOnSnapshotApplied(nullptr);
-    store->setClock(nullptr);
-    AttributeRendererTest::TearDown();
   }
   // The row of the button attribute `name` of the first element, drawn as
   // the panel draws it.
@@ -61,14 +55,6 @@ class ButtonInputTest : public AttributeRendererTest {
     return found;
   }
   std::string text() { return store->getMainSourceFileString(false, false); }
-  // Undo history as in the editor, on a clock that stands still: only edit
-  // groups end steps.
-  void recordHistory() {
-    store->setClock([] { return 100.0; });
-    store->setOnSnapshotApplied([this](const std::string& xml) { store->updateSourceFile(xml); });
-    store->setHistoryEnabled(true);
-    store->resetHistory();
-  }
 
   ButtonInput button;
 };
@@ -128,7 +114,7 @@ TEST_F(ButtonInputTest, theCameraButtonWritesPlaceAndTurnInTheFormTheCommandAlre
 
 TEST_F(ButtonInputTest, withTheZFlipTheCameraZIsMirroredAndOneUndoRestoresEveryAttribute) {
   load(R"(<Camera name="cam" x="9" z="8" pitch="1" yaw="2" roll="3"/>)");
-  recordHistory();
+  const StillClockHistory history(store);
   const std::string before = text();
   engine->setEnableZAxisFlip(1);
   placeCamera(Ogre::Vector3(0, 0, 5), 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "editor/chrome/Workflow.h"
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/app/ZrvGizmoCopyEvent.h"
+#include "engine/document/StillClockHistory.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -68,10 +69,6 @@ class BlocksHelperCopyGlTest : public AllUIGlTest {
     }
     BlocksHelper::resetSmartCopySession();
     BlocksHelper::setSmartCopyAutoScale(false);
-    store->setHistoryEnabled(false);
-    store->clearHistoryState();
-    store->setOnSnapshotApplied(nullptr);
-    store->setClock(nullptr);
     AllUIGlTest::TearDown();
   }
 
@@ -82,13 +79,7 @@ class BlocksHelperCopyGlTest : public AllUIGlTest {
   // tree loaded.
   void load(const std::string& body) {
     ASSERT_TRUE(store->updateSourceFile("<Quillmoor3D><Level name=\"L\">" + body + "</Level></Quillmoor3D>"));
-    bool loaded = false;
-    engine->updateScript(false, [&loaded] { loaded = true; }, false);
-    for (int i = 0; i < 600 && !loaded; ++i) frames(1);
-    ASSERT_TRUE(loaded);
-    pugi::xml_node top = root();
-    ui->workflow->loadXml(top);
-    frames(1);
+    buildGameAndTree();
     selected.clear();
   }
   pugi::xml_node root() { return store->getMainSourceFile()->document_element(); }
@@ -120,14 +111,6 @@ class BlocksHelperCopyGlTest : public AllUIGlTest {
     store->setAttribute(node, "rotationY", object->getRotationY());
   }
   std::string text() { return store->getMainSourceFileString(false, false); }
-  // Undo history as in the editor, on a clock that stands still: only edit
-  // groups end steps.
-  void recordHistory() {
-    store->setClock([] { return 100.0; });
-    store->setOnSnapshotApplied([this](const std::string& xml) { store->updateSourceFile(xml); });
-    store->setHistoryEnabled(true);
-    store->resetHistory();
-  }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   std::vector<std::pair<ZrvEventEnum, int>> listeners;
@@ -227,7 +210,7 @@ TEST_F(BlocksHelperCopyGlTest, aCountMakesAChainAnnouncedOnceForTheLastCopy) {
 
 TEST_F(BlocksHelperCopyGlTest, aChainOf500CompletesAndOneUndoRemovesIt) {
   load(std::string(kCube) + "/>");
-  recordHistory();
+  const StillClockHistory history(store);
   const std::string before = text();
   copy(elements()[0], kRight, 500);
   ASSERT_EQ(elements().size(), 501u);
