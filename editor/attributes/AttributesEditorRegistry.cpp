@@ -5,6 +5,7 @@
 #include "editor/assetlibrary/MediaFilePickers.h"
 #include "editor/assetlibrary/ModelFilePicker.h"
 #include "editor/attributes/BooleanInput.h"
+#include "editor/attributes/ButtonInput.h"
 #include "editor/attributes/CodeInput.h"
 #include "editor/attributes/ColorInput.h"
 #include "editor/attributes/FogPicker.h"
@@ -59,6 +60,7 @@ void AttributesEditor::initializeRenderers() {
   addRenderer<NumberInput>("int");
   addRenderer<BooleanInput>("boolean");
   addRenderer<ColorInput>("color");
+  addRenderer<ButtonInput>("button");
   addRenderer<VarPicker>("picker");
   addRenderer<OptionsPicker>("optionsPicker");
   addRenderer<ValuesDialogPicker>("valuesDialogPicker");

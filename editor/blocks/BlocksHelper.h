@@ -19,6 +19,7 @@ class Block;
 class BlockEditHost;
 class CodeSchema;
 class ScriptParser;
+class ZrvBase3D;
 class ZrvSourceFiles;
 
 // The document edits behind blocks, the context menu and the gizmo: adding
@@ -26,7 +27,8 @@ class ZrvSourceFiles;
 // reload, duplicating beside the original, inserting a shader text once;
 // and the small queries the shell, the context menu and the tree ask (the
 // parent of a new object, offsets by direction, model categories, free
-// placement, colour text). Every document change goes through the store;
+// placement, colour text); copies along the gizmo's copy arrows. Every
+// document change goes through the store;
 // everything that touches the running game, the selection or rendering goes
 // through the callbacks the editor shell installs (an unset one is
 // skipped). New elements are numbered by the store (`assignNewIds`), never
@@ -103,6 +105,27 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   // set. Walked without recursion.
   void runPartialSourceRecursive(pugi::xml_node& node, pugi::xml_node& parent);
 
+  // Copies along the gizmo's arrows. A 3D model with a live mesh of finite
+  // size is copied `count` times (at least once) in a chain, each copy made
+  // from the one before, placed so that its box touches its source's along
+  // `direction` turned into the model's own axes; the last copy is announced
+  // selected (event 19). Any other block is duplicated once in place,
+  // without an event; a direction that is no finite vector copies nothing.
+  // One undo step.
+  void onBlockCopy(const std::shared_ptr<Block>& block, const Ogre::Vector3& direction, int count);
+  // As onBlockCopy, and each copy's pivot sits on the face it shares with
+  // its source; a change the user made to the newest copy before copying it
+  // again in the same direction is learned as a step that every further
+  // copy in that direction repeats; the auto-scale option nudges `scaleY`.
+  void onBlockSmartCopy(const std::shared_ptr<Block>& block, const Ogre::Vector3& direction, int count);
+  void performCopyOperation(const std::shared_ptr<Block>& block, const Ogre::Vector3& direction, int count,
+                            bool smart);
+  // Forgets the newest copy and the learned step, unless a copy is under
+  // way (the copy's own selection detaches the gizmo).
+  static void resetSmartCopySession();
+  static bool getSmartCopyAutoScale() { return smartCopyAutoScale; }
+  static void setSmartCopyAutoScale(bool value) { smartCopyAutoScale = value; }
+
   // Makes the shader in `shaderXml` available under a name, which it
   // returns: an existing shader equal after normalisation is reused; else
   // the shader is appended to the root with new ids, renamed when its name
@@ -130,6 +153,27 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   static ImVec4 hexColorToImVec4(const std::string& hex, const ImVec4& fallback);
 
  private:
+  struct SmartCopySourceSnapshot;
+  struct SmartCopyAxisWrite;
+  struct SmartCopySpiralResult;
+  struct SmartCopySession;
+
+  // The copy steps, in the order a copy runs them.
+  void updateSmartCopySession(const SmartCopySourceSnapshot& snapshot, const Ogre::Vector3& direction);
+  // The number of copies under way; resetSmartCopySession waits for 0.
+  static int& smartCopySuppressResetCounter();
+  // A copy of `source` right after it, with new ids.
+  pugi::xml_node duplicateSmartCopyXml(pugi::xml_node parent, pugi::xml_node source);
+  SmartCopyAxisWrite applySmartCopyEdgeToEdge(pugi::xml_node copy, pugi::xml_node source,
+                                              const Ogre::Vector3& direction, const Ogre::AxisAlignedBox& box,
+                                              const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
+                                              bool smart);
+  void applySmartCopyAutoScale(pugi::xml_node copy);
+  SmartCopySpiralResult applySmartCopySpiralDelta(pugi::xml_node copy, const SmartCopySourceSnapshot& snapshot,
+                                                  SmartCopyAxisWrite& written);
+  void mirrorSmartCopyToLiveModel(ZrvBase3D* object, const Ogre::Vector3& direction,
+                                  const SmartCopyAxisWrite& written, const SmartCopySpiralResult& spiral);
+
   CodeSchema* schema() const;
   pugi::xml_document* sourceXml() const;
   // Appends `command` under `parent` with its defaults and a new id.
@@ -137,6 +181,9 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   // Registers, adds the block (after `after`) and runs the new element.
   void announceNewElement(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after, bool wholeSubtree);
   void writePosition(pugi::xml_node& node, const Ogre::Vector3& position);
+  // Writes `value` with six decimals; a value that is no finite number is
+  // never written (false).
+  bool writeNumber(pugi::xml_node& node, const char* name, float value);
   // The block's element, or empty when the tree no longer matches the
   // document (its handle may point into freed memory).
   static pugi::xml_node elementOf(const std::shared_ptr<Block>& block);
@@ -162,6 +209,12 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   StopRenderingCallback stopRenderingCallback;
   GetSelectedObjectCallback getSelectedObjectCallback;
   GetSceneCenterScreenPosCallback getSceneCenterScreenPosCallback;
+
+  // Process-wide, main thread only.
+  static bool smartCopyAutoScale;
+  // The sign of the next auto-scale nudge: flips after each, never reset.
+  static bool smartCopyAutoScaleAdd;
+  static SmartCopySession smartCopySession;
 };
 
 // The shader-sameness rule of insertShaderSubtree. Normalising removes

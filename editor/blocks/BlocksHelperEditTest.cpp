@@ -6,6 +6,7 @@
 #include "editor/blocks/BlocksHelper.h"
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/document/CodeSchema.h"
+#include "engine/document/StillClockHistory.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/scene/TestSceneObject.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,10 +99,7 @@ class BlocksHelperEditTest : public TimedEngineTest {
     helper.reset();
     host.rootBlock.reset();
     Block::resetClassState();
-    store->setHistoryEnabled(false);
-    store->clearHistoryState();
-    store->setOnSnapshotApplied(nullptr);
-    store->setClock(nullptr);
+    history.reset();
     store->clear();
     TimedEngineTest::TearDown();
   }
@@ -117,12 +116,7 @@ class BlocksHelperEditTest : public TimedEngineTest {
   std::string text() { return store->getMainSourceFileString(false, false); }
   // Undo history on, as in the editor; the clock stands still, so only
   // edit groups end steps.
-  void recordHistory() {
-    store->setClock([] { return 100.0; });
-    store->setOnSnapshotApplied([this](const std::string& xml) { store->updateSourceFile(xml); });
-    store->setHistoryEnabled(true);
-    store->resetHistory();
-  }
+  void recordHistory() { history.emplace(store); }
   // A live model for `element`, with a mesh whose box is `box`, at `scale`.
   TestSceneObject* liveModel(pugi::xml_node element, const Ogre::AxisAlignedBox& box, const Ogre::Vector3& scale) {
     Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(
@@ -144,6 +138,7 @@ class BlocksHelperEditTest : public TimedEngineTest {
   }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
+  std::optional<StillClockHistory> history;
   std::shared_ptr<BlocksHelper> helper = std::make_shared<BlocksHelper>();
   TreeHost host;
   std::vector<std::shared_ptr<TestSceneObject>> objects;

@@ -51,11 +51,16 @@ void BlocksHelper::resumeRendering() const {
   if (stopRenderingCallback) stopRenderingCallback(false);
 }
 
+bool BlocksHelper::writeNumber(pugi::xml_node& node, const char* name, float value) {
+  if (!std::isfinite(value)) return false;
+  sourceFiles->setAttribute(node, name, value);
+  return true;
+}
+
 void BlocksHelper::writePosition(pugi::xml_node& node, const Ogre::Vector3& position) {
-  // A number that is no finite value is never written.
-  if (std::isfinite(position.x)) sourceFiles->setAttribute(node, "x", position.x);
-  if (std::isfinite(position.y)) sourceFiles->setAttribute(node, "y", position.y);
-  if (std::isfinite(position.z)) sourceFiles->setAttribute(node, "z", position.z);
+  writeNumber(node, "x", position.x);
+  writeNumber(node, "y", position.y);
+  writeNumber(node, "z", position.z);
 }
 
 pugi::xml_node BlocksHelper::appendCommand(pugi::xml_node& parent, pugi::xml_node& command) {
@@ -198,11 +203,8 @@ void BlocksHelper::onBlockDuplicate(const std::shared_ptr<Block>& block, const s
   if (!element || parent.type() != pugi::node_element || !sourceFiles) return;
   ZrvEditGroup group(sourceFiles);
   const bool is3D = is3DModelBlock(element);
-  pugi::xml_document scratch;
-  const pugi::xml_node source = scratch.append_copy(element);
-  pugi::xml_node copy = sourceFiles->insertCopyAfter(parent, source, element);
+  pugi::xml_node copy = duplicateSmartCopyXml(parent, element);
   if (!copy) return;
-  assignIdsRecursive(copy);
   if (direction != "Same" && direction != "Same Position") {
     const Ogre::Vector3 size = is3D ? modelSize(block->get3DModel()) : Ogre::Vector3(50, 50, 1);
     const Ogre::Vector3 offset = getPositionOffset(direction, is3D, size);

@@ -2,14 +2,18 @@
 
 #include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/AuthenticationManager.h"
 
 #include <OgreOverlayManager.h>
+#include <gtest/gtest.h>
 #include <imgui.h>
+#include <pugixml.hpp>
 
 #include <memory>
 
@@ -82,6 +86,17 @@ class AllUIGlTestOf : public HostEngineTestOf<Engine> {
     Common::window = nullptr;
     EditorSettings::getInstance().dropCache();
     HostEngineTestOf<Engine>::TearDown();
+  }
+  // The store's game built in edit mode, as a reload builds it, and the
+  // block tree loaded from the document, as the shell does after a reload.
+  void buildGameAndTree() {
+    bool loaded = false;
+    engine->updateScript(false, [&loaded] { loaded = true; }, false);
+    for (int i = 0; i < 600 && !loaded; ++i) frames(1);
+    ASSERT_TRUE(loaded);
+    pugi::xml_node top = ZrvSourceFiles::getInstance()->getMainSourceFile()->document_element();
+    ui->workflow->loadXml(top);
+    frames(2);
   }
   static void setRatio(float ratio) {
     if (auto* overlays = Ogre::OverlayManager::getSingletonPtr()) overlays->setPixelRatio(ratio);

@@ -2,6 +2,7 @@
 // frames of the test's own.
 #include "editor/chrome/Menu.h"
 
+#include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/ChromeTestSupport.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
@@ -45,6 +46,10 @@ bool checkedRow(const Item& item) { return item.isChecked && item.isChecked(); }
 
 class MenuTreeTest : public ChromeFrameTest {
  protected:
+  void TearDown() override {
+    BlocksHelper::setSmartCopyAutoScale(false);
+    ChromeFrameTest::TearDown();
+  }
   std::vector<std::pair<std::string, const Item*>> leaves() {
     tree = menu.getMenuMetadata();
     std::vector<std::pair<std::string, const Item*>> found;
@@ -84,13 +89,15 @@ TEST_F(MenuTreeTest, withNoCallbacksNoRowActsOnTheEditor) {
   std::vector<std::string> notices;
   ZrvAutoUpdater::setNotifier([&](const std::string&, const std::string& text) { notices.push_back(text); });
   for (const auto& [path, item] : leaves()) {
-    // The settings rows flip the editor's settings, and the update check
-    // reports to the user: they do not depend on the editor's callbacks.
+    // The settings rows flip the editor's settings and the block editor's
+    // option, and the update check reports to the user: they do not depend
+    // on the editor's callbacks.
     if (item->action) EXPECT_NO_THROW(item->action()) << path;
   }
   ZrvAutoUpdater::setNotifier(nullptr);
   EXPECT_FALSE(EditorSettings::getInstance().getBool("showAiPanel", true));
   EXPECT_TRUE(EditorSettings::getInstance().getBool("selectSubObjectsByDefault", false));
+  EXPECT_TRUE(BlocksHelper::getSmartCopyAutoScale());
   EXPECT_EQ(notices.size(), 1u) << "the update check runs without a callback";
 }
 
@@ -223,13 +230,14 @@ class DesktopMenuTest : public MenuTreeTest {
     menu.draw(event);
     ImGui::End();
   }
-  void openFile() {
+  void openMenu(const std::string& title) {
     frame([this] { drawBar(); });
-    const auto file = tracker.findTarget("File", 0, false, false);
-    ASSERT_TRUE(file.found);
-    click([this] { drawBar(); }, file.center);
+    const auto menuTitle = tracker.findTarget(title, 0, false, false);
+    ASSERT_TRUE(menuTitle.found) << title;
+    click([this] { drawBar(); }, menuTitle.center);
     frame([this] { drawBar(); });
   }
+  void openFile() { openMenu("File"); }
   // Vertices of the open menu's window in `colour`.
   int verticesIn(ImU32 colour) {
     int count = 0;
@@ -273,6 +281,20 @@ TEST_F(DesktopMenuTest, aDisabledRowCannotBeChosen) {
   EXPECT_FALSE(save.enabled);
   click([this] { drawBar(); }, save.center);
   EXPECT_EQ(saves, 0);
+}
+
+TEST_F(DesktopMenuTest, smartCopyAutoScaleShowsTheBlockEditorsOptionAndAClickFlipsIt) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    BlocksHelper::setSmartCopyAutoScale(on);
+    openMenu("Settings");
+    const auto row = tracker.findTarget("Smart Copy auto scale", 0, false, false);
+    ASSERT_TRUE(row.found && row.visible && row.enabled);
+    EXPECT_EQ(row.checked, on);
+    click([this] { drawBar(); }, row.center);
+    EXPECT_EQ(BlocksHelper::getSmartCopyAutoScale(), !on);
+    frame([this] { drawBar(); });
+  }
 }
 
 namespace {

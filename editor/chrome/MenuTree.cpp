@@ -2,6 +2,7 @@
 // that make a row checked, disabled or coloured.
 #include "editor/chrome/Menu.h"
 
+#include "editor/blocks/BlocksHelper.h"
 #include "editor/dialogs/AddLevelDialog.h"
 
 #include "editor/shell/EditorSettings.h"
@@ -206,11 +207,11 @@ std::vector<Menu::MenuItem> Menu::getMenuMetadata() {
   antiAliasing.push_back(antiAliasingRow("4x", 4));
   antiAliasing.push_back(antiAliasingRow("8x", 8));
 
-  // "Smart Copy auto scale" reads and flips the block editor's setting,
-  // which comes with the block edits; until then the row is inert.
   std::vector<MenuItem> settings;
   settings.reserve(8);
-  settings.push_back(inert("Smart Copy auto scale"));
+  settings.push_back(MenuItem(
+      "Smart Copy auto scale", [] { BlocksHelper::setSmartCopyAutoScale(!BlocksHelper::getSmartCopyAutoScale()); },
+      [] { return BlocksHelper::getSmartCopyAutoScale(); }));
   settings.push_back(MenuItem("Auto-save", toggle(&Menu::onGetAutoSave, &Menu::onToggleAutoSave),
                               checked(&Menu::onGetAutoSave, true)));
   settings.push_back(MenuItem(

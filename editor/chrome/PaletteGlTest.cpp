@@ -71,16 +71,6 @@ class PaletteGlTest : public AllUIGlTest {
     ui->workflow->loadXml(top);
     frames(3);
   }
-  void loadGame() {
-    bool loaded = false;
-    engine->updateScript(false, [&loaded] { loaded = true; }, false);
-    for (int i = 0; i < 600 && !loaded; ++i) frames(1);
-    ASSERT_TRUE(loaded);
-    // As the shell does after a reload: the tree follows the document.
-    pugi::xml_node top = root();
-    ui->workflow->loadXml(top);
-    frames(2);
-  }
   pugi::xml_node root() { return store->getMainSourceFile()->document_element(); }
   void moveTo(ImVec2 at) {
     engine->dispatchSyntheticMouseMove(static_cast<int>(at.x), static_cast<int>(at.y), 0, 0);
@@ -181,7 +171,7 @@ class PaletteGlTest : public AllUIGlTest {
 
 TEST_F(PaletteGlTest, aCubeDroppedOnTheSceneJoinsTheLevelAtTheMousePointAndAppearsLive) {
   load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
-  loadGame();
+  buildGameAndTree();
   const ImVec2 drop = sceneView();
   const Ogre::ColourValue before = pixel(drop);
   const Ogre::Vector3 expected = engine->convert2DTo3D(drop);
