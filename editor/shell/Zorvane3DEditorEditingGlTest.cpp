@@ -6,7 +6,9 @@
 #include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/dialogs/MobilePanel.h"
+#include "editor/dialogs/MultiCopyDialog.h"
 #include "editor/shell/EditorGlTestFixture.h"
+#include "engine/app/ZrvGizmoCopyEvent.h"
 
 #include <SDL.h>
 
@@ -475,6 +477,73 @@ TEST_F(EditingGlTest, playTheSourceTabALoadAndClearingEachTakeTheBlockOutOfThePr
     leave();
     EXPECT_FALSE(shown()) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class GizmoCopyGlTest : public EditingGlTest {
+ protected:
+  std::size_t cubes() { return editor->getSourceXml()->select_nodes("//Cube").size(); }
+  pugi::xml_node lastCube() { return editor->getSourceXml()->select_nodes("//Cube")[cubes() - 1].node(); }
+  // What the gizmo's copy arrows send.
+  void copyArrow(ZrvBase3D* object, bool askCount, bool smart) {
+    editor->fireEvents(ZrvEventEnum::GizmoCopy, std::make_shared<ZrvGizmoCopyEvent>(ZrvEventEnum::GizmoCopy, object,
+                                                                                    Ogre::Vector3::UNIT_X, askCount,
+                                                                                    smart));
+  }
+  void clickOk() {
+    ASSERT_TRUE(framesUntil([this] { return tracker.findTarget("OK", 0, false, false).visible; }));
+    clickLabel("OK");
+  }
+};
+
+TEST_F(GizmoCopyGlTest, anArrowCopiesOnceAndACountRequestCopiesNothingUntilTheDialogsOk) {
+  const std::size_t before = cubes();
+  copyArrow(&model("side"), false, false);
+  EXPECT_EQ(cubes(), before + 1);
+  EXPECT_EQ(editor->getGizmo()->getAttachedObj(), editor->getObjByXmlId(lastCube().attribute("id").as_int()))
+      << "the copy is selected";
+
+  copyArrow(&model("side"), true, false);
+  EXPECT_TRUE(editor->allUI->multiCopyDialog->isShowing());
+  frames(3);
+  EXPECT_EQ(cubes(), before + 1) << "nothing before a count";
+  clickOk();
+  EXPECT_EQ(cubes(), before + 6) << "the dialog's five";
+}
+
+TEST_F(GizmoCopyGlTest, aBlockDeletedWhileTheCountDialogIsOpenIsNotCopied) {
+  const std::size_t before = cubes();
+  copyArrow(&model("side"), true, false);
+  frames(2);
+  editor->deleteObject(named("side").front());
+  frames(2);
+  ASSERT_EQ(cubes(), before - 1);
+  clickOk();
+  EXPECT_EQ(cubes(), before - 1);
+  EXPECT_FALSE(editor->allUI->multiCopyDialog->isShowing());
+}
+
+TEST_F(GizmoCopyGlTest, aSmartCopyLearnsFromTheNewestCopyUntilTheGizmoIsDetached) {
+  const auto turn = [this](pugi::xml_node node, float degrees) {
+    ZrvBase3D* object = editor->getObjByXmlId(node.attribute("id").as_int());
+    ASSERT_NE(object, nullptr);
+    object->setRotationY(object->getRotationY() + degrees);
+    editor->store().setAttribute(node, "rotationY", object->getRotationY());
+  };
+  const auto smartCopyOfTheSelection = [this] { copyArrow(editor->getGizmo()->getAttachedObj(), false, true); };
+  select("side");
+  smartCopyOfTheSelection();
+  turn(lastCube(), 10);
+  smartCopyOfTheSelection();
+  EXPECT_NEAR(lastCube().attribute("rotationY").as_float(), 20, 1e-3) << "the turn was learned";
+  ZrvBase3D* newest = editor->getGizmo()->getAttachedObj();
+  editor->getGizmo()->detach();
+  editor->getGizmo()->attach(newest, false);
+  smartCopyOfTheSelection();
+  EXPECT_NEAR(lastCube().attribute("rotationY").as_float(), 20, 1e-3) << "the detach ended the session";
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Workflow.h"
+#include "editor/dialogs/MultiCopyDialog.h"
 #include "editor/shell/GizmoVertexRecorder.h"
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvGizmo2DEvent.h"
+#include "engine/app/ZrvGizmoCopyEvent.h"
 #include "engine/app/ZrvGizmoEvent.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -21,6 +24,8 @@ namespace Zorvane3D {
 
 void Zorvane3DEditor::initEvents() {
   listen(ZrvEventEnum::GizmoAttached, [this](std::shared_ptr<ZrvEvent> event) { onGizmoAttached(event); });
+  listen(ZrvEventEnum::GizmoDetached, [](std::shared_ptr<ZrvEvent>) { BlocksHelper::resetSmartCopySession(); });
+  listen(ZrvEventEnum::GizmoCopy, [this](std::shared_ptr<ZrvEvent> event) { onGizmoCopy(event); });
   listen(ZrvEventEnum::GizmoVerticesMoved, [this](std::shared_ptr<ZrvEvent> event) {
     if (sourceFiles) recordGizmoVertices(*this, *sourceFiles, event);
   });
@@ -59,6 +64,32 @@ void Zorvane3DEditor::onGizmoAttached(const std::shared_ptr<ZrvEvent>& event) {
     }
   }
   allUI->attributesEditor->setBlock(block, true);
+}
+
+void Zorvane3DEditor::onGizmoCopy(const std::shared_ptr<ZrvEvent>& event) {
+  const auto* copy = dynamic_cast<const ZrvGizmoCopyEvent*>(event.get());
+  const ZrvBase3D* object = copy ? copy->getAttachedObj() : nullptr;
+  if (!object || !allUI) return;
+  const int xmlId = object->getXmlId();
+  if (!allUI->workflow->getBlockById(xmlId)) return;
+  const Ogre::Vector3 direction = copy->getDirection();
+  const bool smart = copy->isSmartCopy();
+  // The block is looked up again once the count is known: it may have
+  // gone, with its element, while the dialog was open.
+  const auto copyBlock = [this, xmlId, direction, smart](int count) {
+    const std::shared_ptr<Block> block = allUI ? allUI->workflow->getBlockById(xmlId) : nullptr;
+    if (!block) return;
+    if (smart) {
+      allUI->blocksHelper->onBlockSmartCopy(block, direction, count);
+    } else {
+      allUI->blocksHelper->onBlockCopy(block, direction, count);
+    }
+  };
+  if (copy->isRepeatCountRequested() && allUI->multiCopyDialog) {
+    allUI->multiCopyDialog->open(copyBlock);
+  } else {
+    copyBlock(1);
+  }
 }
 
 void Zorvane3DEditor::onBlockSelected(int xmlId) {
