@@ -547,3 +547,38 @@ TEST_F(GizmoCopyGlTest, aSmartCopyLearnsFromTheNewestCopyUntilTheGizmoIsDetached
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditingGlTest, noSceneMenuOpensWhileTheCameraIsPausedOrTheGameRunsAndEscapeClosesAnOpenOne) {
+  rightClickScene();
+  ASSERT_TRUE(menu().getIsOpen());
+  editor->keyReleased(key(27, 0, true));
+  editor->keyReleased(key(27, 0, false));
+  EXPECT_FALSE(menu().getIsOpen()) << "closed on Escape's release";
+
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> blockers{
+      {"camera paused", [this](bool on) { editor->setCameraControllerPaused(on); }},
+      {"game running", [this](bool on) {
+         if (on) {
+           editor->play();
+         } else {
+           editor->stop(nullptr);
+         }
+         ASSERT_TRUE(framesUntil([this] { return !editor->reloading(); }));
+       }},
+  };
+  for (const auto& [name, block] : blockers) {
+    block(true);
+    frames(2);
+    rightClickScene();
+    EXPECT_FALSE(menu().getIsOpen()) << name;
+    block(false);
+    frames(2);
+    rightClickScene();
+    EXPECT_TRUE(menu().getIsOpen()) << "after " << name;
+    editor->keyReleased(key(27, 0, false));
+  }
+}
+
+}  // namespace
