@@ -37,23 +37,6 @@ class EditorPublishGlTest : public EditorChromeGlTest {
     const ErrorDialog& shown = *editor->allUI->errorDialog;
     return shown.isShowing() ? shown.getMessage() : "";
   }
-  std::vector<StubRequest> posts() {
-    std::vector<StubRequest> found;
-    for (const StubRequest& request : projectRequests()) {
-      if (request.path == "/api/resources.php") found.push_back(request);
-    }
-    return found;
-  }
-  // A row or button once it is drawn, clicked as a user clicks it.
-  void clickWhenDrawn(const std::string& label) {
-    ASSERT_TRUE(framesUntil([&] {
-      const auto& records = tracker.getRecords();
-      return std::any_of(records.begin(), records.end(), [&](const auto& record) {
-        return record.label == label && record.lastSeenFrame == ImGui::GetFrameCount();
-      });
-    })) << label;
-    clickLabel(label);
-  }
   void chooseFromProjectMenu(const std::string& row) {
     clickLabel("Project");
     clickWhenDrawn(row);

@@ -6,11 +6,8 @@
 #include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/MultipartParts.h"
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -25,25 +22,6 @@ const char* const kShaderGame = R"(<Quillmoor3D name="shaders">
 
 StubReply shaderSaved() { return StubReply::text(200, R"({"success":true,"resource_id":"70"})"); }
 
-// Writes past `bytes` fail while it lives, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-  }
-
- private:
-  rlimit saved{};
-  void (*previousHandler)(int) = nullptr;
-};
-
 }  // namespace
 
 class EditorShaderSaveGlTest : public EditorChromeGlTest {
@@ -57,22 +35,6 @@ class EditorShaderSaveGlTest : public EditorChromeGlTest {
   SaveProjectDialog& dialog() { return *editor->allUI->saveShaderDialog; }
   std::string toast() { return editor->allUI->toastNotification->getMessage(); }
   int idOf(const char* name) { return element(name).attribute("id").as_int(-1); }
-  std::vector<StubRequest> posts() {
-    std::vector<StubRequest> found;
-    for (const StubRequest& request : projectRequests()) {
-      if (request.path == "/api/resources.php") found.push_back(request);
-    }
-    return found;
-  }
-  void clickWhenDrawn(const std::string& label) {
-    ASSERT_TRUE(framesUntil([&] {
-      const auto& records = tracker.getRecords();
-      return std::any_of(records.begin(), records.end(), [&](const auto& record) {
-        return record.label == label && record.lastSeenFrame == ImGui::GetFrameCount();
-      });
-    })) << label;
-    clickLabel(label);
-  }
   // The dialog for the block, then Save with the chosen target.
   void saveThroughDialog(const char* block, const char* target) {
     editor->showSaveShaderDialogForNode(element(block));
@@ -269,7 +231,8 @@ TEST_F(EditorShaderSaveGlTest, localSavesReplaceTheOneFileAndAFailedWriteKeepsTh
   editor->showSaveShaderDialogForNode(element("water"));
   const std::string waterId = std::to_string(idOf("water"));
   {
-    FileSizeLimit limit(4096);
+    // Only this call writes while the limit holds.
+    const ScopedFileSizeLimit limit(4096);
     editor->saveShaderFromDialog(waterId, "water", true);
   }
   EXPECT_EQ(dialog().getStatusMessage(), "Local save failed.");

@@ -1,5 +1,6 @@
 #include "utils/storage/LocalStorage.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -10,12 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -268,19 +264,10 @@ TEST_F(LocalStorageAssets, namesThatAreNoPlainAssetFileNamesAreNotWritten) {
 
 TEST_F(LocalStorageAssets, aFailedWriteOfAnAssetKeepsTheOldFile) {
   ASSERT_FALSE(LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes{'o', 'l', 'd'}).empty());
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    // A file-size limit makes the write fail once the new file is open.
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    const bool written = !LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes(1 << 20, 'x')).empty();
-    _exit(written ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+  // A file-size limit makes the write fail once the new file is open.
+  const std::optional<bool> written = Testing::runUnderFileSizeLimit(
+      4096, [] { return !LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes(1 << 20, 'x')).empty(); });
+  ASSERT_TRUE(written.has_value());
+  EXPECT_FALSE(*written) << "the failed write was reported as success";
   EXPECT_EQ(slurp(assets("shaders") / "water.xml"), "old");
 }
