@@ -129,7 +129,7 @@ void Zorvane3DEditor::setupDialogCallbacks() {
   });
   allUI->publishDialog->setOnPublish(
       [this](const std::string& description, const std::string& categoryId, bool viewSource, bool isPublic) {
-        performPublish(description, categoryId, viewSource, isPublic, false);
+        onPublishDialogConfirmed(description, categoryId, viewSource, isPublic);
       });
 }
 
