@@ -38,6 +38,8 @@ class EditorPublishGlTest : public EditorChromeGlTest {
     return shown.isShowing() ? shown.getMessage() : "";
   }
   void chooseFromProjectMenu(const std::string& row) {
+    // A modal that is still closing takes the click meant for the menu bar.
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetTopMostPopupModal() == nullptr; }));
     clickLabel("Project");
     clickWhenDrawn(row);
   }
