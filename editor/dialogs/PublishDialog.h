@@ -32,6 +32,7 @@ class PublishDialog : public BaseUI {
   void setStatusMessage(std::string text) { statusMessage = std::move(text); }
 
   bool isShowing() const { return visible; }
+  const std::string& getStatusMessage() const { return statusMessage; }
   std::string getDescription() const { return description; }
   int getSelectedCategory() const { return selectedCategory; }
 

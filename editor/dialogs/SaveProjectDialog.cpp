@@ -49,7 +49,7 @@ void SaveProjectDialog::setOnSave(std::function<void(const std::string&, Target)
 std::string SaveProjectDialog::popupId() const {
   // Shown as the title; the panel's name keeps the project and shader
   // dialogs' popups apart when their titles are equal.
-  return title + "###" + getName();
+  return title + "###" + BaseUI::getName();
 }
 
 bool SaveProjectDialog::isValidProjectName(const std::string& name) { return FileManager::isValidFolderName(name); }

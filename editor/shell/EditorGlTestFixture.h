@@ -181,6 +181,14 @@ class EditorGlTest : public ::testing::Test {
   }
   std::string documentName() { return editor->getSourceXml()->first_child().attribute("name").value(); }
   void serveResource(StubReply reply) { service.reply("POST", "/api/resources.php", std::move(reply)); }
+  // The project's requests to the resources endpoint, in order.
+  std::vector<StubRequest> posts() const {
+    std::vector<StubRequest> found;
+    for (const StubRequest& request : projectRequests()) {
+      if (request.path == "/api/resources.php") found.push_back(request);
+    }
+    return found;
+  }
   // The service requests of the project's work: all but the asset library's
   // catalogue lists, which the editor asks for at start and on sign-in.
   std::vector<StubRequest> projectRequests() const {
@@ -249,6 +257,17 @@ class EditorChromeGlTest : public EditorGlTest {
     frames(2);
   }
   void clickBar(const std::string& label) { clickLabel(label, false); }
+  // A row or button once it is drawn (a dialog opens a frame later),
+  // clicked as a user clicks it.
+  void clickWhenDrawn(const std::string& label) {
+    ASSERT_TRUE(framesUntil([&] {
+      const auto& records = tracker.getRecords();
+      return std::any_of(records.begin(), records.end(), [&](const auto& record) {
+        return record.label == label && record.lastSeenFrame == ImGui::GetFrameCount();
+      });
+    })) << label;
+    clickLabel(label);
+  }
   bool reloaded() { return editor->getModelByName("box") != nullptr && editor->getPlayStatus() == Stopped; }
   std::size_t logged(const std::string& fragment) {
     const auto lines = log.recorder().lines();

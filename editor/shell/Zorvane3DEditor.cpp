@@ -4,6 +4,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
@@ -126,6 +127,10 @@ void Zorvane3DEditor::setupDialogCallbacks() {
   allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {
     onSaveDialogConfirmed(name, target == SaveProjectDialog::Target::Local);
   });
+  allUI->publishDialog->setOnPublish(
+      [this](const std::string& description, const std::string& categoryId, bool viewSource, bool isPublic) {
+        onPublishDialogConfirmed(description, categoryId, viewSource, isPublic);
+      });
 }
 
 void Zorvane3DEditor::setupAuthentication() {

@@ -254,6 +254,36 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onToggleAutoSave(bool enabled);
   void onRecoverLastAutoSave();
 
+  // Publishing the cloud project as a game, and withdrawing it. A request
+  // refused for lack of a session is sent once more after a fresh sign-in.
+  void onMenuPublish();
+  void performPublish(const std::string& description, const std::string& categoryId, bool viewSource, bool isPublic,
+                      bool isRetry);
+  void onPublishDialogConfirmed(const std::string& description, const std::string& categoryId, bool viewSource,
+                                bool isPublic);
+  void onMenuUnpublish();
+  void performUnpublish(bool isRetry);
+
+  // Shader blocks saved as reusable shaders: to the cloud, one resource per
+  // name matched without case, or as "<name>.xml" in the local "shaders"
+  // folder. The saved text is a copy of the element without ids or GUIDs.
+  static std::string serializeShaderForSave(pugi::xml_node shaderNode, const std::string& name);
+  // `done` runs once, from a later reply.
+  void saveShaderToCloud(const std::string& xml, const std::string& name,
+                         std::function<void(bool, const std::string&)> done);
+  void createOrUpdateCloudShader(bool listOk, const std::string& listData, const std::string& listError,
+                                 const std::string& xml, const std::string& name,
+                                 std::function<void(bool, const std::string&)> done);
+  // Replaces a file of that name only once the new text is written.
+  bool saveShaderToLocalFile(const std::string& xml, const std::string& name);
+  // The shader's name in the document, or empty for text that is no shader.
+  std::string insertShaderSubtree(const std::string& xml);
+  // The save dialog remembers only the block's id: Save finds the block
+  // again, so edits made meanwhile are saved and a deleted block is reported.
+  void showSaveShaderDialogForNode(pugi::xml_node shaderNode);
+  void showSaveShaderDialog(const std::shared_ptr<Block>& block);
+  void saveShaderFromDialog(const std::string& xmlId, const std::string& name, bool local);
+
   // Results and progress the user should see, for `seconds`.
   void showToast(const std::string& message, float seconds);
   // Refusals and failures the user must see.
@@ -270,6 +300,8 @@ class Zorvane3DEditor : public ZrvRuntime {
     std::string resourceType = "project";
     bool viewSource = true;
     bool published = false;
+    // Published but not listed: off the site's lists, still on the service.
+    bool publishedUnlisted = false;
   };
   ProjectIdentity project;
   // Every panel and dialog of the editor; empty before the set-up and

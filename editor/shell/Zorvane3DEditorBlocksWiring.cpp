@@ -54,6 +54,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
       [this](const std::string& type, std::function<void(const std::string&)> chosen) {
         if (allUI) allUI->openResourceDialog->showForSelection(type, std::move(chosen));
       });
+  properties.setSaveShaderDialogCallback([this](pugi::xml_node& shader) { showSaveShaderDialogForNode(shader); });
   properties.setEditCodeCallback(
       [this](const std::string& label, const std::string& code, std::function<void(const std::string&)> saved) {
         if (allUI) allUI->codeEditorPopup->show(label, code, std::move(saved));
@@ -63,9 +64,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
   library.createBlockCallback = create;
   library.selectBlockCallback = [this](int xmlId) { selectBlockByXmlId(xmlId, false); };
   library.gotoBlockCallback = [this](int xmlId) { gotoBlock(xmlId); };
-  library.insertShaderSubtreeCallback = [this](const std::string& shaderXml) {
-    return allUI ? allUI->blocksHelper->insertShaderSubtree(shaderXml) : std::string();
-  };
+  library.insertShaderSubtreeCallback = [this](const std::string& shaderXml) { return insertShaderSubtree(shaderXml); };
 }
 
 }  // namespace Zorvane3D

@@ -98,6 +98,8 @@ void Zorvane3DEditor::onContextMenuClick(const std::string& command, ImVec2 scre
       onBlockAdd(block, target);
     } else if (isDuplicateCommand(command)) {
       onBlockDuplicate(block, command.substr(kDuplicatePrefixLength));
+    } else if (command == "SaveAsShader") {
+      showSaveShaderDialog(block);
     } else if (command == "Delete") {
       onBlockDelete(block);
     }

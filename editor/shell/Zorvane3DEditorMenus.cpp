@@ -63,6 +63,8 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   });
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
+  menu.setOnPublish([this] { onMenuPublish(); });
+  menu.setOnUnpublish([this] { onMenuUnpublish(); });
 
   // Stop and Rewind both return to edit mode.
   bar.setOnStop([this] { stop(nullptr); });

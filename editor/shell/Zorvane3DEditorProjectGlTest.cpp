@@ -50,13 +50,6 @@ class EditorProjectGlTest : public EditorChromeGlTest {
   std::string toast() { return editor->allUI->toastNotification->getMessage(); }
   std::string title() { return editor->allUI->topBar->getProjectTitle(); }
   SaveProjectDialog& saveDialog() { return *editor->allUI->saveProjectDialog; }
-  std::vector<StubRequest> posts() {
-    std::vector<StubRequest> found;
-    for (const StubRequest& request : projectRequests()) {
-      if (request.path == "/api/resources.php") found.push_back(request);
-    }
-    return found;
-  }
   bool rootIsEmpty() { return !editor->getSourceXml()->first_child().first_child(); }
   // The editor ends and a new one starts on the same user folders.
   void restart() {

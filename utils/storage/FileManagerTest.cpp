@@ -1,5 +1,6 @@
 #include "utils/storage/FileManager.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/TempDir.h"
 
@@ -7,11 +8,6 @@
 
 #include <algorithm>
 #include <fstream>
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
@@ -165,20 +161,11 @@ TEST(FileManager, failedWriteIsReportedAndTheOldFileStays) {
   Testing::TempDir dir;
   const fs::path path = dir / "value.bin";
   writeFileText(path, "old");
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    // A file-size limit makes the write itself fail after the file was opened.
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    const bool written = FileManager::writeBinaryFile(path.string(), Bytes(1 << 20, 'x'));
-    _exit(written ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+  // A file-size limit makes the write itself fail after the file was opened.
+  const std::optional<bool> written = Testing::runUnderFileSizeLimit(
+      4096, [&] { return FileManager::writeBinaryFile(path.string(), Bytes(1 << 20, 'x')); });
+  ASSERT_TRUE(written.has_value());
+  EXPECT_FALSE(*written) << "the failed write was reported as success";
   EXPECT_EQ(fileText(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

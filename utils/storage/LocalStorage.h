@@ -58,6 +58,11 @@ class LocalStorage {
   // of preference; `bytes` may be null. Returns the final name, or empty.
   static std::string importAsset(const std::string& type, const std::string& sourcePath, const std::string& name,
                                  const std::vector<std::uint8_t>* bytes, bool link);
+  // Writes the asset under exactly this name, replacing a file of that name
+  // only once the new bytes are complete: a failed write keeps the old one.
+  // Returns the file's path, or empty for a refused name or a failed write.
+  static std::string writeLocalAsset(const std::string& type, const std::string& name,
+                                     const std::vector<std::uint8_t>& bytes);
   static std::vector<std::string> listLocalAssets(const std::string& type);
 };
 

@@ -22,6 +22,12 @@ bool staysInside(const std::string& value) {
 
 bool isOnePlainName(const std::string& name) { return name.find_first_of("/\\:") == std::string::npos; }
 
+// An asset's file name: one plain name with an asset extension, in a type
+// folder below the store.
+bool isStorableAsset(const std::string& type, const std::string& name) {
+  return !name.empty() && FileManager::isValidFileName(name) && isOnePlainName(name) && staysInside(type);
+}
+
 std::string stemOf(const std::string& name) { return fs::path(name).stem().string(); }
 
 // A candidate whose status cannot be read counts as free.
@@ -205,7 +211,7 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
 std::string LocalStorage::importAsset(const std::string& type, const std::string& sourcePath, const std::string& name,
                                       const std::vector<std::uint8_t>* bytes, bool link) {
   const std::string wanted = !name.empty() ? name : fs::path(sourcePath).filename().string();
-  if (wanted.empty() || !FileManager::isValidFileName(wanted) || !isOnePlainName(wanted) || !staysInside(type)) {
+  if (!isStorableAsset(type, wanted)) {
     return {};
   }
   const fs::path folder = getAssetsPath(type);
@@ -229,6 +235,17 @@ std::string LocalStorage::importAsset(const std::string& type, const std::string
     return finalName;
   }
   return {};
+}
+
+std::string LocalStorage::writeLocalAsset(const std::string& type, const std::string& name,
+                                          const std::vector<std::uint8_t>& bytes) {
+  if (!isStorableAsset(type, name)) {
+    return {};
+  }
+  const fs::path target = fs::path(getAssetsPath(type)) / name;
+  // The writer renames its finished copy over the old file (or a link
+  // standing there), never writing into it.
+  return FileManager::writeBinaryFile(target.string(), bytes) ? target.string() : std::string();
 }
 
 std::vector<std::string> LocalStorage::listLocalAssets(const std::string& type) {

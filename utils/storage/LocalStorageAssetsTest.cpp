@@ -1,5 +1,6 @@
 #include "utils/storage/LocalStorage.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -237,4 +238,36 @@ TEST_F(LocalStorageAssets, assetBytesAreReadWhole) {
   ASSERT_TRUE(LocalStorage::readLocalAsset("sounds", "beep.wav", bytes));
   EXPECT_EQ(bytes.size(), 6u);
   EXPECT_EQ(LocalStorage::getAssetFilePath("sounds", "beep.wav"), (assets("sounds") / "beep.wav").string());
+}
+
+TEST_F(LocalStorageAssets, writingAnAssetReplacesTheFileOfThatNameAndLeavesNoOther) {
+  const std::string first = LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes{'o', 'n', 'e'});
+  EXPECT_EQ(first, (assets("shaders") / "water.xml").string());
+  // A link standing at the name is replaced, its target left alone.
+  const fs::path outside = userFile("mine.xml", "mine");
+  fs::create_symlink(outside, assets("shaders") / "lake.xml");
+  EXPECT_FALSE(LocalStorage::writeLocalAsset("shaders", "lake.xml", Bytes{'l'}).empty());
+  EXPECT_EQ(LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes{'t', 'w', 'o'}), first);
+  EXPECT_EQ(slurp(first), "two");
+  EXPECT_EQ(slurp(outside), "mine");
+  EXPECT_FALSE(fs::is_symlink(assets("shaders") / "lake.xml"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(assets("shaders")), fs::directory_iterator()), 2);
+}
+
+TEST_F(LocalStorageAssets, namesThatAreNoPlainAssetFileNamesAreNotWritten) {
+  for (const char* name : {"", "a/b.xml", "..\\b.xml", "c:d.xml", "what|.xml", "noextension", "../up.xml"}) {
+    EXPECT_EQ(LocalStorage::writeLocalAsset("shaders", name, Bytes{'x'}), "") << name;
+  }
+  EXPECT_EQ(LocalStorage::writeLocalAsset("../up", "fine.xml", Bytes{'x'}), "");
+  EXPECT_FALSE(fs::exists(home / "Documents/Zorvane3D/up"));
+}
+
+TEST_F(LocalStorageAssets, aFailedWriteOfAnAssetKeepsTheOldFile) {
+  ASSERT_FALSE(LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes{'o', 'l', 'd'}).empty());
+  // A file-size limit makes the write fail once the new file is open.
+  const std::optional<bool> written = Testing::runUnderFileSizeLimit(
+      4096, [] { return !LocalStorage::writeLocalAsset("shaders", "water.xml", Bytes(1 << 20, 'x')).empty(); });
+  ASSERT_TRUE(written.has_value());
+  EXPECT_FALSE(*written) << "the failed write was reported as success";
+  EXPECT_EQ(slurp(assets("shaders") / "water.xml"), "old");
 }

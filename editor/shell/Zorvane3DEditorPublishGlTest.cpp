@@ -1,0 +1,242 @@
+// Publishing the open cloud project and withdrawing it, through the
+// Project menu and the publish dialog, against a loopback service.
+#include "editor/shell/EditorGlTestFixture.h"
+
+#include "editor/chrome/ToastNotification.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/PublishDialog.h"
+#include "testing/MultipartParts.h"
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+StubReply publishOk() { return StubReply::text(200, R"({"success":true})"); }
+
+// The engine's camera, taken away to make a scene that yields no thumbnail.
+struct CameraSlot : Zorvane3DEditor {
+  static Ogre::Camera*& of(Zorvane3DEngine& engine) { return engine.*(&CameraSlot::camera); }
+};
+
+}  // namespace
+
+class EditorPublishGlTest : public EditorChromeGlTest {
+ protected:
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    editor->project.resourceId = "42";
+    editor->project.projectName = "Maze";
+    editor->project.description = "Find the way out";
+    editor->project.categoryId = "22";
+  }
+  PublishDialog& dialog() { return *editor->allUI->publishDialog; }
+  std::string toast() { return editor->allUI->toastNotification->getMessage(); }
+  std::string error() {
+    const ErrorDialog& shown = *editor->allUI->errorDialog;
+    return shown.isShowing() ? shown.getMessage() : "";
+  }
+  void chooseFromProjectMenu(const std::string& row) {
+    // A modal that is still closing takes the click meant for the menu bar.
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetTopMostPopupModal() == nullptr; }));
+    clickLabel("Project");
+    clickWhenDrawn(row);
+  }
+  void openPublishDialog() {
+    chooseFromProjectMenu("Publish");
+    ASSERT_TRUE(dialog().isShowing());
+  }
+  void signInAgain() {
+    ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
+    signIn();
+    AuthenticationFlowManager::getInstance().notifyLoginSuccess();
+  }
+  static std::map<std::string, MultipartPart> byName(const std::vector<MultipartPart>& parts) {
+    std::map<std::string, MultipartPart> named;
+    for (const MultipartPart& part : parts) named[part.name] = part;
+    return named;
+  }
+};
+
+TEST_F(EditorPublishGlTest, refusalsComeBeforeAnyRequestEachWithItsOwnText) {
+  struct Case {
+    bool signedIn;
+    const char* resourceId;
+    const char* note;
+    bool unpublish;
+    const char* error;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {false, "42", "local:wall.png", false,
+       "Project uses local assets. Replace them with cloud-hosted assets before publishing.", ""},
+      {true, "", "", false, "Please save the project to the cloud before publishing.", ""},
+      {true, "", "", true, "Please save the project before unpublishing.", ""},
+      {true, "42", "", true, "", "Project is not published."},
+  };
+  for (const Case& c : cases) {
+    if (c.signedIn) signIn();
+    editor->project.resourceId = c.resourceId;
+    pugi::xml_node root = editor->getSourceXml()->first_child();
+    editor->store().setAttribute(root, "note", c.note);
+    editor->allUI->toastNotification->show("", 1.0f);
+    if (c.unpublish) {
+      editor->onMenuUnpublish();
+    } else {
+      editor->onMenuPublish();
+    }
+    frames(3);
+    EXPECT_EQ(error(), c.error) << c.error << c.toast;
+    EXPECT_EQ(toast(), c.toast) << c.error << c.toast;
+    EXPECT_FALSE(editor->allUI->loginDialog->isShown()) << c.error;
+    EXPECT_FALSE(dialog().isShowing());
+    EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
+    if (*c.error) {
+      clickWhenDrawn("Close");
+      ASSERT_TRUE(framesUntil([this] { return error().empty(); }));
+    }
+  }
+  EXPECT_TRUE(posts().empty());
+}
+
+TEST_F(EditorPublishGlTest, signedOutPublishAsksForTheSignInThenOpensTheDialogFilledFromTheProject) {
+  editor->onMenuPublish();
+  signInAgain();
+  ASSERT_TRUE(framesUntil([this] { return dialog().isShowing(); }));
+  EXPECT_EQ(dialog().getDescription(), "Find the way out");
+  EXPECT_EQ(PublishDialog::getCategories()[static_cast<std::size_t>(dialog().getSelectedCategory())].id, "22");
+  EXPECT_TRUE(posts().empty());
+}
+
+TEST_F(EditorPublishGlTest, aPublishSendsThePartsInOrderWithTheThumbnailAndAnUnpublishThenWithdrawsIt) {
+  signIn();
+  serveResource(publishOk());
+  serveResource(publishOk());
+  openPublishDialog();
+  clickWhenDrawn("Publish");
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Game published!"; }));
+  EXPECT_FALSE(dialog().isShowing());
+  EXPECT_TRUE(editor->project.published);
+  ASSERT_EQ(posts().size(), 1u);
+  const std::vector<MultipartPart> parts = multipartPartsOf(posts()[0]);
+  EXPECT_EQ(multipartNamesOf(parts),
+            (std::vector<std::string>{"action", "id", "xml_content", "assets_xml", "description", "category_id",
+                                      "view_source", "is_public", "thumbnail", "token"}));
+  std::map<std::string, MultipartPart> sent = byName(parts);
+  EXPECT_EQ(sent["action"].value, "publishResource");
+  EXPECT_EQ(sent["id"].value, "42");
+  EXPECT_EQ(sent["xml_content"].value, persisted());
+  EXPECT_NE(sent["xml_content"].value.find("guidId="), std::string::npos);
+  EXPECT_EQ(sent["xml_content"].value.find(" id="), std::string::npos);
+  EXPECT_EQ(sent["assets_xml"].value, editor->getAssetsXmlString());
+  EXPECT_EQ(sent["description"].value, "Find the way out");
+  EXPECT_EQ(sent["category_id"].value, "22");
+  EXPECT_EQ(sent["view_source"].value, "1");
+  EXPECT_EQ(sent["is_public"].value, "1");
+  EXPECT_EQ(sent["thumbnail"].filename, "src.jpg");
+  EXPECT_EQ(sent["thumbnail"].contentType, "image/jpeg");
+  ASSERT_GT(sent["thumbnail"].value.size(), 2u);
+  EXPECT_EQ(sent["thumbnail"].value.substr(0, 2), "\xFF\xD8");
+  // What the dialog was given stays the project's.
+  EXPECT_EQ(editor->project.description, "Find the way out");
+
+  chooseFromProjectMenu("Unpublish");
+  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
+  clickWhenDrawn("Unpublish");
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Project unpublished."; }));
+  ASSERT_EQ(posts().size(), 2u);
+  EXPECT_EQ(posts()[1].body, "action=unpublishResource&id=42&token=tok");
+  EXPECT_FALSE(editor->project.published);
+}
+
+TEST_F(EditorPublishGlTest, anUnlistedGameIsSentAsNotPublicAndCanStillBeWithdrawn) {
+  signIn();
+  serveResource(publishOk());
+  serveResource(publishOk());
+  openPublishDialog();
+  clickWhenDrawn("Unlisted");
+  clickWhenDrawn("View Source");
+  clickWhenDrawn("Publish");
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Game published!"; }));
+  std::map<std::string, MultipartPart> sent = byName(multipartPartsOf(posts().at(0)));
+  EXPECT_EQ(sent["is_public"].value, "0");
+  EXPECT_EQ(sent["view_source"].value, "0");
+  // Not publicly published, yet on the service.
+  EXPECT_FALSE(editor->project.published);
+
+  chooseFromProjectMenu("Unpublish");
+  EXPECT_NE(toast(), "Project is not published.");
+  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
+  clickWhenDrawn("Unpublish");
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Project unpublished."; }));
+  ASSERT_EQ(posts().size(), 2u);
+  EXPECT_EQ(posts()[1].body, "action=unpublishResource&id=42&token=tok");
+  editor->onMenuUnpublish();
+  EXPECT_EQ(toast(), "Project is not published.");
+}
+
+TEST_F(EditorPublishGlTest, aSceneWithoutThumbnailBytesPublishesWithoutTheThumbnailPart) {
+  signIn();
+  serveResource(publishOk());
+  Ogre::Camera* camera = std::exchange(CameraSlot::of(*editor), nullptr);
+  editor->performPublish("d", "14", false, true, false);
+  CameraSlot::of(*editor) = camera;
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Game published!"; }));
+  EXPECT_EQ(multipartNamesOf(multipartPartsOf(posts().at(0))),
+            (std::vector<std::string>{"action", "id", "xml_content", "assets_xml", "description", "category_id",
+                                      "view_source", "is_public", "token"}));
+}
+
+TEST_F(EditorPublishGlTest, twoRefusedSessionsRetryOnceThenShowTheSecondFailureInTheErrorDialog) {
+  signIn();
+  serveResource(StubReply::text(401, R"({"error":"Unauthorized first"})"));
+  serveResource(StubReply::text(401, R"({"error":"Unauthorized second"})"));
+  openPublishDialog();
+  clickWhenDrawn("Publish");
+  signInAgain();
+  EXPECT_FALSE(dialog().isShowing());
+  ASSERT_TRUE(framesUntil([this] { return error() == "Publish failed: Unauthorized second"; }));
+  EXPECT_EQ(posts().size(), 2u);
+  EXPECT_FALSE(dialog().isShowing());
+  EXPECT_FALSE(dialog().publishing);
+  EXPECT_FALSE(editor->project.published);
+  frames(20);
+  EXPECT_EQ(posts().size(), 2u);
+}
+
+TEST_F(EditorPublishGlTest, aFailureWithTheDialogOpenShowsOnItsStatusLineAndItsPublishButtonWorksAgain) {
+  signIn();
+  serveResource(StubReply::text(200, R"({"success":false,"error":"Quota reached"})"));
+  serveResource(publishOk());
+  openPublishDialog();
+  clickWhenDrawn("Publish");
+  ASSERT_TRUE(framesUntil([this] { return dialog().getStatusMessage() == "Publish failed: Quota reached"; }));
+  EXPECT_TRUE(dialog().isShowing());
+  EXPECT_FALSE(dialog().publishing);
+  EXPECT_EQ(error(), "");
+  EXPECT_FALSE(editor->project.published);
+  clickWhenDrawn("Publish");
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Game published!"; }));
+  EXPECT_EQ(posts().size(), 2u);
+}
+
+TEST_F(EditorPublishGlTest, anUnpublishRefusedForTheSessionIsSentOnceMoreAfterTheSignInAndAFailureIsShown) {
+  signIn();
+  editor->project.published = true;
+  serveResource(StubReply::text(401, R"({"error":"Unauthorized"})"));
+  serveResource(publishOk());
+  editor->performUnpublish(false);
+  EXPECT_EQ(toast(), "Unpublishing...");
+  signInAgain();
+  ASSERT_TRUE(framesUntil([this] { return toast() == "Project unpublished."; }));
+  EXPECT_EQ(posts().size(), 2u);
+  EXPECT_FALSE(editor->project.published);
+
+  editor->project.published = true;
+  service.replaceReplies("POST", "/api/resources.php",
+                         StubReply::text(200, R"({"success":false,"error":"Not your game"})"));
+  editor->performUnpublish(false);
+  ASSERT_TRUE(framesUntil([this] { return error() == "Unpublish failed: Not your game"; }));
+  EXPECT_TRUE(editor->project.published);
+}
