@@ -112,11 +112,12 @@ zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl
   LIBS Zorvane3DEngine PkgConfig::LUA)
 target_compile_definitions(ZrvInputCommandGlTests PRIVATE ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
 
-# A played game's camera, set-up and shader parameter commands as the window
-# shows them.
+# A played game's camera, set-up, shader parameter and connection commands as
+# the window shows them.
 zrv_add_test(NAME ZrvCommandGlTests LABEL gl
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiplayerCommandsGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsGlTest.cpp
   LIBS Zorvane3DEngine ZrvTestSupport)
