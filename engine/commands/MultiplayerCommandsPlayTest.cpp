@@ -2,6 +2,7 @@
 // relay stand-in (testing/RelayStandIn.cjs) on 127.0.0.1.
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
+#include "testing/FramesUntil.h"
 #include "testing/NodeScript.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -54,13 +54,7 @@ class MultiplayerCommandsPlayTest : public DocumentPlayTest {
   }
   // Frames of the game until `done`; false after the limit.
   bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      frame();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return Testing::framesUntil([this] { frame(); }, done, limit);
   }
   // The next chat or score message the relay passed from the local player.
   std::string nextMessage() {

@@ -1,5 +1,6 @@
 // The Lua text of the multiplayer commands: the connection, its events, the
-// player's score and the local player's blocks.
+// player's score and what the local player's blocks share with them
+// (IfMyPlayer's own text is among the polling conditions').
 #include "engine/commands/FlowGeneratorTestFixture.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
@@ -9,7 +10,6 @@
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
-using ::testing::_;
 using ::testing::ElementsAre;
 
 namespace {
@@ -74,24 +74,6 @@ TEST_F(MultiplayerCommandsTest, connectCallsTheSessionWithTheRawAddressAndTwoInt
 
 TEST_F(MultiplayerCommandsTest, connectIgnoresItsChildren) {
   EXPECT_EQ(luaOf(R"(<Connect url="h"><Increment var="n"/></Connect>)"), "engine.multiplayer:connect(\"h\", 1, 16)\n");
-}
-
-TEST_F(MultiplayerCommandsTest, ifMyPlayerTestsTheObjectAroundIt) {
-  EXPECT_EQ(luaOf("<IfMyPlayer/>"), "if engine.multiplayer:isMyPlayer(model) then\n\nend\n");
-  EXPECT_THAT(lines(luaOf(R"(<IfMyPlayer><Increment var="n"/></IfMyPlayer>)")),
-              ElementsAre("if engine.multiplayer:isMyPlayer(model) then", _, _, _, "n = (n or 0) + 1", "end"))
-      << "the children's text as the child walk gives it, between the test and its end";
-}
-
-TEST_F(MultiplayerCommandsTest, ifMyPlayersSecondPassChildrenComeAfterTheOthers) {
-  const std::string lua =
-      commandOf(R"(<IfMyPlayer><Else><Increment var="e"/></Else><Increment var="n"/></IfMyPlayer>)").script.str();
-  const std::size_t own = lua.find("n = (n or 0) + 1");
-  const std::size_t branch = lua.find("else");
-  ASSERT_NE(own, std::string::npos) << lua;
-  ASSERT_NE(branch, std::string::npos) << lua;
-  EXPECT_LT(own, branch) << lua;
-  EXPECT_EQ(luacCheck(lua), "") << lua;
 }
 
 TEST_F(MultiplayerCommandsTest, connectionEventsDefineAndRegisterAHandlerNamedByTheNextId) {
