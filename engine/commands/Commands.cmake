@@ -1,12 +1,16 @@
 # Generators of the command elements: flow control, variables, timing and
 # saved values; input, physics and object actions; animations and the
-# camera; the game's set-up and shadow set-up; sounds and shader parameters.
+# camera; the game's set-up and shadow set-up; sounds and shader parameters;
+# the multiplayer connection, its events, the player's score and the local
+# player's objects.
 target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AddRayCastParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimateParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArrayParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CallParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraControllerParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConnectParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConnectionEventParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseIfParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElseParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FixedLineParser.cpp
@@ -18,6 +22,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/IfJoyPressedParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfKeyParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfMouseParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfMyPlayerParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfRayHitParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IncrementParser.cpp
@@ -38,6 +43,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SetCameraParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetLevelParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetPlayerScoreParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetRandomParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupParser.cpp
@@ -61,7 +67,10 @@ zrv_add_test(NAME ZrvCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/FlowCommandsPlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowGeneratorTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IfParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeywordTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoopParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiplayerCommandsPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiplayerCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaveParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetLevelParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetParserTest.cpp
@@ -75,10 +84,13 @@ zrv_add_test(NAME ZrvCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/VarParserTest.cpp
     ${CMAKE_SOURCE_DIR}/engine/models/ModelFixtures.cpp
     ${CMAKE_SOURCE_DIR}/engine/script/ElementGeneratorTestFixture.cpp
+    ${CMAKE_SOURCE_DIR}/engine/script/PendingCommandParser.cpp
     ${CMAKE_SOURCE_DIR}/engine/sound/SoundTestFiles.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET PkgConfig::SNDFILE)
 target_compile_definitions(ZrvCommandTests PRIVATE
-  ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
+  ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media"
+  ZRV_RELAY_STAND_IN="${CMAKE_SOURCE_DIR}/testing/RelayStandIn.cjs"
+  ZRV_EVERY_COMMAND_GAME="${CMAKE_SOURCE_DIR}/tools/fuzz/corpus/document/every-command.xml")
 
 zrv_add_test(NAME ZrvObjectCommandTests LABEL headless
   SOURCES
@@ -89,6 +101,7 @@ zrv_add_test(NAME ZrvObjectCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/PollingConditionParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PushParserTest.cpp
     ${CMAKE_SOURCE_DIR}/engine/script/ElementGeneratorTestFixture.cpp
+    ${CMAKE_SOURCE_DIR}/engine/script/PendingCommandParser.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA PkgConfig::BULLET)
 target_compile_definitions(ZrvObjectCommandTests PRIVATE
   ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
@@ -99,11 +112,12 @@ zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl
   LIBS Zorvane3DEngine PkgConfig::LUA)
 target_compile_definitions(ZrvInputCommandGlTests PRIVATE ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
 
-# A played game's camera, set-up and shader parameter commands as the window
-# shows them.
+# A played game's camera, set-up, shader parameter and connection commands as
+# the window shows them.
 zrv_add_test(NAME ZrvCommandGlTests LABEL gl
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiplayerCommandsGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetShaderParamGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupCommandsGlTest.cpp
   LIBS Zorvane3DEngine ZrvTestSupport)

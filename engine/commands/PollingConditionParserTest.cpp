@@ -40,6 +40,9 @@ TEST_F(PollingConditionTest, eachConditionWrapsItsChildrenInItsTest) {
       {R"(<IfRayHit/>)", "if model and model.rayHitObject ~= \"\" then\n\nend\n"},
       {R"(<IfRayHit name=" Floor"/>)", "if model and model.rayHitObject == \" Floor\" then\n\nend\n"},
       {R"(<IfRayHit name="a\b"/>)", "if model and model.rayHitObject == \"a\\\\b\" then\n\nend\n"},
+      {R"(<IfMyPlayer/>)", "if engine.multiplayer:isMyPlayer(model) then\n\nend\n"},
+      // It reads no attribute: the object around it is the one tested.
+      {R"(<IfMyPlayer name="Other"/>)", "if engine.multiplayer:isMyPlayer(model) then\n\nend\n"},
   };
   for (const auto& row : cases) {
     const std::string lua = scriptOf(row.xml).script.str();
@@ -50,7 +53,7 @@ TEST_F(PollingConditionTest, eachConditionWrapsItsChildrenInItsTest) {
 
 TEST_F(PollingConditionTest, branchesOfTheSecondPassFollowTheOtherChildren) {
   for (const char* condition : {R"(IfKey key="A")", R"(IfJoyPressed joyName="j" joyKey="Up")",
-                                R"(IfButtonPressed buttonName="b")", "IfCollision", "IfRayHit"}) {
+                                R"(IfButtonPressed buttonName="b")", "IfCollision", "IfRayHit", "IfMyPlayer"}) {
     const std::string element = condition;
     const std::string closing = element.substr(0, element.find(' '));
     const std::string lua = commandOf("<" + element + "><Else><Increment var=\"e\"/></Else><Increment var=\"n\"/></" +

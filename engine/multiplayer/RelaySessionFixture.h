@@ -4,6 +4,7 @@
 // (testing/RelayStandIn.cjs) and a stand-in of the service, on 127.0.0.1.
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
+#include "testing/FramesUntil.h"
 #include "testing/NodeScript.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/ApiConfig.h"
@@ -61,13 +62,7 @@ class RelaySessionTest : public SchemaEngineTest {
 
   // Frames of the running game until `done`, or false after the limit.
   bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      frame();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return Testing::framesUntil([this] { frame(); }, done, limit);
   }
   void framesFor(std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;

@@ -20,6 +20,13 @@ namespace {
 // any other value (nil among them) stands for no object.
 ZrvBase3D* sceneObjectOf(const LuaValue& value) { return value.is<ZrvBase3D*>() ? value.as<ZrvBase3D*>() : nullptr; }
 
+// The ownership tests run inside any object of the document (`IfMyPlayer`
+// in a label or a light): an engine object that is not a 3D object belongs
+// to no player. A value that is no object at all is still refused.
+ZrvBase3D* ownedObjectOf(const LuaValue& value) {
+  return value.type() == LuaType::Userdata ? sceneObjectOf(value) : value.as<ZrvBase3D*>();
+}
+
 }  // namespace
 
 void ZrvMultiplayer::initLua(lua_State* L) {
@@ -28,9 +35,12 @@ void ZrvMultiplayer::initLua(lua_State* L) {
       .method("disconnect", &ZrvMultiplayer::disconnect)
       .method("addOnConnectEvent", &ZrvMultiplayer::addOnConnectEvent)
       .method("addOnDisconnectEvent", &ZrvMultiplayer::addOnDisconnectEvent)
-      .method("isMyPlayer", [](ZrvMultiplayer& session, ZrvBase3D* object) { return session.isMyPlayer(object); })
+      .method("isMyPlayer",
+              [](ZrvMultiplayer& session, const LuaValue& object) { return session.isMyPlayer(ownedObjectOf(object)); })
       .method("isOtherPlayer",
-              [](ZrvMultiplayer& session, ZrvBase3D* object) { return session.isOtherPlayer(object); })
+              [](ZrvMultiplayer& session, const LuaValue& object) {
+                return session.isOtherPlayer(ownedObjectOf(object));
+              })
       .method("setPlayerName", &ZrvMultiplayer::setPlayerName)
       .method("setProjectGuid", &ZrvMultiplayer::setProjectGuid)
       .method("sendMessage", &ZrvMultiplayer::sendMessage)

@@ -6,6 +6,7 @@
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/input/InputEvents.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
+#include "testing/FramesUntil.h"
 #include "testing/NodeScript.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/ApiConfig.h"
@@ -22,7 +23,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -69,13 +69,7 @@ class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
     for (int i = 0; i < count; ++i) renderFrame();
   }
   bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      renderFrame();
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return Testing::framesUntil([this] { renderFrame(); }, done, limit, 2ms);
   }
   const ZrvMultiplayer::LoginLayout& layout() const { return session.getLoginLayout(); }
   void click(const Rect& r) {

@@ -24,6 +24,11 @@ class ElementTestParser : public ScriptParser {
     commands[name] = std::move(generator);
   }
   CommandBase& generator(const std::string& name) { return *commands.at(name); }
+  std::vector<std::string> keywords() const {
+    std::vector<std::string> names;
+    for (const auto& [name, generator] : commands) names.push_back(name);
+    return names;
+  }
 };
 
 // Generates the text of the element's "lua" attribute: a statement nested in
@@ -36,8 +41,7 @@ class ProbeGenerator final : public CommandBase {
 // A headless OGRE root whose group "General" holds a schema (a small one
 // built here, or the one the programs ship), an engine that only provides
 // its Lua state for the compile check, and the generator with two test
-// generators: "Probe" and "Pending", which stands for a command whose
-// generator is not built yet.
+// generators: "Probe" and "Pending", a generator that fails.
 class ElementGeneratorTest : public ::testing::Test {
  protected:
   ElementGeneratorTest() : ElementGeneratorTest(false) {}

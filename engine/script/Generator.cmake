@@ -11,7 +11,6 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaReservedGlobals.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCommands.cpp
@@ -37,6 +36,7 @@ zrv_add_test(NAME ZrvGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/CommandBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GeneratorTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserPreludeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptResultTest.cpp

@@ -1,5 +1,5 @@
 // Measures the script compiler against Lua's own compiler. It writes a game
-// document of N objects made of every command whose generator is built, with
+// document of N objects made of every command of the schema, with
 // nested blocks of game logic (functions, loops, conditions),
 // runs ZrvCompiler on it as a child process and `luac5.4 -p` on the Lua it
 // wrote, and prints the medians and their ratio. A flat document of a given
@@ -12,8 +12,6 @@
 // temporary folder it names, for profiling.
 
 #include "engine/document/CodeSchema.h"
-#include "engine/script/ScriptParser.h"
-#include "engine/script/ScriptResult.h"
 #include "tools/compiler/BenchmarkGame.h"
 #include "tools/compiler/CompilerSteps.h"
 
@@ -125,24 +123,16 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The commands whose generators are built: a probe element of each must
-// generate without the "not built yet" error.
-std::vector<pugi::xml_node> builtCommands(CodeSchema& schema, ScriptParser& parser) {
-  std::vector<pugi::xml_node> built;
+// Every command of the schema that a game can hold.
+std::vector<pugi::xml_node> gameCommands(CodeSchema& schema) {
+  std::vector<pugi::xml_node> commands;
   for (const pugi::xml_node& command : schema.getCommands("")) {
     const std::string name = command.attribute("name").value();
-    if (!schema.isCommand(name) || command.attribute("unimplemented") || command.attribute("assetLibraryPreset")) {
-      continue;
+    if (schema.isCommand(name) && !command.attribute("unimplemented") && !command.attribute("assetLibraryPreset")) {
+      commands.push_back(command);
     }
-    pugi::xml_document probe;
-    pugi::xml_node element = probe.append_child(name.c_str());
-    const ScriptResult result = parser.parseSingleNode(element);
-    const bool pending = std::any_of(result.errors.begin(), result.errors.end(), [](const ScriptError& error) {
-      return error.message.find("is not built yet") != std::string::npos;
-    });
-    if (!pending) built.push_back(command);
   }
-  return built;
+  return commands;
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
@@ -198,15 +188,13 @@ int main(int argc, char** argv) {
 
     std::vector<pugi::xml_node> commands;
     std::shared_ptr<CodeSchema> schema = loadCodeSchema(options.mediaPath);
-    CompilerOgre ogre = initOgreHeadless(options.mediaPath);
-    const std::unique_ptr<ScriptParser> parser = createScriptParser(schema);
-    commands = builtCommands(*schema, *parser);
-    if (commands.empty()) throw std::runtime_error("no command has a generator");
+    commands = gameCommands(*schema);
+    if (commands.empty()) throw std::runtime_error("the schema lists no command");
 
     const fs::path folder = fs::temp_directory_path() / ("zrv-compiler-benchmark-" + std::to_string(getpid()));
     fs::create_directories(folder);
 
-    std::printf("commands with generators: %zu\n", commands.size());
+    std::printf("commands:                 %zu\n", commands.size());
     const Timing game = measure(options, buildBenchmarkGame(commands, options.objects, false), folder, options.runs);
     if (!game.refusal.empty()) throw std::runtime_error("the compiler refused the game: " + game.refusal);
     std::printf("objects:                  %d (%zu bytes of XML, %zu bytes of Lua)\n", options.objects,

@@ -245,6 +245,22 @@ TEST_F(ZrvCompilerRun, gameLogicOfTimersArraysSavesAndLevelsCompilesToLuaThatLua
   EXPECT_EQ(luac.exitCode, 0) << luac.err;
 }
 
+TEST_F(ZrvCompilerRun, aGameOfEveryKeywordCompilesToLuaThatLuacAccepts) {
+  const ProgramRun run = compileGame(readFile(ZRV_EVERY_COMMAND_GAME));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("is not built yet"), std::string::npos) << run.err;
+  const std::string program = readFile(lua());
+  EXPECT_EQ(program.find("is not built yet"), std::string::npos);
+  EXPECT_EQ(program.find("-- ["), std::string::npos) << "a command was commented out";
+  for (const char* piece : {"engine.multiplayer:connect(\"127.0.0.1\", 1, 4)", "engine.multiplayer:addOnConnectEvent(onConnect",
+                            "engine.multiplayer:addOnDisconnectEvent(onDisconnect",
+                            "engine.multiplayer:setPlayerScore(1)", "if engine.multiplayer:isMyPlayer(model) then"}) {
+    EXPECT_NE(program.find(piece), std::string::npos) << piece;
+  }
+  const ProgramRun luac = runProgram(ZRV_LUAC, {"-p", lua()}, work.path());
+  EXPECT_EQ(luac.exitCode, 0) << luac.err;
+}
+
 TEST_F(ZrvCompilerRun, aGameWithoutMainCoroutineBlocksHasYieldCountZero) {
   const ProgramRun run = compileGame(R"(<Quillmoor3D name="empty"/>)", {"--meta-output", meta()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
