@@ -27,7 +27,10 @@ class ExportState {
   ExportState& operator=(const ExportState&) = delete;
 
   Zorvane3DEngine* engine = nullptr;
-  std::shared_ptr<MyHttpClient> httpClient;
+  // Weak: the client holds this state in the callbacks of the export's
+  // requests, and a strong pointer back would keep both alive for good
+  // when a request never ends.
+  std::weak_ptr<MyHttpClient> httpClient;
   std::string projectName;
   std::string cleanName;
   std::string projectXml;

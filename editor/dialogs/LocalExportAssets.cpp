@@ -44,7 +44,7 @@ void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const f
     const std::string shown = category + "/" + relative;
     // A rooted name joined to the folder would replace it: the document
     // would choose where the export writes.
-    if (!FileManager::staysInsideFolder(assetsDir, shown)) {
+    if (FileManager::isRootedName(relative) || !FileManager::staysInsideFolder(assetsDir, shown)) {
       ExportState::log("local media copy skipped (" + shown + "): the name leaves the assets folder");
       continue;
     }
@@ -80,7 +80,8 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
   AssetBundleInput input;
   input.assetsXmlPath = compiled.assetsXmlPath;
   input.outputMediaDir = state->assetsDir;
-  input.httpClient = state->httpClient;
+  input.httpClient = state->httpClient.lock();
+  if (!input.httpClient) return state->fail(kNoHttpClient);
   input.resolver = [paths, version](const std::string& value, const std::string& assetType) -> std::string {
     try {
       return paths->buildAssetUrl(version, paths->getNodeNameForAssetType(assetType), value);

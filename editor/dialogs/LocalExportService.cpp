@@ -3,6 +3,7 @@
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/ExportState.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "utils/net/MyHttpClient.h"
 #include "utils/export/TemplateManager.h"
 #include "utils/storage/FileManager.h"
 
@@ -187,7 +188,8 @@ void LocalExportService::exportAndroid(Zorvane3DEngine* engine, const std::strin
 
 void LocalExportService::start(const std::shared_ptr<ExportState>& state) {
   state->guarded("start", [&] {
-    if (!state->engine || !state->httpClient) return state->fail("Engine/HTTP client not available for export.");
+    const std::shared_ptr<MyHttpClient> client = state->httpClient.lock();
+    if (!state->engine || !client) return state->fail(kNoHttpClient);
     if (state->projectXml.empty()) return state->fail("Project XML is empty \u2014 nothing to export.");
     if (!isAvailable()) return state->fail("Local export is not available in this build.");
     // The MCP tools pass the number as the agent gave it; the dialog keeps
@@ -211,7 +213,7 @@ void LocalExportService::start(const std::shared_ptr<ExportState>& state) {
 
     state->progress(0.0f, "Preparing export template...");
     TemplateManager::ensureUpToDate(
-        platform, state->httpClient,
+        platform, client,
         [state](float fraction, const std::string& text) {
           state->guarded("template", [&] { state->progress(0.3f * fraction, text); });
         },

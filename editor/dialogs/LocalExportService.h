@@ -80,6 +80,8 @@ class LocalExportService {
   static void setToolLookup(ToolLookup lookup);
 
  private:
+  static constexpr const char* kNoHttpClient = "Engine/HTTP client not available for export.";
+
   static void start(const std::shared_ptr<ExportState>& state);
   static void runCompile(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runAssetBundleAndPackage(const std::shared_ptr<ExportState>& state,
