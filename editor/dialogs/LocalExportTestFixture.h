@@ -29,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,13 +179,9 @@ class LocalExportTest : public ::testing::Test {
   }
   std::filesystem::path exportsDir() const { return home / "Documents/Zorvane3D/Exports"; }
 
-  // The entry names of an archive, as unzip lists them.
-  std::vector<std::string> archiveNames(const std::filesystem::path& archive) {
-    const ProgramRun listed = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, scratch());
-    EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    std::vector<std::string> names;
-    std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);) names.push_back(line);
+  // The entry names of an archive, sorted.
+  static std::vector<std::string> archiveNames(const std::filesystem::path& archive) {
+    std::vector<std::string> names = unzipListing(archive);
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -3,6 +3,7 @@
 // aapt and keytool.
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/LocalExportTestFixture.h"
+#include "utils/packagers/AndroidTemplateFixture.h"
 #include "utils/packagers/LocalCertGenerator.h"
 #include "utils/storage/ImageResampler.h"
 
@@ -137,19 +138,6 @@ TEST_F(LocalExportWindowsToolsTest, aWrongCertificatePasswordFailsBeforeTheInsta
 
 namespace {
 
-constexpr const char* kAndroidManifest = R"(<?xml version="1.0" encoding="utf-8"?>
-<manifest xmlns:android="http://schemas.android.com/apk/res/android" package="com.template.app">
-  <application android:label="@string/app_name" android:hasCode="false">
-    <activity android:name="android.app.NativeActivity" android:exported="true">
-      <intent-filter>
-        <action android:name="android.intent.action.MAIN"/>
-        <category android:name="android.intent.category.LAUNCHER"/>
-      </intent-filter>
-    </activity>
-  </application>
-</manifest>
-)";
-
 class LocalExportAndroidToolsTest : public LocalExportTest {
  protected:
   SystemTools::Location jdk = SystemTools::debian("jdk17");
@@ -162,14 +150,12 @@ class LocalExportAndroidToolsTest : public LocalExportTest {
     ASSERT_TRUE(jdk.found() && SystemTools::debian("build-tools").found() && SystemTools::debian("apktool").found())
         << "scripts/install-deps installs the tools";
     fs::create_directories(keystore.parent_path());
-    // Framework 1 gives aapt the android: attributes.
+    const std::vector<std::uint8_t> icon = iconPicture();
     serveTemplate(Platform::android,
-                  {{"AndroidManifest.xml", kAndroidManifest},
-                   {"res/values/strings.xml",
-                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
-                    "  <string name=\"app_name\">Template</string>\n</resources>\n"},
-                   {"apktool.yml", "version: 2.7.0\napkFileName: template.apk\nusesFramework:\n  ids:\n  - 1\n"
-                                   "versionInfo:\n  versionCode: 1\n"}});
+                  {{"AndroidManifest.xml", kTemplateManifest},
+                   {"res/values/strings.xml", stringsXml("  <string name=\"app_name\">Template</string>\n")},
+                   {"res/drawable-xxhdpi/ic_launcher.png", std::string(icon.begin(), icon.end())},
+                   {"apktool.yml", kTemplateApktoolYml}});
     output = LocalExportService::exportsOutputPath("My Game!", ".apk");
   }
 
@@ -177,6 +163,7 @@ class LocalExportAndroidToolsTest : public LocalExportTest {
     ExportService::Options options;
     options.versionCode = 7;
     options.versionName = "1.7";
+    options.iconJpeg = iconPicture();
     putGameMedia();
     LocalExportService::exportAndroid(engine.get(), "My Game!", kGame, options, signing, output, progress(into),
                                       completion(into));
