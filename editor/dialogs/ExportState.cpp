@@ -42,7 +42,12 @@ void ExportState::fail(const std::string& message) {
   finish(false, message);
 }
 
-void ExportState::succeed(const std::string& path) { finish(true, path); }
+void ExportState::succeed(const std::string& path, const std::string& logLine) {
+  if (done) return;
+  progress(1.0f, "Done");
+  log(logLine);
+  finish(true, path);
+}
 
 void ExportState::finish(bool success, const std::string& text) {
   if (done) return;

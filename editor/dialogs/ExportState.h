@@ -72,7 +72,9 @@ class ExportState {
   // Logs "LocalExportService: " + message and completes with (false,
   // message); nothing after the first completion is reported.
   void fail(const std::string& message);
-  void succeed(const std::string& path);
+  // Reports 1 "Done", logs "LocalExportService: " + logLine and completes
+  // with (true, path).
+  void succeed(const std::string& path, const std::string& logLine);
   bool finished() const { return done; }
 
   // Holds the work folder of `cleanName` for this export until it

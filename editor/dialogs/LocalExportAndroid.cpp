@@ -83,9 +83,7 @@ void LocalExportService::runAndroidPackaging(const std::shared_ptr<ExportState>&
 
   std::error_code ignored;
   fs::remove(unsignedApk, ignored);
-  state->progress(1.0f, "Done");
-  ExportState::log("Android export complete -> " + state->outputPath);
-  state->succeed(state->outputPath);
+  state->succeed(state->outputPath, "Android export complete -> " + state->outputPath);
 }
 
 }  // namespace Zorvane3D

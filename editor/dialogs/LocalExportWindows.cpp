@@ -1,5 +1,6 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
+#include "editor/dialogs/LocalExportZipInput.h"
 #include "utils/export/SecretFile.h"
 #include "utils/packagers/NsisBuilder.h"
 #include "utils/packagers/WindowsSigner.h"
@@ -43,13 +44,7 @@ std::string LocalExportService::findInstallerTemplate() {
 void LocalExportService::runWindowsPackaging(const std::shared_ptr<ExportState>& state,
                                              const std::string& templateRoot) {
   state->progress(0.88f, "Packaging the game...");
-  WindowsPackageInput input;
-  input.templateDir = templateRoot;
-  input.binDatPath = state->packagePath;
-  input.appJson = buildAppJson(state->projectName, state->fullScreen);
-  input.assetsDir = state->assetsDir;
-  input.gameName = state->cleanName;
-  input.outputZipPath = state->outputPath;
+  auto input = zipPackageInputFor<WindowsPackageInput>(*state, templateRoot);
   input.iconImage = state->iconJpeg;
   WindowsPackageResult result;
   std::string error;
@@ -57,9 +52,7 @@ void LocalExportService::runWindowsPackaging(const std::shared_ptr<ExportState>&
     return state->fail("Packaging failed: " + error);
   }
   if (state->windowsInstaller) return runInstaller(state, result);
-  state->progress(1.0f, "Done");
-  ExportState::log("export complete -> " + state->outputPath);
-  state->succeed(state->outputPath);
+  state->succeed(state->outputPath, "export complete -> " + state->outputPath);
 }
 
 void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state, const WindowsPackageResult& result) {
@@ -95,9 +88,7 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
     state->progress(0.97f, "Signing the installer...");
     if (!signBinary(state, installer)) return;
   }
-  state->progress(1.0f, "Done");
-  ExportState::log("installer complete -> " + installer);
-  state->succeed(installer);
+  state->succeed(installer, "installer complete -> " + installer);
 }
 
 bool LocalExportService::signBinary(const std::shared_ptr<ExportState>& state, const std::string& filePath) {
@@ -115,9 +106,9 @@ bool LocalExportService::signBinary(const std::shared_ptr<ExportState>& state, c
 }
 
 void LocalExportService::finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason) {
-  ExportState::log("installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
-  state->progress(1.0f, "Done");
-  state->succeed(state->outputPath);
+  // The ZIP is already written: the user gets it instead of an installer,
+  // and the log keeps the reason.
+  state->succeed(state->outputPath, "installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
 }
 
 }  // namespace Zorvane3D
