@@ -3,8 +3,8 @@
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/ExportState.h"
 #include "engine/core/Zorvane3DEngine.h"
-#include "utils/net/MyHttpClient.h"
 #include "utils/export/TemplateManager.h"
+#include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
 
 #include <array>
@@ -47,8 +47,7 @@ LocalExportService::ToolLookup& toolLookup() {
   return lookup;
 }
 
-// The state every entry point starts from. The callbacks are moved in last
-// (that cannot throw), so a failure before keeps them with the caller.
+// The state every entry point starts from.
 std::shared_ptr<ExportState> newState(Zorvane3DEngine* engine, const std::string& projectName,
                                       const std::string& projectXml, const ExportService::Options& options,
                                       const std::string& outputPath, ExportService::Platform platform) {
@@ -64,6 +63,8 @@ std::shared_ptr<ExportState> newState(Zorvane3DEngine* engine, const std::string
   return state;
 }
 
+// Makes the state, then moves the callbacks in (that cannot throw), so a
+// state that could not be made still completes once, and starts.
 void launch(const std::function<std::shared_ptr<ExportState>()>& make, LocalExportService::Progress& onProgress,
             LocalExportService::Completion& onComplete,
             const std::function<void(const std::shared_ptr<ExportState>&)>& start) {
