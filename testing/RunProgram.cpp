@@ -50,4 +50,13 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
+std::vector<std::string> unzipListing(const std::filesystem::path& archive) {
+  const ProgramRun run = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
+  std::vector<std::string> names;
+  if (run.exitCode != 0) return names;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
 }  // namespace Zorvane3D::Testing

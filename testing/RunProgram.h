@@ -18,4 +18,8 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder);
 
+// The entry names of a ZIP archive in archive order, as Debian's unzip
+// lists them (run in the archive's folder); none when it cannot read it.
+std::vector<std::string> unzipListing(const std::filesystem::path& archive);
+
 }  // namespace Zorvane3D::Testing

@@ -28,18 +28,6 @@ constexpr const char* kCacheName = "Zorvane3D";
 using AssetNames::isUsableAssetPath;
 using AssetNames::splitPieces;
 
-// A relative name whose path, with links resolved, stays inside `folder`.
-bool staysInside(const std::filesystem::path& folder, const std::string& name) {
-  if (FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) return false;
-  std::error_code error;
-  const auto base = std::filesystem::weakly_canonical(folder, error);
-  if (error) return false;
-  const auto target = std::filesystem::weakly_canonical(folder / name, error);
-  if (error) return false;
-  const auto relative = target.lexically_relative(base);
-  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
-}
-
 }  // namespace
 
 AssetLoader::AssetLoader()
@@ -188,7 +176,7 @@ std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {
 void AssetLoader::writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   if (name.empty()) return;
   const std::string folder = FileManager::getAssetsCachePath(kCacheName);
-  if (!staysInside(folder, name)) {
+  if (!FileManager::staysInsideFolder(folder, name)) {
     ZrvLog::message("AssetLoader: Not writing '" + ZrvLog::printable(name) + "': it leads outside the asset cache");
     return;
   }

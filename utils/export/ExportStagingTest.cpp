@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "testing/FileText.h"
 #include "testing/RunProgram.h"
@@ -17,15 +16,6 @@ using namespace Zorvane3D::Testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The archive's entry names, in archive order, as unzip lists them.
-std::vector<std::string> zipEntries(const fs::path& archive) {
-  const ProgramRun run = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
-  std::vector<std::string> names;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) names.push_back(line);
-  return names;
-}
 
 bool zipTests(const fs::path& archive) {
   return runProgram("/usr/bin/unzip", {"-tq", archive.string()}, archive.parent_path()).exitCode == 0;
@@ -158,7 +148,7 @@ TEST_F(ZipTreeTest, filesAreNamedRelativeToTheRootAndEmptyFoldersLeaveNoTrace) {
   fs::create_directories(root / "empty");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;  // output folder made
   EXPECT_EQ(error, "");
-  std::vector<std::string> names = zipEntries(archive);
+  std::vector<std::string> names = unzipListing(archive);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x/y/b.txt"}));
   EXPECT_TRUE(zipTests(archive));
@@ -216,7 +206,7 @@ TEST_F(ZipTreeTest, linksAreNotFollowedSoALoopEndsAndAnOutsideFileStaysOut) {
   fs::create_symlink(root, root / "x" / "loop");
   fs::create_symlink(folder / "secret.txt", root / "secret.txt");
   ASSERT_TRUE(ExportStaging::zipTree(root.string(), archive.string(), error)) << error;
-  std::vector<std::string> names = zipEntries(archive);
+  std::vector<std::string> names = unzipListing(archive);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "x/b.txt"}));
   EXPECT_EQ(readFileText(archive).find("outside secret"), std::string::npos);

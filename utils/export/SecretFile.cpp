@@ -55,4 +55,9 @@ SecretFile::~SecretFile() = default;
 
 std::string firstLineOf(const std::string& password) { return password.substr(0, password.find_first_of("\r\n")); }
 
+void wipeSecret(std::string& password) {
+  if (!password.empty()) ::explicit_bzero(password.data(), password.size());
+  password.clear();
+}
+
 }  // namespace Zorvane3D

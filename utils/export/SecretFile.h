@@ -33,4 +33,8 @@ class SecretFile {
 // its first line break. Signing passwords are cut so wherever they go.
 std::string firstLineOf(const std::string& password);
 
+// Overwrites a password's bytes with zeros in a way the compiler keeps,
+// then empties it: a record that held one leaves nothing in freed memory.
+void wipeSecret(std::string& password);
+
 }  // namespace Zorvane3D

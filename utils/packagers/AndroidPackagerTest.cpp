@@ -19,6 +19,7 @@
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "utils/packagers/AndroidTemplateFixture.h"
 #include "utils/desktop/UserRuntimeFolder.h"
 #include "utils/export/SystemTools.h"
 #include "utils/packagers/AndroidApkPackager.h"
@@ -67,23 +68,6 @@ std::vector<std::string> listing(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-constexpr const char* kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
-<manifest xmlns:android="http://schemas.android.com/apk/res/android" package="com.template.app">
-  <application android:label="@string/app_name" android:icon="@drawable/ic_launcher" android:hasCode="false">
-    <activity android:name="android.app.NativeActivity" android:label="Template" android:exported="true">
-      <intent-filter>
-        <action android:name="android.intent.action.MAIN"/>
-        <category android:name="android.intent.category.LAUNCHER"/>
-      </intent-filter>
-    </activity>
-  </application>
-</manifest>
-)";
-
-std::string stringsXml(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n" + body + "</resources>\n";
 }
 
 // Records every argument it is given, and the mode of each password file
@@ -137,7 +121,7 @@ class AndroidPackagerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(jdk.found() && buildTools.found() && apktool.found()) << "scripts/install-deps installs the tools";
-    writeFileText(templateDir / "AndroidManifest.xml", kManifest);
+    writeFileText(templateDir / "AndroidManifest.xml", kTemplateManifest);
     writeFileText(templateDir / "res/values/strings.xml",
                stringsXml("  <string name=\"app_name\">Template</string>\n  <string name=\"hello\">Hi</string>\n"));
     writeFileText(templateDir / "res/values-de/strings.xml",
@@ -145,10 +129,7 @@ class AndroidPackagerTest : public ::testing::Test {
     writeFileText(templateDir / "res/values-fr/strings.xml", stringsXml("  <string name=\"hello\">Salut</string>\n"));
     writeFileText(templateDir / "res/drawable-xxhdpi/ic_launcher.png", asText(drawableIcon));
     writeFileText(templateDir / "res/mipmap-hdpi/ic_launcher.png", mipmapIcon);
-    // Framework 1 gives aapt the android: attributes.
-    writeFileText(templateDir / "apktool.yml",
-               "version: 2.7.0\napkFileName: template.apk\nusesFramework:\n  ids:\n  - 1\nversionInfo:\n"
-               "  versionCode: 1\n");
+    writeFileText(templateDir / "apktool.yml", kTemplateApktoolYml);
     writeFileText(binDat, "game bytes");
     writeFileText(assets / "textures/wall.png", "wall");
     writeFileText(recorder, kRecorder);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "testing/FileText.h"
 #include "testing/LogRecorder.h"
@@ -24,11 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> archiveNames(const fs::path& archive) {
-  const ProgramRun run = runProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  std::vector<std::string> names;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  std::vector<std::string> names = unzipListing(archive);
+  EXPECT_FALSE(names.empty()) << archive;
   std::sort(names.begin(), names.end());
   return names;
 }

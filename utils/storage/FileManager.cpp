@@ -291,6 +291,23 @@ bool FileManager::hasParentTraversal(const std::string& path) {
   return false;
 }
 
+bool FileManager::staysInsideFolder(const std::filesystem::path& folder, const std::string& name) {
+  if (isRootedName(name) || hasParentTraversal(name)) {
+    return false;
+  }
+  std::error_code error;
+  const auto base = std::filesystem::weakly_canonical(folder, error);
+  if (error) {
+    return false;
+  }
+  const auto target = std::filesystem::weakly_canonical(folder / name, error);
+  if (error) {
+    return false;
+  }
+  const auto relative = target.lexically_relative(base);
+  return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
 bool FileManager::isRootedName(const std::string& name) {
   if (name.empty()) {
     return false;

@@ -77,6 +77,9 @@ class FileManager {
   // A name that begins with a separator or a drive ("C:") would escape the
   // folder it is joined to.
   static bool isRootedName(const std::string& name);
+  // A relative name whose path, joined to `folder` with links resolved,
+  // stays below it: outside input joined to a folder of ours.
+  static bool staysInsideFolder(const std::filesystem::path& folder, const std::string& name);
   static bool isValidFileName(const std::string& name);
   // One folder's own name: not empty, not ".", no ".." and none of : * " < > | / \.
   static bool isValidFolderName(const std::string& name);

@@ -39,6 +39,21 @@ TEST(FileManager, parentTraversalIsAWholeDotDotComponent) {
   }
 }
 
+TEST(FileManager, aJoinedNameStaysInsideItsFolderWithLinksResolved) {
+  Zorvane3D::Testing::TempDir folder;
+  fs::create_directories(folder / "base" / "sub");
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", folder / "base" / "out");
+  const fs::path base = folder / "base";
+  for (const std::string name : std::vector<std::string>{"a.mp4", "sub/a.mp4", "new/deeper/a.mp4", "./a.mp4"}) {
+    EXPECT_TRUE(FileManager::staysInsideFolder(base, name)) << name;
+  }
+  for (const std::string& name : std::vector<std::string>{"../a.mp4", "sub/../../a.mp4", "/tmp/a.mp4", "\\server\\a",
+                                                          "C:a.mp4", "out/a.mp4", (base / "a.mp4").string()}) {
+    EXPECT_FALSE(FileManager::staysInsideFolder(base, name)) << name;
+  }
+}
+
 TEST(FileManager, assetFileNamesNeedAnAssetExtensionAndStayRelative) {
   const std::pair<const char*, bool> cases[] = {
       {"tree.png", true},      {"local:tree.png", true}, {"local:", false},     {"sub/tree.png", true},

@@ -1,0 +1,91 @@
+#include "editor/dialogs/ExportState.h"
+
+#include "utils/core/ZrvLog.h"
+#include "utils/export/ExportLog.h"
+#include "utils/export/SecretFile.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+
+// The clean names whose work folders running exports hold.
+std::set<std::string>& heldWorkFolders() {
+  static std::set<std::string> held;
+  return held;
+}
+
+}  // namespace
+
+ExportState::~ExportState() {
+  releaseWorkFolder();
+  wipeSecret(pfxPassword);
+  wipeSecret(storePassword);
+  wipeSecret(keyPassword);
+}
+
+void ExportState::log(const std::string& message) { appendExportLog("LocalExportService: " + message); }
+
+void ExportState::progress(float fraction, const std::string& text) {
+  if (done || !onProgress) return;
+  highestFraction = std::max(highestFraction, fraction);
+  onProgress(highestFraction, text);
+}
+
+void ExportState::fail(const std::string& message) {
+  if (done) return;
+  log(message);
+  finish(false, message);
+}
+
+void ExportState::succeed(const std::string& path, const std::string& logLine) {
+  if (done) return;
+  progress(1.0f, "Done");
+  log(logLine);
+  finish(true, path);
+}
+
+void ExportState::finish(bool success, const std::string& text) {
+  if (done) return;
+  done = true;
+  releaseWorkFolder();
+  onProgress = nullptr;
+  Completion completion = std::move(onComplete);
+  if (!completion) return;
+  // The caller's code: what it throws is its own failure, not the export's.
+  try {
+    completion(success, text);
+  } catch (const std::exception& error) {
+    ZrvLog::error("LocalExportService::onComplete", error.what());
+  } catch (...) {
+    ZrvLog::unknownError("LocalExportService::onComplete");
+  }
+}
+
+bool ExportState::claimWorkFolder() {
+  if (holdsWorkFolder) return true;
+  holdsWorkFolder = heldWorkFolders().insert(cleanName).second;
+  return holdsWorkFolder;
+}
+
+void ExportState::releaseWorkFolder() {
+  if (!holdsWorkFolder) return;
+  heldWorkFolders().erase(cleanName);
+  holdsWorkFolder = false;
+}
+
+void ExportState::guarded(const char* step, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    fail(error.what());
+  } catch (...) {
+    fail(std::string("Unknown error in LocalExportService::") + step);
+  }
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+class MyHttpClient;
+class Zorvane3DEngine;
+
+// The shared state of one local export, owned jointly by the callbacks of
+// its steps and gone with the last of them. It reports progress while the
+// export runs and its result exactly once; every step runs through
+// `guarded`, so no exception leaves the chain. Main thread only.
+class ExportState {
+ public:
+  using Progress = std::function<void(float fraction, const std::string& text)>;
+  using Completion = std::function<void(bool success, const std::string& pathOrMessage)>;
+
+  ExportState() = default;
+  // Zeroes the passwords and gives the work folder free.
+  ~ExportState();
+  ExportState(const ExportState&) = delete;
+  ExportState& operator=(const ExportState&) = delete;
+
+  Zorvane3DEngine* engine = nullptr;
+  // Weak: the client holds this state in the callbacks of the export's
+  // requests, and a strong pointer back would keep both alive for good
+  // when a request never ends.
+  std::weak_ptr<MyHttpClient> httpClient;
+  std::string projectName;
+  std::string cleanName;
+  std::string projectXml;
+  bool fullScreen = false;
+  std::vector<std::uint8_t> iconJpeg;
+  std::string outputPath;
+  // ExportService::Platform: 0 Windows, 2 Web, 3 Android.
+  std::uint8_t platform = 0;
+
+  bool windowsInstaller = false;
+  bool desktopShortcut = true;
+  std::string versionName;
+  std::uint8_t winSignMode = 0;
+  std::string pfxPath;
+  std::string pfxPassword;
+  std::string timestampUrl;
+
+  std::int32_t versionCode = 1;
+  std::int32_t androidSignMode = 0;
+  std::string keystorePath;
+  std::string keyAlias;
+  std::string storePassword;
+  std::string keyPassword;
+  std::string publisherName;
+  std::string organization;
+
+  std::string workDir;
+  std::string compileDir;
+  std::string assetsDir;
+  std::string packagePath;
+
+  Progress onProgress;
+  Completion onComplete;
+
+  // Forwards a report until the export has finished. A fraction below an
+  // earlier one is raised to it: the asset total grows as models bring
+  // their companions, and the bar must not run backwards.
+  void progress(float fraction, const std::string& text);
+  // Logs "LocalExportService: " + message and completes with (false,
+  // message); nothing after the first completion is reported.
+  void fail(const std::string& message);
+  // Reports 1 "Done", logs "LocalExportService: " + logLine and completes
+  // with (true, path).
+  void succeed(const std::string& path, const std::string& logLine);
+  bool finished() const { return done; }
+
+  // Holds the work folder of `cleanName` for this export until it
+  // completes: two exports of one clean name would share it, and the
+  // second's start would delete the first one's files. False while another
+  // export holds it.
+  bool claimWorkFolder();
+
+  // Every line of the export goes here: "LocalExportService: " + message,
+  // to OGRE's log and to the export log.
+  static void log(const std::string& message);
+
+  // Runs one step of the export. An exception it lets out fails the export
+  // with its message.
+  void guarded(const char* step, const std::function<void()>& body);
+
+ private:
+  void finish(bool success, const std::string& text);
+  void releaseWorkFolder();
+
+  bool done = false;
+  bool holdsWorkFolder = false;
+  float highestFraction = 0.0f;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,383 @@
+// The local export's names, its refusals, and Web and Windows exports end to
+// end: template from the stand-in, the real script compiler, the assets, the
+// packagers; archives read back with unzip.
+#include "editor/dialogs/ExportSigningOptions.h"
+#include "editor/dialogs/LocalExportTestFixture.h"
+#include "engine/document/CodeSchema.h"
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <thread>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+TEST(LocalExportNames, sanitizeNameKeepsWindowsFileNamesSafe) {
+  const std::string seventy = std::string(60, 'a') + "   ...xyz";  // bytes 61-66 are blanks and dots
+  ASSERT_EQ(seventy.size(), 69u);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "game"},
+      {"...", "game"},
+      {"   ", "game"},
+      {"CoN", "game"},
+      {"lpt9", "game"},
+      {"con.txt", "con.txt"},
+      {"  My Game.. ", "My Game"},
+      {"a/b:c", "a_b_c"},
+      {"\xC3\xA9", "__"},
+      {"tab\there", "tab_here"},
+      {std::string(70, 'x'), std::string(64, 'x')},
+      {seventy + "z", std::string(60, 'a')},
+  };
+  for (const auto& [name, clean] : cases) EXPECT_EQ(LocalExportService::sanitizeName(name), clean) << name;
+}
+
+TEST(LocalExportNames, androidPackageSegmentIsLowerCaseAndStartsWithALetter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"My Game!", "my_game"}, {"My Game_", "my_game_"}, {"123", "g123"}, {"!!!", "game"},
+      {"_x", "g_x"},           {"\xC3\xA9t\xC3\xA9", "t"}, {"A-b.C", "a_b_c"},
+  };
+  for (const auto& [name, segment] : cases) {
+    EXPECT_EQ(LocalExportService::androidPackageSegment(name), segment) << name;
+  }
+  EXPECT_EQ(LocalExportService::androidPackageSegment(LocalExportService::sanitizeName("My Game!")), "my_game_");
+}
+
+TEST(LocalExportNames, appJsonNamesTheGameAndSaysFullScreenOnlyWhenAsked) {
+  EXPECT_EQ(LocalExportService::buildAppJson("My Game!", false), "{\n  \"displayName\": \"My Game!\"\n}");
+  EXPECT_EQ(LocalExportService::buildAppJson("My Game!", true),
+            "{\n  \"displayName\": \"My Game!\",\n  \"fullScreen\": true\n}");
+  EXPECT_EQ(LocalExportService::buildAppJson("\xC3\xA9t\xC3\xA9", false), "{\n  \"displayName\": \"\xC3\xA9t\xC3\xA9\"\n}");
+  // Invalid UTF-8 is replaced (U+FFFD), not thrown over.
+  EXPECT_EQ(LocalExportService::buildAppJson("bad \xFF name", false),
+            "{\n  \"displayName\": \"bad \xEF\xBF\xBD name\"\n}");
+}
+
+namespace {
+
+using Platform = ExportService::Platform;
+
+enum class Entry { windows, web, android };
+
+void startExport(Entry entry, Zorvane3DEngine* engine, const std::string& name, const std::string& xml,
+                 const ExportService::Options& options, const std::string& output, LocalExportService::Progress progress,
+                 LocalExportService::Completion completion, const AndroidSigningOptions& android = {},
+                 const WindowsSigningOptions& windows = {}) {
+  switch (entry) {
+    case Entry::windows:
+      return LocalExportService::exportWindows(engine, name, xml, options, windows, output, std::move(progress),
+                                               std::move(completion));
+    case Entry::web:
+      return LocalExportService::exportWeb(engine, name, xml, options, output, std::move(progress),
+                                           std::move(completion));
+    case Entry::android:
+      return LocalExportService::exportAndroid(engine, name, xml, options, android, output, std::move(progress),
+                                               std::move(completion));
+  }
+}
+
+}  // namespace
+
+TEST_F(LocalExportTest, exportsOutputPathIsTheCleanNameInTheExportsFolder) {
+  const std::string path = LocalExportService::exportsOutputPath("My Game!", "-web.zip");
+  EXPECT_EQ(path, (exportsDir() / "My Game_-web.zip").string());
+  EXPECT_TRUE(fs::is_directory(exportsDir()));
+}
+
+TEST_F(LocalExportTest, anExportThatCannotStartCompletesAtOnceWithoutProgress) {
+  struct Case {
+    Entry entry;
+    bool withEngine;
+    std::string xml;
+    std::int32_t versionCode;
+    std::string message;
+  };
+  const std::string nullEngine = "Engine/HTTP client not available for export.";
+  const std::string empty = "Project XML is empty \u2014 nothing to export.";
+  const std::string version = "Version code must be between 1 and 2100000000.";
+  const std::vector<Case> cases = {
+      {Entry::windows, false, kGame, 1, nullEngine}, {Entry::web, false, kGame, 1, nullEngine},
+      {Entry::android, false, kGame, 1, nullEngine}, {Entry::windows, true, "", 1, empty},
+      {Entry::web, true, "", 1, empty},              {Entry::android, true, "", 1, empty},
+      {Entry::android, true, kGame, 0, version},     {Entry::android, true, kGame, -7, version},
+      {Entry::android, true, kGame, 2100000001, version},
+  };
+  for (const Case& c : cases) {
+    auto seen = std::make_shared<ExportRun>();
+    ExportService::Options options;
+    options.versionCode = c.versionCode;
+    startExport(c.entry, c.withEngine ? engine.get() : nullptr, "My Game!", c.xml, options,
+                (home / "out.zip").string(), progress(seen), completion(seen));
+    // Before the entry point returned.
+    EXPECT_EQ(seen->completions, 1) << c.message;
+    EXPECT_FALSE(seen->success);
+    EXPECT_EQ(seen->text, c.message);
+    EXPECT_TRUE(seen->progress.empty()) << c.message;
+    EXPECT_TRUE(logged("LocalExportService: " + c.message));
+  }
+  // No tool ran: no template was asked for, no work folder was made.
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_FALSE(fs::exists(workDir("My Game_")));
+}
+
+TEST_F(LocalExportTest, aWebExportHoldsThePageThePackageAndBothMediaFiles) {
+  putGameMedia();
+  serveTemplate(Platform::web, webTemplate());
+  const std::string output = LocalExportService::exportsOutputPath("My Game!", "-web.zip");
+  LocalExportService::exportWeb(engine.get(), "My Game!", kGame, {}, output, progress(), completion());
+  ASSERT_TRUE(awaitCompletion());
+
+  EXPECT_EQ(run->completions, 1);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, output);
+  EXPECT_EQ(run->lateReports, 0);
+  const auto& reports = run->progress;
+  ASSERT_GE(reports.size(), 6u);
+  EXPECT_EQ(reports.front(), std::make_pair(0.0f, std::string("Preparing export template...")));
+  EXPECT_TRUE(std::count(reports.begin(), reports.end(), std::make_pair(0.3f, std::string("template (first time only) ready"))));
+  EXPECT_TRUE(std::count(reports.begin(), reports.end(), std::make_pair(0.35f, std::string("Compiling the game..."))));
+  // The texture, and the video as an asset of the list; the video itself
+  // comes along as streamed media.
+  const auto assetReport = std::find_if(reports.begin(), reports.end(), [](const auto& report) {
+    return report.second == "Preparing assets (1/2)...";
+  });
+  ASSERT_NE(assetReport, reports.end());
+  EXPECT_FLOAT_EQ(assetReport->first, 0.65f);
+  EXPECT_EQ(assetReport[1].second, "Preparing assets (2/2)...");
+  EXPECT_FLOAT_EQ(assetReport[1].first, 0.85f);
+  EXPECT_EQ(reports[reports.size() - 2], std::make_pair(0.88f, std::string("Packaging the game...")));
+  EXPECT_EQ(reports.back(), std::make_pair(1.0f, std::string("Done")));
+  EXPECT_TRUE(run->neverFalls());
+  for (const auto& [fraction, text] : reports) {
+    if (fraction < 0.35f && fraction > 0.0f) EXPECT_LE(fraction, 0.3f) << text;
+  }
+
+  const std::vector<std::string> names = archiveNames(output);
+  for (const std::string& entry :
+       {"index.html", "bin.dat", "app.json", "textures/local_wall.png", "videos/clip.mp4", "ZrvExportedPlayer.js"}) {
+    EXPECT_TRUE(std::count(names.begin(), names.end(), entry)) << entry;
+  }
+  EXPECT_EQ(archiveEntry(output, "app.json"), "{\n  \"displayName\": \"My Game!\"\n}");
+  EXPECT_EQ(archiveEntry(output, "videos/clip.mp4"), "video frames");
+  EXPECT_EQ(archiveEntry(output, "textures/local_wall.png"), "wall pixels");
+  // The package is the game package: its program is the compiler's Lua.
+  const std::vector<std::string> package = archiveNames(workDir("My Game_") / "bin.dat");
+  EXPECT_EQ(package, (std::vector<std::string>{"assets.xml", "bin.dat", "meta.json"}));
+  EXPECT_TRUE(logged("LocalExportService: Web export complete -> " + output));
+
+  // Again, full screen: the template is cached now.
+  auto again = std::make_shared<ExportRun>();
+  ExportService::Options fullScreen;
+  fullScreen.fullScreen = true;
+  LocalExportService::exportWeb(engine.get(), "My Game!", kGame, fullScreen, output, progress(again),
+                                completion(again));
+  ASSERT_TRUE(awaitCompletion(again));
+  ASSERT_TRUE(again->success) << again->text;
+  EXPECT_EQ(again->progress[1], std::make_pair(0.3f, std::string("Template ready")));
+  EXPECT_EQ(archiveEntry(output, "app.json"), "{\n  \"displayName\": \"My Game!\",\n  \"fullScreen\": true\n}");
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(LocalExportTest, aSecondExportOfTheSameNameIsRefusedWhileTheFirstWaitsForItsTemplate) {
+  putGameMedia();
+  const std::string archive = templateArchive("web", webTemplate());
+  std::atomic<bool> release{false};
+  server.setHandler([&](const StubRequest&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return StubReply::text(200, archive);
+  });
+  // Lets the stand-in's worker go on every way out of the test.
+  const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> letGo(&release,
+                                                                              [](std::atomic<bool>* flag) { *flag = true; });
+  const std::string output = LocalExportService::exportsOutputPath("My Game!", "-web.zip");
+  LocalExportService::exportWeb(engine.get(), "My Game!", kGame, {}, output, progress(), completion());
+  // The stand-in records a request once it has answered: the held one
+  // shows as a connection.
+  for (int i = 0; i < 700 && server.connectionCount() == 0; ++i) engine->getHttpClient()->pollEvents(14);
+  ASSERT_EQ(server.connectionCount(), 1u);
+  for (int i = 0; i < 5; ++i) engine->getHttpClient()->pollEvents(1);
+  ASSERT_EQ(run->completions, 0);
+  const fs::path marker = workDir("My Game_") / "compile" / "first.txt";
+  writeFileText(marker, "the first export's");
+
+  // Another project whose name cleans to the same folder name.
+  auto second = std::make_shared<ExportRun>();
+  LocalExportService::exportWeb(engine.get(), "My Game?", kGame, {}, output, progress(second), completion(second));
+  EXPECT_EQ(second->completions, 1);
+  EXPECT_FALSE(second->success);
+  EXPECT_EQ(second->text, "An export of My Game_ is already running.");
+  EXPECT_TRUE(second->progress.empty());
+  EXPECT_EQ(readFileText(marker), "the first export's");
+
+  release = true;
+  ASSERT_TRUE(awaitCompletion());
+  EXPECT_EQ(run->completions, 1);
+  EXPECT_TRUE(run->success) << run->text;
+  EXPECT_EQ(second->completions, 1);
+
+  // The name is free again once the first has completed.
+  auto third = std::make_shared<ExportRun>();
+  LocalExportService::exportWeb(engine.get(), "My Game?", kGame, {}, output, progress(third), completion(third));
+  ASSERT_TRUE(awaitCompletion(third));
+  EXPECT_TRUE(third->success) << third->text;
+}
+
+TEST_F(LocalExportTest, anAssetWithoutAVersionTwoUserIdFailsAloneAndTheExportCompletesOnce) {
+  serveTemplate(Platform::web, webTemplate());
+  server.replaceReplies("GET", "/assets/system/textures/sky.png", StubReply::text(200, "sky pixels"));
+  const std::string game =
+      R"(<Quillmoor3D version="2"><Image name="a" picture="0/tree.png"/><Image name="b" picture="sky.png"/></Quillmoor3D>)";
+  const std::string output = (home / "out" / "game-web.zip").string();
+  LocalExportService::exportWeb(engine.get(), "Trees", game, {}, output, progress(), completion());
+  ASSERT_TRUE(awaitCompletion());
+  EXPECT_EQ(run->completions, 1);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_TRUE(logged("LocalExportService: asset bundle warnings: could not resolve URL for asset: 0/tree.png"));
+  const std::vector<std::string> names = archiveNames(output);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "textures/sky.png"));
+  EXPECT_FALSE(std::count(names.begin(), names.end(), "textures/tree.png"));
+}
+
+TEST_F(LocalExportTest, aWindowsZipReportsPackagingThenDoneWithTheOutputPath) {
+  putGameMedia();
+  serveTemplate(Platform::win, windowsTemplate());
+  const std::string output = LocalExportService::exportsOutputPath("My Game!", ".zip");
+  WindowsSigningOptions signing;
+  signing.mode = 1;  // a ZIP is never signed
+  signing.pfxPath = (home / "missing.pfx").string();
+  LocalExportService::exportWindows(engine.get(), "My Game!", kGame, {}, signing, output, progress(), completion());
+  ASSERT_TRUE(awaitCompletion());
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, output);
+  const auto& reports = run->progress;
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports[reports.size() - 2], std::make_pair(0.88f, std::string("Packaging the game...")));
+  EXPECT_EQ(reports.back(), std::make_pair(1.0f, std::string("Done")));
+  const std::vector<std::string> names = archiveNames(output);
+  for (const std::string& entry : {"My Game_.exe", "bin.dat", "app.json", "runtime/readme.txt", "videos/clip.mp4"}) {
+    EXPECT_TRUE(std::count(names.begin(), names.end(), entry)) << entry;
+  }
+  EXPECT_TRUE(logged("LocalExportService: export complete -> " + output));
+}
+
+TEST_F(LocalExportTest, anInstallerWithoutMakensisFallsBackToTheZip) {
+  serveTemplate(Platform::win, windowsTemplate());
+  const HiddenTools hidden({"nsis"});
+  const std::string output = LocalExportService::exportsOutputPath("My Game!", ".zip");
+  ExportService::Options options;
+  options.windowsFormat = 1;
+  LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, {}, output, progress(), completion());
+  ASSERT_TRUE(awaitCompletion());
+  EXPECT_EQ(run->completions, 1);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, output);
+  EXPECT_TRUE(logged("LocalExportService: installer skipped (the NSIS installer tool is not installed); delivering ZIP -> " +
+                     output));
+  EXPECT_FALSE(run->reported(0.92f));
+  EXPECT_EQ(run->progress.back(), std::make_pair(1.0f, std::string("Done")));
+  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+}
+
+TEST_F(LocalExportTest, anAndroidExportWithoutApktoolFailsBeforePackaging) {
+  serveTemplate(Platform::android, {{"AndroidManifest.xml", "<manifest/>"}});
+  const HiddenTools hidden({"apktool"});
+  LocalExportService::exportAndroid(engine.get(), "My Game!", kGame, {}, {}, (home / "game.apk").string(), progress(),
+                                    completion());
+  ASSERT_TRUE(awaitCompletion());
+  EXPECT_EQ(run->completions, 1);
+  EXPECT_FALSE(run->success);
+  EXPECT_EQ(run->text, "Android build tools are not installed.");
+  EXPECT_FALSE(run->reported(0.88f));
+  EXPECT_TRUE(run->reported(0.35f));
+}
+
+TEST_F(LocalExportTest, aCompletionThatThrowsIsLoggedAndNothingFollows) {
+  serveTemplate(Platform::web, webTemplate());
+  int calls = 0;
+  LocalExportService::exportWeb(engine.get(), "Thrower", kGame, {}, (home / "t-web.zip").string(), progress(),
+                                [&](bool, const std::string&) {
+                                  ++calls;
+                                  throw std::runtime_error("caller broke");
+                                });
+  for (int i = 0; i < 2000 && calls == 0; ++i) engine->getHttpClient()->pollEvents(14);
+  for (int i = 0; i < 5; ++i) engine->getHttpClient()->pollEvents(1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(logged("Error in LocalExportService::onComplete: caller broke"));
+}
+
+namespace {
+
+// OGRE's resources without the code schema: reading it throws.
+class LocalExportWithoutSchemaTest : public LocalExportTest {
+ protected:
+  bool withCodeSchema() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(LocalExportWithoutSchemaTest, aStepThatThrowsFailsTheExportOnceWithItsMessage) {
+  serveTemplate(Platform::web, webTemplate());
+  LocalExportService::exportWeb(engine.get(), "My Game!", kGame, {}, (home / "x-web.zip").string(), progress(),
+                                completion());
+  ASSERT_TRUE(awaitCompletion());
+  EXPECT_EQ(run->completions, 1);
+  EXPECT_FALSE(run->success);
+  EXPECT_EQ(run->text, "File not found: codeSchema.xml");
+  EXPECT_EQ(run->lateReports, 0);
+  EXPECT_FALSE(run->reported(0.88f));
+}
+
+namespace {
+
+class LocalStreamedMediaTest : public LocalExportTest {
+ protected:
+  std::shared_ptr<CodeSchema> schema = CodeSchema::fromFile(std::string(ZRV_TEST_MEDIA_DIR) + "/codeSchema.xml");
+  fs::path assets = home / "work" / "assets";
+
+  void copy(const std::string& xml) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(xml.c_str()));
+    LocalExportService::copyLocalStreamedMediaForNode(document.first_child(), *schema, assets.string());
+  }
+  // Every file below the home folder, but the local asset store's and the
+  // export log.
+  std::set<std::string> filesOutsideTheStore() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+      const std::string path = entry.path().string();
+      if (entry.is_regular_file() && path.find("/Documents/Zorvane3D/Assets/") == std::string::npos &&
+          entry.path().filename() != "zrv_export.log") {
+        files.insert(path);
+      }
+    }
+    return files;
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalStreamedMediaTest, onlyPlainLocalNamesAreCopiedIntoTheAssetsFolder) {
+  fs::create_directories(assets);
+  putLocalAsset("videos", "clip.mp4", "video frames");
+  const fs::path outside = home / "elsewhere" / "x.mp4";
+  const std::set<std::string> before = filesOutsideTheStore();
+  const std::vector<std::string> refused = {"local:", "local:../x.mp4", "local:" + outside.string(), "locax.mp4",
+                                            "clip.mp4"};
+  for (const std::string& value : refused) copy("<Quillmoor3D><Video name=\"v\" fileName=\"" + value + "\"/></Quillmoor3D>");
+  EXPECT_EQ(filesOutsideTheStore(), before);
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_TRUE(logged("LocalExportService: local media copy skipped (videos/" + outside.string() +
+                     "): the name leaves the assets folder"));
+  EXPECT_FALSE(logged("videos/../x.mp4")) << "\"..\" is skipped without a line";
+
+  // Found at any depth; attributes without a media category are passed over.
+  std::string nested = "<Video name=\"v\" videoURL=\"local:clip.mp4\" fileName=\"local:clip.mp4\"/>";
+  for (int i = 0; i < 3000; ++i) nested = "<Group>" + nested + "</Group>";
+  copy("<Quillmoor3D>" + nested + "</Quillmoor3D>");
+  EXPECT_EQ(readFileText(assets / "videos" / "clip.mp4"), "video frames");
+  std::set<std::string> after = filesOutsideTheStore();
+  after.erase((assets / "videos" / "clip.mp4").string());
+  EXPECT_EQ(after, before);
+}

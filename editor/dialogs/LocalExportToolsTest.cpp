@@ -1,0 +1,232 @@
+// Local exports through the real outside tools: a signed Windows installer
+// checked by osslsigncode, and a signed APK checked by apksigner, zipalign,
+// aapt and keytool.
+#include "editor/dialogs/ExportSigningOptions.h"
+#include "editor/dialogs/LocalExportTestFixture.h"
+#include "utils/packagers/AndroidTemplateFixture.h"
+#include "utils/packagers/LocalCertGenerator.h"
+#include "utils/storage/ImageResampler.h"
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Platform = ExportService::Platform;
+
+const std::string kCertificatePassword = "c0de-Sign pw";
+const std::string kStorePassword = "secret-store";
+
+std::vector<std::uint8_t> iconPicture() {
+  std::vector<std::uint8_t> rgba(64 * 64 * 4, 255);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = static_cast<std::uint8_t>(i % 200);
+  std::vector<std::uint8_t> png;
+  EXPECT_TRUE(ImageResampler::encodePng(rgba, 64, 64, png));
+  return png;
+}
+
+std::vector<float> fractionsFrom(const ExportRun& run, float from) {
+  std::vector<float> fractions;
+  for (const float fraction : run.fractions()) {
+    if (fraction >= from) fractions.push_back(fraction);
+  }
+  return fractions;
+}
+
+class LocalExportWindowsToolsTest : public LocalExportTest {
+ protected:
+  fs::path pfx = home / "signing" / "cert.pfx";
+  fs::path certificate = home / "signing" / "cert.pem";
+  std::string osslsigncode = SystemTools::debian("osslsigncode").path("osslsigncode");
+
+  void SetUp() override {
+    LocalExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string openssl = SystemTools::debian("openssl").path("openssl");
+    ASSERT_FALSE(openssl.empty() || osslsigncode.empty()) << "scripts/install-deps installs openssl and osslsigncode";
+    fs::create_directories(pfx.parent_path());
+    LocalCertGenerator::Input cert;
+    cert.publisherName = "Export Test";
+    cert.password = kCertificatePassword;
+    cert.outputPath = pfx.string();
+    cert.opensslPath = openssl;
+    std::string error;
+    ASSERT_TRUE(LocalCertGenerator::generate(cert, error)) << error;
+    writeFileText(pfx.parent_path() / "pass.txt", kCertificatePassword);
+    const ProgramRun pem = runProgram(openssl,
+                                      {"pkcs12", "-in", pfx.string(), "-passin", "file:pass.txt", "-nokeys", "-clcerts",
+                                       "-out", certificate.string()},
+                                      pfx.parent_path());
+    ASSERT_EQ(pem.exitCode, 0) << pem.err;
+    serveTemplate(Platform::win, windowsTemplate(smallProgram()));
+  }
+
+  // A real Windows program, for something osslsigncode can sign.
+  std::string smallProgram() {
+    const fs::path folder = home / "player";
+    writeFileText(folder / "player.nsi",
+                  "Unicode true\nName \"Player\"\nOutFile \"player.exe\"\nRequestExecutionLevel user\n"
+                  "SilentInstall silent\nSection\nSectionEnd\n");
+    const ProgramRun built = runProgram(SystemTools::debian("nsis").path("makensis"), {"-V1", "player.nsi"}, folder);
+    EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
+    return readFileText(folder / "player.exe");
+  }
+
+  // A port nobody listens on: signing goes on without a timestamp.
+  static std::string closedPortUrl() {
+    int port = 0;
+    {
+      const StubHttpServer closed;
+      port = closed.port();
+    }
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+  }
+
+  void exportInstaller(const std::string& password) {
+    ExportService::Options options;
+    options.windowsFormat = 1;
+    options.versionName = "1.2.3";
+    options.iconJpeg = iconPicture();
+    WindowsSigningOptions signing;
+    signing.mode = 1;
+    signing.pfxPath = pfx.string();
+    signing.password = password;
+    signing.timestampUrl = closedPortUrl();
+    putGameMedia();
+    LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, signing,
+                                      LocalExportService::exportsOutputPath("My Game!", ".zip"), progress(),
+                                      completion());
+    ASSERT_TRUE(awaitCompletion());
+    EXPECT_EQ(run->completions, 1);
+    EXPECT_EQ(run->lateReports, 0);
+  }
+
+  // No password in OGRE's log or the export log.
+  void expectNoPasswordLogged(const std::string& password) {
+    for (const std::string& line : ogre.log().lines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(readFileText(home / "data/Temp/Zorvane3D/zrv_export.log").find(password), std::string::npos);
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalExportWindowsToolsTest, aSignedInstallerReportsEachStepAndVerifies) {
+  exportInstaller(kCertificatePassword);
+  ASSERT_TRUE(run->success) << run->text;
+  const fs::path installer = exportsDir() / "My Game_.exe";
+  EXPECT_EQ(run->text, installer.string());
+  EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.9f, 0.92f, 0.97f, 1.0f}));
+  EXPECT_TRUE(run->neverFalls());
+  const ProgramRun verified =
+      runProgram(osslsigncode, {"verify", "-CAfile", certificate.string(), "-in", installer.string()}, scratch());
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+  // The ZIP beside it holds the unsigned game.
+  EXPECT_TRUE(fs::exists(exportsDir() / "My Game_.zip"));
+  EXPECT_TRUE(logged("LocalExportService: installer complete -> " + installer.string()));
+  expectNoPasswordLogged(kCertificatePassword);
+}
+
+TEST_F(LocalExportWindowsToolsTest, aWrongCertificatePasswordFailsBeforeTheInstallerIsBuilt) {
+  exportInstaller("not the password");
+  EXPECT_FALSE(run->success);
+  EXPECT_EQ(run->text.rfind("Signing failed: ", 0), 0u) << run->text;
+  EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.9f}));
+  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+  expectNoPasswordLogged("not the password");
+}
+
+namespace {
+
+class LocalExportAndroidToolsTest : public LocalExportTest {
+ protected:
+  SystemTools::Location jdk = SystemTools::debian("jdk17");
+  fs::path keystore = home / "keys" / "release.keystore";
+  std::string output;
+
+  void SetUp() override {
+    LocalExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(jdk.found() && SystemTools::debian("build-tools").found() && SystemTools::debian("apktool").found())
+        << "scripts/install-deps installs the tools";
+    fs::create_directories(keystore.parent_path());
+    const std::vector<std::uint8_t> icon = iconPicture();
+    serveTemplate(Platform::android,
+                  {{"AndroidManifest.xml", kTemplateManifest},
+                   {"res/values/strings.xml", stringsXml("  <string name=\"app_name\">Template</string>\n")},
+                   {"res/drawable-xxhdpi/ic_launcher.png", std::string(icon.begin(), icon.end())},
+                   {"apktool.yml", kTemplateApktoolYml}});
+    output = LocalExportService::exportsOutputPath("My Game!", ".apk");
+  }
+
+  void exportApk(const AndroidSigningOptions& signing, const std::shared_ptr<ExportRun>& into) {
+    ExportService::Options options;
+    options.versionCode = 7;
+    options.versionName = "1.7";
+    options.iconJpeg = iconPicture();
+    putGameMedia();
+    LocalExportService::exportAndroid(engine.get(), "My Game!", kGame, options, signing, output, progress(into),
+                                      completion(into));
+    ASSERT_TRUE(awaitCompletion(into));
+    EXPECT_EQ(into->completions, 1);
+  }
+  static AndroidSigningOptions newKeystore(const fs::path& path) {
+    AndroidSigningOptions signing;
+    signing.mode = 1;
+    signing.keystorePath = path.string();
+    signing.keyAlias = "release";
+    signing.storePassword = kStorePassword;
+    return signing;
+  }
+  ProgramRun tool(const std::string& program, const std::vector<std::string>& arguments) {
+    return runProgram(program, arguments, scratch());
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalExportAndroidToolsTest, aNewKeystoreSignsAnAlignedApkOfTheGame) {
+  exportApk(newKeystore(keystore), run);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, output);
+  EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.94f, 1.0f}));
+
+  const ProgramRun verified = tool("/usr/bin/apksigner", {"verify", output});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+  const ProgramRun aligned = tool("/usr/bin/zipalign", {"-c", "-p", "4", output});
+  EXPECT_EQ(aligned.exitCode, 0) << aligned.out << aligned.err;
+  const ProgramRun badging = tool("/usr/bin/aapt", {"dump", "badging", output});
+  EXPECT_NE(badging.out.find("package: name='com.zorvane3d.export.my_game_' versionCode='7' versionName='1.7'"),
+            std::string::npos)
+      << badging.out;
+  EXPECT_NE(badging.out.find("application-label:'My Game!'"), std::string::npos) << badging.out;
+  EXPECT_FALSE(fs::exists(workDir("My Game_") / "My Game_-unsigned.apk"));
+  const ProgramRun entries = tool("/usr/bin/unzip", {"-Z1", output});
+  EXPECT_NE(entries.out.find("assets/bin.dat"), std::string::npos) << entries.out;
+  EXPECT_NE(entries.out.find("assets/videos/clip.mp4"), std::string::npos) << entries.out;
+
+  writeFileText(scratch() / "store.pass", kStorePassword);
+  const ProgramRun listed =
+      tool(jdk.path("keytool"), {"-list", "-v", "-keystore", keystore.string(), "-storepass:file", "store.pass"});
+  EXPECT_NE(listed.out.find("Owner: CN=My Game!"), std::string::npos) << listed.out;
+  for (const std::string& line : ogre.log().lines()) EXPECT_EQ(line.find(kStorePassword), std::string::npos) << line;
+
+  // The keystore just made signs the next export; no key password means
+  // the store's.
+  AndroidSigningOptions existing = newKeystore(keystore);
+  existing.mode = 0;
+  auto again = std::make_shared<ExportRun>();
+  exportApk(existing, again);
+  ASSERT_TRUE(again->success) << again->text;
+  EXPECT_EQ(tool("/usr/bin/apksigner", {"verify", output}).exitCode, 0);
+}
+
+TEST_F(LocalExportAndroidToolsTest, aNewKeystoreNeverReplacesAFileThatIsThere) {
+  writeFileText(keystore, "the user's own keystore");
+  exportApk(newKeystore(keystore), run);
+  EXPECT_FALSE(run->success);
+  EXPECT_EQ(run->text.rfind("Keystore generation failed: ", 0), 0u) << run->text;
+  EXPECT_EQ(readFileText(keystore), "the user's own keystore");
+  EXPECT_FALSE(fs::exists(output));
+  EXPECT_FALSE(run->reported(1.0f));
+}

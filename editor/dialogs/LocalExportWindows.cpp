@@ -1,0 +1,114 @@
+#include "editor/dialogs/ExportState.h"
+#include "editor/dialogs/LocalExportService.h"
+#include "editor/dialogs/LocalExportZipInput.h"
+#include "utils/export/SecretFile.h"
+#include "utils/packagers/NsisBuilder.h"
+#include "utils/packagers/WindowsSigner.h"
+#include "utils/packagers/WindowsZipPackager.h"
+#include "utils/storage/FileManager.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr const char* kInstallerTemplate = "win_export_template.nsi";
+
+bool existsAt(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+}  // namespace
+
+std::string LocalExportService::findInstallerTemplate() {
+  // The build and the installation put the template beside the programs.
+  const std::string executableDir = FileManager::getExecutableDir();
+  const std::string installationRoot = FileManager::getEditorInstallationRoot();
+  std::error_code ec;
+  const fs::path current = fs::current_path(ec);
+  std::vector<fs::path> candidates;
+  if (!executableDir.empty()) candidates.push_back(fs::path(executableDir) / kInstallerTemplate);
+  candidates.push_back(current / kInstallerTemplate);
+  if (!installationRoot.empty()) candidates.push_back(fs::path(installationRoot) / "Editor" / kInstallerTemplate);
+  for (const fs::path& candidate : candidates) {
+    if (existsAt(candidate)) return candidate.string();
+  }
+  return candidates.front().string();
+}
+
+void LocalExportService::runWindowsPackaging(const std::shared_ptr<ExportState>& state,
+                                             const std::string& templateRoot) {
+  state->progress(0.88f, "Packaging the game...");
+  auto input = zipPackageInputFor<WindowsPackageInput>(*state, templateRoot);
+  input.iconImage = state->iconJpeg;
+  WindowsPackageResult result;
+  std::string error;
+  if (!WindowsZipPackager::package(input, error, state->windowsInstaller ? &result : nullptr)) {
+    return state->fail("Packaging failed: " + error);
+  }
+  if (state->windowsInstaller) return runInstaller(state, result);
+  state->succeed(state->outputPath, "export complete -> " + state->outputPath);
+}
+
+void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state, const WindowsPackageResult& result) {
+  const SystemTools::Location nsis = findTool("nsis");
+  if (!nsis.found()) return finishWithZipFallback(state, "the NSIS installer tool is not installed");
+  if (result.iconPath.empty()) return finishWithZipFallback(state, "no app icon could be prepared for the installer");
+
+  const std::string exeName = state->cleanName + ".exe";
+  const std::string gameExe = (fs::path(result.stagingDir) / exeName).string();
+  const std::string installer = (fs::path(state->outputPath).parent_path() / exeName).string();
+  if (state->winSignMode != 0) {
+    state->progress(0.9f, "Signing the application...");
+    if (!signBinary(state, gameExe)) return;
+  }
+
+  state->progress(0.92f, "Building the installer (this can take a minute)...");
+  NsisBuilder::Input input;
+  input.templatePath = findInstallerTemplate();
+  input.makensisPath = nsis.path("makensis");
+  input.workDir = state->compileDir;
+  input.gameDir = result.stagingDir;
+  input.appName = state->projectName;
+  input.cleanName = state->cleanName;
+  input.version = state->versionName;
+  input.exeName = exeName;
+  input.iconPath = result.iconPath;
+  input.desktopShortcut = state->desktopShortcut;
+  input.outputPath = installer;
+  std::string error;
+  if (!NsisBuilder::build(input, error)) return finishWithZipFallback(state, "installer build failed (" + error + ")");
+
+  if (state->winSignMode != 0) {
+    state->progress(0.97f, "Signing the installer...");
+    if (!signBinary(state, installer)) return;
+  }
+  state->succeed(installer, "installer complete -> " + installer);
+}
+
+bool LocalExportService::signBinary(const std::shared_ptr<ExportState>& state, const std::string& filePath) {
+  WindowsSigner::Input input;
+  input.pfxPath = state->pfxPath;
+  input.password = state->pfxPassword;
+  input.timestampUrl = state->timestampUrl;
+  input.targetPath = filePath;
+  input.osslsigncodePath = findTool("osslsigncode").path("osslsigncode");
+  std::string error;
+  const bool signedOk = WindowsSigner::sign(input, error);
+  wipeSecret(input.password);
+  if (!signedOk) state->fail("Signing failed: " + error);
+  return signedOk;
+}
+
+void LocalExportService::finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason) {
+  // The ZIP is already written: the user gets it instead of an installer,
+  // and the log keeps the reason.
+  state->succeed(state->outputPath, "installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
+}
+
+}  // namespace Zorvane3D
