@@ -172,12 +172,26 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
   return true;
 }
 
+// An export killed mid-zip leaves its temporary archive and the ZIP
+// library's own `<temporary>.<suffix>` behind; one export of a name runs at
+// a time, so the next one removes them all.
+void removeStaleTemporaries(const fs::path& temporary) {
+  std::error_code ec;
+  fs::remove(temporary, ec);
+  const std::string prefix = temporary.filename().string() + ".";
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& entry : fs::directory_iterator(temporary.parent_path(), ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) stale.push_back(entry.path());
+  }
+  for (const fs::path& path : stale) fs::remove(path, ec);
+}
+
 bool zip(const fs::path& root, const fs::path& zipPath, std::string& error) {
   if (zipPath.has_parent_path()) FileManager::createDirectories(zipPath.parent_path().string());
   fs::path temporary = zipPath;
   temporary += ".tmp";
   std::error_code ec;
-  fs::remove(temporary, ec);
+  removeStaleTemporaries(temporary);
   ZipWriter writer(temporary.string());
   if (!writer.isOpen()) {
     error = "Failed to create the output zip archive.";

@@ -12,12 +12,15 @@
 namespace Zorvane3D::Testing {
 
 // One kind of save of a save-kill helper: the file it writes, the save, and
-// the reading back of what it saved (false without a saved file).
+// the reading back of what it saved (false without a saved file). A save
+// that first prepares its input says "saving" itself when the save proper
+// starts.
 struct SaveKillKind {
   const char* name;
   std::function<std::string()> file;
   std::function<bool(const std::string&)> save;
   std::function<bool(std::string&)> read;
+  bool saysSaving = true;
 };
 
 inline void saveKillSay(const std::string& line) {
@@ -51,7 +54,7 @@ inline int runSaveKillHelper(int argc, char** argv, const std::vector<SaveKillKi
   }
   const std::string text = saveKillPayload(std::atoi(argv[2]), bytes);
   saveKillSay(kind->file());
-  saveKillSay("saving");
+  if (kind->saysSaving) saveKillSay("saving");
   if (!kind->save(text)) {
     std::fputs("the save failed\n", stderr);
     return 1;

@@ -87,15 +87,19 @@ std::string savedVersion(const fs::path& home, const SaveCase& save) {
   return found;
 }
 
-// The temporary files of `file` in its folder; with a writer's process id,
-// only that writer's.
+// The temporary files of `file` in its folder: the atomic writer's
+// (`.<file>.tmp-<pid>-<nonce>`; with a writer's process id, only that
+// writer's) and the export archive's (`<file>.tmp`, and the ZIP library's
+// own `<file>.tmp.<suffix>`).
 std::size_t temporariesOf(const fs::path& file, pid_t writer = 0) {
   const std::string prefix =
       "." + file.filename().string() + ".tmp-" + (writer > 0 ? std::to_string(writer) + "-" : std::string());
+  const std::string archiveTemporary = file.filename().string() + ".tmp";
   std::size_t count = 0;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
-    count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+    const std::string name = entry.path().filename().string();
+    count += name.rfind(prefix, 0) == 0 || name.rfind(archiveTemporary, 0) == 0 ? 1 : 0;
   }
   return count;
 }
@@ -184,7 +188,8 @@ TEST_P(SaveKill, aKilledSaveLeavesTheOldOrTheNewFileWholeAndItsLeftoversGoAtTheN
 const std::vector<SaveCase> saveCases{{"autosave", 4u << 20, false}, {"settings", 16u << 20, false}};
 #else
 const std::vector<SaveCase> saveCases{
-    {"project", 32u << 20, false}, {"saveas", 32u << 20, true}, {"persist", 32u << 20, false}};
+    {"project", 32u << 20, false}, {"saveas", 32u << 20, true}, {"persist", 32u << 20, false},
+    {"export", 32u << 20, false}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(SaveKinds, SaveKill, ::testing::ValuesIn(saveCases),
