@@ -142,7 +142,7 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // A Plugin block takes the content of the user's cloud plugin
   // `pluginName`, fetched after a sign-in when needed; the project reloads
-  // in place. The block is found again by its id when the reply comes: a
+  // in place. The block is found again by its GUID when the reply comes: a
   // block gone by then is left alone.
   void inlinePluginIntoBlock(pugi::xml_node plugin, const std::string& pluginName);
   // `target` loses its children and takes copies of `source`'s, with fresh

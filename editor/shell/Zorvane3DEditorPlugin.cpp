@@ -13,28 +13,27 @@ namespace Zorvane3D {
 
 namespace {
 
-// The element of `id` in the current document, while it is still the kind
-// of element it was: ids are numbered afresh on every reload (an undo, say),
-// and then the id may name another element.
-pugi::xml_node findAgain(Zorvane3DEngine& engine, const std::string& id, const std::string& name) {
+// The element again, by its GUID: a reload keeps GUIDs but numbers the ids
+// afresh (deleting a block reloads the document), so by then the old id may
+// name the next block.
+pugi::xml_node findAgain(Zorvane3DEngine& engine, const std::string& guid) {
   pugi::xml_document* document = engine.getSourceXml();
-  const pugi::xml_node found = document ? XmlMerge::findById(document->first_child(), id) : pugi::xml_node();
-  return found && name == found.name() ? found : pugi::xml_node();
+  return document && !guid.empty() ? XmlMerge::findByGuid(document->first_child(), guid) : pugi::xml_node();
 }
 
 }  // namespace
 
 void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::string& pluginName) {
   if (!plugin) return;
-  // The element is remembered by its id, never by handle: a reload, a
-  // project switch or a deletion while the request or the sign-in runs
-  // must not leave a dangling node.
-  const std::string id = plugin.attribute("id").value();
-  const std::string name = plugin.name();
+  // Remembered by its GUID, never by handle: a reload, a project switch or
+  // a deletion while the request or the sign-in runs must not leave a
+  // dangling node.
+  if (sourceFiles) sourceFiles->updateNodeGuid(plugin, false);
+  const std::string guid = plugin.attribute("guidId").value();
   if (!AuthenticationManager::getInstance().isAuthenticated()) {
     withSignIn(
-        [this, id, name, pluginName] {
-          if (const pugi::xml_node again = findAgain(*this, id, name)) {
+        [this, guid, pluginName] {
+          if (const pugi::xml_node again = findAgain(*this, guid)) {
             inlinePluginIntoBlock(again, pluginName);
           }
         },
@@ -43,12 +42,12 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
   }
   showToast("Updating plugin...", 2.0f);
   ResourceLoader::getInstance().loadResourceByName(
-      pluginName, "plugin", [this, id, name, pluginName](bool ok, const std::string& content, const std::string& message) {
+      pluginName, "plugin", [this, guid, pluginName](bool ok, const std::string& content, const std::string& message) {
         if (!ok || content.empty()) {
           showErrorMessage("Failed to load plugin '" + pluginName + "': " + message);
           return;
         }
-        pugi::xml_node target = findAgain(*this, id, name);
+        pugi::xml_node target = findAgain(*this, guid);
         if (!target) return;
         pugi::xml_document fetched;
         const pugi::xml_parse_result parsed = fetched.load_buffer(content.data(), content.size(), pugi::parse_default);
