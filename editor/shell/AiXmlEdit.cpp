@@ -75,7 +75,8 @@ std::vector<std::string> validateAgainstSchema(const std::string& xml) {
     return {std::string("XML is not well-formed: ") + parsed.description() +
             ". Every tag must be closed correctly (use </If>, never </If var>)."};
   }
-  std::vector<std::string> violations = SchemaValidator::validate(document.document_element(), *schema, kViolationBudget);
+  std::vector<std::string> violations =
+      SchemaValidator::validate(document.document_element(), *schema, kViolationBudget);
   // The validator finishes the element it is on past its budget.
   if (violations.size() > static_cast<std::size_t>(kViolationBudget)) violations.resize(kViolationBudget);
   return violations;

@@ -11,7 +11,8 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kGame = R"(<Quillmoor3D id="0"><Level id="1" name="A"><Cube id="2" name="box" x="0"/></Level></Quillmoor3D>)";
+const char* const kGame =
+    R"(<Quillmoor3D id="0"><Level id="1" name="A"><Cube id="2" name="box" x="0"/></Level></Quillmoor3D>)";
 const char* const kReplacement = "<Quillmoor3D><Level name=\"New\"/></Quillmoor3D>";
 
 json update(const char* id, const char* x) { return {{"op", "update"}, {"id", id}, {"attrs", {{"x", x}}}}; }

@@ -15,9 +15,11 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-std::string game(const std::string& body) { return "<Quillmoor3D><Level name=\"A\">" + body + "</Level></Quillmoor3D>"; }
+std::string levelGame(const std::string& body) {
+  return "<Quillmoor3D><Level name=\"A\">" + body + "</Level></Quillmoor3D>";
+}
 
-std::string repeated(const std::string& text, int times) {
+std::string repeatedText(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
@@ -49,20 +51,21 @@ class EditorAiEditsGlTest : public EditorChromeGlTest {
 };
 
 TEST_F(EditorAiEditsGlTest, theShippedSchemaChecksEditsWithinItsBudget) {
-  const std::vector<std::string> unclosed = AiXmlEdit::validateAgainstSchema(game("<If>"));
+  const std::vector<std::string> unclosed = AiXmlEdit::validateAgainstSchema(levelGame("<If>"));
   ASSERT_EQ(unclosed.size(), 1u);
   EXPECT_EQ(unclosed[0].rfind("XML is not well-formed: ", 0), 0u) << unclosed[0];
   EXPECT_NE(unclosed[0].find(". Every tag must be closed correctly (use </If>, never </If var>)."), std::string::npos);
 
-  EXPECT_EQ(AiXmlEdit::validateAgainstSchema(game(repeated("<Nope/>", 30))).size(), 12u);
-  EXPECT_TRUE(AiXmlEdit::validateAgainstSchema(game("<VertexList><Vertex/></VertexList>")).empty())
+  EXPECT_EQ(AiXmlEdit::validateAgainstSchema(levelGame(repeatedText("<Nope/>", 30))).size(), 12u);
+  EXPECT_TRUE(AiXmlEdit::validateAgainstSchema(levelGame("<VertexList><Vertex/></VertexList>")).empty())
       << "vertex edits are no violation";
 
-  const std::vector<std::string> introduced = AiXmlEdit::introducedViolations(game(""), game("<Nope/><Nope/>"));
+  const std::vector<std::string> introduced =
+      AiXmlEdit::introducedViolations(levelGame(""), levelGame("<Nope/><Nope/>"));
   ASSERT_EQ(introduced.size(), 2u) << "a repeated new message counts each time";
   EXPECT_EQ(introduced[0], introduced[1]);
-  EXPECT_EQ(introduced[0], AiXmlEdit::validateAgainstSchema(game("<Nope/>")).at(0));
-  EXPECT_TRUE(AiXmlEdit::introducedViolations(game("<Nope/>"), game("<Nope/><Nope/>")).empty())
+  EXPECT_EQ(introduced[0], AiXmlEdit::validateAgainstSchema(levelGame("<Nope/>")).at(0));
+  EXPECT_TRUE(AiXmlEdit::introducedViolations(levelGame("<Nope/>"), levelGame("<Nope/><Nope/>")).empty())
       << "the text was there before";
 }
 
@@ -150,7 +153,7 @@ TEST_F(EditorAiEditsGlTest, everyGuardedCallerRefusesWhileTheAgentsFramesRun) {
     std::function<bool()> call;  // whether it went ahead
   };
   const Case cases[] = {
-      {"load project", [this] { return editor->loadScript(game(""), false); }},
+      {"load project", [this] { return editor->loadScript(levelGame(""), false); }},
       {"save project", [this] { return editor->performSaveLocal("Mine", persisted()); }},
       {"save project",
        [this] {

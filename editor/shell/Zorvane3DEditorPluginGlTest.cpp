@@ -21,9 +21,11 @@ const char* const kPluggedGame = R"(<Quillmoor3D name="plugged"><Level name="A">
 </Level></Quillmoor3D>)";
 
 // A plugin as the service keeps it: saved with its GUIDs.
-const char* const kTools = R"(<Quillmoor3D guidId="tools"><Group name="fromPlugin" guidId="g1"><Cube name="inner" guidId="g2" x="0" y="0" z="0"/></Group></Quillmoor3D>)";
+const char* const kTools =
+    R"(<Quillmoor3D guidId="tools"><Group name="fromPlugin" guidId="g1">)"
+    R"(<Cube name="inner" guidId="g2" x="0" y="0" z="0"/></Group></Quillmoor3D>)";
 
-StubReply plugin(const std::string& xml, int delayMs = 0) {
+StubReply pluginReply(const std::string& xml, int delayMs = 0) {
   StubReply reply = StubReply::text(200, cloudReply(R"({"resource_name":"Tools","resource_type":"plugin"})", xml));
   reply.delay = std::chrono::milliseconds(delayMs);
   return reply;
@@ -63,7 +65,7 @@ class EditorPluginGlTest : public EditorChromeGlTest {
 
 TEST_F(EditorPluginGlTest, thePropertiesPanelsButtonBringsThePluginsContentIntoTheBlock) {
   signIn();
-  serveResource(plugin(kTools, 300));
+  serveResource(pluginReply(kTools, 300));
   editor->selectBlockByXmlId(element("first").attribute("id").as_int(), true);
   // The panel finds its place over a few frames: the button is pressed where
   // it stays.
@@ -88,8 +90,8 @@ TEST_F(EditorPluginGlTest, thePropertiesPanelsButtonBringsThePluginsContentIntoT
 
 TEST_F(EditorPluginGlTest, twoBlocksOfOnePluginShareNeitherIdsNorGuids) {
   signIn();
-  serveResource(plugin(kTools));
-  serveResource(plugin(kTools));
+  serveResource(pluginReply(kTools));
+  serveResource(pluginReply(kTools));
   update("first");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Plugin updated."; }));
   editor->allUI->toastNotification->show("", 0.0f);
@@ -113,7 +115,7 @@ TEST_F(EditorPluginGlTest, twoBlocksOfOnePluginShareNeitherIdsNorGuids) {
 
 TEST_F(EditorPluginGlTest, aPluginWithoutContentEmptiesTheBlock) {
   signIn();
-  serveResource(plugin("<Quillmoor3D/>"));
+  serveResource(pluginReply("<Quillmoor3D/>"));
   update("first");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Plugin updated."; }));
   EXPECT_TRUE(childNames("first").empty());
@@ -122,7 +124,7 @@ TEST_F(EditorPluginGlTest, aPluginWithoutContentEmptiesTheBlock) {
 
 TEST_F(EditorPluginGlTest, aBlockDeletedDuringTheFetchIsLeftAloneAndNothingShows) {
   signIn();
-  serveResource(plugin(kTools, 300));
+  serveResource(pluginReply(kTools, 300));
   update("first");
   const int id = element("first").attribute("id").as_int();
   editor->onBlockDelete(editor->allUI->workflow->getBlockById(id));
@@ -136,7 +138,7 @@ TEST_F(EditorPluginGlTest, aBlockDeletedDuringTheFetchIsLeftAloneAndNothingShows
 }
 
 TEST_F(EditorPluginGlTest, signedOutItAsksForTheSignInThenUpdatesTheBlockItFindsAgain) {
-  serveResource(plugin(kTools, 300));
+  serveResource(pluginReply(kTools, 300));
   update("first");
   ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
   EXPECT_TRUE(pluginRequests().empty());
@@ -162,7 +164,7 @@ TEST_F(EditorPluginGlTest, aFailedFetchOrABrokenPluginIsReportedAndChangesNothin
   };
   const Case cases[] = {
       {StubReply::text(404, "gone"), "Failed to load plugin 'Tools': Failed to load resource: Tools"},
-      {plugin(broken), "Failed to parse plugin XML: " + parserSays},
+      {pluginReply(broken), "Failed to parse plugin XML: " + parserSays},
   };
   const std::string before = persisted();
   std::size_t requests = 0;
