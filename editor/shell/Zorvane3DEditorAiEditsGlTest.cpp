@@ -70,6 +70,11 @@ TEST_F(EditorAiEditsGlTest, theShippedSchemaChecksEditsWithinItsBudget) {
 }
 
 TEST_F(EditorAiEditsGlTest, anAgentsEditKeepsTheGuidsOfWhatItLeftAndOneUndoTakesItBack) {
+  // The user's own edit, not yet settled into a step, stays when the AI
+  // edit is undone.
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "y", "7");
+  ASSERT_TRUE(editor->store().isPendingEdit());
   const std::string before = persisted();
   const auto guidsBefore = guidsByName(editor->getSourceXml()->first_child());
   // Agents read the game without GUIDs: the editor carries them over by id.
@@ -95,6 +100,7 @@ TEST_F(EditorAiEditsGlTest, anAgentsEditKeepsTheGuidsOfWhatItLeftAndOneUndoTakes
   ASSERT_TRUE(editor->doUndo());
   ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
   EXPECT_EQ(persisted(), before) << "one step back is the game before the edit";
+  EXPECT_STREQ(element("box").attribute("y").value(), "7");
   EXPECT_FALSE(element("added"));
 }
 
