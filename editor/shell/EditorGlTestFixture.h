@@ -26,6 +26,7 @@
 #include "engine/sound/ZrvSoundManager.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/input/InputEvents.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "testing/GlTestWindow.h"
@@ -233,9 +234,9 @@ class EditorChromeGlTest : public EditorGlTest {
     tracker.armed = false;
     EditorGlTest::TearDown();
   }
-  // Clicks the item `label` drawn last frame: of several, the one nearest
-  // the top (a menu row) or the bottom (a bottom bar button).
-  void clickLabel(const std::string& label, bool nearestTop = true) {
+  // The centre of the item `label` drawn last frame: of several, the one
+  // nearest the top (a menu row) or the bottom (a bottom bar button).
+  bool findLabel(const std::string& label, bool nearestTop, ImVec2& centre) {
     frames(1);
     const ZrvImguiUiTracker::ItemRecord* chosen = nullptr;
     for (const auto& record : tracker.getRecords()) {
@@ -244,9 +245,23 @@ class EditorChromeGlTest : public EditorGlTest {
         chosen = &record;
       }
     }
-    ASSERT_NE(chosen, nullptr) << label;
-    clickAt(ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2));
+    if (!chosen) return false;
+    centre = ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
+    return true;
   }
+  // Clicks the item `label` as an agent does.
+  void clickLabel(const std::string& label, bool nearestTop = true) {
+    ImVec2 centre;
+    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    clickAt(centre);
+  }
+  // Clicks it with the user's own mouse: actions refused to agents go ahead.
+  void userClickLabel(const std::string& label, bool nearestTop = true) {
+    ImVec2 centre;
+    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    userClickAt(centre);
+  }
+  void userClickBar(const std::string& label) { userClickLabel(label, false); }
   // A left click an agent makes at `at`, played to its end.
   void clickAt(ImVec2 at) {
     std::string error;
@@ -254,6 +269,19 @@ class EditorChromeGlTest : public EditorGlTest {
                                             0.05f, error))
         << error;
     ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+    frames(2);
+  }
+  // A left click of the user's at `at`, through the input handlers as the
+  // window hands them over, once no agent input is in its last frames.
+  void userClickAt(ImVec2 at) {
+    ASSERT_TRUE(framesUntil([this] { return editor->syntheticInputFrames == 0; }));
+    const int x = static_cast<int>(at.x);
+    const int y = static_cast<int>(at.y);
+    editor->mouseMoved(motion(x, y));
+    frames(1);
+    editor->mousePressed(button(x, y, true));
+    frames(1);
+    editor->mouseReleased(button(x, y, false));
     frames(2);
   }
   void clickBar(const std::string& label) { clickLabel(label, false); }

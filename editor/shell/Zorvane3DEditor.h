@@ -140,6 +140,22 @@ class Zorvane3DEditor : public ZrvRuntime {
   Ogre::Vector3 getPositionOffset(const std::string& direction, bool is3D, const Ogre::Vector3& size);
   bool isFreeBlockPosition(pugi::xml_node node);
 
+  // A Plugin block takes the content of the user's cloud plugin
+  // `pluginName`, fetched after a sign-in when needed; the project reloads
+  // in place. The block is found again by its GUID when the reply comes: a
+  // block gone by then is left alone.
+  void inlinePluginIntoBlock(pugi::xml_node plugin, const std::string& pluginName);
+  // `target` loses its children and takes copies of `source`'s, with fresh
+  // ids and GUIDs; directly on the tree, for a reload to pick up.
+  void replacePluginBlockChildren(pugi::xml_node target, pugi::xml_node source);
+
+  // Loads an AI or agent edit of the game in place, as one undo step; the
+  // elements it kept keep their GUIDs. False when it did not load.
+  bool applyAiEditedXml(const std::string& xml);
+  // True, after logging and showing the refusal, while the current UI action
+  // comes from an agent's synthetic input: agents use their own tools.
+  bool isAgentDrivenAction(const std::string& action);
+
   // Makes `xml` the current document and rebuilds the scene. In place (an
   // undo or redo) keeps the camera where it is and the undo history.
   // False, with "Invalid XML" shown, when the text does not parse.

@@ -54,6 +54,8 @@ void Zorvane3DEditor::setupBlocksHelper() {
       [this](const std::string& type, std::function<void(const std::string&)> chosen) {
         if (allUI) allUI->openResourceDialog->showForSelection(type, std::move(chosen));
       });
+  properties.setUpdatePluginFromServerCallback(
+      [this](pugi::xml_node& plugin, const std::string& pluginName) { inlinePluginIntoBlock(plugin, pluginName); });
   properties.setSaveShaderDialogCallback([this](pugi::xml_node& shader) { showSaveShaderDialogForNode(shader); });
   properties.setEditCodeCallback(
       [this](const std::string& label, const std::string& code, std::function<void(const std::string&)> saved) {

@@ -116,6 +116,10 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
     dialog->saving = false;
     return false;
   };
+  if (isAgentDrivenAction("create a project")) {
+    if (dialog) dialog->saving = false;
+    return false;
+  }
   if (!LocalStorage::isFeatureAvailable()) return fail("Local save unavailable in this build.");
   if (dialog) dialog->setStatusMessage("Saving...");
   if (!LocalStorage::writeProjectXml(folder, xml)) return fail("Local save failed.");

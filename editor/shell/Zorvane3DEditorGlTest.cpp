@@ -399,7 +399,7 @@ TEST_F(EditorGlTest, withoutASavedSessionTheStartUpShowsNoDialog) {
 
 TEST_F(EditorChromeGlTest, playLeavesEditModeAndStopAndRewindReturnToTheLevelThatWasCurrent) {
   for (const char* back : {"Stop", "Rewind"}) {
-    clickBar("Play");
+    userClickBar("Play");
     EXPECT_NE(editor->getPlayStatus(), Stopped) << back;
     EXPECT_FALSE(editor->sceneEditable);
     ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
@@ -421,7 +421,7 @@ TEST_F(EditorChromeGlTest, playHidesTheWorkflowAndStopShowsTheWholeDocumentsTree
   EXPECT_TRUE(panel->Active);
   Workflow& workflow = *editor->allUI->workflow;
   ASSERT_EQ(workflow.getRootBlock()->getChilds().size(), 2u) << "the two levels";
-  clickBar("Play");
+  userClickBar("Play");
   ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
   EXPECT_FALSE(ImGui::FindWindowByName("Workflow")->Active);
   clickBar("Stop");
@@ -510,7 +510,7 @@ TEST_F(EditorChromeGlTest, sceneSourceSceneReloadsTheDocumentFromItsOwnText) {
   EXPECT_FALSE(editor->sceneEditable);
   EXPECT_EQ(editor->allUI->sourceEditor->getText(), text);
   EXPECT_EQ(text.find(" id=\""), std::string::npos) << "no ids in the view";
-  clickLabel("Scene");
+  userClickLabel("Scene");
   ASSERT_STREQ(tabs().getActiveTab(), "Scene");
   EXPECT_TRUE(editor->sceneEditable);
   EXPECT_EQ(element("box").attribute("guidId").value(), guid);
@@ -529,7 +529,7 @@ TEST_F(EditorChromeGlTest, aDocumentTooLongForTheViewGoesThroughSourceWhole) {
   clickLabel("Source");
   ASSERT_STREQ(tabs().getActiveTab(), "Source");
   EXPECT_TRUE(tracker.findTarget("Copy to Clipboard", 0, false, false).visible);
-  clickLabel("Scene");
+  userClickLabel("Scene");
   ASSERT_STREQ(tabs().getActiveTab(), "Scene");
   EXPECT_EQ(persisted(), text) << "the rest of the game is not lost";
 }
@@ -540,7 +540,7 @@ TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
   const std::string broken = "<Quillmoor3D><Level name=\"A\">";
   editor->allUI->sourceEditor->setText(broken);
   const std::string before = persisted();
-  clickLabel("Scene");
+  userClickLabel("Scene");
   EXPECT_STREQ(tabs().getActiveTab(), "Source");
   EXPECT_EQ(editor->allUI->sourceEditor->getText(), broken);
   EXPECT_FALSE(editor->sceneEditable);

@@ -69,7 +69,9 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   // Stop and Rewind both return to edit mode.
   bar.setOnStop([this] { stop(nullptr); });
   bar.setOnRewind([this] { stop(nullptr); });
-  bar.setOnPlay([this] { play(); });
+  bar.setOnPlay([this] {
+    if (!isAgentDrivenAction("run the game")) play();
+  });
   bar.setOnPause([this] { pause(); });
   // The bar's own "Add" opens the add-level dialog; this refresh serves the
   // touch bar's "Add Level".

@@ -47,6 +47,9 @@ void readMetadata(const std::string& metadataJson, const std::string& name, Zorv
 }  // namespace
 
 bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
+  // An undo or redo reloads whatever drove it.
+  const bool applyingSnapshot = sourceFiles && sourceFiles->isApplyingSnapshot();
+  if (!applyingSnapshot && isAgentDrivenAction("load project")) return false;
   if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
   std::function<void()> restoreCamera;
   if (inPlace && camNode) {

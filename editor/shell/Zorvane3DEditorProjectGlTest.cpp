@@ -334,7 +334,7 @@ TEST_F(EditorProjectGlTest, closeOnACleanProjectOpensTheTemplatesOverAnEmptyUnti
   editor->project.projectName = "Five";
   editor->store().setAutoSaveProjectName("Five");
   clickLabel("File");
-  clickLabel("Close");
+  userClickLabel("Close");
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
   EXPECT_TRUE(rootIsEmpty());
@@ -353,7 +353,7 @@ TEST_F(EditorProjectGlTest, saveOnAChangedNeverSavedProjectOpensSaveAsAndTheProj
   clickLabel("File");
   clickLabel("Close");
   ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
-  clickLabel("Save");
+  userClickLabel("Save");
   EXPECT_TRUE(saveDialog().isShowing());
   editor->onSaveDialogConfirmed("Mine", true);
   frames(3);
@@ -369,7 +369,7 @@ TEST_F(EditorProjectGlTest, aFailedUploadAfterCloseSaveKeepsTheProjectOpen) {
   serveResource(StubReply::text(500, R"({"error":"disk full"})"));
   clickLabel("File");
   clickLabel("Close");
-  clickLabel("Save");
+  userClickLabel("Save");
   ASSERT_TRUE(framesUntil([this] { return log.recorder().contains("Error: Save failed: disk full"); }));
   EXPECT_FALSE(editor->afterSuccessfulSave);
   EXPECT_EQ(editor->project.resourceId, "42");
@@ -425,19 +425,19 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   edit();
   clickLabel("File");
   clickLabel("Open Project");
-  clickLabel("Don't Save");
+  userClickLabel("Don't Save");
   EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
   editor->allUI->openResourceDialog->hide();
   frames(2);
 
   clickLabel("File");
   clickLabel("New Project");
-  clickLabel("Don't Save");
+  userClickLabel("Don't Save");
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
   EXPECT_EQ(editor->project.projectName, "");
   ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isLoading(); }));
   editor->allUI->projectTemplateDialog->onTemplateGridSelected("empty");
-  clickLabel("OK");
+  userClickLabel("OK");
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
   ASSERT_TRUE(rootIsEmpty());
 
@@ -446,7 +446,7 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   editor->store().flushHistory();
   clickLabel("File");
   clickLabel("Recover Last Auto Save");
-  clickLabel("Don't Save");
+  userClickLabel("Don't Save");
   EXPECT_EQ(documentName(), "start");
   EXPECT_EQ(editor->project.projectName, "Saved Name");
 }
@@ -462,7 +462,7 @@ TEST_F(EditorProjectGlTest, saveOnACloudProjectOpensTheSecondLaunchsProjectAfter
   editor->fireEvents(ZrvEventEnum::InstanceReactivated, event);
   frames(3);
   ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
-  clickLabel("Save");
+  userClickLabel("Save");
   ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
   ASSERT_EQ(posts().size(), 2u);
   EXPECT_NE(posts()[0].body.find("saveResource"), std::string::npos) << "saved before the open";
@@ -572,7 +572,7 @@ TEST_F(EditorProjectGlTest, theStartUpOffersAnAutosaveAndLoadRestoresItUnsaved) 
   ASSERT_TRUE(editor->allUI->recoverFromCrashDialog->isShowing());
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing()) << "the start-up game has content";
   EXPECT_STREQ(element("box").attribute("x").value(), "0");
-  clickLabel("Load");
+  userClickLabel("Load");
   EXPECT_STREQ(element("box").attribute("x").value(), "75");
   EXPECT_EQ(editor->project.projectName, "Rescued");
   EXPECT_EQ(title(), "Rescued");
@@ -666,7 +666,7 @@ TEST_F(EditorProjectGlTest, theSaveDialogsButtonsSaveALocalCopyUnderANewProjectG
   clickLabel("Save Project As...");
   ASSERT_TRUE(saveDialog().isShowing());
   clickLabel("Local");
-  clickLabel("Save");
+  userClickLabel("Save");
   EXPECT_FALSE(saveDialog().isShowing()) << saveDialog().getStatusMessage();
   EXPECT_EQ(editor->project.localProjectFolder, "Mine");
   EXPECT_EQ(title(), "Mine [Local]");

@@ -86,6 +86,7 @@ void Zorvane3DEditor::onMenuSaveProject() {
 
 void Zorvane3DEditor::performSave(const std::string& resourceId, const std::string& xml,
                                   const std::string& resourceType, const std::string& newName, bool isRetry) {
+  if (isAgentDrivenAction("save project")) return;
   ZrvLog::message("performSave: resourceId=" + resourceId + ", xmlSize=" + std::to_string(xml.size()));
   showToast("Saving...", 2.0f);
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
@@ -123,6 +124,7 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
 }
 
 bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::string& xml) {
+  if (isAgentDrivenAction("save project")) return false;
   if (!LocalStorage::isFeatureAvailable()) return false;
   if (!LocalStorage::writeProjectXml(folder, xml)) {
     showErrorMessage("Local save failed.");

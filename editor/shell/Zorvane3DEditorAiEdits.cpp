@@ -1,0 +1,34 @@
+// Edits from machine actors: an AI or agent edit loaded as one undo step,
+// and the refusal of UI actions that an agent drives with synthetic input.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "engine/document/ZrvSourceFiles.h"
+#include "utils/core/ZrvLog.h"
+
+namespace Zorvane3D {
+
+bool Zorvane3DEditor::applyAiEditedXml(const std::string& xml) {
+  if (xml.empty()) return false;
+  // Elements the edit left alone keep their GUIDs, so pending loads and the
+  // user's own edits still find them.
+  const std::string carried = sourceFiles ? sourceFiles->carryCurrentGuidsInto(xml) : xml;
+  // The user's unsettled edits become their own step, so one undo takes
+  // back the AI edit and nothing else.
+  if (sourceFiles) sourceFiles->flushHistory();
+  if (!loadScript(carried, true)) return false;
+  if (sourceFiles) sourceFiles->commitFullLoad();
+  return true;
+}
+
+bool Zorvane3DEditor::isAgentDrivenAction(const std::string& action) {
+  if (syntheticInputFrames <= 0) return false;
+  const std::string report =
+      "Blocked agent-driven UI action: " + action + " (agents must use dedicated MCP tools; UI menus are user-only)";
+  // Logged here too: the agents read the editor's log, not the service's.
+  ZrvLog::message(report);
+  logToServer(report);
+  showToast("Agent action blocked: " + action, 3.0f);
+  return true;
+}
+
+}  // namespace Zorvane3D
