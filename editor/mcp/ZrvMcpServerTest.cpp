@@ -313,3 +313,19 @@ TEST_F(McpPermissionsLoadTest, storedValuesLoadAsTheirStates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(McpServerTest, withoutAKnowledgeBaseTheFallbackInstructionsAreSent) {
+  const auto reply = mcpRequest(
+      port, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+  ASSERT_TRUE(reply);
+  json answer;
+  ASSERT_EQ(McpJson::parse(reply->body, answer), McpJson::ParseStatus::ok);
+  const std::string instructions = answer["result"]["instructions"];
+  EXPECT_EQ(instructions.size(), 186u);
+  EXPECT_EQ(instructions, ZrvMcpServer::kFallbackInstructions);
+  EXPECT_EQ(answer["result"]["protocolVersion"], "2025-06-18");
+}
+
+}  // namespace
