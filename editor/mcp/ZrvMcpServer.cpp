@@ -50,7 +50,7 @@ const char* const ZrvMcpServer::kFallbackInstructions =
     "building; get_game_xml to read the game; apply_edits to change it; get_logs to verify.";
 
 ZrvMcpServer::ZrvMcpServer(Zorvane3DEditor* editor, ZrvMcpPermissions* permissionStore)
-    : tools(editor, logs), permissions(permissionStore), ownUser(geteuid()) {}
+    : tools(editor, logs), permissions(permissionStore), ownUser(geteuid()), socketOwner(ZrvSocketOwner::lookup) {}
 
 bool ZrvMcpServer::start(int port) {
   dispatcher.reset();
@@ -79,7 +79,7 @@ ZrvLocalHttpServer::Response ZrvMcpServer::handleHttp(const ZrvLocalHttpServer::
   try {
     // Any local account can reach a loopback port: only the editor's own
     // user may drive it. Bodies are never logged (they carry passwords).
-    const std::optional<uid_t> owner = ZrvSocketOwner::lookup(request.remotePort, request.localPort);
+    const std::optional<uid_t> owner = socketOwner(request.remotePort, request.localPort);
     if (!owner || *owner != ownUser) return reply(403, kForbiddenUser);
     if (!originAccepted(request.origin)) return reply(403, kForbiddenOrigin);
     if (request.uri != "/mcp") return reply(404, kNotFound);

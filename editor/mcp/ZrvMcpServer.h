@@ -62,6 +62,9 @@ class ZrvMcpServer {
   int jobLimitMs = kDefaultJobLimitMs;
   // The one user whose connections are served; the process's own.
   uid_t ownUser;
+  // Who owns a connection's client end, by its two ports; the kernel's
+  // socket tables, unless a fuzzer without sockets replaces it.
+  std::function<std::optional<uid_t>(int clientPort, int serverPort)> socketOwner;
 
  private:
   std::string refusedBind;
