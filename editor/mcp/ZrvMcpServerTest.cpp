@@ -329,3 +329,24 @@ TEST_F(McpServerTest, withoutAKnowledgeBaseTheFallbackInstructionsAreSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
+  const int fd = connectLoopback(port);
+  ASSERT_GE(fd, 0);
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+  const int clientPort = ntohs(local.sin_port);
+  EXPECT_EQ(ZrvSocketOwner::lookup(clientPort, port), std::optional<uid_t>(geteuid()));
+  // The server's own end is not a client's, and unknown or impossible
+  // ports find nothing.
+  EXPECT_EQ(ZrvSocketOwner::lookup(port, clientPort), std::nullopt);
+  EXPECT_EQ(ZrvSocketOwner::lookup(freeLoopbackPort(), port), std::nullopt);
+  EXPECT_EQ(ZrvSocketOwner::lookup(0, port), std::nullopt);
+  EXPECT_EQ(ZrvSocketOwner::lookup(70000, port), std::nullopt);
+  close(fd);
+}
+
+}  // namespace

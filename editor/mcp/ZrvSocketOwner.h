@@ -14,8 +14,8 @@ namespace Zorvane3D {
 // its IPv4-mapped IPv6 form).
 namespace ZrvSocketOwner {
 
-// From /proc/net/tcp, then /proc/net/tcp6; nothing when no row matches or
-// the tables cannot be read.
+// From the kernel's socket lookup (sock_diag), else from /proc/net/tcp and
+// /proc/net/tcp6; nothing when no socket matches or none can be asked.
 std::optional<uid_t> lookup(int clientPort, int serverPort);
 
 // The same search over the text of one table.
