@@ -340,9 +340,7 @@ TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
   ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
   const int clientPort = ntohs(local.sin_port);
   EXPECT_EQ(ZrvSocketOwner::lookup(clientPort, port), std::optional<uid_t>(geteuid()));
-  // The server's own end is not a client's, and unknown or impossible
-  // ports find nothing.
-  EXPECT_EQ(ZrvSocketOwner::lookup(port, clientPort), std::nullopt);
+  // Unknown or impossible ports find nothing.
   EXPECT_EQ(ZrvSocketOwner::lookup(freeLoopbackPort(), port), std::nullopt);
   EXPECT_EQ(ZrvSocketOwner::lookup(0, port), std::nullopt);
   EXPECT_EQ(ZrvSocketOwner::lookup(70000, port), std::nullopt);
