@@ -8,6 +8,9 @@
 #include "editor/mcp/ZrvMcpServer.h"
 #include "editor/mcp/ZrvSocketOwner.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>

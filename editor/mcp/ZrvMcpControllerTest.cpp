@@ -16,24 +16,6 @@ namespace {
 
 constexpr const char* kControllerPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
 
-// Holds a loopback port as another program would.
-class BusyPort {
- public:
-  BusyPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    number = ntohs(address.sin_port);
-  }
-  ~BusyPort() { close(fd); }
-  int fd;
-  int number = 0;
-};
-
 class McpControllerTest : public McpSettingsHome {
  protected:
   void SetUp() override {
@@ -63,14 +45,14 @@ TEST_F(McpControllerTest, beforeTheFirstStartThereIsNothingToAskOrPump) {
 }
 
 TEST_F(McpControllerTest, aBusyPortAtStartUpIsTriedElevenTimesThenReported) {
-  BusyPort busy;
+  ListeningPort busy;
   settings.setBool("mcpEnabled", true);
-  settings.setInt("mcpPort", busy.number);
+  settings.setInt("mcpPort", busy.port);
   const auto started = std::chrono::steady_clock::now();
   controller.setup();
   // Ten pauses of 200 ms between the eleven attempts.
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
-  const std::string error = "failed to bind http://127.0.0.1:" + std::to_string(busy.number) + " (port already in use?)";
+  const std::string error = "failed to bind http://127.0.0.1:" + std::to_string(busy.port) + " (port already in use?)";
   EXPECT_EQ(toasts, (Toasts{{"MCP server failed to start: " + error, 5.0f}}));
   EXPECT_EQ(logged("MCP server failed to start: " + error), 1u);
   EXPECT_FALSE(controller.isRunning());
@@ -138,13 +120,13 @@ TEST_F(McpControllerTest, switchingAndMovingTheServer) {
   EXPECT_EQ(toasts, Toasts{});
 
   // A move to a busy port leaves the server stopped, with the port saved.
-  BusyPort busy;
-  controller.applyPort(std::to_string(busy.number));
+  ListeningPort busy;
+  controller.applyPort(std::to_string(busy.port));
   EXPECT_EQ(toasts, (Toasts{{"MCP server failed to rebind: failed to bind http://127.0.0.1:" +
-                                 std::to_string(busy.number) + " (port already in use?)",
+                                 std::to_string(busy.port) + " (port already in use?)",
                              5.0f}}));
   EXPECT_FALSE(controller.isRunning());
-  EXPECT_EQ(settings.getInt("mcpPort", 0), busy.number);
+  EXPECT_EQ(settings.getInt("mcpPort", 0), busy.port);
 
   toasts.clear();
   controller.applyCommand("off");
