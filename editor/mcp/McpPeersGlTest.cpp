@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -36,6 +37,17 @@ std::string readWhole(const std::filesystem::path& file) {
   return text.str();
 }
 
+// Node.js as the PATH finds it.
+std::string nodeProgram() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / "node";
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "node";
+}
+
 // The listening rows of the kernel's IPv4 and IPv6 tables for the port.
 std::vector<std::string> listeners(int port) {
   char hexPort[8];
@@ -57,6 +69,9 @@ std::vector<std::string> listeners(int port) {
 class McpPeersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(testNodeModules() / "@modelcontextprotocol" / "sdk" / "package.json"))
+        << "the npm package @modelcontextprotocol/sdk is not installed in " << testNodeModules().string()
+        << ": run scripts/test, which installs it (or set ZRV_TEST_NODE_MODULES)";
     std::filesystem::create_directories(home / "startup");
     port = freeLoopbackPort();
   }
@@ -78,7 +93,7 @@ class McpPeersTest : public ::testing::Test {
   json peer(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {std::string(ZRV_MCP_SDK_PEER), testNodeModules().string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const ProgramRun run = runProgram("/usr/bin/node", all, home.path());
+    const ProgramRun run = runProgram(nodeProgram(), all, home.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return json::parse(run.out, nullptr, false);
   }

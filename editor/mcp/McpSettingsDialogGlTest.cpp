@@ -159,6 +159,30 @@ TEST_F(McpSettingsDialogGlTest, thePromptStaysWhileTheSettingsDialogIsOpenAndApp
   EXPECT_TRUE(shows("Enable MCP server"));
 }
 
+TEST_F(McpSettingsDialogGlTest, anAgentsRequestWakesTheEditorFromStandby) {
+  ZrvStandbyController& standby = editor->getStandbyController();
+  standby.setIdleTimeoutMinutes(0.0001);
+  standby.setEnabled(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(standby.parkIfIdle());
+  const auto pong = mcpRequest(port, R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->status, 200);
+  EXPECT_FALSE(standby.parkIfIdle());
+  standby.setEnabled(false);
+  // The first frame after the wake-up only warms up: agents' jobs wait for
+  // the next one.
+  ZrvMainThreadDispatcher& jobs = mcp().getServer()->dispatcher;
+  auto call = callLater("get_status");
+  for (int i = 0; i < 3000 && jobs.queued() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(jobs.queued(), 1u);
+  frames(1);
+  EXPECT_EQ(jobs.queued(), 1u);
+  frames(1);
+  EXPECT_EQ(jobs.queued(), 0u);
+  EXPECT_EQ(toolText(call.get()), "Unknown tool: get_status");
+}
+
 TEST_F(McpSettingsDialogGlTest, portsAndClientSections) {
   editor->showMcpSettings();
   ASSERT_TRUE(shows("Apply port"));
