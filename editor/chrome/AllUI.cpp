@@ -28,6 +28,7 @@
 #include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/mcp/McpSettingsDialog.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/LoginDialog.h"
@@ -67,6 +68,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   mergeConflictDialog = std::make_shared<MergeConflictDialog>("mergeConflictDialog");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
   multiCopyDialog = std::make_shared<MultiCopyDialog>("multiCopyDialog");
+  mcpSettingsDialog = std::make_shared<McpSettingsDialog>("mcpSettingsDialog");
   mobileBottomBar = std::make_shared<MobileBottomBar>("mobileBottomBar");
   blocksHelper = std::make_shared<BlocksHelper>();
   blocksHelper->setUI(this);
@@ -103,6 +105,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   mergeConflictDialog->init();
   clearCacheDialog->init();
   multiCopyDialog->init();
+  mcpSettingsDialog->init();
   mobileBottomBar->init();
   assetLibraryPanel->init();
 
@@ -207,6 +210,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   addLevelDialog->draw(event);
   multiCopyDialog->draw(event);
   graphicsSettingsDialog->draw(event);
+  mcpSettingsDialog->draw(event);
   contextMenu->draw(event);
   blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.

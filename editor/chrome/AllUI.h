@@ -24,6 +24,7 @@ class ErrorDialog;
 class GraphicsSettingsDialog;
 class LoginDialog;
 class Menu;
+class McpSettingsDialog;
 class MergeConflictDialog;
 class MobileBottomBar;
 class MobilePanel;
@@ -93,6 +94,8 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<MergeConflictDialog> mergeConflictDialog;
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;
   std::shared_ptr<MultiCopyDialog> multiCopyDialog;
+  // Drawn every frame, open or not: it shows the agents' permission prompt.
+  std::shared_ptr<McpSettingsDialog> mcpSettingsDialog;
   std::shared_ptr<MobileBottomBar> mobileBottomBar;
   std::shared_ptr<BlocksHelper> blocksHelper;
   std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;

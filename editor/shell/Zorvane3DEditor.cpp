@@ -55,7 +55,7 @@ bool hasContent(const std::string& text) {
 
 }  // namespace
 
-Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedName(name)), standby(*this) {
+Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedName(name)), standby(*this), mcp(this) {
   editorInstance = this;
 }
 
@@ -79,6 +79,8 @@ void Zorvane3DEditor::setup() {
   loadInitialProject();
   listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
   enableInputSimulation();
+  // Last: agents may reach the editor from here on.
+  mcp.setup();
 }
 
 void Zorvane3DEditor::locateResources() {
@@ -207,8 +209,7 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
 }
 
 void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {
-  pendingMcpCommand = command;
-  pendingMcpPort = port;
+  mcp.setPending(command, port);
 }
 
 }  // namespace Zorvane3D

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/mcp/ZrvMcpController.h"
 #include "editor/shell/ZrvStandbyController.h"
 #include "runtime/ZrvRuntime.h"
 
@@ -75,10 +76,11 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // Cloud project opened by the initial project load (from the launch link).
   void setPendingResourceId(const std::string& id) { pendingResourceId = id; }
-  // Texts of the MCP options, kept for the MCP controller.
+  // Texts of the MCP options, kept for the MCP controller's set-up.
   void setPendingMcp(const std::string& command, const std::string& port);
-  const std::string& getPendingMcpCommand() const { return pendingMcpCommand; }
-  const std::string& getPendingMcpPort() const { return pendingMcpPort; }
+  ZrvMcpController& getMcpController() { return mcp; }
+  // Opens the MCP settings dialog of the UI tree, when there is one.
+  void showMcpSettings();
 
   // The editor's handlers of engine events: a picked object (15) selects
   // its block, a detach (16) ends the smart-copy session, gizmo copies (17)
@@ -86,9 +88,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // takes the gizmo to its object, the attribute editor (20, 21) hides and
   // shows the joystick.
   void initEvents();
-  // A second launch's payload (event 26): "resId" opens that cloud project
-  // at the end of the frame; "mcp" and "mcpPort" are kept for the MCP
-  // controller.
+  // A second launch's payload (event 26), each at the end of the frame:
+  // "resId" opens that cloud project, "mcpPort" moves the MCP server, then
+  // "mcp" switches it.
   void onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event);
   void onBlockSelected(int xmlId);
   // Event 15: the picked object's block is selected, brought into view
@@ -353,9 +355,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   pugi::xml_node copiedNode;
   std::string instanceKey;
   std::string pendingResourceId;
-  std::string pendingMcpCommand;
-  std::string pendingMcpPort;
   ZrvStandbyController standby;
+  ZrvMcpController mcp;
   bool multiSession = false;
   bool powerSaveEnabled = false;
   bool launchMinimized = false;

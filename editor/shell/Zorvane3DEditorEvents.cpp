@@ -120,9 +120,9 @@ void Zorvane3DEditor::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& eve
   }
   const std::string port = valueOf("mcpPort");
   const std::string command = valueOf("mcp");
-  if (!port.empty() || !command.empty()) {
-    setPendingMcp(command.empty() ? pendingMcpCommand : command, port.empty() ? pendingMcpPort : port);
-  }
+  // The port first, so "--mcp-port Q --mcp off" moves, then stops.
+  if (!port.empty()) deferAction([this, port] { mcp.applyPort(port); });
+  if (!command.empty()) deferAction([this, command] { mcp.applyCommand(command); });
 }
 
 }  // namespace Zorvane3D

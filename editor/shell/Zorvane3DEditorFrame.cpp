@@ -61,6 +61,9 @@ bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     // No context menu while the editor camera is paused (a dialog holds
     // the view).
     if (!isStopping && allUI && cameraController) allUI->contextMenu->setIsPaused(cameraController->getPaused());
+    // Agents' jobs run before the frame step; not in the first frame after
+    // a standby wake-up, which only warms up.
+    if (!standby.consumeWarmupFrame()) mcp.pumpMainThread();
     keepRendering = Zorvane3DEngine::frameRenderingQueued(evt);
   });
   return ran ? keepRendering : true;
@@ -87,6 +90,9 @@ void Zorvane3DEditor::drawUI(const Ogre::RenderTargetViewportEvent& evt) {
 }
 
 void Zorvane3DEditor::onClose() {
+  // First: a waiting agent request is released before anything it may
+  // touch goes.
+  mcp.stop();
   Zorvane3DEngine::onClose();
   // The block tree's statics hold the workflow panel and blocks: they let
   // go first, so the panels go with the root.

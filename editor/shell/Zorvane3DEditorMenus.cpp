@@ -11,6 +11,7 @@
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
 #include "editor/dialogs/GraphicsSettingsDialog.h"
+#include "editor/mcp/McpSettingsDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/ZrvAppContext.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -28,6 +29,10 @@ void Zorvane3DEditor::onMenuOpenProject() {
 
 void Zorvane3DEditor::showGraphicsSettings() {
   if (allUI && allUI->graphicsSettingsDialog) allUI->graphicsSettingsDialog->show();
+}
+
+void Zorvane3DEditor::showMcpSettings() {
+  if (allUI && allUI->mcpSettingsDialog) allUI->mcpSettingsDialog->show();
 }
 
 void Zorvane3DEditor::setupMenuCallbacks() {
@@ -58,6 +63,7 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   allUI->topBar->setOnLogout([this] { onMenuLogout(); });
   setQuitRequestHandler([this] { return onQuitRequested(); });
   menu.setOnShowGraphicsSettings([this] { showGraphicsSettings(); });
+  menu.setOnShowMcpSettings([this] { showMcpSettings(); });
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
   });

@@ -60,6 +60,11 @@ bool ZrvMainThreadDispatcher::withdraw(const std::shared_ptr<Pending>& pending) 
   return true;
 }
 
+std::size_t ZrvMainThreadDispatcher::queued() {
+  std::lock_guard lock(mutex);
+  return queue.size();
+}
+
 void ZrvMainThreadDispatcher::pump() {
   std::deque<std::shared_ptr<Pending>> taken;
   {

@@ -65,6 +65,8 @@ class ZrvMainThreadDispatcher {
   // Main thread, when the MCP server starts: accepts posts again; jobs
   // still queued are answered as by shutdown, never run.
   void reset();
+  // Jobs waiting for a pump.
+  std::size_t queued();
 
  private:
   // True when the job was still queued and has been taken out.

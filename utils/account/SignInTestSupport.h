@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testing/LoopbackPorts.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/net/Base64.h"
 #include "utils/net/UrlUtils.h"
@@ -45,15 +46,8 @@ struct Page {
 
 // A browser's request to the sign-in listener on `port`.
 inline std::optional<Page> visit(int port, const std::string& target) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
+  const int fd = connectLoopback(port);
+  if (fd < 0) return std::nullopt;
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string reply;

@@ -1,4 +1,5 @@
 #include "utils/net/MyWebSocketClient.h"
+#include "testing/LoopbackPorts.h"
 
 #include "testing/NodeScript.h"
 #include "testing/TestCertificateAuthority.h"
@@ -208,18 +209,12 @@ TEST_F(WebSocketClientTest, destroyingTheClientWhileOpenCallsNothing) {
 }
 
 TEST(WebSocketClient, refusedConnectionGivesErrorThenCloseAndNeverOpens) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);  // bound, never listening: the port refuses
+  // Bound once, never listening: the port refuses.
+  const int port = Zorvane3D::Testing::freeLoopbackPort();
 
   MyWebSocketClient client;
   Events events;
-  events.connect(client, "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+  events.connect(client, "ws://127.0.0.1:" + std::to_string(port) + "/");
   ASSERT_TRUE(pollUntil(client, [&] { return events.closed.has_value(); }));
   EXPECT_EQ(events.order, (std::vector<std::string>{"error", "close"}));
   EXPECT_NE(events.error.find("refused"), std::string::npos) << events.error;

@@ -37,6 +37,8 @@ ZrvLocalHttpServer::Request toRequest(const httplib::Request& in) {
   }
   out.origin = in.get_header_value("Origin");
   out.body = in.body;
+  out.remotePort = in.remote_port;
+  out.localPort = in.local_port;
   return out;
 }
 

@@ -18,6 +18,10 @@ class ZrvLocalHttpServer {
     std::string query;   // after '?', undecoded; empty when there is none
     std::string origin;  // the Origin header; empty when absent
     std::string body;
+    // The connection's two TCP ports, so a handler can find who owns the
+    // client's end.
+    int remotePort = 0;
+    int localPort = 0;
   };
 
   struct Response {

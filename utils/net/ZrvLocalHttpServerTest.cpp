@@ -1,4 +1,5 @@
 #include "utils/net/ZrvLocalHttpServer.h"
+#include "testing/LoopbackPorts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ using namespace Zorvane3D;
 using namespace std::chrono_literals;
 using Request = ZrvLocalHttpServer::Request;
 using Response = ZrvLocalHttpServer::Response;
+using Zorvane3D::Testing::ListeningPort;
+using Zorvane3D::Testing::readHttpReply;
 
 namespace {
 
@@ -62,22 +65,7 @@ std::optional<std::string> exchange(const std::string& raw, int port, const std:
   const int fd = connectTo(host, port);
   if (fd < 0) return std::nullopt;
   send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-  std::string reply;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(n));
-    const std::size_t headEnd = reply.find("\r\n\r\n");
-    const std::size_t lengthAt = reply.find("Content-Length: ");
-    if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
-      const std::size_t length = std::stoul(reply.substr(lengthAt + 16));
-      if (reply.size() >= headEnd + 4 + length) break;
-    }
-  }
+  const std::string reply = readHttpReply(fd, 10s);
   close(fd);
   return reply;
 }
@@ -105,24 +93,6 @@ std::map<std::string, std::string> headersOf(const std::string& reply) {
 }
 
 std::string bodyOf(const std::string& reply) { return reply.substr(reply.find("\r\n\r\n") + 4); }
-
-// A socket listening on an ephemeral loopback port, for "port in use".
-struct HeldPort {
-  int fd = -1;
-  int port = 0;
-  HeldPort() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~HeldPort() { close(fd); }
-};
 
 // Records what the handler saw and answers with a fixed reply.
 struct Recorder {
@@ -210,7 +180,7 @@ TEST_F(LocalHttpServerTest, bodyWithZeroBytesIsSentWhole) {
 }
 
 TEST(LocalHttpServer, portHeldByAnotherSocketFailsWithTheListenAddress) {
-  HeldPort held;
+  ListeningPort held;
   ZrvLocalHttpServer server;
   EXPECT_FALSE(server.start(held.port, [](const Request&) { return Response{}; }));
   EXPECT_FALSE(server.isRunning());
@@ -230,7 +200,7 @@ TEST(LocalHttpServer, startOnARunningServerMovesItToTheNewPortAndHandler) {
   ZrvLocalHttpServer server;
   ASSERT_TRUE(server.start(0, [](const Request&) { return Response{200, "text/plain", "old"}; }));
   const int oldPort = server.port();
-  HeldPort spare;
+  ListeningPort spare;
   const int newPort = spare.port;
   close(spare.fd);
   spare.fd = -1;

@@ -1,0 +1,155 @@
+// The editor program with its MCP server on, reached as outside agents reach
+// it: the official SDK client over HTTP and through the zrv-mcp bridge, and
+// raw HTTP.
+#include "editor/mcp/McpHttpTestClient.h"
+#include "testing/TempDir.h"
+#include "testing/NodeScript.h"
+#include "testing/RunProgram.h"
+#include "testing/SpawnedProgram.h"
+#include "testing/StubHttpServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace Zorvane3D::Testing;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kPingBody = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+bool answers(int port) {
+  const auto reply = mcpRequest(port, kPingBody);
+  return reply && reply->status == 200;
+}
+
+std::string readWhole(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Node.js as the PATH finds it.
+std::string nodeProgram() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / "node";
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "node";
+}
+
+// The listening rows of the kernel's IPv4 and IPv6 tables for the port.
+std::vector<std::string> listeners(int port) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, "%04X", port);
+  std::vector<std::string> found;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lines(readWhole(table));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == hexPort) found.push_back(local);
+    }
+  }
+  return found;
+}
+
+class McpPeersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(testNodeModules() / "@modelcontextprotocol" / "sdk" / "package.json"))
+        << "the npm package @modelcontextprotocol/sdk is not installed in " << testNodeModules().string()
+        << ": run scripts/test, which installs it (or set ZRV_TEST_NODE_MODULES)";
+    std::filesystem::create_directories(home / "startup");
+    port = freeLoopbackPort();
+  }
+  std::vector<std::string> environment() const {
+    std::vector<std::string> values = privateEnvironment(home.path(), service.baseUrl());
+    values.push_back("ZRV_EDITOR_STARTUP_DIR=" + (home / "startup").string());
+    return values;
+  }
+  std::unique_ptr<SpawnedProgram> launch(const std::vector<std::string>& args, const std::string& name) {
+    return std::make_unique<SpawnedProgram>(ZRV_EDITOR, args, environment(), home / (name + ".err"),
+                                            home / (name + ".out"));
+  }
+  // The editor's log, which goes to its standard output.
+  std::string logOf(const std::string& name) { return readWhole(home / (name + ".out")); }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(100ms);
+    return done();
+  }
+  json peer(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {std::string(ZRV_MCP_SDK_PEER), testNodeModules().string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = runProgram(nodeProgram(), all, home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return json::parse(run.out, nullptr, false);
+  }
+  void expectAgentSession(const json& seen) {
+    ASSERT_FALSE(seen.is_discarded());
+    ASSERT_FALSE(seen.contains("failure")) << seen["failure"].get<std::string>();
+    EXPECT_EQ(seen["askedVersion"], "2025-11-25");
+    EXPECT_EQ(seen["firstId"], 0);
+    EXPECT_EQ(seen["acceptedVersion"], "2025-06-18");
+    EXPECT_EQ(seen["serverName"], "zorvane3d-editor");
+    // The program ships its knowledge base: its "mcp" section is served.
+    EXPECT_EQ(seen["instructions"], readWhole(ZRV_MCP_KB_SECTION));
+    ASSERT_EQ(seen["tools"].size(), 35u);
+    EXPECT_EQ(seen["tools"][0], "get_game_xml");
+    EXPECT_EQ(seen["tools"][34], "get_documentation");
+    EXPECT_EQ(seen["resources"], json({"zorvane3d://docs/rules", "zorvane3d://docs/schema", "zorvane3d://docs/assets",
+                                       "zorvane3d://docs/protocol", "zorvane3d://docs/examples"}));
+    EXPECT_GT(seen["rulesLength"].get<int>(), 0);
+    EXPECT_EQ(seen["unknownUri"], -32002);
+    EXPECT_EQ(seen["documentationText"], "text");
+    EXPECT_EQ(seen["ping"], json::object());
+  }
+
+  TempDir home;
+  StubHttpServer service;
+  int port = 0;
+};
+
+TEST_F(McpPeersTest, theSdkClientWorksOverHttpAndThroughTheBridge) {
+  auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port)}, "editor");
+  ASSERT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
+  ASSERT_TRUE(answers(port)) << editor->errors();
+
+  // Bound to the loopback address alone.
+  EXPECT_EQ(listeners(port), std::vector<std::string>{"0100007F:" + [&] {
+              char hex[8];
+              std::snprintf(hex, sizeof hex, "%04X", port);
+              return std::string(hex);
+            }()});
+
+  expectAgentSession(peer({"http", std::to_string(port)}));
+  expectAgentSession(peer({"stdio", ZRV_MCP_BRIDGE, std::to_string(port)}));
+
+  // A second launch moves the server, then stops it.
+  const int moved = freeLoopbackPort();
+  auto second = launch({"--mcp-port", std::to_string(moved), "--mcp", "off"}, "second");
+  EXPECT_EQ(second->waitExit(30s), std::optional<int>(0));
+  ASSERT_TRUE(waitFor([&] {
+    const std::string errors = logOf("editor");
+    return errors.find("MCP server listening on http://127.0.0.1:" + std::to_string(moved) + "/mcp") !=
+               std::string::npos &&
+           errors.rfind("MCP server stopped") > errors.rfind("listening on http://127.0.0.1:" + std::to_string(moved));
+  })) << logOf("editor");
+  EXPECT_FALSE(answers(port));
+  EXPECT_FALSE(answers(moved));
+  editor.reset();
+}
+
+}  // namespace

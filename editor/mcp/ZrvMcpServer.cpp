@@ -1,0 +1,138 @@
+#include "editor/mcp/ZrvMcpServer.h"
+
+#include "editor/mcp/ZrvMcpPermissions.h"
+#include "editor/mcp/ZrvSocketOwner.h"
+#include "utils/ai/AiKnowledgeBase.h"
+#include "utils/core/ZrvLog.h"
+
+#include <exception>
+
+#include <unistd.h>
+
+namespace Zorvane3D {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kContentType = "application/json";
+constexpr const char* kForbiddenUser = R"({"error":"forbidden user"})";
+constexpr const char* kForbiddenOrigin = R"({"error":"forbidden origin"})";
+constexpr const char* kNotFound = "{\"error\":\"not found \xe2\x80\x94 the MCP endpoint is /mcp\"}";
+constexpr const char* kMethodNotAllowed =
+    "{\"error\":\"method not allowed \xe2\x80\x94 MCP messages are POSTed to /mcp\"}";
+constexpr const char* kServerFault = R"({"error":"internal error"})";
+
+ZrvLocalHttpServer::Response reply(int status, std::string body) { return {status, kContentType, std::move(body)}; }
+
+// Only "http://" or "https://" and exactly the host 127.0.0.1 or localhost;
+// a port or path after the host is not looked at.
+bool originAccepted(const std::string& origin) {
+  if (origin.empty()) return true;
+  if (origin.size() <= 6) return false;
+  std::size_t hostStart = 0;
+  if (origin.rfind("http://", 0) == 0) {
+    hostStart = 7;
+  } else if (origin.rfind("https://", 0) == 0) {
+    hostStart = 8;
+  } else {
+    return false;
+  }
+  const std::size_t hostEnd = origin.find_first_of("/:", hostStart);
+  const std::string host = origin.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+  return host == "127.0.0.1" || host == "localhost";
+}
+
+}  // namespace
+
+const char* const ZrvMcpServer::kFallbackInstructions =
+    "Zorvane3D Editor MCP server. Call get_documentation(\"rules\") and get_documentation(\"schema\") before "
+    "building; get_game_xml to read the game; apply_edits to change it; get_logs to verify.";
+
+ZrvMcpServer::ZrvMcpServer(Zorvane3DEditor* editor, ZrvMcpPermissions* permissionStore)
+    : tools(editor, logs), permissions(permissionStore), ownUser(geteuid()), socketOwner(ZrvSocketOwner::lookup) {}
+
+bool ZrvMcpServer::start(int port) {
+  dispatcher.reset();
+  std::string instructions = AiKnowledgeBase::section("mcp");
+  if (instructions.empty()) instructions = kFallbackInstructions;
+  protocol.configure(
+      kVersion, instructions, ZrvMcpTools::definitions(), ZrvMcpTools::resourceDefinitions(),
+      [this](const std::string& name, const json& arguments) { return executeTool(name, arguments); },
+      [](const std::string& uri) { return ZrvMcpTools::readResource(uri); });
+  // The HTTP server would take 0 as "any free port", and a saved port
+  // reaches here unchecked: such a port fails as a busy one would.
+  refusedBind.clear();
+  if (port < 1 || port > 65535) {
+    httpServer.stop();
+    refusedBind = "failed to bind http://127.0.0.1:" + std::to_string(port) + " (port already in use?)";
+    return false;
+  }
+  return httpServer.start(port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); });
+}
+
+std::string ZrvMcpServer::lastError() const { return refusedBind.empty() ? httpServer.lastError() : refusedBind; }
+
+void ZrvMcpServer::stop() { httpServer.stop(); }
+
+ZrvLocalHttpServer::Response ZrvMcpServer::handleHttp(const ZrvLocalHttpServer::Request& request) {
+  try {
+    // Any local account can reach a loopback port: only the editor's own
+    // user may drive it. Bodies are never logged (they carry passwords).
+    const std::optional<uid_t> owner = socketOwner(request.remotePort, request.localPort);
+    if (!owner || *owner != ownUser) return reply(403, kForbiddenUser);
+    if (!originAccepted(request.origin)) return reply(403, kForbiddenOrigin);
+    if (request.uri != "/mcp") return reply(404, kNotFound);
+    if (request.method != "POST") return reply(405, kMethodNotAllowed);
+    if (onRequest) onRequest();
+    ZrvMcpProtocol::Reply answer = protocol.handleMessage(request.body);
+    return reply(answer.status, std::move(answer.body));
+  } catch (const std::exception& error) {
+    ZrvLog::error("ZrvMcpServer::handleHttp", error.what());
+  } catch (...) {
+    ZrvLog::unknownError("ZrvMcpServer::handleHttp");
+  }
+  return reply(500, kServerFault);
+}
+
+json ZrvMcpServer::executeTool(const std::string& name, const json& arguments) {
+  if (std::optional<json> refusal = checkPermission(name)) return *refusal;
+  try {
+    if (ZrvMcpTools::isThreadSafe(name)) return tools.call(name, arguments);
+    ZrvMainThreadDispatcher::Result result = dispatcher.postAndWait(
+        [server = this, name, arguments] { return server->tools.call(name, arguments); }, jobLimitMs);
+    return result.ok ? std::move(result.value) : ZrvMcpTools::errorResult(result.error);
+  } catch (const std::exception& error) {
+    return ZrvMcpTools::errorResult("Tool '" + name + "' failed: " + error.what());
+  }
+}
+
+std::optional<json> ZrvMcpServer::checkPermission(const std::string& name) {
+  McpPermission group = McpPermission::Run;
+  if (!permissions || !ZrvMcpPermissions::toolPermission(name, group)) return std::nullopt;
+  const std::string description = ZrvMcpPermissions::actionDescription(group);
+  switch (permissions->state(group)) {
+    case McpPermissionState::Approve:
+      return std::nullopt;
+    case McpPermissionState::Deny:
+      return ZrvMcpTools::errorResult(name + " is blocked: permission to " + description +
+                                      " is set to Deny in the editor (Settings > MCP Server). Ask the user to "
+                                      "change it.");
+    default:
+      break;
+  }
+  switch (permissions->requestDecision(group)) {
+    case McpPromptDecision::ApproveOnce:
+    case McpPromptDecision::ApproveAlways:
+      return std::nullopt;
+    case McpPromptDecision::Deny:
+      return ZrvMcpTools::errorResult(name + " was denied by the user.");
+    default:
+      return ZrvMcpTools::errorResult(name +
+                                      " timed out waiting for the user to approve it (no response in the editor). "
+                                      "Ask the user to allow '" +
+                                      description + "' in Settings > MCP Server, then retry.");
+  }
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/mcp/ZrvMcpProtocol.h"
+#include "editor/mcp/ZrvMcpTools.h"
+#include "editor/shell/ZrvLogRingBuffer.h"
+#include "editor/shell/ZrvMainThreadDispatcher.h"
+#include "utils/net/ZrvLocalHttpServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace Zorvane3D {
+
+class Zorvane3DEditor;
+class ZrvMcpPermissions;
+
+// The editor's MCP endpoint: POST /mcp on 127.0.0.1, answered only for the
+// editor's own user and for local origins (or none). JSON-RPC goes to the
+// protocol handler; tool calls pass the permission gate, then run here on
+// the server thread (the read-only ones) or as main-thread jobs with a time
+// limit. Requests are handled one at a time.
+class ZrvMcpServer {
+ public:
+  static constexpr const char* kVersion = "2.2.1";
+  static constexpr int kDefaultJobLimitMs = 10000;
+
+  // `permissions` may be null: every tool is then allowed.
+  ZrvMcpServer(Zorvane3DEditor* editor, ZrvMcpPermissions* permissions);
+  ZrvMcpServer(const ZrvMcpServer&) = delete;
+  ZrvMcpServer& operator=(const ZrvMcpServer&) = delete;
+
+  // Main thread. Ports outside 1-65535 are refused with the bind error.
+  bool start(int port);
+  void stop();
+  // Why the last start failed; empty after a successful one.
+  std::string lastError() const;
+
+  // The server thread's handler; never throws.
+  ZrvLocalHttpServer::Response handleHttp(const ZrvLocalHttpServer::Request& request);
+  nlohmann::json executeTool(const std::string& name, const nlohmann::json& arguments);
+  // Empty when the call may proceed, else the tool error result to send.
+  std::optional<nlohmann::json> checkPermission(const std::string& name);
+
+  // The fallback instructions when the knowledge base has no "mcp" section.
+  static const char* const kFallbackInstructions;
+
+  ZrvLogRingBuffer logs;
+  ZrvMcpTools tools;
+  // Runs on the server thread before every accepted request.
+  std::function<void()> onRequest;
+  ZrvMcpPermissions* permissions;
+  ZrvMainThreadDispatcher dispatcher;
+  ZrvMcpProtocol protocol;
+  ZrvLocalHttpServer httpServer;
+
+  // Tests shorten the main-thread jobs' limit.
+  int jobLimitMs = kDefaultJobLimitMs;
+  // The one user whose connections are served; the process's own.
+  uid_t ownUser;
+  // Who owns a connection's client end, by its two ports; the kernel's
+  // socket tables, unless a fuzzer without sockets replaces it.
+  std::function<std::optional<uid_t>(int clientPort, int serverPort)> socketOwner;
+
+ private:
+  std::string refusedBind;
+};
+
+}  // namespace Zorvane3D

@@ -1,0 +1,352 @@
+#include "editor/mcp/McpJson.h"
+#include "editor/mcp/McpTestFixture.h"
+#include "editor/mcp/ZrvMcpPermissions.h"
+#include "editor/mcp/ZrvMcpServer.h"
+#include "editor/mcp/ZrvSocketOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <thread>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+constexpr const char* kPong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+
+std::string callBody(const std::string& tool) {
+  return R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":{}}})";
+}
+
+// The text of a tools/call reply's first content item.
+std::string toolText(const std::optional<McpHttpReply>& reply) {
+  if (!reply) return "(no reply)";
+  json answer;
+  if (McpJson::parse(reply->body, answer) != McpJson::ParseStatus::ok) return "(unparsed) " + reply->body;
+  return answer["result"]["content"][0]["text"].get<std::string>();
+}
+
+class McpServerTest : public McpSettingsHome {
+ protected:
+  void SetUp() override {
+    McpSettingsHome::SetUp();
+    server.onRequest = [this] { ++hookRuns; };
+    port = freeLoopbackPort();
+    ASSERT_TRUE(server.start(port)) << server.lastError();
+  }
+  void TearDown() override {
+    permissions.cancelPendingPrompt();
+    server.dispatcher.shutdown();
+    server.stop();
+    McpSettingsHome::TearDown();
+  }
+  std::future<std::optional<McpHttpReply>> callLater(const std::string& tool) {
+    return std::async(std::launch::async, [this, tool] { return mcpRequest(port, callBody(tool)); });
+  }
+  // Waits, a bounded number of times, for the server thread's prompt.
+  bool promptRaised(McpPermission expected) {
+    McpPermission group{};
+    for (int i = 0; i < 3000; ++i) {
+      if (permissions.pendingPrompt(group)) return group == expected;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  ZrvMcpPermissions permissions;
+  ZrvMcpServer server{nullptr, &permissions};
+  std::atomic<int> hookRuns{0};
+  int port = 0;
+};
+
+TEST_F(McpServerTest, originsPathsAndMethodsAreCheckedInThatOrder) {
+  const std::string forbidden = R"({"error":"forbidden origin"})";
+  const std::string notFound = "{\"error\":\"not found \xe2\x80\x94 the MCP endpoint is /mcp\"}";
+  const std::string notAllowed = "{\"error\":\"method not allowed \xe2\x80\x94 MCP messages are POSTed to /mcp\"}";
+  ASSERT_EQ(forbidden.size(), 28u);
+  ASSERT_EQ(notFound.size(), 50u);
+  ASSERT_EQ(notAllowed.size(), 66u);
+  const struct {
+    const char* origin;  // null: no Origin header
+    const char* method;
+    const char* target;
+    int status;
+    std::string body;
+  } cases[] = {
+      {nullptr, "POST", "/mcp", 200, kPong},
+      {"http://localhost:3000", "POST", "/mcp", 200, kPong},
+      {"https://127.0.0.1/x", "POST", "/mcp", 200, kPong},
+      {"http://127.0.0.1", "POST", "/mcp", 200, kPong},
+      {nullptr, "POST", "/mcp?x=1", 200, kPong},
+      {"http://LOCALHOST", "POST", "/mcp", 403, forbidden},
+      {"http://[::1]", "POST", "/mcp", 403, forbidden},
+      {"null", "POST", "/mcp", 403, forbidden},
+      {"http://", "POST", "/mcp", 403, forbidden},
+      {"https://", "POST", "/mcp", 403, forbidden},
+      {"http://127.0.0.1.evil.example", "POST", "/mcp", 403, forbidden},
+      {"ftp://localhost", "POST", "/mcp", 403, forbidden},
+      {"HTTP://localhost", "POST", "/mcp", 403, forbidden},
+      {"http://[::1]", "GET", "/other", 403, forbidden},
+      {nullptr, "GET", "/mcp", 405, notAllowed},
+      {nullptr, "OPTIONS", "/mcp", 405, notAllowed},
+      {nullptr, "POST", "/mcp/", 404, notFound},
+      {nullptr, "POST", "/MCP", 404, notFound},
+      {nullptr, "GET", "/", 404, notFound},
+  };
+  for (const auto& c : cases) {
+    const std::string headers = c.origin ? std::string("Origin: ") + c.origin + "\r\n" : std::string();
+    const int hooksBefore = hookRuns;
+    const auto reply = mcpRequest(port, kPing, c.method, c.target, headers);
+    ASSERT_TRUE(reply) << c.target;
+    EXPECT_EQ(reply->status, c.status) << (c.origin ? c.origin : "-") << " " << c.method << " " << c.target;
+    EXPECT_EQ(reply->body, c.body) << (c.origin ? c.origin : "-") << " " << c.method << " " << c.target;
+    EXPECT_EQ(hookRuns - hooksBefore, c.status == 200 ? 1 : 0) << c.target;
+  }
+}
+
+TEST_F(McpServerTest, aNotificationGetsAnEmpty202) {
+  const auto reply = mcpRequest(port, R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 202);
+  EXPECT_EQ(reply->body, "");
+}
+
+TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
+  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  // Everything the child needs is made before the fork: it only makes
+  // system calls.
+  const std::string raw = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n") +
+                          "Origin: http://evil.example\r\nContent-Length: " + std::to_string(std::strlen(kPing)) +
+                          "\r\n\r\n" + kPing;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+    send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+    char buffer[1024];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string reply;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::size_t headEnd = reply.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos) << reply;
+  const std::string seen = reply.substr(9, 3) + " " + reply.substr(headEnd + 4);
+  EXPECT_EQ(seen, R"(403 {"error":"forbidden user"})");
+  EXPECT_EQ(hookRuns, 0);
+  // The editor's own user still passes.
+  EXPECT_EQ(mcpRequest(port, kPing)->body, kPong);
+}
+
+TEST(McpSocketOwner, findsTheClientEndOfTheConnectionInTheTable) {
+  // Client port 0xC350 (50000) to server port 0xBF46 (48966): the server's
+  // own end (local 48966) must never be taken for the client's.
+  const std::string header =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+  const std::string serverEnd =
+      "   0: 0100007F:BF46 0100007F:C350 01 00000000:00000000 00:00000000 00000000     0        0 1 1 0\n";
+  const auto clientEnd = [](const char* uid, const char* local = "0100007F", const char* remote = "0100007F") {
+    return std::string("   1: ") + local + ":C350 " + remote +
+           ":BF46 01 00000000:00000000 00:00000000 00000000  " + uid + "        0 2 1 0\n";
+  };
+  const struct {
+    std::string table;
+    std::optional<uid_t> owner;
+  } cases[] = {
+      {header + serverEnd + clientEnd("1000"), 1000},
+      {header + clientEnd("0"), 0},
+      {header + clientEnd("65534"), 65534},
+      {header + serverEnd, std::nullopt},
+      {"", std::nullopt},
+      {header + clientEnd("1000", "0200007F"), std::nullopt},
+      {header + clientEnd("1000", "0000000000000000FFFF00000100007F", "0000000000000000FFFF00000100007F"), 1000},
+      {header + "   1: 0100007F:C350 0100007F:BF46 01 garbage\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZrvSocketOwner::findInTable(c.table, 50000, 48966), c.owner) << c.table;
+  EXPECT_EQ(ZrvSocketOwner::findInTable(header + clientEnd("1000"), 50001, 48966), std::nullopt);
+}
+
+TEST_F(McpServerTest, portsOutsideTheTcpRangeFailAsABusyPortDoes) {
+  for (const int bad : {0, -1, 65536, 70000}) {
+    EXPECT_FALSE(server.start(bad)) << bad;
+    EXPECT_EQ(server.lastError(), "failed to bind http://127.0.0.1:" + std::to_string(bad) + " (port already in use?)");
+    EXPECT_FALSE(server.httpServer.isRunning());
+  }
+  ASSERT_TRUE(server.start(port));
+  EXPECT_EQ(server.lastError(), "");
+}
+
+TEST_F(McpServerTest, nothingEscapesHandleHttpAndNoBodyIsLogged) {
+  server.onRequest = [] { throw std::runtime_error("hook broke"); };
+  const auto reply = mcpRequest(port, R"({"jsonrpc":"2.0","id":1,"method":"ping","password":"s3cret"})");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 500);
+  EXPECT_EQ(reply->body, R"({"error":"internal error"})");
+  EXPECT_EQ(logged("Error in ZrvMcpServer::handleHttp: hook broke"), 1u);
+  EXPECT_EQ(logged("s3cret"), 0u);
+}
+
+TEST_F(McpServerTest, theGateFollowsEachGroupsSetting) {
+  // No handler exists yet: a call that passes the gate reaches the tools.
+  permissions.setState(McpPermission::Run, McpPermissionState::Approve);
+  auto call = callLater("run_game");
+  while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
+  EXPECT_EQ(toolText(call.get()), "Unknown tool: run_game");
+
+  permissions.setState(McpPermission::Run, McpPermissionState::Deny);
+  EXPECT_EQ(toolText(mcpRequest(port, callBody("run_game"))),
+            "run_game is blocked: permission to run or stop your game is set to Deny in the editor (Settings > MCP "
+            "Server). Ask the user to change it.");
+  permissions.setState(McpPermission::Export, McpPermissionState::Deny);
+  EXPECT_EQ(toolText(mcpRequest(port, callBody("export_game"))),
+            "export_game is blocked: permission to export your game to a distributable app is set to Deny in the "
+            "editor (Settings > MCP Server). Ask the user to change it.");
+  // Tools of no group are never gated.
+  EXPECT_EQ(toolText(mcpRequest(port, R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"get_documentation","arguments":{"section":"nope"}}})"))
+                .find("blocked"),
+            std::string::npos);
+}
+
+TEST_F(McpServerTest, askWaitsForTheUsersAnswer) {
+  // Deny: refused and remembered.
+  auto denied = callLater("stop_game");
+  ASSERT_TRUE(promptRaised(McpPermission::Run));
+  permissions.resolvePrompt(McpPromptDecision::Deny);
+  EXPECT_EQ(toolText(denied.get()), "stop_game was denied by the user.");
+  EXPECT_EQ(settings.getInt("mcpPermRun", -9), 2);
+
+  // Approve once: one call passes, the next asks again.
+  auto once = callLater("send_input");
+  ASSERT_TRUE(promptRaised(McpPermission::Input));
+  permissions.resolvePrompt(McpPromptDecision::ApproveOnce);
+  while (once.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
+  EXPECT_EQ(toolText(once.get()), "Unknown tool: send_input");
+  EXPECT_EQ(permissions.state(McpPermission::Input), McpPermissionState::Ask);
+  auto again = callLater("type_text");
+  ASSERT_TRUE(promptRaised(McpPermission::Input));
+  // A second answer to the same prompt changes nothing.
+  permissions.resolvePrompt(McpPromptDecision::ApproveAlways);
+  permissions.resolvePrompt(McpPromptDecision::Deny);
+  while (again.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
+  EXPECT_EQ(toolText(again.get()), "Unknown tool: type_text");
+  EXPECT_EQ(settings.getInt("mcpPermInput", -9), 1);
+}
+
+TEST_F(McpServerTest, aCancelledOrUnansweredPromptRefusesWithTheTimedOutText) {
+  const std::string timedOut =
+      "open_project timed out waiting for the user to approve it (no response in the editor). Ask the user to allow "
+      "'save, load or list your projects' in Settings > MCP Server, then retry.";
+  auto waiting = callLater("open_project");
+  ASSERT_TRUE(promptRaised(McpPermission::Projects));
+  permissions.cancelPendingPrompt();
+  EXPECT_EQ(toolText(waiting.get()), timedOut);
+  // Until the next start, Ask groups refuse at once.
+  EXPECT_EQ(toolText(mcpRequest(port, callBody("open_project"))), timedOut);
+  McpPermission group{};
+  EXPECT_FALSE(permissions.pendingPrompt(group));
+
+  permissions.resumePrompts();
+  permissions.setPromptLimit(std::chrono::milliseconds(50));
+  EXPECT_EQ(toolText(mcpRequest(port, callBody("open_project"))), timedOut);
+  EXPECT_FALSE(permissions.pendingPrompt(group));
+  EXPECT_EQ(permissions.state(McpPermission::Projects), McpPermissionState::Ask);
+}
+
+TEST_F(McpServerTest, aMainThreadJobThatTimedOutNeverRunsLater) {
+  server.jobLimitMs = 1000;
+  // The pump is held: nothing runs main-thread jobs.
+  EXPECT_EQ(toolText(mcpRequest(port, callBody("get_status"))),
+            "editor did not respond within 1s (a native dialog may be open)");
+  EXPECT_EQ(server.dispatcher.queued(), 0u);
+  // The server-thread tools answer while the main thread is held.
+  const auto documentation = mcpRequest(
+      port, R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"get_documentation","arguments":{}}})");
+  ASSERT_TRUE(documentation);
+  EXPECT_EQ(documentation->status, 200);
+  EXPECT_EQ(documentation->body.find("did not respond"), std::string::npos);
+}
+
+class McpPermissionsLoadTest : public McpSettingsHome {};
+
+TEST_F(McpPermissionsLoadTest, storedValuesLoadAsTheirStates) {
+  const struct {
+    json stored;
+    McpPermissionState state;
+    json rewritten;
+  } cases[] = {
+      {true, McpPermissionState::Approve, 1}, {false, McpPermissionState::Deny, 2},
+      {7, McpPermissionState::Ask, 7},        {-1, McpPermissionState::Ask, -1},
+      {2, McpPermissionState::Deny, 2},       {"1", McpPermissionState::Ask, "1"},
+  };
+  for (const auto& c : cases) {
+    settings.dropCache();
+    ASSERT_TRUE(DataPersist::SavePersistText("zrvEditor/settings", json{{"mcpPermInput", c.stored}}.dump()));
+    ZrvMcpPermissions permissions;
+    permissions.load();
+    EXPECT_EQ(permissions.state(McpPermission::Input), c.state) << c.stored;
+    std::string text;
+    ASSERT_TRUE(DataPersist::LoadPersistText("zrvEditor/settings", text));
+    EXPECT_EQ(json::parse(text)["mcpPermInput"], c.rewritten) << c.stored;
+  }
+  EXPECT_EQ(ZrvMcpPermissions::actionDescription(static_cast<McpPermission>(4)), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(McpServerTest, withoutAKnowledgeBaseTheFallbackInstructionsAreSent) {
+  const auto reply = mcpRequest(
+      port, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+  ASSERT_TRUE(reply);
+  json answer;
+  ASSERT_EQ(McpJson::parse(reply->body, answer), McpJson::ParseStatus::ok);
+  const std::string instructions = answer["result"]["instructions"];
+  EXPECT_EQ(instructions.size(), 186u);
+  EXPECT_EQ(instructions, ZrvMcpServer::kFallbackInstructions);
+  EXPECT_EQ(answer["result"]["protocolVersion"], "2025-06-18");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
+  const int fd = connectLoopback(port);
+  ASSERT_GE(fd, 0);
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+  const int clientPort = ntohs(local.sin_port);
+  EXPECT_EQ(ZrvSocketOwner::lookup(clientPort, port), std::optional<uid_t>(geteuid()));
+  // Unknown or impossible ports find nothing.
+  EXPECT_EQ(ZrvSocketOwner::lookup(freeLoopbackPort(), port), std::nullopt);
+  EXPECT_EQ(ZrvSocketOwner::lookup(0, port), std::nullopt);
+  EXPECT_EQ(ZrvSocketOwner::lookup(70000, port), std::nullopt);
+  close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "testing/LoopbackPorts.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Zorvane3D::Testing {
+
+namespace {
+
+sockaddr_in loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+int boundPort(int fd) {
+  sockaddr_in address = loopback(0);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+ListeningPort::ListeningPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  port = boundPort(fd);
+  listen(fd, 1);
+}
+
+ListeningPort::~ListeningPort() { close(fd); }
+
+int freeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int port = boundPort(fd);
+  close(fd);
+  return port;
+}
+
+int connectLoopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const sockaddr_in address = loopback(port);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string readHttpReply(int fd, std::chrono::milliseconds limit) {
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    const std::size_t lengthAt = reply.find("Content-Length: ");
+    if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd &&
+        reply.size() >= headEnd + 4 + std::stoul(reply.substr(lengthAt + 16))) {
+      break;
+    }
+  }
+  return reply;
+}
+
+}  // namespace Zorvane3D::Testing

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace Zorvane3D::Testing {
+
+// A socket listening on an ephemeral loopback port, as another program
+// holding it would ("port in use").
+struct ListeningPort {
+  ListeningPort();
+  ~ListeningPort();
+  ListeningPort(const ListeningPort&) = delete;
+  ListeningPort& operator=(const ListeningPort&) = delete;
+  int fd = -1;
+  int port = 0;
+};
+
+// A loopback port nothing listens on right now.
+int freeLoopbackPort();
+
+// A TCP connection to 127.0.0.1:port; -1 when refused.
+int connectLoopback(int port);
+
+// Reads an HTTP reply on `fd` until the peer closes, its Content-Length is
+// complete or `limit` passes; what arrived, raw.
+std::string readHttpReply(int fd, std::chrono::milliseconds limit);
+
+}  // namespace Zorvane3D::Testing
