@@ -26,11 +26,12 @@ ZrvMcpController* controller() {
   return Zorvane3DEditor::editorInstance ? &Zorvane3DEditor::editorInstance->getMcpController() : nullptr;
 }
 
-// Clicks that an agent's synthetic input made are refused: agents have their
-// own tools, and these answers are the user's.
-bool agentDriven() {
-  const Zorvane3DEditor* editor = Zorvane3DEditor::editorInstance;
-  return editor && editor->syntheticInputFrames > 0;
+// Clicks that an agent's synthetic input made are refused (with the
+// editor's toast): agents have their own tools, and these answers are the
+// user's.
+bool agentDriven(const char* action) {
+  Zorvane3DEditor* editor = Zorvane3DEditor::editorInstance;
+  return editor && editor->isAgentDrivenAction(action);
 }
 
 void copyText(const std::string& text) {
@@ -177,7 +178,7 @@ void McpSettingsDialog::drawPermissionRow(ZrvMcpPermissions& permissions, McpPer
   for (const auto& [text, value] : choices) {
     if (!first) ImGui::SameLine();
     first = false;
-    if (RecordedWidgets::radioButton(text, current == value) && !agentDriven()) permissions.setState(group, value);
+    if (RecordedWidgets::radioButton(text, current == value) && !agentDriven("change MCP permission")) permissions.setState(group, value);
   }
   ImGui::Unindent();
   ImGui::PopID();
@@ -242,7 +243,7 @@ void McpSettingsDialog::drawPermissionPrompt() {
     for (const auto& [text, answer] : answers) {
       if (!first) ImGui::SameLine();
       first = false;
-      if (RecordedWidgets::button(text, size) && !agentDriven()) {
+      if (RecordedWidgets::button(text, size) && !agentDriven("answer MCP permission prompt")) {
         permissions.resolvePrompt(answer);
         ImGui::CloseCurrentPopup();
         promptOpen = false;

@@ -32,6 +32,7 @@ void Zorvane3DEditor::showGraphicsSettings() {
 }
 
 void Zorvane3DEditor::showMcpSettings() {
+  if (isAgentDrivenAction("open MCP settings")) return;
   if (allUI && allUI->mcpSettingsDialog) allUI->mcpSettingsDialog->show();
 }
 
