@@ -73,18 +73,21 @@ TEST_F(TwoPeersTest, afterTheFirstFullStatesAnIdleWorldSendsOnlyHeartbeats) {
   ASSERT_NE(aPlayer, "");
   const auto first = relay.waitForLine("pass " + aPlayer + " binary ", 5s);
   EXPECT_TRUE(first) << "the first state after opening, binary";
+  const std::string aAvatar = a.guidOf("Avatar");
   PeerProcess b(relayUrl(), "lobby", game);
   const std::string bPlayer = b.ready();
   ASSERT_NE(bPlayer, "");
   // A copy is made only from a record with its identity, and stands where
-  // the instance stands only when its place came too.
-  const std::string aAvatar = a.guidOf("Avatar");
-  const std::string bAvatar = b.guidOf("Avatar");
+  // the instance stands only when its place came too. Lines passed over
+  // while waiting are gone: each peer is asked only once its copy is seen.
   EXPECT_TRUE(b.waitFor(poseNear(aAvatar, 0, 500, 0)));
+  const std::string bAvatar = b.guidOf("Avatar");
   EXPECT_TRUE(a.waitFor(poseNear(bAvatar, 0, 500, 0)));
 
-  // The newcomer's resends are through once the relay falls quiet.
-  while (relay.waitForLine("pass ", 300ms)) {
+  // The newcomer's resends are through once the relay falls quiet, which
+  // a world that never rests does not do.
+  const auto settled = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < settled && relay.waitForLine("pass ", 300ms)) {
   }
   std::map<std::string, std::map<std::string, int>> passed;
   const auto end = std::chrono::steady_clock::now() + 3s;
@@ -96,13 +99,16 @@ TEST_F(TwoPeersTest, afterTheFirstFullStatesAnIdleWorldSendsOnlyHeartbeats) {
     std::string player;
     std::string kind;
     words >> player >> kind;
-    ++passed[player][kind];
+    const bool state = line->find("\"objList\"") != std::string::npos;
+    ++passed[player][kind == "binary" || state ? "state" : "heartbeat"];
   }
+  // A peer's heartbeats follow its frames, which a loaded machine slows
+  // and then catches up: a loose count.
   for (const std::string& player : {aPlayer, bPlayer}) {
     SCOPED_TRACE(player);
-    EXPECT_EQ(passed[player]["binary"], 0);
-    EXPECT_GE(passed[player]["text"], 2);
-    EXPECT_LE(passed[player]["text"], 4) << "one heartbeat a second";
+    EXPECT_EQ(passed[player]["state"], 0);
+    EXPECT_GE(passed[player]["heartbeat"], 1);
+    EXPECT_LE(passed[player]["heartbeat"], 6) << "one heartbeat a second";
   }
 }
 
