@@ -163,6 +163,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void addCollisionObject(btCollisionObject* object, int group, int mask);
   void addRigidBodyToWorld(btRigidBody* body);
   void removeCollisionObject(btCollisionObject* object);
+  // While a multiplayer session is connected: tells both objects of every
+  // touching pair (bodies and characters' ghosts) of each other.
+  void processMultiplayerCollisions();
   // The camera as a game starts: placed, 60° field of view, mouse unlocked.
   void resetGameCameraState();
 

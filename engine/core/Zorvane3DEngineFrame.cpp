@@ -146,6 +146,8 @@ void Zorvane3DEngine::stepPhysics(const Ogre::FrameEvent& evt) {
   prePhysics->setFrameEvent(evt);
   eventManager->fireEvents(ZrvEventEnum::PrePhysicsStep, prePhysics, true);
   dynamicsWorld->stepSubSteps(steps, kSubStepSeconds, kMaxInternalSubSteps, kInternalStepSeconds);
+  // Claims follow this step's contacts before rays and nodes read the world.
+  processMultiplayerCollisions();
   for (const auto& object : objectList) {
     if (!object) continue;
     object->updateRayCasts();

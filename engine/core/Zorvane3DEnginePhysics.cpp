@@ -1,15 +1,20 @@
-// The engine's interface to the shared Bullet world: bodies, gravity and
-// contact queries, and the camera reset used when a game starts or ends.
+// The engine's interface to the shared Bullet world: bodies, gravity,
+// contact queries and the touching pairs a multiplayer session credits, and
+// the camera reset used when a game starts or ends.
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/input/ZrvMouseManager.h"
+#include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/ZrvContactResultCallback.h"
+#include "engine/scene/ZrvBase3D.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <unordered_map>
 
 namespace Zorvane3D {
 
@@ -57,6 +62,33 @@ void Zorvane3DEngine::addRigidBodyToWorld(btRigidBody* body) {
 void Zorvane3DEngine::removeCollisionObject(btCollisionObject* object) {
   btDynamicsWorld* world = getBulletWorld();
   if (object && world) world->removeCollisionObject(object);
+}
+
+void Zorvane3DEngine::processMultiplayerCollisions() {
+  if (!ZrvMultiplayer::getInstance()->isConnected()) return;
+  btDynamicsWorld* world = getBulletWorld();
+  btDispatcher* dispatcher = world ? world->getDispatcher() : nullptr;
+  if (!dispatcher) return;
+  // A walking character touches through its ghost as well as its body.
+  std::unordered_map<const btCollisionObject*, ZrvBase3D*> owners;
+  for (const auto& object : objectList) {
+    if (!object) continue;
+    if (const btRigidBody* body = object->getRigidBody()) owners[body] = object.get();
+    if (const btCollisionObject* ghost = object->getGhostObject()) owners[ghost] = object.get();
+  }
+  const auto ownerOf = [&](const btCollisionObject* body) -> ZrvBase3D* {
+    const auto found = owners.find(body);
+    return found == owners.end() ? nullptr : found->second;
+  };
+  for (int index = 0; index < dispatcher->getNumManifolds(); ++index) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(index);
+    if (!manifold || manifold->getNumContacts() == 0) continue;
+    ZrvBase3D* first = ownerOf(manifold->getBody0());
+    ZrvBase3D* second = ownerOf(manifold->getBody1());
+    if (!first || !second) continue;
+    first->onCollision(second);
+    second->onCollision(first);
+  }
 }
 
 void Zorvane3DEngine::resetGameCameraState() {

@@ -19,14 +19,13 @@ int main() {
     return 1;
   }
   const std::string url = "ws://127.0.0.1:" + std::to_string(relay.port());
-  PeerProcess mover(url, "bench");
-  PeerProcess watcher(url, "bench");
+  const PeerGame game;
+  PeerProcess mover(url, "bench", game);
+  PeerProcess watcher(url, "bench", game);
   if (mover.ready().empty() || watcher.ready().empty()) {
     std::fprintf(stderr, "ZrvMultiplayerLatencyBenchmark: the peers did not join\n");
     return 1;
   }
-  mover.send("cube c1");
-  watcher.send("cube c1");
   std::this_thread::sleep_for(500ms);
 
   constexpr int kMoves = 200;

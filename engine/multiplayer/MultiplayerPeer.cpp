@@ -1,11 +1,11 @@
 // ZrvMultiplayerPeer (test-only): one player of a room in a process of its
 // own, since the engine and the session are one per process. A headless
-// engine plays at 60 frames a second and joins the room; commands on
-// standard input drive it, one a line:
+// engine plays a game document with the shipped schema at 60 frames a
+// second and joins the room; commands on standard input drive it, one a
+// line:
 //
-//   cube <guid>                a shared cube under that guid
-//   instance <original>        an instance of the local player; prints "instance <guid>"
-//   move <guid> <x> <y> <z>    places a registered object and claims it
+//   move <name> <x> <y> <z>    places the object of that name and claims it
+//   guid <name>                prints "guid <name> <guid>" of that object
 //   chat <text>                a chat message
 //   score <value>              the player's score
 //   clock <ms>                 moves the session's clock on
@@ -17,13 +17,15 @@
 //                              "scores end"
 //
 // It prints "ready <player guid>" once the room is joined, "pose <guid> <x>
-// <y> <z> <player guid>" whenever an object it did not place itself is drawn
-// elsewhere, "gone <guid>" when such an object leaves the registry,
-// "message <subject> <from guid> <text>" for what the listeners hear, and
-// ends when its standard input closes.
+// <y> <z> <player guid>" whenever a synchronised object that is neither
+// its own instance nor placed by it is somewhere new, "gone <guid>" when
+// such an object leaves the registry, "message <subject> <from guid>
+// <text>" for what the listeners hear, and ends when its standard input
+// closes. The game's own prints go to standard output too.
 //
-//   ZrvMultiplayerPeer <relay url> <room>
+//   ZrvMultiplayerPeer <relay url> <room> <game document>
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/multiplayer/ZrvChat.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/multiplayer/ZrvPlayersScore.h"
@@ -35,10 +37,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -49,63 +49,56 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-constexpr const char* kSchema = "<Zorvane3D><commands/><engineCommands/><globalCommands/></Zorvane3D>";
-
-// Copies of other players' instances, as the generated script makes them.
-constexpr const char* kSpawn = R"(
-  objects = {}
-  function zrvSpawnInstance(original, guid, player)
-    local copy = ZrvCube.new()
-    engine.multiplayer:setObjectGuid(copy, guid, original, true)
-    engine.multiplayer:setObjectPlayerGuid(copy, player)
-    copy.multiPlayerSend = 0
-    copy.multiPlayerReceive = 1
-    objects[guid] = copy
-  end)";
-
-std::string luaString(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
-}
-
 class Peer {
  public:
   Peer() {
-    std::ofstream(media / "codeSchema.xml", std::ios::binary | std::ios::trunc) << kSchema;
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(media.path().string(), "FileSystem", Ogre::RGN_DEFAULT);
+    groups.addResourceLocation(ZRV_TEST_MEDIA_DIR, "FileSystem", Ogre::RGN_DEFAULT);
     groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
     engine = std::make_unique<TimedEngine>();
     engine->setupHeadless();
     buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
     engine->setupScene(ogre.root());
     Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-    engine->setGameState(true, false, Playing);
-    lua(kSpawn);
     ZrvMultiplayer::setClock([this] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
                  std::chrono::steady_clock::now().time_since_epoch())
                  .count() +
              clockOffset;
     });
+  }
+  ~Peer() {
+    session.reset();
+    ZrvMultiplayer::setClock({});
+    engine.reset();
+    store->clear();
+  }
+
+  // Plays the document until its scene stands; false when it does not.
+  bool play(const std::string& document) {
+    std::ifstream file(document, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    store->clear();
+    if (!file || !store->addSourceFile(text.str())) return false;
+    engine->play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((engine->scriptLoadsInFlight > 0 || engine->getPlayStatus() != Playing) &&
+           std::chrono::steady_clock::now() < deadline) {
+      engine->wholeFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return engine->getPlayStatus() == Playing;
+  }
+
+  int run(const std::string& url, const std::string& room) {
+    // Playing made the session anew: the listeners come after it.
     session.addChatListener([](const ZrvMultiplayer::Message& m) {
       std::printf("message %s %s %s\n", m.subject.c_str(), m.fromPlayerGuid.c_str(), m.message.c_str());
       std::fflush(stdout);
     });
     chat.init();
     scores.init();
-  }
-  ~Peer() {
-    session.reset();
-    ZrvMultiplayer::setClock({});
-    engine.reset();
-  }
-
-  int run(const std::string& url, const std::string& room) {
     session.setProjectGuid("peers");
     session.connect(url, 0, 8);
     session.submitLogin("Peer", room, false);
@@ -126,12 +119,6 @@ class Peer {
   }
 
  private:
-  void lua(const std::string& code) {
-    if (const auto result = LuaState::run(engine->getLua(), code); !result) {
-      std::fprintf(stderr, "Lua: %s\n", result.error.c_str());
-    }
-  }
-
   // False once standard input has closed.
   bool readCommands() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -152,35 +139,24 @@ class Peer {
     std::istringstream words(line);
     std::string verb;
     words >> verb;
-    if (verb == "cube") {
-      std::string guid;
-      words >> guid;
-      const std::string object = "objects[" + luaString(guid) + "]";
-      lua(object + " = ZrvCube.new(); engine.multiplayer:setObjectGuid(" + object + ", '', " + luaString(guid) +
-          ", false); " + object + ".multiPlayerSend = 1; " + object + ".multiPlayerReceive = 1");
-    } else if (verb == "instance") {
-      std::string original;
-      words >> original;
-      const std::string guid = ZrvMultiplayer::generateGuid();
-      lua("local made = ZrvCube.new(); engine.multiplayer:setObjectGuid(made, " + luaString(guid) + ", " +
-          luaString(original) + ", true); engine.multiplayer:setObjectPlayerGuid(made, " +
-          luaString(session.getLocalPlayerGuid()) +
-          "); made.multiPlayerInstance = 1; made.multiPlayerSend = 1; objects[" + luaString(guid) + "] = made");
-      placed.insert(guid);
-      std::printf("instance %s\n", guid.c_str());
-      std::fflush(stdout);
-    } else if (verb == "move") {
-      std::string guid;
+    if (verb == "move") {
+      std::string name;
       double x = 0, y = 0, z = 0;
-      words >> guid >> x >> y >> z;
-      if (ZrvBase3D* object = session.getModelByGuid(guid)) {
-        placed.insert(guid);
+      words >> name >> x >> y >> z;
+      if (ZrvBase3D* object = engine->getModelByName(name)) {
+        placed.insert(object->getGuid());
         // As a push by the player's own object would: the mover claims it.
         object->setEffectedByPlayerGuid(session.getLocalPlayerGuid());
         object->setNumericProp("x", x);
         object->setNumericProp("y", y);
         object->setNumericProp("z", z);
       }
+    } else if (verb == "guid") {
+      std::string name;
+      words >> name;
+      const ZrvBase3D* object = engine->getModelByName(name);
+      std::printf("guid %s %s\n", name.c_str(), object ? object->getGuid().c_str() : "");
+      std::fflush(stdout);
     } else if (verb == "chat") {
       std::string text;
       std::getline(words >> std::ws, text);
@@ -209,15 +185,13 @@ class Peer {
     }
   }
 
-  // Every object of the registry the peer did not place itself, once its
-  // drawn place changes.
+  // Every synchronised object of the scene that is neither the player's
+  // own instance nor placed here, once its place changes.
   void printMovedPoses() {
-    const auto result = LuaState::run(engine->getLua(),
-                                      "local names = {} for guid in pairs(objects) do names[#names + 1] = guid end "
-                                      "return table.concat(names, ' ')");
-    if (result && !result.values.empty()) {
-      std::istringstream names(result.values.front().as<std::string>());
-      for (std::string guid; names >> guid;) known.insert(guid);
+    for (const auto& object : engine->getObjectList()) {
+      if (!object || object->getGuid().empty() || session.getModelByGuid(object->getGuid()) != object.get()) continue;
+      if (object->getMultiPlayerInstance() && object->getPlayerGuid() == session.getLocalPlayerGuid()) continue;
+      known.insert(object->getGuid());
     }
     for (auto guid = known.begin(); guid != known.end();) {
       if (session.getModelByGuid(*guid)) {
@@ -227,7 +201,6 @@ class Peer {
       std::printf("gone %s\n", guid->c_str());
       std::fflush(stdout);
       drawn.erase(*guid);
-      lua("objects[" + luaString(*guid) + "] = nil");
       guid = known.erase(guid);
     }
     for (const std::string& guid : known) {
@@ -245,10 +218,10 @@ class Peer {
   // Outlives the OGRE root, whose scene managers release buffers last.
   std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
   HeadlessOgre ogre;
-  TempDir media;
   std::unique_ptr<TimedEngine> engine;
+  std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
-  // The game's chat and score widgets, listening from the start.
+  // The game's chat and score widgets.
   ZrvChat chat;
   ZrvPlayersScore scores;
   std::int64_t clockOffset = 0;
@@ -261,10 +234,14 @@ class Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ZrvMultiplayerPeer <relay url> <room>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: ZrvMultiplayerPeer <relay url> <room> <game document>\n");
     return 2;
   }
   Peer peer;
+  if (!peer.play(argv[3])) {
+    std::fprintf(stderr, "ZrvMultiplayerPeer: %s does not play\n", argv[3]);
+    return 1;
+  }
   return peer.run(argv[1], argv[2]);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // ZrvMultiplayerPeer processes as the tests and the latency benchmark drive
-// them (ZRV_MULTIPLAYER_PEER names the program).
+// them (ZRV_MULTIPLAYER_PEER names the program), and the game they play.
+#include "testing/TempDir.h"
+
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -22,10 +25,30 @@ namespace Zorvane3D::Testing {
 
 using namespace std::chrono_literals;
 
+// Two shared cubes, c1 and c2 (their guids are their names, as both
+// players load the one document), and each player's instance "Avatar".
+inline constexpr const char* kPeerGame = R"(<Quillmoor3D formatVersion="2" guidId="peers-game">
+  <Cube name="c1" guidId="c1" multiPlayerSend="1" multiPlayerReceive="1"/>
+  <Cube name="c2" guidId="c2" x="300" multiPlayerSend="1" multiPlayerReceive="1"/>
+  <Cube name="Avatar" guidId="avatar" y="500" multiPlayerInstance="1" multiPlayerSend="1"/>
+</Quillmoor3D>)";
+
+// A game document in a file of its own, for peers to play.
+class PeerGame {
+ public:
+  explicit PeerGame(const std::string& text = kPeerGame) {
+    std::ofstream(folder / "game.xml", std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string path() const { return (folder / "game.xml").string(); }
+
+ private:
+  TempDir folder;
+};
+
 // One peer process, driven through its standard input and read line by line.
 class PeerProcess {
  public:
-  PeerProcess(const std::string& relayUrl, const std::string& room) {
+  PeerProcess(const std::string& relayUrl, const std::string& room, const PeerGame& game) {
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
@@ -36,7 +59,8 @@ class PeerProcess {
     std::string program = ZRV_MULTIPLAYER_PEER;
     std::string url = relayUrl;
     std::string roomName = room;
-    char* argv[] = {program.data(), url.data(), roomName.data(), nullptr};
+    std::string document = game.path();
+    char* argv[] = {program.data(), url.data(), roomName.data(), document.data(), nullptr};
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
@@ -93,10 +117,16 @@ class PeerProcess {
   std::optional<std::string> waitForPrefix(const std::string& prefix, std::chrono::milliseconds limit = 10s) {
     return waitFor([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, limit);
   }
-  // Joined: its player guid.
+  // Joined: its player guid. The game plays first, which takes longer.
   std::string ready() {
-    const auto line = waitForPrefix("ready ");
+    const auto line = waitForPrefix("ready ", 30s);
     return line ? line->substr(6) : "";
+  }
+  // The guid of its object of that name; empty when it has none.
+  std::string guidOf(const std::string& name) {
+    if (!send("guid " + name)) return "";
+    const auto line = waitForPrefix("guid " + name + " ");
+    return line ? line->substr(6 + name.size()) : "";
   }
 
  private:

@@ -73,11 +73,15 @@ class ZrvMultiplayer {
   };
 
   static constexpr int kDefaultMaxPlayers = 16;
-  // Peers may invent player guids and instances: at most this many copies
-  // per remote player, and max(2 x maxPlayers, kMinRemotePlayers) remote
-  // players at a time; frames and spawns past them are ignored.
-  static constexpr std::size_t kMaxCopiesPerPlayer = 1000;
-  static constexpr std::size_t kMinRemotePlayers = 16;
+  // Peers may invent player guids and instances: at most copiesPerPlayer
+  // copies per remote player, and max(2 x maxPlayers, minRemotePlayers)
+  // remote players at a time; frames and spawns past them are ignored.
+  struct PeerLimits {
+    std::size_t minRemotePlayers = 16;
+    std::size_t copiesPerPlayer = 1000;
+
+    bool operator==(const PeerLimits&) const = default;
+  };
   // States go out twenty times a second, heartbeats once; a player silent
   // for longer than kSilenceMs is gone.
   static constexpr float kStateSeconds = 0.05f;
@@ -196,6 +200,12 @@ class ZrvMultiplayer {
   // Removes a remote player: its copies go, its claims are released and
   // the listeners hear "_score"/"_delete" with its guid.
   void disconnectPlayer(const std::string& playerGuid);
+  // Kept across games and connections; a connection's players and copies
+  // already past new limits stay.
+  void setPeerLimits(const PeerLimits& limits) { peerLimits = limits; }
+  const PeerLimits& getPeerLimits() const { return peerLimits; }
+  // The remote players tracked at a time.
+  std::size_t remotePlayerCap() const;
   // Seconds gathered towards the next state send.
   float getStateTimer() const { return stateTimer; }
   bool isKnownPlayer(const std::string& playerGuid) const { return knownPlayers.contains(playerGuid); }
@@ -308,7 +318,6 @@ class ZrvMultiplayer {
                           const std::string& sender, double age);
   void spawnRemoteInstance(const nlohmann::json& element, const std::string& guid, const std::string& sender);
   void spawnInstance(const std::string& originalGuid, const std::string& guid, const std::string& playerGuid);
-  std::size_t remotePlayerCap() const;
   void noteRefusedFrame(const std::string& sender, const std::string& reason);
   void sendJson(const nlohmann::json& frame);
   // The local score as a "_score" message, printed with six decimals.
@@ -360,6 +369,7 @@ class ZrvMultiplayer {
   bool exportedGame = false;
   std::string privateServerUrl;
   int maxPlayers = kDefaultMaxPlayers;
+  PeerLimits peerLimits;
   std::string loginError;
   // The join window's fields, filled from playerName and room when it opens.
   bool loginInitialized = false;

@@ -37,7 +37,7 @@ bool readNumber(const json& frame, const char* name, double& into) {
 }  // namespace
 
 std::size_t ZrvMultiplayer::remotePlayerCap() const {
-  return std::max<std::size_t>(kMinRemotePlayers, 2 * static_cast<std::size_t>(std::max(maxPlayers, 0)));
+  return std::max<std::size_t>(peerLimits.minRemotePlayers, 2 * static_cast<std::size_t>(std::max(maxPlayers, 0)));
 }
 
 void ZrvMultiplayer::noteRefusedFrame(const std::string& sender, const std::string& reason) {
@@ -168,7 +168,7 @@ void ZrvMultiplayer::spawnRemoteInstance(const json& element, const std::string&
   // Copies are listed under a player this session knows, so they go when
   // that player goes: an owner the sender invented counts as the sender.
   const std::string& listedUnder = knownPlayers.contains(owner) ? owner : sender;
-  if (copiesOf(listedUnder) >= kMaxCopiesPerPlayer) return;
+  if (copiesOf(listedUnder) >= peerLimits.copiesPerPlayer) return;
   spawnInstance(original, guid, owner);
   ZrvBase3D* copy = getModelByGuid(guid);
   if (!copy) return;

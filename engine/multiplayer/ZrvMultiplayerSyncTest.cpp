@@ -67,6 +67,11 @@ class SyncTest : public RelaySessionTest {
       end)");
   }
 
+  void TearDown() override {
+    session.setPeerLimits({});
+    RelaySessionTest::TearDown();
+  }
+
   // A shared cube under `guid`, sent and received.
   ZrvBase3D* sharedCube(const std::string& guid) {
     run("shared = shared or {}; shared['" + guid + "'] = ZrvCube.new(); engine.multiplayer:setObjectGuid(shared['" +
@@ -444,6 +449,38 @@ TEST_F(SyncTest, inventedPlayersAndInstancesStopAtTheCapsAndTheWorldThenSendsOnl
   const auto [text, binary] = passedDuring(180);
   EXPECT_EQ(binary, 0);
   EXPECT_LE(text, 4);
+}
+
+TEST_F(SyncTest, thePeerCapsAreSettingsThatHoldForEveryConnection) {
+  struct Case {
+    const char* rule;
+    ZrvMultiplayer::PeerLimits limits;
+    int room;
+    std::size_t players;
+    std::size_t copies;
+  };
+  const Case cases[] = {
+      {"the minimum over twice the room", {4, 3}, 1, 4, 3},
+      {"twice the room over the minimum", {2, 5}, 3, 6, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    session.setPeerLimits(c.limits);
+    joinPrivate("lobby", c.room);
+    EXPECT_EQ(session.remotePlayerCap(), c.players);
+    for (int index = 0; index < 20; ++index) session.onMessage(heartbeat("cap-" + std::to_string(index), 5), false);
+    json spawns = {{"time", 5}, {"playerGuid", "cap-0"}, {"objList", json::array()}};
+    for (int index = 0; index < 20; ++index) {
+      spawns["objList"].push_back({{"guid", std::string(c.rule) + std::to_string(index)},
+                                   {"originalGuid", "tmpl"},
+                                   {"multiPlayerInstance", 1}});
+    }
+    session.onMessage(spawns.dump(), false);
+    EXPECT_EQ(session.knownPlayerCount(), c.players);
+    EXPECT_EQ(session.copiesOf("cap-0"), c.copies);
+    session.disconnect();
+    ASSERT_TRUE(framesUntil([&] { return !session.isConnected(); }));
+  }
 }
 
 TEST_F(SyncTest, moreThan65535ObjectsGoOutInSeveralFrames) {

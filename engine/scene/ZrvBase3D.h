@@ -169,8 +169,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   virtual void setMultiPlayerSend(int value) { multiPlayerSend = value; }
   virtual void setMultiPlayerReceive(int value) { multiPlayerReceive = value; }
 
-  // Physics hooks of collision reports.
-  virtual void onCollision(ZrvBase3D* /*other*/) {}
+  // Told of each touching pair while a multiplayer session is connected:
+  // remembers the player whose object (or whose pushed object) touched
+  // this one, unless this is an instance or takes no part in the session.
+  virtual void onCollision(ZrvBase3D* other);
 
   // The synchronised property names, and reading and writing the numeric
   // properties by name; unknown names read 0 and are not written, and a

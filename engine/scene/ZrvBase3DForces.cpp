@@ -1,4 +1,5 @@
-// Pushing an object's body and asking what it touches.
+// Pushing an object's body, asking what it touches, and remembering which
+// player's object touched it.
 #include "engine/scene/ZrvBase3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -127,6 +128,17 @@ bool ZrvBase3D::isCollidingWith(std::string other) {
     return false;
   }
   return false;
+}
+
+void ZrvBase3D::onCollision(ZrvBase3D* other) {
+  // A copy of another player's object takes its claims from its owner's
+  // states; an object outside the session has none.
+  if (!other || multiPlayerInstance != 0 || (multiPlayerSend == 0 && multiPlayerReceive == 0)) return;
+  if (!other->playerGuid.empty()) {
+    effectedByPlayerGuid = other->playerGuid;
+  } else if (!other->effectedByPlayerGuid.empty()) {
+    effectedByPlayerGuid = other->effectedByPlayerGuid;
+  }
 }
 
 }  // namespace Zorvane3D

@@ -134,4 +134,42 @@ TEST_F(ForcesTest, candidatesOnAnotherLevelAreIgnoredAndThoseWithoutALevelAlways
   EXPECT_TRUE(player->isCollidingWith("wall"));
 }
 
+TEST_F(ForcesTest, aTouchRecordsThePlayerWhoseObjectOrPushedObjectItWasUnlessTheObjectIsOutsideTheSession) {
+  struct Case {
+    const char* rule;
+    int instance, send, receive;
+    const char* otherPlayer;
+    const char* otherEffectedBy;
+    const char* recorded;
+  };
+  // The touched object holds "before" to start with.
+  const Case cases[] = {
+      {"a player's object gives its player", 0, 1, 1, "p", "q", "p"},
+      {"a pushed object passes its pusher on", 0, 1, 1, "", "q", "q"},
+      {"an object of nobody's leaves the record", 0, 1, 1, "", "", "before"},
+      {"sent only", 0, 1, 0, "p", "", "p"},
+      {"received only", 0, 0, 1, "p", "", "p"},
+      {"neither sent nor received", 0, 0, 0, "p", "q", "before"},
+      {"an instance", 1, 1, 1, "p", "q", "before"},
+      {"any non-zero switch counts", 0, 7, 0, "p", "", "p"},
+  };
+  auto touched = collider<ZrvCubePrimitive>("touched", V::ZERO);
+  auto other = collider<ZrvCubePrimitive>("other", V(100, 0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    touched->setMultiPlayerInstance(c.instance);
+    touched->setMultiPlayerSend(c.send);
+    touched->setMultiPlayerReceive(c.receive);
+    touched->setEffectedByPlayerGuid("before");
+    other->setPlayerGuid(c.otherPlayer);
+    other->setEffectedByPlayerGuid(c.otherEffectedBy);
+    touched->onCollision(other.get());
+    EXPECT_EQ(touched->getEffectedByPlayerGuid(), c.recorded);
+    EXPECT_EQ(other->getEffectedByPlayerGuid(), c.otherEffectedBy) << "the other object is told on its own";
+  }
+  touched->setEffectedByPlayerGuid("before");
+  touched->onCollision(nullptr);
+  EXPECT_EQ(touched->getEffectedByPlayerGuid(), "before") << "no other object";
+}
+
 }  // namespace

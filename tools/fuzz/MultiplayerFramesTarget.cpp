@@ -43,8 +43,7 @@ class MultiplayerFramesTarget final : public FuzzTarget {
     if (input.empty()) return;
     session.onMessage(std::string(input.substr(1)), (input[0] & 1) != 0);
     session.applyRenderSmoothing(1.0f / 60);
-    if (session.knownPlayerCount() > std::max<std::size_t>(ZrvMultiplayer::kMinRemotePlayers,
-                                                          2 * static_cast<std::size_t>(session.getMaxPlayers()))) {
+    if (session.knownPlayerCount() > session.remotePlayerCap()) {
       throw FuzzFailure("more remote players than the cap");
     }
     for (const auto& object : objects) {
