@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* settingsKey = "killTarget";
 
-// The payload as the value of one variable of a game.
+// The payload as the value of one variable of a game, autosaved.
 bool autosave(const std::string& text) {
   pugi::xml_document game;
   pugi::xml_node root = game.append_child("Quillmoor3D");
@@ -35,6 +35,8 @@ bool autosave(const std::string& text) {
   store->setAutoSaveEnabled(true);
   if (!store->updateSourceFile(xml.str())) return false;
   store->resetHistory();
+  // The game is in the store: what follows is the autosave itself.
+  saveKillSay("saving");
   store->saveAutoBackup();
   return true;
 }
@@ -51,7 +53,7 @@ bool readAutosave(std::string& text) {
 
 const std::vector<SaveKillKind> kinds{
     {"autosave", [] { return (DataPersist::getPersistDirectory() / "zrvAutoSave" / "xml").string(); }, autosave,
-     readAutosave},
+     readAutosave, false},
     {"settings", [] { return (DataPersist::getPersistDirectory() / "zrvEditor" / "settings").string(); },
      [](const std::string& text) {
        EditorSettings::getInstance().setString(settingsKey, text);
