@@ -123,7 +123,9 @@ TEST_F(ProjectDialogsGlTest, theRootMakesEachDialogUnderItsKey) {
 TEST_F(ProjectDialogsGlTest, templatesAndThumbnailsComeFromTheServiceAndPicturesShow) {
   templatesBody = R"([{"id":"srv","name":"Server Game","view_source":1,"thumbnailUrl":")" + server.baseUrl() +
                   R"(/t/srv.png"}])";
-  templateDelays = {300};
+  // Long enough that two frames of a sanitizer build on a loaded machine
+  // still come before the reply.
+  templateDelays = {2000};
   ProjectTemplateDialog& dialog = *ui->projectTemplateDialog;
   dialog.show();
   frames(2);
