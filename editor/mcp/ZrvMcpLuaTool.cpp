@@ -3,6 +3,7 @@
 #include "editor/mcp/ZrvMcpTools.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/binding/LuaCore.h"
 #include "engine/script/binding/LuaState.h"
 
 #include <lua.hpp>
@@ -69,23 +70,8 @@ class ScopedLuaDeadline {
   LuaDeadline deadline;
 };
 
-// Leaves the stack as it was found.
-class ScopedLuaTop {
- public:
-  explicit ScopedLuaTop(lua_State* state) : L(state), top(lua_gettop(state)) {}
-  ~ScopedLuaTop() { lua_settop(L, top); }
-  ScopedLuaTop(const ScopedLuaTop&) = delete;
-  ScopedLuaTop& operator=(const ScopedLuaTop&) = delete;
-
- private:
-  lua_State* L;
-  int top;
-};
-
-std::string stackText(lua_State* L, int index) {
-  std::size_t length = 0;
-  const char* text = lua_tolstring(L, index, &length);
-  return text ? std::string(text, length) : std::string();
+json luaErrorResult(lua_State* L) {
+  return ZrvMcpTools::errorResult("Lua error: " + std::string(LuaRaw::toStringView(L, -1)));
 }
 
 }  // namespace
@@ -96,20 +82,22 @@ json ZrvMcpTools::evalLua(const json& arguments) {
   lua_State* L = engine->getLua();
   if (L == nullptr) return errorResult("The Lua state is not available.");
 
-  ScopedLuaTop keepTop(L);
+  LuaStackGuard keepTop(L);
   lua_pushcfunction(L, &LuaState::tracebackHandler);
   const int handler = lua_gettop(L);
   // Lua names a string chunk by its code; long code is cut as Lua would.
   const std::string chunkName = code.size() > kChunkNameBytes ? code.substr(0, kChunkNameBytes) + "..." : code;
   // Text only: a precompiled chunk could step outside the sandbox.
   if (luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), "t") != LUA_OK) {
-    return errorResult("Lua error: " + stackText(L, -1));
+    return luaErrorResult(L);
   }
   // The limit also covers the tostring of the results.
   ScopedLuaDeadline limit(L, luaTimeLimit);
-  if (lua_pcall(L, 0, LUA_MULTRET, handler) != LUA_OK) return errorResult("Lua error: " + stackText(L, -1));
+  if (lua_pcall(L, 0, LUA_MULTRET, handler) != LUA_OK) return luaErrorResult(L);
   const int last = lua_gettop(L);
-  if (last == handler) return textResult("(executed, no return value \xe2\x80\x94 prefix an expression with 'return' to read it)");
+  if (last == handler) {
+    return textResult("(executed, no return value \xe2\x80\x94 prefix an expression with 'return' to read it)");
+  }
 
   lua_getglobal(L, "tostring");
   const int tostring = lua_gettop(L);
@@ -119,7 +107,7 @@ json ZrvMcpTools::evalLua(const json& arguments) {
     lua_pushvalue(L, index);
     const bool printed = lua_pcall(L, 1, 1, handler) == LUA_OK && lua_type(L, -1) == LUA_TSTRING;
     if (index > handler + 1) text += "\n";
-    text += printed ? stackText(L, -1) : std::string("<unprintable>");
+    text += printed ? std::string(LuaRaw::toStringView(L, -1)) : std::string("<unprintable>");
     lua_pop(L, 1);
   }
   return textResult(text);
