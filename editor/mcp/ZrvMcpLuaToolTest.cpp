@@ -1,5 +1,6 @@
 // eval_lua in a headless engine's Lua state: results, errors, the sandbox
 // and the time limit.
+#include "editor/mcp/ZrvMcpServer.h"
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/EngineTestFixture.h"
@@ -8,6 +9,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <future>
 
 using namespace Zorvane3D;
 using nlohmann::json;
@@ -127,6 +129,19 @@ TEST_F(McpEvalLuaTest, theDefaultLimitIsFiveSeconds) {
 
 TEST_F(McpEvalLuaTest, withoutTostringEveryValueIsUnprintable) {
   EXPECT_EQ(textOf(run("local keep = tostring; tostring = nil; return 1, 'a'")), "<unprintable>\n<unprintable>");
+}
+
+// On the main thread the server turns the JSON library's type error into
+// the error result of its message.
+TEST_F(McpEvalLuaTest, wrongArgumentTypesReachTheServersErrorResult) {
+  ZrvMcpServer server(nullptr, nullptr);
+  for (const json& arguments : {json{{"code", 5}}, json::array(), json("return 1")}) {
+    auto answer = std::async(std::launch::async, [&] { return server.executeTool("eval_lua", arguments); });
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
+    const json result = answer.get();
+    EXPECT_TRUE(isError(result)) << arguments;
+    EXPECT_EQ(textOf(result).rfind("[json.exception.type_error.", 0), 0u) << textOf(result);
+  }
 }
 
 }  // namespace
