@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <cinttypes>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -66,6 +70,31 @@ std::vector<std::string> listeners(int port) {
   return found;
 }
 
+// The revision as an agent computes it: FNV-1a, 64 bits, 16 hex digits.
+std::string fnv1a(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char byte : text) hash = (hash ^ byte) * 1099511628211ULL;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016" PRIx64, hash);
+  return digits;
+}
+
+// An editor other than `except` whose arguments name the MCP port.
+std::optional<pid_t> editorOnPort(int port, pid_t except) {
+  DIR* folder = opendir("/proc");
+  std::optional<pid_t> found;
+  while (dirent* entry = folder ? readdir(folder) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0 || pid == except) continue;
+    const std::vector<std::string> args = processArguments(pid);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == "--mcp-port" && args[i + 1] == std::to_string(port)) found = pid;
+    }
+  }
+  if (folder) closedir(folder);
+  return found;
+}
+
 class McpPeersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,6 +118,14 @@ class McpPeersTest : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(100ms);
     return done();
+  }
+  // The text of each tool result, through the bridge; empty on a failure.
+  std::vector<std::string> callTools(const json& calls) {
+    const json seen = peer({"calls", ZRV_MCP_BRIDGE, std::to_string(port), calls.dump()});
+    std::vector<std::string> texts;
+    if (seen.is_discarded() || seen.contains("failure")) return texts;
+    for (const json& result : seen["results"]) texts.push_back(result["content"][0]["text"].get<std::string>());
+    return texts;
   }
   json peer(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {std::string(ZRV_MCP_SDK_PEER), testNodeModules().string()};
@@ -150,6 +187,67 @@ TEST_F(McpPeersTest, theSdkClientWorksOverHttpAndThroughTheBridge) {
   EXPECT_FALSE(answers(port));
   EXPECT_FALSE(answers(moved));
   editor.reset();
+}
+
+TEST_F(McpPeersTest, anAgentEditsTheGameAndRestartsTheEditorOnItsPort) {
+  becomeChildSubreaper();
+  std::ofstream(home / "startup" / "src.xml") << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
+  // The run tools are approved, so restart_editor asks nobody.
+  const std::filesystem::path settings = home / "data" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvEditor" / "settings";
+  std::filesystem::create_directories(settings.parent_path());
+  std::ofstream(settings) << R"({"mcpPermRun": 1})";
+  auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}, "editor");
+  ASSERT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
+
+  const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
+  ASSERT_EQ(read.size(), 1u);
+  const std::size_t blank = read[0].find("\n\n");
+  ASSERT_NE(blank, std::string::npos) << read[0];
+  const std::string base = read[0].substr(std::string("revision: ").size(), 16);
+  EXPECT_EQ(read[0].rfind("revision: ", 0), 0u);
+  EXPECT_EQ(base, fnv1a(read[0].substr(blank + 2)));
+  const std::size_t idAt = read[0].find(" id=\"", read[0].find("<Cube"));
+  ASSERT_NE(idAt, std::string::npos) << read[0];
+  const std::string boxId = read[0].substr(idAt + 5, read[0].find('"', idAt + 5) - idAt - 5);
+  const json edit = {{"name", "apply_edits"},
+                     {"arguments",
+                      {{"baseRevision", base},
+                       {"ops", json::array({{{"op", "update"}, {"id", boxId}, {"attrs", {{"x", "5"}}}}})}}}};
+  const std::vector<std::string> edited = callTools(json::array({edit, {{"name", "get_status"}}}));
+  ASSERT_EQ(edited.size(), 2u);
+  EXPECT_EQ(edited[0].rfind("Applied. New revision: ", 0), 0u) << edited[0];
+  const std::string next = edited[0].substr(std::string("Applied. New revision: ").size(), 16);
+  EXPECT_EQ(json::parse(edited[1])["revision"], next);
+  // The same revision again, once the load has finished.
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<std::string> status = callTools(json::array({{{"name", "get_status"}}}));
+    return status.size() == 1 && json::parse(status[0])["loadInFlight"] == false;
+  }));
+  EXPECT_EQ(callTools(json::array({edit})),
+            std::vector<std::string>{"Stale revision: the document changed since you read it. Call get_game_xml and "
+                                     "re-derive your edits."});
+
+  const std::vector<std::string> restart = callTools(json::array({{{"name", "restart_editor"}}}));
+  ASSERT_EQ(restart.size(), 1u);
+  EXPECT_EQ(restart[0].rfind("Editor is restarting on port " + std::to_string(port) + " ", 0), 0u) << restart[0];
+  EXPECT_EQ(editor->waitExit(30s), std::optional<int>(0)) << editor->errors();
+  std::optional<pid_t> fresh;
+  ASSERT_TRUE(waitFor([&] { return (fresh = editorOnPort(port, editor->pid)).has_value(); }));
+  auto relaunched = SpawnedProgram::adopt(*fresh, home / "relaunched.err");
+  std::vector<std::string> args = processArguments(*fresh);
+  ASSERT_FALSE(args.empty());
+  args.erase(args.begin());
+  EXPECT_EQ(args, (std::vector<std::string>{"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session",
+                                            "--minimized"}));
+  std::vector<std::string> status;
+  const auto restarted = std::chrono::steady_clock::now();
+  while (status.empty() && std::chrono::steady_clock::now() - restarted < 30s) {
+    status = callTools(json::array({{{"name", "get_status"}}}));
+  }
+  ASSERT_EQ(status.size(), 1u) << logOf("editor");
+  EXPECT_EQ(json::parse(status[0])["playStatus"], "stopped");
+  kill(*fresh, SIGKILL);
+  relaunched->waitExit(30s);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The official MCP SDK client as an outside agent runs it, over HTTP or
 // through the stdio bridge. Usage: node McpSdkPeer.mjs <node_modules> http <port>
-// | stdio <bridge> <port>. Prints one JSON line with what it saw.
+// | stdio <bridge> <port> | calls <bridge> <port> <[{name, arguments}...]>.
+// Prints one JSON line with what it saw; "calls" only makes the tool calls,
+// in order, and prints their results.
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [modules, mode, target, port] = process.argv.slice(2);
+const [modules, mode, target, port, callList] = process.argv.slice(2);
 const sdk = (file) => import(pathToFileURL(path.join(modules, '@modelcontextprotocol/sdk/dist/esm', file)).href);
 const { Client } = await sdk('client/index.js');
 
@@ -41,6 +43,20 @@ transport.start = async () => {
 
 const client = new Client({ name: 'zrv-test-agent', version: '1.0.0' });
 const out = {};
+if (mode === 'calls') {
+  try {
+    await client.connect(transport);
+    out.results = [];
+    for (const { name, arguments: args } of JSON.parse(callList)) {
+      out.results.push(await client.callTool({ name, arguments: args ?? {} }));
+    }
+    await client.close();
+  } catch (error) {
+    out.failure = String(error?.stack ?? error);
+  }
+  process.stdout.write(JSON.stringify(out) + '\n');
+  process.exit(0);
+}
 try {
   await client.connect(transport);
   Object.assign(out, seen);

@@ -180,7 +180,7 @@ TEST_F(McpSettingsDialogGlTest, anAgentsRequestWakesTheEditorFromStandby) {
   EXPECT_EQ(jobs.queued(), 1u);
   frames(1);
   EXPECT_EQ(jobs.queued(), 0u);
-  EXPECT_EQ(toolText(call.get()), "Unknown tool: get_status");
+  EXPECT_EQ(toolText(call.get()).rfind("{\n  \"inputActive\": false,\n", 0), 0u);
 }
 
 TEST_F(McpSettingsDialogGlTest, portsAndClientSections) {

@@ -103,7 +103,10 @@ std::string ZrvMcpController::lastError() const { return server ? server->lastEr
 int ZrvMcpController::port() const { return server ? server->httpServer.port() : 0; }
 
 void ZrvMcpController::pumpMainThread() {
-  if (server) server->dispatcher.pump();
+  if (!server) return;
+  server->dispatcher.pump();
+  // After the calls, so the job's announcement has reached the agent.
+  server->tools.startPendingExport();
 }
 
 void ZrvMcpController::applyCommand(const std::string& value) {

@@ -170,4 +170,28 @@ TEST_F(McpControllerTest, stopReleasesAWaitingPromptAndAskGroupsRefuseUntilTheNe
   asked.get();
 }
 
+TEST_F(McpControllerTest, aJobStoredByAToolCallRunsOnceInTheSamePumpAfterTheCall) {
+  ASSERT_TRUE(controller.start(freeLoopbackPort()));
+  ZrvMcpServer& server = *controller.getServer();
+  std::vector<std::string> order;
+  auto call = std::async(std::launch::async, [&] {
+    return server.dispatcher.postAndWait(
+        [&] {
+          order.emplace_back("call");
+          server.tools.pendingExport = [&] { order.emplace_back("job"); };
+          return ZrvMcpTools::textResult("started");
+        },
+        10000);
+  });
+  for (int i = 0; i < 3000 && server.dispatcher.queued() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(server.dispatcher.queued(), 1u);
+  controller.pumpMainThread();
+  EXPECT_EQ(order, (std::vector<std::string>{"call", "job"}));
+  EXPECT_TRUE(call.get().ok);
+  controller.pumpMainThread();
+  EXPECT_EQ(order.size(), 2u);
+}
+
 }  // namespace

@@ -210,11 +210,11 @@ TEST_F(McpServerTest, nothingEscapesHandleHttpAndNoBodyIsLogged) {
 }
 
 TEST_F(McpServerTest, theGateFollowsEachGroupsSetting) {
-  // No handler exists yet: a call that passes the gate reaches the tools.
+  // A call that passes the gate reaches its handler.
   permissions.setState(McpPermission::Run, McpPermissionState::Approve);
-  auto call = callLater("run_game");
+  auto call = callLater("eval_lua");
   while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
-  EXPECT_EQ(toolText(call.get()), "Unknown tool: run_game");
+  EXPECT_EQ(toolText(call.get()), "eval_lua requires a non-empty 'code' string.");
 
   permissions.setState(McpPermission::Run, McpPermissionState::Deny);
   EXPECT_EQ(toolText(mcpRequest(port, callBody("run_game"))),

@@ -24,6 +24,18 @@ struct DispatchRow {
 // server runs it itself, frame by frame.
 const DispatchRow kDispatch[] = {
     {"get_documentation", &ZrvMcpTools::getDocumentation},
+    {"get_game_xml", &ZrvMcpTools::getGameXml},
+    {"apply_edits", &ZrvMcpTools::applyEdits},
+    {"set_game_xml", &ZrvMcpTools::setGameXml},
+    {"run_game", &ZrvMcpTools::runGame},
+    {"stop_game", &ZrvMcpTools::stopGame},
+    {"undo", &ZrvMcpTools::undoEdit},
+    {"redo", &ZrvMcpTools::redoEdit},
+    {"restart_editor", &ZrvMcpTools::restartEditor},
+    {"get_status", &ZrvMcpTools::getStatus},
+    {"get_logs", &ZrvMcpTools::getLogs},
+    {"eval_lua", &ZrvMcpTools::evalLua},
+    {"get_operation_status", &ZrvMcpTools::getOperationStatus},
 };
 
 }  // namespace

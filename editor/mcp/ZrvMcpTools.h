@@ -1,9 +1,13 @@
 #pragma once
 
+#include "editor/mcp/OperationSlot.h"
 #include "editor/mcp/ZrvMcpProtocol.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,11 +55,62 @@ class ZrvMcpTools {
   nlohmann::json getDocumentation(const nlohmann::json& arguments);
   static nlohmann::json getExamples(const std::string& examplesText, const std::string& name);
 
+  // The game document as agents read it: element ids kept, GUIDs left out.
+  std::string currentXmlWithIds() const;
+  // 16 lower-case hex digits of the text's 64-bit FNV-1a hash.
+  static std::string revisionOf(const std::string& text);
+
+  // Game XML tools. Every edit is checked against the schema before
+  // anything changes and lands as one undo step.
+  nlohmann::json getGameXml(const nlohmann::json& arguments = {});
+  nlohmann::json applyEdits(const nlohmann::json& arguments);
+  nlohmann::json setGameXml(const nlohmann::json& arguments);
+  // `baseXml` empty validates `newXml` in full, else only what it brings in.
+  nlohmann::json applyFullXml(const std::string& baseXml, const std::string& newXml, const std::string& prefix,
+                              bool skipValidation);
+  // The project tools' guard: an error result for a changed project unless
+  // `force` is true.
+  std::optional<nlohmann::json> checkUnsavedChanges(const nlohmann::json& arguments);
+
+  // Play, undo/redo and restart: each starts the work and tells how to wait.
+  nlohmann::json runGame(const nlohmann::json& arguments = {});
+  nlohmann::json stopGame(const nlohmann::json& arguments = {});
+  nlohmann::json undoEdit(const nlohmann::json& arguments = {});
+  nlohmann::json redoEdit(const nlohmann::json& arguments = {});
+  nlohmann::json restartEditor(const nlohmann::json& arguments = {});
+  // What restart_editor hands the new process.
+  std::vector<std::string> relaunchArguments() const;
+
+  // Status (main thread) and log lines (any thread: the ring buffer only).
+  nlohmann::json getStatus(const nlohmann::json& arguments = {});
+  nlohmann::json getLogs(const nlohmann::json& arguments);
+
+  // Runs a Lua chunk in the engine's state; stopped once it runs longer
+  // than `luaTimeLimit`.
+  nlohmann::json evalLua(const nlohmann::json& arguments);
+  std::chrono::milliseconds luaTimeLimit{5000};
+
+  // The operation slot and its one pending job, run by the controller's
+  // pump after the queued tool calls.
+  bool beginOperation(const std::string& name, nlohmann::json& refusal);
+  void updateOperationProgress(float fraction, const std::string& text);
+  void finishOperation(bool success, const std::string& text);
+  nlohmann::json getOperationStatus(const nlohmann::json& arguments = {});
+  void startPendingExport();
+  const OperationSlot& operationSlot() const { return slot; }
+  std::function<void()> pendingExport;
+
  private:
+  bool loadInFlight() const;
+  // "stopped", "playing", "paused", "loading" or "unknown".
+  std::string playStatusText() const;
+  nlohmann::json loadInFlightRefusal() const;
+
   Zorvane3DEditor* editor;
   Zorvane3DEngine* engine;
   ZrvLogRingBuffer& logRingBuffer;
   ZrvImguiUiTracker* uiTracker;
+  OperationSlot slot;
 };
 
 }  // namespace Zorvane3D

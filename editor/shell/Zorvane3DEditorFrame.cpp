@@ -46,9 +46,16 @@ bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     if (relaunchCountdown >= 0) {
       const int value = relaunchCountdown--;
       if (value == 0) {
+        // The new editor retries a busy port only briefly, and this one
+        // would hold it until its close ends: the port is let go first.
+        const int mcpPort = mcp.isRunning() ? mcp.port() : 0;
+        mcp.stop();
         if (startRelaunchedEditor(relaunchArgs)) {
           requestQuit();
         } else {
+          if (mcpPort != 0 && !mcp.start(mcpPort)) {
+            ZrvLog::message("Relaunch failed: the MCP server could not listen again: " + mcp.lastError());
+          }
           // Quitting now would lose unsaved work: this editor stays the
           // one that later launches are handed to.
           const bool holds = ZrvSingleInstance::acquireOrForward("", instanceKey);

@@ -39,10 +39,17 @@ void ZrvLogRingBuffer::messageLogged(const Ogre::String& message, Ogre::LogMessa
 
 std::vector<ZrvLogRingBuffer::Line> ZrvLogRingBuffer::snapshot(std::uint64_t afterId, std::uint64_t maxCount,
                                                                Ogre::LogMessageLevel minLevel) const {
-  std::vector<Line> copied;
+  return snapshotWithLastId(afterId, maxCount, minLevel).lines;
+}
+
+ZrvLogRingBuffer::Snapshot ZrvLogRingBuffer::snapshotWithLastId(std::uint64_t afterId, std::uint64_t maxCount,
+                                                                Ogre::LogMessageLevel minLevel) const {
+  Snapshot taken;
+  std::vector<Line>& copied = taken.lines;
   {
     std::lock_guard lock(mutex);
     const std::uint64_t newest = nextId - 1;
+    taken.lastId = newest;
     // Ids are consecutive, so the lines after `afterId` are the newest `wanted`.
     const std::uint64_t wanted = afterId >= newest ? 0 : std::min<std::uint64_t>(newest - afterId, capacity);
     const std::uint64_t limit = maxCount == 0 ? wanted : std::min(wanted, maxCount);
@@ -54,7 +61,7 @@ std::vector<ZrvLogRingBuffer::Line> ZrvLogRingBuffer::snapshot(std::uint64_t aft
     }
   }
   std::reverse(copied.begin(), copied.end());
-  return copied;
+  return taken;
 }
 
 std::uint64_t ZrvLogRingBuffer::lastId() const {

@@ -22,6 +22,12 @@ class ZrvLogRingBuffer : public Ogre::LogListener {
     std::string text;
   };
 
+  // Lines and the newest id read under one hold of the lock.
+  struct Snapshot {
+    std::vector<Line> lines;
+    std::uint64_t lastId = 0;
+  };
+
   static constexpr std::size_t capacity = 2000;
 
   ZrvLogRingBuffer();
@@ -32,6 +38,9 @@ class ZrvLogRingBuffer : public Ogre::LogListener {
   // The lines after `afterId` of at least `minLevel`, oldest first; with a
   // `maxCount` other than 0 only the newest `maxCount` of them.
   std::vector<Line> snapshot(std::uint64_t afterId, std::uint64_t maxCount, Ogre::LogMessageLevel minLevel) const;
+  // The same lines with the newest id at that moment: every later line has
+  // a higher id.
+  Snapshot snapshotWithLastId(std::uint64_t afterId, std::uint64_t maxCount, Ogre::LogMessageLevel minLevel) const;
   // The newest message's id; 0 before the first.
   std::uint64_t lastId() const;
 

@@ -1,0 +1,255 @@
+// The document, play, undo, restart and Lua tools in the editor program:
+// revisions, checked edits as undo steps, the load in flight and the relaunch
+// on the same MCP port.
+#include "editor/mcp/McpHttpTestClient.h"
+#include "editor/mcp/ZrvMcpTools.h"
+#include "editor/shell/AiXmlEdit.h"
+#include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/ZrvLogRingBuffer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kAppliedStart = "Applied. New revision: ";
+
+std::string resultText(const json& result) { return result["content"][0]["text"].get<std::string>(); }
+bool resultIsError(const json& result) { return result.value("isError", false); }
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+class McpDocumentToolsGlTest : public EditorChromeGlTest {
+ protected:
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    tools = std::make_unique<ZrvMcpTools>(editor.get(), logs);
+    ASSERT_TRUE(framesUntil([this] { return !loading(); }));
+  }
+  void TearDown() override {
+    tools.reset();
+    EditorChromeGlTest::TearDown();
+  }
+  json call(const std::string& name, const json& arguments = json::object()) { return tools->call(name, arguments); }
+  json status() { return json::parse(resultText(call("get_status"))); }
+  bool loading() { return editor->scriptLoadsInFlight > 0; }
+  void settle() { ASSERT_TRUE(framesUntil([this] { return !loading(); })); }
+  std::string revision() { return ZrvMcpTools::revisionOf(editor->getSourceXmlString(true, false)); }
+  std::string idOf(const char* name) { return element(name).attribute("id").value(); }
+  json updateBox(const std::string& x) {
+    return json{{"op", "update"}, {"id", idOf("box")}, {"attrs", {{"x", x}}}};
+  }
+  // The revision named by an "Applied." answer.
+  static std::string appliedRevision(const std::string& text) {
+    const std::size_t at = text.find(kAppliedStart);
+    return at == std::string::npos ? std::string() : text.substr(at + std::string(kAppliedStart).size(), 16);
+  }
+
+  ZrvLogRingBuffer logs;
+  std::unique_ptr<ZrvMcpTools> tools;
+};
+
+TEST_F(McpDocumentToolsGlTest, readsWithARevisionAndAppliesOnlyOnTheCurrentOne) {
+  const std::string read = resultText(call("get_game_xml"));
+  const std::size_t blank = read.find("\n\n");
+  ASSERT_NE(blank, std::string::npos);
+  const std::string xml = read.substr(blank + 2);
+  const std::string base = read.substr(std::string("revision: ").size(), 16);
+  EXPECT_EQ(read.substr(0, blank), "revision: " + base + "  (pass as baseRevision to apply_edits; node ids are ephemeral)");
+  EXPECT_EQ(base, ZrvMcpTools::revisionOf(xml));
+  EXPECT_NE(xml.find(" id=\""), std::string::npos);
+  EXPECT_EQ(xml.find("guidId"), std::string::npos);
+
+  const json applied = call("apply_edits", {{"ops", json::array({updateBox("50")})}, {"baseRevision", base}});
+  const std::string text = resultText(applied);
+  ASSERT_FALSE(resultIsError(applied)) << text;
+  ASSERT_EQ(text.rfind(kAppliedStart, 0), 0u) << text;
+  const std::string next = appliedRevision(text);
+  EXPECT_EQ(next, revision());
+  EXPECT_NE(next, base);
+  EXPECT_NE(text.find("poll get_status until loadInFlight is false"), std::string::npos);
+
+  // The new document is stored at once; its load runs on in later frames.
+  const json during = status();
+  EXPECT_EQ(during["loadInFlight"], true);
+  EXPECT_EQ(during["revision"], next);
+  const json refused = call("run_game");
+  EXPECT_TRUE(resultIsError(refused));
+  EXPECT_EQ(resultText(refused).rfind("A game load is already in progress", 0), 0u) << resultText(refused);
+  EXPECT_EQ(resultText(call("undo")), resultText(refused));
+  EXPECT_EQ(resultText(call("set_game_xml", {{"xml", "<Quillmoor3D/>"}})), resultText(refused));
+  EXPECT_EQ(editor->getPlayStatus(), Stopped);
+  settle();
+  EXPECT_EQ(status()["loadInFlight"], false);
+  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+
+  const std::string stale =
+      "Stale revision: the document changed since you read it. Call get_game_xml and re-derive your edits.";
+  EXPECT_EQ(call("apply_edits", {{"ops", json::array({updateBox("60")})}, {"baseRevision", base}}),
+            ZrvMcpTools::errorResult(stale));
+  EXPECT_EQ(call("apply_edits", {{"ops", json::array({updateBox("60")})}, {"baseRevision", upperCase(next)}}),
+            ZrvMcpTools::errorResult(stale));
+  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+
+  // One undo step takes the edit back.
+  EXPECT_EQ(resultText(call("undo")),
+            "Undo applied (asynchronous reload). Poll get_status until loadInFlight is false, then get_game_xml.");
+  settle();
+  EXPECT_EQ(revision(), base);
+  EXPECT_EQ(resultText(call("redo")),
+            "Redo applied (asynchronous reload). Poll get_status until loadInFlight is false, then get_game_xml.");
+  settle();
+  EXPECT_EQ(revision(), next);
+  EXPECT_EQ(call("redo"), ZrvMcpTools::errorResult("Nothing to redo."));
+}
+
+TEST_F(McpDocumentToolsGlTest, editsAreCheckedBeforeAnythingChanges) {
+  const std::string levelId = element("box").parent().attribute("id").value();
+  const std::string before = persisted();
+  const bool couldUndo = editor->store().canUndo();
+
+  // Arguments that are no list, and a list that brings in a violation.
+  for (const json& arguments : {json::array(), json::object(), json{{"ops", json::array()}}, json{{"ops", "x"}}}) {
+    EXPECT_EQ(call("apply_edits", arguments), ZrvMcpTools::errorResult("apply_edits requires a non-empty 'ops' array."))
+        << arguments;
+  }
+  const json violating = call(
+      "apply_edits", {{"ops", json::array({{{"op", "insert"}, {"parentId", levelId}, {"xml", "<Nope/>"}}})}});
+  EXPECT_EQ(resultText(violating).rfind("Schema violations \xe2\x80\x94 nothing was applied. Fix these and retry:\n- ", 0),
+            0u)
+      << resultText(violating);
+  EXPECT_TRUE(resultIsError(violating));
+  EXPECT_EQ(call("set_game_xml", {{"xml", "<Quillmoor3D><Level>"}, {"skipValidation", true}}),
+            ZrvMcpTools::errorResult("The resulting XML is not well-formed \xe2\x80\x94 nothing was applied."));
+  const json unparsed = call("set_game_xml", {{"xml", "<Quillmoor3D><Level>"}});
+  EXPECT_NE(resultText(unparsed).find(":\n- XML is not well-formed: "), std::string::npos) << resultText(unparsed);
+  EXPECT_EQ(call("set_game_xml", json::object()),
+            ZrvMcpTools::errorResult("set_game_xml requires a non-empty 'xml' string."));
+  EXPECT_THROW(call("set_game_xml", {{"xml", 5}}), json::type_error);
+  EXPECT_THROW(call("apply_edits", {{"ops", json::array({updateBox("1")})}, {"baseRevision", 5}}), json::type_error);
+  EXPECT_EQ(persisted(), before);
+  EXPECT_EQ(editor->store().canUndo(), couldUndo);
+
+  // Of three operations, the second and third name ids that do not exist.
+  const json partly = call("apply_edits", {{"ops", json::array({updateBox("70"),
+                                                                {{"op", "delete"}, {"id", "99998"}},
+                                                                {{"op", "update"}, {"id", "99999"}, {"attrs", {{"x", "1"}}}}})}});
+  std::string lastFailure;
+  AiXmlEdit::buildEditedXml(json::array({{{"op", "update"}, {"id", "99999"}, {"attrs", {{"x", "1"}}}}}),
+                            editor->getSourceXmlString(true, false), lastFailure);
+  EXPECT_EQ(resultText(partly).rfind("Warning: some operations failed (" + lastFailure +
+                                         ") \xe2\x80\x94 verify with get_game_xml.\nApplied. New revision: ",
+                                     0),
+            0u)
+      << resultText(partly);
+  settle();
+  EXPECT_STREQ(element("box").attribute("x").value(), "70");
+
+  // A document that already breaks the schema takes edits that add nothing new.
+  ASSERT_FALSE(resultIsError(call("set_game_xml", {{"xml", "<Quillmoor3D><Level name=\"A\"><Cube name=\"box\"/><Nope/>"
+                                                            "</Level></Quillmoor3D>"},
+                                                   {"skipValidation", true}})));
+  settle();
+  const json intoBroken = call("apply_edits", {{"ops", json::array({updateBox("80")})}});
+  EXPECT_FALSE(resultIsError(intoBroken)) << resultText(intoBroken);
+  settle();
+  // An update then a whole document: the document alone counts, checked in full.
+  const json replaced = call(
+      "apply_edits", {{"ops", json::array({updateBox("90"), {{"op", "createDocument"},
+                                                             {"xml", "<Quillmoor3D><Level name=\"A\"><Cube name=\"box\"/>"
+                                                                     "<Nope/></Level></Quillmoor3D>"}}})}});
+  EXPECT_EQ(resultText(replaced).rfind("Schema violations", 0), 0u) << resultText(replaced);
+  EXPECT_STREQ(element("box").attribute("x").value(), "80");
+  EXPECT_EQ(call("apply_edits", {{"ops", json::array({{{"op", "createDocument"}}})}}),
+            ZrvMcpTools::errorResult("No changes could be applied: createDocument had no xml."));
+
+  // The project tools' guard.
+  ASSERT_TRUE(editor->isProjectDirty());
+  EXPECT_EQ(tools->checkUnsavedChanges(json::object()),
+            ZrvMcpTools::errorResult("The current project has unsaved changes. Save it first (save_project / "
+                                     "save_project_as) or pass force:true to discard them."));
+  EXPECT_EQ(tools->checkUnsavedChanges({{"force", true}}), std::nullopt);
+  editor->markXmlPersisted();
+  EXPECT_EQ(tools->checkUnsavedChanges({{"force", false}}), std::nullopt);
+}
+
+TEST_F(McpDocumentToolsGlTest, aPlayingGameIsStoppedByAnApplyAndRefusesUndo) {
+  std::string revisionSeen;
+  const int listener = editor->addEventListener(
+      ZrvEventEnum::GameXmlApplied, [&](std::shared_ptr<ZrvEvent>) { revisionSeen = revision(); },
+      ZrvListenerMode::Always);
+  const std::string before = revision();
+
+  EXPECT_EQ(resultText(call("run_game")), "Play requested (asynchronous). Status: loading \xe2\x80\x94 poll get_status.");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing && !loading(); }));
+  EXPECT_EQ(resultText(call("run_game")), "Play requested (asynchronous). Status: playing \xe2\x80\x94 poll get_status.");
+  EXPECT_EQ(call("undo"), ZrvMcpTools::errorResult("Nothing to undo."));
+
+  const json applied = call("apply_edits", {{"ops", json::array({updateBox("40")})}});
+  EXPECT_EQ(resultText(applied).rfind("The game was running \xe2\x80\x94 it was stopped first.\nApplied. New revision: ", 0),
+            0u)
+      << resultText(applied);
+  EXPECT_EQ(revisionSeen, before) << "listeners run before the document changes";
+  settle();
+  EXPECT_EQ(editor->getPlayStatus(), Stopped);
+  EXPECT_EQ(resultText(call("stop_game")), "Stop requested (asynchronous). Status: stopped \xe2\x80\x94 poll get_status.");
+  settle();
+  editor->removeEventListener(ZrvEventEnum::GameXmlApplied, listener);
+}
+
+TEST_F(McpDocumentToolsGlTest, restartHandsTheNewEditorThePortAndLetsItGoFirst) {
+  const int port = freeLoopbackPort();
+  ZrvMcpController& mcp = editor->getMcpController();
+  ASSERT_TRUE(mcp.start(port)) << mcp.lastError();
+  editor->setLaunchSessionFlags(true, false, true, "", 0);
+  EXPECT_EQ(tools->relaunchArguments(),
+            (std::vector<std::string>{"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}));
+  editor->project.resourceId = "77";
+
+  // A new editor that cannot start: this one serves on, on the same port.
+  editor->relaunchStarts = false;
+  EXPECT_EQ(resultText(call("restart_editor")),
+            "Editor is restarting on port " + std::to_string(port) +
+                " with the same launch parameters. The connection will drop; retry your next request until the server "
+                "answers again (typically a few seconds).");
+  Ogre::FrameEvent evt{};
+  for (int i = 0; i < 3; ++i) editor->frameRenderingQueued(evt);
+  ASSERT_EQ(editor->relaunchCount(), 1);
+  EXPECT_EQ(editor->lastRelaunchArgs,
+            (std::vector<std::string>{"Zorvane3DApp://?resId=77", "--mcp", "on", "--mcp-port", std::to_string(port),
+                                      "--multi-session", "--minimized"}));
+  EXPECT_TRUE(mcp.isRunning());
+  EXPECT_EQ(mcp.port(), port);
+
+  // One that starts finds the port free.
+  editor->relaunchStarts = true;
+  call("restart_editor");
+  for (int i = 0; i < 3; ++i) editor->frameRenderingQueued(evt);
+  ASSERT_EQ(editor->relaunchCount(), 2);
+  EXPECT_FALSE(mcp.isRunning());
+  EXPECT_FALSE(mcpRequest(port, R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
+  editor->getRoot()->queueEndRendering(false);
+}
+
+TEST_F(McpDocumentToolsGlTest, aChunkThatNeverEndsIsStoppedAndTheEditorDrawsOn) {
+  tools->luaTimeLimit = std::chrono::milliseconds(300);
+  const json stopped = call("eval_lua", {{"code", "while true do pcall(function() while true do end end) end"}});
+  EXPECT_EQ(resultText(stopped).rfind("Lua error: the chunk ran longer than 0.3 s and was stopped\nstack traceback:", 0),
+            0u)
+      << resultText(stopped);
+  const int frame = ImGui::GetFrameCount();
+  frames(2);
+  EXPECT_EQ(ImGui::GetFrameCount(), frame + 2);
+  EXPECT_EQ(call("eval_lua", {{"code", "return playStatus()"}}), ZrvMcpTools::textResult("0"));
+}
