@@ -24,6 +24,15 @@ struct DispatchRow {
 // server runs it itself, frame by frame.
 const DispatchRow kDispatch[] = {
     {"get_documentation", &ZrvMcpTools::getDocumentation},
+    {"send_input", &ZrvMcpTools::sendInput},
+    {"get_screenshot", &ZrvMcpTools::getScreenshot},
+    {"get_scene_info", &ZrvMcpTools::getSceneInfo},
+    {"get_render_state", &ZrvMcpTools::getRenderState},
+    {"get_ui_info", &ZrvMcpTools::getUiInfo},
+    {"get_editor_ui", &ZrvMcpTools::getEditorUi},
+    {"click_element", &ZrvMcpTools::clickElement},
+    {"type_text", &ZrvMcpTools::typeText},
+    {"select_object", &ZrvMcpTools::selectObject},
 };
 
 }  // namespace

@@ -1,0 +1,130 @@
+// "click_element", "type_text" and "select_object": agents act on the editor
+// and the game by name or id instead of by coordinates.
+#include "editor/mcp/McpArguments.h"
+#include "editor/mcp/McpCaptureGuard.h"
+#include "editor/mcp/McpIdentifier.h"
+#include "editor/mcp/ZrvMcpTools.h"
+
+#include "editor/shell/Zorvane3DEditor.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "engine/ui2d/ZrvBase2D.h"
+
+#include <cstdlib>
+
+namespace Zorvane3D {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kNotTrackedWhilePlaying =
+    "No game element matched, and the editor UI isn't tracked while a game runs \xE2\x80\x94 stop the game to click "
+    "editor widgets, or recheck the name/id (get_ui_info / get_editor_ui).";
+
+json noMatch(const std::string& kind, const std::string& description) {
+  return ZrvMcpTools::errorResult("No " + kind + " element matches " + description +
+                                  " \xE2\x80\x94 see get_editor_ui / get_ui_info for the current names.");
+}
+
+}  // namespace
+
+json ZrvMcpTools::clickElement(const json& arguments) {
+  const McpCaptureGuard capture(*uiTracker);
+  const std::string name = arguments.value("name", std::string());
+  const std::string idText = arguments.value("id", std::string());
+  std::uint32_t id = 0;
+  const bool byId = McpIdentifier::parseId(idText, id);
+  if (!byId && name.empty()) return errorResult("click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
+  const std::string kind = arguments.value("kind", std::string("auto"));
+  const OgreBites::ButtonType button = McpArguments::buttonArgument(arguments);
+  const std::string description = McpIdentifier::describeIdentifier(name, idText);
+
+  std::string label;
+  float centreX = 0.0f;
+  float centreY = 0.0f;
+  const bool editorSearched = kind != "game" && capture.armed();
+  if (editorSearched) {
+    const ZrvImguiUiTracker::UiTarget target = uiTracker->findTarget(name, id, byId, true);
+    if (target.found && !target.visible) {
+      return errorResult("Editor component '" + target.label +
+                         "' is scrolled out of view \xE2\x80\x94 scroll its panel (send_input type 'scroll') and "
+                         "retry.");
+    }
+    if (target.found) {
+      label = target.label;
+      centreX = target.center.x;
+      centreY = target.center.y;
+    } else if (kind == "editor") {
+      return noMatch(kind, description);
+    }
+  } else if (kind == "editor") {
+    return errorResult(kNotTrackedWhilePlaying);
+  }
+  if (label.empty()) {
+    ZrvBase2D* element = byId ? engine->get2DObjectByXmlId(McpArguments::clampToInt(id)) : engine->get2DObjectByName(name);
+    if (element == nullptr) return editorSearched || kind == "game" ? noMatch(kind, description) : errorResult(kNotTrackedWhilePlaying);
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    element->getCachedBounds(left, top, right, bottom);
+    if (right <= left && bottom <= top) {
+      return errorResult("Game element '" + element->getName() +
+                         "' has no on-screen bounds (hidden or not drawn yet) \xE2\x80\x94 see get_ui_info.");
+    }
+    label = element->getName();
+    centreX = (left + right) * 0.5f;
+    centreY = (top + bottom) * 0.5f;
+  }
+  int x = static_cast<int>(centreX);
+  int y = static_cast<int>(centreY);
+  clampToWindow(x, y);
+  const float hold = McpArguments::floatArgument(arguments, "holdSeconds", kDefaultHoldSeconds, 0.0f, 10.0f);
+  std::string error;
+  if (!engine->queueSyntheticClick(x, y, button, hold, error)) return errorResult(error);
+  return textResult("Clicked " + label + " at " + std::to_string(x) + "," + std::to_string(y) + ". " + kQueuedText);
+}
+
+json ZrvMcpTools::typeText(const json& arguments) {
+  const McpCaptureGuard capture(*uiTracker);
+  const std::string text = arguments.value("text", std::string());
+  if (text.empty()) return errorResult("type_text needs 'text' to type.");
+  const std::string name = arguments.value("name", std::string());
+  const std::string idText = arguments.value("id", std::string());
+  std::uint32_t id = 0;
+  const bool byId = McpIdentifier::parseId(idText, id);
+  if (!byId && name.empty()) {
+    return errorResult("type_text needs 'name' or 'id' of an input component (get_editor_ui).");
+  }
+  const bool append = arguments.value("append", false);
+  if (!capture.armed()) return errorResult("type_text works in edit mode only \xE2\x80\x94 a game is running.");
+  const ZrvImguiUiTracker::UiTarget target = uiTracker->findTarget(name, id, byId, false);
+  if (!target.found) {
+    return errorResult("No editor input matches " + McpIdentifier::describeIdentifier(name, idText) +
+                       " \xE2\x80\x94 call get_editor_ui (interactiveOnly:true) to list inputs.");
+  }
+  if (!target.isInput) {
+    return errorResult("Component '" + target.label +
+                       "' is not a text input \xE2\x80\x94 use click_element for it, or pick an 'input' component "
+                       "from get_editor_ui.");
+  }
+  if (!target.visible) {
+    return errorResult("Input '" + target.label +
+                       "' is scrolled out of view \xE2\x80\x94 scroll its panel (send_input type 'scroll') and retry.");
+  }
+  int x = static_cast<int>(target.center.x);
+  int y = static_cast<int>(target.center.y);
+  clampToWindow(x, y);
+  std::string error;
+  if (!engine->queueSyntheticClick(x, y, OgreBites::BUTTON_LEFT, kDefaultHoldSeconds, error)) return errorResult(error);
+  if (!engine->queueSyntheticText(text, !append, error)) return errorResult(error);
+  return textResult("Typing into " + target.label + ": \"" + text + "\". " + kQueuedText);
+}
+
+json ZrvMcpTools::selectObject(const json& arguments) {
+  const std::string id = arguments.value("id", std::string());
+  if (id.size() < 2 || id[0] != 'n') return errorResult("id must be a node id from get_game_xml, e.g. n42.");
+  // strtoll holds at its own range on overflow; the editor takes an int.
+  const long long number = std::strtoll(id.c_str() + 1, nullptr, 10);
+  editor->selectBlockByXmlId(McpArguments::clampToInt(number), true);
+  return textResult("Selection requested for " + id + ".");
+}
+
+}  // namespace Zorvane3D
