@@ -5,6 +5,7 @@
 #include "editor/mcp/ZrvMcpTools.h"
 
 #include "engine/core/HostEngineFixture.h"
+#include "engine/engineui/RecordedWidgets.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/scene/TestSceneObject.h"
 #include "engine/script/binding/LuaState.h"
@@ -102,14 +103,24 @@ class McpScreenToolsGlTest : public HostEngineTestOf<Hd720HostEngine> {
   json call(const std::string& name, const json& arguments) { return server->tools.call(name, arguments); }
   // A tool call as an agent makes it: on the server thread, while the main
   // thread draws frames and runs the jobs it posts.
-  json agentCall(const std::string& name, const json& arguments) {
+  json agentCall(const std::string& name, const json& arguments, int framesPerPump = 1) {
     std::future<json> answer = std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
     while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
       if (!mainThreadBlocked) server->dispatcher.pump();
-      frames(1);
+      for (int i = 0; i < framesPerPump; ++i) renderFrame();
     }
     return answer.get();
   }
+  // Frames until the queued input is played, then two for the UI to answer.
+  // Rendering alone pumps the input once a frame, as the editor's loop does
+  // (ImGui reads a select-all chord only when it lasts a whole frame).
+  void play() {
+    for (int i = 0; i < 1000 && engine->isSyntheticInputActive(); ++i) renderFrame();
+    EXPECT_FALSE(engine->isSyntheticInputActive());
+    renderFrame();
+    renderFrame();
+  }
+
   const std::deque<ZrvSyntheticInput::Action>& queued() const { return engine->getSyntheticInput()->getQueue(); }
   ZrvButton& addButton(const std::string& name) {
     auto button = std::make_shared<ZrvButton>();
@@ -464,10 +475,10 @@ TEST_F(McpScreenToolsGlTest, clickElementPressesAGameButtonWhileTheGameRuns) {
   const json byName = agentCall("click_element", {{"name", "Go"}});
   ASSERT_FALSE(isError(byName)) << textOf(byName);
   EXPECT_EQ(textOf(byName).rfind("Clicked Go at ", 0), 0u);
-  playQueued();
+  play();
   const json byId = agentCall("click_element", {{"id", "5"}, {"kind", "game"}});
   ASSERT_FALSE(isError(byId)) << textOf(byId);
-  playQueued();
+  play();
   const auto clicks = LuaState::run(engine->getLua(), "return clicks");
   ASSERT_TRUE(clicks);
   EXPECT_EQ(clicks.values.front().as<int>(), 2);
@@ -487,4 +498,181 @@ TEST_F(McpScreenToolsGlTest, clickElementPressesAGameButtonWhileTheGameRuns) {
             "type_text works in edit mode only " + kDash + " a game is running.");
   engine->setRunning(false);
   engine->setPlayStatus(Stopped);
+}
+
+namespace {
+
+// A panel drawn through the recorded widgets, as the editor's panels are,
+// over a game with its own 2D elements.
+class McpUiActionsGlTest : public McpScreenToolsGlTest {
+ protected:
+  void SetUp() override {
+    McpScreenToolsGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    engine->hostUi = [this] {
+      ImGui::SetNextWindowPos(ImVec2(100, 100));
+      ImGui::SetNextWindowSize(ImVec2(400, 300));
+      ImGui::Begin("Tools Panel##tools");
+      if (RecordedWidgets::button("Apply")) ++applied;
+      RecordedWidgets::inputText("Title", title);
+      RecordedWidgets::checkbox("Snap", &snap);
+      // "Far" is drawn in the first frame a capture records, then the list
+      // scrolls it away: the capture saw it, the last frame did not.
+      const std::size_t recorded = tracker.getRecords().size();
+      const bool firstRecordedFrame = tracker.armed && recorded < recordsBefore;
+      recordsBefore = recorded;
+      ImGui::BeginChild("List", ImVec2(0, 100), true);
+      ImGui::Dummy(ImVec2(10, 20));
+      if (RecordedWidgets::button("Far")) ++applied;
+      ImGui::Dummy(ImVec2(10, 400));
+      if (firstRecordedFrame && scrollAfterCapture) scrolledDown = true;
+      ImGui::SetScrollY(scrolledDown ? 300.0f : 0.0f);
+      ImGui::EndChild();
+      ImGui::End();
+    };
+    frames(3);
+  }
+  // Every component of a get_editor_ui answer, depth first.
+  static void collect(const json& components, std::vector<json>& into) {
+    for (const json& component : components) {
+      into.push_back(component);
+      if (component.contains("children")) collect(component["children"], into);
+    }
+  }
+  json editorUi(const json& arguments) {
+    const json result = agentCall("get_editor_ui", arguments);
+    EXPECT_FALSE(tracker.armed) << arguments;
+    if (isError(result)) return result;
+    return json::parse(textOf(result));
+  }
+
+  int applied = 0;
+  bool scrollAfterCapture = false;
+  bool scrolledDown = false;
+  std::size_t recordsBefore = 0;
+  std::string title = "old";
+  bool snap = true;
+};
+
+}  // namespace
+
+TEST_F(McpUiActionsGlTest, theEditorTreeNamesEveryComponentByATenCharacterId) {
+  const json tree = editorUi(json::object());
+  ASSERT_TRUE(tree.contains("components")) << tree;
+  EXPECT_EQ(tree["space"].get<std::string>().rfind("screenBounds are window pixels", 0), 0u);
+  std::vector<json> all;
+  collect(tree["components"], all);
+  const json* panel = nullptr;
+  const json* snapBox = nullptr;
+  for (const json& component : all) {
+    const std::string id = component["id"];
+    ASSERT_EQ(id.size(), 10u) << id;
+    EXPECT_EQ(id.substr(0, 2), "0x");
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF", 2), std::string::npos) << id;
+    if (component["name"] == "Tools Panel") panel = &component;
+    if (component["name"] == "Snap") snapBox = &component;
+  }
+  ASSERT_NE(panel, nullptr) << "a panel is named without its ## suffix";
+  EXPECT_FALSE(panel->contains("enabled")) << "only widgets tell enabled and checked";
+  ASSERT_NE(snapBox, nullptr);
+  EXPECT_EQ((*snapBox)["checked"], true);
+  EXPECT_EQ((*snapBox)["enabled"], true);
+  EXPECT_EQ((*snapBox)["type"], "checkbox");
+
+  const json shallow = editorUi({{"name", "tOOLS pANEL"}, {"depth", 0}});
+  ASSERT_EQ(shallow["componentCount"], 1) << shallow;
+  EXPECT_EQ(shallow["components"][0]["id"], (*panel)["id"]);
+  EXPECT_FALSE(shallow["components"][0].contains("children"));
+  const std::uint32_t id = std::stoul((*panel)["id"].get<std::string>().substr(2), nullptr, 16);
+  const json byDecimalId = editorUi({{"id", std::to_string(id)}, {"depth", 1e30}});
+  ASSERT_EQ(byDecimalId["componentCount"], 1) << byDecimalId;
+  EXPECT_EQ(byDecimalId["components"][0]["id"], (*panel)["id"]);
+  EXPECT_TRUE(byDecimalId["components"][0].contains("children"));
+
+  EXPECT_EQ(textOf(editorUi({{"name", "Nope"}})),
+            "No editor component matches 'Nope' " + kDash + " call get_editor_ui with no name/id to list them.");
+  EXPECT_EQ(textOf(editorUi({{"id", "0x0"}})),
+            "No editor component matches id 0x0 " + kDash + " call get_editor_ui with no name/id to list them.");
+  EXPECT_EQ(editorUi({{"id", "0xZZ"}})["componentCount"], tree["componentCount"]) << "no digit: the whole tree";
+}
+
+TEST_F(McpUiActionsGlTest, clickElementPrefersTheEditorAndRunsTheButtonOnceTheInputHasPlayed) {
+  for (const char* name : {"Apply", "Far"}) {
+    ZrvButton& game = addButton(name);
+    game.setX(1000);
+    game.setY(600);
+  }
+  frames(2);
+  tracker.arm();
+  frames(2);
+  const ZrvImguiUiTracker::UiTarget apply = tracker.findTarget("Apply", 0, false, false);
+  ASSERT_TRUE(apply.visible);
+  const json result = agentCall("click_element", {{"name", "apply"}});
+  ASSERT_FALSE(isError(result)) << textOf(result);
+  EXPECT_FALSE(tracker.armed);
+  EXPECT_EQ(textOf(result), "Clicked Apply at " + std::to_string(static_cast<int>(apply.center.x)) + "," +
+                                std::to_string(static_cast<int>(apply.center.y)) + ". " + ZrvMcpTools::kQueuedText);
+  EXPECT_EQ(applied, 0) << "nothing is pressed before the queue plays";
+  play();
+  EXPECT_EQ(applied, 1);
+
+  scrollAfterCapture = true;
+  const json far = agentCall("click_element", {{"name", "Far"}}, 2);
+  EXPECT_EQ(textOf(far), "Editor component 'Far' is scrolled out of view " + kDash +
+                             " scroll its panel (send_input type 'scroll') and retry.")
+      << "the game's own Far is not clicked instead";
+  EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Ghost"}})),
+            "No auto element matches 'Ghost' " + kDash + " see get_editor_ui / get_ui_info for the current names.");
+  EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Ghost"}, {"kind", "editor"}})),
+            "No editor element matches 'Ghost' " + kDash + " see get_editor_ui / get_ui_info for the current names.");
+  EXPECT_EQ(textOf(agentCall("click_element", json::object())),
+            "click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(applied, 1);
+}
+
+TEST_F(McpUiActionsGlTest, typeTextReplacesAFieldOrInsertsAtTheCursor) {
+  const json replaced = agentCall("type_text", {{"name", "Title"}, {"text", "new"}});
+  ASSERT_FALSE(isError(replaced)) << textOf(replaced);
+  EXPECT_EQ(textOf(replaced), std::string("Typing into Title: \"new\". ") + ZrvMcpTools::kQueuedText);
+  play();
+  EXPECT_EQ(title, "new");
+  // A click elsewhere first, so that the next one is no double click
+  // (which selects the whole field).
+  ASSERT_FALSE(isError(call("send_input", {{"type", "click"}, {"x", 20}, {"y", 700}})));
+  play();
+  ASSERT_FALSE(isError(agentCall("type_text", {{"name", "Title"}, {"text", "er"}, {"append", true}})));
+  play();
+  EXPECT_EQ(title, "newer") << "the click leaves the cursor after the short text";
+
+  const std::pair<json, std::string> refusals[] = {
+      {{{"name", "Title"}}, "type_text needs 'text' to type."},
+      {{{"text", "x"}}, "type_text needs 'name' or 'id' of an input component (get_editor_ui)."},
+      {{{"name", "Apply"}, {"text", "x"}},
+       "Component 'Apply' is not a text input " + kDash +
+           " use click_element for it, or pick an 'input' component from get_editor_ui."},
+      {{{"name", "Tools Panel"}, {"text", "x"}},
+       "No editor input matches 'Tools Panel' " + kDash + " call get_editor_ui (interactiveOnly:true) to list inputs."},
+  };
+  for (const auto& [arguments, error] : refusals) {
+    EXPECT_EQ(textOf(agentCall("type_text", arguments)), error) << arguments;
+    EXPECT_FALSE(tracker.armed) << arguments;
+  }
+  EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(McpUiActionsGlTest, anArgumentOfTheWrongTypeLeavesTheRecorderDisarmed) {
+  const std::pair<std::string, json> calls[] = {
+      {"click_element", {{"name", 5}}},
+      {"click_element", {{"name", "Apply"}, {"holdSeconds", "long"}}},
+      {"type_text", {{"name", "Title"}, {"text", "x"}, {"append", "yes"}}},
+      {"get_editor_ui", {{"depth", "all"}}},
+  };
+  for (const auto& [name, arguments] : calls) {
+    const json result = agentCall(name, arguments);
+    EXPECT_TRUE(isError(result));
+    EXPECT_EQ(textOf(result).rfind("[json.exception.type_error.302] type must be ", 0), 0u) << textOf(result);
+    EXPECT_FALSE(tracker.armed) << name << " " << arguments;
+  }
+  EXPECT_TRUE(queued().empty());
 }
