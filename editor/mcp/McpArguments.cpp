@@ -31,6 +31,8 @@ Int toInteger(const json& value) {
       if (number <= static_cast<double>(Limits::min())) return Limits::min();
       return static_cast<Int>(number);
     }
+    case json::value_t::boolean:
+      return value.get<bool>() ? 1 : 0;
     default:
       return value.get<Int>();
   }
