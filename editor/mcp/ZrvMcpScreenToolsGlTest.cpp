@@ -37,15 +37,6 @@ namespace {
 
 const std::string kDash = "\xE2\x80\x94";
 
-class Hd720HostEngine : public HostEngine {
- public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-};
-
 struct Picture {
   int width = 0;
   int height = 0;
@@ -85,7 +76,7 @@ class NodelessObject : public TestSceneObject {
 std::string textOf(const json& result) { return result["content"][0].value("text", ""); }
 bool isError(const json& result) { return result.value("isError", false); }
 
-class McpScreenToolsGlTest : public HostEngineTestOf<Hd720HostEngine> {
+class McpScreenToolsGlTest : public HostEngineTestOf<Host720Engine> {
  protected:
   void SetUp() override {
     HostEngineTestOf::SetUp();
