@@ -56,7 +56,8 @@ int main() {
     engine.getRoot()->renderOneFrame();
   }
   const json frames = burst.get();
-  const double burstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - burstStart).count();
+  const double burstMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - burstStart).count();
   if (frames.value("isError", false) || frames["content"].size() != 24) {
     std::fprintf(stderr, "burst failed: %s\n", frames.dump().substr(0, 300).c_str());
     return 1;
@@ -64,9 +65,11 @@ int main() {
   double burstKb = 0.0;
   for (const json& item : frames["content"]) burstKb += kilobytesOf(item);
 
-  std::printf("get_screenshot, 1280x720 window, default limits: %.2f ms per capture (frame included), %.1f KB per image\n",
+  std::printf("get_screenshot, 1280x720 window, default limits: %.2f ms per capture (frame included), "
+              "%.1f KB per image\n",
               shotMs, shotKb / kShots);
-  std::printf("get_screenshot_burst, 24 frames at 480x300 without pauses: %.1f ms in all, %.2f ms per frame, %.1f KB per image\n",
+  std::printf("get_screenshot_burst, 24 frames at 480x300 without pauses: %.1f ms in all, %.2f ms per frame, "
+              "%.1f KB per image\n",
               burstMs, burstMs / 24, burstKb / 24);
   return 0;
 }

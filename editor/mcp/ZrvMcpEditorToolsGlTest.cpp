@@ -47,7 +47,8 @@ class McpEditorToolsGlTest : public EditorChromeGlTest {
   static std::array<int, 3> pixelOf(const json& item, ImVec2 at, ImVec2 window) {
     const std::vector<unsigned char> bytes = base64_decode(item.value("data", ""));
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
     if (pixels == nullptr) return {-1, -1, -1};
     const int x = static_cast<int>(at.x * width / window.x);
     const int y = static_cast<int>(at.y * height / window.y);

@@ -61,7 +61,8 @@ json ZrvMcpTools::sendInputClick(const json& arguments) {
     const std::string target = arguments.value("target", std::string());
     ZrvBase2D* element = engine->get2DObjectByName(target);
     if (element == nullptr) {
-      return errorResult("No live 2D element named '" + target + "' \xE2\x80\x94 see get_ui_info for the current names.");
+      return errorResult("No live 2D element named '" + target +
+                         "' \xE2\x80\x94 see get_ui_info for the current names.");
     }
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     element->getCachedBounds(left, top, right, bottom);

@@ -49,7 +49,9 @@ json ZrvMcpTools::getRenderState(const json& arguments) {
     if (name.empty() ? id != idText : object->getName() != name) continue;
     report += "[id=" + id + " name=" + object->getName() + "] " + object->describeRenderState() + "\n";
   }
-  if (report.empty()) return errorResult("No live 3D object matches \xE2\x80\x94 see get_scene_info for the current names and ids.");
+  if (report.empty()) {
+    return errorResult("No live 3D object matches \xE2\x80\x94 see get_scene_info for the current names and ids.");
+  }
   return textResult(report);
 }
 

@@ -256,7 +256,8 @@ TEST_F(McpScreenToolsGlTest, aRefusedRequestQueuesNothing) {
        "send_input type 'drag' requires 'fromX', 'fromY', 'toX' and 'toY' window pixels."},
       {{{"type", "scroll"}, {"y", 1}}, "send_input type 'scroll' requires 'x' and 'y' window pixels."},
       {{{"type", "scroll"}, {"x", 1}, {"y", 1}}, "Provide a non-zero scroll amount."},
-      {{{"type", "sequence"}, {"steps", json::array()}}, "send_input type 'sequence' requires a non-empty 'steps' array."},
+      {{{"type", "sequence"}, {"steps", json::array()}},
+       "send_input type 'sequence' requires a non-empty 'steps' array."},
       {{{"type", "sequence"}, {"steps", {{{"op", "move"}}, {{"op", "down"}}, {{"op", "jump"}}}}},
        "Unknown sequence step op 'jump' " + kDash + " use move | down | up | keyDown | keyUp | scroll | wait."},
       {{{"type", "sequence"}, {"steps", {{{"op", "move"}}, {{"op", "keyDown"}, {"key", "Nope"}}}}},
@@ -414,12 +415,17 @@ TEST_F(McpScreenToolsGlTest, theSceneListAndRenderStatesReportEveryLiveObject) {
   const std::string unnamed = textOf(call("get_render_state", {{"id", -1}}));
   EXPECT_EQ(std::count(unnamed.begin(), unnamed.end(), '\n'), 3) << "every object without an element is -1";
 
-  const std::string noMatch = "No live 3D object matches " + kDash + " see get_scene_info for the current names and ids.";
+  const std::string noMatch =
+      "No live 3D object matches " + kDash + " see get_scene_info for the current names and ids.";
   const std::string exactlyOne =
       "get_render_state requires exactly one of 'name' or 'id' (as get_scene_info reports them).";
   const std::pair<json, std::string> refusals[] = {
-      {{{"id", "012"}}, noMatch},       {{{"name", "cube"}}, noMatch},      {{{"id", 1e30}}, noMatch},
-      {{{"name", "Cube"}, {"id", 7}}, exactlyOne}, {json::object(), exactlyOne}, {{{"name", ""}, {"id", ""}}, exactlyOne},
+      {{{"id", "012"}}, noMatch},
+      {{{"name", "cube"}}, noMatch},
+      {{{"id", 1e30}}, noMatch},
+      {{{"name", "Cube"}, {"id", 7}}, exactlyOne},
+      {json::object(), exactlyOne},
+      {{{"name", ""}, {"id", ""}}, exactlyOne},
   };
   for (const auto& [arguments, error] : refusals) {
     const json result = call("get_render_state", arguments);
@@ -479,6 +485,10 @@ TEST_F(McpScreenToolsGlTest, clickElementPressesAGameButtonWhileTheGameRuns) {
                                 "get_editor_ui).";
   EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Go"}, {"kind", "editor"}})), untracked);
   EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Gone"}})), untracked);
+  addLabel("Hint");
+  EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Hint"}})),
+            "Game element 'Hint' has no on-screen bounds (hidden or not drawn yet) " + kDash + " see get_ui_info.");
+  EXPECT_TRUE(queued().empty());
   EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Gone"}, {"kind", "game"}})),
             "No game element matches 'Gone' " + kDash + " see get_editor_ui / get_ui_info for the current names.");
   EXPECT_EQ(textOf(agentCall("get_editor_ui", json::object())),

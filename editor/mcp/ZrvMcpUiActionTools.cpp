@@ -34,11 +34,15 @@ json ZrvMcpTools::clickElement(const json& arguments) {
   const std::string idText = arguments.value("id", std::string());
   std::uint32_t id = 0;
   const bool byId = McpIdentifier::parseId(idText, id);
-  if (!byId && name.empty()) return errorResult("click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
+  if (!byId && name.empty()) {
+    return errorResult("click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
+  }
   const std::string kind = arguments.value("kind", std::string("auto"));
   const OgreBites::ButtonType button = McpArguments::buttonArgument(arguments);
   const std::string description = McpIdentifier::describeIdentifier(name, idText);
 
+  // An editor widget found by id may have an empty label.
+  bool targetFound = false;
   std::string label;
   float centreX = 0.0f;
   float centreY = 0.0f;
@@ -51,6 +55,7 @@ json ZrvMcpTools::clickElement(const json& arguments) {
                          "retry.");
     }
     if (target.found) {
+      targetFound = true;
       label = target.label;
       centreX = target.center.x;
       centreY = target.center.y;
@@ -60,9 +65,12 @@ json ZrvMcpTools::clickElement(const json& arguments) {
   } else if (kind == "editor") {
     return errorResult(kNotTrackedWhilePlaying);
   }
-  if (label.empty()) {
-    ZrvBase2D* element = byId ? engine->get2DObjectByXmlId(McpArguments::clampToInt(id)) : engine->get2DObjectByName(name);
-    if (element == nullptr) return editorSearched || kind == "game" ? noMatch(kind, description) : errorResult(kNotTrackedWhilePlaying);
+  if (!targetFound) {
+    ZrvBase2D* element =
+        byId ? engine->get2DObjectByXmlId(McpArguments::clampToInt(id)) : engine->get2DObjectByName(name);
+    if (element == nullptr) {
+      return editorSearched || kind == "game" ? noMatch(kind, description) : errorResult(kNotTrackedWhilePlaying);
+    }
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     element->getCachedBounds(left, top, right, bottom);
     if (right <= left && bottom <= top) {

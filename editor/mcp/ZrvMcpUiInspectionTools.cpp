@@ -109,7 +109,8 @@ json ZrvMcpTools::getEditorUi(const json& arguments) {
   }
   json components = json::array();
   for (const ZrvUiComponent& component : tree) components.push_back(componentToJson(component));
-  const json result{{"space", kEditorSpace}, {"componentCount", components.size()}, {"components", std::move(components)}};
+  const json result{
+      {"space", kEditorSpace}, {"componentCount", components.size()}, {"components", std::move(components)}};
   return textResult(McpJson::write(result, 2));
 }
 
