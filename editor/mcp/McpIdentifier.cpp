@@ -1,5 +1,7 @@
 #include "editor/mcp/McpIdentifier.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -34,6 +36,14 @@ bool parseId(const std::string& text, std::uint32_t& id) {
 
 std::string describeIdentifier(const std::string& name, const std::string& idText) {
   return name.empty() ? "id " + idText : "'" + name + "'";
+}
+
+Identifier readIdentifier(const nlohmann::json& arguments) {
+  Identifier identifier;
+  identifier.name = arguments.value("name", std::string());
+  identifier.idText = arguments.value("id", std::string());
+  identifier.byId = parseId(identifier.idText, identifier.id);
+  return identifier;
 }
 
 }  // namespace Zorvane3D::McpIdentifier

@@ -30,16 +30,10 @@ json noMatch(const std::string& kind, const std::string& description) {
 
 json ZrvMcpTools::clickElement(const json& arguments) {
   const McpCaptureGuard capture(*uiTracker);
-  const std::string name = arguments.value("name", std::string());
-  const std::string idText = arguments.value("id", std::string());
-  std::uint32_t id = 0;
-  const bool byId = McpIdentifier::parseId(idText, id);
-  if (!byId && name.empty()) {
-    return errorResult("click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
-  }
+  const McpIdentifier::Identifier target = McpIdentifier::readIdentifier(arguments);
+  if (!target.given()) return errorResult("click_element needs 'name' or 'id' (from get_editor_ui or get_ui_info).");
   const std::string kind = arguments.value("kind", std::string("auto"));
   const OgreBites::ButtonType button = McpArguments::buttonArgument(arguments);
-  const std::string description = McpIdentifier::describeIdentifier(name, idText);
 
   // An editor widget found by id may have an empty label.
   bool targetFound = false;
@@ -48,28 +42,30 @@ json ZrvMcpTools::clickElement(const json& arguments) {
   float centreY = 0.0f;
   const bool editorSearched = kind != "game" && capture.armed();
   if (editorSearched) {
-    const ZrvImguiUiTracker::UiTarget target = uiTracker->findTarget(name, id, byId, true);
-    if (target.found && !target.visible) {
-      return errorResult("Editor component '" + target.label +
+    const ZrvImguiUiTracker::UiTarget widget = uiTracker->findTarget(target.name, target.id, target.byId, true);
+    if (widget.found && !widget.visible) {
+      return errorResult("Editor component '" + widget.label +
                          "' is scrolled out of view \xE2\x80\x94 scroll its panel (send_input type 'scroll') and "
                          "retry.");
     }
-    if (target.found) {
+    if (widget.found) {
       targetFound = true;
-      label = target.label;
-      centreX = target.center.x;
-      centreY = target.center.y;
+      label = widget.label;
+      centreX = widget.center.x;
+      centreY = widget.center.y;
     } else if (kind == "editor") {
-      return noMatch(kind, description);
+      return noMatch(kind, target.describe());
     }
   } else if (kind == "editor") {
     return errorResult(kNotTrackedWhilePlaying);
   }
   if (!targetFound) {
     ZrvBase2D* element =
-        byId ? engine->get2DObjectByXmlId(McpArguments::clampToInt(id)) : engine->get2DObjectByName(name);
+        target.byId ? engine->get2DObjectByXmlId(McpArguments::clampToInt(target.id))
+                    : engine->get2DObjectByName(target.name);
     if (element == nullptr) {
-      return editorSearched || kind == "game" ? noMatch(kind, description) : errorResult(kNotTrackedWhilePlaying);
+      return editorSearched || kind == "game" ? noMatch(kind, target.describe())
+                                              : errorResult(kNotTrackedWhilePlaying);
     }
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     element->getCachedBounds(left, top, right, bottom);
@@ -94,18 +90,13 @@ json ZrvMcpTools::typeText(const json& arguments) {
   const McpCaptureGuard capture(*uiTracker);
   const std::string text = arguments.value("text", std::string());
   if (text.empty()) return errorResult("type_text needs 'text' to type.");
-  const std::string name = arguments.value("name", std::string());
-  const std::string idText = arguments.value("id", std::string());
-  std::uint32_t id = 0;
-  const bool byId = McpIdentifier::parseId(idText, id);
-  if (!byId && name.empty()) {
-    return errorResult("type_text needs 'name' or 'id' of an input component (get_editor_ui).");
-  }
+  const McpIdentifier::Identifier input = McpIdentifier::readIdentifier(arguments);
+  if (!input.given()) return errorResult("type_text needs 'name' or 'id' of an input component (get_editor_ui).");
   const bool append = arguments.value("append", false);
   if (!capture.armed()) return errorResult("type_text works in edit mode only \xE2\x80\x94 a game is running.");
-  const ZrvImguiUiTracker::UiTarget target = uiTracker->findTarget(name, id, byId, false);
+  const ZrvImguiUiTracker::UiTarget target = uiTracker->findTarget(input.name, input.id, input.byId, false);
   if (!target.found) {
-    return errorResult("No editor input matches " + McpIdentifier::describeIdentifier(name, idText) +
+    return errorResult("No editor input matches " + input.describe() +
                        " \xE2\x80\x94 call get_editor_ui (interactiveOnly:true) to list inputs.");
   }
   if (!target.isInput) {

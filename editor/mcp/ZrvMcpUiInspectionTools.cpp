@@ -94,17 +94,14 @@ json ZrvMcpTools::getEditorUi(const json& arguments) {
         "The editor UI is tracked in edit mode only \xE2\x80\x94 a game is running. Stop the game (stop_game) to "
         "inspect the editor, or use get_ui_info for the running game's 2D elements.");
   }
-  const std::string name = arguments.value("name", std::string());
-  const std::string idText = arguments.value("id", std::string());
+  const McpIdentifier::Identifier root = McpIdentifier::readIdentifier(arguments);
   const int depth = McpArguments::intArgument(arguments, "depth", -1);
   const bool includeHidden = arguments.value("includeHidden", false);
   const bool interactiveOnly = arguments.value("interactiveOnly", false);
-  std::uint32_t id = 0;
-  const bool rooted = McpIdentifier::parseId(idText, id) || !name.empty();
   const std::vector<ZrvUiComponent> tree =
-      uiTracker->buildTree(name, id, rooted, depth, includeHidden, interactiveOnly);
-  if (rooted && tree.empty()) {
-    return errorResult("No editor component matches " + McpIdentifier::describeIdentifier(name, idText) +
+      uiTracker->buildTree(root.name, root.id, root.given(), depth, includeHidden, interactiveOnly);
+  if (root.given() && tree.empty()) {
+    return errorResult("No editor component matches " + root.describe() +
                        " \xE2\x80\x94 call get_editor_ui with no name/id to list them.");
   }
   json components = json::array();
