@@ -16,15 +16,6 @@
 
 namespace Zorvane3D::Testing {
 
-// A host in a 1280 x 720 window.
-class Host720Engine : public HostEngine {
- public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
-};
 
 // A Workflow as far as blocks see it: its scale.
 class ScaledWorkflow : public BlockWorkflowHost {

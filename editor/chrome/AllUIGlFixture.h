@@ -22,13 +22,8 @@ namespace Zorvane3D::Testing {
 // A host at 1280 x 720 that draws the editor's UI root after the engine's
 // 2D pass (over a white display while `whiteBackdrop` says so), on a touch
 // platform while `mobile` says so.
-class AllUIHostEngine : public HostEngine {
+class AllUIHostEngine : public Host720Engine {
  public:
-  bool oneTimeConfig() override {
-    if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
-    return true;
-  }
   bool isMobile() const override { return mobile; }
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
     HostEngine::preViewportUpdate(event);

@@ -65,8 +65,8 @@ ParseStatus parse(std::string_view text, nlohmann::json& out) {
   return ParseStatus::ok;
 }
 
-std::string write(const nlohmann::json& value) {
-  return value.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
+std::string write(const nlohmann::json& value, int indent) {
+  return value.dump(indent, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace Zorvane3D::McpJson

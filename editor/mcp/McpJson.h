@@ -21,8 +21,9 @@ enum class ParseStatus { ok, syntax, tooDeep };
 // valid UTF-8 in strings. `out` is null unless the status is ok.
 ParseStatus parse(std::string_view text, nlohmann::json& out);
 
-// Compact, members in name order, raw UTF-8; bytes that are not UTF-8 are
-// written as U+FFFD. Used for replies and for the JSON texts tools return.
-std::string write(const nlohmann::json& value);
+// Compact (or indented by `indent` spaces), members in name order, raw
+// UTF-8; bytes that are not UTF-8 are written as U+FFFD. Used for replies and
+// for the JSON texts tools return.
+std::string write(const nlohmann::json& value, int indent = -1);
 
 }  // namespace Zorvane3D::McpJson

@@ -7,6 +7,8 @@
 #include "testing/RunProgram.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
+#include "utils/net/Base64.h"
+#include "utils/storage/StbImagePrivate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -152,6 +154,20 @@ class McpPeersTest : public ::testing::Test {
     EXPECT_EQ(seen["unknownUri"], -32002);
     EXPECT_EQ(seen["documentationText"], "text");
     EXPECT_EQ(seen["ping"], json::object());
+    // The live camera's picture, fitted into 1280 x 800 at the window's aspect.
+    ASSERT_EQ(seen["screenshot"].size(), 1u);
+    EXPECT_EQ(seen["screenshot"][0]["type"], "image");
+    EXPECT_EQ(seen["screenshot"][0]["mimeType"], "image/jpeg");
+    const std::vector<unsigned char> jpeg = Zorvane3D::base64_decode(seen["screenshot"][0].value("data", ""));
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(jpeg.data(), static_cast<int>(jpeg.size()), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "the image decodes";
+    stbi_image_free(pixels);
+    EXPECT_TRUE((width == 1280 && height <= 800) || (height == 800 && width <= 1280)) << width << "x" << height;
+    EXPECT_EQ(seen["halfViewpoint"],
+              (json{{"isError", true},
+                    {"text", "Provide both 'cameraPosition' and 'lookAt' together, or neither (to use the live editor "
+                             "camera)."}}));
   }
 
   TempDir home;

@@ -76,6 +76,10 @@ try {
   const documentation = await client.callTool({ name: 'get_documentation', arguments: {} });
   out.documentationIsError = documentation.isError === true;
   out.documentationText = documentation.content[0].type;
+  const shot = await client.callTool({ name: 'get_screenshot', arguments: {} });
+  out.screenshot = shot.content.map((item) => ({ type: item.type, mimeType: item.mimeType, data: item.data }));
+  const halfViewpoint = await client.callTool({ name: 'get_screenshot', arguments: { cameraPosition: { x: 1 } } });
+  out.halfViewpoint = { isError: halfViewpoint.isError === true, text: halfViewpoint.content[0].text };
   out.ping = await client.ping();
   await client.close();
 } catch (error) {

@@ -142,7 +142,8 @@ TEST_F(McpSettingsDialogGlTest, thePromptStaysWhileTheSettingsDialogIsOpenAndApp
   EXPECT_NE(drawn("Approve once"), nullptr);
   EXPECT_TRUE(dialog().isShowing());
   userClick("Approve once");
-  EXPECT_EQ(toolText(finish(first)), "Unknown tool: send_input");
+  EXPECT_EQ(toolText(finish(first)), "Unknown send_input type \xE2\x80\x94 use keys | click | drag | scroll | sequence.")
+      << "the handler ran";
   // The settings come back once the prompt is answered.
   EXPECT_TRUE(shows("Enable MCP server"));
 

@@ -99,6 +99,10 @@ json ZrvMcpServer::executeTool(const std::string& name, const json& arguments) {
   if (std::optional<json> refusal = checkPermission(name)) return *refusal;
   try {
     if (ZrvMcpTools::isThreadSafe(name)) return tools.call(name, arguments);
+    if (name == "get_screenshot_burst") return runScreenshotBurst(arguments);
+    if (name == "get_editor_ui" || name == "click_element" || name == "type_text") {
+      return captureThenCall(name, arguments);
+    }
     ZrvMainThreadDispatcher::Result result = dispatcher.postAndWait(
         [server = this, name, arguments] { return server->tools.call(name, arguments); }, jobLimitMs);
     return result.ok ? std::move(result.value) : ZrvMcpTools::errorResult(result.error);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,13 @@ class ZrvMcpServer {
   nlohmann::json executeTool(const std::string& name, const nlohmann::json& arguments);
   // Empty when the call may proceed, else the tool error result to send.
   std::optional<nlohmann::json> checkPermission(const std::string& name);
+  // The editor-UI tools: the recorder is armed in one job and the tool runs
+  // in a later one, so a whole frame drawn after the request is recorded.
+  nlohmann::json captureThenCall(const std::string& name, const nlohmann::json& arguments);
+  // "get_screenshot_burst": 2-24 screenshots, each its own job and so its
+  // own frame, with a pause of the server thread between them.
+  nlohmann::json runScreenshotBurst(const nlohmann::json& arguments);
+  static void sleepServerThread(std::chrono::nanoseconds pause);
 
   // The fallback instructions when the knowledge base has no "mcp" section.
   static const char* const kFallbackInstructions;
@@ -60,6 +68,8 @@ class ZrvMcpServer {
 
   // Tests shorten the main-thread jobs' limit.
   int jobLimitMs = kDefaultJobLimitMs;
+  // The burst's pause; tests record it instead of waiting.
+  std::function<void(std::chrono::nanoseconds)> sleepFor = &ZrvMcpServer::sleepServerThread;
   // The one user whose connections are served; the process's own.
   uid_t ownUser;
   // Who owns a connection's client end, by its two ports; the kernel's

@@ -243,7 +243,8 @@ TEST_F(McpServerTest, askWaitsForTheUsersAnswer) {
   ASSERT_TRUE(promptRaised(McpPermission::Input));
   permissions.resolvePrompt(McpPromptDecision::ApproveOnce);
   while (once.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
-  EXPECT_EQ(toolText(once.get()), "Unknown tool: send_input");
+  EXPECT_EQ(toolText(once.get()), "Unknown send_input type \xE2\x80\x94 use keys | click | drag | scroll | sequence.")
+      << "the handler ran";
   EXPECT_EQ(permissions.state(McpPermission::Input), McpPermissionState::Ask);
   auto again = callLater("type_text");
   ASSERT_TRUE(promptRaised(McpPermission::Input));
@@ -251,7 +252,7 @@ TEST_F(McpServerTest, askWaitsForTheUsersAnswer) {
   permissions.resolvePrompt(McpPromptDecision::ApproveAlways);
   permissions.resolvePrompt(McpPromptDecision::Deny);
   while (again.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.dispatcher.pump();
-  EXPECT_EQ(toolText(again.get()), "Unknown tool: type_text");
+  EXPECT_EQ(toolText(again.get()), "type_text needs 'text' to type.") << "the handler ran";
   EXPECT_EQ(settings.getInt("mcpPermInput", -9), 1);
 }
 

@@ -36,6 +36,15 @@ const DispatchRow kDispatch[] = {
     {"get_logs", &ZrvMcpTools::getLogs},
     {"eval_lua", &ZrvMcpTools::evalLua},
     {"get_operation_status", &ZrvMcpTools::getOperationStatus},
+    {"send_input", &ZrvMcpTools::sendInput},
+    {"get_screenshot", &ZrvMcpTools::getScreenshot},
+    {"get_scene_info", &ZrvMcpTools::getSceneInfo},
+    {"get_render_state", &ZrvMcpTools::getRenderState},
+    {"get_ui_info", &ZrvMcpTools::getUiInfo},
+    {"get_editor_ui", &ZrvMcpTools::getEditorUi},
+    {"click_element", &ZrvMcpTools::clickElement},
+    {"type_text", &ZrvMcpTools::typeText},
+    {"select_object", &ZrvMcpTools::selectObject},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ class Zorvane3DEditor;
 class Zorvane3DEngine;
 class ZrvImguiUiTracker;
 class ZrvLogRingBuffer;
+struct ZrvInputStep;
 
 // The editor-side object behind the MCP tools: the tool catalogue and the
 // documentation resources, dispatch of a tool call by name to its handler,
@@ -99,6 +100,40 @@ class ZrvMcpTools {
   void startPendingExport();
   const OperationSlot& operationSlot() const { return slot; }
   std::function<void()> pendingExport;
+  // What agents queued is only played after the call returns: every
+  // accepted input answers with this.
+  static constexpr const char* kQueuedText =
+      "Queued. Poll get_status for inputActive:false before the next action or a screenshot.";
+  static constexpr float kDefaultHoldSeconds = 0.1f;
+
+  // "send_input": keys, clicks, drags, wheel and sequences in window pixels,
+  // handed whole to the engine's synthetic input queue or refused whole.
+  nlohmann::json sendInput(const nlohmann::json& arguments);
+  nlohmann::json sendInputKeys(const nlohmann::json& arguments);
+  nlohmann::json sendInputClick(const nlohmann::json& arguments);
+  nlohmann::json sendInputDrag(const nlohmann::json& arguments);
+  nlohmann::json sendInputScroll(const nlohmann::json& arguments);
+  nlohmann::json sendInputSequence(const nlohmann::json& arguments);
+  // False with the refusal text for an unknown op.
+  bool parseSequenceStep(const nlohmann::json& step, ZrvInputStep& out, std::string& error) const;
+  void clampToWindow(int& x, int& y) const;
+
+  // "get_screenshot": the live camera, a chosen viewpoint or the window.
+  nlohmann::json getScreenshot(const nlohmann::json& arguments);
+
+  // "get_scene_info" and "get_render_state": the live 3D objects.
+  nlohmann::json getSceneInfo(const nlohmann::json& arguments);
+  nlohmann::json getRenderState(const nlohmann::json& arguments);
+
+  // "get_ui_info" (the game's 2D elements) and "get_editor_ui" (the widgets
+  // the armed recorder saw in the last frame).
+  nlohmann::json getUiInfo(const nlohmann::json& arguments);
+  nlohmann::json getEditorUi(const nlohmann::json& arguments);
+
+  // "click_element", "type_text" and "select_object": acting by name or id.
+  nlohmann::json clickElement(const nlohmann::json& arguments);
+  nlohmann::json typeText(const nlohmann::json& arguments);
+  nlohmann::json selectObject(const nlohmann::json& arguments);
 
  private:
   bool loadInFlight() const;

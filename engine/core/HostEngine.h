@@ -18,6 +18,16 @@ class HostEngine : public Zorvane3DEngine {
   std::function<void()> hostUi;
 };
 
+// A host in a 1280 x 720 window.
+class Host720Engine : public HostEngine {
+ public:
+  bool oneTimeConfig() override {
+    if (!HostEngine::oneTimeConfig()) return false;
+    setupWindowSize(1280, 720);
+    return true;
+  }
+};
+
 // A host in a 1920 x 1080 window, on a touch platform while `mobile` says
 // so.
 class FullHdHostEngine : public HostEngine {

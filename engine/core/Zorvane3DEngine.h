@@ -284,6 +284,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // false with the reason in `error`.
   void enableInputSimulation();
   bool isSyntheticInputActive() const;
+  // Null until enableInputSimulation().
+  const ZrvSyntheticInput* getSyntheticInput() const { return syntheticInput.get(); }
   bool queueSyntheticClick(int x, int y, OgreBites::ButtonType button, float holdSeconds, std::string& error);
   bool queueSyntheticDrag(int x0, int y0, int x1, int y1, OgreBites::ButtonType button, float seconds,
                           std::string& error);

@@ -79,6 +79,8 @@ class ZrvSyntheticInput {
   // counts from the next, so every action takes at least two frames.
   void pump(float frameSeconds);
   bool isActive() const { return !queue.empty(); }
+  // What waits to be played, the playing action first.
+  const std::deque<Action>& getQueue() const { return queue; }
   // Draws the markers into ImGui's foreground list of the current frame.
   void drawMarkers() const;
   // Releases everything held and forgets the queue and the markers.
