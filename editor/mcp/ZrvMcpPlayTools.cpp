@@ -2,26 +2,13 @@
 // later frames finish, and tells the agent how to wait for it.
 #include "editor/mcp/ZrvMcpTools.h"
 
+#include "editor/mcp/McpPlayStatus.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "engine/core/Zorvane3DEngine.h"
 
 namespace Zorvane3D {
 
 using nlohmann::json;
-
-namespace {
-
-std::string playStatusName(PlayStatus status) {
-  switch (status) {
-    case PlayStatus::Stopped: return "stopped";
-    case PlayStatus::Playing: return "playing";
-    case PlayStatus::Paused: return "paused";
-    case PlayStatus::Starting: return "loading";
-  }
-  return "unknown";
-}
-
-}  // namespace
 
 std::string ZrvMcpTools::playStatusText() const { return playStatusName(engine->getPlayStatus()); }
 
