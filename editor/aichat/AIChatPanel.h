@@ -144,6 +144,10 @@ class AIChatPanel : public BaseUI {
   bool autoRetryArmed = false;
   double autoRetryAt = 0.0;
   std::int32_t autoRetryCount = 0;
+  // What the notice, the retry row and the input took under the transcript
+  // last frame: the transcript leaves that much room, so a long notice
+  // never pushes the input out of the window.
+  float belowTranscriptHeight = 0.0f;
 
   SteadyClock steadyClock;
   UiClock uiClock;

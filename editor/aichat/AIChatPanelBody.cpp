@@ -129,7 +129,9 @@ void AIChatPanel::drawChatBody() {
   }
   ImGui::Spacing();
 
-  const ImVec2 area(0.0f, -(ImGui::GetFrameHeightWithSpacing() + ImGui::GetTextLineHeightWithSpacing()));
+  const float below =
+      std::max(ImGui::GetFrameHeightWithSpacing() + ImGui::GetTextLineHeightWithSpacing(), belowTranscriptHeight);
+  const ImVec2 area(0.0f, -below);
   if (isMobileMode()) {
     mobileScroll.beginScroll("aiMessages", area, 0, false, nullptr, nullptr);
   } else {
@@ -152,9 +154,11 @@ void AIChatPanel::drawChatBody() {
     ImGui::EndChild();
   }
 
+  const float belowStart = ImGui::GetCursorPosY();
   if (conversationFull) ImGui::TextColored(kAmber, "Conversation is long \xE2\x80\x94 start a new one.");
   if (!notice.empty()) drawNotice();
   drawInputRow(keyed);
+  belowTranscriptHeight = ImGui::GetCursorPosY() - belowStart;
 }
 
 void AIChatPanel::drawWelcome(bool keyed) {
