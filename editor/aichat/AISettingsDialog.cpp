@@ -87,7 +87,7 @@ std::vector<const nlohmann::json*> AISettingsDialog::usableEntries() const {
     if (ProviderCatalogue::isUsable(entry)) {
       entries.push_back(&entry);
     } else {
-      ProviderCatalogue::reportUnusable(entry);
+      ProviderCatalogue::reportUnusable(entry, reportedEntries);
     }
   }
   return entries;

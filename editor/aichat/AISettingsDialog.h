@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ class AISettingsDialog : public BaseUI {
   float contentWidth = 0.0f;
   MobileScrollManager scrollManager;
   std::string openSection;
+  // The catalogue entries already logged as unusable.
+  mutable std::set<std::string> reportedEntries;
   // Key saves and the catalogue may complete after the dialog is gone.
   const std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

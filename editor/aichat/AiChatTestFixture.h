@@ -40,8 +40,10 @@ class AiChatGlTest : public EditorChromeGlTest {
     prefs.priority = {"alpha"};
     prefs.allowTraining = false;
     ai().savePrefs(prefs);
-    loadCatalogue(Json::array({providerEntry("alpha", {"a1"})}));
+    loadCatalogue(catalogue());
   }
+  // The service's provider catalogue for the test.
+  virtual Json catalogue() const { return Json::array({providerEntry("alpha", {"a1"})}); }
   void TearDown() override {
     released = true;
     ai().cancelDirect();
@@ -62,7 +64,8 @@ class AiChatGlTest : public EditorChromeGlTest {
   Json providerEntry(const std::string& id, const std::vector<std::string>& models) const {
     return {{"id", id}, {"adapter", "openai"}, {"base_url", provider.baseUrl() + "/" + id}, {"models", models}};
   }
-  // The service's catalogue, fetched as the editor fetches it.
+  // The service's catalogue, fetched as the editor fetches it (served for
+  // the whole test: the first route of a body wins).
   void loadCatalogue(const Json& entries) {
     service.replyToBody("POST", "/api/ai.php", "action=aiProviders",
                         StubReply::text(200, Json({{"success", true}, {"providers", entries}}).dump()));

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <set>
 
 namespace Zorvane3D::ProviderCatalogue {
 
@@ -44,8 +43,7 @@ const nlohmann::json* find(const nlohmann::json& catalogue, const std::string& i
   return nullptr;
 }
 
-void reportUnusable(const nlohmann::json& entry) {
-  static std::set<std::string> reported;
+void reportUnusable(const nlohmann::json& entry, std::set<std::string>& reported) {
   const std::string dumped = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (!reported.insert(dumped).second) return;
   ZrvLog::message("AISettingsDialog: Skipped provider entry with a value of the wrong type: " + dumped.substr(0, 200));

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ std::vector<std::string> texts(const nlohmann::json& entry, const char* key);
 // The first usable entry of the catalogue (when it is an array) with that
 // id, or null.
 const nlohmann::json* find(const nlohmann::json& catalogue, const std::string& id);
-// Logs "Skipped provider entry ..." once per distinct entry for the process.
-void reportUnusable(const nlohmann::json& entry);
+// Logs "Skipped provider entry ..." unless `reported` already holds the
+// entry, which it then does: drawn every frame, an entry is logged once.
+void reportUnusable(const nlohmann::json& entry, std::set<std::string>& reported);
 
 }  // namespace Zorvane3D::ProviderCatalogue
