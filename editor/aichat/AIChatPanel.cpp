@@ -143,16 +143,10 @@ void AIChatPanel::sendCurrentMessage() {
     return;
   }
   messages.push_back({"user", message, 0.0});
-  pendingUserMessage = message;
   std::memset(inputBuffer, 0, sizeof inputBuffer);
-  awaitingReply = true;
-  requestStartedAt = steadyNow();
-  notice.clear();
-  providerFailures = nlohmann::json::array();
   autoRetryArmed = false;
   autoRetryCount = 0;
-  scrollToLatest = true;
-  baseSnapshotXml = captureBaseSnapshotXml();
+  openTurn(message);
   const std::string resourceId = projectResourceId();
   const std::string historyJson = buildHistoryJson();
   lastSentMessage = message;
@@ -160,16 +154,20 @@ void AIChatPanel::sendCurrentMessage() {
   startAiJob(resourceId, conversationId, message, getCurrentXml(), historyJson, "", "");
 }
 
-void AIChatPanel::retryLastSend() {
-  if (awaitingReply || lastSentMessage.empty()) return;
-  pendingUserMessage = lastSentMessage;
+void AIChatPanel::openTurn(const std::string& message) {
+  pendingUserMessage = message;
   awaitingReply = true;
   requestStartedAt = steadyNow();
   notice.clear();
   providerFailures = nlohmann::json::array();
   scrollToLatest = true;
-  repairAttempts = 0;
   baseSnapshotXml = captureBaseSnapshotXml();
+}
+
+void AIChatPanel::retryLastSend() {
+  if (awaitingReply || lastSentMessage.empty()) return;
+  repairAttempts = 0;
+  openTurn(lastSentMessage);
   startAiJob(projectResourceId(), conversationId, lastSentMessage, getCurrentXml(), lastSentHistory, "", "");
 }
 

@@ -96,6 +96,10 @@ class AIChatPanel : public BaseUI {
   // The turn ends without touching the game: `text` is the notice, the
   // turn recorded without changes.
   void endTurnUnapplied(const std::string& text);
+  void applyMergedOrReport(const nlohmann::json& changes, const std::string& merged, const std::string& error);
+  // A request goes out for `message`: the busy state, a cleared notice and
+  // the document as it is now for the merge.
+  void openTurn(const std::string& message);
   std::string projectResourceId() const;
   void drawWelcome(bool keyed);
   void drawMessages();

@@ -172,13 +172,8 @@ void AIChatPanel::applyChanges(const nlohmann::json& changes) {
         applyMergedResult(changes, edited);
         return;
       }
-      const std::string carried = XmlMerge::appendUserAdds(edited, userOps, error);
       // The new document alone would drop what the user added meanwhile.
-      if (carried.empty()) {
-        endTurnUnapplied(error.empty() ? "Merge failed." : error);
-        return;
-      }
-      applyMergedResult(changes, carried);
+      applyMergedOrReport(changes, XmlMerge::appendUserAdds(edited, userOps, error), error);
       return;
     }
     if (!parsed || userOps.empty()) {
@@ -195,20 +190,11 @@ void AIChatPanel::applyChanges(const nlohmann::json& changes) {
         });
         return;
       }
-      const std::string merged = XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::Assistant, error);
-      if (merged.empty()) {
-        endTurnUnapplied(error.empty() ? "Merge failed." : error);
-        return;
-      }
-      applyMergedResult(changes, merged);
+      applyMergedOrReport(changes, XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::Assistant, error),
+                          error);
       return;
     }
-    const std::string merged = XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::None, error);
-    if (merged.empty()) {
-      endTurnUnapplied(error.empty() ? "Merge failed." : error);
-      return;
-    }
-    applyMergedResult(changes, merged);
+    applyMergedOrReport(changes, XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::None, error), error);
   } catch (const std::exception& failure) {
     if (!shown) displayAssistantReply();
     endTurnUnapplied(failure.what());
@@ -222,6 +208,17 @@ void AIChatPanel::applyMergedResult(const nlohmann::json& changes, const std::st
   }
   recordHistory(changes);
   clearPendingMergeState();
+}
+
+void AIChatPanel::applyMergedOrReport(const nlohmann::json& changes, const std::string& merged,
+                                      const std::string& error) {
+  // With the user's edits in play, applying the assistant's document alone
+  // would drop them: nothing is applied.
+  if (merged.empty()) {
+    endTurnUnapplied(error.empty() ? "Merge failed." : error);
+    return;
+  }
+  applyMergedResult(changes, merged);
 }
 
 void AIChatPanel::requestRepair(const std::vector<std::string>& violations) {
@@ -259,12 +256,8 @@ void AIChatPanel::onMergeWinnerChosen(XmlMerge::Winner winner) {
     std::vector<XmlMerge::UserOp> userOps = pendingUserOps;
     userDiff(baseSnapshotXml, captureBaseSnapshotXml(), base, userOps);
     std::string error;
-    const std::string merged = XmlMerge::merge(baseSnapshotXml, pendingAiChanges, userOps, winner, error);
-    if (merged.empty()) {
-      endTurnUnapplied(error.empty() ? "Merge failed." : error);
-      return;
-    }
-    applyMergedResult(nlohmann::json(pendingAiChanges), merged);
+    const nlohmann::json changes = pendingAiChanges;
+    applyMergedOrReport(changes, XmlMerge::merge(baseSnapshotXml, changes, userOps, winner, error), error);
   } catch (const std::exception& failure) {
     endTurnUnapplied(failure.what());
   }

@@ -22,6 +22,9 @@ const char* const kWindow = "AI Assistant (Experimental)###AIAssistant";
 
 class AIChatPanelWindowGlTest : public EditorChromeGlTest {
  protected:
+  // A first start: the settings singleton, which outlives each test's home,
+  // reads the new home's (empty) settings.
+  void beforeStart() override { EditorSettings::getInstance().dropCache(); }
   AIChatPanel& panel() { return *editor->allUI->aiChatPanel; }
   ImGuiWindow* chatWindow() { return ImGui::FindWindowByName(kWindow); }
   // The window's pixels as shown now.

@@ -25,7 +25,11 @@ class AiChatGlTest : public EditorChromeGlTest {
  protected:
   using Json = nlohmann::json;
 
-  void beforeStart() override { EditorSettings::getInstance().setBool("aiChatPanel.open", true); }
+  // The settings singleton outlives each test's home: read afresh.
+  void beforeStart() override {
+    EditorSettings::getInstance().dropCache();
+    EditorSettings::getInstance().setBool("aiChatPanel.open", true);
+  }
 
   void SetUp() override {
     EditorChromeGlTest::SetUp();
