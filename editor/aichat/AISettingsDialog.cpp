@@ -100,7 +100,9 @@ const nlohmann::json* AISettingsDialog::findProvider(const std::string& id) cons
 void AISettingsDialog::draw(const Ogre::RenderTargetViewportEvent&) {
   DialogFrame::guarded("AISettingsDialog::draw", [this] {
     if (!isOpen) {
+      // Escape or the close control cleared the flag: no modal may stay.
       clearKeyBuffers();
+      ModalQueue::close(kTitle);
       return;
     }
     const bool mobile = isMobileMode();
