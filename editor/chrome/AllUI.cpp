@@ -1,5 +1,7 @@
 #include "editor/chrome/AllUI.h"
 
+#include "editor/aichat/AIChatPanel.h"
+#include "editor/aichat/AISettingsDialog.h"
 #include "editor/assetlibrary/AssetLibraryPanel.h"
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
@@ -73,6 +75,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   blocksHelper = std::make_shared<BlocksHelper>();
   blocksHelper->setUI(this);
   assetLibraryPanel = std::make_shared<AssetLibraryPanel>("assetLibraryPanel");
+  aiSettingsDialog = std::make_shared<AISettingsDialog>("aiSettingsDialog");
+  aiChatPanel = std::make_shared<AIChatPanel>("aiChatPanel");
 
   addLevelDialog->init();
   graphicsSettingsDialog->init();
@@ -108,6 +112,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   mcpSettingsDialog->init();
   mobileBottomBar->init();
   assetLibraryPanel->init();
+  aiSettingsDialog->init();
+  aiChatPanel->init();
 
   assetLibraryPanel->attributesEditor = attributesEditor.get();
   // Never drawn by this root: its buttons share the desktop bar's callbacks.
@@ -163,6 +169,9 @@ void AllUI::linkMobilePanel() {
                                if (const auto panel = weak.lock()) panel->drawContent();
                              });
   attributesEditor->setMobilePanel(mobilePanel.get());
+  mobilePanel->setTabContent(MobilePanel::MobileTab::AI, [weak = std::weak_ptr<AIChatPanel>(aiChatPanel)] {
+    if (const auto panel = weak.lock()) panel->renderMobileContent();
+  });
 }
 
 void AllUI::reloadBlockTree(pugi::xml_node& root) {
@@ -220,12 +229,15 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   } else {
     attributesEditor->draw(event);
   }
+  // After the properties panel: the chat takes its width off.
+  aiChatPanel->draw(event);
   recoverFromCrashDialog->draw(event);
   aboutDialog->draw(event);
   clearCacheDialog->draw(event);
   confirmDialog->draw(event);
   codeEditorPopup->draw(event);
   mergeConflictDialog->draw(event);
+  aiSettingsDialog->draw(event);
   assetLibraryPanel->draw(event);
   toastNotification->draw(event);
   ImGui::PopStyleColor(2);

@@ -9,6 +9,8 @@
 
 namespace Zorvane3D {
 
+class AIChatPanel;
+class AISettingsDialog;
 class AboutDialog;
 class AddLevelDialog;
 class AssetLibraryPanel;
@@ -100,6 +102,8 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<BlocksHelper> blocksHelper;
   std::shared_ptr<AssetLibraryPanel> assetLibraryPanel;
   std::shared_ptr<MobilePanel> mobilePanel;
+  std::shared_ptr<AISettingsDialog> aiSettingsDialog;
+  std::shared_ptr<AIChatPanel> aiChatPanel;
 
  private:
   // The touch layout's links: the mobile panel's tabs, its palette, and

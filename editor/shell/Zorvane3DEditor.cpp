@@ -17,6 +17,7 @@
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
+#include "utils/ai/AIChatService.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 
@@ -138,6 +139,7 @@ void Zorvane3DEditor::setupDialogCallbacks() {
 void Zorvane3DEditor::setupAuthentication() {
   guarded("setupAuthentication", [this] {
     AuthenticationManager::getInstance().init(getHttpClient());
+    AIChatService::getInstance().init(getHttpClient());
     ResourceLoader::getInstance().init(getHttpClient());
   });
 }

@@ -81,6 +81,10 @@ class Zorvane3DEditor : public ZrvRuntime {
   ZrvMcpController& getMcpController() { return mcp; }
   // Opens the MCP settings dialog of the UI tree, when there is one.
   void showMcpSettings();
+  // Opens the AI settings dialog of the UI tree, when there is one.
+  void showAISettings();
+  // The assistant's chat starts over for another project.
+  void startNewAiConversation();
 
   // The editor's handlers of engine events: a picked object (15) selects
   // its block, a detach (16) ends the smart-copy session, gizmo copies (17)

@@ -2,6 +2,9 @@
 // and the refusal of UI actions that an agent drives with synthetic input.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/aichat/AIChatPanel.h"
+#include "editor/aichat/AISettingsDialog.h"
+#include "editor/chrome/AllUI.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/core/ZrvLog.h"
 
@@ -18,6 +21,15 @@ bool Zorvane3DEditor::applyAiEditedXml(const std::string& xml) {
   if (!loadScript(carried, true)) return false;
   if (sourceFiles) sourceFiles->commitFullLoad();
   return true;
+}
+
+void Zorvane3DEditor::showAISettings() {
+  if (isAgentDrivenAction("open AI settings")) return;
+  if (allUI && allUI->aiSettingsDialog) allUI->aiSettingsDialog->show();
+}
+
+void Zorvane3DEditor::startNewAiConversation() {
+  if (allUI && allUI->aiChatPanel) allUI->aiChatPanel->newConversation();
 }
 
 bool Zorvane3DEditor::isAgentDrivenAction(const std::string& action) {

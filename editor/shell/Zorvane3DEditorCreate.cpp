@@ -210,6 +210,7 @@ void Zorvane3DEditor::onMenuNewProject() {
 
 void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
   const std::string id = chosen.id == "simple" ? "10401" : chosen.id;
+  startNewAiConversation();
   if (id == "empty") {
     loadScript(kEmptyDocument, false);
     if (sourceFiles) sourceFiles->regenerateProjectGuid();

@@ -9,6 +9,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
+#include "utils/ai/AIChatService.h"
 #include "engine/engineui/BaseUI.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
@@ -109,6 +110,7 @@ void Zorvane3DEditor::onClose() {
   // The services are the process's; the engine's client goes with the engine.
   AuthenticationManager::getInstance().init(nullptr);
   ResourceLoader::getInstance().init(nullptr);
+  AIChatService::getInstance().init(nullptr);
 }
 
 bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {

@@ -65,6 +65,7 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   setQuitRequestHandler([this] { return onQuitRequested(); });
   menu.setOnShowGraphicsSettings([this] { showGraphicsSettings(); });
   menu.setOnShowMcpSettings([this] { showMcpSettings(); });
+  menu.setOnShowAISettings([this] { showAISettings(); });
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
   });
