@@ -264,13 +264,14 @@ void ExportDialog::drawStatusRow() {
   if (statusText.empty()) return;
   gap(8.0f);
   if (busy && localRun) {
-    const std::string percent = std::to_string(static_cast<int>(100.0f * progress + 0.5f)) + "%";
-    ImGui::ProgressBar(progress, ImVec2(-1.0f, 0.0f), percent.c_str());
-    RecordedWidgets::recordLastItemText(percent, 0);
+    ImGui::ProgressBar(progress, ImVec2(-1.0f, 0.0f), percentText(progress).c_str());
   }
   const ImVec4& color = succeeded ? kStatusSuccessColor : finished ? kStatusFailedColor : kStatusBusyColor;
   ImGui::TextColored(color, "%s", statusText.c_str());
-  RecordedWidgets::recordLastItemText(statusText, 0);
+}
+
+std::string ExportDialog::percentText(float fraction) {
+  return std::to_string(static_cast<int>(100.0f * fraction + 0.5f)) + "%";
 }
 
 void ExportDialog::openOrSay(const std::string& url, const char* failure) {

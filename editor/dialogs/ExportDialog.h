@@ -47,6 +47,8 @@ class ExportDialog : public BaseUI {
   // The product's download page: ZRV_DOWNLOAD_URL, else the compiled-in
   // address.
   static std::string desktopDownloadUrl();
+  // The progress bar's text: 0.424 is "42%".
+  static std::string percentText(float fraction);
 
   // Where local export is offered; LocalExportService's by default.
   std::function<bool()> windowsLocalAvailable;

@@ -119,7 +119,6 @@ void ExportDialog::drawWindowsSigningRows() {
       if (RecordedWidgets::button("Generate & Save...##exportSignGenerate")) generateSigningCertificate();
       if (!certificateMessage.empty()) {
         ImGui::TextColored(certificateOk ? kStatusSuccessColor : kStatusFailedColor, "%s", certificateMessage.c_str());
-        RecordedWidgets::recordLastItemText(certificateMessage, 0);
       }
       hint("A self-signed certificate still shows an 'unknown publisher' warning; a CA-issued one removes it.");
     }

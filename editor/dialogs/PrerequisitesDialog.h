@@ -41,6 +41,7 @@ class PrerequisitesDialog : public BaseUI {
   void ensureNext();
 
   bool isShowing() const { return visible; }
+  const std::vector<Tool>& getTools() const { return tools; }
   Stage getStage() const { return stage; }
   // (index + fraction of the current tool) / number of tools.
   float overallProgress() const;
