@@ -36,6 +36,18 @@ void label(const char* text) {
   ImGui::SameLine();
 }
 
+// The "Format" combo of two items; the second sets `second`.
+void formatRow(const char* id, const char* first, const char* secondItem, bool& second) {
+  gap(4.0f);
+  label("Format");
+  ImGui::SetNextItemWidth(DialogFrame::scaled(220.0f));
+  if (RecordedWidgets::beginCombo(id, second ? secondItem : first)) {
+    if (RecordedWidgets::selectable(first, !second)) second = false;
+    if (RecordedWidgets::selectable(secondItem, second)) second = true;
+    ImGui::EndCombo();
+  }
+}
+
 }  // namespace
 
 ExportDialog::ExportDialog(std::string name)
@@ -190,17 +202,8 @@ void ExportDialog::drawAppNameRow() {
 
 void ExportDialog::drawAndroidFormatRow() {
   if (platform != ExportService::Platform::android) return;
-  static const char* const kFormats[] = {"APK (side-load)", "AAB (Google Play)"};
   ImGui::BeginDisabled(locked());
-  gap(4.0f);
-  label("Format");
-  ImGui::SetNextItemWidth(DialogFrame::scaled(220.0f));
-  if (RecordedWidgets::beginCombo("##exportAndroidFormat", kFormats[androidAab ? 1 : 0])) {
-    for (int i = 0; i < 2; ++i) {
-      if (RecordedWidgets::selectable(kFormats[i], (androidAab ? 1 : 0) == i)) androidAab = i == 1;
-    }
-    ImGui::EndCombo();
-  }
+  formatRow("##exportAndroidFormat", "APK (side-load)", "AAB (Google Play)", androidAab);
   ImGui::EndDisabled();
 }
 
@@ -227,17 +230,8 @@ void ExportDialog::drawVersionNameInput(const char* id) {
 
 void ExportDialog::drawWindowsFormatRow() {
   if (platform != ExportService::Platform::win) return;
-  static const char* const kFormats[] = {"ZIP", "Installer (.exe)"};
   ImGui::BeginDisabled(locked());
-  gap(4.0f);
-  label("Format");
-  ImGui::SetNextItemWidth(DialogFrame::scaled(220.0f));
-  if (RecordedWidgets::beginCombo("##exportWindowsFormat", kFormats[windowsInstaller ? 1 : 0])) {
-    for (int i = 0; i < 2; ++i) {
-      if (RecordedWidgets::selectable(kFormats[i], (windowsInstaller ? 1 : 0) == i)) windowsInstaller = i == 1;
-    }
-    ImGui::EndCombo();
-  }
+  formatRow("##exportWindowsFormat", "ZIP", "Installer (.exe)", windowsInstaller);
   ImGui::EndDisabled();
 }
 

@@ -8,6 +8,7 @@
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/PrerequisitesDialog.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "testing/CraftedZip.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
@@ -15,6 +16,7 @@
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
 #include "utils/desktop/FileDialogUtils.h"
+#include "utils/export/ComponentManager.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -485,6 +487,103 @@ TEST_F(ExportDialogGlTest, aDialogDestroyedWithARunAndADownloadInFlightIgnoresTh
   std::this_thread::sleep_for(400ms);
   frames(60);
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kToolsManifest = "/updates/linux/tools.json";
+
+std::string digestOf(const std::string& bytes) {
+  return ComponentManager::sha256Hex(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+// Three tools Debian does not carry, served by the stand-in's manifest.
+class PrerequisitesDialogGlTest : public ExportDialogGlTest {
+ protected:
+  void SetUp() override {
+    ExportDialogGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* name : {"zrv-a", "zrv-b", "zrv-c"}) {
+      server.replaceReplies("GET", std::string("/updates/linux/tools/v1.0/") + name + ".zip",
+                            StubReply::text(200, archive));
+    }
+  }
+  void serveManifest(const std::vector<std::string>& names) {
+    std::string entries;
+    for (const auto& name : names) {
+      entries += (entries.empty() ? "" : ",") + ("\"" + name + "\":{\"sha256\":\"" + digestOf(archive) + "\"}");
+    }
+    server.replaceReplies("GET", kToolsManifest, StubReply::text(200, R"({"version":"1.0","tools":{)" + entries + "}}"));
+  }
+  std::size_t requestsTo(const std::string& path) {
+    const auto all = server.requests();
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [&](const StubRequest& request) { return request.path == path; }));
+  }
+  void showThree() {
+    tools().show("Setting up Android export",
+                 {{"zrv-a", "Tool A", "~1 MB"}, {"zrv-b", "Tool B", "~2 MB"}, {"zrv-c", "Tool C", "~3 MB"}},
+                 engine->getHttpClient(), [this] { ++completions; }, [this] { ++cancels; });
+    frames(3);
+  }
+
+  const std::string archive = craftZip({{"bin/", "", false, 040755}, {"bin/run", "#!/bin/sh\n", false, 0100755}});
+  int completions = 0;
+  int cancels = 0;
+};
+
+TEST_F(PrerequisitesDialogGlTest, aFailureOnTheSecondToolShowsItsMessageAndRetryStartsAgainAtTheFirst) {
+  serveManifest({"zrv-a", "zrv-c"});
+  showThree();
+  clickLabel("Download & continue");
+  ASSERT_TRUE(framesUntil([&] { return tools().getStage() == PrerequisitesDialog::Stage::Failed; }));
+  EXPECT_EQ(tools().getErrorText(), "The tools service has no entry for zrv-b.");
+  EXPECT_FLOAT_EQ(tools().overallProgress(), 1.0f / 3.0f);
+  EXPECT_TRUE(drawn("Retry"));
+  EXPECT_TRUE(drawn("Cancel"));
+
+  serveManifest({"zrv-a", "zrv-b", "zrv-c"});
+  const std::size_t manifestReads = requestsTo(kToolsManifest);
+  clickLabel("Retry");
+  EXPECT_EQ(tools().getStage(), PrerequisitesDialog::Stage::Downloading);
+  // While downloading nothing closes it: no buttons, Escape does nothing.
+  pressEscape();
+  EXPECT_EQ(cancels, 0);
+  ASSERT_TRUE(framesUntil([&] { return completions == 1; }));
+  EXPECT_FALSE(tools().isShowing());
+  EXPECT_EQ(cancels, 0);
+  // Retry asked again for all three, the first one included.
+  EXPECT_EQ(requestsTo(kToolsManifest), manifestReads + 3);
+}
+
+TEST_F(PrerequisitesDialogGlTest, theListsCloseControlCancelsOnceAndTheExportFormShowsTheRunAfterADownload) {
+  showThree();
+  ASSERT_TRUE(drawn("Download & continue"));
+  pressEscape();
+  frames(5);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(tools().isShowing());
+
+  // An export whose tools download first comes back with its run's progress.
+  serveManifest({"zrv-a", "zrv-b", "zrv-c"});
+  showWithName(ExportService::Platform::win);
+  dialog().windowsInstaller = true;
+  hideTools({"nsis"});
+  // The form grows by the installer rows: Export moves down.
+  frames(2);
+  clickLabel("Export");
+  ASSERT_TRUE(framesUntil([&] { return tools().isShowing(); }));
+  EXPECT_EQ(dialog().statusText, "Preparing installer tools...");
+  ASSERT_EQ(tools().getTools().size(), 1u);
+  EXPECT_EQ(tools().getTools()[0].displayName, "NSIS installer builder");
+  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Setting up Windows installer export"));
+  clickLabel("Cancel");
+  EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 installer tools were not downloaded.");
+  ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
 }
 
 }  // namespace
