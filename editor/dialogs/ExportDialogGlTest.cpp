@@ -17,6 +17,8 @@
 #include "utils/desktop/DefaultClip.h"
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/export/ComponentManager.h"
+#include "utils/core/AppVersion.h"
+#include "utils/export/TemplateManager.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -584,6 +586,34 @@ TEST_F(PrerequisitesDialogGlTest, theListsCloseControlCancelsOnceAndTheExportFor
   EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 installer tools were not downloaded.");
   ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
   EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopiesItsPath) {
+  const std::string templateZip = craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
+                                            {"ZrvExportedPlayer.js", "player();"}});
+  server.replaceReplies("GET",
+                        "/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" +
+                            kAppVersion + "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
+                        StubReply::text(200, templateZip));
+  showWithName(ExportService::Platform::web);
+  clickLabel("Export");
+  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
+  ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
+  const std::string path = LocalExportService::exportsOutputPath("Demo", "-web.zip");
+  EXPECT_EQ(std::filesystem::path(path).filename(), "Demo-web.zip");
+  EXPECT_EQ(std::filesystem::path(path).parent_path().filename(), "Exports");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(dialog().statusText,
+            "Your Web game is ready. Saved to:\n" + path +
+                "\n\nUnzip it and serve the folder over HTTP (e.g. `python3 -m http.server`) \xe2\x80\x94 opening "
+                "index.html directly from disk won't work (the player fetches its data over the network).");
+  EXPECT_TRUE(drawn("Open folder"));
+  clickLabel("Copy path");
+  EXPECT_EQ(clipboard(), path);
 }
 
 }  // namespace
