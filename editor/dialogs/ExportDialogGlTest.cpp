@@ -10,6 +10,8 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "testing/CraftedZip.h"
 #include "testing/FakeFileDialogs.h"
+#include "testing/FileText.h"
+#include "testing/RunProgram.h"
 #include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
@@ -19,6 +21,7 @@
 #include "utils/export/ComponentManager.h"
 #include "utils/core/AppVersion.h"
 #include "utils/export/TemplateManager.h"
+#include "utils/packagers/AndroidTemplateFixture.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -614,6 +617,71 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
   EXPECT_TRUE(drawn("Open folder"));
   clickLabel("Copy path");
   EXPECT_EQ(clipboard(), path);
+}
+
+}  // namespace
+
+namespace {
+
+std::string pngPicture() {
+  Ogre::Image image(Ogre::PF_BYTE_RGBA, 48, 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) image.setColourAt(Ogre::ColourValue(0.2f, 0.6f, 1.0f, 1.0f), x, y, 0);
+  }
+  return image.encode("png")->getAsString();
+}
+
+// The APK through Debian's apktool, zipalign and apksigner for real.
+class ExportDialogAndroidGlTest : public ExportDialogGlTest {
+ protected:
+  void SetUp() override {
+    ExportDialogGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string zip = craftZip({{"AndroidManifest.xml", kTemplateManifest},
+                                      {"res/values/strings.xml", stringsXml("  <string name=\"app_name\">T</string>\n")},
+                                      {"res/drawable-xxhdpi/ic_launcher.png", pngPicture()},
+                                      {"apktool.yml", kTemplateApktoolYml}});
+    server.replaceReplies("GET",
+                          "/updates/" + TemplateManager::platformTag(ExportService::Platform::android) +
+                              "/templates/v" + kAppVersion + "/" +
+                              TemplateManager::remoteZipName(ExportService::Platform::android),
+                          StubReply::text(200, zip));
+  }
+  // One Android export with a keystore to generate, protected by `password`.
+  void exportWithPassword(const std::string& password) {
+    showWithName(ExportService::Platform::android);
+    typeInto("##exportAndroidGenPwd", password);
+    typeInto("##exportAndroidConfirmPwd", password);
+    clickLabel("Export");
+    ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 6000)) << dialog().statusText;
+  }
+  std::string certificates(const std::string& apk) {
+    return runProgram("/usr/bin/apksigner", {"verify", "--print-certs", apk}, home.path()).out;
+  }
+};
+
+TEST_F(ExportDialogAndroidGlTest, aGeneratedKeystoreIsReusedByLaterExportsAndNeverReplaced) {
+  exportWithPassword("first-pass");
+  ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
+  const std::string apk = LocalExportService::exportsOutputPath("Demo", ".apk");
+  const std::filesystem::path keystore = std::filesystem::path(apk).replace_extension(".p12");
+  EXPECT_EQ(dialog().statusText, "Your Android app is ready. Saved to:\n" + apk);
+  ASSERT_TRUE(std::filesystem::exists(keystore));
+  const std::string keystoreBytes = readFileText(keystore);
+  const std::string certificate = certificates(apk);
+  ASSERT_NE(certificate.find("certificate SHA-256 digest"), std::string::npos) << certificate;
+
+  exportWithPassword("first-pass");
+  ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
+  EXPECT_EQ(readFileText(keystore), keystoreBytes);
+  EXPECT_EQ(certificates(apk), certificate);
+
+  exportWithPassword("other-pass");
+  EXPECT_FALSE(dialog().succeeded);
+  EXPECT_EQ(dialog().statusText.rfind("APK signing failed: ", 0), 0u) << dialog().statusText;
+  EXPECT_EQ(readFileText(keystore), keystoreBytes);
+  EXPECT_EQ(logged("first-pass"), 0u);
+  EXPECT_EQ(logged("other-pass"), 0u);
 }
 
 }  // namespace
