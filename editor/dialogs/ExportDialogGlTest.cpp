@@ -619,6 +619,23 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
   EXPECT_EQ(clipboard(), path);
 }
 
+TEST_F(PrerequisitesDialogGlTest, afterTheDownloadTheExportFormComesBackWithTheRun) {
+  showWithName(ExportService::Platform::win);
+  dialog().windowsInstaller = true;
+  hideTools({"nsis"});
+  frames(2);
+  clickLabel("Export");
+  ASSERT_TRUE(framesUntil([&] { return tools().isShowing(); }));
+  // The tool service confirms Debian's makensis; the run starts at once.
+  clickLabel("Download & continue");
+  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
+  EXPECT_FALSE(tools().isShowing());
+  EXPECT_NE(dialog().statusText, "Preparing installer tools...");
+  EXPECT_TRUE(dialog().localRun);
+  ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
+  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Export \xe2\x80\x94 Windows"));
+}
+
 }  // namespace
 
 namespace {
