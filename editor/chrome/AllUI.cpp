@@ -21,11 +21,13 @@
 #include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ErrorDialog.h"
+#include "editor/dialogs/ExportDialog.h"
 #include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/dialogs/MergeConflictDialog.h"
 #include "editor/dialogs/MobileBottomBar.h"
 #include "editor/dialogs/MobilePanel.h"
 #include "editor/dialogs/MultiCopyDialog.h"
+#include "editor/dialogs/PrerequisitesDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
@@ -62,6 +64,8 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   saveProjectDialog = std::make_shared<SaveProjectDialog>("saveProjectDialog");
   saveShaderDialog = std::make_shared<SaveProjectDialog>("saveShaderDialog");
   publishDialog = std::make_shared<PublishDialog>("publishDialog");
+  exportDialog = std::make_shared<ExportDialog>("exportDialog");
+  prerequisitesDialog = std::make_shared<PrerequisitesDialog>("prerequisitesDialog");
   toastNotification = std::make_shared<ToastNotification>("toastNotification");
   recoverFromCrashDialog = std::make_shared<RecoverFromCrashDialog>("recoverFromCrashDialog");
   aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
@@ -101,6 +105,9 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   saveProjectDialog->init();
   saveShaderDialog->init();
   publishDialog->init();
+  exportDialog->init();
+  prerequisitesDialog->init();
+  exportDialog->prerequisitesDialog = prerequisitesDialog.get();
   toastNotification->init();
   recoverFromCrashDialog->init();
   aboutDialog->init();
@@ -206,6 +213,8 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   saveProjectDialog->draw(event);
   saveShaderDialog->draw(event);
   publishDialog->draw(event);
+  exportDialog->draw(event);
+  prerequisitesDialog->draw(event);
   topBar->draw(event);
   tabs->draw(event);
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {

@@ -78,6 +78,8 @@ class LocalExportService {
   // Where the outside tools are found: SystemTools::find, unless replaced;
   // an empty lookup restores it. Tests hide a tool with it.
   static void setToolLookup(ToolLookup lookup);
+  // Where the tool is, through that lookup.
+  static SystemTools::Location findTool(const std::string& tool);
 
  private:
   static constexpr const char* kNoHttpClient = "Engine/HTTP client not available for export.";
@@ -93,7 +95,6 @@ class LocalExportService {
   static void finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason);
   static void runWebPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runAndroidPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
-  static SystemTools::Location findTool(const std::string& tool);
 };
 
 }  // namespace Zorvane3D

@@ -10,6 +10,7 @@
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/ExportDialog.h"
 #include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
 #include "editor/shell/EditorSettings.h"
@@ -72,6 +73,9 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
   menu.setOnPublish([this] { onMenuPublish(); });
+  menu.setOnExportWindows([this] { allUI->exportDialog->show(ExportService::Platform::win); });
+  menu.setOnExportWeb([this] { allUI->exportDialog->show(ExportService::Platform::web); });
+  menu.setOnExportAndroid([this] { allUI->exportDialog->show(ExportService::Platform::android); });
   menu.setOnUnpublish([this] { onMenuUnpublish(); });
 
   // Stop and Rewind both return to edit mode.

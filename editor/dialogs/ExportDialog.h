@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/engineui/BaseUI.h"
+#include "utils/export/ExportService.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorvane3D {
+
+class PrerequisitesDialog;
+class Zorvane3DEngine;
+struct SigningInputs;
+
+// The modal form that turns the open game into a deliverable for one
+// platform: app name, version, format, full screen and the signing inputs.
+// Export chooses a local run on this machine (Windows, Web, Android APK)
+// or the service's cloud build, shows its progress and status and offers
+// the file's folder or the download link. Passwords and key paths live in
+// fixed buffers that are zeroed whole whenever the dialog closes or is
+// shown again. Main thread only.
+class ExportDialog : public BaseUI {
+ public:
+  explicit ExportDialog(std::string name);
+  ~ExportDialog() override;
+
+  void init() override { BaseUI::init(); }
+  void draw(const Ogre::RenderTargetViewportEvent& event) override;
+
+  void show(ExportService::Platform platform);
+  void hide();
+
+  const char* platformLabel() const;
+  bool webLocalExportActive() const;
+  bool androidLocalExportActive() const;
+  void startExport();
+  bool blockCloudExportForLocalAssets();
+
+  void generateSigningCertificate();
+  // True when the Android signing inputs allow a run; else one sentence.
+  bool validateAndroidSigningInputs(std::string& error) const;
+  void clearSigningSecrets();
+
+  // The product's download page: ZRV_DOWNLOAD_URL, else the compiled-in
+  // address.
+  static std::string desktopDownloadUrl();
+  // The progress bar's text: 0.424 is "42%".
+  static std::string percentText(float fraction);
+
+  // Where local export is offered; LocalExportService's by default.
+  std::function<bool()> windowsLocalAvailable;
+  std::function<bool()> webLocalAvailable;
+  std::function<bool()> androidLocalAvailable;
+
+  // Set once by the UI root; null: local runs skip the tool check.
+  PrerequisitesDialog* prerequisitesDialog = nullptr;
+
+  static inline const ImVec4 kStatusBusyColor{0.85f, 0.85f, 0.85f, 1.0f};
+  static inline const ImVec4 kStatusFailedColor{0.95f, 0.5f, 0.4f, 1.0f};
+  static inline const ImVec4 kStatusSuccessColor{0.4f, 0.85f, 0.4f, 1.0f};
+
+  Zorvane3DEngine* engine = nullptr;
+  ExportService::Platform platform = ExportService::Platform::win;
+  char appName[128] = {};
+  bool fullScreen = false;
+  bool androidAab = false;
+  int versionCode = 1;
+  char versionName[32] = {};
+  bool windowsInstaller = false;
+  bool desktopShortcut = true;
+  bool signInstaller = false;
+  int windowsSignMode = 0;
+  char certificatePath[512] = {};
+  char windowsPassword[128] = {};
+  char windowsPublisher[128] = {};
+  char windowsConfirmPassword[128] = {};
+  std::string certificateMessage;
+  bool certificateOk = false;
+  int androidSignMode = 0;
+  char keystorePath[512] = {};
+  char keyAlias[128] = {};
+  char storePassword[128] = {};
+  char keyPassword[128] = {};
+  char androidPublisher[128] = {};
+  char androidConfirmPassword[128] = {};
+  bool visible = false;
+  bool popupOpened = false;
+  bool busy = false;
+  bool finished = false;
+  bool succeeded = false;
+  std::string statusText;
+  float progress = 0.0f;
+  std::string result;
+  bool localRun = false;
+  bool showDesktopDownload = false;
+
+ private:
+  using Completion = std::function<void(bool success, const std::string& text)>;
+  using Progress = std::function<void(float fraction, const std::string& text)>;
+
+  void drawBody();
+  void drawForm();
+  void drawAppNameRow();
+  void drawAndroidFormatRow();
+  void drawVersionRow();
+  void drawVersionNameInput(const char* id);
+  void drawAndroidSigningRows();
+  void drawWindowsFormatRow();
+  void drawWindowsInstallerExtraRows();
+  void drawWindowsSigningRows();
+  void drawFullScreenRow();
+  void drawStatusRow();
+  void drawDownloadLinkRow();
+  void drawDesktopDownloadRow();
+  void drawButtonsRow();
+  void close();
+  bool locked() const { return busy || (finished && succeeded); }
+  // A text field labelled on its left; masked ones are remembered so that
+  // ImGui's own copy of their text can be wiped with the buffers.
+  void labelledInput(const char* label, const char* id, char* buffer, std::size_t size, bool masked);
+  void copyToClipboard(const std::string& text);
+  void openOrSay(const std::string& url, const char* failure);
+
+  void beginWindowsLocalExport(const std::string& document, const ExportService::Options& options);
+  void beginWebLocalExport(const std::string& document, const ExportService::Options& options);
+  void beginAndroidLocalExport(const std::string& document, const ExportService::Options& options);
+  void runWindowsLocalExport(const std::string& name, const std::string& document,
+                             const ExportService::Options& options, const std::string& outputPath,
+                             const std::shared_ptr<SigningInputs>& signing);
+  void runWebLocalExport(const std::string& name, const std::string& document,
+                         const ExportService::Options& options, const std::string& outputPath);
+  void runAndroidLocalExport(const std::string& name, const std::string& document,
+                             const ExportService::Options& options, const std::string& outputPath,
+                             const std::shared_ptr<SigningInputs>& signing);
+  // The tools of `names` that neither Debian's packages nor a manifest
+  // install provide, in that order.
+  static std::vector<std::string> missingTools(const std::vector<std::string>& names);
+  // Lists the missing tools, or starts `run` at once when none are.
+  void checkToolsThen(const std::vector<std::string>& names, const char* title, const char* preparing,
+                      const char* cancelSentence, std::function<void()> run);
+  std::shared_ptr<SigningInputs> takeSigningInputs() const;
+  // Callbacks that act only while this dialog lives and `run` is still its
+  // latest showing or run.
+  bool isCurrent(const std::shared_ptr<bool>& token, std::uint64_t run) const { return *token && run == runNumber; }
+  Progress progressCallback();
+  Completion localCompletion(const char* readySentence, const char* tail);
+  void fail(const std::string& sentence);
+
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // Raised by every show and every Export.
+  std::uint64_t runNumber = 0;
+  std::vector<ImGuiID> maskedFields;
+  std::string popupTitle;
+};
+
+}  // namespace Zorvane3D
