@@ -176,17 +176,27 @@ TEST_F(AIChatPanelGlTest, malformedOrRefusedEditsLeaveTheGameAndRecordNoChanges)
   struct Case {
     Json changes;
     const char* notice;  // null: the JSON library's message
+    // The reply lands while an agent drives the interface: the editor
+    // refuses the load.
+    bool agentDriving;
   };
   const Case cases[] = {
-      {Json::array({5}), nullptr},
-      {Json::array({{{"op", "update"}, {"id", 12}, {"attrs", {{"x", "1"}}}}}), nullptr},
-      // Loads as no game: the editor refuses it.
-      {Json::array({{{"op", "createDocument"}, {"xml", "<Other/>"}}}), "The assistant's changes could not be applied."},
+      {Json::array({5}), nullptr, false},
+      {Json::array({{{"op", "update"}, {"id", 12}, {"attrs", {{"x", "1"}}}}}), nullptr, false},
+      {Json::array({{{"op", "createDocument"}, {"xml", "<Quillmoor3D name=\"other\"/>"}}}),
+       "The assistant's changes could not be applied.", true},
   };
   for (const Case& c : cases) {
+    gated = c.agentDriving;
+    released = !c.agentDriving;
     answer({reply("Here you go", c.changes)});
     send("Change it");
+    if (c.agentDriving) {
+      editor->syntheticInputFrames = 1000;
+      released = true;
+    }
     ASSERT_TRUE(turnEnded());
+    editor->syntheticInputFrames = 0;
     frames(3);
     EXPECT_FALSE(panel().getNotice().empty()) << c.changes;
     if (c.notice) {

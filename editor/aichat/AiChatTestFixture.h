@@ -119,7 +119,9 @@ class AiChatGlTest : public EditorChromeGlTest {
   // Types into the chat input as the keyboard does and presses Send.
   void send(const std::string& text) {
     std::strncpy(panel().getInputBuffer(), text.c_str(), AIChatPanel::kInputSize - 1);
-    clickLabel("Send");
+    // The user sends: an agent's click would make the reply's load count as
+    // agent-driven while its frames last, and be refused.
+    userClickLabel("Send");
   }
   bool turnEnded() { return framesUntil([this] { return !panel().isAwaitingReply(); }); }
   std::string messageText(std::size_t fromEnd) const {
