@@ -2,6 +2,8 @@
 // and the job left to run after the tool calls of a pump.
 #include "editor/mcp/ZrvMcpTools.h"
 
+#include "editor/mcp/OperationTicket.h"
+
 #include <utility>
 
 namespace Zorvane3D {
@@ -15,7 +17,12 @@ bool ZrvMcpTools::beginOperation(const std::string& name, json& refusal) {
     return false;
   }
   slot = OperationSlot{name, "running", {}, {}, 0.0f, {}};
+  ++operationsBegun;
   return true;
+}
+
+std::shared_ptr<OperationTicket> ZrvMcpTools::operationTicket() {
+  return std::make_shared<OperationTicket>(lifetime, operationsBegun);
 }
 
 void ZrvMcpTools::updateOperationProgress(float fraction, const std::string& text) {

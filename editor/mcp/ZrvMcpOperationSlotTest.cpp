@@ -1,4 +1,5 @@
 // The operation slot as agents poll it, and the job left for the pump's end.
+#include "editor/mcp/OperationTicket.h"
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 
@@ -81,6 +82,54 @@ TEST(McpOperationSlot, aPendingJobRunsOnceAndAJobItStoresWaitsForTheNextPump) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
   EXPECT_FALSE(tools.pendingExport);
+}
+
+// Work whose completion can no longer come (its callback dropped uncalled)
+// frees the slot; a late or repeated report never touches a later operation.
+TEST(McpOperationSlot, aTicketDroppedUnreportedFailsItsOperationOnly) {
+  ZrvLogRingBuffer logs;
+  ZrvMcpTools tools(nullptr, logs);
+  json refusal;
+  ASSERT_TRUE(tools.beginOperation("list_projects", refusal));
+  std::function<void(bool)> callback = [ticket = tools.operationTicket()](bool ok) { ticket->finish(ok, "listed"); };
+  std::function<void(bool)> copy = callback;
+  callback = nullptr;
+  EXPECT_EQ(tools.operationSlot().state, "running") << "a copy still holds the ticket";
+  copy = nullptr;
+  EXPECT_EQ(tools.operationSlot().state, "failed");
+  EXPECT_EQ(tools.operationSlot().error, "The operation was abandoned.");
+
+  // Reported once: the drop afterwards adds nothing; a second report is ignored.
+  ASSERT_TRUE(tools.beginOperation("save_shader", refusal));
+  auto ticket = tools.operationTicket();
+  ticket->progress(0.5f, "Uploading");
+  EXPECT_EQ(tools.operationSlot().phase, "Uploading");
+  ticket->finish(true, "Saved cloud shader 'a'.");
+  ticket->finish(false, "late");
+  EXPECT_EQ(tools.operationSlot().state, "done");
+  EXPECT_EQ(tools.operationSlot().error, "");
+
+  // A ticket of an earlier operation cannot finish or abandon the next one.
+  auto stale = tools.operationTicket();
+  ASSERT_TRUE(tools.beginOperation("load_shader", refusal));
+  stale->finish(false, "stale");
+  stale.reset();
+  ticket.reset();
+  EXPECT_EQ(tools.operationSlot().state, "running");
+}
+
+TEST(McpOperationSlot, aTicketOutlivingTheToolsDoesNothing) {
+  ZrvLogRingBuffer logs;
+  std::shared_ptr<OperationTicket> ticket;
+  {
+    ZrvMcpTools tools(nullptr, logs);
+    json refusal;
+    ASSERT_TRUE(tools.beginOperation("open_project", refusal));
+    ticket = tools.operationTicket();
+  }
+  EXPECT_EQ(ticket->current(), nullptr);
+  ticket->finish(true, "opened");
+  ticket.reset();
 }
 
 }  // namespace

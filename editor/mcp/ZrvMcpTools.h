@@ -2,17 +2,21 @@
 
 #include "editor/mcp/OperationSlot.h"
 #include "editor/mcp/ZrvMcpProtocol.h"
+#include "utils/export/ExportService.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Zorvane3D {
 
+class OperationTicket;
 class Zorvane3DEditor;
 class Zorvane3DEngine;
 class ZrvImguiUiTracker;
@@ -27,6 +31,8 @@ class ZrvMcpTools {
  public:
   // The engine must exist already; it is taken once, here.
   ZrvMcpTools(Zorvane3DEditor* editor, ZrvLogRingBuffer& logRingBuffer);
+  ZrvMcpTools(const ZrvMcpTools&) = delete;
+  ZrvMcpTools& operator=(const ZrvMcpTools&) = delete;
 
   // Runs the named tool's handler and returns its result unchanged; a name
   // without a handler gives the error result "Unknown tool: " + name.
@@ -100,6 +106,49 @@ class ZrvMcpTools {
   void startPendingExport();
   const OperationSlot& operationSlot() const { return slot; }
   std::function<void()> pendingExport;
+  // Counts the operations begun; the ticket of the one begun last, which
+  // its work's callbacks hold (see OperationTicket).
+  std::uint64_t operationNumber() const { return operationsBegun; }
+  std::shared_ptr<OperationTicket> operationTicket();
+
+  // Project tools: the editor's headless save, save as, open and new, and
+  // the local and cloud project lists.
+  nlohmann::json saveProject(const nlohmann::json& arguments = {});
+  nlohmann::json saveProjectAs(const nlohmann::json& arguments);
+  nlohmann::json openProject(const nlohmann::json& arguments);
+  nlohmann::json newProject(const nlohmann::json& arguments);
+  nlohmann::json listProjects(const nlohmann::json& arguments = {});
+
+  // Asset tools: imports into the local asset store, its listing, and the
+  // signed-in user's cloud asset lists.
+  nlohmann::json importAsset(const nlohmann::json& arguments);
+  nlohmann::json listLocalAssets(const nlohmann::json& arguments);
+  nlohmann::json listUserAssets(const nlohmann::json& arguments);
+  // How long the cloud asset list may take.
+  std::chrono::milliseconds userAssetsTimeout{30000};
+
+  // Shader tools: the presets, local and cloud shaders, saving a Shader
+  // block and inserting a stored shader.
+  nlohmann::json listShaders(const nlohmann::json& arguments = {});
+  nlohmann::json saveShader(const nlohmann::json& arguments);
+  nlohmann::json loadShader(const nlohmann::json& arguments);
+  static nlohmann::json shaderInsertResult(const std::string& insertedName);
+
+  // "export_game": local Windows, Android and Web exports as the slot's
+  // pending job, Mac and Android bundles through the cloud.
+  nlohmann::json exportGame(const nlohmann::json& arguments);
+  nlohmann::json startWindowsExport(const nlohmann::json& arguments, const std::string& appName,
+                                    const std::string& xml, const ExportService::Options& options);
+  nlohmann::json startAndroidExport(const nlohmann::json& arguments, const std::string& appName,
+                                    const std::string& xml, const ExportService::Options& options);
+  nlohmann::json startWebExport(const std::string& appName, const std::string& xml,
+                                const ExportService::Options& options);
+  nlohmann::json startCloudExport(ExportService::Platform platform, const std::string& appName,
+                                  const std::string& xml, const ExportService::Options& options);
+  // Installs the tools from `index` on, one after another, then runs
+  // `continuation`; a failed download fails the ticket's operation.
+  void ensureExportTools(std::vector<std::string> tools, std::size_t index, std::shared_ptr<OperationTicket> ticket,
+                         std::function<void()> continuation);
   // What agents queued is only played after the call returns: every
   // accepted input answers with this.
   static constexpr const char* kQueuedText =
@@ -146,6 +195,10 @@ class ZrvMcpTools {
   ZrvLogRingBuffer& logRingBuffer;
   ZrvImguiUiTracker* uiTracker;
   OperationSlot slot;
+  std::uint64_t operationsBegun = 0;
+  // Last, so it goes first: tickets left in callbacks outliving this object
+  // see it gone.
+  std::shared_ptr<ZrvMcpTools*> lifetime = std::make_shared<ZrvMcpTools*>(this);
 };
 
 }  // namespace Zorvane3D

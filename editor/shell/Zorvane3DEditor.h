@@ -326,6 +326,10 @@ class Zorvane3DEditor : public ZrvRuntime {
     bool publishedUnlisted = false;
   };
   ProjectIdentity project;
+  // Counts the projects opened or started since the editor began: work that
+  // finishes later (a cloud shader load) checks it to act on the project it
+  // was meant for.
+  std::uint64_t projectSerial() const { return openedProjects; }
   // Every panel and dialog of the editor; empty before the set-up and
   // after closing.
   std::shared_ptr<AllUI> allUI;
@@ -338,6 +342,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   std::function<void()> afterSuccessfulSave;
 
  protected:
+  std::uint64_t openedProjects = 0;
+
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks
   // balanced for the frame's end.

@@ -48,7 +48,10 @@ bool isSafeTemplateId(const std::string& id) {
 
 }  // namespace
 
-void Zorvane3DEditor::resetProjectMetadata() { project = ProjectIdentity{}; }
+void Zorvane3DEditor::resetProjectMetadata() {
+  project = ProjectIdentity{};
+  ++openedProjects;
+}
 
 bool Zorvane3DEditor::refusesLocalName(const std::string& folder, std::string& message) const {
   if (folder == project.localProjectFolder || !LocalStorage::projectExists(folder)) return false;

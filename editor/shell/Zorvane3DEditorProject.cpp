@@ -88,6 +88,7 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
   if (xml.empty() || !loadScript(xml, false)) return false;
   sceneEditable = true;
   project = std::move(opened);
+  ++openedProjects;
   startNewAiConversation();
   markXmlPersisted();
   updateWindowTitle();
