@@ -45,6 +45,11 @@ const DispatchRow kDispatch[] = {
     {"click_element", &ZrvMcpTools::clickElement},
     {"type_text", &ZrvMcpTools::typeText},
     {"select_object", &ZrvMcpTools::selectObject},
+    {"save_project", &ZrvMcpTools::saveProject},
+    {"save_project_as", &ZrvMcpTools::saveProjectAs},
+    {"open_project", &ZrvMcpTools::openProject},
+    {"new_project", &ZrvMcpTools::newProject},
+    {"list_projects", &ZrvMcpTools::listProjects},
 };
 
 }  // namespace
