@@ -5,8 +5,10 @@
 #include "testing/TempDir.h"
 #include "testing/NodeScript.h"
 #include "testing/RunProgram.h"
+#include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
+#include "utils/account/AuthenticationManager.h"
 #include "utils/net/Base64.h"
 #include "utils/storage/StbImagePrivate.h"
 
@@ -18,8 +20,11 @@
 #include <signal.h>
 
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -264,6 +269,193 @@ TEST_F(McpPeersTest, anAgentEditsTheGameAndRestartsTheEditorOnItsPort) {
   EXPECT_EQ(json::parse(status[0])["playStatus"], "stopped");
   kill(*fresh, SIGKILL);
   relaunched->waitExit(30s);
+}
+
+// The agent's project work: what it saves, lists and opens, and the names
+// that would reach outside the local project store.
+class McpProjectPeersTest : public McpPeersTest {
+ protected:
+  void SetUp() override {
+    McpPeersTest::SetUp();
+    std::ofstream(home / "startup" / "src.xml") << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
+    // The project tools are approved, so nobody is asked.
+    const std::filesystem::path settings =
+        home / "data" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvEditor" / "settings";
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"mcpPermProjects": 1})";
+  }
+  std::unique_ptr<SpawnedProgram> start() {
+    auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}, "editor");
+    EXPECT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
+    return editor;
+  }
+  bool loaded() {
+    const std::vector<std::string> status = callTools(json::array({{{"name", "get_status"}}}));
+    return status.size() == 1 && json::parse(status[0])["loadInFlight"] == false;
+  }
+  json operationStatus() {
+    const std::vector<std::string> status = callTools(json::array({{{"name", "get_operation_status"}}}));
+    return status.size() == 1 ? json::parse(status[0]) : json();
+  }
+  std::filesystem::path documents() const { return home / "Documents" / "Zorvane3D"; }
+  // Every file below the documents folder but the project store, with its text.
+  std::map<std::string, std::string> filesOutsideTheStore() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "Documents")) {
+      const std::string path = entry.path().string();
+      if (entry.is_regular_file() && path.rfind((documents() / "Projects").string(), 0) != 0) {
+        files[path] = readWhole(entry.path());
+      }
+    }
+    return files;
+  }
+};
+
+TEST_F(McpProjectPeersTest, anAgentSavesListsAndOpensLocalProjectsAndNamesStayInTheStore) {
+  auto editor = start();
+  ASSERT_TRUE(answers(port)) << editor->errors();
+  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+
+  const std::vector<std::string> saved = callTools(json::array({
+      {{"name", "save_project"}},
+      {{"name", "get_operation_status"}},
+      {{"name", "save_project_as"}, {"arguments", {{"name", "Demo"}, {"location", "Local"}}}},
+      {{"name", "get_operation_status"}},
+      {{"name", "save_project_as"}, {"arguments", {{"name", "Demo"}, {"location", "local"}}}},
+      {{"name", "list_projects"}},
+  }));
+  ASSERT_EQ(saved.size(), 6u) << logOf("editor");
+  EXPECT_EQ(saved[0], "The project was never saved \xe2\x80\x94 use save_project_as with a name.");
+  EXPECT_EQ(json::parse(saved[1]), (json{{"operation", "none"}, {"state", "idle"}}));
+  EXPECT_EQ(saved[2], "save_project_as requires 'name' and location local | cloud.");
+  EXPECT_EQ(saved[3], saved[1]);
+  EXPECT_EQ(saved[4], "Saved: saved locally as 'Demo'");
+  EXPECT_EQ(saved[5], "{\n  \"cloudProjects\": \"skipped \xe2\x80\x94 not logged in\",\n  \"localProjects\": [\n    "
+                      "\"Demo\"\n  ]\n}");
+  EXPECT_NE(readWhole(documents() / "Projects" / "Demo" / "src.xml").find("<Cube name=\"box\""), std::string::npos);
+
+  // A change the agent made is not thrown away unasked.
+  const std::vector<std::string> changed = callTools(json::array(
+      {{{"name", "set_game_xml"}, {"arguments", {{"xml", R"(<Quillmoor3D name="changed"><Level name="A"/></Quillmoor3D>)"}}}}}));
+  ASSERT_EQ(changed.size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  const json openDemo = {{"nameOrId", "Demo"}, {"location", "local"}};
+  json forcedDemo = openDemo;
+  forcedDemo["force"] = true;
+  const std::vector<std::string> opened = callTools(json::array({
+      {{"name", "open_project"}, {"arguments", openDemo}},
+      {{"name", "open_project"}, {"arguments", forcedDemo}},
+  }));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0],
+            "The current project has unsaved changes. Save it first (save_project / save_project_as) or pass "
+            "force:true to discard them.");
+  EXPECT_EQ(opened[1], "Opened local project 'Demo'. Call get_game_xml to read it.");
+  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_NE(read[0].find("<Quillmoor3D name=\"g\""), std::string::npos) << read[0];
+
+  // Names that climb out of the store reach nothing there: a project beside
+  // the store is neither opened nor overwritten.
+  std::filesystem::create_directories(documents() / "Demo");
+  std::ofstream(documents() / "Demo" / "src.xml") << R"(<Quillmoor3D name="outside"/>)";
+  const std::map<std::string, std::string> before = filesOutsideTheStore();
+  const auto openLocal = [](const std::string& name) {
+    return json{{"name", "open_project"}, {"arguments", {{"nameOrId", name}, {"location", "local"}, {"force", true}}}};
+  };
+  const auto saveLocal = [](const std::string& name) {
+    return json{{"name", "save_project_as"}, {"arguments", {{"name", name}, {"location", "local"}}}};
+  };
+  const std::vector<std::string> names = callTools(json::array({
+      openLocal("../Demo"),
+      openLocal((documents() / "Demo").string()),
+      saveLocal("../Demo"),
+      saveLocal("../../Escape"),
+      saveLocal((home / "Escape").string()),
+      {{"name", "list_projects"}},
+  }));
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(names[0], "Local project not found: ../Demo");
+  EXPECT_EQ(names[1], "Local project not found: " + (documents() / "Demo").string());
+  EXPECT_EQ(names[2], "Save failed: Invalid project name: ../Demo");
+  EXPECT_EQ(names[3], "Save failed: Invalid project name: ../../Escape");
+  EXPECT_EQ(names[4], "Save failed: Invalid project name: " + (home / "Escape").string());
+  EXPECT_EQ(names[5], saved[5]);
+  EXPECT_EQ(filesOutsideTheStore(), before);
+  EXPECT_FALSE(std::filesystem::exists(home / "Escape"));
+  EXPECT_FALSE(std::filesystem::exists(home / "Documents" / "Escape"));
+  const std::vector<std::string> still = callTools(json::array({{{"name", "get_game_xml"}}}));
+  ASSERT_EQ(still.size(), 1u);
+  EXPECT_NE(still[0].find("<Quillmoor3D name=\"g\""), std::string::npos) << still[0];
+  editor.reset();
+}
+
+TEST_F(McpProjectPeersTest, signedInACloudOpenHoldsTheSlotUntilItsProjectArrives) {
+  // The session an earlier run saved, which the start-up restores.
+  {
+    ScopedEnv homeEnv("HOME", home.path().string());
+    ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+    Zorvane3D::AuthenticationManager::getInstance().saveToken("saved", 4102444800, 0);
+  }
+  // The project's reply waits until the test has seen the refusal.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const std::string cloudList = R"({"resources": [ {"id": "42", "name": "Cloud 42"} ], "success": true})";
+  service.setHandler([gate, cloudList](const StubRequest& request) {
+    if (request.path == "/api/validate_token_api.php") {
+      return StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})");
+    }
+    if (request.path != "/api/resources.php") return StubReply::text(404, "");
+    if (request.body.rfind("action=getResource", 0) == 0) {
+      std::unique_lock<std::mutex> lock(gate->mutex);
+      gate->opened.wait_for(lock, 20s, [&] { return gate->open; });
+      return StubReply::text(200, std::string(R"({"resource_name":"Cloud 42"})") + "\n" +
+                                      R"(<Quillmoor3D name="cloud"><Level name="Main"/></Quillmoor3D>)");
+    }
+    if (request.body.rfind("action=list&resource_type=project", 0) == 0) return StubReply::text(200, cloudList);
+    return StubReply::text(200, "[]");
+  });
+  const auto release = [gate] {
+    std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->open = true;
+    gate->opened.notify_all();
+  };
+  auto editor = start();
+  ASSERT_TRUE(answers(port)) << editor->errors();
+  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+
+  // Signed in once the cloud list is fetched; it ends in the slot as sent.
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<std::string> listed = callTools(json::array({{{"name", "list_projects"}}}));
+    return listed.size() == 1 && json::parse(listed[0])["cloudProjects"] == "fetching \xe2\x80\x94 poll get_operation_status";
+  })) << logOf("editor");
+  ASSERT_TRUE(waitFor([&] { return operationStatus()["state"] != "running"; }));
+  EXPECT_EQ(operationStatus(), (json{{"operation", "list_projects"}, {"result", cloudList}, {"state", "done"}}));
+
+  const std::vector<std::string> opening = callTools(json::array({
+      {{"name", "save_project_as"}, {"arguments", {{"name", "Demo"}, {"location", "local"}}}},
+      {{"name", "open_project"}, {"arguments", {{"nameOrId", "42"}, {"location", "cloud"}}}},
+      {{"name", "get_operation_status"}},
+      {{"name", "save_project"}},
+  }));
+  release();
+  ASSERT_EQ(opening.size(), 4u) << logOf("editor");
+  EXPECT_EQ(opening[0], "Saved: saved locally as 'Demo'");
+  EXPECT_EQ(opening[1], "Cloud open started \xe2\x80\x94 poll get_operation_status, then get_game_xml.");
+  EXPECT_EQ(json::parse(opening[2]), (json{{"operation", "open_project"}, {"progress", 0.0}, {"state", "running"}}));
+  EXPECT_EQ(opening[3], "Another operation (open_project) is still running \xe2\x80\x94 poll get_operation_status first.");
+
+  ASSERT_TRUE(waitFor([&] { return operationStatus()["state"] != "running"; }));
+  EXPECT_EQ(operationStatus(), (json{{"operation", "open_project"}, {"result", "opened 'Cloud 42'"}, {"state", "done"}}));
+  const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_NE(read[0].find("<Quillmoor3D name=\"cloud\""), std::string::npos) << read[0];
+  editor.reset();
 }
 
 }  // namespace
