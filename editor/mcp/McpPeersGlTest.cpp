@@ -277,7 +277,8 @@ class McpProjectPeersTest : public McpPeersTest {
  protected:
   void SetUp() override {
     McpPeersTest::SetUp();
-    std::ofstream(home / "startup" / "src.xml") << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
+    std::ofstream(home / "startup" / "src.xml")
+        << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
     // The project tools are approved, so nobody is asked.
     const std::filesystem::path settings =
         home / "data" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvEditor" / "settings";
@@ -285,7 +286,8 @@ class McpProjectPeersTest : public McpPeersTest {
     std::ofstream(settings) << R"({"mcpPermProjects": 1})";
   }
   std::unique_ptr<SpawnedProgram> start() {
-    auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}, "editor");
+    auto editor =
+        launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}, "editor");
     EXPECT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
     return editor;
   }
@@ -335,8 +337,9 @@ TEST_F(McpProjectPeersTest, anAgentSavesListsAndOpensLocalProjectsAndNamesStayIn
   EXPECT_NE(readWhole(documents() / "Projects" / "Demo" / "src.xml").find("<Cube name=\"box\""), std::string::npos);
 
   // A change the agent made is not thrown away unasked.
-  const std::vector<std::string> changed = callTools(json::array(
-      {{{"name", "set_game_xml"}, {"arguments", {{"xml", R"(<Quillmoor3D name="changed"><Level name="A"/></Quillmoor3D>)"}}}}}));
+  const json changedXml = {{"xml", R"(<Quillmoor3D name="changed"><Level name="A"/></Quillmoor3D>)"}};
+  const std::vector<std::string> changed =
+      callTools(json::array({{{"name", "set_game_xml"}, {"arguments", changedXml}}}));
   ASSERT_EQ(changed.size(), 1u);
   ASSERT_TRUE(waitFor([&] { return loaded(); }));
   const json openDemo = {{"nameOrId", "Demo"}, {"location", "local"}};
@@ -432,7 +435,8 @@ TEST_F(McpProjectPeersTest, signedInACloudOpenHoldsTheSlotUntilItsProjectArrives
   // Signed in once the cloud list is fetched; it ends in the slot as sent.
   ASSERT_TRUE(waitFor([&] {
     const std::vector<std::string> listed = callTools(json::array({{{"name", "list_projects"}}}));
-    return listed.size() == 1 && json::parse(listed[0])["cloudProjects"] == "fetching \xe2\x80\x94 poll get_operation_status";
+    return listed.size() == 1 &&
+           json::parse(listed[0])["cloudProjects"] == "fetching \xe2\x80\x94 poll get_operation_status";
   })) << logOf("editor");
   ASSERT_TRUE(waitFor([&] { return operationStatus()["state"] != "running"; }));
   EXPECT_EQ(operationStatus(), (json{{"operation", "list_projects"}, {"result", cloudList}, {"state", "done"}}));
@@ -448,10 +452,12 @@ TEST_F(McpProjectPeersTest, signedInACloudOpenHoldsTheSlotUntilItsProjectArrives
   EXPECT_EQ(opening[0], "Saved: saved locally as 'Demo'");
   EXPECT_EQ(opening[1], "Cloud open started \xe2\x80\x94 poll get_operation_status, then get_game_xml.");
   EXPECT_EQ(json::parse(opening[2]), (json{{"operation", "open_project"}, {"progress", 0.0}, {"state", "running"}}));
-  EXPECT_EQ(opening[3], "Another operation (open_project) is still running \xe2\x80\x94 poll get_operation_status first.");
+  EXPECT_EQ(opening[3],
+            "Another operation (open_project) is still running \xe2\x80\x94 poll get_operation_status first.");
 
   ASSERT_TRUE(waitFor([&] { return operationStatus()["state"] != "running"; }));
-  EXPECT_EQ(operationStatus(), (json{{"operation", "open_project"}, {"result", "opened 'Cloud 42'"}, {"state", "done"}}));
+  EXPECT_EQ(operationStatus(),
+            (json{{"operation", "open_project"}, {"result", "opened 'Cloud 42'"}, {"state", "done"}}));
   const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_NE(read[0].find("<Quillmoor3D name=\"cloud\""), std::string::npos) << read[0];

@@ -199,7 +199,8 @@ TEST_F(McpProjectToolsGlTest, aLocalSaveAnswersAtOnceAndACloudSaveIsPolled) {
 
   service.replaceReplies("POST", "/api/resources.php", StubReply::text(200, R"({"success":true})"));
   edit();
-  EXPECT_EQ(call("save_project"), ZrvMcpTools::textResult("Cloud save started \xe2\x80\x94 poll get_operation_status."));
+  EXPECT_EQ(call("save_project"),
+            ZrvMcpTools::textResult("Cloud save started \xe2\x80\x94 poll get_operation_status."));
   EXPECT_EQ(slot().state, "running");
   ASSERT_TRUE(slotSettles());
   EXPECT_EQ(operationStatus(),
@@ -212,7 +213,8 @@ TEST_F(McpProjectToolsGlTest, aFailedCloudOpenReportsTheServicesTextAndKeepsTheO
   serveResource(StubReply::text(200, R"({"success":false,"error":"Resource not found"})"));
   call("open_project", {{"nameOrId", "77"}, {"location", "cloud"}});
   ASSERT_TRUE(slotSettles());
-  EXPECT_EQ(operationStatus(), (json{{"error", "Invalid XML format"}, {"operation", "open_project"}, {"state", "failed"}}));
+  EXPECT_EQ(operationStatus(),
+            (json{{"error", "Invalid XML format"}, {"operation", "open_project"}, {"state", "failed"}}));
   EXPECT_EQ(documentName(), "start");
   EXPECT_EQ(editor->project.resourceId, "");
 }
