@@ -45,6 +45,7 @@ const DispatchRow kDispatch[] = {
     {"click_element", &ZrvMcpTools::clickElement},
     {"type_text", &ZrvMcpTools::typeText},
     {"select_object", &ZrvMcpTools::selectObject},
+    {"export_game", &ZrvMcpTools::exportGame},
 };
 
 }  // namespace
