@@ -4,6 +4,7 @@
 // and the cloud build come from the stand-in service.
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/mcp/ZrvMcpTools.h"
+#include "editor/mcp/McpSecretSearch.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "testing/CraftedZip.h"
@@ -16,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <set>
+#include <string>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -72,8 +73,9 @@ class McpExportToolGlTest : public EditorChromeGlTest {
     return result;
   }
   json status() { return json::parse(resultText(tools->getOperationStatus())); }
-  bool finish() {
-    return framesUntil([this] { return tools->operationSlot().state != "running"; }, 3000);
+  // Frames until the slot's operation has ended.
+  bool finish(int limit = 3000) {
+    return framesUntil([this] { return tools->operationSlot().state != "running"; }, limit);
   }
   // A finished operation of another tool, which refusals must leave alone.
   void finishedEarlierOperation() {
@@ -198,21 +200,33 @@ TEST_F(McpExportToolGlTest, badArgumentsGetTheirRefusalAndLeaveTheSlotAsItWas) {
             ZrvMcpTools::errorResult(keyAlias));
 }
 
-TEST_F(McpExportToolGlTest, anInstallerWhoseNsisCannotBeDownloadedEndsFailedWithoutADeliverable) {
-  hideDebianTool("nsis");
+TEST_F(McpExportToolGlTest, aBuildToolThatCannotBeDownloadedFailsTheExportBeforeItStarts) {
+  struct Case {
+    std::string tool;
+    json arguments;
+    fs::path deliverable;
+  };
+  const std::vector<Case> cases = {
+      {"nsis", {{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}}, "Demo.zip"},
+      {"jdk17",
+       {{"platform", "android"}, {"appName", "Demo"}, {"androidSigning", {{"keyAlias", "k"}, {"storePassword", "pw"}}}},
+       "Demo.apk"},
+  };
   service.replaceReplies("GET", "/updates/linux/tools.json", StubReply::text(500, "down"));
-  const json started = exportGame({{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}});
-  EXPECT_FALSE(started.value("isError", false)) << started;
-  // The tool manager's first report replaced the tool step's own phase.
-  EXPECT_EQ(status()["phase"], "Checking for nsis");
-  ASSERT_TRUE(finish());
-  const OperationSlot& slot = tools->operationSlot();
-  EXPECT_EQ(slot.state, "failed");
-  EXPECT_EQ(slot.error.rfind("Could not download the nsis build tool: Couldn't reach the tools service (HTTP 500)", 0),
-            0u)
-      << slot.error;
-  EXPECT_FALSE(fs::exists(exportsDir() / "Demo.zip"));
-  // No template was asked for: the export never started.
+  for (const Case& c : cases) {
+    hideDebianTool(c.tool);
+    const json started = exportGame(c.arguments);
+    EXPECT_FALSE(started.value("isError", false)) << started;
+    // The tool manager's first report replaced the tool step's own phase.
+    EXPECT_EQ(status()["phase"], "Checking for " + c.tool);
+    ASSERT_TRUE(finish());
+    const OperationSlot& slot = tools->operationSlot();
+    EXPECT_EQ(slot.state, "failed");
+    const std::string reason = "Couldn't reach the tools service (HTTP 500)";
+    EXPECT_EQ(slot.error.rfind("Could not download the " + c.tool + " build tool: " + reason, 0), 0u) << slot.error;
+    EXPECT_FALSE(fs::exists(exportsDir() / c.deliverable)) << c.tool;
+  }
+  // No template was asked for: no export started.
   for (const StubRequest& request : service.requests()) EXPECT_EQ(request.path.find("/templates/"), std::string::npos);
 }
 
@@ -230,18 +244,7 @@ TEST_F(McpExportToolGlTest, aSigningPasswordIsInNoLogLineRingBufferLineOrFileOnc
   EXPECT_EQ(tools->operationSlot().state, "failed");
   EXPECT_EQ(tools->operationSlot().error.rfind("Signing failed: ", 0), 0u) << tools->operationSlot().error;
 
-  for (const std::string& line : log.recorder().lines()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
-  const auto buffered = logs.snapshot(0, 0, Ogre::LML_TRIVIAL);
-  EXPECT_FALSE(buffered.empty());
-  for (const auto& line : buffered) EXPECT_EQ(line.text.find(kSecret), std::string::npos) << line.text;
-  std::size_t filesRead = 0;
-  for (auto entry = fs::recursive_directory_iterator(home.path()); entry != fs::recursive_directory_iterator();
-       ++entry) {
-    if (!entry->is_regular_file() || entry->is_symlink()) continue;
-    ++filesRead;
-    EXPECT_EQ(readFileText(entry->path()).find(kSecret), std::string::npos) << entry->path();
-  }
-  EXPECT_GT(filesRead, 0u);
+  expectSecretNowhere(kSecret, log.recorder().lines(), logs, home.path());
 }
 
 TEST_F(McpExportToolGlTest, aSecondExportWhileOneRunsIsRefusedNamingExportGame) {
