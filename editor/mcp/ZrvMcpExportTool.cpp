@@ -39,7 +39,7 @@ struct LocalExportJob {
 };
 
 std::shared_ptr<LocalExportJob> newLocalExportJob(const std::string& appName, const std::string& xml,
-                                       const ExportService::Options& options) {
+                                                  const ExportService::Options& options) {
   auto job = std::make_shared<LocalExportJob>();
   job->appName = appName;
   job->xml = xml;
@@ -224,8 +224,8 @@ json ZrvMcpTools::startWebExport(const std::string& appName, const std::string& 
   auto job = newLocalExportJob(appName, xml, options);
   job->outputPath = LocalExportService::exportsOutputPath(appName, "-web.zip");
   pendingExport = [engine = engine, ticket, job] {
-    LocalExportService::exportWeb(engine, job->appName, job->xml, job->options, job->outputPath, exportProgressTo(ticket),
-                                  [ticket](bool success, const std::string& text) {
+    LocalExportService::exportWeb(engine, job->appName, job->xml, job->options, job->outputPath,
+                                  exportProgressTo(ticket), [ticket](bool success, const std::string& text) {
                                     ticket->finish(success, success ? text + kWebServingHint : text);
                                   });
   };

@@ -168,7 +168,10 @@ TEST_F(McpExportToolGlTest, badArgumentsGetTheirRefusalAndLeaveTheSlotAsItWas) {
        "windowsSigning applies only to windowsFormat 'installer'."},
       {{{"platform", "windows"}, {"appName", "Demo"}, {"windowsSigning", {{"pfxPath", "/c.pfx"}}}},
        "windowsSigning applies only to windowsFormat 'installer'."},
-      {{{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}, {"windowsSigning", json::object()}},
+      {{{"platform", "windows"},
+        {"appName", "Demo"},
+        {"windowsFormat", "installer"},
+        {"windowsSigning", json::object()}},
        "windowsSigning requires 'pfxPath'."},
       {{{"platform", "mac"}, {"appName", "Demo"}}, kNotLoggedIn},
       // A bundle is not asked for signing: it goes to the cloud.
@@ -177,9 +180,9 @@ TEST_F(McpExportToolGlTest, badArgumentsGetTheirRefusalAndLeaveTheSlotAsItWas) {
   finishedEarlierOperation();
   const json before = status();
   for (const auto& [arguments, refusal] : cases) {
-    EXPECT_EQ(exportGame(arguments), ZrvMcpTools::errorResult(refusal)) << arguments;
-    EXPECT_EQ(status(), before) << arguments;
+    EXPECT_EQ(tools->call("export_game", arguments), ZrvMcpTools::errorResult(refusal)) << arguments;
     EXPECT_FALSE(tools->pendingExport) << arguments;
+    EXPECT_EQ(status(), before) << arguments;
   }
   // Values of the wrong JSON type throw the library's error, also where a
   // signing object is read.
@@ -187,7 +190,10 @@ TEST_F(McpExportToolGlTest, badArgumentsGetTheirRefusalAndLeaveTheSlotAsItWas) {
            json::array(),
            json{{"platform", 5}, {"appName", "Demo"}},
            json{{"platform", "web"}, {"appName", "Demo"}, {"fullScreen", "yes"}},
-           json{{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}, {"windowsSigning", nullptr}},
+           json{{"platform", "windows"},
+                {"appName", "Demo"},
+                {"windowsFormat", "installer"},
+                {"windowsSigning", nullptr}},
            json{{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"},
                 {"windowsSigning", {{"pfxPath", "/c.pfx"}, {"password", 7}}}},
            json{{"platform", "android"}, {"appName", "Demo"}, {"androidSigning", "generate"}},
