@@ -50,6 +50,7 @@ const DispatchRow kDispatch[] = {
     {"open_project", &ZrvMcpTools::openProject},
     {"new_project", &ZrvMcpTools::newProject},
     {"list_projects", &ZrvMcpTools::listProjects},
+    {"export_game", &ZrvMcpTools::exportGame},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,11 @@ constexpr const char* kVersionRecord = "version.json";
 constexpr std::uint64_t kMaxVersionRecordBytes = 4096;
 
 void logComponents(const std::string& message) { ZrvLog::message("ComponentManager: " + message); }
+
+ComponentManager::DebianLookup& debianLookup() {
+  static ComponentManager::DebianLookup lookup;
+  return lookup;
+}
 
 std::string cacheRoot() { return FileManager::getCachePath("Zorvane3D"); }
 
@@ -205,9 +211,11 @@ std::vector<std::string> splitVersion(const std::string& version) {
 
 }  // namespace
 
+void ComponentManager::setDebianLookup(DebianLookup lookup) { debianLookup() = std::move(lookup); }
+
 void ComponentManager::ensureToolFromManifest(const std::string& name, std::shared_ptr<MyHttpClient> client,
                                               Progress progress, Done done) {
-  const SystemTools::Location system = SystemTools::debian(name);
+  const SystemTools::Location system = debianLookup() ? debianLookup()(name) : SystemTools::debian(name);
   if (system.found()) {
     logComponents(name + " found in Debian's packages at " + system.folder);
     if (progress) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/export/SystemTools.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +26,14 @@ class ComponentManager {
   using Progress = std::function<void(float fraction, const std::string& status)>;
   // (success, installed folder or one sentence)
   using Done = std::function<void(bool success, const std::string& text)>;
+  using DebianLookup = std::function<SystemTools::Location(const std::string& tool)>;
 
   ComponentManager() = delete;
+
+  // Where an install finds Debian's programs of a tool, taken instead of a
+  // download: SystemTools::debian unless replaced; an empty lookup restores
+  // it. Tests hide a Debian tool with it to reach the download.
+  static void setDebianLookup(DebianLookup lookup);
 
   static void ensureToolFromManifest(const std::string& name, std::shared_ptr<MyHttpClient> client, Progress progress,
                                      Done done);
