@@ -45,6 +45,9 @@ const DispatchRow kDispatch[] = {
     {"click_element", &ZrvMcpTools::clickElement},
     {"type_text", &ZrvMcpTools::typeText},
     {"select_object", &ZrvMcpTools::selectObject},
+    {"list_shaders", &ZrvMcpTools::listShaders},
+    {"save_shader", &ZrvMcpTools::saveShader},
+    {"load_shader", &ZrvMcpTools::loadShader},
 };
 
 }  // namespace
