@@ -8,15 +8,15 @@
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/script/ScriptParser.h"
+#include "testing/FileText.h"
+#include "testing/MultipartParts.h"
 #include "utils/storage/FileManager.h"
 
 #include <OgreResourceGroupManager.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -39,23 +39,11 @@ constexpr const char* kProjectChanged =
 
 std::string resultText(const json& result) { return result["content"][0]["text"].get<std::string>(); }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Every regular file below `root` with its bytes.
 std::map<std::string, std::string> filesBelow(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = readFile(entry.path());
+    if (entry.is_regular_file()) files[entry.path().string()] = readFileText(entry.path());
   }
   return files;
 }
@@ -99,9 +87,9 @@ class McpShaderToolsGlTest : public EditorChromeGlTest {
   // and none in their templates, and one without a template.
   void useShaderPresets() {
     const fs::path media = home / "media";
-    writeFile(media / "shaders" / "GlowPreset.xml", R"(<Shader name="glow" target="Material"/>)");
-    writeFile(media / "shaders" / "BlurPreset.xml", R"(<Shader name="blur" target="Screen"/>)");
-    writeFile(media / "shaders" / "PlainPreset.xml", R"(<Shader name="plain"/>)");
+    writeFileText(media / "shaders" / "GlowPreset.xml", R"(<Shader name="glow" target="Material"/>)");
+    writeFileText(media / "shaders" / "BlurPreset.xml", R"(<Shader name="blur" target="Screen"/>)");
+    writeFileText(media / "shaders" / "PlainPreset.xml", R"(<Shader name="plain"/>)");
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(media.string(), "FileSystem", Ogre::RGN_DEFAULT);
     if (groups.resourceGroupExists("ShaderPresets")) groups.destroyResourceGroup("ShaderPresets");
@@ -116,7 +104,7 @@ class McpShaderToolsGlTest : public EditorChromeGlTest {
       <command name="LostPreset" en_caption="Lost" assetLibraryPreset="Shader"/>
       <command name="GroundPreset" assetLibraryPreset="Material"/>
     )xml");
-    writeFile(home / "fixtureSchema.xml", text);
+    writeFileText(home / "fixtureSchema.xml", text);
     shippedSchema = editor->getScriptParser()->schema;
     editor->getScriptParser()->schema = CodeSchema::fromFile((home / "fixtureSchema.xml").string());
   }
@@ -132,7 +120,7 @@ TEST_F(McpShaderToolsGlTest, aLocalSaveUnderAnotherNameLoadsBackOnce) {
 
   // The first block of that name in document order, renamed, without ids.
   pugi::xml_document saved;
-  ASSERT_TRUE(saved.load_string(readFile(shaderFolder() / "blaze.xml").c_str()));
+  ASSERT_TRUE(saved.load_string(readFileText(shaderFolder() / "blaze.xml").c_str()));
   const pugi::xml_node shader = saved.document_element();
   EXPECT_STREQ(shader.name(), "Shader");
   EXPECT_STREQ(shader.attribute("name").value(), "blaze");
@@ -160,7 +148,7 @@ TEST_F(McpShaderToolsGlTest, aLocalSaveUnderAnotherNameLoadsBackOnce) {
   // A present empty saveAs is used as given, not replaced by the name.
   EXPECT_EQ(call("save_shader", {{"name", "fire"}, {"location", "local"}, {"saveAs", ""}}),
             ZrvMcpTools::errorResult("Local shader save failed."));
-  writeFile(shaderFolder() / "ground.xml", R"(<Material name="ground"/>)");
+  writeFileText(shaderFolder() / "ground.xml", R"(<Material name="ground"/>)");
   EXPECT_EQ(call("load_shader", {{"name", "ground"}, {"source", "local"}}),
             ZrvMcpTools::errorResult("Shader XML could not be inserted."));
   EXPECT_EQ(slot().state, "idle");
@@ -171,9 +159,9 @@ TEST_F(McpShaderToolsGlTest, namesThatLeaveTheShaderFolderAreRefused) {
             "Saved local shader 'fire.xml'.");
   // Shaders a traversing name would reach, were it joined as given.
   const fs::path root = LocalStorage::getRootPath();
-  writeFile(root / "Assets" / "x.xml", R"(<Shader name="assetsLevel"/>)");
-  writeFile(root / "x.xml", R"(<Shader name="rootLevel"/>)");
-  writeFile(root / "x", R"(<Shader name="rootLevelBare"/>)");
+  writeFileText(root / "Assets" / "x.xml", R"(<Shader name="assetsLevel"/>)");
+  writeFileText(root / "x.xml", R"(<Shader name="rootLevel"/>)");
+  writeFileText(root / "x", R"(<Shader name="rootLevelBare"/>)");
   const auto before = filesBelow(home / "Documents");
   const bool rootedExisted = fs::exists("/tmp/x.xml");
   const int shaders = shaderCount();
@@ -194,8 +182,8 @@ TEST_F(McpShaderToolsGlTest, namesThatLeaveTheShaderFolderAreRefused) {
 TEST_F(McpShaderToolsGlTest, presetsAreListedWithTheirTargetAndInsertedAsShaderBlocks) {
   useShaderPresets();
   ASSERT_FALSE(HasFatalFailure());
-  writeFile(shaderFolder() / "b.xml", "<Shader name=\"b\"/>");
-  writeFile(shaderFolder() / "a notes.txt", "not a shader, listed all the same");
+  writeFileText(shaderFolder() / "b.xml", "<Shader name=\"b\"/>");
+  writeFileText(shaderFolder() / "a notes.txt", "not a shader, listed all the same");
 
   const std::string listing = resultText(call("list_shaders"));
   EXPECT_EQ(listing, json::parse(listing).dump(2));
@@ -272,7 +260,7 @@ TEST_F(McpShaderToolsGlTest, aCloudLoadAnsweredAfterAnotherProjectOpenedInsertsN
   signIn();
   service.replyToBody("POST", "/api/resources.php", "action=getByName", StubReply::text(200, kCloudShader));
   const fs::path other = home / "Documents" / "Zorvane3D" / "Projects" / "Other";
-  writeFile(other / "src.xml", kStartupGame);
+  writeFileText(other / "src.xml", kStartupGame);
 
   const struct {
     const char* how;
@@ -341,12 +329,47 @@ TEST_F(McpShaderToolsGlTest, aCloudSaveListsThenCreatesAndHoldsTheSlotMeanwhile)
   const auto sent = posts();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[sent.size() - 2].body, "action=list&resource_type=shader&token=tok");
-  const std::string& created = sent.back().body;
-  EXPECT_NE(created.find("saveResource"), std::string::npos);
-  EXPECT_NE(created.find("blaze"), std::string::npos);
-  EXPECT_NE(created.find("heat"), std::string::npos);
-  EXPECT_EQ(created.find("cold"), std::string::npos);
+  // No listed shader has the name: a new resource, the first block renamed.
+  std::map<std::string, std::string> fields;
+  for (const MultipartPart& part : multipartPartsOf(sent.back())) fields[part.name] = part.value;
+  EXPECT_EQ(fields["action"], "saveResource");
+  EXPECT_EQ(fields["resource_name"], "blaze");
+  EXPECT_EQ(fields["resource_type"], "shader");
+  EXPECT_EQ(fields.count("id"), 0u);
+  pugi::xml_document uploaded;
+  ASSERT_TRUE(uploaded.load_string(fields["xml_content"].c_str()));
+  EXPECT_STREQ(uploaded.document_element().attribute("name").value(), "blaze");
+  EXPECT_STREQ(uploaded.document_element().child("ShaderParam").attribute("name").value(), "heat");
+  EXPECT_TRUE(uploaded.select_nodes("//@id | //@guidId").empty());
   EXPECT_EQ(shadersNamed("fire"), 2);
+}
+
+TEST_F(McpShaderToolsGlTest, failuresOfCloudWorkLandInTheSlotsError) {
+  signIn();
+  service.replyToBody("POST", "/api/resources.php", "action=list&resource_type=shader",
+                      StubReply::text(404, "{}"));
+  service.replyToBody("POST", "/api/resources.php", "action=getByName&name=junk&",
+                      StubReply::text(200, "no document here"));
+  const struct {
+    const char* tool;
+    json arguments;
+    const char* error;
+  } cases[] = {
+      {"save_shader", {{"name", "fire"}, {"location", "cloud"}}, "Server returned status 404"},
+      {"load_shader", {{"name", "junk"}, {"source", "cloud"}}, "Invalid resource format"},
+      {"list_shaders", json::object(), "Server returned status 404"},
+  };
+  const int before = shaderCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_FALSE(call(c.tool, c.arguments).value("isError", false));
+    ASSERT_TRUE(slotSettles());
+    EXPECT_EQ(slot().operation, c.tool);
+    EXPECT_EQ(slot().state, "failed");
+    EXPECT_EQ(slot().error, c.error);
+    EXPECT_EQ(slot().result, "");
+  }
+  EXPECT_EQ(shaderCount(), before);
 }
 
 TEST_F(McpShaderToolsGlTest, badInputIsRefusedAndLeavesTheSlotAsItWas) {
