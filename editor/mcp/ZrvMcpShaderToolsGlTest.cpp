@@ -184,13 +184,15 @@ TEST_F(McpShaderToolsGlTest, presetsAreListedWithTheirTargetAndInsertedAsShaderB
   ASSERT_FALSE(HasFatalFailure());
   writeFileText(shaderFolder() / "b.xml", "<Shader name=\"b\"/>");
   writeFileText(shaderFolder() / "a notes.txt", "not a shader, listed all the same");
+  // A file name that is not UTF-8 is listed, not a reason to fail.
+  writeFileText(shaderFolder() / "c\xff.xml", "<Shader name=\"c\"/>");
 
   const std::string listing = resultText(call("list_shaders"));
   EXPECT_EQ(listing, json::parse(listing).dump(2));
   EXPECT_EQ(json::parse(listing),
             json::parse(R"json({
               "cloudShaders": "skipped \u2014 not logged in",
-              "localShaders": ["a notes.txt", "b.xml"],
+              "localShaders": ["a notes.txt", "b.xml", "c\ufffd.xml"],
               "publicShaders": [
                 {"caption": "Glow", "command": "GlowPreset", "target": "Material"},
                 {"caption": "Blur (Screen)", "command": "BlurPreset", "target": "Screen"},
