@@ -51,6 +51,9 @@ const DispatchRow kDispatch[] = {
     {"new_project", &ZrvMcpTools::newProject},
     {"list_projects", &ZrvMcpTools::listProjects},
     {"export_game", &ZrvMcpTools::exportGame},
+    {"list_shaders", &ZrvMcpTools::listShaders},
+    {"save_shader", &ZrvMcpTools::saveShader},
+    {"load_shader", &ZrvMcpTools::loadShader},
 };
 
 }  // namespace
