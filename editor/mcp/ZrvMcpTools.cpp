@@ -45,6 +45,9 @@ const DispatchRow kDispatch[] = {
     {"click_element", &ZrvMcpTools::clickElement},
     {"type_text", &ZrvMcpTools::typeText},
     {"select_object", &ZrvMcpTools::selectObject},
+    {"import_asset", &ZrvMcpTools::importAsset},
+    {"list_local_assets", &ZrvMcpTools::listLocalAssets},
+    {"list_user_assets", &ZrvMcpTools::listUserAssets},
 };
 
 }  // namespace
