@@ -45,15 +45,18 @@ const DispatchRow kDispatch[] = {
     {"click_element", &ZrvMcpTools::clickElement},
     {"type_text", &ZrvMcpTools::typeText},
     {"select_object", &ZrvMcpTools::selectObject},
+    {"import_asset", &ZrvMcpTools::importAsset},
+    {"list_local_assets", &ZrvMcpTools::listLocalAssets},
     {"save_project", &ZrvMcpTools::saveProject},
     {"save_project_as", &ZrvMcpTools::saveProjectAs},
     {"open_project", &ZrvMcpTools::openProject},
     {"new_project", &ZrvMcpTools::newProject},
     {"list_projects", &ZrvMcpTools::listProjects},
-    {"export_game", &ZrvMcpTools::exportGame},
+    {"list_user_assets", &ZrvMcpTools::listUserAssets},
     {"list_shaders", &ZrvMcpTools::listShaders},
     {"save_shader", &ZrvMcpTools::saveShader},
     {"load_shader", &ZrvMcpTools::loadShader},
+    {"export_game", &ZrvMcpTools::exportGame},
 };
 
 }  // namespace

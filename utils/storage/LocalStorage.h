@@ -36,6 +36,9 @@ class LocalStorage {
   static std::vector<LocalProjectInfo> listLocalProjects();
 
   // Assets: the files of one type, with thumbnails in the type's "thumbs".
+  // A name an asset can be stored under: one plain name (no folder, drive,
+  // "local:" or NUL) with an asset extension.
+  static bool isStorableAssetName(const std::string& name);
   static std::string getAssetsPath(const std::string& type);
   static std::string getAssetFilePath(const std::string& type, const std::string& name);
   static bool readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes);

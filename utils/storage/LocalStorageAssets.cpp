@@ -20,12 +20,9 @@ bool staysInside(const std::string& value) {
   return !value.empty() && !FileManager::isRootedName(value) && !FileManager::hasParentTraversal(value);
 }
 
-bool isOnePlainName(const std::string& name) { return name.find_first_of("/\\:") == std::string::npos; }
-
-// An asset's file name: one plain name with an asset extension, in a type
-// folder below the store.
+// An asset's file name in a type folder below the store.
 bool isStorableAsset(const std::string& type, const std::string& name) {
-  return !name.empty() && FileManager::isValidFileName(name) && isOnePlainName(name) && staysInside(type);
+  return LocalStorage::isStorableAssetName(name) && staysInside(type);
 }
 
 std::string stemOf(const std::string& name) { return fs::path(name).stem().string(); }
@@ -83,6 +80,12 @@ bool placeCopy(const std::string& sourcePath, const fs::path& target) {
 }
 
 }  // namespace
+
+bool LocalStorage::isStorableAssetName(const std::string& name) {
+  // A NUL would cut the name short where the system reads it.
+  return !name.empty() && FileManager::isValidFileName(name) &&
+         name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
 
 std::string LocalStorage::getAssetsPath(const std::string& type) {
   if (!staysInside(type)) {

@@ -100,7 +100,10 @@ TEST_F(LocalStorageAssets, unusableNamesImportNothing) {
   const fs::path notes = userFile("notes.txt", "n");
   const fs::path tree = userFile("tree.png", "t");
   EXPECT_EQ(LocalStorage::importAsset("textures", notes.string(), "", nullptr, false), "");
-  for (const char* name : {"sub/tree.png", "sub\\tree.png", "a:tree.png", "../tree.png", "/tree.png"}) {
+  // A NUL would leave "tree.png" stored under a name that is not the one given.
+  const std::string cutShort("tree.png\0.jpg", 13);
+  for (const std::string& name : {std::string("sub/tree.png"), std::string("sub\\tree.png"), std::string("a:tree.png"),
+                                  std::string("../tree.png"), std::string("/tree.png"), cutShort}) {
     EXPECT_EQ(LocalStorage::importAsset("textures", tree.string(), name, nullptr, false), "") << name;
   }
   EXPECT_EQ(LocalStorage::importAsset("textures", (home / "dir/").string(), "", nullptr, false), "");

@@ -1,0 +1,203 @@
+// The asset tools: imports into the local asset store, its listing, and the
+// signed-in user's cloud asset lists as an operation of the slot.
+#include "editor/mcp/ZrvMcpTools.h"
+
+#include "editor/mcp/McpArguments.h"
+#include "editor/mcp/McpJson.h"
+#include "editor/mcp/OperationTicket.h"
+#include "engine/core/Zorvane3DEngine.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/AuthenticationManager.h"
+#include "utils/net/MyHttpClient.h"
+#include "utils/net/UrlUtils.h"
+#include "utils/storage/LocalStorage.h"
+#include "utils/storage/ZrvAssetFormats.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Zorvane3D {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uintmax_t kImportLimitBytes = 104857600;
+
+const char* const kListedTypes[] = {"models", "textures", "sounds"};
+
+struct CloudList {
+  const char* assetType;
+  const char* action;
+  const char* listKey;
+};
+
+const CloudList kCloudLists[] = {
+    {"models", "getModels", "my_models"},
+    {"textures", "getTextures", "my_textures"},
+    {"sounds", "getSounds", "my_sounds"},
+};
+
+enum class SourceFile { missing, tooLarge, importable };
+
+// Only a regular file is read: a pipe or a device could block the editor or
+// never end.
+SourceFile checkSourceFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(path, ec)) || ec) return SourceFile::missing;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  return ec || size > kImportLimitBytes ? SourceFile::tooLarge : SourceFile::importable;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string result;
+  for (const std::string& text : texts) result += (result.empty() ? "" : " ") + text;
+  return result;
+}
+
+std::string existsText(const std::string& name) {
+  return "An asset named '" + name + "' already exists (reference local:" + name +
+         "). Pass overwrite:true to replace it.";
+}
+
+// The JSON library's own reason for refusing a text that is no JSON.
+std::string parseErrorOf(const std::string& text) {
+  try {
+    [[maybe_unused]] const json parsed = json::parse(text);
+  } catch (const json::exception& error) {
+    return error.what();
+  }
+  return "not JSON";
+}
+
+// The reply's list under `listKey` (empty when it has none), as the slot's
+// result; a reply that is no JSON object fails with the parser's reason.
+void finishCloudList(OperationTicket& ticket, const HttpRequestData* reply, const std::string& listKey) {
+  if (reply == nullptr || !reply->success) {
+    ticket.finish(false, "Request failed (status " + std::to_string(reply ? reply->statusCode : -1) + ")");
+    return;
+  }
+  const std::string body(reply->responseBody.begin(), reply->responseBody.end());
+  json parsed;
+  switch (McpJson::parse(body, parsed)) {
+    case McpJson::ParseStatus::tooDeep:
+      ticket.finish(false, "Bad response: nested deeper than " + std::to_string(McpJson::kMaxDepth) + " levels");
+      return;
+    case McpJson::ParseStatus::syntax:
+      ticket.finish(false, "Bad response: " + parseErrorOf(body));
+      return;
+    case McpJson::ParseStatus::ok:
+      break;
+  }
+  try {
+    json list = parsed.value(listKey, json::array());
+    ticket.finish(true, McpJson::write(json{{listKey, std::move(list)}}, 2));
+  } catch (const json::exception& error) {
+    ticket.finish(false, std::string("Bad response: ") + error.what());
+  }
+}
+
+}  // namespace
+
+json ZrvMcpTools::listLocalAssets(const json& arguments) {
+  const std::string assetType = arguments.value("assetType", std::string());
+  json listing = json::object();
+  for (const char* type : kListedTypes) {
+    if (!assetType.empty() && assetType != type) continue;
+    json kept = json::array();
+    for (const std::string& name : LocalStorage::listLocalAssets(type)) {
+      if (ZrvAssetFormats::isExtensionAllowed(type, name)) kept.push_back(name);
+    }
+    listing[type] = std::move(kept);
+  }
+  if (listing.empty()) {
+    return errorResult("Unknown assetType \xe2\x80\x94 use models | textures | sounds (or omit for all).");
+  }
+  listing["note"] = "Reference a file in game XML as local:<fileName>.";
+  return textResult(McpJson::write(listing, 2));
+}
+
+json ZrvMcpTools::importAsset(const json& arguments) {
+  const std::string sourcePath = arguments.value("sourcePath", std::string());
+  const std::string assetType = arguments.value("assetType", std::string());
+  const std::vector<std::string>& extensions = ZrvAssetFormats::allowedExtensionsFor(assetType);
+  if (sourcePath.empty() || extensions.empty()) {
+    return errorResult("import_asset requires 'sourcePath' and 'assetType' (models | textures | sounds).");
+  }
+  switch (checkSourceFile(sourcePath)) {
+    case SourceFile::missing:
+      return errorResult("sourcePath does not exist or is not a readable file: " + sourcePath);
+    case SourceFile::tooLarge:
+      return errorResult("File exceeds the 100MB import limit.");
+    case SourceFile::importable:
+      break;
+  }
+  std::string name = arguments.value("name", std::string());
+  if (name.empty()) name = fs::path(sourcePath).filename().string();
+  // The store takes one plain name only; anything else is said here rather
+  // than as a failed copy.
+  if (!LocalStorage::isStorableAssetName(name)) return errorResult("Invalid target name: " + name);
+  if (!ZrvAssetFormats::isExtensionAllowed(assetType, name)) {
+    return errorResult("Unsupported " + assetType + " extension for '" + name + "'. Allowed: " + joined(extensions));
+  }
+
+  const std::string destination = LocalStorage::getAssetFilePath(assetType, name);
+  std::error_code ec;
+  const fs::file_status existing = fs::symlink_status(destination, ec);
+  if (fs::exists(existing)) {
+    // Overwriting replaces a file or a link (never what the link points
+    // to); a folder or anything else there stays.
+    const bool replaceable = fs::is_regular_file(existing) || fs::is_symlink(existing);
+    if (!replaceable || !arguments.value("overwrite", false)) return errorResult(existsText(name));
+    fs::remove(destination, ec);
+  }
+  const std::string stored = LocalStorage::importAsset(assetType, sourcePath, name, nullptr, false);
+  if (stored.empty()) {
+    return errorResult("Import failed \xe2\x80\x94 could not copy the file into the local sandbox.");
+  }
+  const std::string thumbnailPath = arguments.value("thumbnailPath", std::string());
+  if (!thumbnailPath.empty() && checkSourceFile(thumbnailPath) == SourceFile::importable) {
+    LocalStorage::importThumbnailFromPath(assetType, stored, thumbnailPath);
+  }
+  return textResult(McpJson::write(
+      json{{"imported", stored},
+           {"reference", "local:" + stored},
+           {"note", "Use the reference value as the XML attribute. Projects with local assets play/export on this "
+                    "machine only."}},
+      2));
+}
+
+json ZrvMcpTools::listUserAssets(const json& arguments) {
+  const std::string assetType = arguments.value("assetType", std::string());
+  const CloudList* list = nullptr;
+  for (const CloudList& candidate : kCloudLists) {
+    if (assetType == candidate.assetType) list = &candidate;
+  }
+  if (list == nullptr) return errorResult("list_user_assets requires assetType models | textures | sounds.");
+  AuthenticationManager& account = AuthenticationManager::getInstance();
+  if (!account.isAuthenticated()) {
+    return errorResult("Not logged in \xe2\x80\x94 cloud assets need the user to log in first.");
+  }
+  const std::shared_ptr<MyHttpClient> client = engine ? engine->getHttpClient() : nullptr;
+  if (!client) return errorResult("No HTTP client available.");
+  json refusal;
+  if (!beginOperation("list_user_assets", refusal)) return refusal;
+  auto ticket = operationTicket();
+
+  const std::string body =
+      std::string("action=") + list->action + "&token=" + UrlUtils::urlEncode(account.getSessionToken());
+  client->httpPost(
+      ApiConfig::getTexturesUrl().c_str(), body,
+      [ticket, listKey = std::string(list->listKey)](std::shared_ptr<HttpRequestData> reply) {
+        finishCloudList(*ticket, reply.get(), listKey);
+      },
+      0, true, McpArguments::clampToInt(userAssetsTimeout.count()));
+  return textResult("Fetching your cloud " + assetType + " \xe2\x80\x94 poll get_operation_status.");
+}
+
+}  // namespace Zorvane3D
