@@ -161,6 +161,11 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // opens on (0 or less: no choice) and whether it opens minimised.
   static std::int32_t startMonitorIndex;
   static bool startMinimized;
+  // The samples per pixel the window opens with, whatever was saved: 4, or
+  // ZRV_ANTI_ALIASING (0, 2, 4 or 8) where software rendering makes
+  // multisampling the larger part of a frame's cost (the test suite runs
+  // with 0).
+  static int startAntiAliasing();
 
  protected:
   void setupWindow();
