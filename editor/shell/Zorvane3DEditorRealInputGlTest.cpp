@@ -145,6 +145,25 @@ TEST_P(RealInputGlTest, aWordTypedWithoutPausesReachesTheNameFieldWholeAndCtrlAR
   EXPECT_FALSE(element("boxCrate")) << "typed onto the old name";
 }
 
+TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsWithBurstClicksSelectsNothingUnderThem) {
+  for (const char* item : {"AI Settings...", "MCP Server (AI Agents)..."}) {
+    editor->clearSelectedObjects();
+    floorFrames(2);
+    burstClick(centreOf("Settings"));
+    ASSERT_TRUE(until([&] { return drawn(item); })) << item;
+    floorFrames(1);
+    burstClick(centreOf(item));
+    ASSERT_TRUE(until([&] { return drawn("Close"); })) << item << " did not open";
+    // The dialogs open in the middle of the window, over the scene's box.
+    floorFrames(2);
+    burstClick(centreOf("Close"));
+    ASSERT_TRUE(until([&] { return !drawn("Close"); })) << item << " did not close";
+    floorFrames(4);
+    EXPECT_EQ(Block::selectedBlock, nullptr) << item << ": the click selected a block beneath";
+    EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr) << item << ": the click picked the scene beneath";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameTimes, RealInputGlTest, ::testing::Values(0, 100),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param == 0 ? std::string("fullSpeed") : std::string("tenFramesASecond");
