@@ -29,8 +29,7 @@ void XTestInput::target(WindowId targetWindow) {
 
 void XTestInput::sync() { XSync(display, False); }
 
-void XTestInput::moveTo(int x, int y) {
-  if (!open()) return;
+void XTestInput::fakeMotion(int x, int y) {
   int rootX = x;
   int rootY = y;
   if (window) {
@@ -38,6 +37,11 @@ void XTestInput::moveTo(int x, int y) {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
   }
   XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+}
+
+void XTestInput::moveTo(int x, int y) {
+  if (!open()) return;
+  fakeMotion(x, y);
   sync();
 }
 
@@ -62,13 +66,7 @@ void XTestInput::click(int button) {
 
 void XTestInput::clickAt(int x, int y, int button) {
   if (!open()) return;
-  int rootX = x;
-  int rootY = y;
-  if (window) {
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-  }
-  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  fakeMotion(x, y);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
   sync();

@@ -50,6 +50,8 @@ class XTestInput {
 
  private:
   void key(unsigned long keysym, bool down);
+  // A motion to a point of the target window, not yet synced.
+  void fakeMotion(int x, int y);
   void sync();
 
   _XDisplay* display;
