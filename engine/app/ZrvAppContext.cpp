@@ -2,6 +2,8 @@
 
 #include "engine/app/Common.h"
 #include "engine/app/ImGuiPixelSpace.h"
+#include "engine/input/ZrvInputQueue.h"
+#include "engine/input/ZrvPanelCapture.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AtomicFileWriter.h"
@@ -73,8 +75,12 @@ int ZrvAppContext::startAntiAliasing() {
 
 ZrvAppContext::ZrvAppContext(const std::string& appName)
     : OgreBites::ApplicationContextSDL(withCacheFolder(appName)),
-      inputChain(std::make_shared<OgreBites::InputListenerChain>()) {
+      inputChain(std::make_shared<OgreBites::InputListenerChain>()),
+      inputQueue(std::make_unique<ZrvInputQueue>()),
+      panelCapture(std::make_unique<ZrvPanelCapture>()) {
   appContextInstance = this;
+  // The standby wakes on input that waits in the queue.
+  inputQueue->setOnEvent([this] { markInputActivity(); });
 }
 
 ZrvAppContext::~ZrvAppContext() {
