@@ -1,5 +1,6 @@
 // The editor program as a user starts it: under the test's X server, with a
 // home of its own and the service at a loopback stand-in.
+#include "testing/FramesUntil.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
@@ -32,6 +33,11 @@ std::string readWhole(const std::filesystem::path& file) {
 }
 
 using EditorRun = SpawnedProgram;
+
+// An editor's window and first picture, and its end after a close request,
+// on a loaded machine (limits for a plain build; the waits scale them).
+constexpr std::chrono::milliseconds kStartLimit = 90s;
+constexpr std::chrono::milliseconds kCloseLimit = 20s;
 using WindowId = XWindowProbe::WindowId;
 
 // Screen point of a document point for the editor camera placed at
@@ -70,15 +76,15 @@ class EditorProgramTest : public ::testing::Test {
   // Closes the editor as the window manager would and checks a clean end.
   void closeCleanly(EditorRun& run, WindowId window) {
     x.requestClose(window);
-    const std::optional<int> code = run.waitExit(5s);
-    ASSERT_TRUE(code.has_value()) << "still running 5 s after the close request";
+    const std::optional<int> code = run.waitExit(kCloseLimit);
+    ASSERT_TRUE(code.has_value()) << "still running after the close request";
     EXPECT_EQ(*code, 0) << run.errors();
     EXPECT_EQ(run.errors().find("Fatal"), std::string::npos) << run.errors();
     EXPECT_EQ(run.errors().find("Error while rendering"), std::string::npos) << run.errors();
   }
   // Waits until `check` holds for the window's pixels.
   bool waitForPicture(WindowId window, std::chrono::milliseconds limit, const std::function<bool(int, int)>& check) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + scaled(limit);
     while (std::chrono::steady_clock::now() < end) {
       int width = 0;
       int height = 0;
@@ -113,10 +119,10 @@ std::string rgbText(const std::optional<std::array<int, 3>>& colour) {
 TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor) {
   startupGame(readWhole(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"));
   auto run = start({}, "sample");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
   std::string seen;
-  const bool shown = waitForPicture(*window, 30s, [&](int width, int height) {
+  const bool shown = waitForPicture(*window, kStartLimit, [&](int width, int height) {
     int bx = 0, by = 0, sx = 0, sy = 0, fx = 0, fy = 0;
     project(-150, 50, 0, width, height, bx, by);
     project(150, 50, 0, width, height, sx, sy);
@@ -137,12 +143,17 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   // the template dialog over the view.
   startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
   auto run = start({}, "empty");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
-  std::this_thread::sleep_for(3s);
+  // The editor has drawn once its palette shows down the left side.
   int width = 0;
   int height = 0;
-  ASSERT_TRUE(x.size(*window, width, height));
+  ASSERT_TRUE(waitForPicture(*window, kStartLimit, [&](int w, int h) {
+    width = w;
+    height = h;
+    const auto palette = x.pixel(*window, 10, h / 3);
+    return palette && lit(*palette);
+  })) << "the editor drew no palette\n" << run->errors();
   int bx = 0, by = 0, sx = 0, sy = 0;
   project(-150, 50, 0, width, height, bx, by);
   project(150, 50, 0, width, height, sx, sy);
@@ -164,7 +175,7 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
 TEST_F(EditorProgramTest, anEmptyGameOpensTheTemplateDialogAndClosesCleanly) {
   startupGame("<Quillmoor3D/>");
   auto run = start({}, "templates");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
   const auto listed = [this] {
     for (const StubRequest& request : service.requests()) {
@@ -172,7 +183,7 @@ TEST_F(EditorProgramTest, anEmptyGameOpensTheTemplateDialogAndClosesCleanly) {
     }
     return false;
   };
-  const auto end = std::chrono::steady_clock::now() + 20s;
+  const auto end = std::chrono::steady_clock::now() + scaled(kStartLimit);
   while (!listed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(listed()) << "the template dialog did not ask for the templates\n" << run->errors();
   std::this_thread::sleep_for(1s);
@@ -199,7 +210,7 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
                                      "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
                                      "depth=\"10\"/></Level></Quillmoor3D>"));
   auto first = start({}, "first");
-  const std::optional<WindowId> window = x.waitForWindow(first->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(first->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << first->errors();
   int width = 0;
   int height = 0;
@@ -215,7 +226,7 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   EXPECT_TRUE(x.windowsOf(second->pid, "Zorvane3D").empty());
 
   std::string seen;
-  const bool shown = waitForPicture(*window, 20s, [&](int w, int h) {
+  const bool shown = waitForPicture(*window, kStartLimit, [&](int w, int h) {
     const auto centre = x.pixel(*window, w / 2, h / 2);
     if (!centre) return false;
     seen = std::to_string((*centre)[0]) + "," + std::to_string((*centre)[1]) + "," + std::to_string((*centre)[2]);
@@ -236,8 +247,8 @@ TEST_F(EditorProgramTest, multiSessionEditorsRunOnePerPort) {
   startupGame("<Quillmoor3D/>");
   auto first = start({"--multi-session", "--mcp-port=49300"}, "first");
   auto second = start({"--multi-session", "--mcp-port=49301"}, "second");
-  const std::optional<WindowId> firstWindow = x.waitForWindow(first->pid, "Zorvane3D", 30s);
-  const std::optional<WindowId> secondWindow = x.waitForWindow(second->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> firstWindow = x.waitForWindow(first->pid, "Zorvane3D", kStartLimit);
+  const std::optional<WindowId> secondWindow = x.waitForWindow(second->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(firstWindow.has_value()) << first->errors();
   ASSERT_TRUE(secondWindow.has_value()) << second->errors();
   auto third = start({"--multi-session", "--mcp-port=49300"}, "third");

@@ -3,6 +3,7 @@
 // second launches, the link handler, and a clean end.
 #include "runtime/GamePackageTestKit.h"
 #include "testing/FileText.h"
+#include "testing/FramesUntil.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
@@ -28,6 +29,10 @@ using WindowId = XWindowProbe::WindowId;
 namespace {
 
 constexpr const char* kTitle = "ZrvPlayer";
+// A player's window and first picture, and its end after a close request,
+// on a loaded machine (limits for a plain build; the waits scale them).
+constexpr std::chrono::milliseconds kStartLimit = 90s;
+constexpr std::chrono::milliseconds kCloseLimit = 20s;
 constexpr const char* kPackagePath = "/editor/data/abc/xyz42/bin64.dat";
 
 // A red cube before the start camera (at z -500, looking along +z), on a
@@ -89,14 +94,14 @@ class PlayerProgramTest : public ::testing::Test {
     return text;
   }
   bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + scaled(limit);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(100ms);
     }
     return true;
   }
-  bool waitForLog(const std::string& line, std::chrono::milliseconds limit = 30s) {
+  bool waitForLog(const std::string& line, std::chrono::milliseconds limit = kStartLimit) {
     return waitFor(limit, [&] { return logs().find(line) != std::string::npos; });
   }
   std::size_t gets(const std::string& path) const {
@@ -108,7 +113,7 @@ class PlayerProgramTest : public ::testing::Test {
   std::pair<std::unique_ptr<SpawnedProgram>, WindowId> playing(const std::string& name) {
     servePackage();
     auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, name);
-    const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+    const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
     EXPECT_TRUE(window.has_value()) << run->errors();
     EXPECT_TRUE(waitForLog("ZrvPlayer: Game fully loaded!")) << run->errors();
     return {std::move(run), window.value_or(0)};
@@ -116,8 +121,8 @@ class PlayerProgramTest : public ::testing::Test {
   // Closes the player as the window manager would and checks a clean end.
   void closeCleanly(SpawnedProgram& run, WindowId window) {
     x.requestClose(window);
-    const std::optional<int> code = run.waitExit(5s);
-    ASSERT_TRUE(code.has_value()) << "still running 5 s after the close request";
+    const std::optional<int> code = run.waitExit(kCloseLimit);
+    ASSERT_TRUE(code.has_value()) << "still running after the close request";
     EXPECT_EQ(*code, 0) << run.errors();
     EXPECT_EQ(run.errors().find("Fatal"), std::string::npos) << run.errors();
     EXPECT_EQ(run.errors().find("Error while rendering"), std::string::npos) << run.errors();
@@ -156,7 +161,7 @@ TEST_F(PlayerProgramTest, aLinkPlaysThePublishedGameInItsWindowAndClosingEndsIt)
   ASSERT_NE(window, 0u);
   EXPECT_EQ(gets(kPackagePath), 1u);
   std::string corner;
-  EXPECT_TRUE(waitFor(30s, [&] {
+  EXPECT_TRUE(waitFor(kStartLimit, [&] {
     const auto colour = x.pixel(window, 20, 20);
     corner = rgbText(colour);
     return colour && isBackground(*colour);
@@ -165,7 +170,7 @@ TEST_F(PlayerProgramTest, aLinkPlaysThePublishedGameInItsWindowAndClosingEndsIt)
   int height = 0;
   ASSERT_TRUE(x.size(window, width, height));
   std::optional<std::array<int, 3>> centre;
-  const bool red = waitFor(30s, [&] {
+  const bool red = waitFor(kStartLimit, [&] {
     centre = x.pixel(window, width / 2, height / 2);
     return centre && isRed(*centre);
   });
@@ -175,7 +180,7 @@ TEST_F(PlayerProgramTest, aLinkPlaysThePublishedGameInItsWindowAndClosingEndsIt)
 
 TEST_F(PlayerProgramTest, withoutArgumentsAnEmptyPlayerOpensAndAsksNothing) {
   auto run = start({}, "empty");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
   EXPECT_TRUE(waitForLog("ZrvRuntime: No valid game PID set")) << run->errors();
   std::this_thread::sleep_for(1s);
@@ -209,13 +214,13 @@ TEST_F(PlayerProgramTest, aSecondLaunchForAnotherGameStartsAFreshPlayerWithOnlyI
   const std::optional<int> firstCode = first->waitExit(15s);
   ASSERT_TRUE(firstCode.has_value()) << "the first player still runs";
   EXPECT_EQ(*firstCode, 0) << first->errors();
-  const std::optional<XWindowProbe::Found> fresh = otherPlayerWindow(first->pid, 30s);
+  const std::optional<XWindowProbe::Found> fresh = otherPlayerWindow(first->pid, kStartLimit);
   ASSERT_TRUE(fresh.has_value()) << "no new player window";
   auto relaunched = SpawnedProgram::adopt(fresh->pid, home / "first.err");
   const std::vector<std::string> args = processArguments(fresh->pid);
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[1], "pid=03defgame7") << "an empty clearCache is not handed on";
-  EXPECT_TRUE(waitFor(30s, [&] { return gets("/editor/data/def/game7/bin64.dat") == 1; }));
+  EXPECT_TRUE(waitFor(kStartLimit, [&] { return gets("/editor/data/def/game7/bin64.dat") == 1; }));
   closeCleanly(*relaunched, fresh->window);
 }
 
@@ -236,7 +241,7 @@ TEST_F(PlayerProgramTest, aRelaunchThatCannotStartKeepsTheGameAndLaterLaunchesSt
   std::filesystem::create_hard_link(ZRV_PLAYER, alias);
   servePackage();
   auto first = start({"pid=03abcxyz42"}, "first", alias.string());
-  const std::optional<WindowId> window = x.waitForWindow(first->pid, kTitle, 30s);
+  const std::optional<WindowId> window = x.waitForWindow(first->pid, kTitle, kStartLimit);
   std::filesystem::remove(alias);
   ASSERT_TRUE(window.has_value()) << first->errors();
   ASSERT_TRUE(waitForLog("ZrvPlayer: Game fully loaded!")) << first->errors();
@@ -289,9 +294,9 @@ TEST_F(PlayerProgramTest, theRegisteredLinkHandlerStartsThePlayerFromXdgOpen) {
   const std::optional<int> opened = opener->waitExit(30s);
   ASSERT_TRUE(opened.has_value()) << "xdg-open still runs";
   EXPECT_EQ(*opened, 0) << opener->errors();
-  const std::optional<XWindowProbe::Found> started = otherPlayerWindow(-1, 30s);
+  const std::optional<XWindowProbe::Found> started = otherPlayerWindow(-1, kStartLimit);
   ASSERT_TRUE(started.has_value()) << "no player window" << opener->errors();
   auto player = SpawnedProgram::adopt(started->pid, errFile);
-  EXPECT_TRUE(waitFor(30s, [&] { return gets(kPackagePath) == 1; }));
+  EXPECT_TRUE(waitFor(kStartLimit, [&] { return gets(kPackagePath) == 1; }));
   closeCleanly(*player, started->window);
 }

@@ -6,12 +6,21 @@
 
 namespace Zorvane3D::Testing {
 
-// Runs `frame` until `done`, or returns false once `limit` has passed: for
-// waits on peers outside the test (sockets, processes), which no number of
-// frames bounds on a loaded machine.
+// How much slower this build's code runs than a plain build's: sanitised
+// builds take several times as long, and every limit a test waits within
+// grows with it.
+inline constexpr int kTestSlowdown = ZRV_TEST_SLOWDOWN;
+
+// A limit given for a plain build, in this build.
+inline std::chrono::milliseconds scaled(std::chrono::milliseconds limit) { return limit * kTestSlowdown; }
+
+// Runs `frame` until `done`, or returns false once `limit` (for a plain
+// build; scaled) has passed: for waits on anything outside the frame loop
+// (sockets, processes, threads, timers), which no number of frames bounds on
+// a loaded machine.
 inline bool framesUntil(const std::function<void()>& frame, const std::function<bool()>& done,
                         std::chrono::milliseconds limit, std::chrono::milliseconds pause = std::chrono::milliseconds(1)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     frame();

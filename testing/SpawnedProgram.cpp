@@ -1,5 +1,7 @@
 #include "testing/SpawnedProgram.h"
 
+#include "testing/FramesUntil.h"
+
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -74,7 +76,7 @@ SpawnedProgram::~SpawnedProgram() {
 }
 
 std::optional<int> SpawnedProgram::waitExit(std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + scaled(limit);
   while (!exitCode && pid > 0) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {

@@ -29,7 +29,8 @@ class SpawnedProgram {
   static std::unique_ptr<SpawnedProgram> adopt(pid_t pid, const std::filesystem::path& errFile);
 
   // The exit code once the program ended within `limit` (128 + the signal
-  // when one ended it); none while it runs.
+  // when one ended it); none while it runs. The limit is scaled for sanitised
+  // builds.
   std::optional<int> waitExit(std::chrono::milliseconds limit);
   bool running();
   std::string errors() const;

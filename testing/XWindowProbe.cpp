@@ -1,5 +1,7 @@
 #include "testing/XWindowProbe.h"
 
+#include "testing/FramesUntil.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,7 +40,7 @@ std::vector<XWindowProbe::WindowId> XWindowProbe::windowsOf(pid_t pid, const std
 
 std::optional<XWindowProbe::WindowId> XWindowProbe::waitForWindow(pid_t pid, const std::string& title,
                                                                  std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < end) {
     for (WindowId window : windowsOf(pid, title)) {
       XWindowAttributes attributes{};

@@ -34,7 +34,8 @@ class XWindowProbe {
   std::vector<Found> windowsTitled(const std::string& title);
   // Those of them whose _NET_WM_PID is `pid`.
   std::vector<WindowId> windowsOf(pid_t pid, const std::string& title);
-  // A viewable window of that title and process, within `limit`.
+  // A viewable window of that title and process, within `limit` (scaled for
+  // sanitised builds).
   std::optional<WindowId> waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
   bool size(WindowId window, int& width, int& height);
   // Red, green and blue of one pixel, 0-255.

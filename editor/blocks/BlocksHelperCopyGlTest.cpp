@@ -398,10 +398,8 @@ TEST_F(BlocksHelperCopyGlTest, aClickOnTheGizmosCopyArrowCopiesTheSelectedCubeEn
   // On the copy's front face, off the x axis where no arrow is drawn.
   const Ogre::Vector2 onCopy = gizmo->projectWorldPositionToScreen(Ogre::Vector3(75, 20, 30));
   const auto pixel = [this, onCopy] {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(onCopy.x), static_cast<std::size_t>(onCopy.y), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(onCopy.x),
+                                 static_cast<unsigned>(onCopy.y));
   };
   ASSERT_FALSE(nearBytes(pixel(), 0, 255, 0, 40)) << "nothing there yet";
 
@@ -413,7 +411,9 @@ TEST_F(BlocksHelperCopyGlTest, aClickOnTheGizmosCopyArrowCopiesTheSelectedCubeEn
   EXPECT_STREQ(made.name(), "Cube");
   EXPECT_EQ(value(made, "x"), "60.000000");
   EXPECT_EQ(selected, std::vector<int>{idOf(made)});
-  frames(2);
-  const Ogre::ColourValue seen = pixel();
-  EXPECT_TRUE(nearBytes(seen, 0, 255, 0, 40)) << bytesOf(seen);
+  Ogre::ColourValue seen;
+  EXPECT_TRUE(framesUntil([&] {
+    seen = pixel();
+    return nearBytes(seen, 0, 255, 0, 40);
+  })) << "the copy is not drawn: " << bytesOf(seen);
 }

@@ -4,10 +4,13 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/input/ZrvMouseManager.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreFrameListener.h>
 #include <imgui.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace Zorvane3D::Testing {
@@ -44,6 +47,10 @@ class HostEngineTestOf : public WindowedEngineTestOf<Engine> {
       engine->frameRenderingQueued(step);
       engine->getRoot()->renderOneFrame();
     }
+  }
+  // Frames until `done` holds; false once `limit` (scaled) has passed.
+  bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return Testing::framesUntil([this] { frames(1); }, done, limit);
   }
   // Frames until the queued input is played, then two for the UI to answer.
   void playQueued() {
