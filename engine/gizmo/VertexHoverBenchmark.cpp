@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::max(3, std::atoi(argv[1])) : 301;
   std::unique_ptr<SuiteEngineWindow> window;
   try {
-    window = SuiteEngineWindow::open();
+    window = SuiteEngineWindow::open(1920, 1080);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return 1;

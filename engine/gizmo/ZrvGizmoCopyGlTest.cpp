@@ -18,6 +18,8 @@ using namespace Zorvane3D::Testing;
 
 class GizmoCopyGlTest : public GizmoGlTest {
  protected:
+  // Its probes sit at pixels of the full-HD window.
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(1920, 1080); }
   struct Request {
     ZrvBase3D* object;
     Ogre::Vector3 direction;

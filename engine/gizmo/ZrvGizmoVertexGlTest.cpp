@@ -32,6 +32,8 @@ const Ogre::Vector3 kCorner(50, 50, 50);
 
 class GizmoVertexGlTest : public GizmoGlTest {
  protected:
+  // Its probes sit at pixels of the full-HD window.
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(1920, 1080); }
   void SetUp() override {
     GizmoGlTest::SetUp();
     if (HasFatalFailure()) return;

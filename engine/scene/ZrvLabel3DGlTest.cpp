@@ -26,6 +26,8 @@ namespace {
 
 class Label3DGlTest : public SuiteEngineTest {
  protected:
+  // Its probes sit at pixels of the full-HD window.
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(1920, 1080); }
   void SetUp() override {
     SuiteEngineTest::SetUp();
     if (HasFatalFailure()) return;

@@ -38,6 +38,8 @@ const Ogre::ColourValue kBackground(0, 0, 1);
 
 class MergeGlTest : public SuiteEngineTest {
  protected:
+  // Its probes sit at pixels of the full-HD window.
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(1920, 1080); }
   void SetUp() override {
     SuiteEngineTest::SetUp();
     if (HasFatalFailure()) return;

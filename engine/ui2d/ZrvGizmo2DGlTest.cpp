@@ -16,6 +16,8 @@ namespace {
 // The engine's two gizmos on the shared window.
 class Gizmo2DGlTest : public GizmoGlTest {
  protected:
+  // Its probes sit at pixels of the full-HD window.
+  static void SetUpTestSuite() { window = SuiteEngineWindow::open(1920, 1080); }
   void SetUp() override {
     GizmoGlTest::SetUp();
     if (HasFatalFailure()) return;
