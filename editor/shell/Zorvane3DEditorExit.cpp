@@ -60,6 +60,11 @@ bool Zorvane3DEditor::confirmAndExit() {
   return false;
 }
 
+void Zorvane3DEditor::exitOnStopSignal() {
+  if (isProjectDirty() && sourceFiles) sourceFiles->saveAutoBackup();
+  requestQuit();
+}
+
 bool Zorvane3DEditor::onQuitRequested() {
   const bool quits = confirmAndExit();
   // A sleeping editor draws the question at once.

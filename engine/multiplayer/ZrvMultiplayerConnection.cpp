@@ -219,7 +219,7 @@ void ZrvMultiplayer::onClose(int code, const std::string& reason) {
 }
 
 void ZrvMultiplayer::showLoginError(const std::string& message) {
-  loginError = message;
+  loginError = cutRelayText(message, kMaxRelayNoticeBytes);
   showLogin = true;
   // Reopened: the fields are filled again from what the join used.
   loginInitialized = false;
@@ -228,8 +228,9 @@ void ZrvMultiplayer::showLoginError(const std::string& message) {
 void ZrvMultiplayer::sendDisconnectCommand() {
   if (!connected) return;
   sendJson({{"command", "disconnect"}, {"playerGuid", localPlayerGuid}});
-  // Out before the socket closes.
-  socket->poll();
+  // Out before the socket closes; frames that came in meanwhile are not
+  // dispatched: the game they would reach is ending.
+  socket->flushQueued();
 }
 
 void ZrvMultiplayer::addOnConnectEvent(const LuaFunction& function) {
