@@ -5,9 +5,11 @@
 #include "engine/core/EngineTestFixture.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -92,12 +94,12 @@ TEST_F(McpAssetTools, importRefusalsComeInTheirOrderAndTouchNothing) {
   put(home / "victim.png", "mine");
   fs::create_directories(home / "folder.fbx");
   sparse(home / "huge.fbx", 104857601);
-  const std::map<std::string, std::string> before = outsideStore();
-  const std::string required = "import_asset requires 'sourcePath' and 'assetType' (models | textures | sounds).";
-  const std::string notAFile = "sourcePath is not a readable file within the 100MB import limit: ";
   put(home / "secret.fbx", "not yours");
   fs::permissions(home / "secret.fbx", fs::perms::none);
   const bool rootReadsAll = std::ifstream(home / "secret.fbx").is_open();
+  const std::map<std::string, std::string> before = outsideStore();
+  const std::string required = "import_asset requires 'sourcePath' and 'assetType' (models | textures | sounds).";
+  const std::string notAFile = "sourcePath is not a readable file within the 100MB import limit: ";
 
   const struct {
     json arguments;
@@ -446,3 +448,16 @@ TEST_F(McpUserAssets, aReplyAfterTheToolsAreGoneChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(McpAssetTools, aProjectFolderWhoseNameIsNotUtf8IsListedRepairedWithTheOthers) {
+  const fs::path projects = LocalStorage::getProjectsPath();
+  for (const std::string name : {std::string("Good"), std::string("Bad\xff")}) {
+    put(projects / name / "src.xml", "<Quillmoor3D/>");
+  }
+  const json result = call("list_projects", json::object());
+  ASSERT_FALSE(result.value("isError", false)) << result.dump(-1, ' ', false, json::error_handler_t::replace);
+  const json answer = json::parse(result["content"][0]["text"].get<std::string>());
+  std::vector<std::string> listed = answer["localProjects"].get<std::vector<std::string>>();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Bad\xef\xbf\xbd", "Good"}));
+}

@@ -122,8 +122,9 @@ LuaWatchdog::Entry::Entry() {
   if (entryDepth++ > 0) return;
   entryStart = Clock::now();
   // A program that runs Lua without frame steps (a tool, a test) still gets
-  // a fresh budget once a whole limit of wall time has gone by.
-  if (entryStart - stepStart >= currentLimits.step) beginFrameStep();
+  // a fresh budget once twice the limit of wall time has gone by; within a
+  // frame step that has not lasted that long, the step's budget holds.
+  if (entryStart - stepStart >= 2 * currentLimits.step) beginFrameStep();
   deadline = entryStart + (currentLimits.step - usedInStep);
 }
 
