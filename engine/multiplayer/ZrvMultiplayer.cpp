@@ -83,6 +83,7 @@ void ZrvMultiplayer::reset() {
   onDisconnectCallbacks.clear();
   chatListeners.clear();
   closeRequested = true;
+  gameEnded = true;
   sendDisconnectCommand();
   socket->close();
   clearSessionState();

@@ -387,6 +387,9 @@ class ZrvMultiplayer {
   LoginLayout loginLayout;
   bool wasRunning = false;
   bool closeRequested = false;
+  // The game that joined has ended (reset): frames still on their way
+  // belong to it and are dropped unread, until the next connection.
+  bool gameEnded = false;
   float stateTimer = 0;
   float heartbeatTimer = 0;
 };

@@ -139,6 +139,7 @@ void ZrvMultiplayer::doConnect(const std::string& target, int max, const std::st
   // The close of a connection left earlier can no longer arrive: this
   // attempt's failure must show.
   closeRequested = false;
+  gameEnded = false;
   socket->connect(
       url, [this] { onOpen(); }, [this](const std::string& data, bool binary) { onMessage(data, binary); },
       [this](int code, const std::string& reason) { onClose(code, reason); },

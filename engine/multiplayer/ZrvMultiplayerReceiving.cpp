@@ -50,6 +50,8 @@ void ZrvMultiplayer::noteRefusedFrame(const std::string& sender, const std::stri
 }
 
 void ZrvMultiplayer::onMessage(const std::string& data, bool isBinary) {
+  // The close handshake of an ended game may still bring frames.
+  if (gameEnded) return;
   json frame;
   if (isBinary) {
     std::string reason;

@@ -45,8 +45,12 @@ void* LuaState::allocateWithin(void* data, void* block, std::size_t oldSize, std
   if (newSize > held && LuaWatchdog::insideEntry() && budget->used - held + newSize > budget->limit) {
     if (!budget->reported) {
       budget->reported = true;
-      ZrvLog::message("LuaState: the script reached its memory limit of " +
-                      std::to_string(budget->limit >> 20) + " MiB; the allocation failed");
+      // Nothing may be thrown through Lua's C code.
+      try {
+        ZrvLog::message("LuaState: the script reached its memory limit of " +
+                        std::to_string(budget->limit >> 20) + " MiB; the allocation failed");
+      } catch (...) {
+      }
     }
     return nullptr;
   }
