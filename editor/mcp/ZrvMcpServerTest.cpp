@@ -38,6 +38,63 @@ std::string toolText(const std::optional<McpHttpReply>& reply) {
   return answer["result"]["content"][0]["text"].get<std::string>();
 }
 
+// The raw reply another local user (uid 65534) gets for `raw` followed by
+// `padding` spaces (made in the child); with `closeAtOnce` it sends and
+// closes without waiting for an answer.
+std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std::size_t padding = 0) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "(no pipe)";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+    for (std::size_t sent = 0; sent < raw.size();) {
+      const ssize_t n = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    char spaces[65536];
+    std::memset(spaces, ' ', sizeof spaces);
+    for (std::size_t sent = 0; sent < padding;) {
+      const ssize_t n = send(fd, spaces, std::min(sizeof spaces, padding - sent), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    if (closeAtOnce) _exit(0);
+    char buffer[1024];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string reply;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return reply;
+}
+
+std::string post(int port, const std::string& body, const std::string& headers = "") {
+  return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 class McpServerTest : public McpSettingsHome {
  protected:
   void SetUp() override {
@@ -130,30 +187,7 @@ TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
   const std::string raw = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n") +
                           "Origin: http://evil.example\r\nContent-Length: " + std::to_string(std::strlen(kPing)) +
                           "\r\n\r\n" + kPing;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
-    send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-    char buffer[1024];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string reply;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::string reply = asOtherUser(port, raw, false);
   const std::size_t headEnd = reply.find("\r\n\r\n");
   ASSERT_NE(headEnd, std::string::npos) << reply;
   const std::string seen = reply.substr(9, 3) + " " + reply.substr(headEnd + 4);
@@ -359,66 +393,6 @@ TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
 
 }  // namespace
 
-namespace {
-
-// The raw reply another local user (uid 65534) gets for `raw` followed by
-// `padding` spaces (made in the child); with `closeAtOnce` it sends and
-// closes without waiting for an answer.
-std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std::size_t padding = 0) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return "(no pipe)";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
-    for (std::size_t sent = 0; sent < raw.size();) {
-      const ssize_t n = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    char spaces[65536];
-    std::memset(spaces, ' ', sizeof spaces);
-    for (std::size_t sent = 0; sent < padding;) {
-      const ssize_t n = send(fd, spaces, std::min(sizeof spaces, padding - sent), MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    if (closeAtOnce) _exit(0);
-    char buffer[1024];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string reply;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return reply;
-}
-
-std::string post(int port, const std::string& body, const std::string& headers = "") {
-  return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n" + headers +
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
-
-}  // namespace
 
 TEST_F(McpServerTest, theHostMustNameThisServerAndTheProtocolVersionOneItSpeaks) {
   const std::string self = std::to_string(port);
@@ -499,4 +473,30 @@ TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeve
   // The own user's requests come after the refused ones.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(mcpRequest(port, kPing)->body, kPong);
   EXPECT_EQ(hookRuns - hooksHeld, 3) << "only the own user's pings were served";
+}
+
+TEST_F(McpServerTest, thePromptNamesTheToolAndWhatApprovingItGrants) {
+  const struct {
+    const char* tool;
+    McpPermission group;
+    const char* grant;
+  } cases[] = {
+      {"eval_lua", McpPermission::Run, "run Lua code inside your game"},
+      {"restart_editor", McpPermission::Run, "restart the editor"},
+      {"run_game", McpPermission::Run, "run or stop your game"},
+      {"import_asset", McpPermission::Projects, "copy a file of yours into the project's assets"},
+  };
+  for (const auto& c : cases) {
+    auto call = callLater(c.tool);
+    ASSERT_TRUE(promptRaised(c.group)) << c.tool;
+    McpPermission group{};
+    std::string tool;
+    ASSERT_TRUE(permissions.pendingPrompt(group, tool));
+    EXPECT_EQ(tool, c.tool);
+    EXPECT_EQ(ZrvMcpPermissions::toolGrant(tool), c.grant);
+    permissions.resolvePrompt(McpPromptDecision::Deny);
+    EXPECT_EQ(toolText(call.get()), std::string(c.tool) + " was denied by the user.");
+    permissions.setState(c.group, McpPermissionState::Ask);
+  }
+  EXPECT_EQ(ZrvMcpPermissions::toolGrant("get_status"), "") << "an ungated tool asks nothing";
 }
