@@ -34,7 +34,6 @@ void Zorvane3DEditor::startNewAiConversation() {
 }
 
 bool Zorvane3DEditor::isAgentDrivenRunAction(const std::string& action) {
-  if (syntheticInputFrames <= 0 || toolCallDepth > 0) return false;
   if (mcp.getPermissions().state(McpPermission::Run) == McpPermissionState::Approve) return false;
   return isAgentDrivenAction(action);
 }

@@ -237,8 +237,6 @@ TEST_F(EditorAiEditsGlTest, theMenusRunStopAndRewindObeyThePermissionToRunTheGam
     clickWhenDrawn(row);
     EXPECT_EQ(editor->getPlayStatus(), Playing) << row;
   }
-  clickBar("Stop");
-  EXPECT_EQ(editor->getPlayStatus(), Playing) << "the bar's Stop too";
 
   // Approved, the agent's Stop stops and its Run plays.
   permissions.setState(McpPermission::Run, McpPermissionState::Approve);

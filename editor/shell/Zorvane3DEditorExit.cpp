@@ -61,7 +61,11 @@ bool Zorvane3DEditor::confirmAndExit() {
 }
 
 void Zorvane3DEditor::exitOnStopSignal() {
-  if (isProjectDirty() && sourceFiles) sourceFiles->saveAutoBackup();
+  if (sourceFiles) {
+    // An edit still settling is part of the work kept.
+    sourceFiles->flushHistory();
+    if (isProjectDirty()) sourceFiles->saveAutoBackup();
+  }
   requestQuit();
 }
 

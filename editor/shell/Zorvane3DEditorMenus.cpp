@@ -79,12 +79,8 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnUnpublish([this] { onMenuUnpublish(); });
 
   // Stop and Rewind both return to edit mode.
-  bar.setOnStop([this] {
-    if (!isAgentDrivenRunAction("stop the game")) stop(nullptr);
-  });
-  bar.setOnRewind([this] {
-    if (!isAgentDrivenRunAction("rewind the game")) stop(nullptr);
-  });
+  bar.setOnStop([this] { stop(nullptr); });
+  bar.setOnRewind([this] { stop(nullptr); });
   bar.setOnPlay([this] {
     if (!isAgentDrivenRunAction("run the game")) play();
   });
@@ -115,8 +111,8 @@ void Zorvane3DEditor::setupMenuCallbacks() {
     if (gizmo) gizmo->setPickChildObjectsByDefault(pickChildren);
   });
 
-  // As the bar's buttons: an agent's click plays, stops or rewinds only
-  // with the user's approval to run the game.
+  // As the bar's Play: an agent's click plays, stops or rewinds only with
+  // the user's approval to run the game.
   menu.setOnRun([this] {
     if (!isAgentDrivenRunAction("run the game")) play();
   });

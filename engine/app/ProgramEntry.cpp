@@ -57,10 +57,8 @@ void installStopSignals() {
 
 void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame,
                        const std::function<void()>& onStopSignal) {
-  bool stopHandled = false;
   while (!root.endRenderingQueued()) {
-    if (ZrvStopSignal::requested() && !stopHandled) {
-      stopHandled = true;
+    if (ZrvStopSignal::requested()) {
       std::fprintf(stderr, "Stop signal received: closing\n");
       logToOgre("Stop signal received: closing");
       try {

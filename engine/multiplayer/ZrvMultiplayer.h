@@ -388,7 +388,7 @@ class ZrvMultiplayer {
   bool wasRunning = false;
   bool closeRequested = false;
   // The game that joined has ended (reset): frames still on their way
-  // belong to it and are dropped unread, until the next connection.
+  // belong to it and are dropped unread, until the connection has closed.
   bool gameEnded = false;
   float stateTimer = 0;
   float heartbeatTimer = 0;

@@ -206,6 +206,8 @@ void ZrvMultiplayer::onOpen() {
 void ZrvMultiplayer::onClose(int code, const std::string& reason) {
   const bool wasConnected = connected;
   connected = false;
+  // Closed: no frame of the ended game can come any more.
+  gameEnded = false;
   if (wasConnected) {
     closeRequested = false;
     callLuaHandlers(onDisconnectCallbacks);

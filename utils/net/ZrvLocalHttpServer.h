@@ -20,10 +20,10 @@ class ZrvLocalHttpServer {
     std::string uri;     // the path as sent, without the query
     std::string query;   // after '?', undecoded; empty when there is none
     std::string origin;  // the Origin header; empty when absent
-    std::string host;    // the Host header; empty when absent
+    std::string body;
+    std::string host;  // the Host header; empty when absent
     // Every header as sent, for what the fields above do not carry.
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
     // The connection's two TCP ports, so a handler can find who owns the
     // client's end.
     int remotePort = 0;
