@@ -2,6 +2,7 @@
 
 #include "engine/script/SaveLoadJson.h"
 #include "utils/core/JsonNesting.h"
+#include "utils/net/Utf8Cut.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,10 +33,7 @@ bool readRelayString(const nlohmann::json& object, const char* name, std::string
 std::string cutRelayText(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   constexpr std::string_view kMark = "...";
-  std::size_t end = maxBytes > kMark.size() ? maxBytes - kMark.size() : 0;
-  // Back to the first byte of a sequence, so no sequence is split.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end)).append(kMark);
+  return std::string(utf8Prefix(text, maxBytes > kMark.size() ? maxBytes - kMark.size() : 0)).append(kMark);
 }
 
 }  // namespace Zorvane3D
