@@ -20,14 +20,16 @@ using Clock = std::chrono::steady_clock;
 // Lua, and a clock read per thousands of instructions costs nothing seen.
 constexpr int kHookInstructions = 4096;
 
-// All on the main thread, which runs every game's Lua.
+// Set on the main thread, which runs every game's Lua.
 LuaWatchdog::Limits currentLimits;
 bool limitsRead = false;
-int entryDepth = 0;
-Clock::time_point entryStart;
-Clock::time_point deadline;
-Clock::time_point stepStart;
-Clock::duration usedInStep{};
+// Each thread's own: a worker that runs Lua of its own (a compile check)
+// never shifts the main thread's budget.
+thread_local int entryDepth = 0;
+thread_local Clock::time_point entryStart;
+thread_local Clock::time_point deadline;
+thread_local Clock::time_point stepStart;
+thread_local Clock::duration usedInStep{};
 
 bool pastLimit() {
   return ZrvStopSignal::requested() || (entryDepth > 0 && Clock::now() >= deadline);
