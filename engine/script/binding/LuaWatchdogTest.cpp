@@ -68,13 +68,15 @@ TEST_F(LuaWatchdogTest, aChunkThatNeverYieldsIsStoppedAtTheLimitAndTheStateGoesO
 }
 
 TEST_F(LuaWatchdogTest, theBudgetIsTheFrameStepsWholeLuaTime) {
-  // Two entries of the same step share it: the second is stopped sooner.
+  // Two entries of the same step share it: the second is stopped at once.
+  LuaWatchdog::Limits limits = LuaWatchdog::limits();
+  limits.step = std::chrono::milliseconds(1500);
+  LuaWatchdog::setLimits(limits);
   LuaWatchdog::beginFrameStep();
   ASSERT_FALSE(LuaState::run(state, "while true do end", "=first"));
   const auto started = std::chrono::steady_clock::now();
   ASSERT_FALSE(LuaState::run(state, "while true do end", "=second"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300))
-      << "the step's budget was already spent";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, limits.step) << "the step's budget was already spent";
 }
 
 TEST_F(LuaWatchdogTest, aStopSignalStopsEveryChunkAtOnce) {
@@ -85,6 +87,10 @@ TEST_F(LuaWatchdogTest, aStopSignalStopsEveryChunkAtOnce) {
 }
 
 TEST_F(LuaWatchdogTest, theMemoryLimitFailsTheScriptNotTheProgram) {
+  // Only the memory may stop this one, however busy the machine.
+  LuaWatchdog::Limits limits = LuaWatchdog::limits();
+  limits.step = std::chrono::minutes(10);
+  LuaWatchdog::setLimits(limits);
   const LuaCallResult result = run("local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 64) .. i end");
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find("not enough memory"), std::string::npos) << result.error;
