@@ -39,13 +39,15 @@ int main(int argc, char** argv) {
   }
 
   try {
+    ProgramEntry::installStopSignals();
     editor.initApp();
     // The update check needs the engine's HTTP client, made by the set-up.
     if (auto client = editor.getHttpClient()) {
       ZrvAutoUpdater::init(*client, ApiConfig::getUpdatesBaseUrl() + "/win/appcast.xml", "Zorvane3D", kAppVersion);
     }
-    ProgramEntry::renderUntilClosed(*editor.getRoot(),
-                                    [&editor] { return editor.getStandbyController().parkIfIdle(); });
+    ProgramEntry::renderUntilClosed(
+        *editor.getRoot(), [&editor] { return editor.getStandbyController().parkIfIdle(); },
+        [&editor] { editor.exitOnStopSignal(); });
     editor.onClose();
     // A failure from here on ends the process quietly.
     ProgramEntry::setShuttingDown();

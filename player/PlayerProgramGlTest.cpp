@@ -69,9 +69,11 @@ class PlayerProgramTest : public ::testing::Test {
   }
   std::vector<std::string> environment() const { return privateEnvironment(home.path(), service.baseUrl()); }
   std::unique_ptr<SpawnedProgram> start(const std::vector<std::string>& args, const std::string& name,
-                                        const std::string& program = ZRV_PLAYER) {
-    return std::make_unique<SpawnedProgram>(program, args, environment(), home / (name + ".err"),
-                                            home / (name + ".out"));
+                                        const std::string& program = ZRV_PLAYER,
+                                        const std::vector<std::string>& extraEnvironment = {}) {
+    std::vector<std::string> variables = environment();
+    variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return std::make_unique<SpawnedProgram>(program, args, variables, home / (name + ".err"), home / (name + ".out"));
   }
   void servePackage(const std::string& path = kPackagePath) {
     static const std::string package = [this] {
@@ -299,4 +301,36 @@ TEST_F(PlayerProgramTest, theRegisteredLinkHandlerStartsThePlayerFromXdgOpen) {
   auto player = SpawnedProgram::adopt(started->pid, errFile);
   EXPECT_TRUE(waitFor(kStartLimit, [&] { return gets(kPackagePath) == 1; }));
   closeCleanly(*player, started->window);
+}
+
+TEST_F(PlayerProgramTest, aGameWhoseScriptNeverYieldsIsStoppedAndTheSignalStillEndsThePlayer) {
+  // A published game's Lua is anyone's: this one never gives the frame loop its turn.
+  service.replaceReplies("GET", kPackagePath,
+                         StubReply::text(200, gamePackageOf("n = 0 while true do n = n + 1 end")));
+  auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "hang");
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  const auto stoppedLine = [&] { return logs() + run->errors(); };
+  EXPECT_TRUE(waitFor(15s, [&] { return stoppedLine().find("script stopped: it ran longer than") != std::string::npos; }))
+      << "no line says the script was stopped within 15 s\n"
+      << stoppedLine();
+  ASSERT_EQ(kill(run->pid, SIGTERM), 0);
+  const std::optional<int> code = run->waitExit(5s);
+  ASSERT_TRUE(code.has_value()) << "still running 5 s after SIGTERM";
+  EXPECT_EQ(*code, 0) << run->errors();
+}
+
+TEST_F(PlayerProgramTest, aSignalEndsThePlayerEvenInsideAScriptThatNeverYields) {
+  // The watchdog's limit is far off: only the signal can stop this script.
+  service.replaceReplies("GET", kPackagePath,
+                         StubReply::text(200, gamePackageOf("n = 0 while true do n = n + 1 end")));
+  auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "hangSignal", ZRV_PLAYER, {"ZRV_SCRIPT_TIME_LIMIT=600"});
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  ASSERT_TRUE(waitForLog("ZrvRuntime: Assets loaded, running bytecode...")) << run->errors();
+  ASSERT_EQ(kill(run->pid, SIGTERM), 0);
+  const std::optional<int> code = run->waitExit(5s);
+  ASSERT_TRUE(code.has_value()) << "still running 5 s after SIGTERM";
+  EXPECT_EQ(*code, 0) << run->errors();
+  EXPECT_NE((logs() + run->errors()).find("Stop signal received: closing"), std::string::npos) << run->errors();
 }

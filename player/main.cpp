@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
   player.setInstanceKey(ZrvSingleInstance::executableKey());
 
   try {
+    ProgramEntry::installStopSignals();
     applyArgs(player, args);
     player.initApp();
-    ProgramEntry::renderUntilClosed(*player.getRoot());
+    ProgramEntry::renderUntilClosed(*player.getRoot(), {}, [&player] { player.requestQuit(); });
     player.onClose();
     player.closeApp();
     ZrvSingleInstance::shutdown();

@@ -175,7 +175,14 @@ void AIChatPanel::drawWelcome(bool keyed) {
   drawSelectableText("##aiMcpTip",
                      "It builds far better games than this chat and supports things the chat can't \xE2\x80\x94 like "
                      "downloading real 3D models, textures and sounds from the web to match your game.");
-  if (W::button("Enable the MCP server\xE2\x80\xA6") && mcpSettingsDialog) mcpSettingsDialog->show();
+  if (W::button("Enable the MCP server\xE2\x80\xA6")) {
+    // Through the editor's own guard: an agent's click opens nothing.
+    if (editor) {
+      editor->showMcpSettings();
+    } else if (mcpSettingsDialog) {
+      mcpSettingsDialog->show();
+    }
+  }
   ImGui::Separator();
 }
 

@@ -3,6 +3,7 @@
 // applied, and the notices and retries of failed turns.
 #include "editor/aichat/AiChatTestFixture.h"
 
+#include "editor/mcp/McpSettingsDialog.h"
 #include "editor/shell/AiXmlEdit.h"
 #include "utils/ai/AiChatResponse.h"
 
@@ -307,4 +308,15 @@ TEST_F(AIChatPanelGlTest, blanksSendNothingAndWithoutAKeySendOpensTheSettings) {
   EXPECT_TRUE(panel().getMessages().empty());
   EXPECT_EQ(std::string(panel().getInputBuffer()), "Build a maze");
   EXPECT_EQ(provider.requestCount(), 0u);
+}
+
+TEST_F(AIChatPanelGlTest, theMcpButtonOpensTheSettingsForTheUserButNotForAnAgent) {
+  const std::string label = "Enable the MCP server\xE2\x80\xA6";
+  McpSettingsDialog& settings = *editor->allUI->mcpSettingsDialog;
+  clickWhenDrawn(label);
+  frames(2);
+  EXPECT_FALSE(settings.isShowing()) << "an agent's click opens nothing";
+  EXPECT_GT(logged("Blocked agent-driven UI action: open MCP settings"), 0u);
+  userClickLabel(label);
+  EXPECT_TRUE(framesUntil([&] { return settings.isShowing(); }));
 }

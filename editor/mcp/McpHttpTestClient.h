@@ -22,11 +22,13 @@ struct McpHttpReply {
 // One request on a connection of its own, as the bridge sends it.
 inline std::optional<McpHttpReply> mcpRequest(int port, const std::string& body, const std::string& method = "POST",
                                               const std::string& target = "/mcp",
-                                              const std::string& extraHeaders = "") {
+                                              const std::string& extraHeaders = "",
+                                              const char* hostHeader = nullptr) {
   const int fd = connectLoopback(port);
   if (fd < 0) return std::nullopt;
-  const std::string raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                          extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string raw = method + " " + target + " HTTP/1.1\r\n" + (hostHeader ? hostHeader : host) +
+                          "Connection: close\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
   const std::string reply = readHttpReply(fd, std::chrono::seconds(30));
   close(fd);

@@ -465,3 +465,29 @@ TEST_F(McpProjectPeersTest, signedInACloudOpenHoldsTheSlotUntilItsProjectArrives
 }
 
 }  // namespace
+
+TEST_F(McpPeersTest, aStopSignalEndsAnEditorWithUnsavedWorkAndKeepsItsAutosave) {
+  std::ofstream(home / "startup" / "src.xml") << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
+  auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--minimized"}, "signalled");
+  ASSERT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
+  const auto loaded = [&](const char* name) {
+    const std::vector<std::string> seen =
+        callTools(json::array({{{"name", "get_game_xml"}}, {{"name", "get_status"}}}));
+    return seen.size() == 2 && seen[0].find(name) != std::string::npos &&
+           json::parse(seen[1])["loadInFlight"] == false;
+  };
+  ASSERT_TRUE(waitFor([&] { return loaded("box"); })) << "the startup game was never loaded";
+  const std::string changed = R"(<Quillmoor3D name="g"><Level name="A"><Cube name="moved" x="40"/></Level></Quillmoor3D>)";
+  const std::vector<std::string> set = callTools(json::array({{{"name", "set_game_xml"}, {"arguments", {{"xml", changed}}}}}));
+  ASSERT_EQ(set.size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return loaded("moved"); })) << set[0];
+  // Unsaved work would make File > Exit ask; a signal asks nobody.
+  ASSERT_EQ(kill(editor->pid, SIGTERM), 0);
+  const std::optional<int> code = editor->waitExit(5s);
+  ASSERT_TRUE(code.has_value()) << "still running 5 s after SIGTERM";
+  EXPECT_EQ(*code, 0) << editor->errors();
+  EXPECT_NE(editor->errors().find("Stop signal received: closing"), std::string::npos) << editor->errors();
+  const std::filesystem::path store = home / "data" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave";
+  EXPECT_TRUE(std::filesystem::exists(store / "xml")) << "the unsaved work is kept for recovery";
+  EXPECT_FALSE(std::filesystem::exists(store / "xml.dismissed"));
+}

@@ -213,7 +213,8 @@ void McpSettingsDialog::drawPermissionPrompt() {
   if (!mcp) return;
   ZrvMcpPermissions& permissions = mcp->getPermissions();
   McpPermission group{};
-  const bool waiting = permissions.pendingPrompt(group);
+  std::string toolName;
+  const bool waiting = permissions.pendingPrompt(group, toolName);
   if (waiting && !promptOpen) {
     promptOpen = true;
     promptRequested = true;
@@ -231,9 +232,20 @@ void McpSettingsDialog::drawPermissionPrompt() {
   }
   DialogFrame::dimBackground();
   if (waiting) {
-    ImGui::TextWrapped("The AI agent wants to %s.", ZrvMcpPermissions::actionDescription(group).c_str());
+    const std::string grant = ZrvMcpPermissions::toolGrant(toolName);
+    if (grant.empty()) {
+      ImGui::TextWrapped("The AI agent wants to %s.", ZrvMcpPermissions::actionDescription(group).c_str());
+    } else {
+      ImGui::TextWrapped("The AI agent wants to %s (%s).", grant.c_str(), toolName.c_str());
+    }
     ImGui::Spacing();
-    dimmedText("'Approve always' and 'Deny' are remembered in MCP settings; 'Approve once' allows just this action.");
+    const std::string remembered = "'Approve always' allows this and every other action to " +
+                                   ZrvMcpPermissions::actionDescription(group) +
+                                   " from now on, and 'Deny' blocks them all (both are remembered in MCP settings); "
+                                   "'Approve once' allows just this action.";
+    ImGui::PushStyleColor(ImGuiCol_Text, kDimmed);
+    ImGui::TextWrapped("%s", remembered.c_str());
+    ImGui::PopStyleColor();
     ImGui::Spacing();
     const ImVec2 size(DialogFrame::scaled(150.0f), 0.0f);
     const std::pair<const char*, McpPromptDecision> answers[] = {{"Approve once", McpPromptDecision::ApproveOnce},

@@ -14,6 +14,7 @@
 #include "utils/storage/ZrvAssetFormats.h"
 
 #include <cstdint>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -43,15 +44,19 @@ const CloudList kCloudLists[] = {
     {"sounds", "getSounds", "my_sounds"},
 };
 
-enum class SourceFile { missing, tooLarge, importable };
-
 // Only a regular file is read: a pipe or a device could block the editor or
-// never end.
-SourceFile checkSourceFile(const std::string& path) {
+// never end. One answer for every refusal, so an agent cannot learn from it
+// which paths exist.
+bool importableSource(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::status(path, ec)) || ec) return SourceFile::missing;
+  if (!fs::is_regular_file(fs::status(path, ec)) || ec) return false;
   const std::uintmax_t size = fs::file_size(path, ec);
-  return ec || size > kImportLimitBytes ? SourceFile::tooLarge : SourceFile::importable;
+  if (ec || size > kImportLimitBytes) return false;
+  return std::ifstream(path, std::ios::binary).is_open();
+}
+
+std::string unreadableText(const std::string& path) {
+  return "sourcePath is not a readable file within the 100MB import limit: " + path;
 }
 
 std::string joined(const std::vector<std::string>& texts) {
@@ -129,22 +134,23 @@ json ZrvMcpTools::importAsset(const json& arguments) {
   if (sourcePath.empty() || extensions.empty()) {
     return errorResult("import_asset requires 'sourcePath' and 'assetType' (models | textures | sounds).");
   }
-  switch (checkSourceFile(sourcePath)) {
-    case SourceFile::missing:
-      return errorResult("sourcePath does not exist or is not a readable file: " + sourcePath);
-    case SourceFile::tooLarge:
-      return errorResult("File exceeds the 100MB import limit.");
-    case SourceFile::importable:
-      break;
+  // Nothing is looked up before every argument passed: an absolute path,
+  // and a source that is a file of the type by its own name (a renamed
+  // copy of any file the user can read would carry it out of the machine).
+  if (!fs::path(sourcePath).is_absolute()) return errorResult("sourcePath must be an absolute path: " + sourcePath);
+  const std::string sourceName = fs::path(sourcePath).filename().string();
+  if (!ZrvAssetFormats::isExtensionAllowed(assetType, sourceName)) {
+    return errorResult("Unsupported " + assetType + " extension for '" + sourceName + "'. Allowed: " + joined(extensions));
   }
   std::string name = arguments.value("name", std::string());
-  if (name.empty()) name = fs::path(sourcePath).filename().string();
+  if (name.empty()) name = sourceName;
   // The store takes one plain name only; anything else is said here rather
   // than as a failed copy.
   if (!LocalStorage::isStorableAssetName(name)) return errorResult("Invalid target name: " + name);
   if (!ZrvAssetFormats::isExtensionAllowed(assetType, name)) {
     return errorResult("Unsupported " + assetType + " extension for '" + name + "'. Allowed: " + joined(extensions));
   }
+  if (!importableSource(sourcePath)) return errorResult(unreadableText(sourcePath));
 
   const std::string destination = LocalStorage::getAssetFilePath(assetType, name);
   std::error_code ec;
@@ -161,7 +167,9 @@ json ZrvMcpTools::importAsset(const json& arguments) {
     return errorResult("Import failed \xe2\x80\x94 could not copy the file into the local sandbox.");
   }
   const std::string thumbnailPath = arguments.value("thumbnailPath", std::string());
-  if (!thumbnailPath.empty() && checkSourceFile(thumbnailPath) == SourceFile::importable) {
+  if (!thumbnailPath.empty() && fs::path(thumbnailPath).is_absolute() &&
+      ZrvAssetFormats::isExtensionAllowed("textures", fs::path(thumbnailPath).filename().string()) &&
+      importableSource(thumbnailPath)) {
     LocalStorage::importThumbnailFromPath(assetType, stored, thumbnailPath);
   }
   return textResult(McpJson::write(

@@ -5,9 +5,11 @@
 #include "engine/core/EngineTestFixture.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -92,9 +94,12 @@ TEST_F(McpAssetTools, importRefusalsComeInTheirOrderAndTouchNothing) {
   put(home / "victim.png", "mine");
   fs::create_directories(home / "folder.fbx");
   sparse(home / "huge.fbx", 104857601);
+  put(home / "secret.fbx", "not yours");
+  fs::permissions(home / "secret.fbx", fs::perms::none);
+  const bool rootReadsAll = std::ifstream(home / "secret.fbx").is_open();
   const std::map<std::string, std::string> before = outsideStore();
   const std::string required = "import_asset requires 'sourcePath' and 'assetType' (models | textures | sounds).";
-  const std::string notAFile = "sourcePath does not exist or is not a readable file: ";
+  const std::string notAFile = "sourcePath is not a readable file within the 100MB import limit: ";
 
   const struct {
     json arguments;
@@ -109,27 +114,36 @@ TEST_F(McpAssetTools, importRefusalsComeInTheirOrderAndTouchNothing) {
        notAFile + (home / "folder.fbx").string()},
       {{{"sourcePath", (home / "gone.fbx").string()}, {"assetType", "models"}},
        notAFile + (home / "gone.fbx").string()},
-      {{{"sourcePath", "/dev/null"}, {"assetType", "models"}}, notAFile + "/dev/null"},
-      {{{"sourcePath", (home / "huge.fbx").string()}, {"assetType", "models"}}, "File exceeds the 100MB import limit."},
+      {{{"sourcePath", "/dev/null"}, {"assetType", "models"}},
+       "Unsupported models extension for 'null'. Allowed: .obj .awd .gltf .glb .3ds .md5mesh .dae .fbx .blend .mesh .md5anim"},
+      {{{"sourcePath", "/etc/passwd"}, {"assetType", "textures"}, {"name", "passwd.png"}},
+       "Unsupported textures extension for 'passwd'. Allowed: .png .jpg .jpeg .gif .bmp .tga"},
+      {{{"sourcePath", "downloads/tree.fbx"}, {"assetType", "models"}},
+       "sourcePath must be an absolute path: downloads/tree.fbx"},
+      {{{"sourcePath", (home / "huge.fbx").string()}, {"assetType", "models"}}, notAFile + (home / "huge.fbx").string()},
+      {{{"sourcePath", (home / "secret.fbx").string()}, {"assetType", "models"}},
+       rootReadsAll ? std::string() : notAFile + (home / "secret.fbx").string()},
       {{{"sourcePath", tree.string()}, {"assetType", "models"}, {"name", "/x/a.png"}}, "Invalid target name: /x/a.png"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", "a/b.png"}}, "Invalid target name: a/b.png"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", (home / "victim.png").string()}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", "a/b.png"}}, "Invalid target name: a/b.png"},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", (home / "victim.png").string()}},
        "Invalid target name: " + (home / "victim.png").string()},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", "../../../victim.png"}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", "../../../victim.png"}},
        "Invalid target name: ../../../victim.png"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", "..\\victim.png"}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", "..\\victim.png"}},
        "Invalid target name: ..\\victim.png"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", "local:a.png"}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", "local:a.png"}},
        "Invalid target name: local:a.png"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", std::string("a.png\0.fbx", 10)}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", std::string("a.png\0.fbx", 10)}},
        "Invalid target name: " + std::string("a.png\0.fbx", 10)},
       {{{"sourcePath", tree.string()}, {"assetType", "models"}, {"name", "tree.exe"}}, "Invalid target name: tree.exe"},
       {{{"sourcePath", tree.string()}, {"assetType", "sounds"}},
        "Unsupported sounds extension for 'tree.fbx'. Allowed: .wav .mp3 .ogg .flac"},
-      {{{"sourcePath", tree.string()}, {"assetType", "textures"}, {"name", "tree.wav"}},
+      {{{"sourcePath", (home / "a.png").string()}, {"assetType", "textures"}, {"name", "tree.wav"}},
        "Unsupported textures extension for 'tree.wav'. Allowed: .png .jpg .jpeg .gif .bmp .tga"},
   };
   for (const auto& c : cases) {
+    // Root reads a file of mode 000: that case has nothing to show then.
+    if (c.error.empty()) continue;
     EXPECT_EQ(call("import_asset", c.arguments), ZrvMcpTools::errorResult(c.error)) << c.arguments.dump();
   }
   EXPECT_EQ(outsideStore(), before);
@@ -181,7 +195,8 @@ TEST_F(McpAssetTools, theImportLimitIsOneHundredMebibytesInclusive) {
             ZrvMcpTools::textResult(importedText("limit.wav")));
   EXPECT_EQ(fs::file_size(store("sounds") / "limit.wav"), 104857600u);
   EXPECT_EQ(call("import_asset", {{"sourcePath", (home / "over.wav").string()}, {"assetType", "sounds"}}),
-            ZrvMcpTools::errorResult("File exceeds the 100MB import limit."));
+            ZrvMcpTools::errorResult("sourcePath is not a readable file within the 100MB import limit: " +
+                                     (home / "over.wav").string()));
   EXPECT_FALSE(fs::exists(store("sounds") / "over.wav"));
 }
 
@@ -433,3 +448,16 @@ TEST_F(McpUserAssets, aReplyAfterTheToolsAreGoneChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(McpAssetTools, aProjectFolderWhoseNameIsNotUtf8IsListedRepairedWithTheOthers) {
+  const fs::path projects = LocalStorage::getProjectsPath();
+  for (const std::string name : {std::string("Good"), std::string("Bad\xff")}) {
+    put(projects / name / "src.xml", "<Quillmoor3D/>");
+  }
+  const json result = call("list_projects", json::object());
+  ASSERT_FALSE(result.value("isError", false)) << result.dump(-1, ' ', false, json::error_handler_t::replace);
+  const json answer = json::parse(result["content"][0]["text"].get<std::string>());
+  std::vector<std::string> listed = answer["localProjects"].get<std::vector<std::string>>();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Bad\xef\xbf\xbd", "Good"}));
+}

@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaCore.h"
 #include "engine/script/binding/LuaState.h"
+#include "engine/script/binding/LuaWatchdog.h"
 
 #include <lua.hpp>
 
@@ -93,6 +94,8 @@ json ZrvMcpTools::evalLua(const json& arguments) {
   }
   // The limit also covers the tostring of the results.
   ScopedLuaDeadline limit(L, luaTimeLimit);
+  // For the game's memory limit.
+  LuaWatchdog::Entry entry;
   if (lua_pcall(L, 0, LUA_MULTRET, handler) != LUA_OK) return luaErrorResult(L);
   const int last = lua_gettop(L);
   if (last == handler) {

@@ -25,16 +25,20 @@ const GroupRow kGroups[] = {
 struct ToolRow {
   const char* name;
   McpPermission group;
+  // What this tool's approval grants, when it is more than its group says.
+  const char* grants = nullptr;
 };
 
 const ToolRow kGatedTools[] = {
     {"run_game", McpPermission::Run},          {"stop_game", McpPermission::Run},
-    {"restart_editor", McpPermission::Run},    {"eval_lua", McpPermission::Run},
+    {"restart_editor", McpPermission::Run, "restart the editor"},
+    {"eval_lua", McpPermission::Run, "run Lua code inside your game"},
     {"save_project", McpPermission::Projects}, {"save_project_as", McpPermission::Projects},
     {"open_project", McpPermission::Projects}, {"new_project", McpPermission::Projects},
     {"list_projects", McpPermission::Projects}, {"list_user_assets", McpPermission::Projects},
     {"save_shader", McpPermission::Projects},  {"load_shader", McpPermission::Projects},
-    {"list_shaders", McpPermission::Projects}, {"export_game", McpPermission::Export},
+    {"list_shaders", McpPermission::Projects}, {"import_asset", McpPermission::Projects, "copy a file of yours into the project's assets"},
+    {"export_game", McpPermission::Export},
     {"send_input", McpPermission::Input},      {"click_element", McpPermission::Input},
     {"type_text", McpPermission::Input},
 };
@@ -69,12 +73,23 @@ void ZrvMcpPermissions::load() {
   }
 }
 
-bool ZrvMcpPermissions::toolPermission(const std::string& toolName, McpPermission& group) {
+static const ToolRow* toolRowOf(const std::string& toolName) {
   const auto found = std::find_if(std::begin(kGatedTools), std::end(kGatedTools),
                                   [&toolName](const ToolRow& row) { return toolName == row.name; });
-  if (found == std::end(kGatedTools)) return false;
-  group = found->group;
+  return found == std::end(kGatedTools) ? nullptr : found;
+}
+
+bool ZrvMcpPermissions::toolPermission(const std::string& toolName, McpPermission& group) {
+  const ToolRow* row = toolRowOf(toolName);
+  if (!row) return false;
+  group = row->group;
   return true;
+}
+
+std::string ZrvMcpPermissions::toolGrant(const std::string& toolName) {
+  const ToolRow* row = toolRowOf(toolName);
+  if (!row) return "";
+  return row->grants ? row->grants : actionDescription(row->group);
 }
 
 std::string ZrvMcpPermissions::actionDescription(McpPermission group) {
@@ -87,13 +102,14 @@ const char* ZrvMcpPermissions::settingsKey(McpPermission group) {
   return row ? row->key : "";
 }
 
-McpPromptDecision ZrvMcpPermissions::requestDecision(McpPermission group) {
+McpPromptDecision ZrvMcpPermissions::requestDecision(McpPermission group, const std::string& toolName) {
   std::lock_guard one(requestMutex);
   std::unique_lock lock(promptMutex);
   if (promptsCancelled) return McpPromptDecision::Cancelled;
   promptPending = true;
   promptAnswered = false;
   pendingGroup = group;
+  pendingToolName = toolName;
   decision = McpPromptDecision::Cancelled;
   const auto deadline = std::chrono::steady_clock::now() + promptLimit;
   while (!promptAnswered && !promptsCancelled) {
@@ -108,9 +124,15 @@ McpPromptDecision ZrvMcpPermissions::requestDecision(McpPermission group) {
 }
 
 bool ZrvMcpPermissions::pendingPrompt(McpPermission& group) {
+  std::string toolName;
+  return pendingPrompt(group, toolName);
+}
+
+bool ZrvMcpPermissions::pendingPrompt(McpPermission& group, std::string& toolName) {
   std::lock_guard lock(promptMutex);
   if (!promptPending || promptAnswered) return false;
   group = pendingGroup;
+  toolName = pendingToolName;
   return true;
 }
 

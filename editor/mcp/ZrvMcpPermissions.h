@@ -35,15 +35,21 @@ class ZrvMcpPermissions {
   void load();
 
   static bool toolPermission(const std::string& toolName, McpPermission& group);
+  // What approving this one tool lets the agent do ("run Lua code inside
+  // your game"), its group's description when it adds nothing to it;
+  // empty for a tool no group gates.
+  static std::string toolGrant(const std::string& toolName);
   // Empty for a value outside the four groups.
   static std::string actionDescription(McpPermission group);
   static const char* settingsKey(McpPermission group);
 
   // Server thread: blocks until the user answers, the prompt is cancelled
   // or the limit passes (Cancelled). One prompt at a time.
-  McpPromptDecision requestDecision(McpPermission group);
+  // `toolName` is the tool that asks, named by the prompt.
+  McpPromptDecision requestDecision(McpPermission group, const std::string& toolName = {});
   // Main thread, each frame.
   bool pendingPrompt(McpPermission& group);
+  bool pendingPrompt(McpPermission& group, std::string& toolName);
   void resolvePrompt(McpPromptDecision answer);
   // Main thread: the controller's stop and start.
   void cancelPendingPrompt();
@@ -62,6 +68,7 @@ class ZrvMcpPermissions {
   bool promptAnswered = false;
   bool promptsCancelled = false;
   McpPermission pendingGroup = McpPermission::Run;
+  std::string pendingToolName;
   McpPromptDecision decision = McpPromptDecision::Cancelled;
   std::chrono::milliseconds promptLimit = defaultPromptLimit;
 };

@@ -4,6 +4,7 @@
 // that would leave the store.
 #include "editor/mcp/ZrvMcpTools.h"
 
+#include "editor/mcp/McpJson.h"
 #include "editor/mcp/OperationTicket.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "utils/account/AuthenticationManager.h"
@@ -105,7 +106,8 @@ json ZrvMcpTools::listProjects(const json&) {
   } else {
     answer["cloudProjects"] = "skipped \xe2\x80\x94 not logged in";
   }
-  return textResult(answer.dump(2));
+  // Folder names need not be UTF-8.
+  return textResult(McpJson::write(answer, 2));
 }
 
 }  // namespace Zorvane3D

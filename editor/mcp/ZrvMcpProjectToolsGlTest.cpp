@@ -271,3 +271,18 @@ TEST_F(McpProjectToolsGlTest, argumentsOfTheWrongJsonTypeThrowTheLibrarysTypeErr
   EXPECT_EQ(documentName(), "start");
   EXPECT_TRUE(editor->isProjectDirty());
 }
+
+// The agent-input guard is for UI actions: a tool's own headless save right
+// after the agent's input (its frames still counting) goes ahead.
+TEST_F(McpProjectToolsGlTest, aSaveRightAfterTheAgentsInputSucceeds) {
+  edit();
+  std::string error;
+  ASSERT_TRUE(editor->queueSyntheticClick(5, 5, OgreBites::BUTTON_LEFT, 0.0f, error)) << error;
+  ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+  ASSERT_GT(editor->syntheticInputFrames, 0) << "still within the agent's frames";
+  const json saved = call("save_project_as", {{"name", "Right After"}, {"location", "local"}});
+  EXPECT_FALSE(saved.value("isError", false)) << saved.dump();
+  const std::filesystem::path file = std::filesystem::path(LocalStorage::getProjectsPath()) / "Right After" / "src.xml";
+  EXPECT_TRUE(framesUntil([&] { return std::filesystem::exists(file); })) << saved.dump();
+  EXPECT_EQ(logged("Blocked agent-driven UI action"), 0u);
+}

@@ -11,6 +11,11 @@ using nlohmann::json;
 const std::vector<std::string> ZrvMcpProtocol::kSupportedProtocolVersions = {"2025-06-18", "2025-03-26",
                                                                              "2024-11-05"};
 
+bool ZrvMcpProtocol::speaks(const std::string& version) {
+  const auto& versions = kSupportedProtocolVersions;
+  return std::find(versions.begin(), versions.end(), version) != versions.end();
+}
+
 namespace {
 
 constexpr int kParseError = -32700;
@@ -92,6 +97,9 @@ ZrvMcpProtocol::Reply ZrvMcpProtocol::handleMessage(const std::string& body) con
       return replyWith(rpcError(id, kInvalidRequest, "Invalid request: method must be a string"));
     }
     const std::string method = methodMember == message.end() ? std::string() : methodMember->get<std::string>();
+    // A client's response (to a request this server never sends) is taken
+    // as a notification is.
+    if (methodMember == message.end() && (message.contains("result") || message.contains("error"))) return {202, {}};
     if (method.empty()) return replyWith(rpcError(id, kInvalidRequest, "Invalid request: missing method"));
     if (id.is_null()) return {202, {}};
     const auto paramsMember = message.find("params");

@@ -39,6 +39,7 @@ class ZrvMcpProtocol {
 
   // The first is the server's own, answered to clients asking for another.
   static const std::vector<std::string> kSupportedProtocolVersions;
+  static bool speaks(const std::string& version);
 
   void configure(const std::string& version, const std::string& instructions, std::vector<ToolDefinition> tools,
                  std::vector<ResourceDefinition> resources, CallTool callTool, ReadResource readResource);

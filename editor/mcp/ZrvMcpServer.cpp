@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include <strings.h>
 #include <unistd.h>
 
 namespace Zorvane3D {
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kContentType = "application/json";
 constexpr const char* kForbiddenUser = R"({"error":"forbidden user"})";
 constexpr const char* kForbiddenOrigin = R"({"error":"forbidden origin"})";
+constexpr const char* kForbiddenHost = R"({"error":"forbidden host"})";
 constexpr const char* kNotFound = "{\"error\":\"not found \xe2\x80\x94 the MCP endpoint is /mcp\"}";
 constexpr const char* kMethodNotAllowed =
     "{\"error\":\"method not allowed \xe2\x80\x94 MCP messages are POSTed to /mcp\"}";
@@ -41,6 +43,22 @@ bool originAccepted(const std::string& origin) {
   const std::size_t hostEnd = origin.find_first_of("/:", hostStart);
   const std::string host = origin.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
   return host == "127.0.0.1" || host == "localhost";
+}
+
+// 127.0.0.1, localhost or [::1], with this server's port.
+bool hostAccepted(const std::string& host, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (host == name + suffix) return true;
+  }
+  return false;
+}
+
+std::string headerValue(const ZrvLocalHttpServer::Request& request, const char* name) {
+  for (const auto& [key, value] : request.headers) {
+    if (strcasecmp(key.c_str(), name) == 0) return value;
+  }
+  return {};
 }
 
 }  // namespace
@@ -68,22 +86,38 @@ bool ZrvMcpServer::start(int port) {
     refusedBind = "failed to bind http://127.0.0.1:" + std::to_string(port) + " (port already in use?)";
     return false;
   }
-  return httpServer.start(port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); });
+  return httpServer.start(
+      port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); },
+      [this](const ZrvLocalHttpServer::Request& request) { return screen(request); });
 }
 
 std::string ZrvMcpServer::lastError() const { return refusedBind.empty() ? httpServer.lastError() : refusedBind; }
 
 void ZrvMcpServer::stop() { httpServer.stop(); }
 
+std::optional<ZrvLocalHttpServer::Response> ZrvMcpServer::screen(const ZrvLocalHttpServer::Request& request) {
+  // Any local account can reach a loopback port: only the editor's own
+  // user may drive it.
+  const std::optional<uid_t> owner = socketOwner(request.remotePort, request.localPort);
+  if (!owner || *owner != ownUser) return reply(403, kForbiddenUser);
+  // A web page's script on another name (DNS rebinding) sends that name.
+  if (!hostAccepted(request.host, request.localPort)) return reply(403, kForbiddenHost);
+  if (!originAccepted(request.origin)) return reply(403, kForbiddenOrigin);
+  return std::nullopt;
+}
+
 ZrvLocalHttpServer::Response ZrvMcpServer::handleHttp(const ZrvLocalHttpServer::Request& request) {
   try {
-    // Any local account can reach a loopback port: only the editor's own
-    // user may drive it. Bodies are never logged (they carry passwords).
-    const std::optional<uid_t> owner = socketOwner(request.remotePort, request.localPort);
-    if (!owner || *owner != ownUser) return reply(403, kForbiddenUser);
-    if (!originAccepted(request.origin)) return reply(403, kForbiddenOrigin);
+    // Again after the wait for the handler's turn: a client that sent and
+    // closed at once is no established connection by now. Bodies are never
+    // logged (they carry passwords).
+    if (std::optional<ZrvLocalHttpServer::Response> refusal = screen(request)) return std::move(*refusal);
     if (request.uri != "/mcp") return reply(404, kNotFound);
     if (request.method != "POST") return reply(405, kMethodNotAllowed);
+    if (const std::string version = headerValue(request, "MCP-Protocol-Version");
+        !version.empty() && !ZrvMcpProtocol::speaks(version)) {
+      return reply(400, R"({"error":"unsupported MCP-Protocol-Version"})");
+    }
     if (onRequest) onRequest();
     ZrvMcpProtocol::Reply answer = protocol.handleMessage(request.body);
     return reply(answer.status, std::move(answer.body));
@@ -125,7 +159,7 @@ std::optional<json> ZrvMcpServer::checkPermission(const std::string& name) {
     default:
       break;
   }
-  switch (permissions->requestDecision(group)) {
+  switch (permissions->requestDecision(group, name)) {
     case McpPromptDecision::ApproveOnce:
     case McpPromptDecision::ApproveAlways:
       return std::nullopt;

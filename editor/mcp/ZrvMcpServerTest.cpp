@@ -10,8 +10,10 @@
 #include <netinet/in.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -34,6 +36,63 @@ std::string toolText(const std::optional<McpHttpReply>& reply) {
   json answer;
   if (McpJson::parse(reply->body, answer) != McpJson::ParseStatus::ok) return "(unparsed) " + reply->body;
   return answer["result"]["content"][0]["text"].get<std::string>();
+}
+
+// The raw reply another local user (uid 65534) gets for `raw` followed by
+// `padding` spaces (made in the child); with `closeAtOnce` it sends and
+// closes without waiting for an answer.
+std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std::size_t padding = 0) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "(no pipe)";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+    for (std::size_t sent = 0; sent < raw.size();) {
+      const ssize_t n = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    char spaces[65536];
+    std::memset(spaces, ' ', sizeof spaces);
+    for (std::size_t sent = 0; sent < padding;) {
+      const ssize_t n = send(fd, spaces, std::min(sizeof spaces, padding - sent), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    if (closeAtOnce) _exit(0);
+    char buffer[1024];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string reply;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return reply;
+}
+
+std::string post(int port, const std::string& body, const std::string& headers = "") {
+  return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
 }
 
 class McpServerTest : public McpSettingsHome {
@@ -128,30 +187,7 @@ TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
   const std::string raw = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n") +
                           "Origin: http://evil.example\r\nContent-Length: " + std::to_string(std::strlen(kPing)) +
                           "\r\n\r\n" + kPing;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
-    send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-    char buffer[1024];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(pipeEnds[1], buffer, n);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string reply;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::string reply = asOtherUser(port, raw, false);
   const std::size_t headEnd = reply.find("\r\n\r\n");
   ASSERT_NE(headEnd, std::string::npos) << reply;
   const std::string seen = reply.substr(9, 3) + " " + reply.substr(headEnd + 4);
@@ -184,6 +220,11 @@ TEST(McpSocketOwner, findsTheClientEndOfTheConnectionInTheTable) {
       {header + clientEnd("1000", "0200007F"), std::nullopt},
       {header + clientEnd("1000", "0000000000000000FFFF00000100007F", "0000000000000000FFFF00000100007F"), 1000},
       {header + "   1: 0100007F:C350 0100007F:BF46 01 garbage\n", std::nullopt},
+      // A socket its client closed lingers in time-wait under uid 0.
+      {header + "   1: 0100007F:C350 0100007F:BF46 06 00000000:00000000 03:00000000 00000000     0        0 0 3 0\n",
+       std::nullopt},
+      {header + "   1: 0100007F:C350 0100007F:BF46 05 00000000:00000000 00:00000000 00000000  1000        0 2 1 0\n",
+       std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ZrvSocketOwner::findInTable(c.table, 50000, 48966), c.owner) << c.table;
   EXPECT_EQ(ZrvSocketOwner::findInTable(header + clientEnd("1000"), 50001, 48966), std::nullopt);
@@ -351,3 +392,111 @@ TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
 }
 
 }  // namespace
+
+
+TEST_F(McpServerTest, theHostMustNameThisServerAndTheProtocolVersionOneItSpeaks) {
+  const std::string self = std::to_string(port);
+  const std::string forbidden = R"({"error":"forbidden host"})";
+  const std::string version = R"({"error":"unsupported MCP-Protocol-Version"})";
+  const struct {
+    std::string host;  // the whole header line; empty: none
+    std::string extra;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"Host: 127.0.0.1:" + self + "\r\n", "", 200, kPong},
+      {"Host: localhost:" + self + "\r\n", "", 200, kPong},
+      {"Host: [::1]:" + self + "\r\n", "", 200, kPong},
+      {"Host: evil.example\r\n", "", 403, forbidden},
+      {"Host: evil.example:" + self + "\r\n", "", 403, forbidden},
+      {"Host: 127.0.0.1\r\n", "", 403, forbidden},
+      {"Host: 127.0.0.1:1\r\n", "", 403, forbidden},
+      {"Host: localhost.evil.example:" + self + "\r\n", "", 403, forbidden},
+      {"", "", 403, forbidden},
+      {"Host: 127.0.0.1:" + self + "\r\n", "MCP-Protocol-Version: 2025-06-18\r\n", 200, kPong},
+      {"Host: 127.0.0.1:" + self + "\r\n", "mcp-protocol-version: 2024-11-05\r\n", 200, kPong},
+      {"Host: 127.0.0.1:" + self + "\r\n", "MCP-Protocol-Version: 1999-01-01\r\n", 400, version},
+  };
+  for (const auto& c : cases) {
+    const int hooksBefore = hookRuns;
+    const auto reply = mcpRequest(port, kPing, "POST", "/mcp", c.extra, c.host.c_str());
+    ASSERT_TRUE(reply) << c.host;
+    EXPECT_EQ(reply->status, c.status) << c.host << c.extra;
+    EXPECT_EQ(reply->body, c.body) << c.host << c.extra;
+    EXPECT_EQ(hookRuns - hooksBefore, c.status == 200 ? 1 : 0) << c.host << c.extra;
+  }
+}
+
+TEST_F(McpServerTest, aResponseFromTheClientGetsAnEmpty202) {
+  for (const char* body : {R"({"jsonrpc":"2.0","id":3,"result":{}})",
+                           R"({"jsonrpc":"2.0","id":3,"error":{"code":-1,"message":"no"}})"}) {
+    const auto reply = mcpRequest(port, body);
+    ASSERT_TRUE(reply) << body;
+    EXPECT_EQ(reply->status, 202) << body;
+    EXPECT_EQ(reply->body, "") << body;
+  }
+  EXPECT_EQ(mcpRequest(port, R"({"jsonrpc":"2.0","id":3})")->status, 200) << "neither a request nor a response";
+}
+
+TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
+  const std::string big(ZrvLocalHttpServer::kMaxBodyBytes + 1, ' ');
+  const auto reply = mcpRequest(port, big);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 413);
+  EXPECT_EQ(hookRuns, 0);
+
+  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  // 128 MiB announced and sent: the refusal comes from the head alone.
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nConnection: close\r\nContent-Length: " + std::to_string(128u << 20) + "\r\n\r\n";
+  // The head alone gets the answer: no byte of the body is waited for.
+  const std::string refused = asOtherUser(port, head, false);
+  ASSERT_GE(refused.size(), 12u) << refused;
+  EXPECT_EQ(refused.substr(9, 3), "403") << refused.substr(0, 200);
+  // The whole body sent (made in the child, so this process's peak is the
+  // server's).
+  const long before = peakKiB();
+  asOtherUser(port, head, false, 128u << 20);
+  EXPECT_LT(peakKiB() - before, 32 * 1024) << "KiB of peak memory for one refused body";
+  EXPECT_EQ(hookRuns, 0);
+}
+
+TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeverServed) {
+  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  // A call waiting for the user's answer holds the server.
+  auto held = callLater("run_game");
+  ASSERT_TRUE(promptRaised(McpPermission::Run));
+  const int hooksHeld = hookRuns;
+  for (int i = 0; i < 10; ++i) asOtherUser(port, post(port, callBody("get_status")), true);
+  permissions.resolvePrompt(McpPromptDecision::Deny);
+  ASSERT_TRUE(held.get());
+  // The own user's requests come after the refused ones.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mcpRequest(port, kPing)->body, kPong);
+  EXPECT_EQ(hookRuns - hooksHeld, 3) << "only the own user's pings were served";
+}
+
+TEST_F(McpServerTest, thePromptNamesTheToolAndWhatApprovingItGrants) {
+  const struct {
+    const char* tool;
+    McpPermission group;
+    const char* grant;
+  } cases[] = {
+      {"eval_lua", McpPermission::Run, "run Lua code inside your game"},
+      {"restart_editor", McpPermission::Run, "restart the editor"},
+      {"run_game", McpPermission::Run, "run or stop your game"},
+      {"import_asset", McpPermission::Projects, "copy a file of yours into the project's assets"},
+  };
+  for (const auto& c : cases) {
+    auto call = callLater(c.tool);
+    ASSERT_TRUE(promptRaised(c.group)) << c.tool;
+    McpPermission group{};
+    std::string tool;
+    ASSERT_TRUE(permissions.pendingPrompt(group, tool));
+    EXPECT_EQ(tool, c.tool);
+    EXPECT_EQ(ZrvMcpPermissions::toolGrant(tool), c.grant);
+    permissions.resolvePrompt(McpPromptDecision::Deny);
+    EXPECT_EQ(toolText(call.get()), std::string(c.tool) + " was denied by the user.");
+    permissions.setState(c.group, McpPermissionState::Ask);
+  }
+  EXPECT_EQ(ZrvMcpPermissions::toolGrant("get_status"), "") << "an ungated tool asks nothing";
+}

@@ -1,6 +1,7 @@
 // The status and log tools that agents poll while asynchronous work goes on.
 #include "editor/mcp/ZrvMcpTools.h"
 
+#include "editor/mcp/McpJson.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -42,7 +43,8 @@ json ZrvMcpTools::getStatus(const json&) {
                     {"revision", revisionOf(text)},
                     {"windowHeight", static_cast<int>(size.y)},
                     {"windowWidth", static_cast<int>(size.x)}};
-  return textResult(status.dump(2));
+  // The project name need not be UTF-8.
+  return textResult(McpJson::write(status, 2));
 }
 
 json ZrvMcpTools::getLogs(const json& arguments) {

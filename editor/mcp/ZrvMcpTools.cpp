@@ -1,5 +1,6 @@
 #include "editor/mcp/ZrvMcpTools.h"
 
+#include "editor/shell/Zorvane3DEditor.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "utils/net/Base64.h"
@@ -71,6 +72,8 @@ json ZrvMcpTools::call(const std::string& name, const json& arguments) {
   const auto row = std::find_if(std::begin(kDispatch), std::end(kDispatch),
                                 [&](const DispatchRow& entry) { return name == entry.name; });
   if (row == std::end(kDispatch)) return errorResult("Unknown tool: " + name);
+  if (isThreadSafe(name)) return (this->*(row->handler))(arguments);
+  Zorvane3DEditor::ToolCallScope headless(editor);
   return (this->*(row->handler))(arguments);
 }
 

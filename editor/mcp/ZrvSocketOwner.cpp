@@ -22,6 +22,9 @@ namespace {
 constexpr const char* kLoopbackV4 = "0100007F";
 constexpr const char* kLoopbackMapped = "0000000000000000FFFF00000100007F";
 
+// TCP_ESTABLISHED, as the kernel numbers the states (and writes "01" in its tables).
+constexpr int kEstablished = 1;
+
 bool isLoopback(const std::string& address) { return address == kLoopbackV4 || address == kLoopbackMapped; }
 
 // "0100007F:C03A" into its address and port.
@@ -62,7 +65,9 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
   message.header.nlmsg_flags = NLM_F_REQUEST;
   message.request.sdiag_family = static_cast<__u8>(family);
   message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = ~0u;
+  // Only a live connection: a socket its owner closed lingers in time-wait
+  // under uid 0, whoever made it.
+  message.request.idiag_states = 1u << kEstablished;
   message.request.id.idiag_sport = htons(static_cast<uint16_t>(clientPort));
   message.request.id.idiag_dport = htons(static_cast<uint16_t>(serverPort));
   message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
@@ -92,7 +97,8 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
           continue;
         }
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        if (ntohs(found->id.idiag_sport) == clientPort && ntohs(found->id.idiag_dport) == serverPort) {
+        if (found->idiag_state == kEstablished && ntohs(found->id.idiag_sport) == clientPort &&
+            ntohs(found->id.idiag_dport) == serverPort) {
           owner = found->idiag_uid;
         }
       }
@@ -113,6 +119,7 @@ std::optional<uid_t> findInTable(const std::string& table, int clientPort, int s
     std::string slot, local, remote, state, queues, timer, retransmits;
     long long uid = -1;
     if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid) || uid < 0) continue;
+    if (state != "01") continue;
     std::string localAddress, remoteAddress;
     int localPort = 0;
     int remotePort = 0;

@@ -11,7 +11,8 @@ namespace Zorvane3D {
 // socket tables: a request may only drive the editor when it comes from
 // the editor's own user. The client end is the row whose local port is the
 // client's and whose remote port is the server's, both on 127.0.0.1 (or
-// its IPv4-mapped IPv6 form).
+// its IPv4-mapped IPv6 form), and only while it is established: a closed
+// socket in time-wait is listed under uid 0.
 namespace ZrvSocketOwner {
 
 // From the kernel's socket lookup (sock_diag), else from /proc/net/tcp and

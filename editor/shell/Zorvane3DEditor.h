@@ -161,6 +161,26 @@ class Zorvane3DEditor : public ZrvRuntime {
   // True, after logging and showing the refusal, while the current UI action
   // comes from an agent's synthetic input: agents use their own tools.
   bool isAgentDrivenAction(const std::string& action);
+  // The same for running, stopping and rewinding the game, which an agent's
+  // input may do once the user approved the MCP permission to run the game.
+  bool isAgentDrivenRunAction(const std::string& action);
+  // An MCP tool's own call on the main thread: the guards above are for
+  // the agent's clicks and keys in the UI, never for a tool's headless work
+  // (the agent's input of a few frames ago may still count as current).
+  class ToolCallScope {
+   public:
+    explicit ToolCallScope(Zorvane3DEditor* owner) : editor(owner) {
+      if (editor) ++editor->toolCallDepth;
+    }
+    ~ToolCallScope() {
+      if (editor) --editor->toolCallDepth;
+    }
+    ToolCallScope(const ToolCallScope&) = delete;
+    ToolCallScope& operator=(const ToolCallScope&) = delete;
+
+   private:
+    Zorvane3DEditor* editor;
+  };
 
   // Makes `xml` the current document and rebuilds the scene. In place (an
   // undo or redo) keeps the camera where it is and the undo history.
@@ -269,6 +289,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   void clearCache(bool clearAssets, bool clearData);
   // Quits at once and answers true, or asks and answers false.
   bool confirmAndExit();
+  // A stop signal: leaves as File > Exit does when the user confirms, the
+  // autosave of unsaved work kept for recovery at the next start.
+  void exitOnStopSignal();
   bool onQuitRequested();
   void onMenuLogin();
   void onLoginSuccess();
@@ -377,6 +400,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // The Escape being held was pressed in a text field: its release is the field's too.
   bool escapeInField = false;
   std::vector<std::string> relaunchArgs;
+  // MCP tool calls running now on the main thread (ToolCallScope).
+  int toolCallDepth = 0;
 };
 
 }  // namespace Zorvane3D

@@ -5,6 +5,7 @@
 #include "editor/aichat/AIChatPanel.h"
 #include "editor/aichat/AISettingsDialog.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/mcp/ZrvMcpPermissions.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "utils/core/ZrvLog.h"
 
@@ -32,8 +33,13 @@ void Zorvane3DEditor::startNewAiConversation() {
   if (allUI && allUI->aiChatPanel) allUI->aiChatPanel->newConversation();
 }
 
+bool Zorvane3DEditor::isAgentDrivenRunAction(const std::string& action) {
+  if (mcp.getPermissions().state(McpPermission::Run) == McpPermissionState::Approve) return false;
+  return isAgentDrivenAction(action);
+}
+
 bool Zorvane3DEditor::isAgentDrivenAction(const std::string& action) {
-  if (syntheticInputFrames <= 0) return false;
+  if (syntheticInputFrames <= 0 || toolCallDepth > 0) return false;
   const std::string report =
       "Blocked agent-driven UI action: " + action + " (agents must use dedicated MCP tools; UI menus are user-only)";
   // Logged here too: the agents read the editor's log, not the service's.

@@ -1,10 +1,14 @@
 // AI and agent edits in the editor: checks against the shipped code schema,
 // edits loaded as one undo step that keeps GUIDs, and UI actions refused
-// while an agent's synthetic input drives them.
+// while an agent's synthetic input drives them (the run controls unless the
+// user approved running the game; never a tool's own call), and a game
+// script that never yields stopped by the watchdog.
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/chrome/ToastNotification.h"
+#include "editor/mcp/ZrvMcpPermissions.h"
 #include "editor/shell/AiXmlEdit.h"
+#include "engine/script/binding/LuaWatchdog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -180,4 +184,69 @@ TEST_F(EditorAiEditsGlTest, everyGuardedCallerRefusesWhileTheAgentsFramesRun) {
   EXPECT_TRUE(projectRequests().empty());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / "Mine"));
   EXPECT_EQ(persisted(), before);
+}
+
+TEST_F(EditorAiEditsGlTest, aGameScriptThatNeverYieldsIsStoppedAndTheEditorStaysUsable) {
+  const LuaWatchdog::Limits saved = LuaWatchdog::limits();
+  LuaWatchdog::Limits limits = saved;
+  limits.step = std::chrono::milliseconds(1000);
+  LuaWatchdog::setLimits(limits);
+  ASSERT_TRUE(editor->loadScript(R"(<Quillmoor3D name="hang"><Level name="A">
+    <Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>
+    <Var name="n" value="0"/>
+    <For var="i" from="1" to="1e300"><Increment var="n" value="1"/></For></Level></Quillmoor3D>)",
+                                 false));
+  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+  userClickBar("Play");
+  const bool stopped = framesUntil([this] { return logged("script stopped: it ran longer than") > 0; });
+  LuaWatchdog::setLimits(saved);
+  ASSERT_TRUE(stopped) << "no line says the script was stopped";
+  // The window goes on drawing and the user's Stop returns to editing.
+  userClickBar("Stop");
+  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+  EXPECT_EQ(editor->getPlayStatus(), Stopped);
+}
+
+// An MCP tool's own headless call is no UI action: the agent's input of a
+// moment ago does not refuse it.
+TEST_F(EditorAiEditsGlTest, aToolsOwnCallGoesAheadWhileTheAgentsFramesRun) {
+  editor->syntheticInputFrames = 4;
+  {
+    Zorvane3DEditor::ToolCallScope tool(editor.get());
+    EXPECT_TRUE(editor->performSaveLocal("Mine", persisted()));
+  }
+  EXPECT_FALSE(editor->performSaveLocal("Other", persisted())) << "a UI action of the same frames is still refused";
+  editor->syntheticInputFrames = 0;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / "Mine"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / "Other"));
+}
+
+TEST_F(EditorAiEditsGlTest, theMenusRunStopAndRewindObeyThePermissionToRunTheGame) {
+  ZrvMcpPermissions& permissions = editor->getMcpController().getPermissions();
+  permissions.setState(McpPermission::Run, McpPermissionState::Deny);
+  clickLabel("Project");
+  clickWhenDrawn("Run");
+  EXPECT_EQ(editor->getPlayStatus(), Stopped);
+  EXPECT_EQ(toast(), "Agent action blocked: run the game");
+
+  // The user plays; an agent's Stop and Rewind leave the game running.
+  userClickBar("Play");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
+  for (const char* row : {"Stop", "Rewind"}) {
+    clickLabel("Project");
+    clickWhenDrawn(row);
+    EXPECT_EQ(editor->getPlayStatus(), Playing) << row;
+  }
+
+  // Approved, the agent's Stop stops and its Run plays.
+  permissions.setState(McpPermission::Run, McpPermissionState::Approve);
+  clickLabel("Project");
+  clickWhenDrawn("Stop");
+  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+  clickLabel("Project");
+  clickWhenDrawn("Run");
+  EXPECT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
+  permissions.setState(McpPermission::Run, McpPermissionState::Ask);
+  userClickBar("Stop");
+  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
 }

@@ -60,6 +60,15 @@ bool Zorvane3DEditor::confirmAndExit() {
   return false;
 }
 
+void Zorvane3DEditor::exitOnStopSignal() {
+  if (sourceFiles) {
+    // An edit still settling is part of the work kept.
+    sourceFiles->flushHistory();
+    if (isProjectDirty()) sourceFiles->saveAutoBackup();
+  }
+  requestQuit();
+}
+
 bool Zorvane3DEditor::onQuitRequested() {
   const bool quits = confirmAndExit();
   // A sleeping editor draws the question at once.

@@ -82,7 +82,7 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   bar.setOnStop([this] { stop(nullptr); });
   bar.setOnRewind([this] { stop(nullptr); });
   bar.setOnPlay([this] {
-    if (!isAgentDrivenAction("run the game")) play();
+    if (!isAgentDrivenRunAction("run the game")) play();
   });
   bar.setOnPause([this] { pause(); });
   // The bar's own "Add" opens the add-level dialog; this refresh serves the
@@ -111,10 +111,18 @@ void Zorvane3DEditor::setupMenuCallbacks() {
     if (gizmo) gizmo->setPickChildObjectsByDefault(pickChildren);
   });
 
-  menu.setOnRun([this] { play(); });
-  menu.setOnStop([this] { stop(nullptr); });
+  // As the bar's Play: an agent's click plays, stops or rewinds only with
+  // the user's approval to run the game.
+  menu.setOnRun([this] {
+    if (!isAgentDrivenRunAction("run the game")) play();
+  });
+  menu.setOnStop([this] {
+    if (!isAgentDrivenRunAction("stop the game")) stop(nullptr);
+  });
   menu.setOnPause([this] { pause(); });
-  menu.setOnRewind([this] { stop(nullptr); });
+  menu.setOnRewind([this] {
+    if (!isAgentDrivenRunAction("rewind the game")) stop(nullptr);
+  });
 
   menu.setOnSetLevel([this](const std::string& name) { setLevel(name); });
   menu.setOnGetLevelNames([this] { return getLevelNames(); });

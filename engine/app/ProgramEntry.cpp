@@ -1,7 +1,10 @@
 #include "engine/app/ProgramEntry.h"
 
+#include "utils/core/ZrvStopSignal.h"
+
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
+#include <SDL_hints.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +50,27 @@ void enterProgramFolder() {
   if (!error && !program.empty()) std::filesystem::current_path(program.parent_path(), error);
 }
 
-void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame) {
+void installStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ZrvStopSignal::install();
+}
+
+void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame,
+                       const std::function<void()>& onStopSignal) {
   while (!root.endRenderingQueued()) {
+    if (ZrvStopSignal::requested()) {
+      std::fprintf(stderr, "Stop signal received: closing\n");
+      logToOgre("Stop signal received: closing");
+      try {
+        if (onStopSignal) onStopSignal();
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "Error while closing: %s\n", error.what());
+      } catch (...) {
+        std::fprintf(stderr, "Error while closing\n");
+      }
+      root.queueEndRendering(true);
+      break;
+    }
     if (skipFrame && skipFrame()) continue;
     try {
       root.renderOneFrame();

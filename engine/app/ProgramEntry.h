@@ -25,10 +25,17 @@ void setShuttingDown();
 // Relative files (configuration, media) are found beside the program.
 void enterProgramFolder();
 
+// SIGTERM, SIGINT and SIGHUP from now on only ask the frame loop to end
+// (SDL is told to leave them alone). Call before the window is made.
+void installStopSignals();
+
 // Renders frames until the root is told to end. A frame's exception is
 // written to standard error and the loop goes on. `skipFrame`, when given,
-// leaves a turn of the loop without a frame when it returns true.
-void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame = {});
+// leaves a turn of the loop without a frame when it returns true. When a
+// stop signal arrives, `onStopSignal` runs once (it should end the program
+// as its own exit does, without asking) and the root is told to end.
+void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame = {},
+                       const std::function<void()>& onStopSignal = {});
 
 // Reports an exception that escaped `main` (null: not a standard one) on
 // standard error and in the log.

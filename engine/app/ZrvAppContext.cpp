@@ -4,6 +4,7 @@
 #include "engine/app/ImGuiPixelSpace.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvPanelCapture.h"
+#include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AtomicFileWriter.h"
@@ -204,6 +205,8 @@ void ZrvAppContext::locateResources() {
 }
 
 void ZrvAppContext::pollEvents() {
+  // A frame step starts with its events: the game's Lua time budget is whole again.
+  LuaWatchdog::beginFrameStep();
   OgreBites::ApplicationContextSDL::pollEvents();
   if (!quitRequested && quitRequestHandler && mRoot && mRoot->endRenderingQueued() && !quitRequestHandler()) {
     mRoot->queueEndRendering(false);

@@ -12,6 +12,7 @@
 #include "engine/input/ZrvInputStep.h"
 #include "engine/physics/MeshGeometry.h"
 #include "engine/script/binding/LuaState.h"
+#include "engine/script/binding/LuaWatchdog.h"
 #include "engine/sound/AudioDeviceFactory.h"
 
 #include <atomic>
@@ -751,7 +752,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::string curLevel;
   std::unordered_set<std::string> enteredLevels;
   std::vector<std::string> levelNames;
-  LuaState lua;
+  LuaState lua = LuaWatchdog::gameState();
 
   // The steady clock of frames, time-outs and periodic timers; a seam for
   // tests that drive time themselves.

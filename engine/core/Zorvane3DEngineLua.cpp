@@ -168,7 +168,7 @@ void Zorvane3DEngine::resetLuaState() {
   clearAnimations();
   onReadyActions.clear();
   removeLuaEventListeners();
-  lua = LuaState();
+  lua = LuaWatchdog::gameState();
   initLua();
   if (engineCommands) engineCommands->initLua();
   bindVideoPlayerLua();

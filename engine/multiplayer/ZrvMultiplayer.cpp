@@ -83,6 +83,7 @@ void ZrvMultiplayer::reset() {
   onDisconnectCallbacks.clear();
   chatListeners.clear();
   closeRequested = true;
+  gameEnded = connected;
   sendDisconnectCommand();
   socket->close();
   clearSessionState();

@@ -89,6 +89,7 @@ class ZrvMultiplayer {
   static constexpr std::int64_t kSilenceMs = 9999;
   // The largest binary state packet sent: far below the 16 MiB a peer's
   // client takes.
+  // JSON state frames are split to the same size.
   static constexpr std::size_t kMaxPacketBytes = 4u << 20;
   static constexpr const char* kBusyMessage = "Servers are busy \xE2\x80\x94 try again later.";
   static constexpr const char* kCouldNotConnect = "Could not connect to server.";
@@ -123,6 +124,9 @@ class ZrvMultiplayer {
   };
   // The relay's list is peer input: rooms past this many are not kept.
   static constexpr std::size_t kMaxRooms = 500;
+  // A room name or refusal from the relay is cut to this many bytes.
+  static constexpr std::size_t kMaxRoomNameBytes = 128;
+  static constexpr std::size_t kMaxRelayNoticeBytes = 256;
   // The join window's text fields, terminator included.
   static constexpr std::size_t kLoginFieldBytes = 64;
 
@@ -309,6 +313,8 @@ class ZrvMultiplayer {
   nlohmann::json buildStateObjList();
   void sendStateObjList(const nlohmann::json& objList);
   void sendBinaryChunk(const nlohmann::json& objList, std::size_t first, std::size_t count);
+  // One JSON state frame of objList[first, first + count), split while larger than kMaxPacketBytes.
+  void sendJsonObjList(const nlohmann::json& objList, std::size_t first, std::size_t count, std::int64_t time);
   void sendHeartbeat();
   void disconnectInactivePlayers();
   // Receiving (ZrvMultiplayerReceiving.cpp).
@@ -381,6 +387,9 @@ class ZrvMultiplayer {
   LoginLayout loginLayout;
   bool wasRunning = false;
   bool closeRequested = false;
+  // The game that joined has ended (reset): frames still on their way
+  // belong to it and are dropped unread, until the connection has closed.
+  bool gameEnded = false;
   float stateTimer = 0;
   float heartbeatTimer = 0;
 };

@@ -399,7 +399,7 @@ std::string ZrvMultiplayerCodec::encodeState(const std::string& senderGuid, std:
 }
 
 json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdentityCache& identities,
-                                      std::string* reason) {
+                                      std::string* reason, std::string* senderOut) {
   PacketReader reader(data);
   std::uint8_t format = 0;
   if (!reader.readU8(format)) return refuse(reason, "empty packet");
@@ -407,6 +407,7 @@ json ZrvMultiplayerCodec::decodeState(std::string_view data, ZrvMultiplayerIdent
   std::string_view senderView;
   if (!reader.readShortString(senderView)) return refuse(reason, "cut short in the sender guid");
   if (senderView.empty()) return refuse(reason, "empty sender guid");
+  if (senderOut) senderOut->assign(senderView);
   std::uint32_t timeLow = 0;
   std::uint32_t timeHigh = 0;
   std::uint16_t count = 0;

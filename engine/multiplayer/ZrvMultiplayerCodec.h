@@ -47,8 +47,10 @@ class ZrvMultiplayerCodec {
   // only when the whole packet decodes and fits the cache's limits; a record
   // whose slot has no known identity is left out. Non-finite floats are
   // left out of their object; bytes after the last record are ignored.
+  // `sender`, when given, receives the packet's sender guid as soon as it
+  // is read, so a refusal can name who sent it.
   static nlohmann::json decodeState(std::string_view data, ZrvMultiplayerIdentityCache& identities,
-                                    std::string* reason = nullptr);
+                                    std::string* reason = nullptr, std::string* sender = nullptr);
 
   // The smallest-three packing of a quaternion into 32 bits: the index of
   // the largest component in the top two bits, the three others in ten bits

@@ -139,6 +139,7 @@ void ZrvMultiplayer::doConnect(const std::string& target, int max, const std::st
   // The close of a connection left earlier can no longer arrive: this
   // attempt's failure must show.
   closeRequested = false;
+  gameEnded = false;
   socket->connect(
       url, [this] { onOpen(); }, [this](const std::string& data, bool binary) { onMessage(data, binary); },
       [this](int code, const std::string& reason) { onClose(code, reason); },
@@ -205,6 +206,8 @@ void ZrvMultiplayer::onOpen() {
 void ZrvMultiplayer::onClose(int code, const std::string& reason) {
   const bool wasConnected = connected;
   connected = false;
+  // Closed: no frame of the ended game can come any more.
+  gameEnded = false;
   if (wasConnected) {
     closeRequested = false;
     callLuaHandlers(onDisconnectCallbacks);
@@ -219,7 +222,7 @@ void ZrvMultiplayer::onClose(int code, const std::string& reason) {
 }
 
 void ZrvMultiplayer::showLoginError(const std::string& message) {
-  loginError = message;
+  loginError = cutRelayText(message, kMaxRelayNoticeBytes);
   showLogin = true;
   // Reopened: the fields are filled again from what the join used.
   loginInitialized = false;
@@ -228,8 +231,9 @@ void ZrvMultiplayer::showLoginError(const std::string& message) {
 void ZrvMultiplayer::sendDisconnectCommand() {
   if (!connected) return;
   sendJson({{"command", "disconnect"}, {"playerGuid", localPlayerGuid}});
-  // Out before the socket closes.
-  socket->poll();
+  // Out before the socket closes; frames that came in meanwhile are not
+  // dispatched: the game they would reach is ending.
+  socket->flushQueued();
 }
 
 void ZrvMultiplayer::addOnConnectEvent(const LuaFunction& function) {

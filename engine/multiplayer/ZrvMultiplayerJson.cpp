@@ -1,25 +1,19 @@
 #include "engine/multiplayer/ZrvMultiplayerJson.h"
 
 #include "engine/script/SaveLoadJson.h"
+#include "utils/core/JsonNesting.h"
+#include "utils/net/Utf8Cut.h"
 
 #include <nlohmann/json.hpp>
 
 namespace Zorvane3D {
 
 nlohmann::json parseRelayJson(std::string_view text) {
-  using json = nlohmann::json;
-  bool tooDeep = false;
-  // Refused while parsing, so a deep text costs no memory for its depth.
-  const json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
-    const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-    if (opens && depth >= SaveLoadJson::kMaxDepth) {
-      tooDeep = true;
-      return false;
-    }
-    return true;
-  };
-  json parsed = json::parse(text, limitDepth, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-  if (tooDeep || parsed.is_discarded()) return nullptr;
+  // Refused before parsing, so a deep text costs no memory for its depth,
+  // and the parse itself runs in time linear in the text.
+  if (JsonNesting::deeperThan(text, SaveLoadJson::kMaxDepth)) return nullptr;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  if (parsed.is_discarded()) return nullptr;
   return parsed;
 }
 
@@ -34,6 +28,12 @@ bool readRelayString(const nlohmann::json& object, const char* name, std::string
   if (!found->is_string()) return false;
   into = found->get<std::string>();
   return true;
+}
+
+std::string cutRelayText(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  constexpr std::string_view kMark = "...";
+  return std::string(utf8Prefix(text, maxBytes > kMark.size() ? maxBytes - kMark.size() : 0)).append(kMark);
 }
 
 }  // namespace Zorvane3D

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,9 @@ std::string dumpRelayJson(const nlohmann::json& value);
 // A string member of a received object: `into` is its value, or empty when
 // the member is absent; false (and `into` empty) when it is of another type.
 bool readRelayString(const nlohmann::json& object, const char* name, std::string& into);
+
+// Relay text shown to the user (a room name, a refusal): at most maxBytes,
+// cut before a UTF-8 sequence that would not fit whole, "..." marking a cut.
+std::string cutRelayText(std::string_view text, std::size_t maxBytes);
 
 }  // namespace Zorvane3D

@@ -50,7 +50,9 @@ bool readRoom(const nlohmann::json& element, ZrvMultiplayer::RoomEntry& entry) {
     }
     entry.count = static_cast<std::int32_t>(value);
   }
-  return readRelayString(element, "room", entry.room);
+  if (!readRelayString(element, "room", entry.room)) return false;
+  entry.room = cutRelayText(entry.room, ZrvMultiplayer::kMaxRoomNameBytes);
+  return true;
 }
 
 }  // namespace

@@ -50,12 +50,15 @@ void ZrvMultiplayer::noteRefusedFrame(const std::string& sender, const std::stri
 }
 
 void ZrvMultiplayer::onMessage(const std::string& data, bool isBinary) {
+  // The close handshake of an ended game may still bring frames.
+  if (gameEnded) return;
   json frame;
   if (isBinary) {
     std::string reason;
-    frame = ZrvMultiplayerCodec::decodeState(data, identityCache, &reason);
+    std::string sender;
+    frame = ZrvMultiplayerCodec::decodeState(data, identityCache, &reason, &sender);
     if (frame.is_null()) {
-      noteRefusedFrame("", reason);
+      noteRefusedFrame(sender, reason);
       return;
     }
   } else {
@@ -112,7 +115,15 @@ void ZrvMultiplayer::receiveState(const json& frame) {
     noteRefusedFrame(sender, "an \"objList\" that is not a list");
     return;
   }
+  // A peer updates the objects of this game and its own copies; a longer
+  // list is refused past that many entries.
+  const std::size_t maxElements = objects.size() + peerLimits.copiesPerPlayer;
+  std::size_t read = 0;
   for (const json& element : *objList) {
+    if (read++ == maxElements) {
+      noteRefusedFrame(sender, "an \"objList\" longer than this game's objects and copies");
+      return;
+    }
     if (!receiveElement(element, sender, age)) return;
   }
 }

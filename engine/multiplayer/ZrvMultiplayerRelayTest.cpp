@@ -334,3 +334,18 @@ TEST_F(RelaySessionTest, listenersAddedOrRemovedByAListenerTakeEffectWithTheNext
   framesFor(50ms);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "third"}));
 }
+
+TEST_F(RelaySessionTest, aStoppingGameDispatchesNoFrameThatCameMeanwhile) {
+  run(R"(
+    spawned = 0
+    function zrvSpawnInstance() spawned = spawned + 1 end)");
+  joinPrivate();
+  // A copy announced just before the game ends: the teardown's disconnect
+  // goes out without handing it to the ending game's Lua.
+  inject(R"({"playerGuid":"p2","time":1,"objList":[{"guid":"copy-1","multiPlayerInstance":1,)"
+         R"("originalGuid":"orig","playerGuid":"p2"}]})");
+  engine->setGameState(false, false, Stopped);
+  frame();
+  EXPECT_EQ(nextPassed(), R"(text {"command":"disconnect","playerGuid":")" + guid() + R"("})");
+  EXPECT_EQ(eval("spawned"), "0");
+}

@@ -4,8 +4,10 @@
 #include "engine/multiplayer/ZrvMultiplayer.h"
 
 #include "engine/multiplayer/ZrvMultiplayerCodec.h"
+#include "engine/multiplayer/ZrvMultiplayerJson.h"
 #include "engine/multiplayer/ZrvMultiplayerUtils.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "utils/core/ZrvLog.h"
 #include "utils/net/MyWebSocketClient.h"
 
 #include <nlohmann/json.hpp>
@@ -58,8 +60,24 @@ void ZrvMultiplayer::sendStateObjList(const json& objList) {
   for (std::size_t first = 0; first < slotted.size(); first += ZrvMultiplayerCodec::kMaxRecords) {
     sendBinaryChunk(slotted, first, std::min(ZrvMultiplayerCodec::kMaxRecords, slotted.size() - first));
   }
-  if (!unslotted.empty()) {
-    sendJson({{"time", nowMs()}, {"playerGuid", localPlayerGuid}, {"playerName", playerName}, {"objList", unslotted}});
+  if (!unslotted.empty()) sendJsonObjList(unslotted, 0, unslotted.size(), nowMs());
+}
+
+void ZrvMultiplayer::sendJsonObjList(const json& objList, std::size_t first, std::size_t count, std::int64_t time) {
+  const auto begin = objList.begin() + static_cast<std::ptrdiff_t>(first);
+  const std::string text = dumpRelayJson({{"time", time},
+                                          {"playerGuid", localPlayerGuid},
+                                          {"playerName", playerName},
+                                          {"objList", json(begin, begin + static_cast<std::ptrdiff_t>(count))}});
+  if (text.size() <= kMaxPacketBytes) {
+    socket->send(text);
+  } else if (count > 1) {
+    // Peers take frames of a bounded size: the halves go alone.
+    sendJsonObjList(objList, first, count / 2, time);
+    sendJsonObjList(objList, first + count / 2, count - count / 2, time);
+  } else {
+    ZrvLog::warning("ZrvMultiplayer: the state of " + ZrvLog::printable(begin->value("guid", "")) +
+                    " is too big to send (" + std::to_string(text.size()) + " bytes)");
   }
 }
 
@@ -92,11 +110,7 @@ void ZrvMultiplayer::sendBinaryChunk(const json& objList, std::size_t first, std
   // The binary form cannot carry this state: peers' identity caches fill
   // only from binary packets, so the identities go again in a later one.
   for (const std::string& guid : announced) identitySent.erase(guid);
-  sendJson({{"time", now},
-            {"playerGuid", localPlayerGuid},
-            {"playerName", playerName},
-            {"objList", json(objList.begin() + static_cast<std::ptrdiff_t>(first),
-                             objList.begin() + static_cast<std::ptrdiff_t>(first + count))}});
+  sendJsonObjList(objList, first, count, now);
 }
 
 void ZrvMultiplayer::sendHeartbeat() {

@@ -412,7 +412,10 @@ TEST_F(SyncTest, hostileFramesChangeNothingLogOneLinePerSenderAndKeepTheConnecti
   EXPECT_FLOAT_EQ(cube->getNumericProp("x"), 3.0f);
   EXPECT_EQ(logLinesAbout("ignored a frame from an unknown sender"), 1u);
   EXPECT_EQ(logLinesAbout("ignored a frame from player hostile-list"), 1u);
-  EXPECT_EQ(logLinesAbout("ZrvMultiplayer: ignored"), 2u);
+  // Binary refusals name the sender their packet gives, once each.
+  EXPECT_EQ(logLinesAbout("ignored a frame from player hostile-nan: cut short in record 1"), 1u);
+  EXPECT_EQ(logLinesAbout("ignored a frame from player hostile-budget: over the identity budget"), 1u);
+  EXPECT_EQ(logLinesAbout("ZrvMultiplayer: ignored"), 4u);
 }
 
 TEST_F(SyncTest, aFrameOver16MiBClosesTheConnectionWith1009AndRunsOnDisconnectOnce) {

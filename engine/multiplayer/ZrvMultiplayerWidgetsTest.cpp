@@ -3,6 +3,7 @@
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/multiplayer/ZrvChat.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
+#include "engine/multiplayer/ZrvMultiplayerJson.h"
 #include "engine/multiplayer/ZrvPlayersScore.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,32 @@ TEST_F(MultiplayerWidgetsTest, theRoomListIsFetchedBesideTheRelayOverHttp) {
   };
   for (const auto& c : cases) EXPECT_EQ(session.roomListUrl(c.relay), c.list) << c.relay;
   session.setProjectGuid("");
+}
+
+TEST(RoomList, longNamesAreCutWithoutSplittingACharacter) {
+  const std::string accented = std::string(124, 'a') + "\xc3\xa9\xc3\xa9\xc3\xa9";  // 130 bytes, "é" at 124
+  const json reply = json::array({{{"room", std::string(100000, 'x')}}, {{"room", accented}}, {{"room", "short"}}});
+  const auto rooms = ZrvMultiplayer::readRoomList(reply);
+  ASSERT_EQ(rooms.size(), 3u);
+  EXPECT_EQ(rooms[0].room, std::string(ZrvMultiplayer::kMaxRoomNameBytes - 3, 'x') + "...");
+  EXPECT_EQ(rooms[1].room, std::string(124, 'a') + "...") << "the cut goes back to a character's first byte";
+  EXPECT_EQ(rooms[2].room, "short");
+  EXPECT_EQ(cutRelayText("abc", 3), "abc");
+  EXPECT_EQ(cutRelayText("abcd", 3), "...");
+}
+
+TEST(RelayJson, aSixteenMebibyteFrameOfSmallObjectsIsReadInOnePass) {
+  // Once quadratic in its objects: this frame took hours.
+  std::string frame = "[";
+  while (frame.size() < (16u << 20) - 4) frame += "{},";
+  frame += "{}]";
+  const std::size_t objects = (frame.size() - 1) / 3;
+  const json parsed = parseRelayJson(frame);
+  ASSERT_TRUE(parsed.is_array());
+  EXPECT_EQ(parsed.size(), objects);
+  // The depth limit holds as before, text that does not parse is null.
+  EXPECT_TRUE(parseRelayJson(std::string(101, '[') + std::string(101, ']')).is_null());
+  EXPECT_TRUE(parseRelayJson(std::string(100, '[') + std::string(100, ']')).is_array());
+  EXPECT_TRUE(parseRelayJson(R"({"a":"[[[[[[[[[["})").is_object()) << "brackets in strings do not count";
+  EXPECT_TRUE(parseRelayJson("{").is_null());
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvLog.h"
 
 #include <lua.hpp>
@@ -55,7 +56,10 @@ bool CodeRunner::runText(const std::string& code, std::string& error) {
   // Text only, like the compile check: a crafted binary chunk can break out
   // of the Lua VM.
   int status = luaL_loadbufferx(L, code.data(), code.size(), LuaChunkCheck::chunkNameOf(code).c_str(), "t");
-  if (status == LUA_OK) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (status == LUA_OK) {
+    LuaWatchdog::Entry entry;
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  }
   if (status != LUA_OK) error = errorOnTop(L);
   lua_settop(L, top);
   return status == LUA_OK;
@@ -87,8 +91,9 @@ bool CodeRunner::runBytecode(const char* data, std::size_t size, const std::stri
   const char* prefix = nullptr;
   if (luaL_loadbufferx(L, data, size, chunkName.c_str(), "t") != LUA_OK) {
     prefix = "Error loading bytecode: ";
-  } else if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
-    prefix = "Error running bytecode: ";
+  } else {
+    LuaWatchdog::Entry entry;
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) prefix = "Error running bytecode: ";
   }
   if (prefix) {
     const std::string line = prefix + errorOnTop(L);

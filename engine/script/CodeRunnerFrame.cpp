@@ -3,6 +3,7 @@
 #include "engine/script/CodeRunner.h"
 
 #include "engine/script/ScriptParser.h"
+#include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvLog.h"
 
 #include <lua.hpp>
@@ -179,7 +180,10 @@ bool CodeRunner::resumeCoroutineOnce() {
 
   static constexpr char kResume[] = "return _zrv_resumeCoroutine()";
   int status = luaL_loadbufferx(L, kResume, sizeof kResume - 1, kResume, "t");
-  if (status == LUA_OK) status = lua_pcall(L, 0, 2, 0);
+  if (status == LUA_OK) {
+    LuaWatchdog::Entry entry;
+    status = lua_pcall(L, 0, 2, 0);
+  }
   if (status != LUA_OK) {
     const std::string error = asText(L, -1);
     lua_settop(L, top);

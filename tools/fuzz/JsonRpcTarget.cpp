@@ -49,9 +49,9 @@ class StandInEditor {
 
 // The size of the bridge's POST for a line: its fixed head, the length's
 // digits, the line.
-std::size_t requestSize(const std::string& line) {
-  return std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                     "Content-Length: \r\n\r\n")
+std::size_t requestSize(const std::string& line, int port) {
+  return ("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+          "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: \r\n\r\n")
              .size() +
          std::to_string(line.size()).size() + line.size();
 }
@@ -64,7 +64,7 @@ class JsonRpcTarget final : public FuzzTarget {
     const std::string reply(newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1));
     if (line.empty()) return;  // the bridge skips empty lines
 
-    editor.expect(requestSize(line), reply);
+    editor.expect(requestSize(line, editor.port()), reply);
     if (const auto body = McpBridge::postLine(editor.port(), line)) {
       if (reply.find(*body) == std::string::npos) throw FuzzFailure("the reply body is not part of the reply");
     }

@@ -51,6 +51,8 @@ class McpProtocolTarget final : public FuzzTarget {
   void checkRequest(std::string_view input) {
     ZrvLocalHttpServer::Request request;
     request.method = "POST";
+    request.localPort = 49300;
+    request.host = "127.0.0.1:49300";
     const std::size_t originEnd = input.find('\n');
     const std::size_t pathEnd = originEnd == std::string_view::npos ? originEnd : input.find('\n', originEnd + 1);
     request.origin = std::string(input.substr(0, originEnd));

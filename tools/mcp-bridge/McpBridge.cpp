@@ -18,10 +18,6 @@ namespace Zorvane3D::McpBridge {
 
 namespace {
 
-// The editor may wait up to 130 s for the user to approve a tool call; a
-// reply slower than this means the editor is stuck.
-constexpr int kReceiveTimeoutSeconds = 150;
-
 std::optional<int> portValue(const char* text) {
   if (!text) return std::nullopt;
   const int value = std::atoi(text);
@@ -110,11 +106,13 @@ std::optional<std::string> postLine(int port, const std::string& line) {
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
-  timeval timeout{kReceiveTimeoutSeconds, 0};
-  ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  // No receive time-out: a call may wait behind the user's answer to a
+  // permission prompt, and other calls behind that one. An editor that
+  // ends closes the connection, which ends the wait.
 
   const std::string request =
-      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nContent-Type: application/json\r\nConnection: close\r\n"
       "Content-Length: " + std::to_string(line.size()) + "\r\n\r\n" + line;
   if (!sendAll(socket.fd(), request)) return std::nullopt;
 
@@ -152,6 +150,13 @@ int run(int port) {
       continue;
     }
     if (line.empty()) continue;
+    if (!nlohmann::json::accept(line)) {
+      // JSON-RPC's answer to text that does not parse; the editor never sees it.
+      std::printf("%s\n", errorResponse("null", -32700, kParseErrorMessage).c_str());
+      std::fflush(stdout);
+      line.clear();
+      continue;
+    }
     if (auto body = postLine(port, line)) {
       if (!body->empty()) {
         std::fwrite(body->data(), 1, body->size(), stdout);

@@ -12,6 +12,7 @@ namespace Zorvane3D::McpBridge {
 constexpr int kDefaultPort = 49222;
 constexpr const char* kUnreachableMessage =
     "Zorvane3D Editor is not running or MCP is disabled in Settings > MCP Server.";
+constexpr const char* kParseErrorMessage = "Parse error: the line is not JSON";
 
 // The editor's port: the last "--port N" of the arguments, replaced by the
 // environment variable's value when that is a positive number. Values that

@@ -114,7 +114,7 @@ TEST(McpBridge, replyBodiesBecomeLinesAndEmptyBodiesNothing) {
   ASSERT_EQ(requests.size(), 2u) << "a last line without a line feed is not sent";
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].path, "/mcp");
-  EXPECT_EQ(requests[0].header("Host"), "127.0.0.1");
+  EXPECT_EQ(requests[0].header("Host"), "127.0.0.1:" + std::to_string(editor.port())) << "the editor checks the port";
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
   EXPECT_EQ(requests[0].body, "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}");
 }
@@ -127,4 +127,15 @@ TEST(McpBridge, shortReplyCountsAsUnreachable) {
   auto run = runBridge("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}\n",
                        "--port " + std::to_string(editor.port()));
   EXPECT_NE(run.out.find("\"id\":3,\"error\""), std::string::npos);
+}
+
+TEST(McpBridge, aLineThatIsNotJsonIsAnsweredWithAParseErrorAndNeverSent) {
+  StubHttpServer editor;
+  editor.setHandler([](const StubRequest&) { return StubReply::text(200, "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}"); });
+  auto run = runBridge("not json\n{\"id\":1,\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n",
+                       "--port " + std::to_string(editor.port()));
+  const std::string parseError = std::string(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":")") +
+                                 McpBridge::kParseErrorMessage + "\"}}\n";
+  EXPECT_EQ(run.out, parseError + parseError + "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n");
+  EXPECT_EQ(editor.requests().size(), 1u);
 }

@@ -116,9 +116,7 @@ void AuthenticationManager::handleLoginReply(const std::shared_ptr<HttpRequestDa
   const auto succeed = [&] {
     authenticated = true;
     username = givenName;
-    if (!sessionToken.empty() && tokenExpiry > 0) {
-      saveToken(sessionToken, tokenExpiry, refreshAfter);
-    }
+    keepSessionToken();
     report(callback, true, "Login successful");
   };
 
@@ -201,12 +199,20 @@ void AuthenticationManager::update() {
       userId = result.userId;
       username = result.username;
       authenticated = true;
-      if (!sessionToken.empty() && tokenExpiry > 0) {
-        saveToken(sessionToken, tokenExpiry, refreshAfter);
-      }
+      keepSessionToken();
     }
     report(result.callback, result.success, result.message);
   }
+}
+
+void AuthenticationManager::keepSessionToken() {
+  if (!rememberMe) {
+    // A session the user did not ask to keep lives in memory only, and
+    // an earlier remembered one is not left behind for the next start.
+    clearSavedToken();
+    return;
+  }
+  if (!sessionToken.empty() && tokenExpiry > 0) saveToken(sessionToken, tokenExpiry, refreshAfter);
 }
 
 void AuthenticationManager::logout() {

@@ -95,6 +95,8 @@ class AuthenticationManager {
   std::string getSessionToken() const { return sessionToken; }
   // The token of the saved session, read now; empty when there is none.
   std::string getSavedToken() const;
+  // Whether the next sign-in's token is saved for later starts; unticked,
+  // the token lives in memory only and a saved one is removed at sign-in.
   void setRememberMe(bool remember) { rememberMe = remember; }
 
   // The saved session lives in a file only its user can read (mode 0600 in
@@ -115,6 +117,9 @@ class AuthenticationManager {
   // Every way out of a session ends here, so a signed-out user never keeps
   // an id or a name that other parts would take for a signed-in one.
   void endSession(bool clearToken);
+  // The signed-in session's token: saved when the user asked to be
+  // remembered, else any saved token removed.
+  void keepSessionToken();
 
   std::shared_ptr<MyHttpClient> httpClient;
   BrowserOpener browserOpener;
@@ -124,7 +129,8 @@ class AuthenticationManager {
   std::int64_t tokenExpiry = 0;
   std::int64_t refreshAfter = 0;
   bool authenticated = false;
-  bool rememberMe = false;
+  // The sign-in window sets it from its "Remember me" before each sign-in.
+  bool rememberMe = true;
   std::mutex resultsMutex;
   std::vector<GoogleLoginResult> pendingGoogleResults;
 };

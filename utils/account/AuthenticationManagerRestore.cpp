@@ -44,6 +44,8 @@ void AuthenticationManager::loadSavedToken(Callback callback) {
     report(callback, false, "No saved token found");
     return;
   }
+  // A saved session is one the user asked to keep: its refreshes are kept too.
+  rememberMe = true;
   const std::int64_t now = nowSeconds();
   if (saved.expiry > 0 && now >= saved.expiry) {
     clearSavedToken();
@@ -157,9 +159,7 @@ void AuthenticationManager::handleRefreshReply(const std::shared_ptr<HttpRequest
     message = "Error parsing server response";
   }
   if (refreshed) {
-    if (!sessionToken.empty() && tokenExpiry > 0) {
-      saveToken(sessionToken, tokenExpiry, refreshAfter);
-    }
+    keepSessionToken();
     authenticated = true;
     report(callback, true, "Token refreshed successfully");
     return;
@@ -207,8 +207,10 @@ void AuthenticationManager::handleSessionReply(const std::shared_ptr<HttpRequest
       const auto token = parsed.find("token");
       if (token != parsed.end() && token->is_string() && !token->get_ref<const std::string&>().empty()) {
         sessionToken = token->get<std::string>();
-        saveToken(sessionToken, AccountReply::readTimeField(parsed, "expiry"),
-                  AccountReply::readTimeField(parsed, "refresh_after"));
+        if (rememberMe) {
+          saveToken(sessionToken, AccountReply::readTimeField(parsed, "expiry"),
+                    AccountReply::readTimeField(parsed, "refresh_after"));
+        }
       }
     }
   } catch (const std::exception&) {

@@ -265,3 +265,24 @@ TEST_F(PasswordSignInTest, droppingTheSessionEndsItAtOnceAndKeepsTheSavedOne) {
   EXPECT_EQ(account.getSavedToken(), "tok") << "the next start may still restore it";
   EXPECT_EQ(server.requestCount(), 0u) << "the service is not asked";
 }
+
+TEST_F(PasswordSignInTest, withoutRememberMeTheTokenLivesInMemoryOnlyAndASavedOneGoes) {
+  const std::int64_t expiry = now() + 3600;
+  account.saveToken("from-before", expiry, 0);
+  ASSERT_EQ(account.getSavedToken(), "from-before");
+  serviceAnswers("/api/login_api.php", 200,
+                 R"({"success":true,"token":"tok-2","expiry":)" + std::to_string(expiry) + "}");
+  account.setRememberMe(false);
+  auto outcome = std::make_shared<Outcome>();
+  account.login("alice", "secret", record(outcome));
+  ASSERT_TRUE(awaitOutcome(outcome).success);
+  EXPECT_EQ(account.getSessionToken(), "tok-2");
+  EXPECT_EQ(account.getSavedToken(), "");
+  EXPECT_FALSE(DataPersist::DataExists("zorvane3d_token")) << "no token file remains";
+
+  account.setRememberMe(true);
+  auto again = std::make_shared<Outcome>();
+  account.login("alice", "secret", record(again));
+  ASSERT_TRUE(awaitOutcome(again).success);
+  EXPECT_EQ(account.getSavedToken(), "tok-2");
+}

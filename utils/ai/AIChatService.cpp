@@ -45,8 +45,17 @@ void AIChatService::init(std::shared_ptr<MyHttpClient> client) {
   try {
     if (!DataPersist::DataExists(kLegacyTokenKey) || hasKey(kLegacyProvider)) return;
     std::string legacy;
-    DataPersist::LoadPersistText(kLegacyTokenKey, legacy);
-    if (!legacy.empty() && DataPersist::SavePrivateText(tokenKey(kLegacyProvider), legacy)) {
+    // The old reference goes only once its replacement is stored: a failed
+    // read or write keeps it for the next start.
+    if (!DataPersist::LoadPersistText(kLegacyTokenKey, legacy)) return;
+    if (!legacy.empty()) {
+      if (!DataPersist::SavePrivateText(tokenKey(kLegacyProvider), legacy)) {
+        // Nothing was there before: what the failed write left goes, or it
+        // would stand for the provider's key at the next start.
+        DataPersist::DeletePersistData(tokenKey(kLegacyProvider));
+        logMessage("AIChatService::init: could not store the AI key under its provider; the old one is kept");
+        return;
+      }
       addConfiguredProvider(kLegacyProvider);
     }
     DataPersist::DeletePersistData(kLegacyTokenKey);

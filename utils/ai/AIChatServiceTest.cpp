@@ -7,6 +7,8 @@
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/DataPersist.h"
 
+#include "testing/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -208,6 +210,24 @@ TEST_F(AiServiceTest, legacyKeyMovesToGeminiOnlyWhenGeminiHasNoReference) {
       EXPECT_EQ(modeOf(storeFolder() / "zorvane3d_ai_token_gemini"), 0600u);
     }
   }
+}
+
+TEST_F(AiServiceTest, aLegacyKeyWhoseMoveFailsIsKeptForTheNextStart) {
+  const std::string legacy(4096, 'k');
+  store("zorvane3d_ai_token", legacy);
+  // The new reference cannot be written (as on a full disk); the child's
+  // store is this test's folder.
+  const std::optional<bool> kept = Testing::runUnderFileSizeLimit(1024, [this] {
+    ai.init(shared);
+    return stored("zorvane3d_ai_token") && !stored("zorvane3d_ai_token_gemini");
+  });
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(*kept) << "the old reference went before its replacement was stored";
+  EXPECT_EQ(read("zorvane3d_ai_token"), legacy);
+  // With room again, the next start moves it.
+  ai.init(shared);
+  EXPECT_FALSE(stored("zorvane3d_ai_token"));
+  EXPECT_EQ(read("zorvane3d_ai_token_gemini"), legacy);
 }
 
 TEST_F(AiServiceTest, providerListStopsAtTheFirstEntryThatIsNotAnId) {

@@ -1,43 +1,12 @@
 #include "utils/ai/AiJson.h"
 
+#include "utils/core/JsonNesting.h"
+
 namespace Zorvane3D::AiJson {
-
-namespace {
-
-// True when brackets outside strings open more than kMaxDepth levels. For
-// valid JSON this is the nesting depth of the value; other text fails the
-// parse that follows anyway. (nlohmann's parse callback could stop deep
-// values too, but it searches the parent container after every object,
-// which makes a long array of objects quadratic.)
-bool nestsTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool parse(std::string_view text, nlohmann::json& out) {
   out = nullptr;
-  if (nestsTooDeep(text)) return false;
+  if (JsonNesting::deeperThan(text, kMaxDepth)) return false;
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   if (parsed.is_discarded()) return false;
   out = std::move(parsed);

@@ -213,6 +213,13 @@ void MyWebSocketClient::close() {
   }
 }
 
+void MyWebSocketClient::flushQueued() {
+  const std::shared_ptr<Connection> connection = connection_;
+  if (connection && connection->stage == Connection::Stage::Open && !connection->out.empty()) {
+    connection->transport.write(connection->out);
+  }
+}
+
 void MyWebSocketClient::poll() {
   const std::shared_ptr<Connection> connection = connection_;
   if (!connection) {
@@ -223,7 +230,7 @@ void MyWebSocketClient::poll() {
     // Called from inside one of this client's callbacks (a handler that
     // sends and leaves): the outer poll is still taking frames off `in`, so
     // this one only sends what is queued. A failure shows in the outer poll.
-    if (c.stage == Connection::Stage::Open && !c.out.empty()) c.transport.write(c.out);
+    flushQueued();
     return;
   }
   switch (c.stage) {

@@ -67,6 +67,9 @@ class MyWebSocketClient {
   // One pass that never waits. Called from inside one of the client's own
   // callbacks, it only sends what is queued.
   void poll();
+  // Writes what is queued, as far as the socket takes it now, while open;
+  // reads nothing and calls no callback.
+  void flushQueued();
 
   // Bytes of frames (and of the opening request) not yet taken by the socket.
   std::size_t queuedBytes() const;

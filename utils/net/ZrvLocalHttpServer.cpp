@@ -14,7 +14,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr std::size_t kMaxRequestBytes = 256u * 1024u * 1024u;
 // Idle keep-alive connections are dropped soon, so stop() never waits long
 // on a browser that keeps its connection open.
 constexpr time_t kKeepAliveSeconds = 1;
@@ -27,7 +26,7 @@ void loopbackSocketOptions(socket_t sock) {
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-ZrvLocalHttpServer::Request toRequest(const httplib::Request& in) {
+ZrvLocalHttpServer::Request toRequest(const httplib::Request& in, bool withBody) {
   ZrvLocalHttpServer::Request out;
   out.method = in.method;
   const std::size_t question = in.target.find('?');
@@ -36,7 +35,9 @@ ZrvLocalHttpServer::Request toRequest(const httplib::Request& in) {
     out.query = in.target.substr(question + 1);
   }
   out.origin = in.get_header_value("Origin");
-  out.body = in.body;
+  out.host = in.get_header_value("Host");
+  out.headers.assign(in.headers.begin(), in.headers.end());
+  if (withBody) out.body = in.body;
   out.remotePort = in.remote_port;
   out.localPort = in.local_port;
   return out;
@@ -50,6 +51,7 @@ struct ZrvLocalHttpServer::Impl {
   std::atomic<bool> running{false};
   std::atomic<bool> listenEnded{false};
   Handler handler;
+  Gate gate;
   // Requests reach the handler one at a time, in arrival order.
   std::mutex handlerMutex;
 
@@ -57,7 +59,7 @@ struct ZrvLocalHttpServer::Impl {
     Response reply;
     {
       std::lock_guard lock(handlerMutex);
-      reply = handler(toRequest(in));
+      reply = handler(toRequest(in, true));
     }
     out.status = reply.status;
     out.set_header("X-Content-Type-Options", "nosniff");
@@ -71,21 +73,32 @@ ZrvLocalHttpServer::~ZrvLocalHttpServer() { stop(); }
 
 bool ZrvLocalHttpServer::isRunning() const { return impl_->running.load(); }
 
-bool ZrvLocalHttpServer::start(int port, Handler handler) {
+bool ZrvLocalHttpServer::start(int port, Handler handler, Gate gate) {
   if (impl_->thread.joinable()) {
     stop();
   }
   error_.clear();
   impl_->handler = std::move(handler);
+  impl_->gate = std::move(gate);
 
   auto server = std::make_unique<httplib::Server>();
   server->set_socket_options(loopbackSocketOptions);
   server->set_keep_alive_timeout(kKeepAliveSeconds);
-  server->set_payload_max_length(kMaxRequestBytes);
-  // httplib parses multipart bodies into parts and leaves the body empty;
-  // the handler is owed the raw bytes, and it never sees the content type,
-  // so the header is dropped before httplib reads the body.
-  server->set_pre_routing_handler([](const httplib::Request& in, httplib::Response&) {
+  server->set_payload_max_length(kMaxBodyBytes);
+  // Runs before httplib reads the body.
+  server->set_pre_routing_handler([impl = impl_.get()](const httplib::Request& in, httplib::Response& out) {
+    if (impl->gate) {
+      if (std::optional<Response> refusal = impl->gate(toRequest(in, false))) {
+        out.status = refusal->status;
+        out.set_header("X-Content-Type-Options", "nosniff");
+        out.set_header("Connection", "close");
+        out.set_content(refusal->body, refusal->contentType.c_str());
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    // httplib parses multipart bodies into parts and leaves the body empty;
+    // the handler is owed the raw bytes, and it never sees the content type,
+    // so the header is dropped before httplib reads the body.
     if (in.is_multipart_form_data()) {
       const_cast<httplib::Request&>(in).headers.erase("Content-Type");
     }

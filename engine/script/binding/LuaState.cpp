@@ -2,8 +2,10 @@
 
 #include "engine/script/binding/LuaInternal.h"
 #include "engine/script/binding/LuaStack.h"
+#include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvLog.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace Zorvane3D {
@@ -25,7 +27,49 @@ std::string chunkNameFor(std::string_view code, std::string_view chunkName) {
 
 }  // namespace
 
+struct LuaState::MemoryBudget {
+  std::size_t limit = 0;
+  std::size_t used = 0;
+  bool reported = false;
+};
+
+void* LuaState::allocateWithin(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* budget = static_cast<MemoryBudget*>(data);
+  // Without a block, Lua passes the kind of object in oldSize.
+  const std::size_t held = block ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(block);
+    budget->used -= held;
+    return nullptr;
+  }
+  if (newSize > held && LuaWatchdog::insideEntry() && budget->used - held + newSize > budget->limit) {
+    if (!budget->reported) {
+      budget->reported = true;
+      // Nothing may be thrown through Lua's C code.
+      try {
+        ZrvLog::message("LuaState: the script reached its memory limit of " +
+                        std::to_string(budget->limit >> 20) + " MiB; the allocation failed");
+      } catch (...) {
+      }
+    }
+    return nullptr;
+  }
+  void* grown = std::realloc(block, newSize);
+  if (!grown) return nullptr;
+  budget->used = budget->used - held + newSize;
+  // Reported again only after the script let go of a good part of it.
+  if (budget->used < budget->limit / 4 * 3) budget->reported = false;
+  return grown;
+}
+
 LuaState::LuaState() : state_(luaL_newstate()) {
+  if (!state_) throw LuaError("cannot create a Lua state: out of memory");
+  lua_atpanic(state_, &logPanic);
+}
+
+LuaState::LuaState(std::size_t memoryLimit) : budget_(std::make_unique<MemoryBudget>()), state_(nullptr) {
+  budget_->limit = memoryLimit;
+  state_ = lua_newstate(&allocateWithin, budget_.get());
   if (!state_) throw LuaError("cannot create a Lua state: out of memory");
   lua_atpanic(state_, &logPanic);
 }
@@ -34,15 +78,19 @@ LuaState::~LuaState() {
   if (state_) lua_close(state_);
 }
 
-LuaState::LuaState(LuaState&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+LuaState::LuaState(LuaState&& other) noexcept
+    : budget_(std::move(other.budget_)), state_(std::exchange(other.state_, nullptr)) {}
 
 LuaState& LuaState::operator=(LuaState&& other) noexcept {
   if (this != &other) {
     lua_State* old = std::exchange(state_, std::exchange(other.state_, nullptr));
+    std::unique_ptr<MemoryBudget> oldBudget = std::exchange(budget_, std::move(other.budget_));
     if (old) lua_close(old);
   }
   return *this;
 }
+
+std::size_t LuaState::memoryInUse() const noexcept { return budget_ ? budget_->used : 0; }
 
 void LuaState::openLibraries(lua_State* L, std::initializer_list<LuaLibrary> libraries) {
   for (LuaLibrary library : libraries) {

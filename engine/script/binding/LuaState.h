@@ -4,7 +4,9 @@
 
 #include "engine/script/binding/LuaRef.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,11 @@ class LuaState {
   // an unprotected Lua call before Lua aborts; the binding layer runs every
   // call that can fail for another reason than memory in protected mode.
   LuaState();
+  // A state whose Lua code, while it runs inside a watchdog entry, cannot
+  // hold more than `memoryLimit` bytes: an allocation past it fails as
+  // Lua's "not enough memory" and the first one logs the limit. Outside an
+  // entry (the program's own pushes, which are not protected) it may go on.
+  explicit LuaState(std::size_t memoryLimit);
   ~LuaState();
   LuaState(const LuaState&) = delete;
   LuaState& operator=(const LuaState&) = delete;
@@ -26,6 +33,9 @@ class LuaState {
   // state must be released first.
   LuaState(LuaState&& other) noexcept;
   LuaState& operator=(LuaState&& other) noexcept;
+
+  // The bytes the state holds, when it was made with a limit (else 0).
+  std::size_t memoryInUse() const noexcept;
 
   lua_State* get() const noexcept { return state_; }
   operator lua_State*() const noexcept { return state_; }
@@ -48,6 +58,11 @@ class LuaState {
       "An unknown error has triggered the default error handler";
 
  private:
+  struct MemoryBudget;
+  static void* allocateWithin(void* budget, void* block, std::size_t oldSize, std::size_t newSize);
+
+  // Before the state: it goes after the state has freed everything.
+  std::unique_ptr<MemoryBudget> budget_;
   lua_State* state_;
 };
 
