@@ -36,6 +36,8 @@
 
 namespace Zorvane3D {
 
+using namespace ProjectTexts;
+
 Zorvane3DEditor* Zorvane3DEditor::editorInstance = nullptr;
 
 namespace {
@@ -154,14 +156,17 @@ void Zorvane3DEditor::loadInitialProject() {
       text = stream->getAsString();
       stream->close();
     }
-    loadScript(text, false);
-    markXmlPersisted();
-    updateWindowTitle();
+    replaceProject(ProjectIdentity{}, text, true);
     if (allUI) allUI->tabs->setTabOnChangeCallback([this](std::string tab) { return onTabChange(tab); });
-    if (!multiSession) offerCrashRecoveryIfNeeded(!hasContent(text));
+    if (!multiSession || offerAutoSaveAtStart) offerCrashRecoveryIfNeeded(!hasContent(text));
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
-      loadResourceById(id, false);
+      // After the recovery question: recovered work is never replaced
+      // unasked, and "Load" never puts it under the linked project.
+      afterRecoveryQuestion([this, id] {
+        if (project.resourceId == id) return;
+        askBeforeLeavingProject([this, id] { loadResourceById(id, false); });
+      });
     } else {
       // Restores a saved session quietly; the dialog waits for an action
       // that needs it.
@@ -183,31 +188,66 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
   }
   std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadAutoBackup();
   if (!snapshot || snapshot->xml.empty() || !allUI) {
-    sourceFiles->clearAutoBackup();
+    // Unreadable: removed, and a copy set aside earlier stays.
+    sourceFiles->clearAutoBackupCoveredBy(sourceFiles->autoSaveWrites());
     showTemplates();
     return;
   }
-  deferAction([this, showTemplates, snapshot = std::move(*snapshot)] {
+  recoveryQuestionOpen = true;
+  // Any change committed before the answer (an agent's edit, a shader it
+  // inserts) closes the question; the crash copy is set aside before the
+  // change is autosaved over it, for Recover Last Auto Save.
+  const auto setAside = [this] {
+    if (!recoveryQuestionOpen) return;
+    if (sourceFiles) {
+      sourceFiles->setBeforeNextAutoSave(nullptr);
+      sourceFiles->dismissAutoBackup();
+    }
+    refreshHasDismissedSnapshot();
+    if (allUI) allUI->recoverFromCrashDialog->close();
+    finishRecoveryQuestion();
+  };
+  sourceFiles->setBeforeNextAutoSave(setAside);
+  deferAction([this, showTemplates, setAside, snapshot = std::move(*snapshot)] {
+    if (!recoveryQuestionOpen || !allUI) return;
     allUI->recoverFromCrashDialog->show(
         snapshot.projectName, snapshot.timestamp,
-        [this, snapshot] {
-          project.projectName = snapshot.projectName;
-          updateWindowTitle();
-          loadScript(snapshot.xml, false);
-          if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+        [this, setAside, snapshot] {
+          if (sourceFiles) sourceFiles->setBeforeNextAutoSave(nullptr);
+          if (!recoverAutoSave(snapshot)) {
+            if (sourceFiles) sourceFiles->setBeforeNextAutoSave(setAside);
+            return false;
+          }
+          finishRecoveryQuestion();
+          return true;
         },
         [this, showTemplates] {
-          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          if (sourceFiles) {
+            sourceFiles->setBeforeNextAutoSave(nullptr);
+            sourceFiles->dismissAutoBackup();
+          }
           refreshHasDismissedSnapshot();
+          finishRecoveryQuestion();
           showTemplates();
         },
-        // An agent's document replaces the offer: the autosave is set aside
-        // before that document is autosaved over it, with no template dialog.
-        [this] {
-          if (sourceFiles) sourceFiles->dismissAutoBackup();
-          refreshHasDismissedSnapshot();
-        });
+        // An agent's document replaces the offer, with no template dialog.
+        setAside);
   });
+}
+
+void Zorvane3DEditor::afterRecoveryQuestion(std::function<void()> load) {
+  if (!recoveryQuestionOpen) {
+    load();
+    return;
+  }
+  ZrvLog::message(kWaitsForRecoveryAnswer);
+  loadsAfterRecovery.push_back(std::move(load));
+}
+
+void Zorvane3DEditor::finishRecoveryQuestion() {
+  recoveryQuestionOpen = false;
+  // Each at the end of a frame, in the order they came.
+  for (std::function<void()>& load : std::exchange(loadsAfterRecovery, {})) deferAction(std::move(load));
 }
 
 void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {

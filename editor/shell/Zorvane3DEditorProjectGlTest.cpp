@@ -723,7 +723,8 @@ TEST_F(EditorProjectGlTest, aNewHeadlessProjectIsAnEmptyCleanUntitledDocument) {
   editor->project.resourceId = "4";
   editor->project.projectName = "Four";
   edit();
-  editor->newProjectHeadless();
+  std::string error;
+  EXPECT_TRUE(editor->newProjectHeadless(error)) << error;
   EXPECT_TRUE(rootIsEmpty());
   EXPECT_FALSE(editor->isProjectDirty());
   EXPECT_EQ(editor->project.resourceId, "");
