@@ -64,6 +64,9 @@ Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedNa
 
 Zorvane3DEditor::~Zorvane3DEditor() {
   for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
+  // The store outlives the editor: an unanswered recovery question's hook
+  // must not call into it.
+  if (sourceFiles && recoveryQuestionOpen) sourceFiles->setBeforeNextAutoSave(nullptr);
   if (editorInstance == this) editorInstance = nullptr;
 }
 

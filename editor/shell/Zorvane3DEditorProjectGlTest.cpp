@@ -235,7 +235,7 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
   EXPECT_TRUE(rootIsEmpty());
   EXPECT_FALSE(editor->isProjectDirty());
   clickLabel("File");
-  clickLabel("Close");
+  userClickLabel("Close");
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
 }
@@ -434,12 +434,12 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   clickLabel("New Project");
   userClickLabel("Don't Save");
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
-  EXPECT_EQ(editor->project.projectName, "");
   ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isLoading(); }));
   editor->allUI->projectTemplateDialog->onTemplateGridSelected("empty");
   userClickLabel("OK");
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
   ASSERT_TRUE(rootIsEmpty());
+  EXPECT_EQ(editor->project.projectName, "") << "the template replaced the project";
 
   pugi::xml_node root = editor->getSourceXml()->first_child();
   editor->store().setAttribute(root, "name", "changed");
