@@ -81,6 +81,21 @@ TEST_F(EditorProjectGlTest, bothTargetsWithAFailingLocalWriteStillUploadAndRunTh
   EXPECT_EQ(toast(), "Project saved!");
 }
 
+// The projects folder itself cannot be made: the save fails as any local
+// save does, with the reason in the log.
+TEST_F(EditorProjectGlTest, anUnwritableProjectsFolderIsALocalSaveFailureWithItsReasonLogged) {
+  editor->project.localProjectFolder = "Demo";
+  const std::filesystem::path projects = LocalStorage::getProjectsPath();
+  std::filesystem::remove_all(projects);
+  std::ofstream(projects) << "not a folder";
+  edit();
+  EXPECT_NO_THROW(editor->onMenuSaveProject());
+  frames(3);
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Local save failed.");
+  EXPECT_TRUE(log.recorder().contains("LocalStorage error: cannot create " + projects.string()));
+  EXPECT_TRUE(editor->isProjectDirty());
+}
+
 TEST_F(EditorProjectGlTest, aCloudOnlyProjectWithLocalAssetsIsRefusedAndNothingIsSent) {
   signIn();
   editor->project.resourceId = "42";
