@@ -87,7 +87,10 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
         };
         // The copy was made of another project: the open one gets no id.
         if (!isStillOpen(serial)) {
-          if (dialog) dialog->saving = false;
+          if (dialog) {
+            dialog->setStatusMessage(kProjectChangedMeanwhile);
+            dialog->saving = false;
+          }
           return;
         }
         if (ok) {

@@ -83,6 +83,9 @@ bool Zorvane3DEditor::replaceProject(ProjectIdentity identity, const std::string
   if (!loadScript(xml, false)) return false;
   sceneEditable = true;
   session.replaceProject(std::move(identity), saved ? std::optional(hashPersisted(persistedText())) : std::nullopt);
+  // What a save of the project that was open would have done next is not
+  // done after a save of this one.
+  afterSuccessfulSave = nullptr;
   updateAutoSaveOwner();
   if (sourceFiles) autoSaveWritesAtOpen = sourceFiles->autoSaveWrites();
   startNewAiConversation();
