@@ -87,9 +87,8 @@ std::vector<ZrvMcpProtocol::ToolDefinition> ZrvMcpTools::definitions() {
       json::object(), json::array());
   add("restart_editor",
       "Relaunch this editor process on the same MCP port with the same launch parameters (--multi-session"
-      " / --power-save / --minimized), reopening the current cloud project when there is one. Unsaved"
-      " changes are kept in the autosave, which the new editor offers the user to load — call save_project"
-      " first to keep them in the project. The MCP connection drops while the new process"
+      " / --power-save / --minimized), reopening the current cloud project when there is one. UNSAVED"
+      " CHANGES ARE DISCARDED — call save_project first. The MCP connection drops while the new process"
       " starts; retry requests until the server answers again (typically a few seconds).",
       json::object(), json::array());
   add("get_status",
