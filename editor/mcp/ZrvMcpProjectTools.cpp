@@ -73,15 +73,16 @@ json ZrvMcpTools::openProject(const json& arguments) {
     return errorResult("Not logged in \xe2\x80\x94 cloud projects need the user to log in first.");
   }
   if (editor->isRecoveryQuestionOpen()) {
-    return waitForRecoveryAnswer("open_project", arguments, [nameOrId, location](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
+    const auto open = [nameOrId, location](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
       if (location == "local") {
         std::string error;
         const bool opened = tools.editor->openLocalProjectHeadless(nameOrId, error);
         ticket->finish(opened, opened ? "Opened local project '" + nameOrId + "'." : error);
       } else {
-        tools.editor->openCloudProjectHeadless(nameOrId, reportProjectOutcome(ticket));
+        tools.editor->openCloudProjectHeadless(nameOrId, reportProjectOutcome(std::move(ticket)));
       }
-    });
+    };
+    return waitForRecoveryAnswer("open_project", arguments, open);
   }
   if (location == "local") {
     std::string error;
@@ -97,11 +98,12 @@ json ZrvMcpTools::openProject(const json& arguments) {
 json ZrvMcpTools::newProject(const json& arguments) {
   if (std::optional<json> guard = checkUnsavedChanges(arguments)) return *guard;
   if (editor->isRecoveryQuestionOpen()) {
-    return waitForRecoveryAnswer("new_project", arguments, [](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
+    const auto start = [](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
       std::string error;
       const bool started = tools.editor->newProjectHeadless(error);
       ticket->finish(started, started ? "Started a fresh empty project." : error);
-    });
+    };
+    return waitForRecoveryAnswer("new_project", arguments, start);
   }
   std::string error;
   if (!editor->newProjectHeadless(error)) return errorResult("No new project was started: " + error);
@@ -123,8 +125,7 @@ json ZrvMcpTools::waitForRecoveryAnswer(
     }
     load(*owner, ticket);
   });
-  return textResult(std::string(ProjectTexts::kWaitsForRecoveryAnswer) +
-                    " Poll get_operation_status.");
+  return textResult(std::string(ProjectTexts::kWaitsForRecoveryAnswer) + " Poll get_operation_status.");
 }
 
 json ZrvMcpTools::listProjects(const json&) {

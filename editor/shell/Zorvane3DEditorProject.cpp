@@ -107,7 +107,7 @@ bool Zorvane3DEditor::replaceDocument(const std::string& xml, bool inPlace) {
 
 bool Zorvane3DEditor::isStillOpen(std::uint64_t serial) {
   if (session.isCurrent(serial)) return true;
-  ZrvLog::message(std::string("A reply came for a project that is no longer open; it was not applied"));
+  ZrvLog::message("A reply came for a project that is no longer open; it was not applied");
   showToast(kProjectChangedMeanwhile, 4.0f);
   return false;
 }
@@ -120,7 +120,11 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
   readMetadata(metadataJson, name, opened);
   // Adopted only once the document has loaded: a later Save must never
   // send the old document to the new project.
-  return !xml.empty() && replaceProject(std::move(opened), xml, true);
+  if (xml.empty()) {
+    loadRefusal = "Invalid XML";
+    return false;
+  }
+  return replaceProject(std::move(opened), xml, true);
 }
 
 void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {

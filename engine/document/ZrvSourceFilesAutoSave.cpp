@@ -42,7 +42,9 @@ void logSaveFailure(const char* key) {
 
 void ZrvSourceFiles::setAutoSaveEnabled(bool enabled) { autoSaveEnabled = enabled; }
 
-void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) { autoSaveOwner = AutoSaveOwner{name, {}, {}, {}}; }
+void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) {
+  autoSaveOwner = AutoSaveOwner{name, {}, {}, {}};
+}
 
 void ZrvSourceFiles::setAutoSaveOwner(const AutoSaveOwner& owner) { autoSaveOwner = owner; }
 
