@@ -231,13 +231,14 @@ TEST_F(EditorRecoveryGlTest, aLaunchLinkWaitsForTheRecoveryAnswerEitherWay) {
       ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }))
           << "the link asks before it replaces recovered work";
       userClickWhenDrawn("Cancel");
+      ASSERT_TRUE(framesUntil([this] { return !editor->allUI->confirmDialog->isShowing(); }));
       frames(5);
       EXPECT_EQ(edited(), "load");
       EXPECT_EQ(editor->project.resourceId, "") << "the recovered game is not the linked project";
       EXPECT_TRUE(posts().empty());
       clickLabel("File");
-      userClickLabel("Save Project");
-      EXPECT_TRUE(saveDialog().isShowing());
+      userClickWhenDrawn("Save Project");
+      EXPECT_TRUE(framesUntil([this] { return saveDialog().isShowing(); })) << "an untitled game saves through Save As";
       saveDialog().hide();
       frames(2);
       EXPECT_TRUE(posts().empty()) << "nothing is sent over the linked project";
