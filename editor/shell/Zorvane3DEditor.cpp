@@ -197,6 +197,7 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
     return;
   }
   recoveryQuestionOpen = true;
+  ZrvLog::message("Offering the autosave of \"" + ZrvLog::printable(snapshot->projectName) + "\" back");
   // Any change committed before the answer (an agent's edit, a shader it
   // inserts) closes the question; the crash copy is set aside before the
   // change is autosaved over it, for Recover Last Auto Save.
