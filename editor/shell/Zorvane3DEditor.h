@@ -370,6 +370,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   std::function<void()> afterSuccessfulSave;
 
  protected:
+  // Runs the project loads that waited for the recovery question's answer.
+  void finishRecoveryQuestion();
 
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks
@@ -392,8 +394,6 @@ class Zorvane3DEditor : public ZrvRuntime {
   pugi::xml_node copiedNode;
   std::string instanceKey;
   std::string pendingResourceId;
-  void finishRecoveryQuestion();
-
   bool recoveryQuestionOpen = false;
   bool offerAutoSaveAtStart = false;
   std::vector<std::function<void()>> loadsAfterRecovery;
