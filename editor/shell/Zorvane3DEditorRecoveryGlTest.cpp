@@ -28,6 +28,8 @@ namespace {
 constexpr const char* kOtherGame =
     "<Quillmoor3D name=\"other\">\n    <Level name=\"A\"><Cube name=\"pillar\" x=\"5\"/></Level>\n</Quillmoor3D>\n";
 
+constexpr const char* kLateReplyLine = "A reply came for a project that is no longer open";
+
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -38,8 +40,9 @@ std::string readFile(const std::filesystem::path& path) {
 class HeldReply {
  public:
   ~HeldReply() { release(StubReply::close()); }
-  StubReply wait() {
+  StubReply wait(const StubRequest& request) {
     std::unique_lock<std::mutex> lock(mutex);
+    held = request;
     arrived = true;
     changed.notify_all();
     changed.wait(lock, [this] { return released; });
@@ -56,11 +59,16 @@ class HeldReply {
     const std::lock_guard<std::mutex> lock(mutex);
     return arrived;
   }
+  StubRequest request() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return held;
+  }
 
  private:
   std::mutex mutex;
   std::condition_variable changed;
   StubReply answer;
+  StubRequest held;
   bool arrived = false;
   bool released = false;
 };
@@ -138,16 +146,9 @@ class EditorRecoveryGlTest : public EditorChromeGlTest {
       for (const char* list : kCatalogueLists) {
         if (request.body.rfind(std::string("action=") + list, 0) == 0) return StubReply::text(200, "[]");
       }
-      if (request.body.find(marker) != std::string::npos) return reply->wait();
+      if (request.body.find(marker) != std::string::npos) return reply->wait(request);
       return StubReply::text(404, "");
     });
-  }
-  // The request the service received whose body holds `marker`.
-  std::string bodyWith(const std::string& marker) {
-    for (const StubRequest& request : service.requests()) {
-      if (request.body.find(marker) != std::string::npos) return request.body;
-    }
-    return {};
   }
   json call(const std::string& name, const json& arguments = json::object()) {
     if (!tools) tools = std::make_unique<ZrvMcpTools>(editor.get(), logs);
@@ -306,10 +307,11 @@ TEST_F(EditorRecoveryGlTest, lateCloudRepliesChangeNothingInTheProjectOpenedSinc
     pugi::xml_node root = editor->getSourceXml()->first_child();
     editor->store().setAttribute(root, "mine", "unsaved");
     editor->store().flushHistory();
+    const std::size_t lateBefore = logged(kLateReplyLine);
     held->release(c.reply);
-    ASSERT_TRUE(framesUntil([this] {
-      return editor->allUI->toastNotification->getMessage() == ProjectTexts::kProjectChangedMeanwhile;
-    })) << "the user is told the reply changed nothing";
+    ASSERT_TRUE(framesUntil([&] { return logged(kLateReplyLine) == lateBefore + 1; })) << "the reply came";
+    EXPECT_EQ(editor->allUI->toastNotification->getMessage(), ProjectTexts::kProjectChangedMeanwhile)
+        << "the user is told the reply changed nothing";
     EXPECT_EQ(editor->project.localProjectFolder, "Other");
     EXPECT_EQ(editor->project.resourceId, "");
     EXPECT_EQ(documentName(), "other");
@@ -317,7 +319,9 @@ TEST_F(EditorRecoveryGlTest, lateCloudRepliesChangeNothingInTheProjectOpenedSinc
     EXPECT_TRUE(editor->isProjectDirty());
     EXPECT_EQ(readFile(projectFile("Other")), kOtherGame);
     if (std::string(c.marker) == "saveResource") {
-      EXPECT_NE(bodyWith(std::string("edited=\"") + c.how + "\"").find("saveResource"), std::string::npos)
+      const StubRequest sent = held->request();
+      EXPECT_NE(sent.body.find("saveResource"), std::string::npos);
+      EXPECT_NE(sent.body.find(std::string("edited=\"") + c.how + "\""), std::string::npos)
           << "the cloud copy holds the project it was made of";
     }
   }
