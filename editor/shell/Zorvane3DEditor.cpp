@@ -129,7 +129,9 @@ void Zorvane3DEditor::setupDialogCallbacks() {
   if (!allUI) return;
   allUI->openResourceDialog->setOnResourceLoaded(
       [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
-        onProjectOpened(xml, id, name, metadata);
+        // The dialog leaves its loading overlay to the load that follows:
+        // a document that is not loaded takes it away.
+        if (!isStillOpen(openDialogSerial) || !onProjectOpened(xml, id, name, metadata)) showLoader(false);
       });
   allUI->projectTemplateDialog->setOnTemplateSelected([this](const ProjectTemplate& chosen) { onTemplateSelected(chosen); });
   allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {

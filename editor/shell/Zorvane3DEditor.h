@@ -394,6 +394,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   pugi::xml_node copiedNode;
   std::string instanceKey;
   std::string pendingResourceId;
+  // The project open when the open-project dialog was shown.
+  std::uint64_t openDialogSerial = 0;
   bool recoveryQuestionOpen = false;
   bool offerAutoSaveAtStart = false;
   std::vector<std::function<void()>> loadsAfterRecovery;

@@ -13,6 +13,7 @@
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/ProjectTexts.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
+#include "engine/engineui/Loader.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -286,6 +287,13 @@ TEST_F(EditorRecoveryGlTest, lateCloudRepliesChangeNothingInTheProjectOpenedSinc
        StubReply::text(200, R"({"success":true,"resource_id":"77"})")},
       {"open", "action=getResource", [](TestEditor& e) { e.loadResourceById("42", false); },
        StubReply::text(200, cloudReply(R"({"resource_name":"Linked"})", kCloudGame))},
+      {"open dialog", "action=getResource",
+       [](TestEditor& e) {
+         e.markXmlPersisted();
+         e.onMenuOpenProject();
+         e.allUI->openResourceDialog->onOpenButtonClicked("42");
+       },
+       StubReply::text(200, cloudReply(R"({"resource_name":"Linked"})", kCloudGame))},
       {"save",
        "saveResource",
        [](TestEditor& e) {
@@ -318,6 +326,8 @@ TEST_F(EditorRecoveryGlTest, lateCloudRepliesChangeNothingInTheProjectOpenedSinc
     EXPECT_STREQ(editor->getSourceXml()->first_child().attribute("mine").value(), "unsaved");
     EXPECT_TRUE(editor->isProjectDirty());
     EXPECT_EQ(readFile(projectFile("Other")), kOtherGame);
+    EXPECT_TRUE(framesUntil([this] { return !editor->getLoader()->isVisible(); }))
+        << "no loading overlay is left over the project";
     if (std::string(c.marker) == "saveResource") {
       const StubRequest sent = held->request();
       EXPECT_NE(sent.body.find("saveResource"), std::string::npos);
