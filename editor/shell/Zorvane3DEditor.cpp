@@ -129,9 +129,11 @@ void Zorvane3DEditor::setupDialogCallbacks() {
   if (!allUI) return;
   allUI->openResourceDialog->setOnResourceLoaded(
       [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
-        // The dialog leaves its loading overlay to the load that follows:
-        // a document that is not loaded takes it away.
-        if (!isStillOpen(openDialogSerial) || !onProjectOpened(xml, id, name, metadata)) showLoader(false);
+        // A cloud document comes later than the pick (a local one is read
+        // and loaded at once). The dialog leaves its loading overlay to the
+        // load that follows: a document that is not loaded takes it away.
+        const bool late = !id.empty() && !isStillOpen(openDialogSerial);
+        if (late || !onProjectOpened(xml, id, name, metadata)) showLoader(false);
       });
   allUI->projectTemplateDialog->setOnTemplateSelected([this](const ProjectTemplate& chosen) { onTemplateSelected(chosen); });
   allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {
