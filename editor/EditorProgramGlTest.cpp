@@ -1,10 +1,13 @@
 // The editor program as a user starts it: under the test's X server, with a
 // home of its own and the service at a loopback stand-in.
+#include "engine/document/ZrvSourceFiles.h"
 #include "testing/FramesUntil.h"
+#include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
 #include "testing/XWindowProbe.h"
+#include "utils/storage/DataPersist.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,44 @@ class EditorProgramTest : public ::testing::Test {
     return values;
   }
   void startupGame(const std::string& xml) { std::ofstream(home / "startup" / "src.xml") << xml; }
+  // A session saved by an earlier run, which the start-up restores: a cloud
+  // project opens only for a signed-in user.
+  void savedSession() {
+    const std::filesystem::path persist = home / "data" / "Temp" / "Zorvane3D" / "DataPersist";
+    std::filesystem::create_directories(persist);
+    std::filesystem::permissions(persist, std::filesystem::perms::owner_all);
+    std::ofstream(persist / "zorvane3d_token") << "dG9rfDQxMDI0NDQ4MDB8MA==";  // "tok|4102444800|0" in base64
+    std::filesystem::permissions(persist / "zorvane3d_token",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    service.reply("POST", "/api/validate_token_api.php",
+                  StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})"));
+  }
+  // An autosave an earlier editor left when it was killed.
+  void crashCopy(const std::string& xml, const std::string& projectName) {
+    const ScopedEnv data("XDG_DATA_HOME", (home / "data").string());
+    const std::string packed = Zorvane3D::ZrvSourceFiles::compressXml(xml);
+    ASSERT_TRUE(Zorvane3D::DataPersist::SavePersistData("zrvAutoSave/xml", {packed.begin(), packed.end()}));
+    ASSERT_TRUE(Zorvane3D::DataPersist::SavePersistText("zrvAutoSave/meta",
+                                                        R"({"projectName":")" + projectName + R"(","timestamp":1})"));
+  }
+  std::optional<Zorvane3D::ZrvSourceFiles::AutoSaveSnapshot> offeredCopy() {
+    const ScopedEnv data("XDG_DATA_HOME", (home / "data").string());
+    return Zorvane3D::ZrvSourceFiles::loadSnapshotFromKeys("zrvAutoSave/xml", "zrvAutoSave/meta");
+  }
+  // Started with its log (standard output) kept in "<name>.out".
+  std::unique_ptr<EditorRun> startLogged(const std::vector<std::string>& args, const std::string& name) {
+    return std::make_unique<EditorRun>(ZRV_EDITOR, args, environment(), home / (name + ".err"),
+                                       home / (name + ".out"));
+  }
+  // Waits until the log of the run `name` holds `line`.
+  bool waitForLog(const std::string& name, const std::string& line, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (readWhole(home / (name + ".out")).find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
   std::unique_ptr<EditorRun> start(const std::vector<std::string>& args, const std::string& name) {
     return std::make_unique<EditorRun>(ZRV_EDITOR, args, environment(), home / (name + ".err"));
   }
@@ -195,16 +236,7 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   // A level and nothing in it: a document without any element would open
   // the template dialog over the view.
   startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
-  // A session saved by an earlier run, which the start-up restores: a cloud
-  // project opens only for a signed-in user.
-  const std::filesystem::path persist = home / "data" / "Temp" / "Zorvane3D" / "DataPersist";
-  std::filesystem::create_directories(persist);
-  std::filesystem::permissions(persist, std::filesystem::perms::owner_all);
-  std::ofstream(persist / "zorvane3d_token") << "dG9rfDQxMDI0NDQ4MDB8MA==";  // "tok|4102444800|0" in base64
-  std::filesystem::permissions(persist / "zorvane3d_token",
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  service.reply("POST", "/api/validate_token_api.php",
-                StubReply::text(200, R"({"success":true,"user":{"id":3,"username":"bob"}})"));
+  savedSession();
   service.reply("POST", "/api/resources.php",
                 StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"><Level name=\"Main\">"
                                      "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
@@ -258,4 +290,40 @@ TEST_F(EditorProgramTest, multiSessionEditorsRunOnePerPort) {
   EXPECT_TRUE(x.windowsOf(third->pid, "Zorvane3D").empty());
   closeCleanly(*first, *firstWindow);
   closeCleanly(*second, *secondWindow);
+}
+
+// A launch link while the start-up offers a crash copy: the linked project
+// is not opened behind the question (nor asked for), and the crash copy
+// stays as it was.
+TEST_F(EditorProgramTest, aLaunchLinkWaitsWhileTheCrashCopyIsOffered) {
+  startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
+  const std::string crashed = "<Quillmoor3D name=\"crashed\"><Level name=\"Main\"/></Quillmoor3D>";
+  crashCopy(crashed, "Crashed");
+  savedSession();
+  service.reply("POST", "/api/resources.php",
+                StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"/>"));
+  auto run = startLogged({"Zorvane3DApp://open?resId=42"}, "link");
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  ASSERT_TRUE(waitForLog("link", "Offering the autosave of \"Crashed\" back", 20s)) << run->errors();
+  ASSERT_TRUE(waitForLog("link", "this waits for the answer", 20s)) << run->errors();
+  closeCleanly(*run, *window);
+  for (const StubRequest& request : service.requests()) {
+    EXPECT_EQ(request.body.find("id=42"), std::string::npos) << "project 42 was asked for behind the question";
+  }
+  const auto kept = offeredCopy();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->xml, crashed);
+}
+
+// A relaunch that kept unsaved work ("--recover-autosave") offers it back
+// even in a multi-session editor, which keeps no autosave of its own.
+TEST_F(EditorProgramTest, aMultiSessionRelaunchOffersTheWorkItKept) {
+  startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
+  crashCopy("<Quillmoor3D name=\"kept\"><Level name=\"Main\"/></Quillmoor3D>", "Kept");
+  auto run = startLogged({"--multi-session", "--mcp-port=49310", "--recover-autosave"}, "relaunched");
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  ASSERT_TRUE(window.has_value()) << run->errors();
+  EXPECT_TRUE(waitForLog("relaunched", "Offering the autosave of \"Kept\" back", 20s)) << run->errors();
+  closeCleanly(*run, *window);
 }

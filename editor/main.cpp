@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   const EditorLaunchValues launch = readEditorLaunchValues(argc, argv);
   if (!launch.resourceId.empty()) editor.setPendingResourceId(launch.resourceId);
   editor.setPendingMcp(launch.mcpCommand, launch.mcpPort);
+  editor.setOfferAutoSaveAtStart(launch.recoverAutoSave);
   editor.setLaunchSessionFlags(launch.multiSession, launch.powerSave, launch.minimized, launch.powerSaveText,
                                launch.displayIndex);
   const std::string key = editorInstanceKey(launch, ZrvSingleInstance::executableKey());

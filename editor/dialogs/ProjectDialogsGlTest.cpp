@@ -291,7 +291,7 @@ TEST_F(ProjectDialogsGlTest, theCrashQuestionDimsTheDisplay) {
   frames(2);
   const Ogre::ColourValue before = pixel(700, 150);
   ASSERT_GT(before.r + before.g + before.b, 2.5f);
-  ui->recoverFromCrashDialog->show("Castle", 1, [] {}, [] {});
+  ui->recoverFromCrashDialog->show("Castle", 1, [] { return true; }, [] {});
   frames(3);
   const Ogre::ColourValue after = pixel(700, 150);
   EXPECT_LE(after.r + after.g + after.b, 0.6f * (before.r + before.g + before.b));

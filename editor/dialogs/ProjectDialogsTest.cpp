@@ -443,13 +443,20 @@ class RecoveryDialogTest : public ProjectDialogsTest {
     ProjectDialogsTest::TearDown();
   }
   void open(const std::string& name, std::function<void()> onClosedByAgent = {}) {
-    dialog.show(name, kNow - 120, [this] { ++loads; }, [this] { ++discards; }, std::move(onClosedByAgent));
+    dialog.show(
+        name, kNow - 120,
+        [this] {
+          ++loads;
+          return loadAccepted;
+        },
+        [this] { ++discards; }, std::move(onClosedByAgent));
     frames(draw, 3);
   }
   static constexpr std::int64_t kNow = 1'800'000'000;
   RecoverFromCrashDialog dialog{"recoverFromCrashDialog"};
   int loads = 0;
   int discards = 0;
+  bool loadAccepted = true;
   std::function<void()> draw = [this] { dialog.draw(event); };
 };
 
@@ -474,6 +481,31 @@ TEST_F(RecoveryDialogTest, eachAnswerClosesAndRunsOnlyItsCallback) {
   EXPECT_EQ(loads, 1);
   frames(draw, 2);
   EXPECT_EQ(topModal(), nullptr);
+}
+
+// A refused load (the agent-input guard) is no answer: the question stays,
+// and an agent's document still closes it.
+TEST_F(RecoveryDialogTest, aRefusedLoadKeepsTheQuestionOpen) {
+  int agent = 0;
+  open("Castle", [&] { ++agent; });
+  loadAccepted = false;
+  click(draw, "Load");
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(dialog.isShowing());
+  frames(draw, 2);
+  EXPECT_EQ(topModalName(), "Load auto-saved project?");
+  loadAccepted = true;
+  click(draw, "Load");
+  EXPECT_EQ(loads, 2);
+  EXPECT_FALSE(dialog.isShowing());
+  EXPECT_EQ(agent, 0);
+
+  open("Castle", [&] { ++agent; });
+  loadAccepted = false;
+  click(draw, "Load");
+  ZrvEventManager::getInstance()->fireEvents(ZrvEventEnum::GameXmlApplied, nullptr, false);
+  EXPECT_FALSE(dialog.isShowing());
+  EXPECT_EQ(agent, 1);
 }
 
 TEST_F(RecoveryDialogTest, escapeDoesNothing) {

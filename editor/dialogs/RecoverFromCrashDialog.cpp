@@ -40,7 +40,7 @@ std::string RecoverFromCrashDialog::formatTimeAgo(std::int64_t savedAt) {
   return std::to_string(age / 86400) + " days ago";
 }
 
-void RecoverFromCrashDialog::show(std::string name, std::int64_t savedAt, std::function<void()> load,
+void RecoverFromCrashDialog::show(std::string name, std::int64_t savedAt, std::function<bool()> load,
                                   std::function<void()> discard, std::function<void()> closedByAgent) {
   projectName = std::move(name);
   timeAgo = formatTimeAgo(savedAt);
@@ -50,6 +50,11 @@ void RecoverFromCrashDialog::show(std::string name, std::int64_t savedAt, std::f
   visible = true;
   openPending = true;
   centerFramesLeft = 2;
+}
+
+void RecoverFromCrashDialog::close() {
+  visible = false;
+  onClosedByAgent = nullptr;
 }
 
 void RecoverFromCrashDialog::closeForAgent() {
@@ -98,9 +103,12 @@ void RecoverFromCrashDialog::drawBody() {
   ImGui::SetCursorPosY(footer);
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - (style.ItemSpacing.x + 280.0f)) * 0.5f);
   std::function<void()> action;
+  bool load = false;
+  std::function<void()> agentClose;
   if (RecordedWidgets::button("Load", ImVec2(140.0f, 0.0f))) {
     visible = false;
-    action = onLoad;
+    load = true;
+    agentClose = onClosedByAgent;
   }
   ImGui::SameLine();
   if (RecordedWidgets::button("Don't load", ImVec2(140.0f, 0.0f))) {
@@ -113,6 +121,15 @@ void RecoverFromCrashDialog::drawBody() {
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
+  if (load) {
+    const std::function<bool()> loadAction = onLoad;
+    if (loadAction && !loadAction()) {
+      // Refused: the question stays, with everything it had.
+      onClosedByAgent = agentClose;
+      visible = true;
+      openPending = true;
+    }
+  }
   // After closing: the action may show this dialog again.
   if (action) action();
 }

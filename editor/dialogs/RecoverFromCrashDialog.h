@@ -10,9 +10,10 @@ namespace Zorvane3D {
 
 // Asked at start-up while an autosave from an earlier run is present: names
 // the project and the autosave's age and must be answered with "Load" or
-// "Don't load" (no close control, Escape does nothing). An agent's new game
-// document closes it; then only the optional `onClosedByAgent` runs, so the
-// owner can set the autosave aside before the agent's document is
+// "Don't load" (no close control, Escape does nothing). A "Load" whose
+// action answers false (the load was refused) keeps it open. An agent's new
+// game document closes it; then only the optional `onClosedByAgent` runs, so
+// the owner can set the autosave aside before the agent's document is
 // autosaved over it. Main thread only.
 class RecoverFromCrashDialog : public BaseUI {
  public:
@@ -25,8 +26,11 @@ class RecoverFromCrashDialog : public BaseUI {
 
   // `savedAt` is in whole seconds since the Unix epoch. Replaces what an
   // open dialog shows and its callbacks.
-  void show(std::string projectName, std::int64_t savedAt, std::function<void()> onLoad,
+  void show(std::string projectName, std::int64_t savedAt, std::function<bool()> onLoad,
             std::function<void()> onDiscard, std::function<void()> onClosedByAgent = {});
+  // Closes it unanswered, running none of its actions: the owner has set
+  // the autosave aside itself.
+  void close();
   // "unknown time" below 1, else the age in whole seconds, minutes, hours or
   // days ("1 minutes ago"); a time ahead of now is "0 seconds ago".
   static std::string formatTimeAgo(std::int64_t savedAt);
@@ -46,7 +50,7 @@ class RecoverFromCrashDialog : public BaseUI {
   int centerFramesLeft = 0;
   std::string projectName;
   std::string timeAgo;
-  std::function<void()> onLoad;
+  std::function<bool()> onLoad;
   std::function<void()> onDiscard;
   std::function<void()> onClosedByAgent;
 };

@@ -258,8 +258,12 @@ TEST_F(McpPeersTest, anAgentEditsTheGameAndRestartsTheEditorOnItsPort) {
   std::vector<std::string> args = processArguments(*fresh);
   ASSERT_FALSE(args.empty());
   args.erase(args.begin());
+  // The agent's edit was never saved: the new editor offers it back,
+  // multi-session as it is.
   EXPECT_EQ(args, (std::vector<std::string>{"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session",
-                                            "--minimized"}));
+                                            "--minimized", "--recover-autosave"}));
+  EXPECT_TRUE(waitFor([&] { return logOf("editor").find("Offering the autosave of") != std::string::npos; }))
+      << logOf("editor");
   std::vector<std::string> status;
   const auto restarted = std::chrono::steady_clock::now();
   while (status.empty() && std::chrono::steady_clock::now() - restarted < 30s) {

@@ -48,7 +48,17 @@ std::vector<std::string> ZrvMcpTools::relaunchArguments() const {
 
 json ZrvMcpTools::restartEditor(const json&) {
   const int port = editor->getMcpController().port();
-  editor->scheduleProcessRelaunch(relaunchArguments());
+  std::vector<std::string> args = relaunchArguments();
+  // Unsaved work goes into the autosave, which the new editor offers back
+  // whatever its session mode.
+  if (editor->isProjectDirty()) {
+    if (!editor->keepUnsavedWorkInAutoSave()) {
+      return errorResult("The unsaved changes could not be kept for the restart \xe2\x80\x94 nothing was restarted. "
+                         "Save the project first (save_project / save_project_as).");
+    }
+    args.emplace_back("--recover-autosave");
+  }
+  editor->scheduleProcessRelaunch(args);
   return textResult("Editor is restarting on port " + std::to_string(port) +
                     " with the same launch parameters. The connection will drop; retry your next request until the "
                     "server answers again (typically a few seconds).");

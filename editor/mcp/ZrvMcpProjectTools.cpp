@@ -6,6 +6,7 @@
 
 #include "editor/mcp/McpJson.h"
 #include "editor/mcp/OperationTicket.h"
+#include "editor/shell/ProjectTexts.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -69,13 +70,25 @@ json ZrvMcpTools::openProject(const json& arguments) {
   }
   // Before the sign-in: an agent must hear about unsaved work first.
   if (std::optional<json> guard = checkUnsavedChanges(arguments)) return *guard;
+  if (location == "cloud" && !AuthenticationManager::getInstance().isAuthenticated()) {
+    return errorResult("Not logged in \xe2\x80\x94 cloud projects need the user to log in first.");
+  }
+  if (editor->isRecoveryQuestionOpen()) {
+    const auto open = [nameOrId, location](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
+      if (location == "local") {
+        std::string error;
+        const bool opened = tools.editor->openLocalProjectHeadless(nameOrId, error);
+        ticket->finish(opened, opened ? "Opened local project '" + nameOrId + "'." : error);
+      } else {
+        tools.editor->openCloudProjectHeadless(nameOrId, reportProjectOutcome(std::move(ticket)));
+      }
+    };
+    return waitForRecoveryAnswer("open_project", arguments, open);
+  }
   if (location == "local") {
     std::string error;
     if (!editor->openLocalProjectHeadless(nameOrId, error)) return errorResult(error);
     return textResult("Opened local project '" + nameOrId + "'. Call get_game_xml to read it.");
-  }
-  if (!AuthenticationManager::getInstance().isAuthenticated()) {
-    return errorResult("Not logged in \xe2\x80\x94 cloud projects need the user to log in first.");
   }
   json refusal;
   if (!beginOperation("open_project", refusal)) return refusal;
@@ -85,8 +98,35 @@ json ZrvMcpTools::openProject(const json& arguments) {
 
 json ZrvMcpTools::newProject(const json& arguments) {
   if (std::optional<json> guard = checkUnsavedChanges(arguments)) return *guard;
-  editor->newProjectHeadless();
+  if (editor->isRecoveryQuestionOpen()) {
+    const auto start = [](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
+      std::string error;
+      const bool started = tools.editor->newProjectHeadless(error);
+      ticket->finish(started, started ? "Started a fresh empty project." : error);
+    };
+    return waitForRecoveryAnswer("new_project", arguments, start);
+  }
+  std::string error;
+  if (!editor->newProjectHeadless(error)) return errorResult("No new project was started: " + error);
   return textResult("Started a fresh empty project.");
+}
+
+json ZrvMcpTools::waitForRecoveryAnswer(
+    const std::string& operation, const json& arguments,
+    std::function<void(ZrvMcpTools&, std::shared_ptr<OperationTicket>)> load) {
+  json refusal;
+  if (!beginOperation(operation, refusal)) return refusal;
+  editor->afterRecoveryQuestion([ticket = operationTicket(), arguments, load = std::move(load)] {
+    ZrvMcpTools* owner = ticket->current();
+    if (!owner) return;
+    // The answer may have loaded the user's recovered work.
+    if (std::optional<json> guard = owner->checkUnsavedChanges(arguments)) {
+      ticket->finish(false, (*guard)["content"][0].value("text", std::string()));
+      return;
+    }
+    load(*owner, ticket);
+  });
+  return textResult(std::string(ProjectTexts::kWaitsForRecoveryAnswer) + " Poll get_operation_status.");
 }
 
 json ZrvMcpTools::listProjects(const json&) {

@@ -181,7 +181,8 @@ TEST_F(McpProjectToolsGlTest, aLocalSaveAnswersAtOnceAndACloudSaveIsPolled) {
   ASSERT_TRUE(LocalStorage::readProjectXml("Mine", stored));
   EXPECT_EQ(stored, persisted());
   // The editor's own refusal: another project's folder is not taken over.
-  editor->newProjectHeadless();
+  std::string refusal;
+  ASSERT_TRUE(editor->newProjectHeadless(refusal)) << refusal;
   EXPECT_EQ(call("save_project_as", {{"name", "Mine"}, {"location", "local"}}),
             ZrvMcpTools::errorResult("Save failed: A local project named Mine already exists."));
   EXPECT_EQ(call("save_project_as", {{"name", "../Mine"}, {"location", "local"}}),

@@ -273,7 +273,11 @@ TEST_F(McpShaderToolsGlTest, aCloudLoadAnsweredAfterAnotherProjectOpenedInsertsN
          std::string error;
          ASSERT_TRUE(editor->openLocalProjectHeadless("Other", error)) << error;
        }},
-      {"new_project", [this] { editor->newProjectHeadless(); }},
+      {"new_project",
+       [this] {
+         std::string error;
+         ASSERT_TRUE(editor->newProjectHeadless(error)) << error;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);

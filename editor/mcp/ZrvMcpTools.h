@@ -118,6 +118,11 @@ class ZrvMcpTools {
   nlohmann::json openProject(const nlohmann::json& arguments);
   nlohmann::json newProject(const nlohmann::json& arguments);
   nlohmann::json listProjects(const nlohmann::json& arguments = {});
+  // A project load asked while the user is asked whether to recover an
+  // autosave: an operation that runs `load` after the answer, with the
+  // unsaved-changes guard checked again then.
+  nlohmann::json waitForRecoveryAnswer(const std::string& operation, const nlohmann::json& arguments,
+                                       std::function<void(ZrvMcpTools&, std::shared_ptr<OperationTicket>)> load);
 
   // Asset tools: imports into the local asset store, its listing, and the
   // signed-in user's cloud asset lists.

@@ -63,6 +63,7 @@ EditorLaunchValues readEditorLaunchValues(int argc, const char* const* argv) {
   values.displayIndex = std::max(0, std::atoi(commandLine.get("display", "").c_str()));
   values.powerSaveText = commandLine.get("power-save", "");
   values.minimized = commandLineFlagEnabled(commandLine, "minimized");
+  values.recoverAutoSave = commandLineFlagEnabled(commandLine, "recover-autosave");
   values.powerSave = commandLineFlagEnabled(commandLine, "power-save");
   return values;
 }

@@ -31,6 +31,8 @@ struct EditorLaunchValues {
   bool multiSession = false;
   bool powerSave = false;
   bool minimized = false;
+  // "--recover-autosave": a relaunch kept unsaved work in the autosave.
+  bool recoverAutoSave = false;
   std::string powerSaveText;
   int displayIndex = 0;
 };

@@ -1,5 +1,6 @@
 // What the editor's project operations share: the empty document, the
-// thumbnail size and the local-assets refusals.
+// thumbnail size, the local-assets refusals and the texts of refused or
+// late work.
 #pragma once
 
 namespace Zorvane3D::ProjectTexts {
@@ -12,5 +13,16 @@ inline constexpr const char* kLocalAssetsError =
 inline constexpr const char* kLocalAssetsHeadless =
     "Project uses local assets — it can only be saved locally, not to the cloud. Use save_project_as with a local "
     "target.";
+
+// A load refused while an agent's synthetic input drives the editor.
+inline constexpr const char* kAgentLoadRefusal = "Blocked agent-driven UI action: load project";
+// A reply that came after another project was opened.
+inline constexpr const char* kProjectChangedMeanwhile =
+    "Another project was opened meanwhile \xe2\x80\x94 that reply changed nothing.";
+inline constexpr const char* kProjectChangedHeadless =
+    "The open project changed before this operation finished \xe2\x80\x94 nothing was applied to it.";
+// A project load that waits for the start-up's recovery question.
+inline constexpr const char* kWaitsForRecoveryAnswer =
+    "The user is being asked whether to load an auto-saved project; this waits for the answer.";
 
 }  // namespace Zorvane3D::ProjectTexts

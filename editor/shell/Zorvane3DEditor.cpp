@@ -36,6 +36,8 @@
 
 namespace Zorvane3D {
 
+using namespace ProjectTexts;
+
 Zorvane3DEditor* Zorvane3DEditor::editorInstance = nullptr;
 
 namespace {
@@ -62,6 +64,9 @@ Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedNa
 
 Zorvane3DEditor::~Zorvane3DEditor() {
   for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
+  // The store outlives the editor: an unanswered recovery question's hook
+  // must not call into it.
+  if (sourceFiles && recoveryQuestionOpen) sourceFiles->setBeforeNextAutoSave(nullptr);
   if (editorInstance == this) editorInstance = nullptr;
 }
 
@@ -124,7 +129,11 @@ void Zorvane3DEditor::setupDialogCallbacks() {
   if (!allUI) return;
   allUI->openResourceDialog->setOnResourceLoaded(
       [this](const std::string& xml, const std::string& id, const std::string& name, const std::string& metadata) {
-        onProjectOpened(xml, id, name, metadata);
+        // A cloud document comes later than the pick (a local one is read
+        // and loaded at once). The dialog leaves its loading overlay to the
+        // load that follows: a document that is not loaded takes it away.
+        const bool late = !id.empty() && !isStillOpen(openDialogSerial);
+        if (late || !onProjectOpened(xml, id, name, metadata)) showLoader(false);
       });
   allUI->projectTemplateDialog->setOnTemplateSelected([this](const ProjectTemplate& chosen) { onTemplateSelected(chosen); });
   allUI->saveProjectDialog->setOnSave([this](const std::string& name, SaveProjectDialog::Target target) {
@@ -154,14 +163,17 @@ void Zorvane3DEditor::loadInitialProject() {
       text = stream->getAsString();
       stream->close();
     }
-    loadScript(text, false);
-    markXmlPersisted();
-    updateWindowTitle();
+    replaceProject(ProjectIdentity{}, text, true);
     if (allUI) allUI->tabs->setTabOnChangeCallback([this](std::string tab) { return onTabChange(tab); });
-    if (!multiSession) offerCrashRecoveryIfNeeded(!hasContent(text));
+    if (!multiSession || offerAutoSaveAtStart) offerCrashRecoveryIfNeeded(!hasContent(text));
     if (!pendingResourceId.empty()) {
       const std::string id = std::exchange(pendingResourceId, std::string());
-      loadResourceById(id, false);
+      // After the recovery question: recovered work is never replaced
+      // unasked, and "Load" never puts it under the linked project.
+      afterRecoveryQuestion([this, id] {
+        if (project.resourceId == id) return;
+        askBeforeLeavingProject([this, id] { loadResourceById(id, false); });
+      });
     } else {
       // Restores a saved session quietly; the dialog waits for an action
       // that needs it.
@@ -183,31 +195,67 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
   }
   std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadAutoBackup();
   if (!snapshot || snapshot->xml.empty() || !allUI) {
-    sourceFiles->clearAutoBackup();
+    // Unreadable: removed, and a copy set aside earlier stays.
+    sourceFiles->clearAutoBackupCoveredBy(sourceFiles->autoSaveWrites());
     showTemplates();
     return;
   }
-  deferAction([this, showTemplates, snapshot = std::move(*snapshot)] {
+  recoveryQuestionOpen = true;
+  ZrvLog::message("Offering the autosave of \"" + ZrvLog::printable(snapshot->projectName) + "\" back");
+  // Any change committed before the answer (an agent's edit, a shader it
+  // inserts) closes the question; the crash copy is set aside before the
+  // change is autosaved over it, for Recover Last Auto Save.
+  const auto setAside = [this] {
+    if (!recoveryQuestionOpen) return;
+    if (sourceFiles) {
+      sourceFiles->setBeforeNextAutoSave(nullptr);
+      sourceFiles->dismissAutoBackup();
+    }
+    refreshHasDismissedSnapshot();
+    if (allUI) allUI->recoverFromCrashDialog->close();
+    finishRecoveryQuestion();
+  };
+  sourceFiles->setBeforeNextAutoSave(setAside);
+  deferAction([this, showTemplates, setAside, snapshot = std::move(*snapshot)] {
+    if (!recoveryQuestionOpen || !allUI) return;
     allUI->recoverFromCrashDialog->show(
         snapshot.projectName, snapshot.timestamp,
-        [this, snapshot] {
-          project.projectName = snapshot.projectName;
-          updateWindowTitle();
-          loadScript(snapshot.xml, false);
-          if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
+        [this, setAside, snapshot] {
+          if (sourceFiles) sourceFiles->setBeforeNextAutoSave(nullptr);
+          if (!recoverAutoSave(snapshot)) {
+            if (sourceFiles) sourceFiles->setBeforeNextAutoSave(setAside);
+            return false;
+          }
+          finishRecoveryQuestion();
+          return true;
         },
         [this, showTemplates] {
-          if (sourceFiles) sourceFiles->dismissAutoBackup();
+          if (sourceFiles) {
+            sourceFiles->setBeforeNextAutoSave(nullptr);
+            sourceFiles->dismissAutoBackup();
+          }
           refreshHasDismissedSnapshot();
+          finishRecoveryQuestion();
           showTemplates();
         },
-        // An agent's document replaces the offer: the autosave is set aside
-        // before that document is autosaved over it, with no template dialog.
-        [this] {
-          if (sourceFiles) sourceFiles->dismissAutoBackup();
-          refreshHasDismissedSnapshot();
-        });
+        // An agent's document replaces the offer, with no template dialog.
+        setAside);
   });
+}
+
+void Zorvane3DEditor::afterRecoveryQuestion(std::function<void()> load) {
+  if (!recoveryQuestionOpen) {
+    load();
+    return;
+  }
+  ZrvLog::message(kWaitsForRecoveryAnswer);
+  loadsAfterRecovery.push_back(std::move(load));
+}
+
+void Zorvane3DEditor::finishRecoveryQuestion() {
+  recoveryQuestionOpen = false;
+  // Each at the end of a frame, in the order they came.
+  for (std::function<void()>& load : std::exchange(loadsAfterRecovery, {})) deferAction(std::move(load));
 }
 
 void Zorvane3DEditor::setPendingMcp(const std::string& command, const std::string& port) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/mcp/ZrvMcpController.h"
+#include "editor/shell/ProjectSession.h"
 #include "editor/shell/ZrvStandbyController.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "runtime/ZrvRuntime.h"
 
 #include <cstdint>
@@ -26,6 +28,8 @@ struct ProjectTemplate;
 // process, reachable through editorInstance.
 class Zorvane3DEditor : public ZrvRuntime {
  public:
+  using ProjectIdentity = ::Zorvane3D::ProjectIdentity;
+
   // Throws std::runtime_error("Only one instance of Zorvane3DEditor is
   // allowed") while another editor exists.
   explicit Zorvane3DEditor(const std::string& name);
@@ -68,6 +72,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Starts a new editor process with `args` on the third frame hook from
   // now, then ends this one.
   void scheduleProcessRelaunch(const std::vector<std::string>& args);
+  // Writes the document as the autosave, autosave on or off, for a
+  // relaunch to offer back; false when it could not be written.
+  bool keepUnsavedWorkInAutoSave();
   bool isMultiSession() const { return multiSession; }
   // The single-instance key this editor holds, taken back when a relaunch
   // fails to start.
@@ -269,10 +276,11 @@ class Zorvane3DEditor : public ZrvRuntime {
   void performCreate(const std::string& name, const std::string& xml, const std::string& resourceType, bool isRetry);
   bool performCreateLocal(const std::string& folder, const std::string& xml);
   // False, changing nothing, when the reply names no created resource.
-  bool applyCloudCreateSuccess(const std::string& name, const std::string& payload, const std::string& xml);
+  bool applyCloudCreateSuccess(const std::string& name, const std::string& payload, const std::string& xml,
+                               std::uint64_t autoSaveWrites);
   void createProjectHeadless(const std::string& name, bool local, std::function<void(bool, const std::string&)> done);
-  void newProjectHeadless();
-  void resetProjectMetadata();
+  // False, with the refusal in `error`, when the empty document is refused.
+  bool newProjectHeadless(std::string& error);
   void onMenuNewProject();
   void onTemplateSelected(const ProjectTemplate& chosen);
   void returnToOpeningScreen();
@@ -298,6 +306,23 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onMenuLogout();
   void onToggleAutoSave(bool enabled);
   void onRecoverLastAutoSave();
+  // Opens an autosave as the project it was made for when that still
+  // exists (its local folder, its cloud id), else as a new untitled
+  // project; unsaved either way. False when the load is refused.
+  bool recoverAutoSave(const ZrvSourceFiles::AutoSaveSnapshot& snapshot);
+  static ProjectIdentity recoveredIdentity(const ZrvSourceFiles::AutoSaveSnapshot& snapshot);
+  // While the start-up's recovery question is open, project loads from
+  // elsewhere (a launch link, a second launch, an agent) wait for its
+  // answer; otherwise `load` runs at once.
+  bool isRecoveryQuestionOpen() const { return recoveryQuestionOpen; }
+  void afterRecoveryQuestion(std::function<void()> load);
+  // The start-up offers the autosave even in a multi-session editor (set
+  // by a relaunch that kept unsaved work).
+  void setOfferAutoSaveAtStart(bool offer) { offerAutoSaveAtStart = offer; }
+  // A save started when `writes` autosaves were written removes the
+  // autosave only when it covers it: this project's, none written since.
+  void clearAutoSaveCoveredBy(std::uint64_t writes);
+  std::uint64_t autoSaveWritesNow() const { return sourceFiles ? sourceFiles->autoSaveWrites() : 0; }
 
   // Publishing the cloud project as a game, and withdrawing it. A request
   // refused for lack of a session is sent once more after a fresh sign-in.
@@ -334,29 +359,32 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Refusals and failures the user must see.
   void showErrorMessage(const std::string& message);
 
-  // The open project: its cloud id (empty for a local one), its folder
-  // when local, and the metadata it was opened with.
-  struct ProjectIdentity {
-    std::string resourceId;
-    std::string localProjectFolder;
-    std::string projectName;
-    std::string description;
-    std::string categoryId;
-    std::string resourceType = "project";
-    bool viewSource = true;
-    bool published = false;
-    // Published but not listed: off the site's lists, still on the service.
-    bool publishedUnlisted = false;
-  };
-  ProjectIdentity project;
-  // Counts the projects opened or started since the editor began: work that
-  // finishes later (a cloud shader load) checks it to act on the project it
-  // was meant for.
-  std::uint64_t projectSerial() const { return openedProjects; }
+  // The open project's one owner. Every path that opens, starts, closes or
+  // recovers a project, or replaces its whole document, goes through
+  // replaceProject or replaceDocument; its listeners hear of each.
+  ProjectSession session;
+  // The open project's identity, owned by the session.
+  ProjectIdentity& project = session.identity();
+  // Moves on whenever another project, or none, is open: work that
+  // finishes later checks it to act on the project it was meant for.
+  std::uint64_t projectSerial() const { return session.serial(); }
+  // False, telling the user in a toast, when another project was opened
+  // since `serial`: the late reply must change nothing.
+  bool isStillOpen(std::uint64_t serial);
+  // Another project, or none, takes the open project's place: `xml` loads,
+  // then identity, saved state (the loaded text when `saved`, otherwise
+  // never saved) and the autosave's owner change together. False, with
+  // nothing changed and `loadRefusal` saying why, when the load is refused.
+  bool replaceProject(ProjectIdentity identity, const std::string& xml, bool saved);
+  // The open project's whole document is replaced; false as loadScript.
+  bool replaceDocument(const std::string& xml, bool inPlace);
+  // The autosave names the open project as it is now.
+  void updateAutoSaveOwner();
+  // Why the last loadScript refused its text.
+  std::string loadRefusal;
   // Every panel and dialog of the editor; empty before the set-up and
   // after closing.
   std::shared_ptr<AllUI> allUI;
-  std::uint64_t savedXmlHash = 0;
   bool sceneEditable = true;
   bool hasDismissedSnapshot = false;
   SaveDialogMode saveDialogMode = SaveDialogMode::SaveAs;
@@ -365,7 +393,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   std::function<void()> afterSuccessfulSave;
 
  protected:
-  std::uint64_t openedProjects = 0;
+  // Runs the project loads that waited for the recovery question's answer.
+  void finishRecoveryQuestion();
 
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks
@@ -388,6 +417,13 @@ class Zorvane3DEditor : public ZrvRuntime {
   pugi::xml_node copiedNode;
   std::string instanceKey;
   std::string pendingResourceId;
+  // The project open when the open-project dialog was shown.
+  std::uint64_t openDialogSerial = 0;
+  bool recoveryQuestionOpen = false;
+  bool offerAutoSaveAtStart = false;
+  std::vector<std::function<void()>> loadsAfterRecovery;
+  // The autosaves written before the open project was opened are not its.
+  std::uint64_t autoSaveWritesAtOpen = 0;
   ZrvStandbyController standby;
   ZrvMcpController mcp;
   bool multiSession = false;

@@ -19,7 +19,7 @@ bool Zorvane3DEditor::applyAiEditedXml(const std::string& xml) {
   // The user's unsettled edits become their own step, so one undo takes
   // back the AI edit and nothing else.
   if (sourceFiles) sourceFiles->flushHistory();
-  if (!loadScript(carried, true)) return false;
+  if (!replaceDocument(carried, true)) return false;
   if (sourceFiles) sourceFiles->commitFullLoad();
   return true;
 }

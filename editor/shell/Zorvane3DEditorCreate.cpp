@@ -48,11 +48,6 @@ bool isSafeTemplateId(const std::string& id) {
 
 }  // namespace
 
-void Zorvane3DEditor::resetProjectMetadata() {
-  project = ProjectIdentity{};
-  ++openedProjects;
-}
-
 bool Zorvane3DEditor::refusesLocalName(const std::string& folder, std::string& message) const {
   if (folder == project.localProjectFolder || !LocalStorage::projectExists(folder)) return false;
   message = "A local project named " + folder + " already exists.";
@@ -60,17 +55,14 @@ bool Zorvane3DEditor::refusesLocalName(const std::string& folder, std::string& m
 }
 
 bool Zorvane3DEditor::applyCloudCreateSuccess(const std::string& name, const std::string& payload,
-                                              const std::string& xml) {
+                                              const std::string& xml, std::uint64_t autoSaveWrites) {
   const std::optional<std::string> id = createdResourceId(payload);
   if (!id) return false;
   project.resourceId = *id;
   project.projectName = name;
   updateWindowTitle();
-  if (sourceFiles) {
-    sourceFiles->setAutoSaveProjectName(project.projectName);
-    sourceFiles->clearAutoBackup();
-  }
-  refreshHasDismissedSnapshot();
+  updateAutoSaveOwner();
+  clearAutoSaveCoveredBy(autoSaveWrites);
   markXmlPersisted(xml);
   return true;
 }
@@ -81,20 +73,31 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
   if (dialog) dialog->setStatusMessage("Saving...");
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (thumbnail.empty()) ZrvLog::message("WARNING: Thumbnail capture failed, creating without thumbnail");
+  const std::uint64_t serial = projectSerial();
+  const std::uint64_t writes = autoSaveWritesNow();
   ResourceLoader::getInstance().createResource(
       name, xml,
-      [this, name, xml, resourceType, isRetry](bool ok, const std::string& payload, const std::string& error) {
+      [this, name, xml, resourceType, isRetry, serial, writes](bool ok, const std::string& payload,
+                                                               const std::string& error) {
         SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
         const auto fail = [dialog](const std::string& text) {
           if (!dialog) return;
           dialog->setStatusMessage("Save failed: " + text);
           dialog->saving = false;
         };
+        // The copy was made of another project: the open one gets no id.
+        if (!isStillOpen(serial)) {
+          if (dialog) {
+            dialog->setStatusMessage(kProjectChangedMeanwhile);
+            dialog->saving = false;
+          }
+          return;
+        }
         if (ok) {
           const std::string previousType = std::exchange(project.resourceType, resourceType);
           // A reply without the new id must not leave the project pointing
           // at the resource it was copied from.
-          if (!applyCloudCreateSuccess(name, payload, xml)) {
+          if (!applyCloudCreateSuccess(name, payload, xml, writes)) {
             project.resourceType = previousType;
             fail("no resource id in the reply");
             return;
@@ -103,7 +106,11 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
           showToast(resourceType == "plugin" ? "Plugin saved!" : "Project saved!", 3.0f);
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           if (dialog) dialog->hide();
-          withSignIn([this, name, resourceType] { performCreate(name, persistedText(), resourceType, true); }, true);
+          withSignIn(
+              [this, name, resourceType, serial] {
+                if (isStillOpen(serial)) performCreate(name, persistedText(), resourceType, true);
+              },
+              true);
         } else {
           fail(error);
         }
@@ -130,11 +137,8 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
   project.localProjectFolder = folder;
   project.projectName = folder;
-  if (sourceFiles) {
-    sourceFiles->setAutoSaveProjectName(folder);
-    sourceFiles->clearAutoBackup();
-  }
-  refreshHasDismissedSnapshot();
+  updateAutoSaveOwner();
+  clearAutoSaveCoveredBy(autoSaveWritesNow());
   markXmlPersisted(xml);
   updateWindowTitle();
   if (dialog) dialog->hide();
@@ -168,15 +172,22 @@ void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
     done(false, "Not logged in — cannot save to the cloud. Ask the user to log in.");
     return;
   }
+  const std::uint64_t serial = projectSerial();
+  const std::uint64_t writes = autoSaveWritesNow();
   ResourceLoader::getInstance().createResource(
       name, text,
-      [this, name, text, done = std::move(done)](bool ok, const std::string& payload, const std::string& error) {
+      [this, name, text, serial, writes, done = std::move(done)](bool ok, const std::string& payload,
+                                                                 const std::string& error) {
+        if (!isStillOpen(serial)) {
+          done(false, kProjectChangedHeadless);
+          return;
+        }
         if (!ok) {
           done(false, error);
           return;
         }
         const std::string previousType = std::exchange(project.resourceType, "project");
-        if (!applyCloudCreateSuccess(name, payload, text)) {
+        if (!applyCloudCreateSuccess(name, payload, text, writes)) {
           project.resourceType = previousType;
           done(false, "Save failed: no resource id in the reply");
           return;
@@ -187,35 +198,29 @@ void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
       captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight), "project");
 }
 
-void Zorvane3DEditor::newProjectHeadless() {
-  resetProjectMetadata();
-  updateWindowTitle();
-  loadScript(kEmptyDocument, false);
-  markXmlPersisted();
+bool Zorvane3DEditor::newProjectHeadless(std::string& error) {
+  if (replaceProject(ProjectIdentity{}, kEmptyDocument, true)) return true;
+  error = loadRefusal;
+  return false;
 }
 
 void Zorvane3DEditor::returnToOpeningScreen() {
-  resetProjectMetadata();
-  loadScript(kEmptyDocument, false);
-  markXmlPersisted();
-  updateWindowTitle();
-  if (sourceFiles) sourceFiles->setAutoSaveProjectName("");
+  // A refused load keeps the project, its target and its unsaved state.
+  if (!replaceProject(ProjectIdentity{}, kEmptyDocument, true)) return;
   if (allUI) allUI->projectTemplateDialog->show();
 }
 
 void Zorvane3DEditor::onMenuNewProject() {
+  // The project stays open until a template replaces it.
   askBeforeLeavingProject([this] {
-    resetProjectMetadata();
-    updateWindowTitle();
     if (allUI) allUI->projectTemplateDialog->show();
   });
 }
 
 void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
   const std::string id = chosen.id == "simple" ? "10401" : chosen.id;
-  startNewAiConversation();
   if (id == "empty") {
-    loadScript(kEmptyDocument, false);
+    if (!replaceProject(ProjectIdentity{}, kEmptyDocument, true)) return;
     if (sourceFiles) sourceFiles->regenerateProjectGuid();
     markXmlPersisted();
     return;
@@ -230,11 +235,17 @@ void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
     return;
   }
   const std::string url = ApiConfig::getAssetsBaseUrl() + "data/6/" + id + "/src.xml";
+  // The template replaces the project that was open when it was picked.
+  const std::uint64_t serial = projectSerial();
   client->httpGet(
       url.c_str(),
-      [this](std::shared_ptr<HttpRequestData> reply) {
+      [this, serial](std::shared_ptr<HttpRequestData> reply) {
+        if (!isStillOpen(serial)) return;
         if (reply && reply->success && !reply->responseBody.empty()) {
-          onResourceLoaded(std::string(reply->responseBody.begin(), reply->responseBody.end()));
+          if (!replaceProject(ProjectIdentity{}, std::string(reply->responseBody.begin(), reply->responseBody.end()),
+                              true)) {
+            return;
+          }
           // After the hash: a downloaded template counts as changed until saved.
           if (sourceFiles) sourceFiles->regenerateProjectGuid();
           return;

@@ -116,7 +116,9 @@ void Zorvane3DEditor::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& eve
   };
   const std::string id = valueOf("resId");
   if (!id.empty()) {
-    deferAction([this, id] { askBeforeLeavingProject([this, id] { loadResourceById(id, false); }); });
+    deferAction([this, id] {
+      afterRecoveryQuestion([this, id] { askBeforeLeavingProject([this, id] { loadResourceById(id, false); }); });
+    });
   }
   const std::string port = valueOf("mcpPort");
   const std::string command = valueOf("mcp");

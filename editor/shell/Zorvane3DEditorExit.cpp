@@ -11,6 +11,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/DataPersist.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <optional>
 #include <utility>
@@ -97,12 +98,24 @@ void Zorvane3DEditor::onRecoverLastAutoSave() {
   if (!sourceFiles) return;
   std::optional<ZrvSourceFiles::AutoSaveSnapshot> snapshot = sourceFiles->loadDismissedAutoBackup();
   if (!snapshot || snapshot->xml.empty()) return;
-  askBeforeLeavingProject([this, snapshot = std::move(*snapshot)] {
-    project.projectName = snapshot.projectName;
-    updateWindowTitle();
-    loadScript(snapshot.xml, false);
-    if (sourceFiles) sourceFiles->setAutoSaveProjectName(snapshot.projectName);
-  });
+  askBeforeLeavingProject([this, snapshot = std::move(*snapshot)] { recoverAutoSave(snapshot); });
+}
+
+Zorvane3DEditor::ProjectIdentity Zorvane3DEditor::recoveredIdentity(const ZrvSourceFiles::AutoSaveSnapshot& snapshot) {
+  ProjectIdentity identity;
+  // An untitled copy keeps its name, for Save As to offer.
+  identity.projectName = snapshot.projectName;
+  if (!snapshot.resourceType.empty()) identity.resourceType = snapshot.resourceType;
+  if (!snapshot.localFolder.empty() && LocalStorage::projectExists(snapshot.localFolder)) {
+    identity.localProjectFolder = snapshot.localFolder;
+  }
+  identity.resourceId = snapshot.resourceId;
+  return identity;
+}
+
+bool Zorvane3DEditor::recoverAutoSave(const ZrvSourceFiles::AutoSaveSnapshot& snapshot) {
+  // Recovered work is not saved work: leaving it asks first.
+  return replaceProject(recoveredIdentity(snapshot), snapshot.xml, false);
 }
 
 }  // namespace Zorvane3D

@@ -24,6 +24,9 @@ namespace Zorvane3D {
 
 void Zorvane3DEditor::onMenuOpenProject() {
   askBeforeLeavingProject([this] {
+    // The project the dialog replaces: a cloud document that arrives after
+    // another project was opened replaces nothing.
+    openDialogSerial = projectSerial();
     if (allUI) allUI->openResourceDialog->show("project");
   });
 }

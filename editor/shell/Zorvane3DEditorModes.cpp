@@ -54,7 +54,7 @@ bool Zorvane3DEditor::onTabChange(const std::string& tab) {
     // The text is the master while Source is in front: it becomes the
     // project. A text that does not load keeps Source in front and the
     // scene not editable.
-    if (!loadScript(allUI->sourceEditor->getText(), false)) return false;
+    if (!replaceDocument(allUI->sourceEditor->getText(), false)) return false;
     sceneEditable = true;
     return true;
   }

@@ -31,8 +31,10 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
   if (sourceFiles) sourceFiles->updateNodeGuid(plugin, false);
   const std::string guid = plugin.attribute("guidId").value();
   if (!AuthenticationManager::getInstance().isAuthenticated()) {
+    const std::uint64_t serial = projectSerial();
     withSignIn(
-        [this, guid, pluginName] {
+        [this, guid, pluginName, serial] {
+          if (!isStillOpen(serial)) return;
           if (const pugi::xml_node again = findAgain(*this, guid)) {
             inlinePluginIntoBlock(again, pluginName);
           }
@@ -41,8 +43,13 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
     return;
   }
   showToast("Updating plugin...", 2.0f);
+  // A GUID can come back in another project (a copy of this one): the
+  // block is looked for only in the project that asked.
+  const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().loadResourceByName(
-      pluginName, "plugin", [this, guid, pluginName](bool ok, const std::string& content, const std::string& message) {
+      pluginName, "plugin",
+      [this, guid, pluginName, serial](bool ok, const std::string& content, const std::string& message) {
+        if (!isStillOpen(serial)) return;
         if (!ok || content.empty()) {
           showErrorMessage("Failed to load plugin '" + pluginName + "': " + message);
           return;
@@ -59,7 +66,7 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
         // tree is left as it is then, not changed and never shown.
         if (isAgentDrivenAction("load project")) return;
         replacePluginBlockChildren(target, fetched.document_element());
-        if (loadScript(getSourceXmlString(false, true), true)) showToast("Plugin updated.", 3.0f);
+        if (replaceDocument(getSourceXmlString(false, true), true)) showToast("Plugin updated.", 3.0f);
       });
 }
 

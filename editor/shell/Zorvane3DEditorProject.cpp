@@ -3,6 +3,7 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <utility>
 
 #include <OgreQuaternion.h>
@@ -18,6 +20,8 @@
 #include <OgreVector.h>
 
 namespace Zorvane3D {
+
+using namespace ProjectTexts;
 
 namespace {
 
@@ -49,7 +53,10 @@ void readMetadata(const std::string& metadataJson, const std::string& name, Zorv
 bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   // An undo or redo reloads whatever drove it.
   const bool applyingSnapshot = sourceFiles && sourceFiles->isApplyingSnapshot();
-  if (!applyingSnapshot && isAgentDrivenAction("load project")) return false;
+  if (!applyingSnapshot && isAgentDrivenAction("load project")) {
+    loadRefusal = kAgentLoadRefusal;
+    return false;
+  }
   if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
   std::function<void()> restoreCamera;
   if (inPlace && camNode) {
@@ -63,7 +70,8 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   }
   // The store keeps its document when the text does not parse.
   if (!setXmlSourceString(xml)) {
-    showErrorMessage("Invalid XML");
+    loadRefusal = "Invalid XML";
+    showErrorMessage(loadRefusal);
     return false;
   }
   stop(std::move(restoreCamera));
@@ -71,10 +79,37 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   return true;
 }
 
-void Zorvane3DEditor::onResourceLoaded(const std::string& xml) {
-  if (xml.empty() || !loadScript(xml, false)) return;
+bool Zorvane3DEditor::replaceProject(ProjectIdentity identity, const std::string& xml, bool saved) {
+  if (!loadScript(xml, false)) return false;
   sceneEditable = true;
-  markXmlPersisted();
+  session.replaceProject(std::move(identity), saved ? std::optional(hashPersisted(persistedText())) : std::nullopt);
+  // What a save of the project that was open would have done next is not
+  // done after a save of this one.
+  afterSuccessfulSave = nullptr;
+  updateAutoSaveOwner();
+  if (sourceFiles) autoSaveWritesAtOpen = sourceFiles->autoSaveWrites();
+  startNewAiConversation();
+  updateWindowTitle();
+  return true;
+}
+
+void Zorvane3DEditor::updateAutoSaveOwner() {
+  if (!sourceFiles) return;
+  sourceFiles->setAutoSaveOwner({project.projectName, project.resourceId, project.localProjectFolder,
+                                 project.resourceType});
+}
+
+bool Zorvane3DEditor::replaceDocument(const std::string& xml, bool inPlace) {
+  if (!loadScript(xml, inPlace)) return false;
+  session.documentReplaced();
+  return true;
+}
+
+bool Zorvane3DEditor::isStillOpen(std::uint64_t serial) {
+  if (session.isCurrent(serial)) return true;
+  ZrvLog::message("A reply came for a project that is no longer open; it was not applied");
+  showToast(kProjectChangedMeanwhile, 4.0f);
+  return false;
 }
 
 bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
@@ -85,21 +120,22 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
   readMetadata(metadataJson, name, opened);
   // Adopted only once the document has loaded: a later Save must never
   // send the old document to the new project.
-  if (xml.empty() || !loadScript(xml, false)) return false;
-  sceneEditable = true;
-  project = std::move(opened);
-  ++openedProjects;
-  startNewAiConversation();
-  markXmlPersisted();
-  updateWindowTitle();
-  if (sourceFiles) sourceFiles->setAutoSaveProjectName(project.projectName);
-  return true;
+  if (xml.empty()) {
+    loadRefusal = "Invalid XML";
+    return false;
+  }
+  return replaceProject(std::move(opened), xml, true);
 }
 
 void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
-  auto request = [this, id, isRetry] {
+  // The project open when the user asked: a reply that comes after another
+  // project was opened replaces nothing.
+  const std::uint64_t serial = projectSerial();
+  auto request = [this, id, isRetry, serial] {
+    if (!isStillOpen(serial)) return;
     ResourceLoader::getInstance().loadResource(
-        id, [this, id, isRetry](bool ok, const std::string& xml, const std::string& text) {
+        id, [this, id, isRetry, serial](bool ok, const std::string& xml, const std::string& text) {
+          if (!isStillOpen(serial)) return;
           if (ok && !xml.empty()) {
             onProjectOpened(xml, id, "", text);
           } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(text)) {
@@ -131,12 +167,15 @@ void Zorvane3DEditor::withSignIn(std::function<void()> action, bool afterRefusal
 
 void Zorvane3DEditor::openCloudProjectHeadless(const std::string& id,
                                                std::function<void(bool, const std::string&)> done) {
+  const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().loadResource(
-      id, [this, id, done = std::move(done)](bool ok, const std::string& xml, const std::string& text) {
-        if (!ok || xml.empty()) {
+      id, [this, id, serial, done = std::move(done)](bool ok, const std::string& xml, const std::string& text) {
+        if (!isStillOpen(serial)) {
+          done(false, kProjectChangedHeadless);
+        } else if (!ok || xml.empty()) {
           done(false, text);
         } else if (!onProjectOpened(xml, id, "", text)) {
-          done(false, "Invalid XML");
+          done(false, loadRefusal);
         } else {
           done(true, "opened '" + project.projectName + "'");
         }
@@ -151,7 +190,7 @@ bool Zorvane3DEditor::openLocalProjectHeadless(const std::string& folder, std::s
   }
   const std::string metadata = nlohmann::json{{"local", true}, {"name", folder}}.dump();
   if (!onProjectOpened(xml, "", folder, metadata)) {
-    error = "Invalid XML";
+    error = loadRefusal;
     return false;
   }
   return true;

@@ -81,6 +81,21 @@ TEST_F(EditorProjectGlTest, bothTargetsWithAFailingLocalWriteStillUploadAndRunTh
   EXPECT_EQ(toast(), "Project saved!");
 }
 
+// The projects folder itself cannot be made: the save fails as any local
+// save does, with the reason in the log.
+TEST_F(EditorProjectGlTest, anUnwritableProjectsFolderIsALocalSaveFailureWithItsReasonLogged) {
+  editor->project.localProjectFolder = "Demo";
+  const std::filesystem::path projects = LocalStorage::getProjectsPath();
+  std::filesystem::remove_all(projects);
+  std::ofstream(projects) << "not a folder";
+  edit();
+  EXPECT_NO_THROW(editor->onMenuSaveProject());
+  frames(3);
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Local save failed.");
+  EXPECT_TRUE(log.recorder().contains("LocalStorage error: cannot create " + projects.string()));
+  EXPECT_TRUE(editor->isProjectDirty());
+}
+
 TEST_F(EditorProjectGlTest, aCloudOnlyProjectWithLocalAssetsIsRefusedAndNothingIsSent) {
   signIn();
   editor->project.resourceId = "42";
@@ -235,7 +250,7 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
   EXPECT_TRUE(rootIsEmpty());
   EXPECT_FALSE(editor->isProjectDirty());
   clickLabel("File");
-  clickLabel("Close");
+  userClickLabel("Close");
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
 }
@@ -434,12 +449,12 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   clickLabel("New Project");
   userClickLabel("Don't Save");
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
-  EXPECT_EQ(editor->project.projectName, "");
   ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isLoading(); }));
   editor->allUI->projectTemplateDialog->onTemplateGridSelected("empty");
   userClickLabel("OK");
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
   ASSERT_TRUE(rootIsEmpty());
+  EXPECT_EQ(editor->project.projectName, "") << "the template replaced the project";
 
   pugi::xml_node root = editor->getSourceXml()->first_child();
   editor->store().setAttribute(root, "name", "changed");
@@ -723,7 +738,8 @@ TEST_F(EditorProjectGlTest, aNewHeadlessProjectIsAnEmptyCleanUntitledDocument) {
   editor->project.resourceId = "4";
   editor->project.projectName = "Four";
   edit();
-  editor->newProjectHeadless();
+  std::string error;
+  EXPECT_TRUE(editor->newProjectHeadless(error)) << error;
   EXPECT_TRUE(rootIsEmpty());
   EXPECT_FALSE(editor->isProjectDirty());
   EXPECT_EQ(editor->project.resourceId, "");

@@ -51,12 +51,17 @@ void Zorvane3DEditor::performPublish(const std::string& description, const std::
                                      bool isPublic, bool isRetry) {
   showToast("Publishing...", 5.0f);
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().publishResource(
       project.resourceId, getSourceXmlString(false, true), getAssetsXmlString(), description, categoryId, viewSource,
       isPublic,
-      [this, description, categoryId, viewSource, isPublic, isRetry](bool ok, const std::string&,
-                                                                    const std::string& error) {
+      [this, description, categoryId, viewSource, isPublic, isRetry, serial](bool ok, const std::string&,
+                                                                            const std::string& error) {
         PublishDialog* dialog = allUI ? allUI->publishDialog.get() : nullptr;
+        if (!isStillOpen(serial)) {
+          if (dialog) dialog->publishing = false;
+          return;
+        }
         if (ok) {
           project.published = isPublic;
           project.publishedUnlisted = !isPublic;
@@ -67,8 +72,8 @@ void Zorvane3DEditor::performPublish(const std::string& description, const std::
         if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           if (dialog) dialog->hide();
           withSignIn(
-              [this, description, categoryId, viewSource, isPublic] {
-                performPublish(description, categoryId, viewSource, isPublic, true);
+              [this, description, categoryId, viewSource, isPublic, serial] {
+                if (isStillOpen(serial)) performPublish(description, categoryId, viewSource, isPublic, true);
               },
               true);
           return;
@@ -105,14 +110,20 @@ void Zorvane3DEditor::onMenuUnpublish() {
 
 void Zorvane3DEditor::performUnpublish(bool isRetry) {
   showToast("Unpublishing...", 5.0f);
+  const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().unpublishResource(
-      project.resourceId, [this, isRetry](bool ok, const std::string&, const std::string& error) {
+      project.resourceId, [this, isRetry, serial](bool ok, const std::string&, const std::string& error) {
+        if (!isStillOpen(serial)) return;
         if (ok) {
           project.published = false;
           project.publishedUnlisted = false;
           showToast("Project unpublished.", 3.0f);
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
-          withSignIn([this] { performUnpublish(true); }, true);
+          withSignIn(
+              [this, serial] {
+                if (isStillOpen(serial)) performUnpublish(true);
+              },
+              true);
         } else {
           showErrorMessage("Unpublish failed: " + error);
         }

@@ -31,9 +31,9 @@ std::uint64_t Zorvane3DEditor::hashPersisted(const std::string& text) {
 
 void Zorvane3DEditor::markXmlPersisted() { markXmlPersisted(persistedText()); }
 
-void Zorvane3DEditor::markXmlPersisted(const std::string& text) { savedXmlHash = hashPersisted(text); }
+void Zorvane3DEditor::markXmlPersisted(const std::string& text) { session.markSaved(hashPersisted(text)); }
 
-bool Zorvane3DEditor::isProjectDirty() { return hashPersisted(persistedText()) != savedXmlHash; }
+bool Zorvane3DEditor::isProjectDirty() { return session.isChanged(hashPersisted(persistedText())); }
 
 void Zorvane3DEditor::fireAfterSuccessfulSave() {
   if (!afterSuccessfulSave) return;
@@ -53,6 +53,13 @@ bool Zorvane3DEditor::projectHasLocalAssets() { return sourceHasLocalAssets(); }
 
 void Zorvane3DEditor::refreshHasDismissedSnapshot() {
   hasDismissedSnapshot = sourceFiles && sourceFiles->hasDismissedAutoBackup();
+}
+
+void Zorvane3DEditor::clearAutoSaveCoveredBy(std::uint64_t writes) {
+  // None written since the project opened: the autosave there is another
+  // project's, or an earlier run's crash copy.
+  if (sourceFiles && writes > autoSaveWritesAtOpen) sourceFiles->clearAutoBackupCoveredBy(writes);
+  refreshHasDismissedSnapshot();
 }
 
 void Zorvane3DEditor::onMenuSaveProject() {
@@ -81,7 +88,12 @@ void Zorvane3DEditor::onMenuSaveProject() {
   // Both targets: the upload goes ahead whatever the local write did.
   if (local) performSaveLocal(project.localProjectFolder, text);
   const std::string type = project.resourceType;
-  withSignIn([this, type] { performSave(project.resourceId, persistedText(), type, "", false); }, false);
+  const std::uint64_t serial = projectSerial();
+  withSignIn(
+      [this, type, serial] {
+        if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), type, "", false);
+      },
+      false);
 }
 
 void Zorvane3DEditor::performSave(const std::string& resourceId, const std::string& xml,
@@ -91,19 +103,24 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
   showToast("Saving...", 2.0f);
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (thumbnail.empty()) ZrvLog::message("WARNING: Thumbnail capture failed, saving without thumbnail");
+  const std::uint64_t serial = projectSerial();
+  const std::uint64_t writes = autoSaveWritesNow();
   ResourceLoader::getInstance().saveResource(
       resourceId, xml,
-      [this, xml, resourceType, newName, isRetry](bool ok, const std::string&, const std::string& error) {
+      [this, xml, resourceType, newName, isRetry, serial, writes](bool ok, const std::string&,
+                                                                  const std::string& error) {
         ZrvLog::message(std::string("performSave callback: success=") + (ok ? "true" : "false") + ", error=" + error);
+        // The project that was saved is no longer open: its reply marks,
+        // renames and runs nothing in the one open now.
+        if (!isStillOpen(serial)) return;
         if (ok) {
-          if (sourceFiles) sourceFiles->clearAutoBackup();
-          refreshHasDismissedSnapshot();
+          clearAutoSaveCoveredBy(writes);
           // What was sent is what is saved: later edits stay unsaved.
           markXmlPersisted(xml);
           if (!newName.empty()) {
             project.projectName = newName;
             updateWindowTitle();
-            if (sourceFiles) sourceFiles->setAutoSaveProjectName(project.projectName);
+            updateAutoSaveOwner();
             showToast("Renamed!", 3.0f);
           } else {
             showToast(resourceType == "plugin" ? "Plugin saved!" : "Project saved!", 3.0f);
@@ -111,8 +128,8 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
           fireAfterSuccessfulSave();
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           withSignIn(
-              [this, resourceType, newName] {
-                performSave(project.resourceId, persistedText(), resourceType, newName, true);
+              [this, resourceType, newName, serial] {
+                if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), resourceType, newName, true);
               },
               true);
         } else {
@@ -132,8 +149,7 @@ bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::str
   }
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
-  if (sourceFiles) sourceFiles->clearAutoBackup();
-  refreshHasDismissedSnapshot();
+  clearAutoSaveCoveredBy(autoSaveWritesNow());
   markXmlPersisted(xml);
   showToast("Project saved!", 3.0f);
   return true;
@@ -172,15 +188,20 @@ void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::st
     return;
   }
   const std::string id = project.resourceId;
+  const std::uint64_t serial = projectSerial();
+  const std::uint64_t writes = autoSaveWritesNow();
   ResourceLoader::getInstance().saveResource(
       id, text,
-      [this, id, text, done = std::move(done)](bool ok, const std::string&, const std::string& error) {
+      [this, id, text, serial, writes, done = std::move(done)](bool ok, const std::string&, const std::string& error) {
+        if (!isStillOpen(serial)) {
+          done(false, kProjectChangedHeadless);
+          return;
+        }
         if (!ok) {
           done(false, error);
           return;
         }
-        if (sourceFiles) sourceFiles->clearAutoBackup();
-        refreshHasDismissedSnapshot();
+        clearAutoSaveCoveredBy(writes);
         markXmlPersisted(text);
         showToast("Project saved!", 3.0f);
         done(true, "saved to the cloud (resource " + id + ")");
@@ -229,7 +250,12 @@ void Zorvane3DEditor::onSaveDialogConfirmed(const std::string& name, bool local)
   const auto rename = [this, dialog, name] {
     if (dialog) dialog->hide();
     const std::string type = project.resourceType;
-    withSignIn([this, type, name] { performSave(project.resourceId, persistedText(), type, name, false); }, false);
+    const std::uint64_t serial = projectSerial();
+    withSignIn(
+        [this, type, name, serial] {
+          if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), type, name, false);
+        },
+        false);
   };
   if (saveDialogMode == SaveDialogMode::Rename) {
     if (!local && projectHasLocalAssets() && dialog) {

@@ -1,6 +1,8 @@
 // The launch session of the editor and its relaunch.
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "engine/document/ZrvSourceFiles.h"
+
 #include <cstdlib>
 
 namespace Zorvane3D {
@@ -27,6 +29,8 @@ std::vector<std::string> Zorvane3DEditor::launchSessionArgs() const {
   if (displayIndex > 0) args.push_back("--display=" + std::to_string(displayIndex));
   return args;
 }
+
+bool Zorvane3DEditor::keepUnsavedWorkInAutoSave() { return sourceFiles && sourceFiles->writeAutoBackupNow(); }
 
 void Zorvane3DEditor::scheduleProcessRelaunch(const std::vector<std::string>& args) {
   relaunchArgs = args;

@@ -33,9 +33,19 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   using IdIndex = std::unordered_map<int, pugi::xml_node>;
   using GuidIndex = std::unordered_map<std::string, pugi::xml_node>;
 
+  // The project an autosave was made for, as the editor names it.
+  struct AutoSaveOwner {
+    std::string projectName;
+    std::string resourceId;
+    std::string localFolder;
+    std::string resourceType;
+  };
   struct AutoSaveSnapshot {
     std::string xml;
     std::string projectName;
+    std::string resourceId;
+    std::string localFolder;
+    std::string resourceType;
     std::int64_t timestamp = 0;
   };
 
@@ -162,7 +172,21 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   void setAutoSaveEnabled(bool enabled);
   bool isAutoSaveEnabled() const { return autoSaveEnabled; }
   void setAutoSaveProjectName(const std::string& name);
+  void setAutoSaveOwner(const AutoSaveOwner& owner);
+  // Runs once, before the next committed change is autosaved (whether or
+  // not autosave is on): the editor sets an offered crash copy aside there
+  // before anything is written over it.
+  void setBeforeNextAutoSave(std::function<void()> action);
   void saveAutoBackup();
+  // Writes the current document as the autosave even while autosave is
+  // off (a relaunch keeps unsaved work this way); false when it could not.
+  bool writeAutoBackupNow();
+  // How many autosaves this process has written: a save started at count
+  // N covers the autosave only while the count is still N.
+  std::uint64_t autoSaveWrites() const { return autoSaveWriteCount; }
+  // Deletes the autosave (never the copy set aside) when no autosave was
+  // written since `writes`.
+  void clearAutoBackupCoveredBy(std::uint64_t writes);
   static std::string compressXml(const std::string& xmlText);
   static std::string decompressXml(const std::string& bytes);
   std::optional<AutoSaveSnapshot> loadAutoBackup() const;
@@ -208,8 +232,12 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   bool historyEnabled = false;
   bool pendingEdit = false;
   bool applyingSnapshot = false;
+  bool writeAutoBackup();
+
   bool autoSaveEnabled = false;
-  std::string autoSaveProjectName;
+  AutoSaveOwner autoSaveOwner;
+  std::function<void()> beforeNextAutoSave;
+  std::uint64_t autoSaveWriteCount = 0;
   // Per document, one past the highest id handed out or seen, so a new id
   // never repeats a live one after elements were removed.
   std::unordered_map<std::string, long long> idHighWater;

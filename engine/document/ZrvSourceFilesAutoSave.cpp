@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -41,7 +42,13 @@ void logSaveFailure(const char* key) {
 
 void ZrvSourceFiles::setAutoSaveEnabled(bool enabled) { autoSaveEnabled = enabled; }
 
-void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) { autoSaveProjectName = name; }
+void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) {
+  autoSaveOwner = AutoSaveOwner{name, {}, {}, {}};
+}
+
+void ZrvSourceFiles::setAutoSaveOwner(const AutoSaveOwner& owner) { autoSaveOwner = owner; }
+
+void ZrvSourceFiles::setBeforeNextAutoSave(std::function<void()> action) { beforeNextAutoSave = std::move(action); }
 
 std::int64_t ZrvSourceFiles::nowUnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -49,21 +56,53 @@ std::int64_t ZrvSourceFiles::nowUnixSeconds() {
 }
 
 void ZrvSourceFiles::saveAutoBackup() {
-  if (!autoSaveEnabled || !history.isSeeded()) return;
+  if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
+  if (!autoSaveEnabled) return;
+  writeAutoBackup();
+}
+
+bool ZrvSourceFiles::writeAutoBackupNow() {
+  // Unsettled edits are part of the work to keep.
+  flushHistory();
+  if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
+  return writeAutoBackup();
+}
+
+bool ZrvSourceFiles::writeAutoBackup() {
+  if (!history.isSeeded()) return false;
   try {
     const std::string compressed = compressXml(history.currentXml());
     nlohmann::json meta = nlohmann::json::object();
-    meta["projectName"] = autoSaveProjectName;
+    meta["projectName"] = autoSaveOwner.projectName;
+    if (!autoSaveOwner.resourceId.empty()) meta["resourceId"] = autoSaveOwner.resourceId;
+    if (!autoSaveOwner.localFolder.empty()) meta["localFolder"] = autoSaveOwner.localFolder;
+    if (!autoSaveOwner.resourceType.empty()) meta["resourceType"] = autoSaveOwner.resourceType;
     meta["timestamp"] = nowUnixSeconds();
     const std::string metaText = meta.dump();
     // The key-value store writes through a temporary file and a rename, so
     // a crash mid-write keeps the previous autosave whole.
-    if (!DataPersist::SavePersistData(kXmlKey, toBytes(compressed))) logSaveFailure(kXmlKey);
-    if (!DataPersist::SavePersistText(kMetaKey, metaText)) logSaveFailure(kMetaKey);
+    bool written = true;
+    if (!DataPersist::SavePersistData(kXmlKey, toBytes(compressed))) {
+      logSaveFailure(kXmlKey);
+      written = false;
+    }
+    if (!DataPersist::SavePersistText(kMetaKey, metaText)) {
+      logSaveFailure(kMetaKey);
+      written = false;
+    }
+    ++autoSaveWriteCount;
+    return written;
   } catch (const std::exception& error) {
     ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: ") + error.what());
   } catch (...) {
   }
+  return false;
+}
+
+void ZrvSourceFiles::clearAutoBackupCoveredBy(std::uint64_t writes) {
+  if (writes != autoSaveWriteCount) return;
+  DataPersist::DeletePersistData(kXmlKey);
+  DataPersist::DeletePersistData(kMetaKey);
 }
 
 std::string ZrvSourceFiles::compressXml(const std::string& xmlText) {
@@ -110,13 +149,19 @@ std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadSnapshotFrom
       // logged and left out.
       const nlohmann::json meta = nlohmann::json::parse(metaText, nullptr, false);
       if (meta.is_object()) {
-        if (auto name = meta.find("projectName"); name != meta.end()) {
-          if (name->is_string()) {
-            snapshot.projectName = name->get<std::string>();
+        const auto readText = [&meta](const char* key, std::string& into) {
+          const auto found = meta.find(key);
+          if (found == meta.end()) return;
+          if (found->is_string()) {
+            into = found->get<std::string>();
           } else {
-            logDamagedRecord("\"projectName\" is not a string");
+            logDamagedRecord(std::string("\"") + key + "\" is not a string");
           }
-        }
+        };
+        readText("projectName", snapshot.projectName);
+        readText("resourceId", snapshot.resourceId);
+        readText("localFolder", snapshot.localFolder);
+        readText("resourceType", snapshot.resourceType);
         if (auto time = meta.find("timestamp"); time != meta.end()) {
           if (time->is_number_integer() && !(time->is_number_unsigned() && time->get<std::uint64_t>() > INT64_MAX)) {
             snapshot.timestamp = time->get<std::int64_t>();

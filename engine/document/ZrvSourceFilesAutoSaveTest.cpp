@@ -177,3 +177,79 @@ TEST_F(ZrvSourceFilesAutoSaveTest, dismissingMovesTheAutosaveAside) {
   EXPECT_FALSE(store->loadDismissedAutoBackup());
   EXPECT_FALSE(store->hasDismissedAutoBackup());
 }
+
+TEST_F(ZrvSourceFilesAutoSaveTest, theRecordNamesTheProjectItWasMadeFor) {
+  store->setAutoSaveOwner({"Trial", "42", "TrialGame", "plugin"});
+  edit("2");
+  const auto snapshot = store->loadAutoBackup();
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->projectName, "Trial");
+  EXPECT_EQ(snapshot->resourceId, "42");
+  EXPECT_EQ(snapshot->localFolder, "TrialGame");
+  EXPECT_EQ(snapshot->resourceType, "plugin");
+  store->dismissAutoBackup();
+  const auto dismissed = store->loadDismissedAutoBackup();
+  ASSERT_TRUE(dismissed);
+  EXPECT_EQ(dismissed->localFolder, "TrialGame");
+
+  // A record of an older editor names the project only; a field of the
+  // wrong kind is logged and left out.
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"Old","localFolder":7})"));
+  edit("3");
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"Old","localFolder":7})"));
+  const auto old = store->loadAutoBackup();
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->projectName, "Old");
+  EXPECT_EQ(old->localFolder, "");
+  EXPECT_TRUE(ogre.log().contains("\"localFolder\" is not a string"));
+}
+
+// The hook runs before the next committed change is written, once, even
+// with autosave off, so an offered crash copy can be set aside first.
+TEST_F(ZrvSourceFilesAutoSaveTest, theHookBeforeTheNextAutosaveRunsOnceBeforeTheWrite) {
+  edit("2");
+  const std::string offered = store->loadAutoBackup()->xml;
+  int runs = 0;
+  store->setBeforeNextAutoSave([&] {
+    ++runs;
+    EXPECT_EQ(store->loadAutoBackup()->xml, offered) << "nothing is written before the hook";
+    store->dismissAutoBackup();
+  });
+  edit("3");
+  edit("4");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(store->loadDismissedAutoBackup()->xml, offered);
+  EXPECT_NE(store->loadAutoBackup()->xml.find("x=\"4\""), std::string::npos);
+
+  store->setAutoSaveEnabled(false);
+  store->setBeforeNextAutoSave([&] { ++runs; });
+  edit("5");
+  EXPECT_EQ(runs, 2);
+}
+
+// A save covers the autosave only while none was written after it began,
+// and never removes the copy set aside.
+TEST_F(ZrvSourceFilesAutoSaveTest, aSaveRemovesOnlyTheAutosaveItCovers) {
+  edit("2");
+  store->dismissAutoBackup();
+  edit("3");
+  const std::uint64_t saveBegan = store->autoSaveWrites();
+  edit("4");
+  store->clearAutoBackupCoveredBy(saveBegan);
+  EXPECT_TRUE(store->autoBackupExists()) << "edits made during the upload keep their autosave";
+  store->clearAutoBackupCoveredBy(store->autoSaveWrites());
+  EXPECT_FALSE(store->autoBackupExists());
+  EXPECT_TRUE(store->hasDismissedAutoBackup());
+}
+
+// Written on demand with autosave off (a relaunch keeps unsaved work), the
+// unsettled edit included.
+TEST_F(ZrvSourceFilesAutoSaveTest, writingNowKeepsUnsettledEditsWithAutosaveOff) {
+  store->setAutoSaveEnabled(false);
+  pugi::xml_node cube = store->getMainSourceFile()->first_child().child("Level").child("Cube");
+  store->setAttribute(cube, "x", "9");
+  ASSERT_TRUE(store->isPendingEdit());
+  EXPECT_FALSE(store->autoBackupExists());
+  ASSERT_TRUE(store->writeAutoBackupNow());
+  EXPECT_NE(store->loadAutoBackup()->xml.find("x=\"9\""), std::string::npos);
+}

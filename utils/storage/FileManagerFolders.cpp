@@ -4,6 +4,8 @@
 #include "utils/storage/KnownFolders.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <optional>
+
 namespace fs = std::filesystem;
 
 namespace Zorvane3D {
@@ -12,15 +14,15 @@ namespace {
 
 constexpr std::string_view kLocalPrefix = "local:";
 
-// Joins and creates the folder; "." (with the log line) when that fails.
-std::string createdFolder(const fs::path& base, const fs::path& below, const char* failureLine) {
+// Joins and creates the folder; none (with the log line) when that fails.
+std::optional<std::string> createdFolder(const fs::path& base, const fs::path& below, const char* failureLine) {
   try {
     const fs::path folder = base / below;
     fs::create_directories(folder);
     return folder.string();
   } catch (const std::exception& e) {
     ZrvLog::message(std::string(failureLine) + e.what());
-    return ".";
+    return std::nullopt;
   }
 }
 
@@ -48,7 +50,7 @@ std::string FileManager::getCachePath(const std::string& name) {
   if (!localAppData) {
     return ".";
   }
-  return createdFolder(*localAppData, fs::path("Temp") / name, "Error getting cache path: ");
+  return createdFolder(*localAppData, fs::path("Temp") / name, "Error getting cache path: ").value_or(".");
 }
 
 std::string FileManager::getAssetsCachePath(const std::string& name) {
@@ -59,11 +61,17 @@ std::string FileManager::getAssetsCachePath(const std::string& name) {
 }
 
 std::string FileManager::getUserDocumentsPath(const std::string& name) {
+  // The user's work never lands in whatever folder the program runs in: a
+  // documents folder that cannot be made is made under the home folder.
   const auto documents = KnownFolders::documents();
-  if (!documents) {
-    return ".";
+  if (documents) {
+    if (auto folder = createdFolder(*documents, name, "Error getting documents path: ")) return *folder;
   }
-  return createdFolder(*documents, name, "Error getting documents path: ");
+  if (const auto home = KnownFolders::home()) {
+    if (auto folder = createdFolder(*home / "Documents", name, "Error getting documents path: ")) return *folder;
+  }
+  ZrvLog::message("Error getting documents path: no home folder to keep documents in");
+  return {};
 }
 
 std::string FileManager::getExecutableDir() {

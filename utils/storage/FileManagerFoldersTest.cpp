@@ -91,6 +91,18 @@ TEST(FileManagerFolders, aRootThatCannotBeCreatedFallsBackToTheWorkingFolder) {
   EXPECT_EQ(FileManager::getCachePath("Zorvane3D"), ".");
 }
 
+// The user's documents never land in the working folder: a documents
+// folder that cannot be made gives way to Documents under the home folder.
+TEST(FileManagerFolders, aDocumentsFolderThatCannotBeMadeFallsBackToTheHomesDocuments) {
+  Testing::TempDir home;
+  std::ofstream(home / "blocker") << "a file where a folder should be";
+  ScopedEnv homeEnv("HOME", home.path().string());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv documentsEnv("XDG_DOCUMENTS_DIR", (home / "blocker").string());
+  EXPECT_EQ(FileManager::getUserDocumentsPath("Zorvane3D"), (home / "Documents" / "Zorvane3D").string());
+  EXPECT_TRUE(fs::is_directory(home / "Documents" / "Zorvane3D"));
+}
+
 TEST(FileManagerFolders, executableDirAndInstallationRootAreAboveTheProgram) {
   const fs::path program = fs::read_symlink("/proc/self/exe");
   EXPECT_EQ(FileManager::getExecutableDir(), program.parent_path().string());

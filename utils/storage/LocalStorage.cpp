@@ -1,5 +1,6 @@
 #include "utils/storage/LocalStorage.h"
 
+#include "utils/core/ZrvLog.h"
 #include "utils/storage/FileManager.h"
 
 #include <algorithm>
@@ -22,26 +23,37 @@ bool LocalStorage::isFeatureAvailable() { return true; }
 std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(kProductFolder); }
 
 std::string LocalStorage::getProjectsPath() {
-  const fs::path projects = fs::path(getRootPath()) / "Projects";
-  fs::create_directories(projects);
+  const std::string root = getRootPath();
+  if (root.empty()) return {};
+  const fs::path projects = fs::path(root) / "Projects";
+  // A folder that cannot be made is logged with its reason; the write
+  // into it then fails and the caller reports that.
+  std::error_code ec;
+  fs::create_directories(projects, ec);
+  if (ec) ZrvLog::message("LocalStorage error: cannot create " + projects.string() + ": " + ec.message());
   return projects.string();
 }
 
-std::string LocalStorage::getProjectPath(const std::string& id) { return (fs::path(getProjectsPath()) / id).string(); }
+std::string LocalStorage::getProjectPath(const std::string& id) {
+  const std::string projects = getProjectsPath();
+  return projects.empty() ? std::string() : (fs::path(projects) / id).string();
+}
 
 bool LocalStorage::projectExists(const std::string& id) {
   if (!FileManager::isValidFolderName(id)) {
     return false;
   }
+  const std::string folder = getProjectPath(id);
   std::error_code ec;
-  return fs::exists(fs::path(getProjectPath(id)) / documentName, ec);
+  return !folder.empty() && fs::exists(fs::path(folder) / documentName, ec);
 }
 
 bool LocalStorage::readProjectXml(const std::string& id, std::string& xml) {
   if (!FileManager::isValidFolderName(id)) {
     return false;
   }
-  return FileManager::readTextFile((fs::path(getProjectPath(id)) / documentName).string(), xml);
+  const std::string folder = getProjectPath(id);
+  return !folder.empty() && FileManager::readTextFile((fs::path(folder) / documentName).string(), xml);
 }
 
 bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml) {
@@ -49,11 +61,16 @@ bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml
     return false;
   }
   const fs::path folder = getProjectPath(id);
+  if (folder.empty()) return false;
   // A folder that cannot be made (a file in its place, no permission) is a
   // failed write, not an exception through the caller's save.
   std::error_code ec;
   fs::create_directories(folder, ec);
-  return !ec && FileManager::writeTextFile((folder / documentName).string(), xml);
+  if (ec) {
+    ZrvLog::message("LocalStorage::writeProjectXml error: cannot create " + folder.string() + ": " + ec.message());
+    return false;
+  }
+  return FileManager::writeTextFile((folder / documentName).string(), xml);
 }
 
 bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg) {
@@ -61,6 +78,7 @@ bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vecto
     return false;
   }
   const fs::path folder = getProjectPath(id);
+  if (folder.empty()) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
   return !ec && FileManager::writeBinaryFile((folder / thumbnailName).string(), jpeg);
@@ -70,7 +88,7 @@ std::vector<LocalProjectInfo> LocalStorage::listLocalProjects() {
   std::vector<LocalProjectInfo> projects;
   const fs::path folder = getProjectsPath();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
     return projects;
   }
   fs::directory_iterator listing(folder, ec);

@@ -99,3 +99,13 @@ TEST_F(LocalStorageProjects, aFolderThatCannotBeMadeIsAFailedWriteNotAnException
   EXPECT_FALSE(LocalStorage::writeProjectThumbnail("Blocked", {1}));
   EXPECT_TRUE(fs::is_regular_file(projects() / "Blocked"));
 }
+
+TEST_F(LocalStorageProjects, aProjectsFolderThatCannotBeMadeFailsEveryCallWithoutAnException) {
+  put(projects(), "a file where the projects folder goes");
+  std::string xml;
+  EXPECT_NO_THROW(EXPECT_FALSE(LocalStorage::writeProjectXml("Racer", "<x/>")));
+  EXPECT_NO_THROW(EXPECT_FALSE(LocalStorage::projectExists("Racer")));
+  EXPECT_NO_THROW(EXPECT_FALSE(LocalStorage::readProjectXml("Racer", xml)));
+  EXPECT_NO_THROW(EXPECT_TRUE(LocalStorage::listLocalProjects().empty()));
+  EXPECT_TRUE(fs::is_regular_file(projects()));
+}
