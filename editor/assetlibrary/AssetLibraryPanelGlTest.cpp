@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,54 @@ TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {
   panel->uploadFileToCloud(Panel::Textures, second);
   EXPECT_THAT(errors, ElementsAre("Upload already in progress"));
   panel->catalog(Panel::Textures).uploading = false;
+}
+
+namespace {
+
+// What this process has read so far, by the kernel's count.
+std::uint64_t processReadBytes() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar: ", 0) == 0) return std::stoull(line.substr(7));
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The quota is checked on the file's size: a 2 GB file that does not fit is
+// refused without being read; one that fits is read and sent whole.
+TEST_F(AssetLibraryPanelGlTest, aFileFromAPathIsMeasuredAgainstTheQuotaBeforeItIsRead) {
+  replyTo("uploadTexture", R"({"success":true})");
+  signIn();
+  AssetCatalog& textures = panel->catalog(Panel::Textures);
+  textures.hasStorageInfo = true;
+  textures.storageQuotaMb = 100.0f;
+  textures.storageUsedMb = 10.0f;
+  const std::string huge = put("huge.png", {1});
+  std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+  FileData file;
+  file.name = "huge.png";
+  file.path = huge;
+  errors.clear();
+  const std::size_t before = server.requestCount();
+  const std::uint64_t read = processReadBytes();
+  panel->uploadFileToCloud(Panel::Textures, file);
+  EXPECT_LT(processReadBytes() - read, std::uint64_t{1} << 20);
+  EXPECT_THAT(errors, ElementsAre("Not enough cloud storage: file is 2048.0 MB, 90.0 MB free"));
+  EXPECT_EQ(server.requestCount(), before);
+
+  file.name = "fits.png";
+  file.path = put("fits.png", png(8));
+  panel->uploadFileToCloud(Panel::Textures, file);
+  ASSERT_TRUE(framesUntil([&] { return !notices.empty(); }));
+  EXPECT_THAT(notices, ElementsAre("Uploaded \"fits.png\"!"));
+  const std::vector<std::uint8_t> picture = png(8);
+  bool whole = false;
+  for (const StubRequest& request : server.requests()) {
+    whole = whole || request.body.find(std::string(picture.begin(), picture.end())) != std::string::npos;
+  }
+  EXPECT_TRUE(whole);
 }
 
 TEST_F(AssetLibraryPanelGlTest, theUploadButtonSendsTheChosenPictureAndAFailedUploadShowsTheServicesText) {
