@@ -5,6 +5,7 @@
 #include "editor/assetlibrary/AssetLibraryPanelGlFixture.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
+#include "testing/ProcessReads.h"
 #include "utils/storage/DataPersist.h"
 
 #include <OgreRenderWindow.h>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -343,19 +343,6 @@ TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {
   panel->catalog(Panel::Textures).uploading = false;
 }
 
-namespace {
-
-// What this process has read so far, by the kernel's count.
-std::uint64_t processReadBytes() {
-  std::ifstream io("/proc/self/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.rfind("rchar: ", 0) == 0) return std::stoull(line.substr(7));
-  }
-  return 0;
-}
-
-}  // namespace
-
 // The quota is checked on the file's size: a 2 GB file that does not fit is
 // refused without being read; one that fits is read and sent whole.
 TEST_F(AssetLibraryPanelGlTest, aFileFromAPathIsMeasuredAgainstTheQuotaBeforeItIsRead) {
@@ -372,9 +359,9 @@ TEST_F(AssetLibraryPanelGlTest, aFileFromAPathIsMeasuredAgainstTheQuotaBeforeItI
   file.path = huge;
   errors.clear();
   const std::size_t before = server.requestCount();
-  const std::uint64_t read = processReadBytes();
+  const std::uint64_t read = processBytesRead();
   panel->uploadFileToCloud(Panel::Textures, file);
-  EXPECT_LT(processReadBytes() - read, std::uint64_t{1} << 20);
+  EXPECT_LT(processBytesRead() - read, std::uint64_t{1} << 20);
   EXPECT_THAT(errors, ElementsAre("Not enough cloud storage: file is 2048.0 MB, 90.0 MB free"));
   EXPECT_EQ(server.requestCount(), before);
 

@@ -7,6 +7,7 @@
 #include "editor/assetlibrary/ModelFilePicker.h"
 #include "editor/attributes/PickerPopupTestFixture.h"
 #include "testing/FakeFileDialogs.h"
+#include "testing/ProcessReads.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/FileDialogUtils.h"
@@ -193,21 +194,6 @@ TEST_F(AssetPickerTest, theVideoPickerOpensOnLocalAndSendsNothing) {
             lines.end());
 }
 
-namespace {
-
-// What this process has read so far by the kernel's count, from every file,
-// pipe and socket ("rchar" of /proc/self/io).
-std::uint64_t bytesReadByProcess() {
-  std::ifstream io("/proc/self/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.rfind("rchar: ", 0) == 0) return std::stoull(line.substr(7));
-  }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
-  return 0;
-}
-
-}  // namespace
-
 // Imports link the user's originals, gigabytes each: a media picker's Local
 // tab draws a 2 GB video, sound or model without reading it, at every
 // opening.
@@ -233,7 +219,7 @@ TEST_F(AssetPickerTest, theLocalTabDrawsHugeLinkedFilesWithoutReadingThem) {
     ASSERT_EQ(LocalStorage::importAsset(each.assetKey, original.string(), each.file, nullptr, true), each.file);
     const auto body = row(each.element, each.attribute, each.schema);
     for (int opening = 0; opening < 2; ++opening) {
-      const std::uint64_t before = bytesReadByProcess();
+      const std::uint64_t before = processBytesRead();
       double slowestMs = 0;
       const auto timed = [&] {
         const auto start = std::chrono::steady_clock::now();
@@ -245,7 +231,7 @@ TEST_F(AssetPickerTest, theLocalTabDrawsHugeLinkedFilesWithoutReadingThem) {
       if (!cellDrawn(each.file)) press("Local", timed);
       frame(timed);
       ASSERT_TRUE(cellDrawn(each.file)) << "opening " << opening;
-      const std::uint64_t read = bytesReadByProcess() - before;
+      const std::uint64_t read = processBytesRead() - before;
       EXPECT_LT(read, std::uint64_t{256} << 10) << "opening " << opening;
       RecordProperty(std::string(each.assetKey) + "_opening" + std::to_string(opening) + "_bytesRead",
                      std::to_string(read));

@@ -8,10 +8,8 @@
 #include "editor/dialogs/DialogsTestFixture.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "engine/app/ZrvEventManager.h"
-#include "engine/core/TimedEngineFixture.h"
-#include "engine/engineui/VirtualKeyboard.h"
+#include "engine/engineui/MobileKeyboardTestFixture.h"
 #include "engine/ui2d/ImGuiFrames.h"
-#include "utils/desktop/IClip.h"
 #include "utils/storage/DataPersist.h"
 
 #include <OgreRenderTargetListener.h>
@@ -276,27 +274,15 @@ TEST_F(DialogsTest, aPasteLargerThanTheBufferIsSavedWhole) {
 
 // The editor on a touch screen: a headless engine in mobile mode whose
 // on-screen keyboard types into the code editor, on the dialogs' frames.
-class MobileCodeEditorTest : public TimedEngineTest {
+class MobileCodeEditorTest : public MobileKeyboardTest {
  protected:
-  class TextClip : public IClip {
-   public:
-    void getText(std::string& out) const override { out = text; }
-    void setText(const std::string& value) override { text = value; }
-    std::string text;
-  };
   void SetUp() override {
-    TimedEngineTest::SetUp();
-    engine->mobile = true;
-    keyboard = engine->getVirtualKeyboard();
-    ASSERT_NE(keyboard, nullptr);
-    setKeyboardClipboardBackendForTesting(&clip);
+    MobileKeyboardTest::SetUp();
     tracker.arm();
   }
   void TearDown() override {
     tracker.armed = false;
-    setKeyboardClipboardBackendForTesting(nullptr);
-    keyboard.reset();
-    TimedEngineTest::TearDown();
+    MobileKeyboardTest::TearDown();
   }
   void frame(const std::function<void()>& draw, ImVec2 mouse = ImVec2(-1, -1), bool down = false) {
     ImGuiIO& io = ImGui::GetIO();
@@ -326,8 +312,6 @@ class MobileCodeEditorTest : public TimedEngineTest {
   ImGuiContextScope context{ImVec2(1280, 720)};
   Ogre::RenderTargetViewportEvent event{nullptr};
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
-  TextClip clip;
-  std::shared_ptr<VirtualKeyboard> keyboard;
 };
 
 TEST_F(MobileCodeEditorTest, aPasteThroughTheOnScreenKeyboardLargerThanTheBufferIsSavedWhole) {
