@@ -23,10 +23,12 @@ ShowUninstDetails show
 
 VIProductVersion "@VERSION_QUAD@"
 VIFileVersion "@VERSION_QUAD@"
-VIAddVersionKey "ProductName" "@APP_NAME@"
-VIAddVersionKey "ProductVersion" "@VERSION@"
+; The version resource is written as it stands: its values have their own
+; placeholders, whose dollar signs are not doubled.
+VIAddVersionKey "ProductName" "@APP_NAME_VERSIONINFO@"
+VIAddVersionKey "ProductVersion" "@VERSION_VERSIONINFO@"
 VIAddVersionKey "FileVersion" "@VERSION_QUAD@"
-VIAddVersionKey "FileDescription" "@APP_NAME@ Setup"
+VIAddVersionKey "FileDescription" "@APP_NAME_VERSIONINFO@ Setup"
 
 Page instfiles
 UninstPage uninstConfirm

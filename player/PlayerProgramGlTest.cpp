@@ -178,6 +178,8 @@ TEST_F(PlayerProgramTest, aLinkPlaysThePublishedGameInItsWindowAndClosingEndsIt)
   });
   closeCleanly(*run, window);
   EXPECT_TRUE(red) << "the centre reads " << rgbText(centre);
+  // One download for the whole run, not only until the game showed.
+  EXPECT_EQ(gets(kPackagePath), 1u);
 }
 
 TEST_F(PlayerProgramTest, withoutArgumentsAnEmptyPlayerOpensAndAsksNothing) {

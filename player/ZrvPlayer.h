@@ -97,6 +97,13 @@ class ZrvPlayer : public ZrvRuntime {
   };
   // The ImGui texture id of an image; null before the images are loaded.
   void* getControlBarTexture(ControlBarImage image) const { return controlBarTextures[image]; }
+  // The Mute button's state: the sound manager's, or, when no audio device
+  // opened (no manager), the user's own choice, so the button still shows
+  // what it was asked.
+  bool isSoundMuted() const;
+  // The Mute button: toggles the state; without a device the log says that
+  // sound is off whatever the choice.
+  void toggleSoundMuted();
 
   // The engagement group (ZrvPlayerEngagement.cpp).
   void drawEngagementGroup(float barWidth, float barHeight);
@@ -132,6 +139,8 @@ class ZrvPlayer : public ZrvRuntime {
   bool clearCache = false;
   std::string instanceKey;
 
+  // Mute pressed while no audio device is open.
+  bool mutedWithoutDevice = false;
   std::array<void*, kControlBarTextureCount> controlBarTextures{};
   bool texturesLoaded = false;
   bool textureFailureLogged = false;

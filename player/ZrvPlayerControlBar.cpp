@@ -118,17 +118,29 @@ void ZrvPlayer::drawControlBar() {
   });
   drawControlButton("Pause", controlBarTextures[PauseImage], status == Playing, [this] { pause(); });
   drawControlButton("Rewind", controlBarTextures[RewindImage], status != Stopped, [this] { restartFromBytecode(); });
-  const std::shared_ptr<ZrvSoundManager> sound = getSoundManager();
-  const bool muted = sound && sound->isMuted();
+  const bool muted = isSoundMuted();
   drawControlButton(muted ? "Unmute" : "Mute", controlBarTextures[muted ? NoSoundImage : SoundImage], true,
-                    [sound] {
-                      if (sound) sound->toggleMute();
-                    });
+                    [this] { toggleSoundMuted(); });
 
   ImGui::EndChild();
   drawEngagementGroup(width, barHeight);
   ImGui::End();
   ImGui::PopStyleVar();
+}
+
+bool ZrvPlayer::isSoundMuted() const {
+  const std::shared_ptr<ZrvSoundManager> sound = getSoundManager();
+  return sound ? sound->isMuted() : mutedWithoutDevice;
+}
+
+void ZrvPlayer::toggleSoundMuted() {
+  if (const std::shared_ptr<ZrvSoundManager> sound = getSoundManager()) {
+    sound->toggleMute();
+    return;
+  }
+  mutedWithoutDevice = !mutedWithoutDevice;
+  ZrvLog::message(std::string("ZrvPlayer: ") + (mutedWithoutDevice ? "Muted" : "Unmuted") +
+                  "; no audio device is open, so sound is off");
 }
 
 }  // namespace Zorvane3D

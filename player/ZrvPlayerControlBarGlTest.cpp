@@ -13,6 +13,7 @@
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/sound/AudioDevice.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "testing/GlTestWindow.h"
 
@@ -312,6 +313,27 @@ TEST_F(ControlBarTest, muteTurnsTheSoundOffAndTheFourthButtonIntoUnmute) {
   EXPECT_FALSE(engine->getSoundManager()->isMuted());
   EXPECT_TRUE(target("Mute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::SoundImage));
+}
+
+// No audio device opened, so no sound manager: the button still answers
+// and shows what was asked, and the log says sound is off.
+TEST_F(ControlBarTest, withoutAnAudioDeviceMuteStillShowsItsStateAndTheLogSaysSoundIsOff) {
+  engine->setupSound([] { return std::unique_ptr<AudioDevice>(); });
+  ASSERT_EQ(engine->getSoundManager(), nullptr);
+  frame();
+  frame();
+  ASSERT_TRUE(target("Mute").visible);
+  clickLabel("Mute");
+  EXPECT_TRUE(engine->isSoundMuted());
+  EXPECT_TRUE(target("Unmute").visible);
+  EXPECT_TRUE(drawsTexture(ZrvPlayer::NoSoundImage));
+  EXPECT_FALSE(drawsTexture(ZrvPlayer::SoundImage));
+  EXPECT_EQ(logged("ZrvPlayer: Muted; no audio device is open, so sound is off"), 1u);
+  clickLabel("Unmute");
+  EXPECT_FALSE(engine->isSoundMuted());
+  EXPECT_TRUE(target("Mute").visible);
+  EXPECT_TRUE(drawsTexture(ZrvPlayer::SoundImage));
+  EXPECT_EQ(logged("ZrvPlayer: Unmuted; no audio device is open, so sound is off"), 1u);
 }
 
 TEST_F(ControlBarTest, theBarScalesWithThePixelRatioButNeverBelowOne) {

@@ -64,8 +64,10 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
   void parseListResponse(const std::string& body);
   void parseResourceListResponse(const std::string& body);
   void parseStorageBlock(const nlohmann::json& root);
-  void uploadToServer(const std::string& fileName, const Bytes& bytes, const Bytes& thumbBytes,
-                      const std::string& thumbFileName, Done done);
+  // Takes the bytes over: while the upload runs they are held once, in the
+  // request's body.
+  void uploadToServer(const std::string& fileName, Bytes bytes, Bytes thumbBytes, const std::string& thumbFileName,
+                      Done done);
   void onUploadSuccess(const std::string& fileName, const Bytes& bytes);
   void deleteAsset(const std::string& fileName, Done done);
   void deleteResourceByName(const std::string& name, Done done);
@@ -89,6 +91,9 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
   // pixels (a smaller one keeps its size); false when it cannot be decoded.
   static bool buildThumbnailBytes(const Bytes& bytes, Bytes& out, bool& resized);
   static void writeDownscaledImageThumbnail(const std::string& assetKey, const std::string& fileName);
+  // Whether a local asset is a picture, from its extension or its first
+  // bytes: an asset is never read whole only to find out.
+  static bool isLocalPicture(const std::string& assetKey, const std::string& fileName);
 
   // Local assets.
   void refreshLocalList();

@@ -12,6 +12,7 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "utils/account/AccountTestFixture.h"
+#include "utils/desktop/FileData.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 #include "utils/storage/LocalStorage.h"
@@ -187,6 +188,33 @@ TEST_F(AssetCatalogGlTest, localThumbnailsWithoutAFile) {
     lines += line == "ModelsCatalog: failed to load local thumbnail for car.obj";
   }
   EXPECT_EQ(lines, 1u) << "tried once";
+}
+
+// Two models of one stem, each imported with a thumbnail of its own (told
+// apart by size): each cell shows its own, and deleting one keeps the
+// other's.
+TEST_F(AssetCatalogGlTest, modelsSharingAStemShowTheirOwnThumbnailsAndADeleteKeepsTheOther) {
+  auto models = make(AssetCatalog::modelsConfig());
+  const std::vector<std::pair<std::string, int>> imports = {{"car.fbx", 40}, {"car.obj", 30}};
+  for (const auto& [name, side] : imports) {
+    const std::filesystem::path picture = home / ("thumb-of-" + name + ".png");
+    ASSERT_TRUE(FileManager::writeBinaryFile(picture.string(), png(side, side)));
+    FileData model;
+    model.name = name;
+    model.data = {'m'};
+    model.thumbnailPath = picture.string();
+    ASSERT_EQ(models->importLocalAsset(model), name);
+  }
+  const auto shownWidth = [&](const std::string& name) {
+    models->requestLocalThumbnail(name);
+    const Ogre::TexturePtr texture = models->getLocalThumbnail(name);
+    return texture ? static_cast<int>(texture->getWidth()) : 0;
+  };
+  EXPECT_EQ(shownWidth("car.fbx"), 40);
+  EXPECT_EQ(shownWidth("car.obj"), 30);
+  ASSERT_TRUE(models->deleteLocalAsset("car.fbx"));
+  EXPECT_EQ(models->localList, std::vector<std::string>{"car.obj"});
+  EXPECT_EQ(shownWidth("car.obj"), 30);
 }
 
 TEST_F(AssetCatalogGlTest, aFullQuotaDrawsARedBarAndAWarningAnOrangeOne) {

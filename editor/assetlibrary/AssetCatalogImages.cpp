@@ -11,6 +11,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/ZrvAssetFormats.h"
 
 #include <OgreDataStream.h>
 #include <OgreImage.h>
@@ -27,6 +28,9 @@ constexpr int kThumbnailSide = 128;
 constexpr std::uint8_t jpegMagic[] = {0xFF, 0xD8, 0xFF};
 constexpr std::uint8_t pngMagic[] = {0x89, 0x50, 0x4E, 0x47};
 constexpr std::uint8_t gifMagic[] = {'G', 'I', 'F'};
+constexpr std::uint8_t bmpMagic[] = {'B', 'M'};
+// Enough of a file's start for the signatures above.
+constexpr std::size_t kPictureHeadBytes = 16;
 
 template <std::size_t N>
 bool startsWith(const std::vector<std::uint8_t>& bytes, const std::uint8_t (&magic)[N]) {
@@ -159,9 +163,21 @@ bool AssetCatalog::buildThumbnailBytes(const Bytes& bytes, Bytes& out, bool& res
   return true;
 }
 
+bool AssetCatalog::isLocalPicture(const std::string& assetKey, const std::string& fileName) {
+  const std::vector<std::string>& pictures = ZrvAssetFormats::textureExtensions();
+  const std::string extension = "." + FileManager::getFileExtension(fileName);
+  if (std::find(pictures.begin(), pictures.end(), extension) != pictures.end()) return true;
+  Bytes head;
+  if (!LocalStorage::readLocalAssetHead(assetKey, fileName, kPictureHeadBytes, head)) return false;
+  return startsWith(head, jpegMagic) || startsWith(head, pngMagic) || startsWith(head, gifMagic) ||
+         startsWith(head, bmpMagic);
+}
+
 void AssetCatalog::writeDownscaledImageThumbnail(const std::string& assetKey, const std::string& fileName) {
   Bytes bytes;
-  if (!LocalStorage::readLocalAsset(assetKey, fileName, bytes) || bytes.empty()) return;
+  if (!LocalStorage::readLocalAsset(assetKey, fileName, bytes, LocalStorage::kMaxDisplayBytes) || bytes.empty()) {
+    return;
+  }
   Bytes png;
   bool resized = false;
   if (!buildThumbnailBytes(bytes, png, resized)) {

@@ -96,9 +96,18 @@ void AssetCatalog::requestLocalThumbnail(const std::string& fileName) {
     }
   }
   if (!config.makeLocalThumbnail) return;
+  // Only a picture is its own thumbnail. Imports may link the user's
+  // originals, gigabytes each: nothing else is read to find out, and a
+  // picture is read within the display limit.
   Bytes asset;
-  if (!LocalStorage::readLocalAsset(config.assetKey, fileName, asset) || asset.empty()) return;
-  Ogre::TexturePtr texture = decodeBytesToTexture(asset, detectImageFormat(asset, fileName), textureName);
+  Ogre::TexturePtr texture;
+  if (isLocalPicture(config.assetKey, fileName)) {
+    if (!LocalStorage::readLocalAsset(config.assetKey, fileName, asset, LocalStorage::kMaxDisplayBytes) ||
+        asset.empty()) {
+      return;
+    }
+    texture = decodeBytesToTexture(asset, detectImageFormat(asset, fileName), textureName);
+  }
   if (!texture) {
     log("failed to load local thumbnail for " + ZrvLog::printable(fileName));
     return;

@@ -19,6 +19,16 @@ std::shared_ptr<MyHttpClient> httpClientOf(Zorvane3DEngine* engine) {
   return engine ? engine->getHttpClient() : nullptr;
 }
 
+// The asset an upload sent: its request's first file part, read from the
+// request's body, the one copy the upload held.
+AssetCatalog::Bytes uploadedBytes(const HttpRequestData& reply) {
+  if (reply.fileParts.empty()) return {};
+  const auto [offset, length] = reply.fileParts.front();
+  if (offset > reply.requestBody.size() || length > reply.requestBody.size() - offset) return {};
+  const auto first = reply.requestBody.begin() + static_cast<std::ptrdiff_t>(offset);
+  return AssetCatalog::Bytes(first, first + static_cast<std::ptrdiff_t>(length));
+}
+
 // The session token when a user is signed in; empty otherwise.
 std::string activeToken() {
   const AuthenticationManager& account = AuthenticationManager::getInstance();
@@ -125,7 +135,7 @@ void AssetCatalog::parseStorageBlock(const nlohmann::json& root) {
   hasStorageInfo = true;
 }
 
-void AssetCatalog::uploadToServer(const std::string& fileName, const Bytes& bytes, const Bytes& thumbBytes,
+void AssetCatalog::uploadToServer(const std::string& fileName, Bytes bytes, Bytes thumbBytes,
                                   const std::string& thumbFileName, Done done) {
   const auto client = httpClientOf(engine);
   if (!client) return;
@@ -135,15 +145,15 @@ void AssetCatalog::uploadToServer(const std::string& fileName, const Bytes& byte
   parts.push_back(MultipartField::text("action", config.uploadAction));
   parts.push_back(MultipartField::text("fileName", fileName));
   if (const std::string token = activeToken(); !token.empty()) parts.push_back(MultipartField::text("token", token));
-  parts.push_back(MultipartField::file(config.uploadField, fileName, bytes, "application/octet-stream"));
+  parts.push_back(MultipartField::file(config.uploadField, fileName, std::move(bytes), "application/octet-stream"));
   if (!thumbBytes.empty()) {
-    parts.push_back(MultipartField::file("thumbData", thumbFileName.empty() ? "thumb" : thumbFileName, thumbBytes,
-                                         "application/octet-stream"));
+    parts.push_back(MultipartField::file("thumbData", thumbFileName.empty() ? "thumb" : thumbFileName,
+                                         std::move(thumbBytes), "application/octet-stream"));
   }
   const std::weak_ptr<AssetCatalog> weak = weak_from_this();
   client->httpPostMultipart(
       ApiConfig::getTexturesUrl().c_str(), parts,
-      [weak, fileName, bytes, done = std::move(done)](std::shared_ptr<HttpRequestData> reply) {
+      [weak, fileName, done = std::move(done)](std::shared_ptr<HttpRequestData> reply) {
         const auto self = weak.lock();
         if (!self) return;
         self->uploading = false;
@@ -161,7 +171,7 @@ void AssetCatalog::uploadToServer(const std::string& fileName, const Bytes& byte
             self->log("Upload response parse error: " + parseError);
           } else if (success) {
             self->lastMessage = "Uploaded!";
-            self->onUploadSuccess(fileName, bytes);
+            self->onUploadSuccess(fileName, uploadedBytes(*reply));
             self->fetchList();
             accepted = true;
           } else {
@@ -176,7 +186,8 @@ void AssetCatalog::uploadToServer(const std::string& fileName, const Bytes& byte
 
 void AssetCatalog::onUploadSuccess(const std::string& fileName, const Bytes& bytes) {
   if (username.empty()) return;
-  if (const auto client = httpClientOf(engine)) client->updateCache(assetUrl(fileName, true), bytes);
+  const auto client = httpClientOf(engine);
+  if (client && !bytes.empty()) client->updateCache(assetUrl(fileName, true), bytes);
   invalidateThumbnail(fileName);
 }
 

@@ -266,8 +266,9 @@ TEST_F(AssetLibraryDroppedFilesGlTest, aConfirmedLocalImportKeepsATakenNameAndSh
        R"(Imported "tree (2).png"!)", Panel::Textures, "tree (2).png"},
       {"clip.mp4", "Models", "Public", R"(Import "clip.mp4" into your local videos?)", false, R"(Imported "clip.mp4"!)",
        Panel::Videos, "clip.mp4"},
+      // The Shaders tab lists the local shader files after the presets.
       {"glow.xml", "Textures", "Public", R"(Import "glow.xml" into your local shaders?)", true,
-       R"(Imported "glow (2).xml"!)", Panel::Shaders, nullptr},
+       R"(Imported "glow (2).xml"!)", Panel::Shaders, "glow (2).xml"},
       {"song.wav", "Models", "Local", R"(Import "song.wav" into your local sounds?)", false, R"(Imported "song.wav"!)",
        Panel::Sounds, "song.wav"},
       // A name the store refuses, though the desktop allows it.

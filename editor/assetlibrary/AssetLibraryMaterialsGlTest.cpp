@@ -11,6 +11,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvInputStep.h"
 #include "engine/script/ScriptParser.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreRenderWindow.h>
@@ -431,6 +432,26 @@ TEST_F(AssetLibraryMaterialsGlTest, aMaterialShaderPresetJoinsTheCubesMaterialOn
   EXPECT_EQ(attribute("bare", "texture"), "glow");
   EXPECT_EQ(shaderCount(), 1u) << "the same shader again";
   EXPECT_THAT(selected, ElementsAre(idOf("box"), idOf("box"), idOf("bare")));
+  EXPECT_TRUE(errors.empty());
+}
+
+// A shader file the user added (dropped on the window) is in the tab after
+// the presets and drops like one, with its own XML.
+TEST_F(AssetLibraryMaterialsGlTest, aLocalShaderFileIsListedAfterThePresetsAndDropsWithItsOwnXml) {
+  std::string xml = BlockDefaultsTemplate::getShaderPresetXml("GlowPreset");
+  const std::size_t name = xml.find("name=\"glow\"");
+  ASSERT_NE(name, std::string::npos) << xml;
+  xml.replace(name, 11, "name=\"mine\"");
+  ASSERT_FALSE(LocalStorage::writeLocalAsset("shaders", "mine.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()))
+                   .empty());
+  load(kTwoCubes);
+  clickLabel("Shaders");
+  frames(2);
+  ASSERT_TRUE(target("mine.xml").visible);
+  EXPECT_GT(centreOf("mine.xml").y, centreOf("Glow").y);
+  drag(centreOf("mine.xml"), kBareCentre);
+  EXPECT_EQ(attribute("bare", "texture"), "mine");
+  EXPECT_EQ(shaderCount(), 1u);
   EXPECT_TRUE(errors.empty());
 }
 

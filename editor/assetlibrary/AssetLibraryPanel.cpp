@@ -143,6 +143,15 @@ void AssetLibraryPanel::drawAssetTypeTab(AssetType type) {
     drawApplyToRadio();
     beginScrollableGrid("##AssetLibraryContentshaders");
     drawCloudGrid(Shaders, shown.publicList, false);
+    // Shader files the user added (dropped on the window) follow the presets.
+    if (LocalStorage::isFeatureAvailable()) {
+      if (!shown.localListLoaded) shown.refreshLocalList();
+      if (!shown.localList.empty()) {
+        ImGui::Separator();
+        ImGui::TextUnformatted("Local shaders");
+        drawLocalGrid(Shaders);
+      }
+    }
     endScrollableGrid();
     return;
   }

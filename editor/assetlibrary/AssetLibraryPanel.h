@@ -170,6 +170,8 @@ class AssetLibraryPanel : public BaseUI {
 
   // Shaders dropped into the scene.
   void prepareShaderDrag();
+  // A local shader file dragged: its own XML.
+  void prepareLocalShaderDrag();
   void dropShaderIntoScene();
   void insertDroppedShader(const std::string& xml, int targetId, bool wholeModel);
   void applyShaderMaterialToTarget(int id, bool wholeModel, const std::string& shaderName);

@@ -56,7 +56,7 @@ void AssetLibraryPanel::startDrag(AssetType type, const std::string& payload, co
   if (dragBlockedUntilRelease) return;
   beginDrag(type, false, payload, label, std::move(thumbnail));
   if (type == Shaders) {
-    dragSource = Public;
+    dragSource = payload.rfind("local:", 0) == 0 ? Local : Public;
     prepareShaderDrag();
   } else {
     dragSource = currentSource;

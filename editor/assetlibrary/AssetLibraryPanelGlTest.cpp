@@ -5,6 +5,7 @@
 #include "editor/assetlibrary/AssetLibraryPanelGlFixture.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
+#include "testing/ProcessReads.h"
 #include "utils/storage/DataPersist.h"
 
 #include <OgreRenderWindow.h>
@@ -340,6 +341,41 @@ TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {
   panel->uploadFileToCloud(Panel::Textures, second);
   EXPECT_THAT(errors, ElementsAre("Upload already in progress"));
   panel->catalog(Panel::Textures).uploading = false;
+}
+
+// The quota is checked on the file's size: a 2 GB file that does not fit is
+// refused without being read; one that fits is read and sent whole.
+TEST_F(AssetLibraryPanelGlTest, aFileFromAPathIsMeasuredAgainstTheQuotaBeforeItIsRead) {
+  replyTo("uploadTexture", R"({"success":true})");
+  signIn();
+  AssetCatalog& textures = panel->catalog(Panel::Textures);
+  textures.hasStorageInfo = true;
+  textures.storageQuotaMb = 100.0f;
+  textures.storageUsedMb = 10.0f;
+  const std::string huge = put("huge.png", {1});
+  std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+  FileData file;
+  file.name = "huge.png";
+  file.path = huge;
+  errors.clear();
+  const std::size_t before = server.requestCount();
+  const std::uint64_t read = processBytesRead();
+  panel->uploadFileToCloud(Panel::Textures, file);
+  EXPECT_LT(processBytesRead() - read, std::uint64_t{1} << 20);
+  EXPECT_THAT(errors, ElementsAre("Not enough cloud storage: file is 2048.0 MB, 90.0 MB free"));
+  EXPECT_EQ(server.requestCount(), before);
+
+  file.name = "fits.png";
+  file.path = put("fits.png", png(8));
+  panel->uploadFileToCloud(Panel::Textures, file);
+  ASSERT_TRUE(framesUntil([&] { return !notices.empty(); }));
+  EXPECT_THAT(notices, ElementsAre("Uploaded \"fits.png\"!"));
+  const std::vector<std::uint8_t> picture = png(8);
+  bool whole = false;
+  for (const StubRequest& request : server.requests()) {
+    whole = whole || request.body.find(std::string(picture.begin(), picture.end())) != std::string::npos;
+  }
+  EXPECT_TRUE(whole);
 }
 
 TEST_F(AssetLibraryPanelGlTest, theUploadButtonSendsTheChosenPictureAndAFailedUploadShowsTheServicesText) {

@@ -13,6 +13,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreException.h>
@@ -114,11 +115,25 @@ bool AssetLibraryPanel::drawShaderMaterialCell(pugi::xml_node shader, float size
 void AssetLibraryPanel::prepareShaderDrag() {
   dragShaderXml.clear();
   dragShaderTarget = "Material";
+  if (dragSource == Local) return prepareLocalShaderDrag();
   const std::string presetName = findShaderPresetCommand(dragLabel).attribute("name").value();
   const pugi::xml_node root = BlockDefaultsTemplate::getShaderPresetRoot(presetName);
   if (!root) return;
   dragShaderXml = BlockDefaultsTemplate::getShaderPresetXml(presetName);
   const pugi::xml_attribute target = root.attribute("target");
+  dragShaderTarget = target ? target.value() : "Material";
+}
+
+void AssetLibraryPanel::prepareLocalShaderDrag() {
+  std::vector<std::uint8_t> bytes;
+  if (!LocalStorage::readLocalAsset(catalog(Shaders).config.assetKey, dragLabel, bytes,
+                                    LocalStorage::kMaxDisplayBytes)) {
+    return;
+  }
+  pugi::xml_document parsed;
+  if (!parsed.load_buffer(bytes.data(), bytes.size(), pugi::parse_default)) return;
+  dragShaderXml.assign(bytes.begin(), bytes.end());
+  const pugi::xml_attribute target = parsed.first_child().attribute("target");
   dragShaderTarget = target ? target.value() : "Material";
 }
 

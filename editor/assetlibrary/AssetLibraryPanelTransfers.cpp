@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace Zorvane3D {
 
@@ -64,15 +65,17 @@ void AssetLibraryPanel::uploadAssetForType(AssetType type) {
     if (file.name.empty() || (file.data.empty() && file.path.empty())) return;
     uploadFileToCloud(type, file);
   };
+  // The file is read only once its size passed the quota.
+  constexpr auto pathOnly = FileDialogUtils::Content::PathOnly;
   switch (type) {
     case Textures:
-      FileDialogUtils::openImageFile(receive);
+      FileDialogUtils::openImageFile(receive, pathOnly);
       break;
     case Models:
-      FileDialogUtils::openModelFile(receive);
+      FileDialogUtils::openModelFile(receive, pathOnly);
       break;
     case Sounds:
-      FileDialogUtils::openSoundFile(receive);
+      FileDialogUtils::openSoundFile(receive, pathOnly);
       break;
     default:
       break;
@@ -95,18 +98,32 @@ void AssetLibraryPanel::uploadFileToCloud(AssetType type, const FileData& file) 
     reportError("Upload already in progress");
     return;
   }
-  AssetCatalog::Bytes bytes = file.data;
-  if (bytes.empty() && !file.path.empty() && !FileManager::readBinaryFile(file.path, bytes)) bytes.clear();
+  // The quota is checked on the file's size: a file that cannot go up is
+  // never read.
+  const bool fromPath = file.data.empty() && !file.path.empty();
+  std::error_code sizeError;
+  const std::uintmax_t size =
+      fromPath ? std::filesystem::file_size(file.path, sizeError) : static_cast<std::uintmax_t>(file.data.size());
+  if (sizeError || size == 0) {
+    reportError("Could not read " + file.name);
+    return;
+  }
+  if (!cloudUploadWithinQuota(target, size)) return;
+  AssetCatalog::Bytes bytes;
+  if (!fromPath) {
+    bytes = file.data;
+  } else if (!FileManager::readBinaryFile(file.path, bytes)) {
+    bytes.clear();
+  }
   if (bytes.empty()) {
     reportError("Could not read " + file.name);
     return;
   }
-  if (!cloudUploadWithinQuota(target, bytes.size())) return;
   currentType = type;
   currentSource = Cloud;
   // Held weakly: a reply after the panel is gone touches nothing.
   const std::weak_ptr<AssetCatalog> weakCatalog = catalogPointer(type);
-  target.uploadToServer(file.name, bytes, {}, "",
+  target.uploadToServer(file.name, std::move(bytes), {}, "",
                         [this, token = aliveToken(), weakCatalog, name = file.name](bool success, const std::string&) {
                           const auto uploaded = weakCatalog.lock();
                           if (token.expired() || !uploaded) return;

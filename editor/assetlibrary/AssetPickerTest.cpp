@@ -7,6 +7,7 @@
 #include "editor/assetlibrary/ModelFilePicker.h"
 #include "editor/attributes/PickerPopupTestFixture.h"
 #include "testing/FakeFileDialogs.h"
+#include "testing/ProcessReads.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/FileDialogUtils.h"
@@ -16,8 +17,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -189,6 +192,54 @@ TEST_F(AssetPickerTest, theVideoPickerOpensOnLocalAndSendsNothing) {
   const std::vector<std::string> lines = linesOf("VideoFilePicker##file");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "No local videos yet. Click \"Import local Video...\" below."),
             lines.end());
+}
+
+// Imports link the user's originals, gigabytes each: a media picker's Local
+// tab draws a 2 GB video, sound or model without reading it, at every
+// opening.
+TEST_F(AssetPickerTest, theLocalTabDrawsHugeLinkedFilesWithoutReadingThem) {
+  load(R"(<Sound id="2" name="s"/><Video id="3" name="v"/><Model id="4" name="m"/>)");
+  const struct {
+    const char* element;
+    const char* attribute;
+    const char* schema;
+    const char* assetKey;
+    const char* file;
+  } cases[] = {
+      {"v", "file", R"(type="videoFilePicker")", "videos", "huge.mp4"},
+      {"s", "file", R"(type="soundFilePicker")", "sounds", "huge.wav"},
+      {"m", "fileName", R"(type="modelFilePicker")", "models", "huge.fbx"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.file);
+    const fs::path original = home / "originals" / each.file;
+    fs::create_directories(original.parent_path());
+    std::ofstream(original) << "not a picture";
+    fs::resize_file(original, std::uintmax_t{2} << 30);
+    ASSERT_EQ(LocalStorage::importAsset(each.assetKey, original.string(), each.file, nullptr, true), each.file);
+    const auto body = row(each.element, each.attribute, each.schema);
+    for (int opening = 0; opening < 2; ++opening) {
+      const std::uint64_t before = processBytesRead();
+      double slowestMs = 0;
+      const auto timed = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - start).count());
+      };
+      open(timed);
+      if (!cellDrawn(each.file)) press("Local", timed);
+      frame(timed);
+      ASSERT_TRUE(cellDrawn(each.file)) << "opening " << opening;
+      const std::uint64_t read = processBytesRead() - before;
+      EXPECT_LT(read, std::uint64_t{256} << 10) << "opening " << opening;
+      RecordProperty(std::string(each.assetKey) + "_opening" + std::to_string(opening) + "_bytesRead",
+                     std::to_string(read));
+      RecordProperty(std::string(each.assetKey) + "_opening" + std::to_string(opening) + "_slowestDrawMs",
+                     std::to_string(slowestMs));
+      escape(body);
+    }
+  }
 }
 
 TEST_F(AssetPickerTest, theSearchKeepsItsTextAcrossTabsAndOpenings) {

@@ -18,18 +18,6 @@ constexpr const char* kCodeEditorPopupId = "Edit Code";
 constexpr std::size_t kMinimumBuffer = 65536;
 constexpr std::size_t kRoomToType = 4096;
 
-// ImGui asks for a larger buffer when an edit does not fit: a paste is
-// never cut at the buffer's end.
-int growBuffer(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* buffer = static_cast<std::vector<char>*>(data->UserData);
-    buffer->resize(std::max<std::size_t>(static_cast<std::size_t>(data->BufSize), buffer->size()), '\0');
-    data->Buf = buffer->data();
-    data->BufSize = static_cast<int>(buffer->size());
-  }
-  return 0;
-}
-
 }  // namespace
 
 CodeEditorPopup::CodeEditorPopup(std::string name) : BaseUI(std::move(name)) {}
@@ -67,15 +55,8 @@ void CodeEditorPopup::drawBody() {
   ImGui::Separator();
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 box(-FLT_MIN, ImGui::GetContentRegionAvail().y - (ImGui::GetFrameHeightWithSpacing() + style.ItemSpacing.y));
-  if (isMobileMode()) {
-    // The on-screen keyboard writes within the buffer's size.
-    inputTextMultiline("##CodeEditor", codeBuffer.data(), codeBuffer.size(), box, nullptr,
-                       ImGuiInputTextFlags_AllowTabInput);
-  } else {
-    RecordedWidgets::inputTextMultiline("##CodeEditor", codeBuffer.data(), codeBuffer.size(), box,
-                                        ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize,
-                                        growBuffer, &codeBuffer);
-  }
+  // Grows with the text, typed, pasted or written by the on-screen keyboard.
+  inputTextMultiline("##CodeEditor", codeBuffer, box, nullptr, ImGuiInputTextFlags_AllowTabInput);
   ImGui::Separator();
   const bool save = RecordedWidgets::button("Save");
   ImGui::SameLine();

@@ -8,6 +8,8 @@
 #include "editor/dialogs/DialogsTestFixture.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/engineui/MobileKeyboardTestFixture.h"
+#include "engine/ui2d/ImGuiFrames.h"
 #include "utils/storage/DataPersist.h"
 
 #include <OgreRenderTargetListener.h>
@@ -268,6 +270,69 @@ TEST_F(DialogsTest, aPasteLargerThanTheBufferIsSavedWhole) {
   // The click below the text put the cursor at its end.
   EXPECT_EQ(saved.size(), pasted.size() + 6);
   EXPECT_TRUE(saved == "start;" + pasted);
+}
+
+// The editor on a touch screen: a headless engine in mobile mode whose
+// on-screen keyboard types into the code editor, on the dialogs' frames.
+class MobileCodeEditorTest : public MobileKeyboardTest {
+ protected:
+  void SetUp() override {
+    MobileKeyboardTest::SetUp();
+    tracker.arm();
+  }
+  void TearDown() override {
+    tracker.armed = false;
+    MobileKeyboardTest::TearDown();
+  }
+  void frame(const std::function<void()>& draw, ImVec2 mouse = ImVec2(-1, -1), bool down = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    draw();
+    ImGui::EndFrame();
+  }
+  // A finger put down on the control recorded under `label` (the
+  // unlabelled field for "") and lifted.
+  void tap(const std::function<void()>& draw, const std::string& label) {
+    frame(draw);
+    ImVec2 at(-1, -1);
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        at = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
+    }
+    ASSERT_GE(at.x, 0.0f) << "nothing drawn as '" << label << "'";
+    frame(draw, at);
+    frame(draw, at, true);
+    frame(draw, at);
+  }
+
+  ImGuiContextScope context{ImVec2(1280, 720)};
+  Ogre::RenderTargetViewportEvent event{nullptr};
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+};
+
+TEST_F(MobileCodeEditorTest, aPasteThroughTheOnScreenKeyboardLargerThanTheBufferIsSavedWhole) {
+  CodeEditorPopup popup("codeEditorPopup");
+  std::string saved;
+  const auto draw = [&] { popup.draw(event); };
+  popup.show("Code", "start;", [&](const std::string& code) { saved = code; });
+  for (int i = 0; i < 3; ++i) frame(draw);
+  ASSERT_NO_FATAL_FAILURE(tap(draw, ""));
+  ASSERT_TRUE(keyboard->visible);
+  EXPECT_EQ(keyboard->getActiveAttr(), "CodeEditor");
+  std::string pasted(200 * 1024, 'a');
+  for (std::size_t i = 80; i < pasted.size(); i += 81) pasted[i] = '\n';
+  clip.text = pasted;
+  keyboard->pasteFromClipboard();
+  keyboard->injectCharacterUTF8("!");
+  EXPECT_GE(popup.bufferCapacity(), pasted.size() + 8);
+  keyboard->injectEnter();
+  ASSERT_NO_FATAL_FAILURE(tap(draw, "Save"));
+  EXPECT_EQ(saved.size(), pasted.size() + 7);
+  EXPECT_TRUE(saved == "start;" + pasted + "!");
 }
 
 TEST_F(DialogsTest, savingTextWithAZeroByteKeepsWhatPrecedesIt) {

@@ -98,7 +98,9 @@ class ExportDialog : public BaseUI {
   bool showDesktopDownload = false;
 
  private:
-  using Completion = std::function<void(bool success, const std::string& text)>;
+  // A local run's end: success with the file and what it is, or the failure.
+  using Completion =
+      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
   using Progress = std::function<void(float fraction, const std::string& text)>;
 
   void drawBody();

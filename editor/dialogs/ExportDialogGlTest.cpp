@@ -8,6 +8,7 @@
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/PrerequisitesDialog.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/engineui/VirtualKeyboard.h"
 #include "testing/CraftedZip.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/FileText.h"
@@ -454,6 +455,29 @@ TEST_F(ExportDialogGlTest, aTypedSecretIsInNoBufferImGuiStateOrLogLineAfterClosi
   }
 }
 
+// In mobile mode the on-screen keyboard types into its own copy of a
+// field: wiping the signing inputs wipes that copy and unbinds it.
+TEST_F(ExportDialogGlTest, closingTheDialogUnbindsTheKeyboardFromASigningFieldAndEmptiesItsCopy) {
+  const std::shared_ptr<VirtualKeyboard> keyboard = engine->getVirtualKeyboard();
+  ASSERT_NE(keyboard, nullptr);
+  for (const char* field : {"exportAndroidStorePwd", "exportSignPublisher"}) {
+    SCOPED_TRACE(field);
+    showWithName(ExportService::Platform::android);
+    keyboard->setActiveInput(field, kSecret, nullptr, false, true);
+    keyboard->setVisible(true);
+    dialog().hide();
+    EXPECT_FALSE(keyboard->isBound());
+    EXPECT_EQ(keyboard->getActiveValue(), "");
+    EXPECT_FALSE(keyboard->visible);
+  }
+  // A field of another panel keeps its binding.
+  keyboard->setActiveInput("blockName", "cube", nullptr, false);
+  showWithName(ExportService::Platform::android);
+  dialog().hide();
+  EXPECT_TRUE(keyboard->isBound());
+  keyboard->clearActiveInput();
+}
+
 TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   StubReply slow = StubReply::text(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
   slow.delay = 300ms;
@@ -538,6 +562,27 @@ class PrerequisitesDialogGlTest : public ExportDialogGlTest {
   int completions = 0;
   int cancels = 0;
 };
+
+// A run waiting for its tools holds the export's signing passwords: the
+// dialog lets go of it as soon as it ends, either way.
+TEST_F(PrerequisitesDialogGlTest, theWaitingRunIsLetGoOnceItStartsOrIsCancelled) {
+  serveManifest({"zrv-a"});
+  for (const char* button : {"Download & continue", "Cancel"}) {
+    SCOPED_TRACE(button);
+    auto secret = std::make_shared<std::string>(kSecret);
+    const std::weak_ptr<std::string> held = secret;
+    tools().show("Setting up Android export", {{"zrv-a", "Tool A", "~1 MB"}}, engine->getHttpClient(),
+                 [this, secret] { ++completions; }, [this, secret] { ++cancels; });
+    secret.reset();
+    frames(3);
+    EXPECT_FALSE(held.expired());
+    clickLabel(button);
+    ASSERT_TRUE(framesUntil([&] { return !tools().isShowing(); }));
+    EXPECT_TRUE(held.expired());
+  }
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(cancels, 1);
+}
 
 TEST_F(PrerequisitesDialogGlTest, aFailureOnTheSecondToolShowsItsMessageAndRetryStartsAgainAtTheFirst) {
   serveManifest({"zrv-a", "zrv-c"});

@@ -68,7 +68,8 @@ ExportDialog::Progress ExportDialog::progressCallback() {
 }
 
 ExportDialog::Completion ExportDialog::localCompletion(const char* readySentence, const char* tail) {
-  return [this, token = alive, run = runNumber, readySentence, tail](bool success, const std::string& message) {
+  return [this, token = alive, run = runNumber, readySentence, tail](bool success, const std::string& message,
+                                                                     const std::string& notice) {
     if (!isCurrent(token, run)) return;
     busy = false;
     finished = true;
@@ -80,6 +81,7 @@ ExportDialog::Completion ExportDialog::localCompletion(const char* readySentence
     }
     result = message;
     statusText = std::string(readySentence) + message + tail;
+    if (!notice.empty()) statusText += "\n\n" + notice;
   };
 }
 

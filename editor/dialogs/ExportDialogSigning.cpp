@@ -3,7 +3,9 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/SigningInputs.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/VirtualKeyboard.h"
 #include "utils/desktop/FileData.h"
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/export/SecretFile.h"
@@ -56,6 +58,22 @@ void forgetInputState(const std::vector<ImGuiID>& fields) {
   state.CurLenW = 0;
   state.CurLenA = 0;
   state.ID = 0;
+}
+
+// The fields of the signing rows that hold secrets (paths and publisher
+// names included), by the names the on-screen keyboard binds them under.
+constexpr const char* kSecretFields[] = {
+    "exportSignPfx",          "exportSignPassword",    "exportSignPublisher", "exportSignGenPwd",
+    "exportSignConfirmPwd",   "exportAndroidKeystore", "exportAndroidStorePwd", "exportAndroidKeyPwd",
+    "exportAndroidPublisher", "exportAndroidGenPwd",   "exportAndroidConfirmPwd",
+};
+
+// The on-screen keyboard keeps its own copy of the field it types into.
+void forgetKeyboardCopy() {
+  Zorvane3DEngine* current = Zorvane3DEngine::getEngine();
+  const std::shared_ptr<VirtualKeyboard> keyboard = current ? current->getVirtualKeyboard() : nullptr;
+  if (!keyboard) return;
+  for (const char* field : kSecretFields) keyboard->forgetInput(field);
 }
 
 }  // namespace
@@ -161,14 +179,17 @@ void ExportDialog::drawAndroidSigningRows() {
 }
 
 bool ExportDialog::validateAndroidSigningInputs(std::string& error) const {
+  // The tools read a password's first line only (a paste through the
+  // on-screen keyboard may bring more): that line is what is measured.
+  const std::size_t passwordLength = std::strcspn(storePassword, "\r\n");
   if (keyAlias[0] == '\0') {
     error = "Enter a key alias.";
-  } else if (storePassword[0] == '\0') {
+  } else if (passwordLength == 0) {
     error = "Enter a keystore password.";
   } else if (androidSignMode == 1) {
     if (keystorePath[0] != '\0') return true;
     error = "Choose your keystore file.";
-  } else if (std::strlen(storePassword) < 6) {
+  } else if (passwordLength < 6) {
     error = "The keystore password must be at least 6 characters.";
   } else if (std::strcmp(storePassword, androidConfirmPassword) != 0) {
     error = "Passwords don't match.";
@@ -232,6 +253,7 @@ void ExportDialog::clearSigningSecrets() {
   certificateMessage.clear();
   certificateOk = false;
   forgetInputState(maskedFields);
+  forgetKeyboardCopy();
 }
 
 }  // namespace Zorvane3D

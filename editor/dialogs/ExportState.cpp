@@ -39,17 +39,24 @@ void ExportState::progress(float fraction, const std::string& text) {
 void ExportState::fail(const std::string& message) {
   if (done) return;
   log(message);
-  finish(false, message);
+  finish(false, message, "");
 }
 
 void ExportState::succeed(const std::string& path, const std::string& logLine) {
   if (done) return;
   progress(1.0f, "Done");
   log(logLine);
-  finish(true, path);
+  std::string notice;
+  for (const std::string& sentence : notes) notice += (notice.empty() ? "" : " ") + sentence;
+  if (!notice.empty()) log("notice: " + notice);
+  finish(true, path, notice);
 }
 
-void ExportState::finish(bool success, const std::string& text) {
+void ExportState::note(const std::string& sentence) {
+  if (std::find(notes.begin(), notes.end(), sentence) == notes.end()) notes.push_back(sentence);
+}
+
+void ExportState::finish(bool success, const std::string& text, const std::string& notice) {
   if (done) return;
   done = true;
   releaseWorkFolder();
@@ -58,7 +65,7 @@ void ExportState::finish(bool success, const std::string& text) {
   if (!completion) return;
   // The caller's code: what it throws is its own failure, not the export's.
   try {
-    completion(success, text);
+    completion(success, text, notice);
   } catch (const std::exception& error) {
     ZrvLog::error("LocalExportService::onComplete", error.what());
   } catch (...) {

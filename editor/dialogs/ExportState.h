@@ -18,7 +18,11 @@ class Zorvane3DEngine;
 class ExportState {
  public:
   using Progress = std::function<void(float fraction, const std::string& text)>;
-  using Completion = std::function<void(bool success, const std::string& pathOrMessage)>;
+  // On success `notice` tells what the deliverable is when it is not quite
+  // what was asked for (an installer skipped, a signature without a
+  // timestamp), in sentences for the user; empty otherwise.
+  using Completion =
+      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
 
   ExportState() = default;
   // Zeroes the passwords and gives the work folder free.
@@ -73,8 +77,10 @@ class ExportState {
   // message); nothing after the first completion is reported.
   void fail(const std::string& message);
   // Reports 1 "Done", logs "LocalExportService: " + logLine and completes
-  // with (true, path).
+  // with (true, path) and the notes gathered.
   void succeed(const std::string& path, const std::string& logLine);
+  // A sentence for the success's notice; one already noted is kept once.
+  void note(const std::string& sentence);
   bool finished() const { return done; }
 
   // Holds the work folder of `cleanName` for this export until it
@@ -92,11 +98,12 @@ class ExportState {
   void guarded(const char* step, const std::function<void()>& body);
 
  private:
-  void finish(bool success, const std::string& text);
+  void finish(bool success, const std::string& text, const std::string& notice);
   void releaseWorkFolder();
 
   bool done = false;
   bool holdsWorkFolder = false;
+  std::vector<std::string> notes;
   float highestFraction = 0.0f;
 };
 

@@ -32,7 +32,10 @@ struct WindowsSigningOptions;
 class LocalExportService {
  public:
   using Progress = std::function<void(float fraction, const std::string& text)>;
-  using Completion = std::function<void(bool success, const std::string& pathOrMessage)>;
+  // `notice`: on success, what the deliverable is when it is not quite
+  // what was asked for (ExportState::Completion); empty otherwise.
+  using Completion =
+      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
   using ToolLookup = std::function<SystemTools::Location(const std::string& tool)>;
 
   LocalExportService() = delete;
@@ -91,7 +94,11 @@ class LocalExportService {
   static void runPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runWindowsPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runInstaller(const std::shared_ptr<ExportState>& state, const WindowsPackageResult& result);
-  static bool signBinary(const std::shared_ptr<ExportState>& state, const std::string& filePath);
+  // Whether the export signs the game (and its installer).
+  static bool signsGame(const ExportState& state);
+  // Signs one file in place; a signature without a timestamp becomes a
+  // note of the export.
+  static bool signBinary(ExportState& state, const std::string& filePath, std::string& error);
   static void finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason);
   static void runWebPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runAndroidPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);

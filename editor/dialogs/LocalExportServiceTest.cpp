@@ -297,7 +297,7 @@ TEST_F(LocalExportTest, aCompletionThatThrowsIsLoggedAndNothingFollows) {
   serveTemplate(Platform::web, webTemplate());
   int calls = 0;
   LocalExportService::exportWeb(engine.get(), "Thrower", kGame, {}, (home / "t-web.zip").string(), progress(),
-                                [&](bool, const std::string&) {
+                                [&](bool, const std::string&, const std::string&) {
                                   ++calls;
                                   throw std::runtime_error("caller broke");
                                 });

@@ -41,6 +41,7 @@ struct ExportRun {
   int completions = 0;
   bool success = false;
   std::string text;
+  std::string notice;
   // Progress reports that came after the completion.
   int lateReports = 0;
 
@@ -113,10 +114,11 @@ class LocalExportTest : public ::testing::Test {
     };
   }
   LocalExportService::Completion completion(const std::shared_ptr<ExportRun>& into) {
-    return [into](bool success, const std::string& text) {
+    return [into](bool success, const std::string& text, const std::string& notice) {
       ++into->completions;
       into->success = success;
       into->text = text;
+      into->notice = notice;
     };
   }
   LocalExportService::Progress progress() { return progress(run); }

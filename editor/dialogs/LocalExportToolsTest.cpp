@@ -37,6 +37,7 @@ std::vector<float> fractionsFrom(const ExportRun& run, float from) {
 class LocalExportWindowsToolsTest : public LocalExportTest {
  protected:
   fs::path pfx = home / "signing" / "cert.pfx";
+  std::string timestampUrl = closedPortUrl();
   fs::path certificate = home / "signing" / "cert.pem";
   std::string osslsigncode = SystemTools::debian("osslsigncode").path("osslsigncode");
 
@@ -92,7 +93,7 @@ class LocalExportWindowsToolsTest : public LocalExportTest {
     signing.mode = 1;
     signing.pfxPath = pfx.string();
     signing.password = password;
-    signing.timestampUrl = closedPortUrl();
+    signing.timestampUrl = timestampUrl;
     putGameMedia();
     LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, signing,
                                       LocalExportService::exportsOutputPath("My Game!", ".zip"), progress(),
@@ -100,6 +101,24 @@ class LocalExportWindowsToolsTest : public LocalExportTest {
     ASSERT_TRUE(awaitCompletion());
     EXPECT_EQ(run->completions, 1);
     EXPECT_EQ(run->lateReports, 0);
+  }
+
+  // The game's program as the ZIP holds it, written out for the tools.
+  fs::path zippedGame() {
+    const fs::path out = scratch() / "zipped" / "My Game_.exe";
+    fs::create_directories(out.parent_path());
+    writeFileText(out, archiveEntry(exportsDir() / "My Game_.zip", "My Game_.exe"));
+    return out;
+  }
+  // osslsigncode's check of a signed program with the test certificate as
+  // its CA, the image checksum included.
+  void expectSignedAndWhole(const fs::path& program) {
+    const ProgramRun verified =
+        runProgram(osslsigncode, {"verify", "-CAfile", certificate.string(), "-in", program.string()}, scratch());
+    EXPECT_EQ(verified.exitCode, 0) << program << "\n" << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("Signature verification: ok"), std::string::npos) << verified.out;
+    EXPECT_EQ(verified.out.find("invalid PE checksum"), std::string::npos) << verified.out;
+    EXPECT_EQ(verified.out.find("Calculated PE checksum"), std::string::npos) << verified.out;
   }
 
   // No password in OGRE's log or the export log.
@@ -118,12 +137,44 @@ TEST_F(LocalExportWindowsToolsTest, aSignedInstallerReportsEachStepAndVerifies) 
   EXPECT_EQ(run->text, installer.string());
   EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.9f, 0.92f, 0.97f, 1.0f}));
   EXPECT_TRUE(run->neverFalls());
-  const ProgramRun verified =
-      runProgram(osslsigncode, {"verify", "-CAfile", certificate.string(), "-in", installer.string()}, scratch());
-  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
-  // The ZIP beside it holds the unsigned game.
-  EXPECT_TRUE(fs::exists(exportsDir() / "My Game_.zip"));
+  expectSignedAndWhole(installer);
+  // The ZIP beside it holds the signed game too: it was signed before
+  // anything was zipped.
+  expectSignedAndWhole(zippedGame());
   EXPECT_TRUE(logged("LocalExportService: installer complete -> " + installer.string()));
+  // The timestamp server did not answer: the completion says so.
+  EXPECT_EQ(run->notice, "Signed without a timestamp: the timestamp server " + timestampUrl +
+                             " could not be reached, so the signature stops being trusted when the certificate "
+                             "expires.");
+  expectNoPasswordLogged(kCertificatePassword);
+}
+
+// makensis fails: the user gets the ZIP, told why, and its game is signed
+// and whole.
+TEST_F(LocalExportWindowsToolsTest, aFailedInstallerBuildDeliversTheZipOfTheSignedGameAndSaysSo) {
+  const fs::path makensis = home / "broken" / "makensis";
+  writeFileText(makensis, "#!/bin/sh\necho broken >&2\nexit 3\n");
+  fs::permissions(makensis, fs::perms::owner_all);
+  LocalExportService::setToolLookup([makensis](const std::string& tool) {
+    if (tool != "nsis") return SystemTools::find(tool);
+    SystemTools::Location broken;
+    broken.source = SystemTools::Location::Source::manifest;
+    broken.folder = makensis.parent_path().string();
+    broken.programs = {{"makensis", makensis.string()}};
+    return broken;
+  });
+  exportInstaller(kCertificatePassword);
+  LocalExportService::setToolLookup({});
+  ASSERT_TRUE(run->success) << run->text;
+  const fs::path zip = exportsDir() / "My Game_.zip";
+  EXPECT_EQ(run->text, zip.string());
+  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+  EXPECT_NE(run->notice.find("Installer skipped: installer build failed (Installer build failed (makensis exit 3).); "
+                             "the ZIP holds the signed game."),
+            std::string::npos)
+      << run->notice;
+  EXPECT_NE(run->notice.find("Signed without a timestamp: "), std::string::npos) << run->notice;
+  expectSignedAndWhole(zippedGame());
   expectNoPasswordLogged(kCertificatePassword);
 }
 
@@ -133,6 +184,7 @@ TEST_F(LocalExportWindowsToolsTest, aWrongCertificatePasswordFailsBeforeTheInsta
   EXPECT_EQ(run->text.rfind("Signing failed: ", 0), 0u) << run->text;
   EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.9f}));
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.zip")) << "no archive of an unsigned game";
   expectNoPasswordLogged("not the password");
 }
 
@@ -219,6 +271,29 @@ TEST_F(LocalExportAndroidToolsTest, aNewKeystoreSignsAnAlignedApkOfTheGame) {
   exportApk(existing, again);
   ASSERT_TRUE(again->success) << again->text;
   EXPECT_EQ(tool("/usr/bin/apksigner", {"verify", output}).exitCode, 0);
+}
+
+// What the user finds in the Exports folder: the APK and the keystore it
+// was signed with, nothing beside them.
+TEST_F(LocalExportAndroidToolsTest, theExportsFolderHoldsTheApkAndItsKeystoreOnly) {
+  const fs::path keystoreBeside = fs::path(output).replace_extension(".p12");
+  AndroidSigningOptions signing = newKeystore(keystoreBeside);
+  // A pasted password: the tools read its first line, which counts.
+  signing.storePassword = kStorePassword + "\nsecond line";
+  exportApk(signing, run);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->notice, "");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(exportsDir())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"My Game_.apk", "My Game_.p12"}));
+  EXPECT_EQ(tool("/usr/bin/apksigner", {"verify", output}).exitCode, 0);
+  const ProgramRun aligned = tool("/usr/bin/zipalign", {"-c", "4", output});
+  EXPECT_EQ(aligned.exitCode, 0) << aligned.out << aligned.err;
+  writeFileText(scratch() / "store.pass", kStorePassword);
+  const ProgramRun listed = tool(jdk.path("keytool"),
+                                 {"-list", "-keystore", keystoreBeside.string(), "-storepass:file", "store.pass"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
 }
 
 TEST_F(LocalExportAndroidToolsTest, aNewKeystoreNeverReplacesAFileThatIsThere) {

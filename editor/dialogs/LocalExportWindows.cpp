@@ -46,13 +46,27 @@ void LocalExportService::runWindowsPackaging(const std::shared_ptr<ExportState>&
   state->progress(0.88f, "Packaging the game...");
   auto input = zipPackageInputFor<WindowsPackageInput>(*state, templateRoot);
   input.iconImage = state->iconJpeg;
+  // The game is signed in its folder before any archive holds it: the ZIP
+  // (and, built from the folder, the installer) carries the signed program.
+  bool signingFailed = false;
+  if (signsGame(*state)) {
+    input.signExecutable = [&state, &signingFailed](const std::string& exe, std::string& error) {
+      state->progress(0.9f, "Signing the application...");
+      signingFailed = !signBinary(*state, exe, error);
+      return !signingFailed;
+    };
+  }
   WindowsPackageResult result;
   std::string error;
   if (!WindowsZipPackager::package(input, error, state->windowsInstaller ? &result : nullptr)) {
-    return state->fail("Packaging failed: " + error);
+    return state->fail((signingFailed ? "Signing failed: " : "Packaging failed: ") + error);
   }
   if (state->windowsInstaller) return runInstaller(state, result);
   state->succeed(state->outputPath, "export complete -> " + state->outputPath);
+}
+
+bool LocalExportService::signsGame(const ExportState& state) {
+  return state.windowsInstaller && state.winSignMode != 0;
 }
 
 void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state, const WindowsPackageResult& result) {
@@ -61,13 +75,7 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
   if (result.iconPath.empty()) return finishWithZipFallback(state, "no app icon could be prepared for the installer");
 
   const std::string exeName = state->cleanName + ".exe";
-  const std::string gameExe = (fs::path(result.stagingDir) / exeName).string();
   const std::string installer = (fs::path(state->outputPath).parent_path() / exeName).string();
-  if (state->winSignMode != 0) {
-    state->progress(0.9f, "Signing the application...");
-    if (!signBinary(state, gameExe)) return;
-  }
-
   state->progress(0.92f, "Building the installer (this can take a minute)...");
   NsisBuilder::Input input;
   input.templatePath = findInstallerTemplate();
@@ -84,30 +92,35 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
   std::string error;
   if (!NsisBuilder::build(input, error)) return finishWithZipFallback(state, "installer build failed (" + error + ")");
 
-  if (state->winSignMode != 0) {
+  if (signsGame(*state)) {
     state->progress(0.97f, "Signing the installer...");
-    if (!signBinary(state, installer)) return;
+    if (!signBinary(*state, installer, error)) return state->fail("Signing failed: " + error);
   }
   state->succeed(installer, "installer complete -> " + installer);
 }
 
-bool LocalExportService::signBinary(const std::shared_ptr<ExportState>& state, const std::string& filePath) {
+bool LocalExportService::signBinary(ExportState& state, const std::string& filePath, std::string& error) {
   WindowsSigner::Input input;
-  input.pfxPath = state->pfxPath;
-  input.password = state->pfxPassword;
-  input.timestampUrl = state->timestampUrl;
+  input.pfxPath = state.pfxPath;
+  input.password = state.pfxPassword;
+  input.timestampUrl = state.timestampUrl;
   input.targetPath = filePath;
   input.osslsigncodePath = findTool("osslsigncode").path("osslsigncode");
-  std::string error;
-  const bool signedOk = WindowsSigner::sign(input, error);
+  std::string withoutTimestamp;
+  const bool signedOk = WindowsSigner::sign(input, error, &withoutTimestamp);
   wipeSecret(input.password);
-  if (!signedOk) state->fail("Signing failed: " + error);
+  if (signedOk && !withoutTimestamp.empty()) {
+    state.note("Signed without a timestamp: " + withoutTimestamp +
+               ", so the signature stops being trusted when the certificate expires.");
+  }
   return signedOk;
 }
 
 void LocalExportService::finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason) {
   // The ZIP is already written: the user gets it instead of an installer,
-  // and the log keeps the reason.
+  // and is told why.
+  state->note("Installer skipped: " + reason + "; the ZIP holds the " +
+              (signsGame(*state) ? "signed game." : "game."));
   state->succeed(state->outputPath, "installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
 }
 

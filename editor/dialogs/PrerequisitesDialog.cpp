@@ -71,10 +71,11 @@ void PrerequisitesDialog::ensureNext() {
     return;
   }
   visible = false;
-  if (onComplete) {
-    const auto completion = onComplete;
-    completion();
-  }
+  // The run goes with its end: what it holds (an export's signing
+  // passwords) must not outlive it here.
+  const std::function<void()> completion = std::exchange(onComplete, nullptr);
+  onCancel = nullptr;
+  if (completion) completion();
 }
 
 float PrerequisitesDialog::overallProgress() const {
@@ -84,9 +85,10 @@ float PrerequisitesDialog::overallProgress() const {
 
 void PrerequisitesDialog::cancel() {
   visible = false;
-  if (!onCancel) return;
-  const auto cancelled = onCancel;
-  cancelled();
+  // The run that was waiting is dropped, with what it holds.
+  const std::function<void()> cancelled = std::exchange(onCancel, nullptr);
+  onComplete = nullptr;
+  if (cancelled) cancelled();
 }
 
 void PrerequisitesDialog::draw(const Ogre::RenderTargetViewportEvent&) {

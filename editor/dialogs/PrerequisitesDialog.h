@@ -18,7 +18,8 @@ class MyHttpClient;
 // progress bar. A failure stops the chain with Cancel and Retry; the last
 // tool in place closes the dialog and runs the completion, Cancel (or the
 // close control, Escape) runs the cancel callback. It never checks what is
-// installed: the caller lists only what is missing. Main thread only.
+// installed: the caller lists only what is missing. Either end drops both
+// callbacks, and with them whatever the waiting run holds. Main thread only.
 class PrerequisitesDialog : public BaseUI {
  public:
   struct Tool {

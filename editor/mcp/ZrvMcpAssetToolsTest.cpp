@@ -174,7 +174,8 @@ TEST_F(McpAssetTools, importStoresUnderTheSourcesNameWithItsThumbnail) {
   EXPECT_EQ(result, ZrvMcpTools::textResult(importedText("tree.fbx")));
   EXPECT_EQ(slurp(store("models") / "tree.fbx"), "model bytes");
   EXPECT_FALSE(fs::is_symlink(store("models") / "tree.fbx")) << "a copy, not a link";
-  EXPECT_EQ(slurp(store("models") / "thumbs/tree.png"), "picture");
+  // Under the asset's whole name: another model of the stem keeps its own.
+  EXPECT_EQ(slurp(store("models") / "thumbs/tree.fbx"), "picture");
 
   // Every type with a list is taken, videos too; a thumbnail that is no
   // readable file is left out.

@@ -63,8 +63,20 @@ LocalExportService::Progress exportProgressTo(const std::shared_ptr<OperationTic
   return [ticket](float fraction, const std::string& text) { ticket->progress(fraction, text); };
 }
 
-LocalExportService::Completion exportFinishOf(const std::shared_ptr<OperationTicket>& ticket) {
+ExportService::Callback exportFinishOf(const std::shared_ptr<OperationTicket>& ticket) {
   return [ticket](bool success, const std::string& text) { ticket->finish(success, text); };
+}
+
+// A local deliverable's path, followed by what it is when it is not quite
+// what was asked for.
+std::string withNotice(const std::string& text, const std::string& notice) {
+  return notice.empty() ? text : text + " \xe2\x80\x94 " + notice;
+}
+
+LocalExportService::Completion localExportFinishOf(const std::shared_ptr<OperationTicket>& ticket) {
+  return [ticket](bool success, const std::string& text, const std::string& notice) {
+    ticket->finish(success, withNotice(text, notice));
+  };
 }
 
 }  // namespace
@@ -152,7 +164,7 @@ json ZrvMcpTools::startWindowsExport(const json& arguments, const std::string& a
   pendingExport = [this, ticket, job, tools] {
     ensureExportTools(tools, 0, ticket, [engine = engine, ticket, job] {
       LocalExportService::exportWindows(engine, job->appName, job->xml, job->options, job->signing.windows,
-                                        job->outputPath, exportProgressTo(ticket), exportFinishOf(ticket));
+                                        job->outputPath, exportProgressTo(ticket), localExportFinishOf(ticket));
     });
   };
   return textResult(
@@ -203,7 +215,9 @@ json ZrvMcpTools::startAndroidExport(const json& arguments, const std::string& a
       const bool generating = job->signing.android.mode == 1;
       LocalExportService::exportAndroid(
           engine, job->appName, job->xml, job->options, job->signing.android, job->outputPath, exportProgressTo(ticket),
-          [ticket, generating, keystore = job->signing.android.keystorePath](bool success, const std::string& text) {
+          [ticket, generating, keystore = job->signing.android.keystorePath](
+              bool success, const std::string& path, const std::string& notice) {
+            const std::string text = withNotice(path, notice);
             if (!success || !generating) return ticket->finish(success, text);
             ticket->finish(true, text + " \xe2\x80\x94 the signing keystore was saved to " + keystore +
                                      "; the user must keep it (and its password) to publish updates.");
@@ -225,7 +239,9 @@ json ZrvMcpTools::startWebExport(const std::string& appName, const std::string& 
   job->outputPath = LocalExportService::exportsOutputPath(appName, "-web.zip");
   pendingExport = [engine = engine, ticket, job] {
     LocalExportService::exportWeb(engine, job->appName, job->xml, job->options, job->outputPath,
-                                  exportProgressTo(ticket), [ticket](bool success, const std::string& text) {
+                                  exportProgressTo(ticket),
+                                  [ticket](bool success, const std::string& path, const std::string& notice) {
+                                    const std::string text = withNotice(path, notice);
                                     ticket->finish(success, success ? text + kWebServingHint : text);
                                   });
   };

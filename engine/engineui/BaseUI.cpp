@@ -145,6 +145,12 @@ bool BaseUI::inputTextMultiline(const char* label, char* buffer, std::size_t buf
                                          std::move(onChange), flags, lifetime);
 }
 
+bool BaseUI::inputTextMultiline(const char* label, std::vector<char>& buffer, const ImVec2& boxSize,
+                                std::function<void(const std::string&)> onChange, int flags) {
+  return MobileInput::inputTextMultiline(Zorvane3DEngine::getEngine(), label, buffer, boxSize, std::move(onChange),
+                                         flags, lifetime);
+}
+
 bool BaseUI::inputInt(const char* label, int* value, std::function<void()> onChange) {
   return MobileInput::inputInt(Zorvane3DEngine::getEngine(), label, value, std::move(onChange), lifetime);
 }

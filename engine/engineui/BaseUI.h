@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ogre {
 class RenderWindow;
@@ -91,6 +92,9 @@ class BaseUI {
                  std::function<void(const std::string&)> onChange, const char* hint = nullptr,
                  bool numericOnly = false, int flags = 0);
   bool inputTextMultiline(const char* label, char* buffer, std::size_t bufferSize, const ImVec2& size,
+                          std::function<void(const std::string&)> onChange, int flags = 0);
+  // A buffer that grows with its text, on both.
+  bool inputTextMultiline(const char* label, std::vector<char>& buffer, const ImVec2& size,
                           std::function<void(const std::string&)> onChange, int flags = 0);
   bool inputInt(const char* label, int* value, std::function<void()> onChange);
 

@@ -44,6 +44,18 @@ MobileInput::TextChanged bufferWriter(char* buffer, std::size_t bufferSize, Mobi
   };
 }
 
+// ImGui asks for a larger buffer when an edit does not fit: a paste is
+// never cut at the buffer's end.
+int growBuffer(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* buffer = static_cast<std::vector<char>*>(data->UserData);
+    buffer->resize(std::max<std::size_t>(static_cast<std::size_t>(data->BufSize), buffer->size()), '\0');
+    data->Buf = buffer->data();
+    data->BufSize = static_cast<int>(buffer->size());
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool MobileInput::isMobileMode() {
@@ -82,6 +94,33 @@ bool MobileInput::inputTextMultiline(Zorvane3DEngine* engine, const char* label,
   RecordedWidgets::inputTextMultiline(label, buffer, bufferSize, size, flags | kReadOnly);
   openKeyboardOnTap(engine, label, buffer, bufferWriter(buffer, bufferSize, std::move(onChange), std::move(keeper)),
                     false, (flags & ImGuiInputTextFlags_Password) != 0);
+  return false;
+}
+
+bool MobileInput::inputTextMultiline(Zorvane3DEngine* engine, const char* label, std::vector<char>& buffer,
+                                     const ImVec2& size, TextChanged onChange, ImGuiInputTextFlags flags,
+                                     Keeper keeper) {
+  if (buffer.empty()) buffer.push_back('\0');
+  if (!isMobileMode()) {
+    const bool changed = RecordedWidgets::inputTextMultiline(label, buffer.data(), buffer.size(), size,
+                                                             flags | ImGuiInputTextFlags_CallbackResize, growBuffer,
+                                                             &buffer);
+    if (changed && onChange) onChange(buffer.data());
+    return changed;
+  }
+  const MobileLook look;
+  RecordedWidgets::inputTextMultiline(label, buffer.data(), buffer.size(), size, flags | kReadOnly);
+  // The keyboard's whole text goes in, the buffer made as large as it needs.
+  openKeyboardOnTap(
+      engine, label, buffer.data(),
+      [&buffer, onChange = std::move(onChange), keeper = std::move(keeper)](const std::string& text) {
+        const auto alive = keeper.lock();
+        if (!alive) return;
+        buffer.assign(text.begin(), text.end());
+        buffer.push_back('\0');
+        if (onChange) onChange(text);
+      },
+      false, (flags & ImGuiInputTextFlags_Password) != 0);
   return false;
 }
 

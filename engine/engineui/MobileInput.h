@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -40,6 +41,11 @@ class MobileInput {
                         TextChanged onChange, const char* hint, bool numericOnly, ImGuiInputTextFlags flags,
                         Keeper keeper);
   static bool inputTextMultiline(Zorvane3DEngine* engine, const char* label, char* buffer, std::size_t bufferSize,
+                                 const ImVec2& size, TextChanged onChange, ImGuiInputTextFlags flags, Keeper keeper);
+  // The same on a buffer that grows with its text, typed or pasted on the
+  // desktop or through the on-screen keyboard: nothing is ever cut. The
+  // text ends at its first zero byte; the vector always holds one after it.
+  static bool inputTextMultiline(Zorvane3DEngine* engine, const char* label, std::vector<char>& buffer,
                                  const ImVec2& size, TextChanged onChange, ImGuiInputTextFlags flags, Keeper keeper);
   // Steps of 1, and 100 with Ctrl held. Values beyond an int's range are
   // stored as its nearest end, never wrapped.

@@ -3,13 +3,12 @@
 // test sets; the on-screen keyboard is the engine UI's.
 #include "engine/engineui/MobileInput.h"
 
-#include "engine/core/TimedEngineFixture.h"
 #include "engine/engineui/DialogTextInput.h"
+#include "engine/engineui/MobileKeyboardTestFixture.h"
 #include "engine/engineui/TestPanel.h"
 #include "engine/engineui/VirtualKeyboard.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/ui2d/ImGuiFrames.h"
-#include "utils/desktop/IClip.h"
 #include "utils/net/Utf8Validator.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +26,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class FakeClip : public IClip {
- public:
-  void getText(std::string& out) const override { out = text; }
-  void setText(const std::string& value) override { text = value; }
-  std::string text;
-};
-
 // A panel whose fields keep their storage in the panel, as panels must.
 class FieldPanel : public TestPanel {
  public:
@@ -45,20 +37,11 @@ class FieldPanel : public TestPanel {
   int numberChanges = 0;
 };
 
-class FieldTest : public TimedEngineTest {
+class FieldTest : public MobileKeyboardTest {
  protected:
-  void SetUp() override {
-    TimedEngineTest::SetUp();
-    engine->mobile = true;
-    keyboard = engine->getVirtualKeyboard();
-    ASSERT_NE(keyboard, nullptr);
-    setKeyboardClipboardBackendForTesting(&clip);
-  }
   void TearDown() override {
-    setKeyboardClipboardBackendForTesting(nullptr);
-    keyboard.reset();
     ZrvImguiUiTracker::instance()->armed = false;
-    TimedEngineTest::TearDown();
+    MobileKeyboardTest::TearDown();
   }
 
   // One frame of a window over the display's top left holding what `draw`
@@ -89,8 +72,6 @@ class FieldTest : public TimedEngineTest {
   void type(const std::string& text) { keyboard->injectCharacterUTF8(text); }
 
   ImGuiContextScope context{ImVec2(1920, 1080)};
-  FakeClip clip;
-  std::shared_ptr<VirtualKeyboard> keyboard;
   ImVec2 fieldMin;
   ImVec2 fieldMax;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pugi {
@@ -136,7 +137,12 @@ class VirtualKeyboard : public BaseUI {
                       bool numericOnly, bool secret = false);
   void setActiveInput(const std::string& attr, const std::string& value, ChangeCallback onChange, bool numericOnly,
                       bool secret = false);
+  // Unbinds; the text of a secret binding is zeroed first.
   void clearActiveInput();
+  // When bound to the field named `attr` (its label without "##"), zeroes
+  // the text typed into it, unbinds and hides, without the close guard:
+  // what an owner calls as it wipes that field.
+  void forgetInput(std::string_view attr);
   // Writes the text into the bound attribute (added when missing), then
   // tells the callback.
   void commitActiveValue();

@@ -9,6 +9,8 @@
 #include <imgui_internal.h>
 #include <pugixml.hpp>
 
+#include <string.h>
+
 #include <string>
 #include <utility>
 
@@ -81,6 +83,8 @@ void VirtualKeyboard::setActiveInput(const std::string& attr, const std::string&
 
 void VirtualKeyboard::bind(pugi::xml_node_struct* node, const std::string& attr, const std::string& value,
                            ChangeCallback callback, bool numericOnly, bool secret) {
+  // A secret's bytes are not left behind in the buffer the next text reuses.
+  if (activeSecret) ::explicit_bzero(activeValue.data(), activeValue.size());
   activeNode = node;
   activeAttr = attr;
   activeValue = value;
@@ -92,11 +96,23 @@ void VirtualKeyboard::bind(pugi::xml_node_struct* node, const std::string& attr,
 }
 
 void VirtualKeyboard::clearActiveInput() {
+  if (activeSecret) ::explicit_bzero(activeValue.data(), activeValue.size());
   activeNode = nullptr;
   activeAttr.clear();
   activeValue.clear();
   onChange = nullptr;
   activeSecret = false;
+}
+
+void VirtualKeyboard::forgetInput(std::string_view attr) {
+  if (!isBound() || activeAttr != attr) return;
+  ::explicit_bzero(activeValue.data(), activeValue.size());
+  logKeyboard("Forgetting the text of " + ZrvLog::printable(activeAttr));
+  clearActiveInput();
+  visible = false;
+  savedFocusId = 0;
+  popupActive = false;
+  keyboardOffset = 0.0f;
 }
 
 void VirtualKeyboard::commitActiveValue() {

@@ -343,6 +343,25 @@ TEST_F(VirtualKeyboardBindingTest, typingCallsBackEachTextAndTheFirstCharacterAd
   EXPECT_STREQ(cube.attribute("name").value(), "ab");
 }
 
+// The owner of a secret field forgets it: the keyboard's own copy goes too.
+TEST_F(VirtualKeyboardBindingTest, forgettingTheBoundFieldUnbindsHidesAndEmptiesItsCopyOtherFieldsAreKept) {
+  keyboard->setActiveInput(
+      "exportAndroidStorePwd", "", [this](const std::string& text) { told.push_back(text); }, false, true);
+  keyboard->setVisible(true);
+  tap("s");
+  tap("k");
+  EXPECT_EQ(keyboard->getActiveValue(), "sk");
+  keyboard->forgetInput("exportSignPassword");
+  EXPECT_TRUE(keyboard->isBound()) << "another field's name";
+  keyboard->forgetInput("exportAndroidStorePwd");
+  EXPECT_FALSE(keyboard->isBound());
+  EXPECT_EQ(keyboard->getActiveValue(), "");
+  EXPECT_FALSE(keyboard->visible);
+  EXPECT_EQ(BaseUI::keyboardOffset, 0.0f);
+  tap("x");
+  EXPECT_EQ(told, (std::vector<std::string>{"s", "sk"})) << "nothing reaches the forgotten field";
+}
+
 TEST_F(VirtualKeyboardBindingTest, backspaceToEmptyRemovesTheAttributeThenSendsImGuiABackspaceForOneFrame) {
   pugi::xml_document document;
   pugi::xml_node cube = document.append_child("Cube");

@@ -56,9 +56,19 @@ FileData readFileFromPath(const std::optional<std::string>& path) {
   return record;
 }
 
+FileData namedFile(const std::optional<std::string>& path) {
+  FileData record;
+  if (path) {
+    record.path = *path;
+    record.name = FilePathName::lastComponent(*path);
+  }
+  return record;
+}
+
 void openTyped(const std::string& title, const std::vector<std::string>& patterns, const std::string& description,
-               const FileDialogUtils::FileCallback& callback) {
-  const FileData record = readFileFromPath(backend().openFile(title, "", patterns, description));
+               const FileDialogUtils::FileCallback& callback, FileDialogUtils::Content content) {
+  const std::optional<std::string> chosen = backend().openFile(title, "", patterns, description);
+  const FileData record = content == FileDialogUtils::Content::Read ? readFileFromPath(chosen) : namedFile(chosen);
   if (callback) {
     callback(record);
   }
@@ -68,12 +78,7 @@ void openTyped(const std::string& title, const std::vector<std::string>& pattern
 
 void FileDialogUtils::openAnyFile(const std::string& title, const std::vector<std::string>& patterns,
                                   const std::string& description, const FileCallback& callback) {
-  const std::optional<std::string> chosen = backend().openFile(title, "", patterns, description);
-  FileData record;
-  if (chosen) {
-    record.path = *chosen;
-    record.name = FilePathName::lastComponent(*chosen);
-  }
+  const FileData record = namedFile(backend().openFile(title, "", patterns, description));
   if (callback) {
     callback(record);
   }
@@ -88,19 +93,19 @@ void FileDialogUtils::saveFile(const std::string& title, const std::string& defa
   }
 }
 
-void FileDialogUtils::openImageFile(const FileCallback& callback) {
-  openTyped("Select Image", {"*.png", "*.jpg", "*.jpeg", "*.gif"}, "Image files", callback);
+void FileDialogUtils::openImageFile(const FileCallback& callback, Content content) {
+  openTyped("Select Image", {"*.png", "*.jpg", "*.jpeg", "*.gif"}, "Image files", callback, content);
 }
 
-void FileDialogUtils::openModelFile(const FileCallback& callback) {
+void FileDialogUtils::openModelFile(const FileCallback& callback, Content content) {
   openTyped("Select 3D Model",
             {"*.obj", "*.awd", "*.3ds", "*.md5mesh", "*.md5anim", "*.dae", "*.fbx", "*.blend", "*.mesh", "*.gltf",
              "*.glb"},
-            "3D Model files", callback);
+            "3D Model files", callback, content);
 }
 
-void FileDialogUtils::openSoundFile(const FileCallback& callback) {
-  openTyped("Select Sound", {"*.wav", "*.mp3", "*.ogg", "*.flac"}, "Sound files", callback);
+void FileDialogUtils::openSoundFile(const FileCallback& callback, Content content) {
+  openTyped("Select Sound", {"*.wav", "*.mp3", "*.ogg", "*.flac"}, "Sound files", callback, content);
 }
 
 void FileDialogUtils::setBackend(std::shared_ptr<IFileDialogBackend> backend) { backendSlot() = std::move(backend); }

@@ -133,14 +133,17 @@ void onManifest(const std::shared_ptr<HttpRequestData>& reply, const std::string
 
 void onComponentDownloaded(const std::shared_ptr<HttpRequestData>& reply, const std::string& root,
                            const std::string& version, const std::string& sha256, const std::string& displayName,
-                           const ComponentManager::Progress& progress, const ComponentManager::Done& done) {
+                           const ComponentManager::Progress& progress, const ComponentManager::Done& done,
+                           const ComponentManager::DownloadFailure& downloadFailure) {
   const auto fail = [&done](const std::string& error) {
     if (done) done(false, error);
   };
   if (!reply || !reply->success || reply->responseBody.empty()) {
-    const std::string message = "Failed to download " + displayName + " (HTTP " +
-                                std::to_string(reply ? reply->statusCode : 0) +
-                                "). An internet connection is required the first time.";
+    const std::int32_t status = reply ? reply->statusCode : 0;
+    const std::string message = downloadFailure ? downloadFailure(status)
+                                                : "Failed to download " + displayName + " (HTTP " +
+                                                      std::to_string(status) +
+                                                      "). An internet connection is required the first time.";
     logComponents(message);
     fail(message);
     return;
@@ -266,7 +269,8 @@ void ComponentManager::ensureTool(const std::string& name, const std::string& ve
 
 void ComponentManager::installVersionedZip(const std::string& url, const std::string& root, const std::string& version,
                                            const std::string& sha256, const std::string& displayName,
-                                           std::shared_ptr<MyHttpClient> client, Progress progress, Done done) {
+                                           std::shared_ptr<MyHttpClient> client, Progress progress, Done done,
+                                           DownloadFailure downloadFailure) {
   if (!client) {
     if (done) done(false, "HTTP client not initialized.");
     return;
@@ -285,8 +289,9 @@ void ComponentManager::installVersionedZip(const std::string& url, const std::st
   }
   client->httpGet(
       url.c_str(),
-      [root, version, sha256, displayName, progress, done](std::shared_ptr<HttpRequestData> reply) {
-        onComponentDownloaded(reply, root, version, sha256, displayName, progress, done);
+      [root, version, sha256, displayName, progress, done,
+       downloadFailure = std::move(downloadFailure)](std::shared_ptr<HttpRequestData> reply) {
+        onComponentDownloaded(reply, root, version, sha256, displayName, progress, done, downloadFailure);
       },
       false, 3, false, false, onTransfer);
 }

@@ -39,10 +39,16 @@ class ComponentManager {
                                      Done done);
   static void ensureTool(const std::string& name, const std::string& version, const std::string& sha256,
                          std::shared_ptr<MyHttpClient> client, Progress progress, Done done);
-  // An empty `sha256` skips the digest check (templates carry none).
+  // The sentence of a failed download from its HTTP status (0: no answer).
+  using DownloadFailure = std::function<std::string(std::int32_t status)>;
+
+  // An empty `sha256` skips the digest check (templates carry none). A
+  // failed download ends with "Failed to download <displayName> (HTTP n).
+  // ..." unless `downloadFailure` gives the sentence.
   static void installVersionedZip(const std::string& url, const std::string& root, const std::string& version,
                                   const std::string& sha256, const std::string& displayName,
-                                  std::shared_ptr<MyHttpClient> client, Progress progress, Done done);
+                                  std::shared_ptr<MyHttpClient> client, Progress progress, Done done,
+                                  DownloadFailure downloadFailure = {});
 
   // The root of the newest installed version of a tool by its record, or
   // empty. Reads only small version records.

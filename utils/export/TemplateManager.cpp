@@ -11,6 +11,17 @@ namespace {
 
 constexpr const char* kDisplayName = "template (first time only)";
 
+std::string platformName(ExportService::Platform platform) {
+  switch (platform) {
+    case ExportService::Platform::win:
+      return "Windows";
+    case ExportService::Platform::web:
+      return "Web";
+    default:
+      return "Android";
+  }
+}
+
 }  // namespace
 
 void TemplateManager::ensureUpToDate(ExportService::Platform platform, std::shared_ptr<MyHttpClient> client,
@@ -29,8 +40,15 @@ void TemplateManager::ensureUpToDate(ExportService::Platform platform, std::shar
   }
   const std::string url =
       ApiConfig::getUpdatesBaseUrl() + "/" + tag + "/templates/v" + kAppVersion + "/" + remoteZipName(platform);
+  // What is missing and from where: a local export cannot start without
+  // the service's template of its platform.
+  const auto downloadFailure = [url, platform = platformName(platform)](std::int32_t status) {
+    return "Could not download the " + platform + " export template from " + url + " (" +
+           (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) +
+           "). A local export needs the service's template of its platform once; it is kept for later exports.";
+  };
   ComponentManager::installVersionedZip(url, root, kAppVersion, "", kDisplayName, std::move(client),
-                                        std::move(progress), std::move(done));
+                                        std::move(progress), std::move(done), downloadFailure);
 }
 
 bool TemplateManager::isCachedVersionCurrent(ExportService::Platform platform) {

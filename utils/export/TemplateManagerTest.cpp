@@ -94,11 +94,19 @@ TEST_F(TemplateManagerTest, theWebTemplateIsASeparateDownloadAfterWindows) {
   EXPECT_TRUE(fs::exists(cacheRoot() / "templates/web/v2.2.1/ZrvExportedPlayer"));
 }
 
-TEST_F(TemplateManagerTest, aFailedDownloadNamesTheTemplate) {
+TEST_F(TemplateManagerTest, aFailedDownloadNamesThePlatformAndTheAddressTried) {
   TemplateManager::ensureUpToDate(Platform::android, shared, progress(), done());
   const Events seen = awaitDone();
-  EXPECT_EQ(seen.text,
-            "Failed to download template (first time only) (HTTP 404). An internet connection is required the first "
-            "time.");
+  EXPECT_FALSE(seen.success);
+  EXPECT_EQ(seen.text, "Could not download the Android export template from " + server.baseUrl() +
+                           "/updates/android/templates/v2.2.1/template.zip (HTTP 404). A local export needs the "
+                           "service's template of its platform once; it is kept for later exports.");
   EXPECT_EQ(requestsTo("/updates/android/templates/v2.2.1/template.zip"), 1u);
+
+  // A connection closed without an answer.
+  server.replaceReplies("GET", kWinTemplatePath, StubReply::close());
+  TemplateManager::ensureUpToDate(Platform::win, shared, progress(), done());
+  EXPECT_EQ(awaitDone().text, "Could not download the Windows export template from " + server.baseUrl() +
+                                  "/updates/win/templates/v2.2.1/ZrvExportedPlayer.zip (no answer). A local export "
+                                  "needs the service's template of its platform once; it is kept for later exports.");
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zorvane3D {
@@ -22,6 +23,10 @@ using HttpBatchProgressCallback = std::function<void(double fraction)>;
 struct HttpRequestData {
   std::string url;
   std::string requestBody;  // empty makes the request a GET
+  // Where the bytes of each file part of a multipart request lie in
+  // requestBody (offset, length), in the parts' order: a caller that needs
+  // them after the upload reads them there rather than keeping a copy.
+  std::vector<std::pair<std::size_t, std::size_t>> fileParts;
   std::string contentType = "application/x-www-form-urlencoded";
   std::string extraHeaders;  // complete header lines, each ending in CRLF
   bool sendCookies = true;

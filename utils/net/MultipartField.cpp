@@ -1,5 +1,7 @@
 #include "utils/net/MultipartField.h"
 
+#include <utility>
+
 namespace Zorvane3D {
 
 MultipartField MultipartField::text(const std::string& name, const std::string& value) {
@@ -11,10 +13,15 @@ MultipartField MultipartField::text(const std::string& name, const std::string& 
 
 MultipartField MultipartField::file(const std::string& name, const std::string& filename,
                                     const std::vector<std::uint8_t>& data, const std::string& contentType) {
+  return file(name, filename, std::vector<std::uint8_t>(data), contentType);
+}
+
+MultipartField MultipartField::file(const std::string& name, const std::string& filename,
+                                    std::vector<std::uint8_t>&& data, const std::string& contentType) {
   MultipartField field;
   field.name = name;
   field.filename = filename;
-  field.data = data;
+  field.data = std::move(data);
   field.contentType = contentType;
   return field;
 }

@@ -18,6 +18,9 @@ struct MultipartField {
   static MultipartField text(const std::string& name, const std::string& value);
   static MultipartField file(const std::string& name, const std::string& filename,
                              const std::vector<std::uint8_t>& data, const std::string& contentType);
+  // Takes the bytes over instead of copying them: a large file is held once.
+  static MultipartField file(const std::string& name, const std::string& filename, std::vector<std::uint8_t>&& data,
+                             const std::string& contentType);
 
   bool isFile() const { return !filename.empty(); }
 };

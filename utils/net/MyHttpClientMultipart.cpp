@@ -41,8 +41,12 @@ std::string cleaned(const std::string& text) {
   return out;
 }
 
-std::string multipartBody(const std::vector<MultipartField>& fields, const std::string& boundary) {
+std::string multipartBody(const std::vector<MultipartField>& fields, const std::string& boundary,
+                          std::vector<std::pair<std::size_t, std::size_t>>& fileParts) {
   std::string body;
+  std::size_t size = 0;
+  for (const auto& field : fields) size += field.data.size() + field.value.size() + 256;
+  body.reserve(size);
   for (const auto& field : fields) {
     body += "--" + boundary + "\r\n";
     if (field.isFile()) {
@@ -50,6 +54,7 @@ std::string multipartBody(const std::vector<MultipartField>& fields, const std::
               cleaned(field.filename) + "\"\r\n";
       body += "Content-Type: " + (field.contentType.empty() ? std::string("application/octet-stream") : field.contentType) +
               "\r\n\r\n";
+      fileParts.emplace_back(body.size(), field.data.size());
       body.append(field.data.begin(), field.data.end());
     } else {
       body += "Content-Disposition: form-data; name=\"" + cleaned(field.name) + "\"\r\n\r\n";
@@ -69,7 +74,7 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
   const std::string boundary = "----Boundary" + randomIdentifier();
   auto data = std::make_shared<HttpRequestData>();
   data->url = url;
-  data->requestBody = multipartBody(fields, boundary);
+  data->requestBody = multipartBody(fields, boundary, data->fileParts);
   data->contentType = "multipart/form-data; boundary=" + boundary;
   data->timeoutMs = 60000;
   data->maxResponseBytes = limits.replyBytes;
@@ -90,10 +95,14 @@ void MyHttpClient::httpPostMultipart(const char* url, const std::vector<Multipar
     completeLocally(data, 0, false);
     return;
   }
-  startRequest(data, [this, url = data->url, fields, onComplete, retries,
+  // The parts are kept for a retry only: a request that cannot be sent
+  // again holds its files once, in its body.
+  std::vector<MultipartField> again;
+  if (retries > 0) again = fields;
+  startRequest(data, [this, url = data->url, again = std::move(again), onComplete, retries,
                       passThrough](std::shared_ptr<HttpRequestData> result) {
     if (isWorthRetrying(*result) && retries > 0) {
-      httpPostMultipart(url.c_str(), fields, onComplete, retries - 1, passThrough);
+      httpPostMultipart(url.c_str(), again, onComplete, retries - 1, passThrough);
       return;
     }
     onComplete(result);

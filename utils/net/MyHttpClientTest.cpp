@@ -372,6 +372,12 @@ TEST_F(HttpClientTest, multipartBodyMatchesItsBoundaryAndCleansNames) {
                                "Content-Type: image/png\r\n\r\n\r\n" + "--" + boundary + "--\r\n";
   EXPECT_EQ(requests[0].body, expected);
   EXPECT_NE(requests[1].header("Content-Type"), contentType);
+  // The file parts' bytes are found in the request's own body afterwards.
+  const HttpRequestData& sent = *first->data;
+  ASSERT_EQ(sent.fileParts.size(), 2u);
+  EXPECT_EQ(sent.requestBody.substr(sent.fileParts[0].first, sent.fileParts[0].second), "\x01\x02\x03");
+  EXPECT_EQ(sent.fileParts[1].second, 0u);
+  EXPECT_EQ(sent.requestBody.substr(sent.fileParts[1].first, 4), "\r\n--");
 }
 
 TEST_F(HttpClientTest, multipartPartWithALineBreakInItsContentTypeIsRefused) {

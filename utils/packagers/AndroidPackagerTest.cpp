@@ -580,6 +580,9 @@ TEST_F(AndroidPackagerTest, keystoreInputsAreCheckedBeforeAnyFileIsTouched) {
       {"keyAlias", "", "Key alias is empty."},
       {"password", "", "Keystore password is empty."},
       {"password", "12345", "The keystore password must be at least 6 characters."},
+      // keytool reads the first line: that is what is measured.
+      {"password", "12345\nand a second line", "The keystore password must be at least 6 characters."},
+      {"password", "\nsecond line only", "Keystore password is empty."},
       {"outputPath", "", "Output path is empty."},
   };
   for (const Case& c : cases) {
@@ -647,6 +650,10 @@ TEST_F(AndroidPackagerTest, noPasswordReachesAnArgumentOrALogLineAndPasswordFile
                                              "mode 600 .apk_store_pass", "mode 600 .apk_key_pass"}));
   EXPECT_FALSE(logHolds("-pw-"));
   EXPECT_TRUE(std::find(lines.begin(), lines.end(), "arg --ks-key-alias") != lines.end());
+  // No "<apk>.idsig" beside the APK.
+  const auto v4 = std::find(lines.begin(), lines.end(), "arg --v4-signing-enabled");
+  ASSERT_TRUE(v4 != lines.end() && v4 + 1 != lines.end());
+  EXPECT_EQ(v4[1], "arg false");
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
   EXPECT_EQ(listing(in.workDir), std::vector<std::string>{});
 }

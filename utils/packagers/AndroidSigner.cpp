@@ -61,10 +61,11 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
   }
 
   // Two files: Debian's apksigner reads the key password from the second
-  // line of a file that both options name.
-  const SecretFile storePassword(".apk_store_pass", input.keystorePassword);
-  const SecretFile keyPassword(".apk_key_pass",
-                               input.keyPassword.empty() ? input.keystorePassword : input.keyPassword);
+  // line of a file that both options name. Each holds the first line of
+  // its password, all that the tools read of one.
+  const SecretFile storePassword(".apk_store_pass", firstLineOf(input.keystorePassword));
+  const SecretFile keyPassword(".apk_key_pass", firstLineOf(input.keyPassword.empty() ? input.keystorePassword
+                                                                                       : input.keyPassword));
   if (!storePassword.ok() || !keyPassword.ok()) {
     fs::remove(aligned, ec);
     error = "Could not stage the signing password.";
@@ -75,8 +76,10 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
   const bool started = runTool(input.javaPath,
                                {"-jar", input.apksignerJarPath, "sign", "--ks", input.keystorePath, "--ks-pass",
                                 "file:" + storePassword.path().string(), "--key-pass",
-                                "file:" + keyPassword.path().string(), "--ks-key-alias", input.keyAlias, "--out",
-                                input.outputApkPath, aligned.string()},
+                                "file:" + keyPassword.path().string(), "--ks-key-alias", input.keyAlias,
+                                // No "<apk>.idsig" beside the APK: the v4
+                                // scheme's signature is a file of its own.
+                                "--v4-signing-enabled", "false", "--out", input.outputApkPath, aligned.string()},
                                exitCode, output);
   fs::remove(aligned, ec);
   if (!started) {

@@ -18,6 +18,8 @@ class AndroidSigner {
     std::string javaPath;
     std::string apksignerJarPath;
     std::string keystorePath;
+    // Only the first line of each password counts, as for keytool and the
+    // Windows signers.
     std::string keystorePassword;
     std::string keyAlias;
     // Empty: the keystore password.

@@ -65,6 +65,12 @@ class StagingFolder {
   std::string reason_;
 };
 
+// Zeroes a copy of a password on every way out.
+struct WipedOnExit {
+  std::string& secret;
+  ~WipedOnExit() { wipeSecret(secret); }
+};
+
 }  // namespace
 
 bool KeystoreManager::generate(const Input& input, std::string& error) {
@@ -80,11 +86,15 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     error = "Key alias is empty.";
     return false;
   }
-  if (input.password.empty()) {
+  // keytool reads the first line of its password file: that line is the
+  // password, and what the length rule measures.
+  std::string password = firstLineOf(input.password);
+  const WipedOnExit wiped{password};
+  if (password.empty()) {
     error = "Keystore password is empty.";
     return false;
   }
-  if (input.password.size() < kMinimumPasswordBytes) {
+  if (password.size() < kMinimumPasswordBytes) {
     error = "The keystore password must be at least " + std::to_string(kMinimumPasswordBytes) + " characters.";
     return false;
   }
@@ -100,8 +110,8 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     error = "A keystore already exists at " + input.outputPath + ".";
     return false;
   }
-  const SecretFile password("." + output.filename().string() + ".kspass", input.password);
-  if (!password.ok()) {
+  const SecretFile passwordFile("." + output.filename().string() + ".kspass", password);
+  if (!passwordFile.ok()) {
     error = "Could not stage the keystore password.";
     return false;
   }
@@ -121,7 +131,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   const std::vector<std::string> arguments = {
       "-genkeypair", "-keystore", written.string(), "-storetype", "PKCS12", "-alias", input.keyAlias,
       "-keyalg", "RSA", "-keysize", "2048", "-validity", std::to_string(validity), "-dname", dname,
-      "-storepass:file", password.path().string(), "-keypass:file", password.path().string()};
+      "-storepass:file", passwordFile.path().string(), "-keypass:file", passwordFile.path().string()};
   std::int32_t exitCode = -1;
   std::string toolOutput;
   ProcessRunOptions options;

@@ -22,7 +22,8 @@ class KeystoreManager {
     // The certificate's O; empty: none.
     std::string organization;
     std::string keyAlias;
-    // For the keystore and the key; at least 6 bytes.
+    // For the keystore and the key. Only its first line counts, as keytool
+    // reads one line: that line must be at least 6 bytes.
     std::string password;
     // The keystore to create; an existing file there is never replaced.
     std::string outputPath;

@@ -29,23 +29,29 @@ std::string replaceEvery(std::string text, const std::string& from, const std::s
 }
 
 // A value shown to the user, for a quoted NSIS string: control characters
-// are dropped, "$", '"' and "\" written as NSIS reads them literally.
-std::string escapeNsisDisplay(const std::string& text) {
+// are dropped, '"' written as NSIS's escape for it. A backslash is an
+// ordinary character in NSIS strings and stays one. "$" starts a variable
+// in the strings the installer reads when it runs (names, captions,
+// registry values), where "$$" is a dollar sign; the version resource is
+// written as it stands, so its values keep their "$" single.
+std::string escapeNsisText(const std::string& text, bool runtimeString) {
   std::string escaped;
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20) continue;
-    if (c == '$') {
+    if (c == '$' && runtimeString) {
       escaped += "$$";
     } else if (c == '"') {
       escaped += "$\\\"";
-    } else if (c == '\\') {
-      escaped += "$\\\\";
     } else {
       escaped += c;
     }
   }
   return escaped;
 }
+
+std::string escapeNsisDisplay(const std::string& text) { return escapeNsisText(text, true); }
+
+std::string escapeNsisVersionInfo(const std::string& text) { return escapeNsisText(text, false); }
 
 // A path for a quoted NSIS string: "$" and '"' escaped, backslashes kept
 // (they separate folders). Control characters are refused before this.
@@ -114,6 +120,8 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
       {"@ICON_PATH@", escapeNsisPath(input.iconPath)},
       {"@GAME_DIR@", escapeNsisPath(input.gameDir)},
       {"@DESKTOP_SHORTCUT@", input.desktopShortcut ? "1" : "0"},
+      {"@APP_NAME_VERSIONINFO@", escapeNsisVersionInfo(input.appName)},
+      {"@VERSION_VERSIONINFO@", escapeNsisVersionInfo(input.version)},
   };
   for (const auto& [placeholder, value] : substitutions) script = replaceEvery(std::move(script), placeholder, value);
 

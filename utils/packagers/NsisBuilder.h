@@ -22,11 +22,13 @@ class NsisBuilder {
     std::string workDir;
     // The staged game ("@GAME_DIR@").
     std::string gameDir;
-    // "@APP_NAME@"
+    // "@APP_NAME@" in the strings the installer shows, and
+    // "@APP_NAME_VERSIONINFO@" in its version resource.
     std::string appName;
     // One plain file name ("@CLEAN_NAME@"); it names the script.
     std::string cleanName;
-    // "@VERSION@" as entered, and four numbers made of it ("@VERSION_QUAD@").
+    // "@VERSION@" (and "@VERSION_VERSIONINFO@") as entered, and four
+    // numbers made of it ("@VERSION_QUAD@").
     std::string version;
     // The game's executable inside gameDir ("@EXE_NAME@").
     std::string exeName;

@@ -74,7 +74,7 @@ TEST_F(NsisBuilderTest, theVersionQuadTakesFourNumbersOfTheVersionText) {
   }
 }
 
-TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndPathsKeepBackslashes) {
+TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndKeepBackslashes) {
   NsisBuilder::Input in = input("@APP_NAME@|@EXE_NAME@|@VERSION@|@GAME_DIR@|@ICON_PATH@|@CLEAN_NAME@");
   in.appName = "a$b\"c\\d\te\nf\x7f\xC3\xA9";
   in.exeName = "G\"ame$.exe";
@@ -83,8 +83,13 @@ TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndPathsKeepBackslashes)
   in.iconPath = "/home/u/\xC3\xA9/app.ico";
   in.cleanName = "My_Game";
   EXPECT_EQ(filled(in),
-            "a$$b$\\\"c$\\\\def\x7f\xC3\xA9|G$\\\"ame$$.exe|2.0-beta|C:\\Games\\$$x$\\\"y|/home/u/\xC3\xA9/app.ico|"
+            "a$$b$\\\"c\\def\x7f\xC3\xA9|G$\\\"ame$$.exe|2.0-beta|C:\\Games\\$$x$\\\"y|/home/u/\xC3\xA9/app.ico|"
             "My_Game");
+  // The version resource is written as it stands: its "$" stays single.
+  in = input("@APP_NAME_VERSIONINFO@|@VERSION_VERSIONINFO@");
+  in.appName = "a$b\"c\\d\te";
+  in.version = "2$\"";
+  EXPECT_EQ(filled(in), "a$b$\\\"c\\de|2$$\\\"");
 }
 
 TEST_F(NsisBuilderTest, placeholdersAreFilledInTheirOrderEverywhere) {

@@ -343,6 +343,63 @@ TEST_F(SigningToolsTest, theShippedTemplateMakesAnInstallerOfTheStagedGame) {
   }
 }
 
+namespace {
+
+// The values makensis -V4 echoes for a line beginning with `command`: what
+// follows the command, one entry per such line.
+std::vector<std::string> echoed(const std::string& output, const std::string& command) {
+  std::vector<std::string> values;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(command, 0) == 0) values.push_back(line.substr(command.size()));
+  }
+  return values;
+}
+
+}  // namespace
+
+// makensis's own echo of the filled shipped template: the name arrives as
+// the user wrote it, backslash, quotes and dollar sign included, and
+// makensis warns about nothing it reads in it.
+TEST_F(SigningToolsTest, theShippedTemplateHandsMakensisTheNameAsTheUserWroteIt) {
+  const std::string name = "A\\B \"q\" $x";
+  const fs::path game = folder / "game";
+  putFile(game / "Game.exe", "program");
+  ASSERT_TRUE(WindowsIconEmbedder::buildIco(iconPicture(), (game / "app.ico").string(), error)) << error;
+  NsisBuilder::Input in;
+  in.templatePath = ZRV_NSIS_TEMPLATE;
+  in.makensisPath = makensis();
+  in.workDir = (folder / "work").string();
+  in.gameDir = game.string();
+  in.appName = name;
+  in.cleanName = "AB";
+  in.version = "1.0 $v";
+  in.exeName = "Game.exe";
+  in.iconPath = (game / "app.ico").string();
+  in.outputPath = (folder / "AB Setup.exe").string();
+  ASSERT_TRUE(NsisBuilder::build(in, error)) << error;
+
+  const ProgramRun echo = run(makensis(), {"-V4", "-DOUT_FILE=" + (folder / "again.exe").string(), "AB.nsi"},
+                              folder / "work");
+  ASSERT_EQ(echo.exitCode, 0) << echo.out << echo.err;
+  EXPECT_EQ(echo.out.find("warning 6000"), std::string::npos) << echo.out;
+  EXPECT_EQ(echo.out.find("$\\"), std::string::npos) << echo.out;
+  // The version resource is written as it stands.
+  EXPECT_EQ(echoed(echo.out, "VIAddVersionKey: "),
+            (std::vector<std::string>{"\"ProductName\" \"" + name + "\"", "\"ProductVersion\" \"1.0 $v\"",
+                                      "\"FileVersion\" \"1.0.0.0\"", "\"FileDescription\" \"" + name + " Setup\""}));
+  // The strings the installer reads when it runs carry "$$", its own way of
+  // writing one dollar sign; everything else stays as the user wrote it.
+  const std::string shown = "A\\B \"q\" $$x";
+  EXPECT_EQ(echoed(echo.out, "Name: "), (std::vector<std::string>{"\"" + shown + "\""}));
+  EXPECT_EQ(echoed(echo.out, "Caption: "), (std::vector<std::string>{"\"" + shown + " 1.0 $$v Setup\""}));
+  const std::vector<std::string> registry = echoed(echo.out, "WriteRegStr: ");
+  EXPECT_NE(std::find(registry.begin(), registry.end(),
+                      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\AB\\DisplayName=" + shown),
+            registry.end())
+      << echo.out;
+}
+
 TEST_F(SigningToolsTest, aStagedWindowsGameIsSignedBuiltIntoAnInstallerAndThatIsSigned) {
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};

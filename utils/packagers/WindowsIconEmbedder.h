@@ -21,7 +21,8 @@ class WindowsIconEmbedder {
   // Puts the icon file's frames into the executable's (PE32 or PE32+)
   // existing RT_ICON slots, largest frame into largest slot, and rewrites
   // its first icon group to list them. The executable keeps its length and
-  // layout; it is replaced through exePath + ".tmp" and keeps its mode.
+  // layout, and its image checksum is made to match the new bytes; it is
+  // replaced through exePath + ".tmp" and keeps its mode.
   static bool embedIcon(const std::string& exePath, const std::string& icoPath, std::string& error);
 };
 

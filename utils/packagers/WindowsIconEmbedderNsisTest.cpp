@@ -69,6 +69,11 @@ TEST(WindowsIconNsis, aRedIconWrittenIntoAnInstallerIsWhatWrestoolReadsBack) {
   ASSERT_TRUE(WindowsIconEmbedder::embedIcon((folder / "installer.exe").string(), (folder / "red.ico").string(), error))
       << error;
   EXPECT_EQ(fs::file_size(folder / "installer.exe"), length);
+  // The image checksum matches the edited bytes, as osslsigncode reckons it.
+  const Testing::ProgramRun checked =
+      Testing::runProgram("/usr/bin/osslsigncode", {"verify", "-in", "installer.exe"}, folder.path());
+  EXPECT_EQ(checked.out.find("invalid PE checksum"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("PE checksum   : "), std::string::npos) << checked.out;
 
   const Testing::ProgramRun group =
       Testing::runProgram("/usr/bin/wrestool", {"-x", "-t14", "-o", "group.ico", "installer.exe"}, folder.path());

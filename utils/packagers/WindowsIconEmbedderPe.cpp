@@ -39,6 +39,8 @@ struct Section {
 struct PeLayout {
   std::vector<Section> sections;
   std::uint64_t resourceDirOffset = 0;
+  // The optional header's CheckSum field.
+  std::uint64_t checksumOffset = 0;
 };
 
 struct ResourceLeaf {
@@ -159,7 +161,27 @@ bool parsePeSections(const Bytes& bytes, PeLayout& layout, std::string& error) {
     return false;
   }
   layout.resourceDirOffset = *resources;
+  // Inside the optional header, which reaches past the data directories.
+  layout.checksumOffset = e + 88;
   return true;
+}
+
+// The image checksum Windows and the signing tools check: the file's 16-bit
+// words summed with their carries folded back in, the field itself counting
+// as zero, plus the file's length.
+void writePeChecksum(Bytes& bytes, std::uint64_t checksumOffset) {
+  writeU32(bytes, checksumOffset, 0);
+  std::uint64_t sum = 0;
+  for (std::uint64_t i = 0; i + 1 < bytes.size(); i += 2) {
+    sum += u16(bytes, i);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  if (bytes.size() % 2 != 0) {
+    sum += bytes.back();
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  writeU32(bytes, checksumOffset, static_cast<std::uint32_t>(sum + bytes.size()));
 }
 
 // The walk of the resource tree: types, names, languages. Each directory is
@@ -415,6 +437,7 @@ bool WindowsIconEmbedder::embedIcon(const std::string& exePath, const std::strin
   std::vector<PlacedFrame> placed;
   if (!placeFramesIntoSlots(exe, slots, slotOffsets, ico, frames, placed, error)) return false;
   if (!rebuildGroupIcon(exe, layout, group, frames, placed, error)) return false;
+  writePeChecksum(exe, layout.checksumOffset);
   return replaceFile(exePath, exe, error);
 }
 

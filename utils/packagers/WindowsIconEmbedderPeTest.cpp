@@ -139,8 +139,11 @@ TEST(WindowsIconEmbed, unusedSlotsKeepTheirBytesAndTheGroupListsOnlyPlacedFrames
   for (const Bytes& listed : {groupEntry(ico, 0, 3), groupEntry(ico, 1, 2)})
     group.insert(group.end(), listed.begin(), listed.end());
   EXPECT_EQ(slice(after, built.groupData[0][0], group.size()), group);
-  // Nothing outside the slots, the group and their data entries changed.
+  // Nothing outside the slots, the group, their data entries and the image
+  // checksum changed.
   Bytes expected = built.bytes;
+  const std::size_t checksum = PeFixture::getU32(after, 60) + 88;
+  std::copy_n(after.begin() + checksum, 4, expected.begin() + checksum);
   for (std::size_t i = 0; i < 3; ++i) {
     std::copy_n(after.begin() + built.iconData[i], fixture.icons[i].size, expected.begin() + built.iconData[i]);
     std::copy_n(after.begin() + built.iconDataEntries[i], 16, expected.begin() + built.iconDataEntries[i]);

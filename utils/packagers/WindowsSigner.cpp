@@ -63,9 +63,18 @@ SignRun replaceTarget(const std::string& target, const std::string& signedPath) 
   return {true, "", ""};
 }
 
+// Why a first attempt with a timestamp failed where one without succeeded,
+// in the user's words.
+std::string timestampFailure(const std::string& timestampUrl, const std::string& output) {
+  const bool unreachable = output.find("HTTP failure") != std::string::npos ||
+                           output.find("Failed to get data") != std::string::npos ||
+                           output.find("connect") != std::string::npos;
+  return "the timestamp server " + timestampUrl + (unreachable ? " could not be reached" : " gave no timestamp");
+}
+
 }  // namespace
 
-bool WindowsSigner::sign(const Input& input, std::string& error) {
+bool WindowsSigner::sign(const Input& input, std::string& error, std::string* withoutTimestamp) {
   if (input.pfxPath.empty() || !FileManager::fileSystemFileExists(input.pfxPath)) {
     error = "Signing certificate (.pfx) not found.";
     return false;
@@ -80,6 +89,7 @@ bool WindowsSigner::sign(const Input& input, std::string& error) {
   const std::string signedPath = input.targetPath + ".tmp";
   SignRun run;
   bool timestamped = false;
+  std::string timestampOutput;
   {
     const SecretFile password("signing_pass", firstLineOf(input.password));
     if (!password.ok()) {
@@ -89,7 +99,10 @@ bool WindowsSigner::sign(const Input& input, std::string& error) {
       timestamped = run.ok;
       // Whatever made the first attempt fail, an untimestamped signature
       // is still worth having.
-      if (!run.ok) run = signInto(input, password.path().string(), "", signedPath);
+      if (!run.ok) {
+        timestampOutput = run.output;
+        run = signInto(input, password.path().string(), "", signedPath);
+      }
     }
   }
   if (run.ok) run = replaceTarget(input.targetPath, signedPath);
@@ -102,6 +115,7 @@ bool WindowsSigner::sign(const Input& input, std::string& error) {
     logSigning("signed " + input.targetPath);
   } else {
     logSigning("signed " + input.targetPath + " WITHOUT a trusted timestamp (timestamp server unreachable)");
+    if (withoutTimestamp) *withoutTimestamp = timestampFailure(timestampUrl, timestampOutput);
   }
   return true;
 }

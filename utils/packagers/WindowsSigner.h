@@ -30,9 +30,11 @@ class WindowsSigner {
   };
 
   // True when the target carries the new signature, with or without a
-  // timestamp (the log tells which). On false `error` holds one sentence
-  // for the user; the tool's output goes to the log only.
-  static bool sign(const Input& input, std::string& error);
+  // timestamp. A signature without one is logged, and `withoutTimestamp`,
+  // when given, receives why ("the timestamp server ... could not be
+  // reached"); it is left as it was otherwise. On false `error` holds one
+  // sentence for the user; the tool's output goes to the log only.
+  static bool sign(const Input& input, std::string& error, std::string* withoutTimestamp = nullptr);
 };
 
 }  // namespace Zorvane3D

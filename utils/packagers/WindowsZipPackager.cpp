@@ -15,6 +15,13 @@ namespace {
 
 void logWindowsZip(const std::string& message) { ZrvLog::message("WindowsZipPackager: " + message); }
 
+// The player as staged: renamed after the game, or under the template's
+// name when the rename failed.
+fs::path stagedExecutable(const fs::path& staging, const WindowsPackageInput& input) {
+  const fs::path target = staging / (input.gameName + ".exe");
+  return FileManager::fileSystemFileExists(target.string()) ? target : staging / "ZrvExportedPlayer.exe";
+}
+
 // Renames the player after the game and writes the game's icon into it.
 // Nothing here fails the export: the game then ships with the template's
 // name or icon. Returns the kept icon file, or an empty text.
@@ -27,7 +34,7 @@ std::string applyExeRenameAndIcon(const fs::path& staging, const WindowsPackageI
     if (ec) logWindowsZip("could not rename exe to '" + input.gameName + ".exe': " + ec.message());
   }
   if (input.iconImage.empty()) return {};
-  const fs::path exe = FileManager::fileSystemFileExists(target.string()) ? target : source;
+  const fs::path exe = stagedExecutable(staging, input);
   const fs::path icon = staging / "app.ico";
   std::string reason;
   std::error_code ignored;
@@ -53,6 +60,7 @@ bool packageWindows(const WindowsPackageInput& input, std::string& error, Window
     return false;
   }
   const std::string iconPath = applyExeRenameAndIcon(staging, input, result != nullptr);
+  if (input.signExecutable && !input.signExecutable(stagedExecutable(staging, input).string(), error)) return false;
   if (!ExportStaging::zipTree(staging.string(), input.outputZipPath, error)) return false;
   if (result != nullptr) {
     result->stagingDir = staging.string();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct WindowsPackageInput {
   std::string outputZipPath;
   // Any picture the icon builder decodes; empty keeps the template's icon.
   std::vector<std::uint8_t> iconImage;
+  // When set, called with the staged executable once it has its name and
+  // icon, before the ZIP is written, so that every archive holds the signed
+  // program; false stops the packaging with the hook's `error` unchanged.
+  std::function<bool(const std::string& exePath, std::string& error)> signExecutable;
 };
 
 // Where a Windows export was staged, for signing and the installer.
@@ -29,8 +34,8 @@ struct WindowsPackageResult {
 
 // The Windows export: the template, the game data, "app.json" and the
 // assets staged under the Documents folder's "Zorvane3D/exports_win/<game>",
-// the template's player renamed "<game>.exe" and given the game's icon, and
-// that folder zipped.
+// the template's player renamed "<game>.exe", given the game's icon (and,
+// through the hook, signed), and that folder zipped.
 class WindowsZipPackager {
  public:
   WindowsZipPackager() = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,8 +33,13 @@ class AssetFolderFile {
   // only files the engine wrote.
   enum class Links { Refuse, FollowLast };
 
+  // The whole file. One larger than `maxBytes` is not read at all: Refused.
   static Outcome read(const std::string& folder, const std::string& name, std::vector<std::uint8_t>& bytes,
-                      Links links);
+                      Links links, std::size_t maxBytes = SIZE_MAX);
+  // Its first `count` bytes at most (fewer for a shorter file): enough to
+  // tell what a file is without reading it.
+  static Outcome readHead(const std::string& folder, const std::string& name, std::size_t count,
+                          std::vector<std::uint8_t>& bytes, Links links);
 };
 
 }  // namespace Zorvane3D

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,20 +42,35 @@ class LocalStorage {
   static bool isStorableAssetName(const std::string& name);
   static std::string getAssetsPath(const std::string& type);
   static std::string getAssetFilePath(const std::string& type, const std::string& name);
-  static bool readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes);
+  // What the editor reads of a local asset (or a thumbnail) to show it:
+  // imports are links to the user's own files, possibly gigabytes each, and
+  // a picture larger than this is not read to be drawn.
+  static constexpr std::size_t kMaxDisplayBytes = std::size_t{32} << 20;
+
+  // The whole asset; one larger than `maxBytes` is not read (false).
+  static bool readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes,
+                             std::size_t maxBytes = SIZE_MAX);
+  // At most the asset's first `count` bytes, to tell what it is.
+  static bool readLocalAssetHead(const std::string& type, const std::string& name, std::size_t count,
+                                 std::vector<std::uint8_t>& bytes);
   static std::string getAssetThumbsPath(const std::string& type);
+  // A thumbnail is stored under the asset's whole name (car.fbx and car.obj
+  // each have their own), whatever picture format it holds.
   static std::string getAssetThumbnailFilePath(const std::string& type, const std::string& name);
   static bool writeLocalAssetThumbnail(const std::string& type, const std::string& name,
                                        const std::vector<std::uint8_t>& bytes);
-  // The thumbnail named like the asset, else the first one with the same stem.
+  // The thumbnail named like the asset, else one an older editor stored
+  // under the asset's stem and a picture's extension, unless that name is
+  // another asset's own; at most kMaxDisplayBytes.
   static bool readLocalAssetThumbnail(const std::string& type, const std::string& name,
                                       std::vector<std::uint8_t>& bytes);
-  // Copies the image unchanged as stem of the asset + the image's extension.
+  // Copies the image unchanged as the asset's thumbnail (its whole name).
   static bool importThumbnailFromPath(const std::string& type, const std::string& assetName,
                                       const std::string& imagePath);
   // Beside the program first ("<type>/<name>" in the current folder), then the store.
   static std::string resolveLocalMediaPath(const std::string& type, const std::string& name);
-  // Removes the asset (a link itself, never its target) and its thumbnails.
+  // Removes the asset (a link itself, never its target) and its thumbnail;
+  // an older stem-named one only when no other asset shares the stem.
   static bool deleteLocalAsset(const std::string& type, const std::string& name);
   // Adds an asset under a free name ("tree (2).png" when tree.png is taken)
   // as a link to sourcePath, a copy of it, or the given bytes, in that order

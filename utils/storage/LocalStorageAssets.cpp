@@ -27,6 +27,31 @@ bool isStorableAsset(const std::string& type, const std::string& name) {
 
 std::string stemOf(const std::string& name) { return fs::path(name).stem().string(); }
 
+// Where an older editor put a thumbnail chosen for `name`: its stem and a
+// picture's extension. A name that is itself an asset of the folder is that
+// asset's own thumbnail, never another's.
+std::vector<std::string> legacyThumbnailNames(const fs::path& folder, const std::string& name) {
+  std::vector<std::string> names;
+  for (const char* extension : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tga"}) {
+    const std::string candidate = stemOf(name) + extension;
+    std::error_code ec;
+    if (candidate != name && !fs::exists(fs::symlink_status(folder / candidate, ec))) names.push_back(candidate);
+  }
+  return names;
+}
+
+// Whether another asset of the folder has the stem of `name`.
+bool sharesStemWithAnotherAsset(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  fs::directory_iterator listing(folder, ec);
+  for (; !ec && listing != fs::directory_iterator(); listing.increment(ec)) {
+    const std::string other = listing->path().filename().string();
+    std::error_code entryError;
+    if (other != name && !listing->is_directory(entryError) && stemOf(other) == stemOf(name)) return true;
+  }
+  return false;
+}
+
 // A candidate whose status cannot be read counts as free.
 bool isTaken(const fs::path& path) {
   std::error_code ec;
@@ -103,10 +128,18 @@ std::string LocalStorage::getAssetFilePath(const std::string& type, const std::s
   return (fs::path(getAssetsPath(type)) / name).string();
 }
 
-bool LocalStorage::readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes) {
+bool LocalStorage::readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes,
+                                  std::size_t maxBytes) {
   // Links are followed: importing an asset may link the user's own file.
   return staysInside(type) && staysInside(name) &&
-         AssetFolderFile::read(getAssetsPath(type), name, bytes, AssetFolderFile::Links::FollowLast) ==
+         AssetFolderFile::read(getAssetsPath(type), name, bytes, AssetFolderFile::Links::FollowLast, maxBytes) ==
+             AssetFolderFile::Outcome::Read;
+}
+
+bool LocalStorage::readLocalAssetHead(const std::string& type, const std::string& name, std::size_t count,
+                                      std::vector<std::uint8_t>& bytes) {
+  return staysInside(type) && staysInside(name) &&
+         AssetFolderFile::readHead(getAssetsPath(type), name, count, bytes, AssetFolderFile::Links::FollowLast) ==
              AssetFolderFile::Outcome::Read;
 }
 
@@ -140,19 +173,19 @@ bool LocalStorage::readLocalAssetThumbnail(const std::string& type, const std::s
   if (!staysInside(type) || !staysInside(name)) {
     return false;
   }
-  const fs::path thumbs = fs::path(getAssetsPath(type)) / "thumbs";
+  const fs::path folder = getAssetsPath(type);
+  const fs::path thumbs = folder / "thumbs";
+  const auto readThumbnail = [&](const std::string& file) {
+    return AssetFolderFile::read(thumbs.string(), file, bytes, AssetFolderFile::Links::FollowLast,
+                                 kMaxDisplayBytes) == AssetFolderFile::Outcome::Read;
+  };
   std::error_code ec;
-  if (fs::is_regular_file(thumbs / name, ec)) {
-    return FileManager::readBinaryFile((thumbs / name).string(), bytes);
+  if (fs::exists(fs::symlink_status(thumbs / name, ec))) {
+    return readThumbnail(name);
   }
-  if (!fs::is_directory(thumbs, ec)) {
-    return false;
-  }
-  const std::string stem = stemOf(name);
-  for (const fs::directory_entry& entry : fs::directory_iterator(thumbs)) {
-    std::error_code entryError;
-    if (entry.is_regular_file(entryError) && entry.path().stem().string() == stem) {
-      return FileManager::readBinaryFile(entry.path().string(), bytes);
+  for (const std::string& legacy : legacyThumbnailNames(folder, name)) {
+    if (fs::is_regular_file(thumbs / legacy, ec)) {
+      return readThumbnail(legacy);
     }
   }
   return false;
@@ -163,12 +196,14 @@ bool LocalStorage::importThumbnailFromPath(const std::string& type, const std::s
   if (imagePath.empty()) {
     return false;
   }
+  const fs::path image(imagePath);
   std::vector<std::uint8_t> bytes;
-  if (!FileManager::readBinaryFile(imagePath, bytes) || bytes.empty()) {
+  if (AssetFolderFile::read(image.parent_path().string(), image.filename().string(), bytes,
+                            AssetFolderFile::Links::FollowLast, kMaxDisplayBytes) != AssetFolderFile::Outcome::Read ||
+      bytes.empty()) {
     return false;
   }
-  const std::string thumbnailName = stemOf(assetName) + fs::path(imagePath).extension().string();
-  const std::string path = getAssetThumbnailFilePath(type, thumbnailName);
+  const std::string path = getAssetThumbnailFilePath(type, assetName);
   return !path.empty() && FileManager::writeBinaryFile(path, bytes);
 }
 
@@ -200,13 +235,12 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
   }
   // The asset is gone; a thumbnail that cannot be removed is left behind.
   const fs::path thumbs = folder / "thumbs";
-  const std::string stem = stemOf(name);
-  fs::directory_iterator listing(thumbs, ec);
-  for (; !ec && listing != fs::directory_iterator(); listing.increment(ec)) {
-    std::error_code entryError;
-    if (listing->is_regular_file(entryError) && listing->path().stem().string() == stem) {
-      fs::remove(listing->path(), entryError);
-    }
+  std::error_code ignored;
+  fs::remove(thumbs / name, ignored);
+  // An older editor's stem-named thumbnail may serve another asset of the
+  // same stem: it goes only with the last of them.
+  if (!sharesStemWithAnotherAsset(folder, name)) {
+    for (const std::string& legacy : legacyThumbnailNames(folder, name)) fs::remove(thumbs / legacy, ignored);
   }
   return true;
 }

@@ -157,7 +157,9 @@ TEST_F(LocalStorageAssets, deletingALinkedAssetKeepsTheUsersFile) {
 TEST_F(LocalStorageAssets, thumbnailIsFoundByExactNameOrByStem) {
   const fs::path shot = userFile("shot.png", "preview");
   ASSERT_TRUE(LocalStorage::importThumbnailFromPath("models", "car.obj", shot.string()));
-  EXPECT_TRUE(fs::exists(assets("models") / "thumbs" / "car.png"));
+  // Stored under the asset's whole name.
+  EXPECT_TRUE(fs::exists(assets("models") / "thumbs" / "car.obj"));
+  EXPECT_FALSE(fs::exists(assets("models") / "thumbs" / "car.png"));
 
   Bytes bytes;
   ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.obj", bytes));
@@ -172,6 +174,55 @@ TEST_F(LocalStorageAssets, thumbnailIsFoundByExactNameOrByStem) {
   EXPECT_FALSE(LocalStorage::writeLocalAssetThumbnail("models", "car.obj", {}));
   EXPECT_FALSE(LocalStorage::importThumbnailFromPath("models", "car.obj", ""));
   EXPECT_FALSE(LocalStorage::importThumbnailFromPath("models", "car.obj", userFile("empty.png", "").string()));
+}
+
+TEST_F(LocalStorageAssets, assetsSharingAStemKeepTheirOwnThumbnails) {
+  put(assets("models") / "car.fbx", "fbx");
+  put(assets("models") / "car.obj", "obj");
+  ASSERT_TRUE(LocalStorage::importThumbnailFromPath("models", "car.fbx", userFile("red.png", "red").string()));
+  ASSERT_TRUE(LocalStorage::importThumbnailFromPath("models", "car.obj", userFile("blue.jpg", "blue").string()));
+  Bytes bytes;
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.fbx", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "red");
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.obj", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "blue");
+
+  EXPECT_TRUE(LocalStorage::deleteLocalAsset("models", "car.fbx"));
+  EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail("models", "car.fbx", bytes));
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "car.obj", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "blue");
+
+  // A model without a thumbnail never shows the one of another asset of
+  // its stem.
+  put(assets("models") / "car.glb", "glb");
+  EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail("models", "car.glb", bytes));
+}
+
+TEST_F(LocalStorageAssets, aThumbnailAnOlderEditorStoredUnderTheStemStillServesAndGoesWithTheLastAsset) {
+  put(assets("models") / "van.fbx", "fbx");
+  put(assets("models") / "van.obj", "obj");
+  put(assets("models") / "thumbs" / "van.png", "old");
+  Bytes bytes;
+  ASSERT_TRUE(LocalStorage::readLocalAssetThumbnail("models", "van.obj", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+  EXPECT_TRUE(LocalStorage::deleteLocalAsset("models", "van.obj"));
+  EXPECT_TRUE(fs::exists(assets("models") / "thumbs" / "van.png")) << "van.fbx still uses it";
+  EXPECT_TRUE(LocalStorage::deleteLocalAsset("models", "van.fbx"));
+  EXPECT_FALSE(fs::exists(assets("models") / "thumbs" / "van.png"));
+}
+
+TEST_F(LocalStorageAssets, aThumbnailOrAnAssetReadForDisplayIsCapped) {
+  const fs::path big = assets("textures") / "huge.png";
+  put(big, "");
+  fs::resize_file(big, LocalStorage::kMaxDisplayBytes + 1);
+  Bytes bytes{1};
+  EXPECT_FALSE(LocalStorage::readLocalAsset("textures", "huge.png", bytes, LocalStorage::kMaxDisplayBytes));
+  EXPECT_EQ(bytes, Bytes{1}) << "nothing read";
+  ASSERT_TRUE(LocalStorage::readLocalAssetHead("textures", "huge.png", 8, bytes));
+  EXPECT_EQ(bytes.size(), 8u);
+  put(assets("textures") / "thumbs" / "huge.png", "");
+  fs::resize_file(assets("textures") / "thumbs" / "huge.png", LocalStorage::kMaxDisplayBytes + 1);
+  EXPECT_FALSE(LocalStorage::readLocalAssetThumbnail("textures", "huge.png", bytes));
 }
 
 TEST_F(LocalStorageAssets, listingHoldsRegularFilesSortedByteForByte) {
