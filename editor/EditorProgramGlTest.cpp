@@ -104,7 +104,7 @@ class EditorProgramTest : public ::testing::Test {
   }
   // Waits until the log of the run `name` holds `line`.
   bool waitForLog(const std::string& name, const std::string& line, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + scaled(limit);
     while (std::chrono::steady_clock::now() < end) {
       if (readWhole(home / (name + ".out")).find(line) != std::string::npos) return true;
       std::this_thread::sleep_for(100ms);
@@ -303,10 +303,10 @@ TEST_F(EditorProgramTest, aLaunchLinkWaitsWhileTheCrashCopyIsOffered) {
   service.reply("POST", "/api/resources.php",
                 StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"/>"));
   auto run = startLogged({"Zorvane3DApp://open?resId=42"}, "link");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
-  ASSERT_TRUE(waitForLog("link", "Offering the autosave of \"Crashed\" back", 20s)) << run->errors();
-  ASSERT_TRUE(waitForLog("link", "this waits for the answer", 20s)) << run->errors();
+  ASSERT_TRUE(waitForLog("link", "Offering the autosave of \"Crashed\" back", kStartLimit)) << run->errors();
+  ASSERT_TRUE(waitForLog("link", "this waits for the answer", kStartLimit)) << run->errors();
   closeCleanly(*run, *window);
   for (const StubRequest& request : service.requests()) {
     EXPECT_EQ(request.body.find("id=42"), std::string::npos) << "project 42 was asked for behind the question";
@@ -322,8 +322,8 @@ TEST_F(EditorProgramTest, aMultiSessionRelaunchOffersTheWorkItKept) {
   startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
   crashCopy("<Quillmoor3D name=\"kept\"><Level name=\"Main\"/></Quillmoor3D>", "Kept");
   auto run = startLogged({"--multi-session", "--mcp-port=49310", "--recover-autosave"}, "relaunched");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
-  EXPECT_TRUE(waitForLog("relaunched", "Offering the autosave of \"Kept\" back", 20s)) << run->errors();
+  EXPECT_TRUE(waitForLog("relaunched", "Offering the autosave of \"Kept\" back", kStartLimit)) << run->errors();
   closeCleanly(*run, *window);
 }
