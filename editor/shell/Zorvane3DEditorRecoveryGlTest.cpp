@@ -363,7 +363,8 @@ TEST_F(EditorRecoveryGlTest, anAgentEditWhileTheQuestionIsOpenSetsTheCrashCopyAs
 
 // Each path that replaces the project changes nothing when its load is
 // refused (an agent's input is playing): the document, its target and its
-// unsaved state stay, Exit still asks, and new_project says why.
+// unsaved state stay, and Exit still asks. (An MCP tool's own call, such as
+// new_project, is not an agent's UI action and is never refused for it.)
 TEST_F(EditorRecoveryGlTest, refusedLoadsLeaveTheProjectAndItsUnsavedState) {
   ASSERT_TRUE(LocalStorage::writeProjectXml("Mine", kStartupGame));
   openLocal("Mine");
@@ -391,11 +392,6 @@ TEST_F(EditorRecoveryGlTest, refusedLoadsLeaveTheProjectAndItsUnsavedState) {
     unchanged();
   }
   editor->syntheticInputFrames = 1000;  // an agent's input plays on
-  {
-    SCOPED_TRACE("new_project");
-    EXPECT_EQ(call("new_project", {{"force", true}}),
-              ZrvMcpTools::errorResult(std::string("No new project was started: ") + ProjectTexts::kAgentLoadRefusal));
-  }
   {
     SCOPED_TRACE("empty template");
     editor->onTemplateSelected({"empty", "Empty", "", ""});

@@ -1,6 +1,7 @@
 // A modal as the engine's overlay draws it: its dimmed backdrop lies behind
 // it, not over it.
 #include "engine/core/HostEngineFixture.h"
+#include "testing/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -11,6 +12,11 @@ namespace {
 
 class ModalDrawGlTest : public HostEngineTestOf<> {
  protected:
+  // Mesa's software rasteriser (22.3) draws this backdrop at half its
+  // strength in a single-sampled window when its shaders come from the disk
+  // cache an earlier run filled (freshly compiled, and multisampled, it is
+  // right), so the test compiles its own.
+  ScopedEnv freshShaders{"MESA_SHADER_CACHE_DISABLE", "true"};
   void SetUp() override {
     HostEngineTestOf::SetUp();
     if (HasFatalFailure()) return;
