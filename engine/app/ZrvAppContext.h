@@ -169,6 +169,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void setupImGui();
   void setupInputChain();
   void applyStartupWindowState(void* sdlWindow);
+  // Brings the window's size and place inside its screen's work area.
+  void fitWindowToItsScreen(SDL_Window* window);
 
   Ogre::SceneManager* sceneManager = nullptr;
   Ogre::SceneNode* rootSceneNode = nullptr;
