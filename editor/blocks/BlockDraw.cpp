@@ -164,7 +164,12 @@ void Block::draw(ImVec2 pos) {
     lastPlacedFrame = lastDrawnFrame;
     // Drag copies and palette previews stand for no block of the tree.
     if (inDocumentTree && !detachedCopy && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
-    if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) dragTarget = self;
+    if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) {
+      // Over a statement that holds no children the drop goes beside it,
+      // into its parent, whose insertion line shows where.
+      const Ptr owner = parent.lock();
+      dragTarget = takesChildBlocks || isMainBlock || !owner ? self : owner;
+    }
     const ImVec2 origin = ImGui::GetCursorPos();
     if (!isMainBlock) drawContent();
     const float reserve = 2 * padding.y + origin.y + static_cast<float>(shownAttributeCount) * getLineHeight() +

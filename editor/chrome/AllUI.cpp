@@ -205,7 +205,11 @@ void AllUI::showLoginDialog(std::function<void()> onSignedIn) {
 }
 
 void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.1f, 0.1f, 0.1f, 0.85f));
+  // Opaque: no text behind a menu, a popup or a panel shows through it.
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.1f, 0.1f, 0.1f, 1.0f));
+  ImVec4 windowBackground = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  windowBackground.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, windowBackground);
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ImVec4(0.0f, 0.0f, 0.0f, 0.35f));
   loginDialog->draw(event);
   openResourceDialog->draw(event);
@@ -249,7 +253,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   aiSettingsDialog->draw(event);
   assetLibraryPanel->draw(event);
   toastNotification->draw(event);
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(3);
 }
 
 }  // namespace Zorvane3D

@@ -152,7 +152,6 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   createControlButtons(engine);
   createViewOptionsPopup(engine);
   if (!isMobileMode() && engine) createLevelPicker(*engine);
-  if (layout.gizmoOnSecondRow) ImGui::NewLine();
   createGizmo(engine);
   calculateSize();
   ImGui::End();

@@ -10,6 +10,7 @@
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ExportDialog.h"
 #include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
@@ -19,6 +20,8 @@
 #include "engine/engineui/OpenResourceDialog.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/desktop/ZrvAutoUpdater.h"
 
 namespace Zorvane3D {
 
@@ -69,6 +72,15 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnShowAISettings([this] { showAISettings(); });
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
+  });
+  // The update check's answer is a dialog of the editor's, like every other
+  // modal, not a system message box over the menus.
+  ZrvAutoUpdater::setNotifier([this](const std::string& title, const std::string& text) {
+    if (allUI && allUI->confirmDialog) {
+      allUI->confirmDialog->show(title, text, {}, "OK");
+    } else {
+      ZrvLog::message("ZrvAutoUpdater: " + text);
+    }
   });
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
