@@ -29,6 +29,8 @@ constexpr float kBaseSize = 120.0f;
 constexpr float kBasePadding = 15.0f;
 constexpr float kBaseLineHeight = 20.0f;
 constexpr float kCaptionTop = 6.0f;
+// The side of the block icons in media/blockIcons.
+constexpr float kIconSide = 32.0f;
 constexpr float kPiece = 8.0f;
 constexpr std::size_t kValueLimit = 50;
 constexpr float kBrightness = 0.7f;
@@ -347,8 +349,11 @@ void Block::drawBlockIcon(ImVec2 origin) {
       iconSize = ImVec2(static_cast<float>(loaded->getWidth()), static_cast<float>(loaded->getHeight()));
     }
   }
+  // A texture still loading reports no size: the icons' own size stands in,
+  // so the block does not grow under the user once it has loaded.
+  const ImVec2 side = iconSize.x > 0 ? iconSize : ImVec2(kIconSide, kIconSide);
   const float s = dpiScale();
-  const ImVec2 drawn(iconSize.x * s * 1.2f, iconSize.y * s * 1.2f);
+  const ImVec2 drawn(side.x * s * 1.2f, side.y * s * 1.2f);
   image(texture, ImVec2(origin.x + size.x * 0.5f - drawn.x * 0.5f, captionBottom + 14 * s), drawn);
   extraHeight += drawn.y + 14 * s;
 }

@@ -10,6 +10,7 @@
 #include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/ToastNotification.h"
@@ -234,12 +235,13 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   graphicsSettingsDialog->draw(event);
   mcpSettingsDialog->draw(event);
   contextMenu->draw(event);
-  blocksPalette->draw(event);
+  using PanelVisibility::Side;
+  if (isMobileMode() || PanelVisibility::shown(Side::Left)) blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (isMobileMode()) {
     mobilePanel->draw(event);
     blocksPalette->drawMobileFabOverlay();
-  } else {
+  } else if (PanelVisibility::shown(Side::Right)) {
     attributesEditor->draw(event);
   }
   // After the properties panel: the chat takes its width off.

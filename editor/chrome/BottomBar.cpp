@@ -1,5 +1,6 @@
 #include "editor/chrome/BottomBar.h"
 
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/dialogs/AddLevelDialog.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -138,9 +139,10 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   } else {
     // In edit mode the bar starts right of the block palette and the
     // workflow panel.
-    const float x =
-        running ? 0.0f
-                : (blocksPalette ? blocksPalette->getSize().x : 0.0f) + (workflow ? workflow->getSize().x : 0.0f);
+    const bool besidePanels = !running && PanelVisibility::shown(PanelVisibility::Side::Left);
+    const float x = besidePanels ? (blocksPalette ? blocksPalette->getSize().x : 0.0f) +
+                                       (workflow ? workflow->getSize().x : 0.0f)
+                                 : 0.0f;
     layout = layoutFor(width - x);
     const float h = (layout.gizmoOnSecondRow ? 2.0f : 1.0f) * 40.0f * uiScale();
     ImGui::SetNextWindowPos(ImVec2(x, height - h), ImGuiCond_Always);

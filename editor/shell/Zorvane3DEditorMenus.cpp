@@ -6,6 +6,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
+#include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
@@ -106,6 +107,18 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   });
 
   menu.setOnCopy([this] { editorCopy(false); });
+  menu.setOnGetHasSelectedBlock([this] { return !isRunning() && selectedTreeBlock() != nullptr; });
+  menu.setOnCut([this] { cutSelectedBlock(); });
+  menu.setOnDelete([this] {
+    if (const std::shared_ptr<Block> block = selectedTreeBlock()) onBlockDelete(block);
+  });
+  // The Source view's text: the one text of the editor a menu row can reach.
+  const auto inSource = [this](const std::function<void(SourceEditor&)>& act) {
+    if (allUI && allUI->tabs->selectTab("Source")) act(*allUI->sourceEditor);
+  };
+  menu.setOnSelectAll([inSource] { inSource([](SourceEditor& source) { source.selectAll(); }); });
+  menu.setOnFindReplace([inSource] { inSource([](SourceEditor& source) { source.openFind(); }); });
+  menu.setOnFindNext([inSource] { inSource([](SourceEditor& source) { source.findNext(); }); });
   menu.setOnPaste([this] { editorPaste(false, false, ImVec2(0, 0)); });
   menu.setOnUndo([this] { doUndo(); });
   menu.setOnRedo([this] { doRedo(); });
