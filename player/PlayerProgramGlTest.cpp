@@ -9,6 +9,7 @@
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
 #include "testing/XWindowProbe.h"
+#include "testing/XvfbScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -294,4 +295,36 @@ TEST_F(PlayerProgramTest, theRegisteredLinkHandlerStartsThePlayerFromXdgOpen) {
   auto player = SpawnedProgram::adopt(started->pid, errFile);
   EXPECT_TRUE(waitFor(30s, [&] { return gets(kPackagePath) == 1; }));
   closeCleanly(*player, started->window);
+}
+
+// On a screen smaller than its 1600 x 900, the player opens wholly on the
+// screen: a 16:9 window within 90 % of it.
+TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {
+  TempDir home;
+  StubHttpServer service;
+  XvfbScreen screen(1280, 720, home.path());
+  ASSERT_TRUE(screen.ready()) << "no Xvfb of 1280x720";
+  ScopedEnv display("DISPLAY", screen.display());
+  XWindowProbe x;
+  ASSERT_TRUE(x.open()) << screen.display();
+  std::vector<std::string> environment = privateEnvironment(home.path(), service.baseUrl());
+  environment.push_back("DISPLAY=" + screen.display());
+  SpawnedProgram run(ZRV_PLAYER, {}, environment, home / "player.err", home / "player.out");
+  const std::optional<WindowId> window = x.waitForWindow(run.pid, kTitle, 30s);
+  ASSERT_TRUE(window.has_value()) << run.errors();
+  std::string seen;
+  bool inside = false;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (!inside && std::chrono::steady_clock::now() < end) {
+    int left = 0, top = 0, width = 0, height = 0;
+    if (x.place(*window, left, top) && x.size(*window, width, height)) {
+      seen = std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) + "," +
+             std::to_string(top);
+      inside = left >= 0 && top >= 0 && left + width <= 1280 && top + height <= 720 && width == 1152 && height == 648;
+    }
+    if (!inside) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(inside) << "waited 30 s for a 1152x648 window inside the screen: " << seen;
+  x.requestClose(*window);
+  EXPECT_TRUE(run.waitExit(10s).has_value());
 }

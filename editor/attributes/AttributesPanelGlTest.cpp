@@ -92,11 +92,11 @@ class AttributesPanelGlTestOf : public HostEngineTestOf<Engine> {
     window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
     return image.getColourAt(x, y, 0);
   }
-  // The panel's background over the scene's `pixel`.
-  static Ogre::ColourValue panelOver(const Ogre::ColourValue& scene) {
+  // The panel's background over the scene: opaque, so nothing of the scene
+  // shows through it.
+  static Ogre::ColourValue panelOver(const Ogre::ColourValue&) {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    return Ogre::ColourValue(bg.x * bg.w + scene.r * (1 - bg.w), bg.y * bg.w + scene.g * (1 - bg.w),
-                             bg.z * bg.w + scene.b * (1 - bg.w), 1.0f);
+    return Ogre::ColourValue(bg.x, bg.y, bg.z, 1.0f);
   }
   static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
     EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;

@@ -161,6 +161,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // opens on (0 or less: no choice) and whether it opens minimised.
   static std::int32_t startMonitorIndex;
   static bool startMinimized;
+  // Whether the window is brought inside its screen's work area when it
+  // opens (the programs ask for it; test hosts open the size they set).
+  static bool fitToScreen;
 
  protected:
   void setupWindow();

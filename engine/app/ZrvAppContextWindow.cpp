@@ -65,7 +65,7 @@ void ZrvAppContext::applyStartupWindowState(void* sdlWindow) {
   if (!window) return;
   // Maximising is the window manager's: without one, or before it acts, the
   // window must already fit its screen.
-  fitWindowToItsScreen(window);
+  if (fitToScreen) fitWindowToItsScreen(window);
   if (startMonitorIndex > 0) {
     SDL_Rect bounds;
     if (startMonitorIndex <= SDL_GetNumVideoDisplays() && SDL_GetDisplayUsableBounds(startMonitorIndex - 1, &bounds) == 0) {
