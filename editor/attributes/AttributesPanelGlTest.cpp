@@ -209,10 +209,11 @@ TEST_F(WidePanelGlTest, thePositionFieldsShowTheirWholeValuesAndTheGroupsZFieldH
       R"(<Quillmoor3D><Cube name="box" x="-150.5" y="1234.5" z="-0.25"/><Group name="g" x="1" y="2" z="3"/></Quillmoor3D>)"));
   pugi::xml_node top = store->getMainSourceFile()->document_element();
   tree->loadXml(top);
-  const float eight = ImGui::CalcTextSize("-1234.50").x;
   for (int shown = 0; shown < 2; ++shown) {
     ui->attributesEditor->setBlock(tree->getChilds()[shown], false);
     frames(3);
+    // Measured with the font the frames used.
+    const float eight = ImGui::CalcTextSize("-1234.50").x;
     const std::vector<ZrvImguiUiTracker::ItemRecord> fields = firstRowBelow("Position");
     ASSERT_EQ(fields.size(), 3u) << "x, y and z on one row";
     Ogre::RenderWindow& window = *engine->getWindow();

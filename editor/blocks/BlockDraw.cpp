@@ -353,9 +353,12 @@ void Block::drawBlockIcon(ImVec2 origin) {
   // so the block does not grow under the user once it has loaded.
   const ImVec2 side = iconSize.x > 0 ? iconSize : ImVec2(kIconSide, kIconSide);
   const float s = dpiScale();
-  const ImVec2 drawn(side.x * s * 1.2f, side.y * s * 1.2f);
-  image(texture, ImVec2(origin.x + size.x * 0.5f - drawn.x * 0.5f, captionBottom + 14 * s), drawn);
-  extraHeight += drawn.y + 14 * s;
+  // Whole pixels: blocks keep whole-pixel heights, so the tree's layout and
+  // its scrolling land on exact rows (and the picture stays crisp).
+  const ImVec2 drawn(std::round(side.x * s * 1.2f), std::round(side.y * s * 1.2f));
+  const float gap = std::round(14 * s);
+  image(texture, ImVec2(origin.x + size.x * 0.5f - drawn.x * 0.5f, captionBottom + gap), drawn);
+  extraHeight += drawn.y + gap;
 }
 
 void Block::drawCollapseButton(ImVec2 origin) {

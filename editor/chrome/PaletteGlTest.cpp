@@ -217,11 +217,15 @@ TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAnd
   // A floor whose top is at y = -90, wide enough to lie under the pointer.
   load(R"(<Quillmoor3D><Level name="L"><Cube name="floor" y="-100" width="6000" height="20" depth="6000"/></Level></Quillmoor3D>)");
   buildGameAndTree();
-  const ImVec2 drop = sceneView();
+  // Low in the view, where the pointer looks down at the floor near by.
+  const ImVec2 drop(sceneView().x, 560.0f);
   Ogre::Vector3 surface;
   ASSERT_TRUE(engine->surfacePointUnder(drop, surface));
   EXPECT_NEAR(surface.y, -90.0f, 0.01f) << "the pointer looks at the floor's top";
-  const Ogre::ColourValue floor = pixel(drop);
+  // The ball stands on the point under the pointer: its body shows just
+  // above it, where the floor showed before.
+  const ImVec2 body(drop.x, drop.y - 25.0f);
+  const Ogre::ColourValue floor = pixel(body);
   dropFromPalette("Sphere", drop);
   const pugi::xml_node sphere = root().child("Level").child("Sphere");
   ASSERT_TRUE(sphere);
@@ -233,7 +237,7 @@ TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAnd
   ASSERT_NE(live, nullptr);
   EXPECT_NEAR(live->getY(), sphere.attribute("y").as_float(), 0.01f) << "the scene shows what the document says";
   frames(3);
-  EXPECT_NE(pixel(drop), floor) << "the sphere is seen where it was dropped";
+  EXPECT_NE(pixel(body), floor) << "the sphere is seen where it was dropped";
 }
 
 TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
