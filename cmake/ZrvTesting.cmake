@@ -2,7 +2,7 @@
 # build time), labelled "headless", "gl" or "slow".
 #
 #   zrv_add_test(NAME <exe> LABEL headless|gl|slow [LOCK <resource>] [COST <seconds>]
-#                SOURCES <files...> LIBS <targets...>)
+#                [SHARED_WINDOW_SUITES <regex>] SOURCES <files...> LIBS <targets...>)
 #
 # GL tests need an X display: scripts/test starts one X server per parallel
 # job and CTest gives each GL test one of them (the "displays" resource, read
@@ -16,6 +16,11 @@
 #
 # Slow tests are headless tests that run real outside tools (Java programs,
 # signers); they get a longer time-out.
+#
+# SHARED_WINDOW_SUITES names the test suites (a regular expression) whose
+# tests share one engine window opened for the suite: each such suite runs as
+# one CTest test, "<Suite>.*", in one process, so the window opens once. The
+# program's other tests run one per process.
 
 include(GoogleTest)
 
@@ -28,7 +33,7 @@ if(ZRV_SANITIZE)
 endif()
 
 function(zrv_add_test)
-  cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ZT "" "NAME;LABEL;LOCK;COST;SHARED_WINDOW_SUITES" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_LABEL MATCHES "^(headless|gl|slow)$")
     message(FATAL_ERROR "zrv_add_test(${ZT_NAME}): LABEL must be headless, gl or slow")
   endif()
@@ -70,8 +75,50 @@ function(zrv_add_test)
   if(ZT_COST)
     list(APPEND properties COST ${ZT_COST})
   endif()
+  if(ZT_SHARED_WINDOW_SUITES)
+    zrv_discover_suites(${ZT_NAME} "${ZT_SHARED_WINDOW_SUITES}" "${properties}")
+    return()
+  endif()
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZRV_BIN_DIR}
     PROPERTIES ${properties})
+endfunction()
+
+# Declares the tests of a program at CTest time through ZrvSuiteTests.cmake
+# (as gtest_discover_tests does for one test per process). `properties` is
+# the list of test properties; its TIMEOUT and COST are those of one test.
+function(zrv_discover_suites name suites properties)
+  cmake_parse_arguments(P "" "TIMEOUT;COST" "" ${properties})
+  if(NOT P_COST)
+    set(P_COST 1)
+  endif()
+  foreach(key TIMEOUT COST)
+    list(FIND properties ${key} at)
+    if(at GREATER -1)
+      math(EXPR value_at "${at} + 1")
+      list(REMOVE_AT properties ${at} ${value_at})
+    endif()
+  endforeach()
+  list(JOIN properties " " written)
+  # A suite runs its tests one after another: a hang still ends it.
+  math(EXPR suite_timeout "900 * ${ZRV_TEST_SLOWDOWN}")
+  set(program ${ZRV_BIN_DIR}/${name})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(NOT EXISTS [=[${output}]=] OR [=[${program}]=] IS_NEWER_THAN [=[${output}]=]\n"
+    "   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [=[${output}]=])\n"
+    "  set(PROGRAM [=[${program}]=])\n"
+    "  set(SUITES [=[${suites}]=])\n"
+    "  set(WORKING_DIRECTORY [=[${ZRV_BIN_DIR}]=])\n"
+    "  set(PROPERTIES [=[${written}]=])\n"
+    "  set(PER_TEST_COST ${P_COST})\n"
+    "  set(TEST_TIMEOUT ${P_TIMEOUT})\n"
+    "  set(SUITE_TIMEOUT ${suite_timeout})\n"
+    "  set(OUTPUT [=[${output}]=])\n"
+    "  include([=[${CMAKE_SOURCE_DIR}/cmake/ZrvSuiteTests.cmake]=])\n"
+    "endif()\n"
+    "include([=[${output}]=])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

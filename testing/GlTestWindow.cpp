@@ -147,10 +147,12 @@ void GlTestWindow::requireDisplay() {
   XCloseDisplay(display);
 }
 
+// Reads back the one pixel asked for: a whole 1920 x 1080 window read back
+// for each probe was a large share of the GL tests' time.
 Ogre::ColourValue GlTestWindow::pixelOf(Ogre::RenderWindow& window, unsigned x, unsigned y) {
-  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-  return image.getColourAt(x, y, 0);
+  Ogre::Image image(Ogre::PF_BYTE_RGBA, 1, 1);
+  window.copyContentsToMemory(Ogre::Box(x, y, x + 1, y + 1), image.getPixelBox());
+  return image.getColourAt(0, 0, 0);
 }
 
 void GlTest::SetUp() {

@@ -69,6 +69,37 @@ TEST_F(GlTest, imguiWindowDraws) {
   EXPECT_TRUE(near(gl().pixel(200, 200), GlTestWindow::kBackground));
 }
 
+// A probe reads the pixel it names, in every part of the window: four
+// coloured squares in the corners, read one pixel at a time and as the whole
+// window, agree.
+TEST_F(GlTest, aProbeReadsThePixelItNamesAnywhereInTheWindow) {
+  const auto squares = [] {
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(40, 30), IM_COL32(255, 0, 0, 255));
+    list.AddRectFilled(ImVec2(216, 0), ImVec2(256, 30), IM_COL32(0, 255, 0, 255));
+    list.AddRectFilled(ImVec2(0, 226), ImVec2(40, 256), IM_COL32(0, 0, 255, 255));
+    list.AddRectFilled(ImVec2(216, 226), ImVec2(256, 256), IM_COL32_WHITE);
+  };
+  for (int frame = 0; frame < 3; ++frame) gl().renderFrame(squares);
+  Ogre::RenderWindow& window = gl().window();
+  Ogre::Image whole(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), whole.getPixelBox());
+  const struct {
+    unsigned x, y;
+    Ogre::ColourValue colour;
+  } probes[] = {{0, 0, Ogre::ColourValue::Red},        {39, 29, Ogre::ColourValue::Red},
+                {255, 0, Ogre::ColourValue::Green},    {216, 29, Ogre::ColourValue::Green},
+                {0, 255, Ogre::ColourValue::Blue},     {39, 226, Ogre::ColourValue::Blue},
+                {255, 255, Ogre::ColourValue::White},  {216, 226, Ogre::ColourValue::White},
+                {128, 128, GlTestWindow::kBackground}, {40, 30, GlTestWindow::kBackground}};
+  for (const auto& probe : probes) {
+    SCOPED_TRACE(testing::Message() << "(" << probe.x << ", " << probe.y << ")");
+    const Ogre::ColourValue seen = gl().pixel(probe.x, probe.y);
+    EXPECT_TRUE(near(seen, probe.colour)) << seen;
+    EXPECT_TRUE(near(seen, whole.getColourAt(probe.x, probe.y, 0))) << whole.getColourAt(probe.x, probe.y, 0);
+  }
+}
+
 // Each window hands everything back to OGRE and ImGui when it closes, so the
 // next one in the same process starts from nothing.
 TEST(GlTestWindowLifetime, windowsWithImGuiOpenAndCloseOneAfterAnother) {

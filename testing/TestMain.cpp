@@ -16,6 +16,18 @@ void keepServicesOnThisMachine() {
   setenv("ZRV_RELAY_URL", "ws://127.0.0.1:9", 0);
 }
 
+// Tests render with Mesa's software rasteriser. By default it starts as many
+// threads as the machine has cores in every test process; with a test on
+// every core those threads only add their own overhead, and two per process
+// draw the same frames for less processor time. Multisampling, four samples
+// per pixel in the programs' windows, was about half of every frame's cost;
+// the tests probe areas, not edges, and run without it. A value already in
+// the environment stands.
+void renderCheaply() {
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("ZRV_ANTI_ALIASING", "0", 0);
+}
+
 }  // namespace
 
 // The test programs run under the same numeric locale as the product's
@@ -23,6 +35,7 @@ void keepServicesOnThisMachine() {
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   keepServicesOnThisMachine();
+  renderCheaply();
   Zorvane3D::Testing::useAllocatedDisplay();
   const Zorvane3D::Testing::PrivateCacheHome cacheHome;
   ::testing::InitGoogleTest(&argc, argv);

@@ -378,6 +378,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   double idleTimeoutMinutes = 0;
   int displayIndex = 0;
   int relaunchCountdown = -1;
+  // The Escape being held was pressed in a text field: its release is the field's too.
+  bool escapeInField = false;
   std::vector<std::string> relaunchArgs;
 };
 

@@ -11,6 +11,7 @@
 #include "utils/account/ResourceLoader.h"
 #include "utils/ai/AIChatService.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/input/ImGuiCapture.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
@@ -18,6 +19,8 @@
 
 #include <OgreRenderTargetListener.h>
 #include <OgreViewport.h>
+
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -28,9 +31,15 @@ constexpr int kKeyEscape = 27;
 constexpr unsigned kShift = 0x0001 | 0x0002;
 constexpr unsigned kCtrlOrGui = 0x0040 | 0x0080 | 0x0400 | 0x0800;
 
-enum class Shortcut { None, Undo, Redo };
+enum class Shortcut { None, Undo, Redo, Escape };
 
+// The editor's shortcuts that act on the document. While a text field has
+// keyboard focus none of them does: undo, redo, copy, paste, cut, delete,
+// select-all and the gizmo's keys go to the field (through the engine's
+// handlers, which keep them from the game and the gizmo too).
 Shortcut shortcutOf(const OgreBites::KeyboardEvent& evt) {
+  if (ImGuiCapture::textFieldFocused()) return Shortcut::None;
+  if (evt.keysym.sym == kKeyEscape) return Shortcut::Escape;
   const unsigned modifiers = evt.keysym.mod;
   if (!(modifiers & kCtrlOrGui)) return Shortcut::None;
   // Letters match in either case.
@@ -119,7 +128,8 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyPressed", [&] {
     const Shortcut shortcut = shortcutOf(evt);
-    if (shortcut == Shortcut::None) {
+    if (evt.keysym.sym == kKeyEscape && !evt.repeat) escapeInField = shortcut != Shortcut::Escape;
+    if (shortcut == Shortcut::None || shortcut == Shortcut::Escape) {
       handled = Zorvane3DEngine::keyPressed(evt);
       return;
     }
@@ -136,7 +146,8 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
 bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyReleased", [&] {
-    if (evt.keysym.sym == kKeyEscape) {
+    const bool inField = std::exchange(escapeInField, false);
+    if (shortcutOf(evt) == Shortcut::Escape && !inField) {
       clearSelectedObjects();
       if (allUI) allUI->contextMenu->setIsOpen(false);
     }

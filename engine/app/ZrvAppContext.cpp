@@ -2,6 +2,8 @@
 
 #include "engine/app/Common.h"
 #include "engine/app/ImGuiPixelSpace.h"
+#include "engine/input/ZrvInputQueue.h"
+#include "engine/input/ZrvPanelCapture.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AtomicFileWriter.h"
@@ -21,6 +23,8 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <imgui.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +38,50 @@ std::int32_t ZrvAppContext::startMonitorIndex = 0;
 bool ZrvAppContext::startMinimized = false;
 bool ZrvAppContext::fitToScreen = false;
 
+namespace {
+
+// OGRE keeps ogre.cfg (the video mode, anti-aliasing and the other render
+// settings) in "<cache folder>/<application>", which it makes with a single
+// mkdir; when the cache folder itself is missing, as on a fresh account, it
+// falls back to the working folder, so one program's settings would land in
+// whatever folder it was started from and be read by the next program
+// started there. The cache folder is made first, whole.
+const std::string& withCacheFolder(const std::string& appName) {
+  std::filesystem::path cache;
+  if (const char* chosen = std::getenv("XDG_CACHE_HOME")) {
+    cache = chosen;
+  } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+    // OGRE takes the account's home folder, not $HOME.
+    cache = std::filesystem::path(user->pw_dir) / ".cache";
+  }
+  if (!cache.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(cache / appName, error);
+    if (error) std::fprintf(stderr, "Cannot make the cache folder %s: %s\n", cache.c_str(), error.message().c_str());
+  }
+  return appName;
+}
+
+}  // namespace
+
+int ZrvAppContext::startAntiAliasing() {
+  const char* chosen = std::getenv("ZRV_ANTI_ALIASING");
+  if (!chosen) return 4;
+  for (const int samples : {0, 2, 4, 8}) {
+    if (std::to_string(samples) == chosen) return samples;
+  }
+  std::fprintf(stderr, "ZRV_ANTI_ALIASING=%s is not 0, 2, 4 or 8: the window takes 4 samples\n", chosen);
+  return 4;
+}
+
 ZrvAppContext::ZrvAppContext(const std::string& appName)
-    : OgreBites::ApplicationContextSDL(appName),
-      inputChain(std::make_shared<OgreBites::InputListenerChain>()) {
+    : OgreBites::ApplicationContextSDL(withCacheFolder(appName)),
+      inputChain(std::make_shared<OgreBites::InputListenerChain>()),
+      inputQueue(std::make_unique<ZrvInputQueue>()),
+      panelCapture(std::make_unique<ZrvPanelCapture>()) {
   appContextInstance = this;
+  // The standby wakes on input that waits in the queue.
+  inputQueue->setOnEvent([this] { markInputActivity(); });
 }
 
 ZrvAppContext::~ZrvAppContext() {
@@ -99,7 +143,7 @@ void ZrvAppContext::setup() {
 
 void ZrvAppContext::setupWindow() {
   guarded("setupWindow", [this] {
-    setAntiAliasing(4);
+    setAntiAliasing(startAntiAliasing());
     if (Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem()) renderSystem->setConfigOption("VSync", "true");
     OgreBites::ApplicationContextBase::setup();
     renderWindow = mWindows.empty() ? nullptr : mWindows.front().render;

@@ -25,6 +25,9 @@ struct ImGuiInputListener;
 namespace Zorvane3D {
 
 class ImGuiPixelSpace;
+class ZrvInputQueue;
+class ZrvPanelCapture;
+struct ZrvInputEvent;
 
 // The application shell every running program stands on: the render
 // system choice, the one SDL window with its OGRE render window, the scene
@@ -54,6 +57,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void createRoot() override;
   bool oneTimeConfig() override;
   void pollEvents() override;
+  // The frame's start: the window's events are collected into the input
+  // queue (pollEvents), then this frame's share of it is delivered.
+  bool frameStarted(const Ogre::FrameEvent& evt) override;
   // The locations of resources.cfg, relative ones taken from the folder of
   // the file (beside the programs) rather than from the working folder, so
   // the programs find their own files wherever they are started from.
@@ -121,6 +127,15 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   bool sendImGuiTouchPressed(const OgreBites::TouchFingerEvent& evt);
   bool sendImGuiTouchReleased(const OgreBites::TouchFingerEvent& evt);
 
+  // The input queue between the window (and agents) and every consumer.
+  ZrvInputQueue& getInputQueue() { return *inputQueue; }
+  // Who the mouse event at hand belongs to: the panels or what lies under them.
+  ZrvPanelCapture& getPanelCapture() { return *panelCapture; }
+  // Hands this frame's share of the queue to deliverInput, in order.
+  void deliverQueuedInput();
+  // One queued event: the window's go to the input handlers above.
+  virtual void deliverInput(const ZrvInputEvent& entry);
+
   void markInputActivity();
   // Monotonic milliseconds of the last input event; 0 before the first.
   std::int64_t getLastInputActivityMs() const { return lastInputActivityMs; }
@@ -164,6 +179,11 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // Whether the window is brought inside its screen's work area when it
   // opens (the programs ask for it; test hosts open the size they set).
   static bool fitToScreen;
+  // The samples per pixel the window opens with, whatever was saved: 4, or
+  // ZRV_ANTI_ALIASING (0, 2, 4 or 8) where software rendering makes
+  // multisampling the larger part of a frame's cost (the test suite runs
+  // with 0).
+  static int startAntiAliasing();
 
  protected:
   void setupWindow();
@@ -191,6 +211,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // Replaced, never edited, so a dispatch always walks an unchanging list.
   std::shared_ptr<OgreBites::InputListenerChain> inputChain;
   std::unique_ptr<OgreBites::ImGuiInputListener> imguiInputListener;
+  std::unique_ptr<ZrvInputQueue> inputQueue;
+  std::unique_ptr<ZrvPanelCapture> panelCapture;
   int antiAliasing = -1;
   // ImGui's style before any scaling; every rescale starts from it.
   std::unique_ptr<ImGuiStyle> baseImGuiStyle;

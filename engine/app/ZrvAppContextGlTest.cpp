@@ -256,3 +256,27 @@ TEST(EngineShellLifetime, anEngineThatCannotOpenTheDisplayFailsWithItsReasonAndC
   EXPECT_EQ(engine->getWindow(), nullptr);
   EXPECT_EQ(Ogre::Root::getSingletonPtr(), nullptr);
 }
+
+// OGRE keeps its render settings (ogre.cfg) in the user's cache folder, made
+// whole when missing as on a fresh account: never in the folder the program
+// was started from, where the next program started there would read them.
+TEST(EngineShellLifetime, renderSettingsGoToTheCacheFolderEvenWhenItIsMissing) {
+  ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+  TempDir home;
+  TempDir started;
+  const std::filesystem::path cache = home / "missing" / "cache";
+  ScopedEnv homeEnv("HOME", home.path().string());
+  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+  ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.string());
+  TestLogManager log;
+  {
+    WorkingFolder workingFolder(started.path());
+    auto engine = std::make_unique<DefaultWindowEngine>();
+    engine->initApp();
+    ASSERT_NE(engine->getWindow(), nullptr);
+    engine->onClose();
+    engine->closeApp();
+  }
+  EXPECT_TRUE(std::filesystem::exists(cache / "Zorvane3D" / "ogre.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(started / "ogre.cfg")) << "written into the working folder";
+}

@@ -4,6 +4,7 @@
 
 #include "engine/app/ImGuiDrawOrder.h"
 #include "engine/app/ZrvFontManager.h"
+#include "engine/input/ZrvImGuiInputListener.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <Bites/OgreImGuiInputListener.h>
@@ -61,7 +62,7 @@ void ZrvAppContext::setupImGui() {
     if (created) Ogre::OverlayManager::getSingleton().addOverlay(imguiOverlay);
 
     updateDesktopDPIScaling(renderWindow);
-    imguiInputListener = std::make_unique<OgreBites::ImGuiInputListener>();
+    imguiInputListener = std::make_unique<ZrvImGuiInputListener>(*panelCapture);
   });
 }
 

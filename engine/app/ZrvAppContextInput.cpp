@@ -4,6 +4,7 @@
 #include "engine/app/ZrvAppContext.h"
 
 #include "engine/input/TouchTracker.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/storage/TimeUtils.h"
@@ -42,6 +43,55 @@ void ZrvAppContext::setupInputChain() {
   guarded("setupInputChain", [this] {
     addListenersToChain({trayManager, imguiInputListener.get()});
   });
+}
+
+bool ZrvAppContext::frameStarted(const Ogre::FrameEvent&) {
+  pollEvents();
+  deliverQueuedInput();
+  return true;
+}
+
+void ZrvAppContext::deliverQueuedInput() {
+  for (const ZrvInputEvent& entry : inputQueue->takeFrame()) deliverInput(entry);
+}
+
+void ZrvAppContext::deliverInput(const ZrvInputEvent& entry) {
+  if (entry.source != ZrvInputEvent::Source::Window) return;
+  const OgreBites::Event& event = entry.event;
+  switch (event.type) {
+    case OgreBites::KEYDOWN:
+      keyPressed(event.key);
+      break;
+    case OgreBites::KEYUP:
+      keyReleased(event.key);
+      break;
+    case OgreBites::MOUSEMOTION:
+      mouseMoved(event.motion);
+      break;
+    case OgreBites::MOUSEBUTTONDOWN:
+      mousePressed(event.button);
+      break;
+    case OgreBites::MOUSEBUTTONUP:
+      mouseReleased(event.button);
+      break;
+    case OgreBites::MOUSEWHEEL:
+      mouseWheelRolled(event.wheel);
+      break;
+    case OgreBites::TEXTINPUT:
+      textInput(event.text);
+      break;
+    case OgreBites::FINGERDOWN:
+      touchPressed(event.tfinger);
+      break;
+    case OgreBites::FINGERUP:
+      touchReleased(event.tfinger);
+      break;
+    case OgreBites::FINGERMOTION:
+      touchMoved(event.tfinger);
+      break;
+    default:
+      break;
+  }
 }
 
 void ZrvAppContext::markInputActivity() { lastInputActivityMs = TimeUtils::monotonicMs(); }

@@ -106,7 +106,7 @@ zrv_add_test(NAME ZrvObjectCommandTests LABEL headless
 target_compile_definitions(ZrvObjectCommandTests PRIVATE
   ZRV_LUAC="${ZRV_LUAC}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")
 
-zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl
+zrv_add_test(NAME ZrvInputCommandGlTests LABEL gl SHARED_WINDOW_SUITES ".*"
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/InputCommandsPlayGlTest.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA)
@@ -114,7 +114,7 @@ target_compile_definitions(ZrvInputCommandGlTests PRIVATE ZRV_TEST_MEDIA_DIR="${
 
 # A played game's camera, set-up, shader parameter and connection commands as
 # the window shows them.
-zrv_add_test(NAME ZrvCommandGlTests LABEL gl
+zrv_add_test(NAME ZrvCommandGlTests LABEL gl SHARED_WINDOW_SUITES "SetShaderParamGlTest"
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CameraCommandsGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MultiplayerCommandsGlTest.cpp

@@ -2,6 +2,7 @@
 // turned, reshaped, stopped and removed, played on the headless timed
 // engine at 60 frames a second with the shipped schema.
 #include "engine/core/DocumentPlayFixture.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/scene/ZrvBase3D.h"
 
 #include <gmock/gmock.h>
@@ -147,6 +148,25 @@ TEST_F(ObjectCommandsPlayTest, aRayAddedOnEveryPassIsHeldOnce) {
   playDocument(R"(<Cube name="Caster" collision="1"><Loop maxFps="0"><AddRayCast/></Loop></Cube>)");
   for (int index = 0; index < 600; ++index) frame();
   EXPECT_EQ(object("Caster").getRayCasts().size(), 1u);
+}
+
+TEST_F(ObjectCommandsPlayTest, aKeyConditionCountsTenTapsThatArriveInOneFrame) {
+  playDocument(R"(<Set var="held" value="0"/><Set var="taps" value="0"/><Loop maxFps="0">
+    <IfKey key="a"><If var="held" eq="0"><Increment var="taps"/></If><Set var="held" value="1"/>
+      <Else><Set var="held" value="0"/></Else></IfKey></Loop>)");
+  frame();
+  // Ten presses and releases between two frames, as the window hands them over.
+  for (int tap = 0; tap < 10; ++tap) {
+    for (const bool down : {true, false}) {
+      OgreBites::Event event{};
+      event.key.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+      event.key.keysym.sym = 'a';
+      engine->getInputQueue().push(event);
+    }
+  }
+  EXPECT_LT(framesUntil("taps == 10", 200), 200) << "taps counted: " << eval("taps");
+  for (int index = 0; index < 5; ++index) frame();
+  EXPECT_EQ(eval("taps"), "10");
 }
 
 TEST_F(ObjectCommandsPlayTest, aKeyConditionRunsWhileTheKeyIsHeld) {

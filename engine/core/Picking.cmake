@@ -11,7 +11,7 @@ zrv_add_test(NAME ZrvPickingTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEngineMeshGeometryTest.cpp
   LIBS Zorvane3DEngine)
 
-zrv_add_test(NAME ZrvPickingGlTests LABEL gl
+zrv_add_test(NAME ZrvPickingGlTests LABEL gl SHARED_WINDOW_SUITES ".*"
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PickingTestMeshes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Zorvane3DEnginePickingGlTest.cpp

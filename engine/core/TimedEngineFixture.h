@@ -44,6 +44,8 @@ class TimedEngine : public Zorvane3DEngine {
     Ogre::FrameEvent event{};
     event.timeSinceLastFrame = 1.0f / 60;
     advance(std::chrono::microseconds(16666));
+    // The frame's start delivers its share of the queued input.
+    frameStarted(event);
     frameRenderingQueued(event);
     frameEnded(event);
   }

@@ -272,6 +272,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool mousePressed(const OgreBites::MouseButtonEvent& evt) override;
   bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
   bool mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) override;
+  // The agents' queued events go to the synthetic dispatch below.
+  void deliverInput(const ZrvInputEvent& entry) override;
   // Whether the running game uses the left or right mouse button (for the
   // mobile on-screen controls); non-zero sets.
   void setNeedsLeftMouseButton(int needed) { needsLeftMouseButton = needed != 0; }
@@ -293,7 +295,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool queueSyntheticText(const std::string& text, bool selectAll, std::string& error);
   bool queueSyntheticSequence(const std::vector<ZrvInputStep>& steps, std::string& error);
   bool queueSyntheticKeys(const std::vector<std::string>& keyNames, float holdSeconds, std::string& error);
-  // Single injected events, through the paths real input takes.
+  // Single injected events, through the paths real input takes; the agents'
+  // playback queues them into the input queue, which hands them here.
   void dispatchSyntheticKey(int keyCode, unsigned short modifiers, bool down);
   void dispatchSyntheticMouseButton(int x, int y, OgreBites::ButtonType button, bool down);
   void dispatchSyntheticMouseMove(int x, int y, int xrel, int yrel);

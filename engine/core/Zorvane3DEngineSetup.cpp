@@ -8,6 +8,7 @@
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/core/EngineCommands.h"
 #include "engine/engineui/AllEngineUI.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/MaterialManager.h"
@@ -103,7 +104,9 @@ void Zorvane3DEngine::setupEngineSystems() {
       httpClient->startCacheCleanup([this] { assetsSetupRequested.store(true); });
     }
     if (mWindows.empty()) throw std::runtime_error("no window to take input from");
-    addInputListener(mWindows.front().native, this);
+    // The window's events wait in the input queue; each frame hands its
+    // share to the handlers (deliverQueuedInput).
+    addInputListener(mWindows.front().native, &getInputQueue().windowListener());
     setupCamera();
     setupShadows();
     ZrvLightManager::getInstance()->updateLightingState();

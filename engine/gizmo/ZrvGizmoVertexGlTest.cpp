@@ -362,16 +362,18 @@ TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
   engine->enableGrid(false);
   engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue::Black);
   const Ogre::Vector2 corner = screenOfLocal(*box, kCorner);
+  // A few pixels out from the corner, away from the cube's centre: inside the
+  // marker, off the box's own edges, which meet at the corner itself.
+  const Ogre::Vector2 beside = corner + 4.0f * (corner - screenOfLocal(*box, Ogre::Vector3::ZERO)).normalisedCopy();
   const auto drawnAtCorner = [&] {
     // Two frames: the window copy may still hold the frame before the last.
     frames(2);
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(px(corner.x)), static_cast<std::size_t>(px(corner.y)), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(px(beside.x)),
+                                 static_cast<unsigned>(px(beside.y)));
   };
   const auto yellow = [](const Ogre::ColourValue& colour) { return colour.r > 0.7f && colour.g > 0.7f && colour.b < 0.3f; };
-  EXPECT_FALSE(yellow(drawnAtCorner())) << "nothing hovered yet";
+  const Ogre::ColourValue before = drawnAtCorner();
+  EXPECT_FALSE(yellow(before)) << "nothing hovered yet: " << before;
   moveTo(corner);
   ASSERT_EQ(gizmo->getHoveredVertices().size(), 3u);
   const Ogre::ColourValue shown = drawnAtCorner();

@@ -1,11 +1,60 @@
 #include "engine/input/ImGuiCapture.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace Zorvane3D::ImGuiCapture {
 
 bool wantsMouse() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
 
 bool wantsTextInput() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput; }
+
+namespace {
+
+// The window hit test of ImGui's own hovered-window search, on the windows
+// of the last frame (the topmost is last in the list).
+bool windowAt(const ImGuiContext& g, const ImVec2& point) {
+  const ImVec2 padding = g.Style.TouchExtraPadding;
+  const ImVec2 resizePadding = g.IO.ConfigWindowsResizeFromEdges ? g.WindowsHoverPadding : padding;
+  for (int i = g.Windows.Size - 1; i >= 0; --i) {
+    const ImGuiWindow* window = g.Windows[i];
+    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    ImRect bounds(window->OuterRectClipped);
+    const bool fixed =
+        window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
+    bounds.Expand(fixed ? padding : resizePadding);
+    if (!bounds.Contains(point)) continue;
+    // A window may leave one rectangular hole for what lies under it.
+    if (window->HitTestHoleSize.x != 0) {
+      const ImVec2 holeMin(window->Pos.x + static_cast<float>(window->HitTestHoleOffset.x),
+                           window->Pos.y + static_cast<float>(window->HitTestHoleOffset.y));
+      const ImVec2 holeMax(holeMin.x + static_cast<float>(window->HitTestHoleSize.x),
+                           holeMin.y + static_cast<float>(window->HitTestHoleSize.y));
+      if (ImRect(holeMin, holeMax).Contains(point)) continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool panelsAt(float x, float y) {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return false;
+  const ImGuiContext& g = *context;
+  // ImGui takes every click while a popup is open (a click outside closes it).
+  if (g.OpenPopupStack.Size > 0 || g.MovingWindow) return true;
+  if (g.WantCaptureMouseNextFrame == 1) return true;
+  return windowAt(g, ImVec2(x, y));
+}
+
+bool textFieldFocused() {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return false;
+  const ImGuiContext& g = *context;
+  if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) return true;
+  return g.WantTextInputNextFrame == 1 || g.IO.WantTextInput;
+}
 
 }  // namespace Zorvane3D::ImGuiCapture

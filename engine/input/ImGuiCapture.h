@@ -7,4 +7,15 @@ namespace Zorvane3D::ImGuiCapture {
 bool wantsMouse();
 bool wantsTextInput();
 
+// Whether a pointer at (x, y) window pixels is over what ImGui drew last
+// frame, as ImGui will judge it at its next frame: any window, child,
+// popup or menu that takes mouse input, anywhere while a popup or modal is
+// open, or while ImGui moves a window. Between frames (input is handled
+// there), so it answers for the picture the user pointed at.
+bool panelsAt(float x, float y);
+
+// Whether a text field has keyboard focus after ImGui's last frame (a field
+// clicked in that frame counts already).
+bool textFieldFocused();
+
 }  // namespace Zorvane3D::ImGuiCapture

@@ -1,6 +1,6 @@
 // The engine's input handlers: the full-screen click gate, the game's mouse
-// and key state and the bus events, respecting the mouse lock and ImGui's
-// capture, before the context offers the event to the listener chain.
+// and key state and the bus events, respecting the mouse lock and what the
+// panels take, before the context offers the event to the listener chain.
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvFullscreenManager.h"
@@ -8,6 +8,7 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvKeyboardManager.h"
 #include "engine/input/ZrvMouseManager.h"
+#include "engine/input/ZrvPanelCapture.h"
 #include "utils/core/ZrvGuarded.h"
 
 namespace Zorvane3D {
@@ -21,7 +22,8 @@ bool Zorvane3DEngine::mousePressed(const OgreBites::MouseButtonEvent& evt) {
       mouseManager->HandleMousePressEvent(evt, ZrvEventEnum::MousePressed, true);
       return;
     }
-    if (!ImGuiCapture::wantsMouse()) {
+    // Judged where the press is, not where the pointer was last frame.
+    if (!getPanelCapture().press(evt.button, static_cast<float>(evt.x), static_cast<float>(evt.y))) {
       mouseManager->setMouseButtonDown(static_cast<OgreBites::ButtonType>(evt.button), true);
       mouseManager->HandleMousePressEvent(evt, ZrvEventEnum::MousePressed, true);
     }
@@ -35,11 +37,15 @@ bool Zorvane3DEngine::mouseReleased(const OgreBites::MouseButtonEvent& evt) {
   guarded("mouseReleased", [&] {
     if (fullscreenManager && fullscreenManager->consumeMatchingRelease()) return;
     if (mouseManager->isMouseLocked()) {
+      getPanelCapture().release(evt.button, static_cast<float>(evt.x), static_cast<float>(evt.y));
       mouseManager->HandleMousePressEvent(evt, ZrvEventEnum::MouseReleased, false);
     } else {
-      // Always cleared, so no button stays down after a release over ImGui.
+      // Always cleared, so no button stays down after a release over a panel.
       mouseManager->setMouseButtonDown(static_cast<OgreBites::ButtonType>(evt.button), false);
-      if (!ImGuiCapture::wantsMouse()) mouseManager->HandleMousePressEvent(evt, ZrvEventEnum::MouseReleased, false);
+      // The release goes where its press went.
+      if (!getPanelCapture().release(evt.button, static_cast<float>(evt.x), static_cast<float>(evt.y))) {
+        mouseManager->HandleMousePressEvent(evt, ZrvEventEnum::MouseReleased, false);
+      }
     }
     handled = ZrvAppContext::mouseReleased(evt);
   });
@@ -53,7 +59,9 @@ bool Zorvane3DEngine::mouseMoved(const OgreBites::MouseMotionEvent& evt) {
       mouseManager->HandleMouseMoveEvent(evt);
       return;
     }
-    if (!ImGuiCapture::wantsMouse()) mouseManager->HandleMouseMoveEvent(evt);
+    if (!getPanelCapture().move(static_cast<float>(evt.x), static_cast<float>(evt.y))) {
+      mouseManager->HandleMouseMoveEvent(evt);
+    }
     handled = ZrvAppContext::mouseMoved(evt);
   });
   return handled;
@@ -62,7 +70,7 @@ bool Zorvane3DEngine::mouseMoved(const OgreBites::MouseMotionEvent& evt) {
 bool Zorvane3DEngine::mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) {
   bool handled = true;
   guarded("mouseWheelRolled", [&] {
-    if (!ImGuiCapture::wantsMouse()) mouseManager->HandleMouseWheelEvent(evt);
+    if (!getPanelCapture().wheel()) mouseManager->HandleMouseWheelEvent(evt);
     handled = ZrvAppContext::mouseWheelRolled(evt);
   });
   return handled;
@@ -71,9 +79,9 @@ bool Zorvane3DEngine::mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) {
 bool Zorvane3DEngine::keyPressed(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyPressed", [&] {
-    // A key typed into an ImGui text field is not the game's; a game keeps
-    // its keys while an ImGui window merely has focus.
-    if (!ImGuiCapture::wantsTextInput()) {
+    // A key typed into a text field is not the game's; a game keeps its
+    // keys while an ImGui window merely has focus.
+    if (!ImGuiCapture::textFieldFocused()) {
       if (keyboard) keyboard->setKeyDown(evt.keysym.sym, true);
       keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyPressed);
     }
@@ -87,7 +95,7 @@ bool Zorvane3DEngine::keyReleased(const OgreBites::KeyboardEvent& evt) {
   guarded("keyReleased", [&] {
     // Always cleared, so no key stays down when a text field took the press.
     if (keyboard) keyboard->setKeyDown(evt.keysym.sym, false);
-    if (!ImGuiCapture::wantsTextInput()) keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyReleased);
+    if (!ImGuiCapture::textFieldFocused()) keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyReleased);
     handled = ZrvAppContext::keyReleased(evt);
   });
   return handled;

@@ -2,9 +2,10 @@
 // through, and the dispatch of single injected events.
 #include "engine/core/Zorvane3DEngine.h"
 
-#include "engine/input/ImGuiCapture.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
+#include "engine/input/ZrvPanelCapture.h"
 #include "engine/input/ZrvSyntheticInput.h"
 
 #include <cmath>
@@ -81,6 +82,39 @@ bool Zorvane3DEngine::queueSyntheticKeys(const std::vector<std::string>& keyName
   return true;
 }
 
+void Zorvane3DEngine::deliverInput(const ZrvInputEvent& entry) {
+  const OgreBites::Event& event = entry.event;
+  switch (entry.source) {
+    case ZrvInputEvent::Source::Window:
+      ZrvAppContext::deliverInput(entry);
+      return;
+    case ZrvInputEvent::Source::AgentTextField:
+      ZrvSyntheticInput::deliverToTextField(entry);
+      return;
+    case ZrvInputEvent::Source::Agent:
+      break;
+  }
+  switch (event.type) {
+    case OgreBites::KEYDOWN:
+    case OgreBites::KEYUP:
+      dispatchSyntheticKey(event.key.keysym.sym, event.key.keysym.mod, event.type == OgreBites::KEYDOWN);
+      break;
+    case OgreBites::MOUSEMOTION:
+      dispatchSyntheticMouseMove(event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
+      break;
+    case OgreBites::MOUSEBUTTONDOWN:
+    case OgreBites::MOUSEBUTTONUP:
+      dispatchSyntheticMouseButton(event.button.x, event.button.y, static_cast<OgreBites::ButtonType>(event.button.button),
+                                   event.type == OgreBites::MOUSEBUTTONDOWN);
+      break;
+    case OgreBites::MOUSEWHEEL:
+      dispatchSyntheticMouseWheel(entry.wheelX, entry.wheelY, entry.wheelAmount);
+      break;
+    default:
+      break;
+  }
+}
+
 void Zorvane3DEngine::dispatchSyntheticKey(int keyCode, unsigned short modifiers, bool down) {
   OgreBites::KeyboardEvent event{};
   event.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
@@ -106,10 +140,13 @@ void Zorvane3DEngine::dispatchSyntheticMouseButton(int x, int y, OgreBites::Butt
   event.clicks = 1;
   // No full-screen gate and no listener chain beyond ImGui.
   const bool locked = mouseManager->isMouseLocked();
+  ZrvPanelCapture& panels = getPanelCapture();
+  const auto fx = static_cast<float>(x);
+  const auto fy = static_cast<float>(y);
   if (down) {
     sendImGuiMousePressed(event);
     if (!locked) {
-      if (ImGuiCapture::wantsMouse()) return;
+      if (panels.press(button, fx, fy)) return;
       mouseManager->setMouseButtonDown(button, true);
     }
     mouseManager->HandleMousePressEvent(event, ZrvEventEnum::MousePressed, true);
@@ -117,7 +154,7 @@ void Zorvane3DEngine::dispatchSyntheticMouseButton(int x, int y, OgreBites::Butt
     sendImGuiMouseReleased(event);
     if (!locked) {
       mouseManager->setMouseButtonDown(button, false);
-      if (ImGuiCapture::wantsMouse()) return;
+      if (panels.release(button, fx, fy)) return;
     }
     mouseManager->HandleMousePressEvent(event, ZrvEventEnum::MouseReleased, false);
   }
@@ -131,7 +168,9 @@ void Zorvane3DEngine::dispatchSyntheticMouseMove(int x, int y, int xrel, int yre
   event.xrel = xrel;
   event.yrel = yrel;
   sendImGuiMouseMoved(event);
-  if (mouseManager->isMouseLocked() || !ImGuiCapture::wantsMouse()) mouseManager->HandleMouseMoveEvent(event);
+  if (mouseManager->isMouseLocked() || !getPanelCapture().move(static_cast<float>(x), static_cast<float>(y))) {
+    mouseManager->HandleMouseMoveEvent(event);
+  }
 }
 
 void Zorvane3DEngine::dispatchSyntheticMouseWheel(int x, int y, float amount) {
@@ -143,7 +182,7 @@ void Zorvane3DEngine::dispatchSyntheticMouseWheel(int x, int y, float amount) {
   step.type = OgreBites::MOUSEWHEEL;
   step.y = amount >= 0.0f ? 1 : -1;
   for (long i = 0; i < steps; ++i) sendImGuiMouseWheel(step);
-  if (ImGuiCapture::wantsMouse()) return;
+  if (getPanelCapture().wheel()) return;
   OgreBites::MouseWheelEvent wheel{};
   wheel.type = OgreBites::MOUSEWHEEL;
   wheel.y = static_cast<int>(std::lround(amount));

@@ -1,6 +1,7 @@
 #include "engine/input/ZrvSyntheticInput.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvKeyboard.h"
 
 #include <imgui.h>
@@ -17,6 +18,11 @@ constexpr float kPointerIdleSeconds = 3.0f;
 constexpr std::uint16_t kCtrlMask = 192;
 constexpr std::uint16_t kAltMask = 768;
 constexpr std::uint16_t kSyntheticShiftMask = 3;
+// SDL's left Ctrl and left GUI keys and their modifier bits.
+constexpr int kCtrlKey = 0x400000E0;
+constexpr int kGuiKey = 0x400000E3;
+constexpr std::uint16_t kCtrlKeyMask = 0x0040;
+constexpr std::uint16_t kGuiMask = 0x0400;
 
 std::string point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
@@ -39,6 +45,52 @@ void drawCrosshair(ImDrawList* list, ImVec2 at, float s, int alpha) {
 }  // namespace
 
 ZrvSyntheticInput::ZrvSyntheticInput(Zorvane3DEngine* engine) : engine(engine) {}
+
+void ZrvSyntheticInput::sendKey(int code, std::uint16_t modifiers, bool down, ZrvInputEvent::Source source) {
+  OgreBites::Event event{};
+  event.key.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+  event.key.keysym.sym = code;
+  event.key.keysym.mod = modifiers;
+  engine->getInputQueue().push(event, source);
+}
+
+void ZrvSyntheticInput::sendButton(int x, int y, OgreBites::ButtonType button, bool down) {
+  OgreBites::Event event{};
+  event.button.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
+  event.button.x = x;
+  event.button.y = y;
+  event.button.button = static_cast<unsigned char>(button);
+  event.button.clicks = 1;
+  engine->getInputQueue().push(event, ZrvInputEvent::Source::Agent);
+}
+
+void ZrvSyntheticInput::sendMove(int x, int y, int xrel, int yrel) {
+  OgreBites::Event event{};
+  event.motion.type = OgreBites::MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  event.motion.xrel = xrel;
+  event.motion.yrel = yrel;
+  engine->getInputQueue().push(event, ZrvInputEvent::Source::Agent);
+}
+
+void ZrvSyntheticInput::sendWheel(int x, int y, float amount) {
+  ZrvInputEvent entry;
+  entry.event.wheel.type = OgreBites::MOUSEWHEEL;
+  entry.source = ZrvInputEvent::Source::Agent;
+  entry.wheelAmount = amount;
+  entry.wheelX = x;
+  entry.wheelY = y;
+  engine->getInputQueue().push(std::move(entry));
+}
+
+void ZrvSyntheticInput::sendText(const std::string& text) {
+  ZrvInputEvent entry;
+  entry.event.text.type = OgreBites::TEXTINPUT;
+  entry.source = ZrvInputEvent::Source::AgentTextField;
+  entry.text = text;
+  engine->getInputQueue().push(std::move(entry));
+}
 
 std::uint16_t ZrvSyntheticInput::modifierOf(const std::string& keyName) {
   if (keyName == "Ctrl" || keyName == "MacCtrl" || keyName == "Cmd") return kCtrlMask;
@@ -193,19 +245,19 @@ void ZrvSyntheticInput::pump(float frameSeconds) {
   finish(done);
 }
 
-void ZrvSyntheticInput::moveTo(int x, int y) { engine->dispatchSyntheticMouseMove(x, y, 0, 0); }
+void ZrvSyntheticInput::moveTo(int x, int y) { sendMove(x, y, 0, 0); }
 
 void ZrvSyntheticInput::start(Action& action) {
   switch (action.kind) {
     case KeyPress:
       addMarker(action);
-      for (std::int32_t key : action.keys) engine->dispatchSyntheticKey(key, action.modifiers, true);
+      for (std::int32_t key : action.keys) sendKey(key, action.modifiers, true);
       break;
     case Click:
     case Drag:
       addMarker(action);
       moveTo(action.startX, action.startY);
-      engine->dispatchSyntheticMouseButton(action.startX, action.startY, action.button, true);
+      sendButton(action.startX, action.startY, action.button, true);
       break;
     case Move:
       moveTo(action.startX, action.startY);
@@ -213,42 +265,45 @@ void ZrvSyntheticInput::start(Action& action) {
     case Down:
       addMarker(action);
       moveTo(action.startX, action.startY);
-      engine->dispatchSyntheticMouseButton(action.startX, action.startY, action.button, true);
+      sendButton(action.startX, action.startY, action.button, true);
       buttonHeld = true;
       heldButton = action.button;
       heldX = action.startX;
       heldY = action.startY;
       break;
     case Up:
-      engine->dispatchSyntheticMouseButton(action.startX, action.startY, action.button, false);
+      sendButton(action.startX, action.startY, action.button, false);
       buttonHeld = false;
       break;
     case KeyDown:
       addMarker(action);
       for (std::int32_t key : action.keys) {
-        engine->dispatchSyntheticKey(key, action.modifiers, true);
+        sendKey(key, action.modifiers, true);
         heldKeys.push_back(key);
       }
       break;
     case KeyUp:
       for (std::int32_t key : action.keys) {
-        engine->dispatchSyntheticKey(key, 0, false);
+        sendKey(key, 0, false);
         if (auto held = std::find(heldKeys.begin(), heldKeys.end(), key); held != heldKeys.end()) heldKeys.erase(held);
       }
       break;
     case Scroll:
-      engine->dispatchSyntheticMouseWheel(action.startX, action.startY, action.amount);
+      sendWheel(action.startX, action.startY, action.amount);
       break;
     case Text:
       addMarker(action);
-      // ImGui 1.86 reads key state once per frame and has no event queue:
-      // the select-all chord is held through the next frame and the text
-      // typed when it is let go (finish).
+      // The input queue spreads the chord over frames and types the text
+      // once it is let go, as ImGui needs.
       if (action.selectAll) {
-        pressSelectAll(true);
-      } else if (ImGui::GetCurrentContext()) {
-        ImGui::GetIO().AddInputCharactersUTF8(action.text.c_str());
+        const int modifierKey = selectAllModifierKey();
+        const std::uint16_t modifier = modifierKey == kGuiKey ? kGuiMask : kCtrlKeyMask;
+        sendKey(modifierKey, modifier, true, ZrvInputEvent::Source::AgentTextField);
+        sendKey('a', modifier, true, ZrvInputEvent::Source::AgentTextField);
+        sendKey('a', modifier, false, ZrvInputEvent::Source::AgentTextField);
+        sendKey(modifierKey, 0, false, ZrvInputEvent::Source::AgentTextField);
       }
+      sendText(action.text);
       break;
     default:
       break;
@@ -258,26 +313,41 @@ void ZrvSyntheticInput::start(Action& action) {
 void ZrvSyntheticInput::release(const Action& action) {
   switch (action.kind) {
     case KeyPress:
-      for (auto key = action.keys.rbegin(); key != action.keys.rend(); ++key) {
-        engine->dispatchSyntheticKey(*key, 0, false);
-      }
+      for (auto key = action.keys.rbegin(); key != action.keys.rend(); ++key) sendKey(*key, 0, false);
       break;
     case Click:
     case Drag:
-      engine->dispatchSyntheticMouseButton(action.lastX, action.lastY, action.button, false);
-      break;
-    case Text:
-      if (action.selectAll) pressSelectAll(false);
+      sendButton(action.lastX, action.lastY, action.button, false);
       break;
     default:
       break;
   }
 }
 
-void ZrvSyntheticInput::finish(const Action& action) {
-  release(action);
-  if (action.kind == Text && action.selectAll && ImGui::GetCurrentContext()) {
-    ImGui::GetIO().AddInputCharactersUTF8(action.text.c_str());
+void ZrvSyntheticInput::finish(const Action& action) { release(action); }
+
+void ZrvSyntheticInput::releaseNow(const Action& action) {
+  switch (action.kind) {
+    case KeyPress:
+      for (auto key = action.keys.rbegin(); key != action.keys.rend(); ++key) engine->dispatchSyntheticKey(*key, 0, false);
+      break;
+    case Click:
+    case Drag:
+      engine->dispatchSyntheticMouseButton(action.lastX, action.lastY, action.button, false);
+      break;
+    case Text:
+      if (action.selectAll) {
+        const int modifierKey = selectAllModifierKey();
+        for (const int key : {int{'a'}, modifierKey}) {
+          ZrvInputEvent release;
+          release.event.key.type = OgreBites::KEYUP;
+          release.event.key.keysym.sym = key;
+          deliverToTextField(release);
+        }
+      }
+      break;
+    default:
+      break;
   }
 }
 
@@ -285,7 +355,7 @@ void ZrvSyntheticInput::interpolate(Action& action) {
   const float t = action.duration <= 0.0f ? 1.0f : std::clamp(action.elapsed / action.duration, 0.0f, 1.0f);
   const int x = static_cast<int>(std::lround(static_cast<float>(action.endX - action.startX) * t + action.startX));
   const int y = static_cast<int>(std::lround(static_cast<float>(action.endY - action.startY) * t + action.startY));
-  engine->dispatchSyntheticMouseMove(x, y, x - action.lastX, y - action.lastY);
+  sendMove(x, y, x - action.lastX, y - action.lastY);
   action.lastX = x;
   action.lastY = y;
   if (action.kind == Move && buttonHeld) {
@@ -301,16 +371,34 @@ void ZrvSyntheticInput::interpolate(Action& action) {
   }
 }
 
-void ZrvSyntheticInput::pressSelectAll(bool down) const {
+int ZrvSyntheticInput::selectAllModifierKey() {
+  return ImGui::GetCurrentContext() && ImGui::GetIO().ConfigMacOSXBehaviors ? kGuiKey : kCtrlKey;
+}
+
+void ZrvSyntheticInput::deliverToTextField(const ZrvInputEvent& entry) {
   if (!ImGui::GetCurrentContext()) return;
   ImGuiIO& io = ImGui::GetIO();
-  if (io.ConfigMacOSXBehaviors) {
-    io.KeySuper = down;
-  } else {
-    io.KeyCtrl = down;
+  const OgreBites::Event& event = entry.event;
+  if (event.type == OgreBites::TEXTINPUT) {
+    io.AddInputCharactersUTF8(entry.text.c_str());
+    return;
   }
-  const int a = io.KeyMap[ImGuiKey_A];
-  if (a >= 0 && a < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[a] = down;
+  if (event.type != OgreBites::KEYDOWN && event.type != OgreBites::KEYUP) return;
+  const bool down = event.type == OgreBites::KEYDOWN;
+  // Only the select-all chord travels this way.
+  switch (event.key.keysym.sym) {
+    case kGuiKey:
+      io.KeySuper = down;
+      break;
+    case kCtrlKey:
+      io.KeyCtrl = down;
+      break;
+    case 'a':
+      if (const int a = io.KeyMap[ImGuiKey_A]; a >= 0 && a < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[a] = down;
+      break;
+    default:
+      break;
+  }
 }
 
 void ZrvSyntheticInput::addMarker(const Action& action) {
@@ -340,10 +428,12 @@ void ZrvSyntheticInput::ageMarkers(float frameSeconds) {
 }
 
 void ZrvSyntheticInput::reset() {
+  // What waits in the input queue is dropped: the releases below come last.
+  engine->getInputQueue().dropAgentEvents();
   if (!queue.empty() && queue.front().started) {
     const Action current = std::move(queue.front());
     queue.pop_front();
-    release(current);
+    releaseNow(current);
   }
   if (buttonHeld) {
     buttonHeld = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvInputStep.h"
 
 #include <OgreInput.h>
@@ -15,7 +16,8 @@ class Zorvane3DEngine;
 
 // Input an agent queues (clicks, drags, moves, button and key presses,
 // scrolls, typing), played back one action after another, frame by frame,
-// through the engine's dispatch operations, the paths real input takes.
+// into the engine's input queue, which hands it to the engine's dispatch
+// operations (the paths real input takes) in order with the user's input.
 // While it plays it keeps markers that show a watching person what happens.
 // The queueing operations do not validate: the engine's entry points do.
 // Main thread.
@@ -93,18 +95,29 @@ class ZrvSyntheticInput {
   // SDL's modifier mask that a key name brings with it (Ctrl 192, Alt 768,
   // Shift 3), 0 for other names.
   static std::uint16_t modifierOf(const std::string& keyName);
+  // A typing action's select-all chord and text, straight into ImGui's
+  // input: they reach text fields only, never the game's key state or the bus.
+  static void deliverToTextField(const ZrvInputEvent& entry);
 
  private:
   std::int32_t keyCodeOf(const std::string& keyName) const;
   void start(Action& action);
-  // The end of an action: what it holds is let go (release), then a text
-  // waiting for its select-all chord is typed.
+  // The end of an action: what it holds is let go.
   void finish(const Action& action);
   void release(const Action& action);
+  // The same at once, past the input queue (a reset).
+  void releaseNow(const Action& action);
+  void sendKey(int code, std::uint16_t modifiers, bool down,
+               ZrvInputEvent::Source source = ZrvInputEvent::Source::Agent);
+  void sendButton(int x, int y, OgreBites::ButtonType button, bool down);
+  void sendMove(int x, int y, int xrel, int yrel);
+  void sendWheel(int x, int y, float amount);
+  void sendText(const std::string& text);
+  // Ctrl's key, or the Command key where ImGui follows macOS.
+  static int selectAllModifierKey();
   void interpolate(Action& action);
   void addMarker(const Action& action);
   void ageMarkers(float frameSeconds);
-  void pressSelectAll(bool down) const;
   void moveTo(int x, int y);
 
   Zorvane3DEngine* engine;

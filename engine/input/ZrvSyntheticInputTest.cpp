@@ -39,13 +39,21 @@ class SyntheticInputTest : public HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
 
+  // One frame: the playback queues its events, and the engine's input
+  // queue delivers the frame's share of them.
+  void pump(float seconds) {
+    input->pump(seconds);
+    engine->deliverQueuedInput();
+  }
   // Pumps frames of `seconds` until the queue is done; returns the count.
   int playOut(float seconds = kFrame60) {
     int frames = 0;
     while (input->isActive() && frames < 1000) {
-      input->pump(seconds);
+      pump(seconds);
       ++frames;
     }
+    // What the last frame queued arrives with the next.
+    engine->deliverQueuedInput();
     return frames;
   }
 
@@ -88,10 +96,10 @@ TEST_F(SyntheticInputTest, aHalfSecondDragAtSixtyFramesPassesAboutThirtyPointsAn
 TEST_F(SyntheticInputTest, aClickWithoutHoldPressesAndReleasesInTwoFramesAtOnePoint) {
   BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
   input->queueClick(120, 45, OgreBites::BUTTON_RIGHT, 0.0f);
-  input->pump(kFrame60);
+  pump(kFrame60);
   EXPECT_EQ(bus.types(), std::vector<ZrvEventEnum>{ZrvEventEnum::MousePressed});
   EXPECT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_RIGHT));
-  input->pump(kFrame60);
+  pump(kFrame60);
   EXPECT_EQ(bus.types(), (std::vector<ZrvEventEnum>{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased}));
   EXPECT_EQ(bus.entries[1].x, 120);
   EXPECT_EQ(bus.entries[1].y, 45);
@@ -104,15 +112,15 @@ TEST_F(SyntheticInputTest, aClickWithoutHoldPressesAndReleasesInTwoFramesAtOnePo
 TEST_F(SyntheticInputTest, ctrlSPressesInOrderWithTheCtrlMaskAndReleasesInReverse) {
   BusRecorder bus{ZrvEventEnum::KeyPressed, ZrvEventEnum::KeyReleased};
   input->queueKeys({"Ctrl", "S"}, 0.1f);
-  input->pump(kFrame60);
+  pump(kFrame60);
   ASSERT_EQ(input->getMarkers().size(), 1u);
   EXPECT_EQ(input->getMarkers()[0].label, "Ctrl+S");
   EXPECT_EQ(input->getMarkers()[0].kind, ZrvSyntheticInput::KeyPress) << "a banner";
   EXPECT_TRUE(engine->getKeyboard()->isCtrlKeyDown());
   EXPECT_TRUE(engine->getKeyboard()->isKeyDown("S"));
-  input->pump(0.05f);
+  pump(0.05f);
   EXPECT_EQ(bus.count(ZrvEventEnum::KeyReleased), 0) << "held for 0.1 s";
-  input->pump(0.05f);
+  pump(0.05f);
   ASSERT_EQ(bus.entries.size(), 4u);
   EXPECT_EQ(chain.seen, (std::vector<std::string>{"keyPressed 192 mod 192", "keyPressed 83 mod 192",
                                                   "keyReleased 83 mod 0", "keyReleased 192 mod 0"}));
@@ -127,7 +135,7 @@ TEST_F(SyntheticInputTest, aSequenceMovesWithTheButtonHeldAndShowsADragLine) {
   move2.seconds = 0.1f;
   ZrvInputStep up = step(2);
   input->queueSequence({move1, down, move2, up});
-  for (int frame = 0; frame < 6; ++frame) input->pump(kFrame60);
+  for (int frame = 0; frame < 6; ++frame) pump(kFrame60);
   EXPECT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
   EXPECT_TRUE(input->isPointerMarkerVisible());
   EXPECT_EQ(input->getPointerMarker().kind, ZrvSyntheticInput::Drag);
@@ -175,7 +183,7 @@ TEST_F(SyntheticInputTest, stoppingReleasesHeldKeysAndButtons) {
   ZrvInputStep wait = step(6);
   wait.seconds = 10.0f;
   input->queueSequence({shift, down, wait});
-  for (int frame = 0; frame < 6; ++frame) input->pump(kFrame60);
+  for (int frame = 0; frame < 6; ++frame) pump(kFrame60);
   ASSERT_TRUE(engine->getKeyboard()->isShiftKeyDown());
   ASSERT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
   input->reset();
@@ -191,7 +199,7 @@ TEST_F(SyntheticInputTest, stoppingReleasesHeldKeysAndButtons) {
 TEST_F(SyntheticInputTest, stoppingMidDragReleasesTheButtonWhereThePointerIs) {
   BusRecorder bus{ZrvEventEnum::MouseReleased};
   input->queueDrag(0, 0, 100, 0, OgreBites::BUTTON_LEFT, 1.0f);
-  for (int frame = 0; frame < 3; ++frame) input->pump(0.25f);
+  for (int frame = 0; frame < 3; ++frame) pump(0.25f);
   input->reset();
   ASSERT_EQ(bus.entries.size(), 1u);
   EXPECT_EQ(bus.entries[0].x, 50);
@@ -199,16 +207,16 @@ TEST_F(SyntheticInputTest, stoppingMidDragReleasesTheButtonWhereThePointerIs) {
 
 TEST_F(SyntheticInputTest, markersFadeAndThePointerMarkerHidesAfterThreeIdleSeconds) {
   input->queueClick(1, 1, OgreBites::BUTTON_LEFT, 0.0f);
-  input->pump(0.5f);
-  input->pump(0.5f);
+  pump(0.5f);
+  pump(0.5f);
   EXPECT_EQ(input->getMarkers().size(), 1u);
   EXPECT_TRUE(input->isPointerMarkerVisible());
-  input->pump(1.0f);
+  pump(1.0f);
   EXPECT_EQ(input->getMarkers().size(), 1u);
-  input->pump(1.0f);
+  pump(1.0f);
   EXPECT_TRUE(input->getMarkers().empty()) << "2 s after it was made";
   EXPECT_TRUE(input->isPointerMarkerVisible());
-  input->pump(1.0f);
+  pump(1.0f);
   EXPECT_FALSE(input->isPointerMarkerVisible()) << "3 s with nothing queued";
 }
 
@@ -264,12 +272,19 @@ TEST_F(SyntheticInputTest, theEnginesFrameStepPlaysTheQueue) {
   std::string error;
   ASSERT_TRUE(engine->queueSyntheticKeys({"A"}, 0.0f, error)) << error;
   EXPECT_TRUE(engine->isSyntheticInputActive());
-  Ogre::FrameEvent frame{0.0f, kFrame60};
-  engine->frameRenderingQueued(frame);
+  const Ogre::FrameEvent frame{0.0f, kFrame60};
+  // The frame's start delivers what the previous frame's step queued.
+  const auto step = [&] {
+    engine->frameStarted(frame);
+    engine->frameRenderingQueued(frame);
+  };
+  step();
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A")) << "queued, not yet delivered";
+  step();
   EXPECT_TRUE(engine->getKeyboard()->isKeyDown("A"));
-  engine->frameRenderingQueued(frame);
-  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
   EXPECT_FALSE(engine->isSyntheticInputActive());
+  step();
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
 }
 
 TEST_F(SyntheticInputTest, typingShowsWhatIsTyped) {

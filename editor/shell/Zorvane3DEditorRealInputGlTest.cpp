@@ -1,0 +1,170 @@
+// The editor under real X input (XTest), as fast tools, touchpads and quick
+// typists make it: a press and its release, or a whole word, arrive between
+// two frames. Each test runs at full speed and at ten frames a second.
+#include "editor/shell/EditorGlTestFixture.h"
+
+#include "engine/input/ZrvInputQueue.h"
+#include "testing/XTestInput.h"
+
+#include <SDL_syswm.h>
+
+#include <thread>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void beforeStart() override {}
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(x.open()) << "no XTest on the display";
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
+    x.target(info.info.x11.window);
+    // The pointer starts off every panel and item.
+    x.moveTo(640, 300);
+    floorFrames(3);
+  }
+  // A frame that takes at least the test's frame time.
+  void floorFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    editor->getRoot()->renderOneFrame();
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(GetParam()));
+  }
+  void floorFrames(int count) {
+    for (int i = 0; i < count; ++i) floorFrame();
+  }
+  // Frames until `done`, within a generous limit of time.
+  bool until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      floorFrame();
+    }
+    return true;
+  }
+  ImVec2 centreOf(const std::string& label, bool nearestTop = true) {
+    ImVec2 centre;
+    EXPECT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    return centre;
+  }
+  // Moves to the item and clicks it in one burst: the pointer comes from
+  // elsewhere and presses and releases before the next frame.
+  void burstClick(const ImVec2& at) {
+    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
+    // The window's events are in: both transitions wait for the next frame.
+    editor->pollEvents();
+  }
+  bool drawn(const std::string& label) {
+    const auto& records = tracker.getRecords();
+    return std::any_of(records.begin(), records.end(), [&](const auto& record) {
+      return record.label == label && record.lastSeenFrame == ImGui::GetFrameCount();
+    });
+  }
+
+  // The text field of the properties panel that shows `value` (its fields
+  // carry no visible label): each wide unlabelled item there is clicked,
+  // slowly, until one opens for editing with that text.
+  bool findField(const std::string& value, ImVec2& centre) {
+    std::vector<ZrvImguiUiTracker::ItemRecord> candidates;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
+          record.rectMax.x - record.rectMin.x > 150 && record.rectMin.x > 640) {
+        candidates.push_back(record);
+      }
+    }
+    for (const auto& record : candidates) {
+      const ImVec2 at((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      x.moveTo(static_cast<int>(at.x), static_cast<int>(at.y));
+      floorFrames(2);
+      x.press();
+      floorFrames(2);
+      x.release();
+      floorFrames(2);
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
+      const bool editing = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+      const std::string text = editing ? std::string(g.InputTextState.InitialTextA.Data) : std::string();
+      // Left without a change.
+      x.tap("Escape");
+      floorFrames(3);
+      if (text == value) {
+        centre = at;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  XTestInput x;
+};
+
+}  // namespace
+
+TEST_P(RealInputGlTest, aBurstClickOnTheBottomBarsPlayStartsTheGameAndPicksNothingUnderIt) {
+  editor->clearSelectedObjects();
+  floorFrames(2);
+  burstClick(centreOf("Play", false));
+  EXPECT_GE(editor->getInputQueue().size(), 2u) << "the press and its release arrived together";
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() != Stopped; })) << "Play did not start the game";
+  EXPECT_EQ(Block::selectedBlock, nullptr) << "the click fell through to the scene";
+  EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr);
+}
+
+TEST_P(RealInputGlTest, aBurstClickOpensAMenu) {
+  burstClick(centreOf("Edit"));
+  EXPECT_TRUE(until([this] { return drawn("Undo"); })) << "the Edit menu did not open";
+}
+
+TEST_P(RealInputGlTest, aBurstClickOpensTheSourceTab) {
+  burstClick(centreOf("Source"));
+  EXPECT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+}
+
+TEST_P(RealInputGlTest, aWordTypedWithoutPausesReachesTheNameFieldWholeAndCtrlAReplacesIt) {
+  editor->selectBlockByXmlId(element("box").attribute("id").as_int(), true);
+  floorFrames(4);
+  ImVec2 field;
+  ASSERT_TRUE(findField("box", field)) << "no field shows the name";
+  // Typed straight after the click, every key pressed and released in one burst.
+  burstClick(field);
+  x.chord({"End"});
+  x.type("Crate");
+  x.tap("Return");
+  ASSERT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
+  floorFrames(2);
+  burstClick(field);
+  x.chord({"Control_L", "a"});
+  x.type("lid");
+  x.tap("Return");
+  EXPECT_TRUE(until([this] { return element("lid"); })) << "Ctrl+A and typing did not replace the name";
+  EXPECT_FALSE(element("boxCrate")) << "typed onto the old name";
+}
+
+TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsWithBurstClicksSelectsNothingUnderThem) {
+  for (const char* item : {"AI Settings...", "MCP Server (AI Agents)..."}) {
+    editor->clearSelectedObjects();
+    floorFrames(2);
+    burstClick(centreOf("Settings"));
+    ASSERT_TRUE(until([&] { return drawn(item); })) << item;
+    floorFrames(1);
+    burstClick(centreOf(item));
+    ASSERT_TRUE(until([&] { return drawn("Close"); })) << item << " did not open";
+    // The dialogs open in the middle of the window, over the scene's box.
+    floorFrames(2);
+    burstClick(centreOf("Close"));
+    ASSERT_TRUE(until([&] { return !drawn("Close"); })) << item << " did not close";
+    floorFrames(4);
+    EXPECT_EQ(Block::selectedBlock, nullptr) << item << ": the click selected a block beneath";
+    EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr) << item << ": the click picked the scene beneath";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, RealInputGlTest, ::testing::Values(0, 100),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("fullSpeed") : std::string("tenFramesASecond");
+                         });

@@ -1,0 +1,184 @@
+#include "engine/input/ZrvInputQueue.h"
+
+#include <set>
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+
+// SDL's modifier bits of Ctrl, Alt and GUI (Windows or Command), left and right.
+constexpr unsigned kCommandModifiers = 0x0040 | 0x0080 | 0x0100 | 0x0200 | 0x0400 | 0x0800;
+// SDL's key codes of the modifier keys themselves (left and right Ctrl,
+// Shift, Alt and GUI).
+constexpr int kFirstModifierKey = 0x400000E0;
+constexpr int kLastModifierKey = 0x400000E7;
+
+bool isPointerEvent(int type) {
+  return type == OgreBites::MOUSEMOTION || type == OgreBites::MOUSEBUTTONDOWN || type == OgreBites::MOUSEBUTTONUP ||
+         type == OgreBites::MOUSEWHEEL || type == OgreBites::FINGERDOWN || type == OgreBites::FINGERUP ||
+         type == OgreBites::FINGERMOTION;
+}
+
+// A key whose press a text field acts on (Backspace, arrows, Ctrl+A...),
+// as opposed to one that only types its character.
+bool isEditingKey(const OgreBites::KeyboardEvent& key) {
+  const int code = key.keysym.sym;
+  if (code >= kFirstModifierKey && code <= kLastModifierKey) return false;
+  const bool printable = code >= 32 && code < 127;
+  return !printable || (key.keysym.mod & kCommandModifiers) != 0;
+}
+
+// What one frame has already handed out.
+class FrameShare {
+ public:
+  // Whether `entry` may still go in this frame; records it when it may.
+  bool admit(const ZrvInputEvent& entry) {
+    const OgreBites::Event& event = entry.event;
+    const int type = event.type;
+    if (isPointerEvent(type) && pointerChanged) return false;
+    switch (type) {
+      case OgreBites::MOUSEBUTTONDOWN:
+      case OgreBites::MOUSEBUTTONUP:
+        if (!changedButtons.insert(event.button.button).second) return false;
+        pointerChanged = true;
+        return true;
+      case OgreBites::FINGERDOWN:
+      case OgreBites::FINGERUP:
+        // A touch acts as the left button too.
+        if (!changedFingers.insert(event.tfinger.fingerId).second) return false;
+        pointerChanged = true;
+        return true;
+      case OgreBites::MOUSEWHEEL:
+        if (wheelTaken) return false;
+        wheelTaken = true;
+        return true;
+      case OgreBites::KEYDOWN:
+      case OgreBites::KEYUP: {
+        const bool repeat = type == OgreBites::KEYDOWN && event.key.repeat != 0;
+        if (!repeat && !changedKeys.insert(event.key.keysym.sym).second) return false;
+        if (type == OgreBites::KEYDOWN && isEditingKey(event.key)) editingKeyPressed = true;
+        return true;
+      }
+      case OgreBites::TEXTINPUT:
+        return !editingKeyPressed;
+      default:
+        return true;
+    }
+  }
+
+ private:
+  std::set<int> changedButtons;
+  std::set<int> changedFingers;
+  std::set<int> changedKeys;
+  bool pointerChanged = false;
+  bool wheelTaken = false;
+  bool editingKeyPressed = false;
+};
+
+}  // namespace
+
+ZrvInputQueue::ZrvInputQueue() : collector(*this) {}
+
+void ZrvInputQueue::push(const OgreBites::Event& event, ZrvInputEvent::Source source) {
+  ZrvInputEvent entry;
+  entry.event = event;
+  entry.source = source;
+  if (event.type == OgreBites::TEXTINPUT) {
+    entry.text = event.text.chars ? event.text.chars : "";
+    entry.event.text.chars = nullptr;
+  }
+  push(std::move(entry));
+}
+
+void ZrvInputQueue::push(ZrvInputEvent event) {
+  // A text event points at its own characters only once delivered: the
+  // entry moves until then.
+  if (event.event.type == OgreBites::TEXTINPUT) event.event.text.chars = nullptr;
+  events.push_back(std::move(event));
+}
+
+std::vector<ZrvInputEvent> ZrvInputQueue::takeFrame() {
+  std::vector<ZrvInputEvent> share;
+  FrameShare frame;
+  while (!events.empty() && frame.admit(events.front())) {
+    share.push_back(std::move(events.front()));
+    events.pop_front();
+  }
+  for (ZrvInputEvent& entry : share) {
+    if (entry.event.type == OgreBites::TEXTINPUT) entry.event.text.chars = entry.text.c_str();
+  }
+  return share;
+}
+
+void ZrvInputQueue::dropAgentEvents() {
+  std::erase_if(events, [](const ZrvInputEvent& entry) { return entry.source != ZrvInputEvent::Source::Window; });
+}
+
+bool ZrvInputQueue::Collector::collect(const OgreBites::Event& event) {
+  queue.push(event);
+  if (queue.onEvent) queue.onEvent();
+  return true;
+}
+
+bool ZrvInputQueue::Collector::keyPressed(const OgreBites::KeyboardEvent& evt) {
+  OgreBites::Event event{};
+  event.key = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::keyReleased(const OgreBites::KeyboardEvent& evt) {
+  OgreBites::Event event{};
+  event.key = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::mouseMoved(const OgreBites::MouseMotionEvent& evt) {
+  OgreBites::Event event{};
+  event.motion = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::mousePressed(const OgreBites::MouseButtonEvent& evt) {
+  OgreBites::Event event{};
+  event.button = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::mouseReleased(const OgreBites::MouseButtonEvent& evt) {
+  OgreBites::Event event{};
+  event.button = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) {
+  OgreBites::Event event{};
+  event.wheel = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::textInput(const OgreBites::TextInputEvent& evt) {
+  OgreBites::Event event{};
+  event.text = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::touchMoved(const OgreBites::TouchFingerEvent& evt) {
+  OgreBites::Event event{};
+  event.tfinger = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::touchPressed(const OgreBites::TouchFingerEvent& evt) {
+  OgreBites::Event event{};
+  event.tfinger = evt;
+  return collect(event);
+}
+
+bool ZrvInputQueue::Collector::touchReleased(const OgreBites::TouchFingerEvent& evt) {
+  OgreBites::Event event{};
+  event.tfinger = evt;
+  return collect(event);
+}
+
+}  // namespace Zorvane3D

@@ -1,0 +1,150 @@
+#include "engine/input/ZrvInputQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+
+namespace {
+
+OgreBites::Event keyEvent(int code, bool down, unsigned short mod = 0) {
+  OgreBites::Event event{};
+  event.key.type = down ? OgreBites::KEYDOWN : OgreBites::KEYUP;
+  event.key.keysym.sym = code;
+  event.key.keysym.mod = mod;
+  return event;
+}
+
+OgreBites::Event buttonEvent(int button, bool down) {
+  OgreBites::Event event{};
+  event.button.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
+  event.button.button = static_cast<unsigned char>(button);
+  return event;
+}
+
+OgreBites::Event moveEvent(int x) {
+  OgreBites::Event event{};
+  event.motion.type = OgreBites::MOUSEMOTION;
+  event.motion.x = x;
+  return event;
+}
+
+OgreBites::Event wheelEvent() {
+  OgreBites::Event event{};
+  event.wheel.type = OgreBites::MOUSEWHEEL;
+  event.wheel.y = 1;
+  return event;
+}
+
+OgreBites::Event textEvent(const char* chars) {
+  OgreBites::Event event{};
+  event.text.type = OgreBites::TEXTINPUT;
+  event.text.chars = chars;
+  return event;
+}
+
+std::string name(const ZrvInputEvent& entry) {
+  const OgreBites::Event& e = entry.event;
+  switch (e.type) {
+    case OgreBites::KEYDOWN: return "down " + std::to_string(e.key.keysym.sym);
+    case OgreBites::KEYUP: return "up " + std::to_string(e.key.keysym.sym);
+    case OgreBites::MOUSEBUTTONDOWN: return "press " + std::to_string(e.button.button);
+    case OgreBites::MOUSEBUTTONUP: return "release " + std::to_string(e.button.button);
+    case OgreBites::MOUSEMOTION: return "move " + std::to_string(e.motion.x);
+    case OgreBites::MOUSEWHEEL: return "wheel";
+    case OgreBites::TEXTINPUT: return std::string("text ") + e.text.chars;
+    default: return "other";
+  }
+}
+
+// The frames a queue hands out, each as its events' names.
+std::vector<std::vector<std::string>> frames(ZrvInputQueue& queue) {
+  std::vector<std::vector<std::string>> seen;
+  while (!queue.empty() && seen.size() < 100) {
+    std::vector<std::string> frame;
+    for (const ZrvInputEvent& entry : queue.takeFrame()) frame.push_back(name(entry));
+    seen.push_back(frame);
+  }
+  return seen;
+}
+
+constexpr int kBackspace = 8;
+constexpr int kLeftShift = 0x400000E1;
+constexpr unsigned short kCtrl = 0x0040;
+
+struct Case {
+  const char* what;
+  std::vector<OgreBites::Event> events;
+  std::vector<std::vector<std::string>> frames;
+};
+
+}  // namespace
+
+TEST(ZrvInputQueue, spreadsWhatImGuiWouldLoseOverFramesInOrder) {
+  const std::vector<Case> cases = {
+      {"a click between two frames: the press, then the release",
+       {moveEvent(5), buttonEvent(1, true), buttonEvent(1, false)},
+       {{"move 5", "press 1"}, {"release 1"}}},
+      {"motion after a press waits, so the press lands where it happened",
+       {buttonEvent(1, true), moveEvent(9), moveEvent(12)},
+       {{"press 1"}, {"move 9", "move 12"}}},
+      {"a tap of a key: down, then up",
+       {keyEvent('a', true), keyEvent('a', false), keyEvent('b', true), keyEvent('b', false)},
+       {{"down 97"}, {"up 97", "down 98"}, {"up 98"}}},
+      {"different keys change together",
+       {keyEvent('a', true), keyEvent('b', true), keyEvent(kLeftShift, true)},
+       {{"down 97", "down 98", "down 1073742049"}}},
+      {"text after an editing key waits: ImGui types a frame's text before its keys",
+       {keyEvent(kBackspace, true), keyEvent(kBackspace, false), textEvent("x")},
+       {{"down 8"}, {"up 8", "text x"}}},
+      {"text after Ctrl+A waits for the selection",
+       {keyEvent('a', true, kCtrl), textEvent("lid")},
+       {{"down 97"}, {"text lid"}}},
+      {"typing a character goes with its key",
+       {keyEvent('a', true), textEvent("a"), keyEvent('a', false)},
+       {{"down 97", "text a"}, {"up 97"}}},
+      {"one wheel step a frame", {wheelEvent(), wheelEvent()}, {{"wheel"}, {"wheel"}}},
+      {"what waits keeps what follows waiting",
+       {keyEvent('a', true), keyEvent('a', false), buttonEvent(3, true)},
+       {{"down 97"}, {"up 97", "press 3"}}},
+  };
+  for (const Case& c : cases) {
+    ZrvInputQueue queue;
+    for (const OgreBites::Event& event : c.events) queue.push(event);
+    EXPECT_EQ(frames(queue), c.frames) << c.what;
+  }
+}
+
+TEST(ZrvInputQueue, keepsTextWhoseBufferIsGone) {
+  ZrvInputQueue queue;
+  {
+    std::string typed = "héllo";
+    queue.push(textEvent(typed.c_str()));
+    typed.assign(typed.size(), '?');
+  }
+  const std::vector<ZrvInputEvent> frame = queue.takeFrame();
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_STREQ(frame[0].event.text.chars, "héllo");
+}
+
+TEST(ZrvInputQueue, theWindowsListenerQueuesInsteadOfHandlingAndStampsActivity) {
+  ZrvInputQueue queue;
+  int stamped = 0;
+  queue.setOnEvent([&] { ++stamped; });
+  OgreBites::InputListener& window = queue.windowListener();
+  window.mousePressed(buttonEvent(1, true).button);
+  window.mouseReleased(buttonEvent(1, false).button);
+  EXPECT_EQ(queue.size(), 2u);
+  EXPECT_EQ(stamped, 2);
+}
+
+TEST(ZrvInputQueue, droppingAgentEventsKeepsTheUsers) {
+  ZrvInputQueue queue;
+  queue.push(keyEvent('a', true), ZrvInputEvent::Source::Agent);
+  queue.push(keyEvent('b', true));
+  queue.push(textEvent("x"), ZrvInputEvent::Source::AgentTextField);
+  queue.dropAgentEvents();
+  EXPECT_EQ(frames(queue), (std::vector<std::vector<std::string>>{{"down 98"}}));
+}
