@@ -27,6 +27,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -175,7 +176,8 @@ class PaletteGlTest : public AllUIGlTest {
 TEST_F(PaletteGlTest, aCubeDroppedOnTheSceneJoinsTheLevelAtTheMousePointAndAppearsLive) {
   load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
   buildGameAndTree();
-  const ImVec2 drop = sceneView();
+  // Low in the view, where the pointer looks down at the ground near by.
+  const ImVec2 drop(sceneView().x, 560.0f);
   const Ogre::ColourValue before = pixel(drop);
   // Empty ground: where the pointer meets y = 0, the cube standing on it.
   Ogre::Vector3 expected;
@@ -215,17 +217,20 @@ TEST_F(PaletteGlTest, aCubeDroppedOnTheSceneJoinsTheLevelAtTheMousePointAndAppea
 
 TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAndShows) {
   // A floor whose top is at y = -90, wide enough to lie under the pointer.
-  load(R"(<Quillmoor3D><Level name="L"><Cube name="floor" y="-100" width="6000" height="20" depth="6000"/></Level></Quillmoor3D>)");
+  // Dark, so the ball's default white shows on it.
+  load(R"(<Quillmoor3D><Level name="L"><Material name="dark" color="0x202020"/>)"
+       R"(<Cube name="floor" y="-100" width="6000" height="20" depth="6000" texture="dark"/></Level></Quillmoor3D>)");
   buildGameAndTree();
   // Low in the view, where the pointer looks down at the floor near by.
   const ImVec2 drop(sceneView().x, 560.0f);
   Ogre::Vector3 surface;
   ASSERT_TRUE(engine->surfacePointUnder(drop, surface));
   EXPECT_NEAR(surface.y, -90.0f, 0.01f) << "the pointer looks at the floor's top";
-  // The ball stands on the point under the pointer: its body shows just
-  // above it, where the floor showed before.
-  const ImVec2 body(drop.x, drop.y - 25.0f);
-  const Ogre::ColourValue floor = pixel(body);
+  // The ball stands on the point under the pointer: its body shows above
+  // it, where the floor showed before (its lit top may match the floor's
+  // grey, its shaded side and outline do not).
+  std::vector<Ogre::ColourValue> floor;
+  for (int up = 5; up <= 120; up += 5) floor.push_back(pixel(ImVec2(drop.x, drop.y - static_cast<float>(up))));
   dropFromPalette("Sphere", drop);
   const pugi::xml_node sphere = root().child("Level").child("Sphere");
   ASSERT_TRUE(sphere);
@@ -237,7 +242,13 @@ TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAnd
   ASSERT_NE(live, nullptr);
   EXPECT_NEAR(live->getY(), sphere.attribute("y").as_float(), 0.01f) << "the scene shows what the document says";
   frames(3);
-  EXPECT_NE(pixel(body), floor) << "the sphere is seen where it was dropped";
+  int changed = 0;
+  for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
+    const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
+    const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
+    if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
+  }
+  EXPECT_GE(changed, 3) << "the sphere is seen where it was dropped";
 }
 
 TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {

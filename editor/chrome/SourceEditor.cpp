@@ -1,11 +1,10 @@
 #include "editor/chrome/SourceEditor.h"
 
+#include "editor/chrome/SourceFind.h"
 #include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
-
-#include "editor/chrome/SourceFind.h"
 
 #include <OgreRenderWindow.h>
 #include <imgui_internal.h>

@@ -14,6 +14,7 @@ from pathlib import Path
 
 import bottom_bar_icons
 from bottom_bar_icons import arrow, disc, minus, png, poly, rect, render, ring, union
+from gear_icon import gear
 
 SIZE = 32
 
@@ -94,19 +95,6 @@ def text(word, x0=None, y0=None, cell=None):
                     cy = y0 + row * cell
                     cells.append(rect(cx, cy, cx + cell, cy + cell))
     return union(*cells)
-
-
-def gear(cx=32, cy=32, scale=1.0, teeth=8):
-    def shape(x, y):
-        dx, dy = (x - cx) / scale, (y - cy) / scale
-        d = math.hypot(dx, dy)
-        if d < 9:
-            return False
-        if d <= 20:
-            return True
-        phase = (math.atan2(dy, dx) / (2 * math.pi) * teeth) % 1.0
-        return d <= 28 and 0.3 <= phase <= 0.7
-    return shape
 
 
 def cube(cx=32, cy=32, r=26):
@@ -273,7 +261,7 @@ ICONS = {
     # Game
     "Level": flag(),
     "Plugin": union(rect(10, 18, 46, 54), disc(28, 14, 8), disc(50, 36, 8)),
-    "Setup": gear(),
+    "Setup": gear,
     "SetupShadow": union(disc(24, 22, 14), burst(24, 22, 17, 22, 8, 3), ellipse(40, 52, 20, 6)),
     # Multiplayer
     "Connect": union(disc(12, 32, 8), disc(52, 14, 8), disc(52, 50, 8), line(12, 32, 52, 14, 4), line(12, 32, 52, 50, 4)),
@@ -341,7 +329,7 @@ ICONS = {
     "String": text("abc"),
     "Camera": camera(),
     "Mouse": mouse(),
-    "Engine": gear(),
+    "Engine": gear,
     "Random": die(),
 }
 
