@@ -192,8 +192,13 @@ void AttributesEditor::renderPrefixMatchedAttributes(const std::string& group,
   // A column holds a caption and a field of eight characters: a narrow
   // panel puts fewer of them on a row.
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float column = ImGui::CalcTextSize("Width -0000.000").x + 2.0f * style.FramePadding.x +
-                       2.0f * style.CellPadding.x + style.ItemSpacing.x;
+  float caption = 0.0f;
+  for (const pugi::xml_node& attribute : attributes) {
+    const std::string shown = stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group);
+    caption = std::max(caption, ImGui::CalcTextSize(shown.c_str()).x);
+  }
+  const float column = caption + style.ItemSpacing.x + ImGui::CalcTextSize("-0000.000").x +
+                       2.0f * style.FramePadding.x + 2.0f * style.CellPadding.x;
   const float available = ImGui::GetContentRegionAvail().x;
   const std::size_t fitting = std::max<std::size_t>(1, static_cast<std::size_t>(available / column));
   const std::size_t perRow = count <= kMaxSharedRow ? std::min(count, fitting) : 1;
