@@ -92,8 +92,10 @@ void Tabs::drawScene(const Ogre::RenderTargetViewportEvent& event) {
   const Ogre::RenderWindow* window = getWindow();
   const float width = window ? static_cast<float>(window->getWidth()) : displaySize().x;
   ImGui::SetWindowSize(ImVec2(width, height));
+  // The View menu's sides belong to the desktop layout.
   using PanelVisibility::Side;
-  if (workflow && PanelVisibility::shown(Side::Left)) {
+  const bool mobile = isMobileMode();
+  if (workflow && (mobile || PanelVisibility::shown(Side::Left))) {
     workflow->draw(event);
   } else {
     leaveViewUncovered([this](Zorvane3DEngine::ViewInsets& insets) {
@@ -102,7 +104,7 @@ void Tabs::drawScene(const Ogre::RenderTargetViewportEvent& event) {
       insets.top = (topBar ? topBar->getSize().y : 0.0f) + getSize().y - 2.0f;
     });
   }
-  if (bottomBar && PanelVisibility::shown(Side::Bottom)) {
+  if (bottomBar && (mobile || PanelVisibility::shown(Side::Bottom))) {
     bottomBar->draw(event);
   } else {
     leaveViewUncovered([](Zorvane3DEngine::ViewInsets& insets) { insets.bottom = 0.0f; });
