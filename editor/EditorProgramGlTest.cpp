@@ -7,6 +7,7 @@
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
 #include "testing/XWindowProbe.h"
+#include "testing/XvfbScreen.h"
 #include "utils/storage/DataPersist.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +46,20 @@ using WindowId = XWindowProbe::WindowId;
 
 // Screen point of a document point for the editor camera placed at
 // (0, 100, 500) with a 60° vertical view; the view mirrors z, so a larger z
-// is nearer the camera.
+// is nearer the camera. In edit mode the view is centred on what the panels
+// leave free, as if that part were the whole window: right of the palette
+// (150 px) and the workflow panel (0.3 of the width, at most 450 px), below
+// the top bar and the tabs (85 px) and above the bottom bar (40 px; the
+// probes stay inside the toys when a narrow bar takes a second row).
 void project(float x, float y, float z, int width, int height, int& px, int& py) {
   const float tanHalf = 0.57735027f;
   const float depth = 500.0f - z;
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const float ndcX = (x / depth) / (tanHalf * aspect);
-  const float ndcY = ((y - 100.0f) / depth) / tanHalf;
-  px = static_cast<int>(width * 0.5f * (1.0f + ndcX));
-  py = static_cast<int>(height * 0.5f * (1.0f - ndcY));
+  const float left = 150.0f + std::min(0.3f * static_cast<float>(width), 450.0f);
+  const float top = 85.0f;
+  const float bottom = static_cast<float>(height) - 40.0f;
+  const float half = 0.5f * (bottom - top);
+  px = static_cast<int>(0.5f * (left + static_cast<float>(width)) + (x / depth) / tanHalf * half);
+  py = static_cast<int>(0.5f * (top + bottom) - ((y - 100.0f) / depth) / tanHalf * half);
 }
 
 bool lit(const std::array<int, 3>& colour) { return colour[0] + colour[1] + colour[2] > 60; }
@@ -179,6 +185,63 @@ TEST_F(EditorProgramTest, firstGameSampleShowsAColouredBoxAndBallOnALitGreyFloor
   closeCleanly(*run, *window);
 }
 
+// The sample on screens of common sizes, each an X server of the test's
+// own: the window fits the screen and the toys show where the user looks.
+class EditorOnScreenTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(EditorOnScreenTest, theWindowFitsTheScreenAndTheSampleShowsBoxAndBallOnTheFloor) {
+  const auto [screenWidth, screenHeight] = GetParam();
+  TempDir home;
+  StubHttpServer service;
+  XvfbScreen screen(screenWidth, screenHeight, home.path());
+  ASSERT_TRUE(screen.ready()) << "no Xvfb of " << screenWidth << "x" << screenHeight;
+  const std::string display = screen.display();
+  ScopedEnv displayVariable("DISPLAY", display.c_str());
+  XWindowProbe x;
+  ASSERT_TRUE(x.open()) << display;
+  std::filesystem::create_directories(home / "startup");
+  std::ofstream(home / "startup" / "src.xml") << readWhole(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
+  std::vector<std::string> environment = privateEnvironment(home.path(), service.baseUrl());
+  environment.push_back("ZRV_EDITOR_STARTUP_DIR=" + (home / "startup").string());
+  environment.push_back("DISPLAY=" + display);
+  EditorRun run(ZRV_EDITOR, {}, environment, home / "sample.err");
+  const std::optional<WindowId> window = x.waitForWindow(run.pid, "Zorvane3D", 60s);
+  ASSERT_TRUE(window.has_value()) << run.errors();
+
+  std::string seen;
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < end) {
+    int width = 0, height = 0, left = 0, top = 0;
+    if (x.size(*window, width, height) && x.place(*window, left, top)) {
+      // The whole window on the screen: its bars and menu can be reached.
+      const bool inside = left >= 0 && top >= 0 && left + width <= screenWidth && top + height <= screenHeight;
+      int bx = 0, by = 0, sx = 0, sy = 0, fx = 0, fy = 0;
+      project(-150, 50, 0, width, height, bx, by);
+      project(150, 50, 0, width, height, sx, sy);
+      project(0, 0, 200, width, height, fx, fy);
+      const auto box = x.pixel(*window, bx, by);
+      const auto ball = x.pixel(*window, sx, sy);
+      const auto floor = x.pixel(*window, fx, fy);
+      seen = "window " + std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) + "," +
+             std::to_string(top) + " box " + rgbText(box) + " ball " + rgbText(ball) + " floor " + rgbText(floor);
+      shown = inside && box && ball && floor && lit(*box) && dominantChannel(*box) == 0 && lit(*ball) &&
+              dominantChannel(*ball) == 2 && grey(*floor);
+    }
+    if (!shown) std::this_thread::sleep_for(250ms);
+  }
+  EXPECT_TRUE(shown) << "waited 60 s for the window inside the screen with the toys in view: " << seen << "\n"
+                     << run.errors();
+  x.requestClose(*window);
+  EXPECT_TRUE(run.waitExit(kCloseLimit).has_value()) << "still running 10 s after the close request";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorOnScreenTest,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1366, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   // A level and nothing in it: a document without any element would open
   // the template dialog over the view.
@@ -284,7 +347,7 @@ TEST_F(EditorProgramTest, multiSessionEditorsRunOnePerPort) {
   ASSERT_TRUE(firstWindow.has_value()) << first->errors();
   ASSERT_TRUE(secondWindow.has_value()) << second->errors();
   auto third = start({"--multi-session", "--mcp-port=49300"}, "third");
-  const std::optional<int> code = third->waitExit(5s);
+  const std::optional<int> code = third->waitExit(kCloseLimit);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << third->errors();
   EXPECT_TRUE(x.windowsOf(third->pid, "Zorvane3D").empty());

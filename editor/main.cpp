@@ -4,6 +4,7 @@
 #include "editor/shell/EditorLaunchOptions.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "engine/app/ProgramEntry.h"
+#include "engine/app/ZrvAppContext.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/core/AppVersion.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
 
   try {
     ProgramEntry::installStopSignals();
+    ZrvAppContext::fitToScreen = true;
     editor.initApp();
     // The update check needs the engine's HTTP client, made by the set-up.
     if (auto client = editor.getHttpClient()) {

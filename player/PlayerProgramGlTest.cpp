@@ -10,6 +10,7 @@
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
 #include "testing/XWindowProbe.h"
+#include "testing/XvfbScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -310,15 +311,15 @@ TEST_F(PlayerProgramTest, aGameWhoseScriptNeverYieldsIsStoppedAndTheSignalStillE
   service.replaceReplies("GET", kPackagePath,
                          StubReply::text(200, gamePackageOf("n = 0 while true do n = n + 1 end")));
   auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "hang");
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
   const auto stoppedLine = [&] { return logs() + run->errors(); };
   EXPECT_TRUE(waitFor(15s, [&] { return stoppedLine().find("script stopped: it ran longer than") != std::string::npos; }))
       << "no line says the script was stopped within 15 s\n"
       << stoppedLine();
   ASSERT_EQ(kill(run->pid, SIGTERM), 0);
-  const std::optional<int> code = run->waitExit(5s);
-  ASSERT_TRUE(code.has_value()) << "still running 5 s after SIGTERM";
+  const std::optional<int> code = run->waitExit(kCloseLimit);
+  ASSERT_TRUE(code.has_value()) << "still running after SIGTERM";
   EXPECT_EQ(*code, 0) << run->errors();
 }
 
@@ -327,12 +328,44 @@ TEST_F(PlayerProgramTest, aSignalEndsThePlayerEvenInsideAScriptThatNeverYields) 
   service.replaceReplies("GET", kPackagePath,
                          StubReply::text(200, gamePackageOf("n = 0 while true do n = n + 1 end")));
   auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "hangSignal", ZRV_PLAYER, {"ZRV_SCRIPT_TIME_LIMIT=600"});
-  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, 30s);
+  const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
   ASSERT_TRUE(window.has_value()) << run->errors();
   ASSERT_TRUE(waitForLog("ZrvRuntime: Assets loaded, running bytecode...")) << run->errors();
   ASSERT_EQ(kill(run->pid, SIGTERM), 0);
-  const std::optional<int> code = run->waitExit(5s);
-  ASSERT_TRUE(code.has_value()) << "still running 5 s after SIGTERM";
+  const std::optional<int> code = run->waitExit(kCloseLimit);
+  ASSERT_TRUE(code.has_value()) << "still running after SIGTERM";
   EXPECT_EQ(*code, 0) << run->errors();
   EXPECT_NE((logs() + run->errors()).find("Stop signal received: closing"), std::string::npos) << run->errors();
+}
+
+// On a screen smaller than 1600 x 900 the player's window lies wholly on the
+// screen, its edges and the game's 2D title with it.
+TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {
+  TempDir home;
+  StubHttpServer service;
+  XvfbScreen screen(1280, 720, home.path());
+  ASSERT_TRUE(screen.ready()) << "no Xvfb of 1280x720";
+  ScopedEnv display("DISPLAY", screen.display());
+  XWindowProbe x;
+  ASSERT_TRUE(x.open()) << screen.display();
+  std::vector<std::string> environment = privateEnvironment(home.path(), service.baseUrl());
+  environment.push_back("DISPLAY=" + screen.display());
+  SpawnedProgram run(ZRV_PLAYER, {}, environment, home / "player.err", home / "player.out");
+  const std::optional<WindowId> window = x.waitForWindow(run.pid, kTitle, kStartLimit);
+  ASSERT_TRUE(window.has_value()) << run.errors();
+  std::string seen;
+  bool inside = false;
+  const auto end = std::chrono::steady_clock::now() + scaled(kStartLimit);
+  while (!inside && std::chrono::steady_clock::now() < end) {
+    int left = 0, top = 0, width = 0, height = 0;
+    if (x.place(*window, left, top) && x.size(*window, width, height)) {
+      seen = std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) + "," +
+             std::to_string(top);
+      inside = left >= 0 && top >= 0 && left + width <= 1280 && top + height <= 720 && width > 0 && height > 0;
+    }
+    if (!inside) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(inside) << "the window never lay inside the screen: " << seen;
+  x.requestClose(*window);
+  EXPECT_TRUE(run.waitExit(kCloseLimit).has_value());
 }

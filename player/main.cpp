@@ -2,6 +2,7 @@
 // Zorvane3DPlayer:// link or by key=value arguments. One player runs per
 // user and executable; a later launch hands its game to the running one.
 #include "engine/app/ProgramEntry.h"
+#include "engine/app/ZrvAppContext.h"
 #include "player/PlayerCommandLine.h"
 #include "player/ZrvPlayer.h"
 #include "utils/desktop/ZrvSingleInstance.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   try {
     ProgramEntry::installStopSignals();
     applyArgs(player, args);
+    ZrvAppContext::fitToScreen = true;
     player.initApp();
     ProgramEntry::renderUntilClosed(*player.getRoot(), {}, [&player] { player.requestQuit(); });
     player.onClose();

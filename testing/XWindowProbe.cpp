@@ -59,6 +59,18 @@ bool XWindowProbe::size(WindowId window, int& width, int& height) {
   return true;
 }
 
+bool XWindowProbe::place(WindowId window, int& x, int& y) {
+  ::Window child = 0;
+  return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+bool XWindowProbe::screenSize(int& width, int& height) {
+  if (!display) return false;
+  width = DisplayWidth(display, DefaultScreen(display));
+  height = DisplayHeight(display, DefaultScreen(display));
+  return true;
+}
+
 std::optional<std::array<int, 3>> XWindowProbe::pixel(WindowId window, int x, int y) {
   XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return std::nullopt;

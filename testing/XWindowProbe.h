@@ -38,6 +38,9 @@ class XWindowProbe {
   // sanitised builds).
   std::optional<WindowId> waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
   bool size(WindowId window, int& width, int& height);
+  // Where the window's top-left corner is on the screen, and the screen's size.
+  bool place(WindowId window, int& x, int& y);
+  bool screenSize(int& width, int& height);
   // Red, green and blue of one pixel, 0-255.
   std::optional<std::array<int, 3>> pixel(WindowId window, int x, int y);
   // WM_DELETE_WINDOW, as a window manager sends it for the close button.

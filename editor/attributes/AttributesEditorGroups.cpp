@@ -189,18 +189,30 @@ void AttributesEditor::renderGroup(const std::string& group, const std::vector<p
 void AttributesEditor::renderPrefixMatchedAttributes(const std::string& group,
                                                      const std::vector<pugi::xml_node>& attributes) {
   const std::size_t count = attributes.size();
-  const std::size_t perRow = count <= kMaxSharedRow ? count : 1;
+  // A column holds a caption and a field of eight characters: a narrow
+  // panel puts fewer of them on a row.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float caption = 0.0f;
+  for (const pugi::xml_node& attribute : attributes) {
+    const std::string shown = stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group);
+    caption = std::max(caption, ImGui::CalcTextSize(shown.c_str()).x);
+  }
+  const float column = caption + style.ItemSpacing.x + ImGui::CalcTextSize("-0000.000").x +
+                       2.0f * style.FramePadding.x + 2.0f * style.CellPadding.x;
+  const float available = ImGui::GetContentRegionAvail().x;
+  const std::size_t fitting = std::max<std::size_t>(1, static_cast<std::size_t>(available / column));
+  const std::size_t perRow = count <= kMaxSharedRow ? std::min(count, fitting) : 1;
   for (std::size_t start = 0; start < count;) {
-    const float available = ImGui::GetContentRegionAvail().x;
     const std::size_t columns = std::min(perRow, count - start);
     const std::string id = "table_prefix_" + group + std::to_string(start);
+    // Stretched columns share the width the borders and padding leave, so
+    // the last one is as wide as the others.
     if (ImGui::BeginTable(id.c_str(), static_cast<int>(columns),
-                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_BordersInnerV |
+                          ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_BordersInnerV |
                               ImGuiTableFlags_NoSavedSettings,
                           ImVec2(0.0f, 0.0f))) {
       for (std::size_t i = 0; i < columns; ++i) {
-        ImGui::TableSetupColumn(("col" + std::to_string(i)).c_str(), ImGuiTableColumnFlags_WidthFixed,
-                                available / static_cast<float>(columns));
+        ImGui::TableSetupColumn(("col" + std::to_string(i)).c_str(), ImGuiTableColumnFlags_WidthStretch, 1.0f);
       }
       ImGui::TableNextRow();
       for (std::size_t i = 0; i < columns; ++i) {

@@ -20,7 +20,10 @@
 #include <OgreViewport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 #include <memory>
 
 using namespace Zorvane3D;
@@ -31,13 +34,14 @@ namespace {
 // A clear colour far from the panel's.
 const Ogre::ColourValue kScene(0.2f, 0.6f, 0.3f, 1.0f);
 
-// A host in a 1000 x 720 window that draws the editor's UI root after the
-// engine's 2D pass, with the game state the test sets.
-class PanelHostEngine : public HostEngine {
+// A host in a window `Width` x 720 that draws the editor's UI root after
+// the engine's 2D pass, with the game state the test sets.
+template <int Width>
+class PanelHostEngineOf : public HostEngine {
  public:
   bool oneTimeConfig() override {
     if (!HostEngine::oneTimeConfig()) return false;
-    setupWindowSize(1000, 720);
+    setupWindowSize(Width, 720);
     return true;
   }
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override {
@@ -48,11 +52,15 @@ class PanelHostEngine : public HostEngine {
   AllUI* ui = nullptr;
 };
 
-class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
+template <class Engine>
+class AttributesPanelGlTestOf : public HostEngineTestOf<Engine> {
  protected:
+  using HostEngineTestOf<Engine>::engine;
+  using HostEngineTestOf<Engine>::frames;
+
   void SetUp() override {
-    HostEngineTestOf::SetUp();
-    if (HasFatalFailure()) return;
+    HostEngineTestOf<Engine>::SetUp();
+    if (this->HasFatalFailure()) return;
     Common::window = engine->getWindow();
     EditorSettings::getInstance().dropCache();
     AuthenticationManager::getInstance().init(engine->getHttpClient());
@@ -76,7 +84,7 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
     Common::window = nullptr;
     EditorSettings::getInstance().dropCache();
     store->clear();
-    HostEngineTestOf::TearDown();
+    HostEngineTestOf<Engine>::TearDown();
   }
   Ogre::ColourValue pixel(std::size_t x, std::size_t y) {
     Ogre::RenderWindow& window = *engine->getWindow();
@@ -84,11 +92,11 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
     window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
     return image.getColourAt(x, y, 0);
   }
-  // The panel's background over the scene's `pixel`.
-  static Ogre::ColourValue panelOver(const Ogre::ColourValue& scene) {
+  // The panel's background over the scene: opaque, so nothing of the scene
+  // shows through it.
+  static Ogre::ColourValue panelOver(const Ogre::ColourValue&) {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    return Ogre::ColourValue(bg.x * bg.w + scene.r * (1 - bg.w), bg.y * bg.w + scene.g * (1 - bg.w),
-                             bg.z * bg.w + scene.b * (1 - bg.w), 1.0f);
+    return Ogre::ColourValue(bg.x, bg.y, bg.z, 1.0f);
   }
   static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
     EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;
@@ -100,6 +108,8 @@ class AttributesPanelGlTest : public HostEngineTestOf<PanelHostEngine> {
   Block::Ptr tree;
   std::unique_ptr<AllUI> ui;
 };
+
+using AttributesPanelGlTest = AttributesPanelGlTestOf<PanelHostEngineOf<1000>>;
 
 }  // namespace
 
@@ -148,4 +158,76 @@ TEST_F(AttributesPanelGlTest, aBlockShownInTheFrameAModalOpensAppearsOnceTheModa
   frames(2);
   EXPECT_FALSE(ui->errorDialog->isShowing());
   EXPECT_TRUE(ui->attributesEditor->isVisible());
+}
+
+namespace {
+
+using WidePanelGlTest = AttributesPanelGlTestOf<PanelHostEngineOf<1280>>;
+
+// The field rectangles of the first row of inputs below the header `group`,
+// left to right, from what the recorder saw drawn last frame.
+std::vector<ZrvImguiUiTracker::ItemRecord> firstRowBelow(const std::string& group) {
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+  const ZrvImguiUiTracker::UiTarget header = tracker.findTarget(group, 0, false, false);
+  std::vector<ZrvImguiUiTracker::ItemRecord> row;
+  if (!header.found) return row;
+  float top = -1.0f;
+  for (const auto& record : tracker.getRecords()) {
+    if (record.lastSeenFrame != ImGui::GetFrameCount() || !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable))
+      continue;
+    if (record.rectMin.y < header.bounds[3]) continue;
+    if (top < 0.0f || record.rectMin.y < top - 2.0f) {
+      top = record.rectMin.y;
+      row.clear();
+    }
+    if (std::abs(record.rectMin.y - top) <= 2.0f) row.push_back(record);
+  }
+  std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.rectMin.x < b.rectMin.x; });
+  return row;
+}
+
+// How wide the bright text inside a field's rectangle is (0 without text).
+int textWidthIn(const Ogre::Image& image, const ZrvImguiUiTracker::ItemRecord& field) {
+  int leftmost = INT_MAX;
+  int rightmost = -1;
+  for (int y = static_cast<int>(field.rectMin.y) + 2; y < static_cast<int>(field.rectMax.y) - 2; ++y) {
+    for (int x = static_cast<int>(field.rectMin.x) + 1; x < static_cast<int>(field.rectMax.x) - 1; ++x) {
+      const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+      if (colour.r + colour.g + colour.b > 1.8f) {
+        leftmost = std::min(leftmost, x);
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  }
+  return rightmost > leftmost ? rightmost - leftmost : 0;
+}
+
+}  // namespace
+
+TEST_F(WidePanelGlTest, thePositionFieldsShowTheirWholeValuesAndTheGroupsZFieldHasWidth) {
+  ASSERT_TRUE(store->updateSourceFile(
+      R"(<Quillmoor3D><Cube name="box" x="-150.5" y="1234.5" z="-0.25"/><Group name="g" x="1" y="2" z="3"/></Quillmoor3D>)"));
+  pugi::xml_node top = store->getMainSourceFile()->document_element();
+  tree->loadXml(top);
+  for (int shown = 0; shown < 2; ++shown) {
+    ui->attributesEditor->setBlock(tree->getChilds()[shown], false);
+    frames(3);
+    // Measured with the font the frames used.
+    const float eight = ImGui::CalcTextSize("-1234.50").x;
+    const std::vector<ZrvImguiUiTracker::ItemRecord> fields = firstRowBelow("Position");
+    ASSERT_EQ(fields.size(), 3u) << "x, y and z on one row";
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    int widest = 0;
+    for (const auto& field : fields) {
+      EXPECT_GE(field.rectMax.x - field.rectMin.x, eight) << "room for eight characters at x " << field.rectMin.x;
+      EXPECT_LE(field.rectMax.x, static_cast<float>(window.getWidth()));
+      const int text = textWidthIn(image, field);
+      EXPECT_GT(text, 0) << "text in the field at x " << field.rectMin.x;
+      widest = std::max(widest, text);
+    }
+    // "1234.50" shows whole, not cut after a few characters.
+    if (shown == 0) EXPECT_GE(static_cast<float>(widest), 0.8f * ImGui::CalcTextSize("1234.50").x);
+  }
 }

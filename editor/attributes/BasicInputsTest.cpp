@@ -28,6 +28,18 @@ class BasicInputsTest : public AttributeRendererTest {
   }
   pugi::xml_node box() { return byName("box"); }
   std::string valueOf(const std::string& name) { return box().attribute(name.c_str()).value(); }
+  // Whether the item `id` was drawn in a frame of `body`.
+  bool drawnNow(const std::string& id, const std::function<void()>& body) {
+    ImGuiID itemId = 0;
+    frame([&] {
+      body();
+      itemId = ImGui::GetID(id.c_str());
+    });
+    for (const auto& record : tracker.getRecords()) {
+      if (record.id == itemId) return record.lastSeenFrame == ImGui::GetFrameCount();
+    }
+    return false;
+  }
   bool has(const std::string& name) { return static_cast<bool>(box().attribute(name.c_str())); }
   // Draws `renderer`'s input of `name` of the box, as the panel does.
   std::function<void()> row(AttributeRendererBase& renderer, const std::string& name, const pugi::xml_node& schema) {
@@ -227,11 +239,10 @@ TEST_F(BasicInputsTest, booleansAreCheckedOnlyByOneOrTrueAndTheCrossRemovesThem)
     set("visible", c.value);
     frame(body);
     EXPECT_EQ((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked) != 0, c.checked) << c.value;
+    EXPECT_TRUE(drawnNow("x##del_visible", body)) << c.value << ": a set value can be removed";
   }
+  EXPECT_FALSE(drawnNow("##val_visible", body)) << "no field beside the box";
   set("visible", "True");
-  click("##val_visible", body);
-  EXPECT_EQ(activeFieldText(), "True") << "the raw value stays visible";
-  clickAt(ImVec2(590, 390), body);
   click("##chk_visible", body);
   EXPECT_EQ(valueOf("visible"), "1");
   EXPECT_EQ(takeCalls(), Calls{call(boxId, "visible", "boolean:true")});
@@ -242,17 +253,23 @@ TEST_F(BasicInputsTest, booleansAreCheckedOnlyByOneOrTrueAndTheCrossRemovesThem)
   frame(body);
   EXPECT_FALSE(has("visible")) << "no default is shown or added";
   EXPECT_EQ((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked), 0);
+  EXPECT_FALSE(drawnNow("x##del_visible", body)) << "nothing to remove";
   takeCalls();
   click("##chk_visible", body);
   EXPECT_EQ(valueOf("visible"), "1");
 }
 
-TEST_F(BasicInputsTest, aLongBooleanValueIsCutToWholeCharacters) {
-  // 30 bytes, then a three-byte character across the 31-byte limit.
-  set("visible", std::string(30, 'y') + "\u20AC");
+TEST_F(BasicInputsTest, aLongUnreadableBooleanShowsUncheckedAndCanBeRemoved) {
+  // 30 bytes, then a three-byte character: no flag value, kept as it is
+  // until the user ticks or removes it.
+  const std::string odd = std::string(30, 'y') + "\u20AC";
+  set("visible", odd);
   const auto body = row(boolean, "visible", schemaAttribute(R"(type="boolean")"));
-  click("##val_visible", body);
-  EXPECT_EQ(activeFieldText(), std::string(30, 'y'));
+  frame(body);
+  EXPECT_EQ((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked), 0);
+  EXPECT_EQ(valueOf("visible"), odd);
+  click("x##del_visible", body);
+  EXPECT_FALSE(has("visible"));
 }
 
 TEST_F(BasicInputsTest, coloursWithAndWithoutPrefixShowTheSameOrangeAndChangesAreWrittenInUpperCase) {

@@ -25,9 +25,19 @@ void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi
   const auto writeStep = [&](float stepped) {
     setValueAndUpdateLua(luaType, name, command, std::to_string(stepped), schemaAttribute, nullptr);
   };
+  // The field shows eight characters whole ("-1234.50"); in a narrow
+  // column the step buttons give way to it.
+  const float field = ImGui::CalcTextSize("-0000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  const bool withButtons = ImGui::GetContentRegionAvail().x >= field + 2.0f * buttonWidth + 2.0f * gap;
+  if (!withButtons) {
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
+    attributeInputText(name, shown, command, schemaAttribute, luaType, true, "");
+    ImGui::PopItemWidth();
+    return;
+  }
   if (RecordedWidgets::button(("-##" + name).c_str(), ImVec2(buttonWidth, 0.0f))) writeStep(number - step);
   ImGui::SameLine(0.0f, gap);
-  ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x - 2.0f * buttonWidth - 2.0f * gap);
+  ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x - buttonWidth - gap);
   attributeInputText(name, shown, command, schemaAttribute, luaType, true, "");
   ImGui::PopItemWidth();
   ImGui::SameLine(0.0f, gap);

@@ -96,6 +96,7 @@ Block::Block(const std::string& commandName, const ImVec4& blockColor, pugi::xml
     if (attribute.attribute("showOnBlock").as_bool()) attributesOnBlock.insert(attribute.attribute("name").value());
   }
   iconName = schemaCommand.attribute("image").value();
+  takesChildBlocks = ScriptParser::getInstance()->takesChildren(name);
   // A block built for an element takes the place of the one built for it
   // before, once it is initialised.
   if (ownsIdEntry()) {

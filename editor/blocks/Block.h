@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,7 +118,11 @@ class Block : public std::enable_shared_from_this<Block> {
   pugi::xml_node createDroppedNode(const Ptr& target, const std::string& command);
   void registerSubtreeIds(pugi::xml_node& node);
   void insertDroppedBlock(const Ptr& target, const Ptr& newBlock, pugi::xml_node& node, int index);
-  void applySceneDropPosition(pugi::xml_node& node);
+  // Places a 3D model dropped on the scene where the pointer meets a
+  // surface; the surface's height, or nothing for other commands.
+  std::optional<float> applySceneDropPosition(pugi::xml_node& node);
+  // Lifts the dropped object until its lowest point rests at `surfaceY`.
+  static void restOnSurface(pugi::xml_node& node, float surfaceY);
   void renderDroppedBlockLive(pugi::xml_node& node, const Ptr& target, const std::string& command);
   static void resetDragState();
   // A block or a palette template is being dragged.
@@ -227,6 +232,9 @@ class Block : public std::enable_shared_from_this<Block> {
   std::string name;
   std::string displayCaption;
   std::string iconName;
+  // Whether the command's Lua holds its children's: what is dropped on a
+  // block that does not goes beside it.
+  bool takesChildBlocks = true;
   void* iconTexture = nullptr;
   ImVec2 iconSize{0, 0};
   float captionBottom = 0;

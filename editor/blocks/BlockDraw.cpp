@@ -29,6 +29,8 @@ constexpr float kBaseSize = 120.0f;
 constexpr float kBasePadding = 15.0f;
 constexpr float kBaseLineHeight = 20.0f;
 constexpr float kCaptionTop = 6.0f;
+// The side of the block icons in media/blockIcons.
+constexpr float kIconSide = 32.0f;
 constexpr float kPiece = 8.0f;
 constexpr std::size_t kValueLimit = 50;
 constexpr float kBrightness = 0.7f;
@@ -164,7 +166,12 @@ void Block::draw(ImVec2 pos) {
     lastPlacedFrame = lastDrawnFrame;
     // Drag copies and palette previews stand for no block of the tree.
     if (inDocumentTree && !detachedCopy && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
-    if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) dragTarget = self;
+    if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) {
+      // Over a statement that holds no children the drop goes beside it,
+      // into its parent, whose insertion line shows where.
+      const Ptr owner = parent.lock();
+      dragTarget = takesChildBlocks || isMainBlock || !owner ? self : owner;
+    }
     const ImVec2 origin = ImGui::GetCursorPos();
     if (!isMainBlock) drawContent();
     const float reserve = 2 * padding.y + origin.y + static_cast<float>(shownAttributeCount) * getLineHeight() +
@@ -342,10 +349,16 @@ void Block::drawBlockIcon(ImVec2 origin) {
       iconSize = ImVec2(static_cast<float>(loaded->getWidth()), static_cast<float>(loaded->getHeight()));
     }
   }
+  // A texture still loading reports no size: the icons' own size stands in,
+  // so the block does not grow under the user once it has loaded.
+  const ImVec2 side = iconSize.x > 0 ? iconSize : ImVec2(kIconSide, kIconSide);
   const float s = dpiScale();
-  const ImVec2 drawn(iconSize.x * s * 1.2f, iconSize.y * s * 1.2f);
-  image(texture, ImVec2(origin.x + size.x * 0.5f - drawn.x * 0.5f, captionBottom + 14 * s), drawn);
-  extraHeight += drawn.y + 14 * s;
+  // Whole pixels: blocks keep whole-pixel heights, so the tree's layout and
+  // its scrolling land on exact rows (and the picture stays crisp).
+  const ImVec2 drawn(std::round(side.x * s * 1.2f), std::round(side.y * s * 1.2f));
+  const float gap = std::round(14 * s);
+  image(texture, ImVec2(origin.x + size.x * 0.5f - drawn.x * 0.5f, captionBottom + gap), drawn);
+  extraHeight += drawn.y + gap;
 }
 
 void Block::drawCollapseButton(ImVec2 origin) {

@@ -13,11 +13,15 @@
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <OgreSceneNode.h>
 #include <OgreVector.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +81,13 @@ void Block::addBlockFromPalette() {
   // One undo step for the element, its defaults, template and names.
   pugi::xml_node node;
   int index = 0;
+  std::optional<float> surfaceY;
   {
     const ZrvEditGroup group(ZrvSourceFiles::getInstance());
     if (sceneDrop) {
       index = static_cast<int>(target->childs.size());
       node = createDroppedNode(target, command);
-      applySceneDropPosition(node);
+      surfaceY = applySceneDropPosition(node);
     } else {
       index = target->getChildIndexByYPos(ImGui::GetIO().MousePos.y);
       node = createDroppedNode(target, command);
@@ -96,8 +101,10 @@ void Block::addBlockFromPalette() {
     if (node.first_child()) block->loadXml(node);
     insertDroppedBlock(target, block, node, index);
     dragDropDelegate.notify(block, target);
+    // Inside the undo step: resting it on the surface moves it once more.
+    renderDroppedBlockLive(node, target, command);
+    if (surfaceY) restOnSurface(node, *surfaceY);
   }
-  renderDroppedBlockLive(node, target, command);
   BlockTemplate::draggedTemplate = nullptr;
 }
 
@@ -152,15 +159,41 @@ void Block::insertDroppedBlock(const Ptr& target, const Ptr& newBlock, pugi::xml
   }
 }
 
-void Block::applySceneDropPosition(pugi::xml_node& node) {
+std::optional<float> Block::applySceneDropPosition(pugi::xml_node& node) {
   const BlockTemplate* dragged = BlockTemplate::draggedTemplate;
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
-  if (!dragged || !engine || !BlocksHelper::is3DModelCategory(dragged->getCategory())) return;
-  const Ogre::Vector3 point = engine->convert2DTo3D(ImGui::GetIO().MousePos);
+  if (!dragged || !engine || !BlocksHelper::is3DModelCategory(dragged->getCategory())) return std::nullopt;
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  Ogre::Vector3 point;
+  const bool onSurface = engine->surfacePointUnder(mouse, point);
+  if (!onSurface) {
+    // Looking at the sky: ahead of the camera, at ground height.
+    point = engine->convert2DTo3D(mouse);
+    point.y = 0.0f;
+  }
   const std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   store->setAttribute(node, "x", point.x);
   store->setAttribute(node, "y", point.y);
   store->setAttribute(node, "z", point.z);
+  return point.y;
+}
+
+void Block::restOnSurface(pugi::xml_node& node, float surfaceY) {
+  // Its origin stands on the surface: lift it by what lies below the
+  // origin, once the scene holds it (an object with assets to load is
+  // placed by its origin).
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  ZrvBase3D* object = engine ? engine->getObjByXmlId(node.attribute("id").as_int(-1)) : nullptr;
+  Ogre::SceneNode* sceneNode = object ? object->getNode() : nullptr;
+  if (!sceneNode) return;
+  sceneNode->_update(true, false);
+  const Ogre::AxisAlignedBox& bounds = sceneNode->_getWorldAABB();
+  if (!bounds.isFinite()) return;
+  const float lift = surfaceY - bounds.getMinimum().y;
+  if (!std::isfinite(lift) || std::abs(lift) < 1e-3f) return;
+  const float y = object->getY() + lift;
+  object->setY(y);
+  ZrvSourceFiles::getInstance()->setAttribute(node, "y", y);
 }
 
 void Block::renderDroppedBlockLive(pugi::xml_node& node, const Ptr& target, const std::string& command) {

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,20 @@ TEST_F(BlockTreeTest, hiddenKeysNeverShowAndTheOnlyShownNameIsTheSoloName) {
   const Block::Ptr two = Block::getBlockById(2);
   two->resolveSoloNameValue();
   EXPECT_EQ(two->getSoloName(), "") << "name and one more attribute";
+}
+
+TEST_F(BlockTreeTest, everyCommandOfTheSchemaNamesAnIconOfItsOwn) {
+  CodeSchema& schema = *engine->getScriptParser()->getCodeSchema();
+  std::set<std::string> icons;
+  std::size_t commands = 0;
+  for (const pugi::xml_node& command : schema.getCommands("")) {
+    ++commands;
+    const std::string icon = command.attribute("image").value();
+    EXPECT_FALSE(icon.empty()) << command.attribute("name").value() << " has no icon";
+    if (!icon.empty()) icons.insert(icon);
+  }
+  EXPECT_GE(commands, 89u);
+  EXPECT_EQ(icons.size(), commands) << "no two commands share a file";
 }
 
 TEST_F(BlockTreeTest, everyIconTheSchemaNamesIsInTheBlockIconsFolder) {

@@ -10,6 +10,7 @@
 #include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/ToastNotification.h"
@@ -205,7 +206,11 @@ void AllUI::showLoginDialog(std::function<void()> onSignedIn) {
 }
 
 void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.1f, 0.1f, 0.1f, 0.85f));
+  // Opaque: no text behind a menu, a popup or a panel shows through it.
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.1f, 0.1f, 0.1f, 1.0f));
+  ImVec4 windowBackground = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  windowBackground.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, windowBackground);
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ImVec4(0.0f, 0.0f, 0.0f, 0.35f));
   loginDialog->draw(event);
   openResourceDialog->draw(event);
@@ -230,12 +235,13 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   graphicsSettingsDialog->draw(event);
   mcpSettingsDialog->draw(event);
   contextMenu->draw(event);
-  blocksPalette->draw(event);
+  using PanelVisibility::Side;
+  if (isMobileMode() || PanelVisibility::shown(Side::Left)) blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (isMobileMode()) {
     mobilePanel->draw(event);
     blocksPalette->drawMobileFabOverlay();
-  } else {
+  } else if (PanelVisibility::shown(Side::Right)) {
     attributesEditor->draw(event);
   }
   // After the properties panel: the chat takes its width off.
@@ -249,7 +255,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   aiSettingsDialog->draw(event);
   assetLibraryPanel->draw(event);
   toastNotification->draw(event);
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(3);
 }
 
 }  // namespace Zorvane3D

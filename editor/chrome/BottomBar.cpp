@@ -1,5 +1,6 @@
 #include "editor/chrome/BottomBar.h"
 
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/dialogs/AddLevelDialog.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -93,6 +94,36 @@ float BottomBar::groupWidth(int count) const {
   return count * (iconSize() + 2.0f * style.FramePadding.x + style.ItemSpacing.x) + 2.0f * style.WindowPadding.x;
 }
 
+BottomBar::Layout BottomBar::layoutFor(float barWidth) const {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float s = uiScale();
+  Layout layout;
+  layout.rowHeight = (isMobileMode() ? 60.0f : 40.0f * s) - 2.0f * 5.0f;
+  layout.levelWidth = 250.0f * s;
+  if (isMobileMode()) return layout;
+  // What the groups need, left to right, with the spacing between them.
+  const float controls = groupWidth(6) + style.ItemSpacing.x;
+  const float eye = 20.0f * s + 2.0f * style.FramePadding.x + style.ItemSpacing.x;
+  const float gizmo = gizmoWidth() + style.ItemSpacing.x;
+  const float available = barWidth - 2.0f * 5.0f;
+  const float minimumLevel = 160.0f * s;
+  // A narrow bar first narrows the level picker, then moves the gizmo group
+  // to a second row, so every button stays on screen.
+  float spare = available - controls - eye - gizmo;
+  if (spare < minimumLevel) {
+    layout.gizmoOnSecondRow = true;
+    spare = available - controls - eye;
+  }
+  layout.levelWidth = std::clamp(spare, minimumLevel, 250.0f * s);
+  return layout;
+}
+
+float BottomBar::gizmoWidth() const {
+  float width = groupWidth(6);
+  if (!isMobileMode()) width += ImGui::CalcTextSize("Gizmo").x + ImGui::GetStyle().ItemSpacing.x;
+  return width;
+}
+
 void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   const Ogre::RenderWindow* window = getWindow();
@@ -100,16 +131,20 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   const float width = window ? static_cast<float>(window->getWidth()) : display.x;
   const float height = window ? static_cast<float>(window->getHeight()) : display.y;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(5.0f, 5.0f));
+  const bool running = engine && engine->isRunning();
   if (isMobileMode()) {
+    layout = layoutFor(width);
     ImGui::SetNextWindowPos(ImVec2(0.0f, height - 60.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, 60.0f), ImGuiCond_Always);
   } else {
-    const float h = 40.0f * uiScale();
     // In edit mode the bar starts right of the block palette and the
     // workflow panel.
-    const float x = engine && engine->isRunning()
-                        ? 0.0f
-                        : (blocksPalette ? blocksPalette->getSize().x : 0.0f) + (workflow ? workflow->getSize().x : 0.0f);
+    const bool besidePanels = !running && PanelVisibility::shown(PanelVisibility::Side::Left);
+    const float x = besidePanels ? (blocksPalette ? blocksPalette->getSize().x : 0.0f) +
+                                       (workflow ? workflow->getSize().x : 0.0f)
+                                 : 0.0f;
+    layout = layoutFor(width - x);
+    const float h = (layout.gizmoOnSecondRow ? 2.0f : 1.0f) * 40.0f * uiScale();
     ImGui::SetNextWindowPos(ImVec2(x, height - h), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width - x, h), ImGuiCond_Always);
   }
@@ -123,6 +158,12 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   calculateSize();
   ImGui::End();
   ImGui::PopStyleVar();
+  if (engine && !isMobileMode()) {
+    // The 3D view is centred on what the bar leaves free above it.
+    Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
+    insets.bottom = running ? 0.0f : size.y;
+    engine->setViewInsets(insets);
+  }
 }
 
 void BottomBar::drawButton(const char* label, Icon icon, const std::function<void()>& action, bool enabled) {
@@ -141,7 +182,7 @@ void BottomBar::drawButton(const char* label, Icon icon, const std::function<voi
 
 void BottomBar::createControlButtons(Zorvane3DEngine* engine) {
   const bool mobile = isMobileMode();
-  ImGui::BeginChild("BottomBarButtons", ImVec2(groupWidth(mobile ? 5 : 6), 0.0f), true, kGroupFlags);
+  ImGui::BeginChild("BottomBarButtons", ImVec2(groupWidth(mobile ? 5 : 6), layout.rowHeight), true, kGroupFlags);
   const PlayStatus status = engine ? engine->getPlayStatus() : Stopped;
   drawButton("Play", PlayIcon, onPlay, status != Playing);
   drawButton("Stop", StopIcon, onStop, status != Stopped);
@@ -215,12 +256,13 @@ void BottomBar::drawViewOptionsPopupContent(Zorvane3DEngine& engine) {
 void BottomBar::createLevelPicker(Zorvane3DEngine& engine) {
   const float s = uiScale();
   ImGui::SameLine();
-  ImGui::BeginChild("LevelPickerFrame", ImVec2(250.0f * s, 0.0f), true, kGroupFlags);
+  ImGui::BeginChild("LevelPickerFrame", ImVec2(layout.levelWidth, layout.rowHeight), true, kGroupFlags);
   ImGui::Dummy(ImVec2(0.0f, 3.0f));
   ImGui::TextUnformatted("Level");
   ImGui::SameLine();
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 3.0f);
-  ImGui::SetNextItemWidth(150.0f * s);
+  // The combo takes what the label and "Add" leave of the frame.
+  ImGui::SetNextItemWidth(layout.levelWidth - 100.0f * s);
   const std::string current = engine.getCurLevel();
   // A copy: choosing a level may rebuild the engine's list.
   const std::vector<std::string> names = engine.getLevelNames();
@@ -243,10 +285,8 @@ void BottomBar::createLevelPicker(Zorvane3DEngine& engine) {
 
 void BottomBar::createGizmo(Zorvane3DEngine* engine) {
   const bool mobile = isMobileMode();
-  ImGui::SameLine();
-  float width = groupWidth(6);
-  if (!mobile) width += ImGui::CalcTextSize("Gizmo").x + ImGui::GetStyle().ItemSpacing.x;
-  ImGui::BeginChild("GizmoFrame", ImVec2(width, 0.0f), true, kGroupFlags);
+  if (!layout.gizmoOnSecondRow) ImGui::SameLine();
+  ImGui::BeginChild("GizmoFrame", ImVec2(gizmoWidth(), layout.rowHeight), true, kGroupFlags);
   if (!mobile) {
     ImGui::Dummy(ImVec2(0.0f, 3.0f));
     ImGui::TextUnformatted("Gizmo");

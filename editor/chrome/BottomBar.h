@@ -81,6 +81,17 @@ class BottomBar : public BaseUI {
   float iconSize() const;
   // The width of a group of `count` icon buttons in its child window.
   float groupWidth(int count) const;
+  float gizmoWidth() const;
+  // How the groups share a bar of a given width: the level picker narrows
+  // to what is left, and below its least width the gizmo group moves to a
+  // second row.
+  struct Layout {
+    float rowHeight = 30.0f;
+    float levelWidth = 250.0f;
+    bool gizmoOnSecondRow = false;
+  };
+  Layout layoutFor(float barWidth) const;
+  Layout layout;
 
   BaseUI* workflow = nullptr;
   BaseUI* blocksPalette = nullptr;

@@ -93,6 +93,15 @@ class Menu : public BaseUI {
   void setOnClose(std::function<void()> f) { onClose = std::move(f); }
   void setOnExit(std::function<void()> f) { onExit = std::move(f); }
   void setOnCopy(std::function<void()> f) { onCopy = std::move(f); }
+  // Cut and Delete act on the selected block, enabled while the query says
+  // one is selected; Select All, Find/Replace and Find Next act on the
+  // Source view. An unset action draws its row disabled.
+  void setOnCut(std::function<void()> f) { onCut = std::move(f); }
+  void setOnDelete(std::function<void()> f) { onDelete = std::move(f); }
+  void setOnGetHasSelectedBlock(std::function<bool()> f) { onGetHasSelectedBlock = std::move(f); }
+  void setOnSelectAll(std::function<void()> f) { onSelectAll = std::move(f); }
+  void setOnFindReplace(std::function<void()> f) { onFindReplace = std::move(f); }
+  void setOnFindNext(std::function<void()> f) { onFindNext = std::move(f); }
   void setOnPaste(std::function<void()> f) { onPaste = std::move(f); }
   void setOnUndo(std::function<void()> f) { onUndo = std::move(f); }
   void setOnRedo(std::function<void()> f) { onRedo = std::move(f); }
@@ -176,6 +185,12 @@ class Menu : public BaseUI {
   std::function<void()> onClose;
   std::function<void()> onExit;
   std::function<void()> onCopy;
+  std::function<void()> onCut;
+  std::function<void()> onDelete;
+  std::function<bool()> onGetHasSelectedBlock;
+  std::function<void()> onSelectAll;
+  std::function<void()> onFindReplace;
+  std::function<void()> onFindNext;
   std::function<void()> onPaste;
   std::function<void()> onUndo;
   std::function<void()> onRedo;

@@ -78,11 +78,16 @@ TEST_F(MenuTreeTest, withNoCallbacksSixMenusHold78RowsWithTheDefaultChecksAndDis
     if (checkedRow(*item)) checked.insert(path);
     if (!enabledRow(*item)) disabled.insert(path);
   }
+  // The four sides of the window are shown until the user hides them.
   EXPECT_EQ(checked, (std::set<std::string>{"View/Gizmo/Move", "Settings/Antialiasing/None", "Settings/Auto-save",
-                                            "View/AI Panel"}));
+                                            "View/AI Panel", "View/Bottom Bar", "View/Top Bar", "View/Left Bar",
+                                            "View/Right Bar"}));
+  // Rows whose action is unset, and the two plugin rows no action serves.
   EXPECT_EQ(disabled, (std::set<std::string>{"File/Recover Last Auto Save", "File/Save Project As Plugin...",
                                              "File/Rename Project", "File/Save Plugin", "File/Save Plugin As...",
-                                             "File/Save Plugin As Project...", "File/Rename Plugin"}));
+                                             "File/Save Plugin As Project...", "File/Rename Plugin", "File/New Plugin",
+                                             "File/Open Plugin", "Edit/Cut", "Edit/Delete", "Edit/Select All",
+                                             "Edit/Find/Replace", "Edit/Find Next"}));
 }
 
 TEST_F(MenuTreeTest, withNoCallbacksNoRowActsOnTheEditor) {
@@ -441,7 +446,7 @@ TEST_F(TallMobileMenuTest, choosingAnEnabledLeafClosesThePanelEvenWithoutAnActio
   openPanel();
   tap("Edit >");
   for (int i = 0; i < 7; ++i) step(0.05f);
-  tap("Cut");
+  tap("Copy");
   EXPECT_FALSE(menu.isMobileMenuTargetOpen());
 }
 

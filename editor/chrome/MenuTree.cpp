@@ -3,6 +3,7 @@
 #include "editor/chrome/Menu.h"
 
 #include "editor/blocks/BlocksHelper.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/dialogs/AddLevelDialog.h"
 
 #include "editor/shell/EditorSettings.h"
@@ -17,8 +18,12 @@ namespace {
 const ImVec4 kOrange(1.0f, 0.85f, 0.4f, 1.0f);
 const ImVec4 kYellow(1.0f, 1.0f, 0.0f, 1.0f);
 
-// A row that waits for a later feature: drawn enabled, does nothing.
-Menu::MenuItem inert(const char* label) { return Menu::MenuItem(label, std::function<void()>()); }
+// A row whose action does not exist in this editor: drawn disabled.
+Menu::MenuItem unavailable(const char* label) {
+  Menu::MenuItem item(label, std::function<void()>());
+  item.isDisabled = [] { return true; };
+  return item;
+}
 
 Menu::MenuItem disabledWhile(Menu::MenuItem item, std::function<bool()> disabled) {
   item.isDisabled = std::move(disabled);
@@ -118,8 +123,8 @@ std::vector<Menu::MenuItem> Menu::getMenuMetadata() {
   file.push_back(
       disabledWhile(MenuItem("Rename Project", fire(&Menu::onRenameProject)).withColor(kYellow), pluginOrNoCloud));
   file.push_back(MenuItem::Separator());
-  file.push_back(inert("New Plugin"));
-  file.push_back(inert("Open Plugin"));
+  file.push_back(unavailable("New Plugin"));
+  file.push_back(unavailable("Open Plugin"));
   file.push_back(disabledWhile(MenuItem("Save Plugin", fire(&Menu::onSaveProject)), noPlugin));
   file.push_back(disabledWhile(MenuItem("Save Plugin As...", fire(&Menu::onSaveProjectAs)), noPlugin));
   file.push_back(
@@ -137,19 +142,22 @@ std::vector<Menu::MenuItem> Menu::getMenuMetadata() {
   edit.push_back(
       disabledWhile(MenuItem("Redo", fire(&Menu::onRedo)), [this] { return onGetCanRedo && !onGetCanRedo(); }));
   edit.push_back(MenuItem::Separator());
-  edit.push_back(inert("Cut"));
+  // Cut and Delete act on the selected block; without one they are drawn
+  // disabled.
+  const auto noBlock = [this] { return !onGetHasSelectedBlock || !onGetHasSelectedBlock(); };
+  edit.push_back(disabledWhile(MenuItem("Cut", fire(&Menu::onCut)), noBlock));
   edit.push_back(MenuItem("Copy", fire(&Menu::onCopy)));
   edit.push_back(MenuItem("Paste", fire(&Menu::onPaste)));
   edit.push_back(MenuItem::Separator());
-  edit.push_back(inert("Delete"));
-  edit.push_back(inert("Select All"));
+  edit.push_back(disabledWhile(MenuItem("Delete", fire(&Menu::onDelete)), noBlock));
+  edit.push_back(disabledWhile(MenuItem("Select All", fire(&Menu::onSelectAll)), [this] { return !onSelectAll; }));
   edit.push_back(MenuItem::Separator());
-  edit.push_back(inert("Find/Replace"));
-  edit.push_back(inert("Find Next"));
+  edit.push_back(disabledWhile(MenuItem("Find/Replace", fire(&Menu::onFindReplace)), [this] { return !onFindReplace; }));
+  edit.push_back(disabledWhile(MenuItem("Find Next", fire(&Menu::onFindNext)), [this] { return !onFindNext; }));
 
   std::vector<MenuItem> level;
   level.reserve(3);
-  level.push_back(inert(LEVEL_PLACEHOLDER));
+  level.push_back(MenuItem(LEVEL_PLACEHOLDER, std::function<void()>()));
   level.push_back(MenuItem::Separator());
   level.push_back(MenuItem("Add Level...", [this] {
     if (addLevelDialog) addLevelDialog->show();
@@ -193,10 +201,11 @@ std::vector<Menu::MenuItem> Menu::getMenuMetadata() {
   view.push_back(settingRow("AI Panel", "showAiPanel", true));
   view.push_back(settingRow("Show storage usage", "showStorageUsage", false));
   view.push_back(MenuItem::Separator());
-  view.push_back(inert("Bottom Bar"));
-  view.push_back(inert("Top Bar"));
-  view.push_back(inert("Left Bar"));
-  view.push_back(inert("Right Bar"));
+  using PanelVisibility::Side;
+  view.push_back(settingRow("Bottom Bar", PanelVisibility::settingKey(Side::Bottom), true));
+  view.push_back(settingRow("Top Bar", PanelVisibility::settingKey(Side::Top), true));
+  view.push_back(settingRow("Left Bar", PanelVisibility::settingKey(Side::Left), true));
+  view.push_back(settingRow("Right Bar", PanelVisibility::settingKey(Side::Right), true));
   view.push_back(MenuItem::Separator());
   view.push_back(MenuItem("Gizmo", std::move(gizmo)));
 

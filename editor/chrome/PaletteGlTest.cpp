@@ -13,6 +13,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/TouchTracker.h"
+#include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "testing/TempDir.h"
 
@@ -25,10 +26,13 @@
 #include <imgui_internal.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -172,9 +176,14 @@ class PaletteGlTest : public AllUIGlTest {
 TEST_F(PaletteGlTest, aCubeDroppedOnTheSceneJoinsTheLevelAtTheMousePointAndAppearsLive) {
   load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
   buildGameAndTree();
-  const ImVec2 drop = sceneView();
+  // Low in the view, where the pointer looks down at the ground near by.
+  const ImVec2 drop(sceneView().x, 560.0f);
   const Ogre::ColourValue before = pixel(drop);
-  const Ogre::Vector3 expected = engine->convert2DTo3D(drop);
+  // Empty ground: where the pointer meets y = 0, the cube standing on it.
+  Ogre::Vector3 expected;
+  ASSERT_TRUE(engine->surfacePointUnder(drop, expected));
+  EXPECT_FLOAT_EQ(expected.y, 0.0f);
+  expected.y = 50.0f;
   // Undo history on, as in the editor; the clock stands still, so only edit
   // groups end steps.
   store->setClock([] { return 100.0; });
@@ -204,6 +213,87 @@ TEST_F(PaletteGlTest, aCubeDroppedOnTheSceneJoinsTheLevelAtTheMousePointAndAppea
   store->setClock(nullptr);
   EXPECT_TRUE(undone);
   EXPECT_FALSE(cubeLeft) << "one undo takes the whole drop back";
+}
+
+TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAndShows) {
+  // A floor whose top is at y = -90, wide enough to lie under the pointer.
+  // Dark, so the ball's default white shows on it.
+  load(R"(<Quillmoor3D><Level name="L"><Material name="dark" color="0x202020"/>)"
+       R"(<Cube name="floor" y="-100" width="6000" height="20" depth="6000" texture="dark"/></Level></Quillmoor3D>)");
+  buildGameAndTree();
+  // Low in the view, where the pointer looks down at the floor near by.
+  const ImVec2 drop(sceneView().x, 560.0f);
+  Ogre::Vector3 surface;
+  ASSERT_TRUE(engine->surfacePointUnder(drop, surface));
+  EXPECT_NEAR(surface.y, -90.0f, 0.01f) << "the pointer looks at the floor's top";
+  // The ball stands on the point under the pointer: its body shows above
+  // it, where the floor showed before (its lit top may match the floor's
+  // grey, its shaded side and outline do not).
+  std::vector<Ogre::ColourValue> floor;
+  for (int up = 5; up <= 120; up += 5) floor.push_back(pixel(ImVec2(drop.x, drop.y - static_cast<float>(up))));
+  dropFromPalette("Sphere", drop);
+  const pugi::xml_node sphere = root().child("Level").child("Sphere");
+  ASSERT_TRUE(sphere);
+  // Its radius (50) above the floor, where the pointer met the floor.
+  EXPECT_NEAR(sphere.attribute("y").as_float(), -90.0f + 50.0f, 0.5f);
+  EXPECT_NEAR(sphere.attribute("x").as_float(), surface.x, 0.01f);
+  EXPECT_NEAR(sphere.attribute("z").as_float(), surface.z, 0.01f);
+  ZrvBase3D* live = engine->getObjByXmlId(sphere.attribute("id").as_int(-1));
+  ASSERT_NE(live, nullptr);
+  EXPECT_NEAR(live->getY(), sphere.attribute("y").as_float(), 0.01f) << "the scene shows what the document says";
+  frames(3);
+  int changed = 0;
+  for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
+    const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
+    const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
+    if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
+  }
+  EXPECT_GE(changed, 3) << "the sphere is seen where it was dropped";
+}
+
+TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
+  load(R"(<Quillmoor3D><Level name="L"><Var name="score" var="score" value="0"/><Cube name="c"/></Level></Quillmoor3D>)");
+  const pugi::xml_node var = root().child("Level").child("Var");
+  const Block::Ptr varBlock = blockOf(var);
+  ASSERT_TRUE(varBlock);
+  const ImVec2 centre(varBlock->getScreenPos().x + varBlock->getSize().x * 0.5f,
+                      varBlock->getScreenPos().y + varBlock->getSize().y * 0.5f);
+  dropFromPalette("Cube", centre);
+  EXPECT_FALSE(var.child("Cube")) << "a variable holds no children";
+  std::vector<std::string> names;
+  for (const pugi::xml_node child : root().child("Level").children()) names.push_back(child.name());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Cube"), 2);
+  const pugi::xml_node dropped = root().child("Level").find_child([](const pugi::xml_node& node) {
+    return std::string_view(node.name()) == "Cube" && std::string_view(node.attribute("name").value()) != "c";
+  });
+  ASSERT_TRUE(dropped);
+  const Block::Ptr droppedBlock = blockOf(dropped);
+  ASSERT_TRUE(droppedBlock);
+  EXPECT_EQ(droppedBlock->getParent(), blockOf(root().child("Level"))) << "beside the variable, in its parent";
+}
+
+TEST_F(PaletteGlTest, theCubeTileShowsItsPicture) {
+  const auto entry = paletteEntry("Cube");
+  ASSERT_TRUE(entry);
+  frames(3);
+  const ImVec2 at = entry->getPreviewBlock()->getScreenPos();
+  const ImVec2 size = entry->getPreviewBlock()->getSize();
+  Ogre::RenderWindow& window = *engine->getWindow();
+  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+  // Below the caption, across the middle of the tile: the white cube on the
+  // tile's colour.
+  int white = 0;
+  int other = 0;
+  for (int y = static_cast<int>(at.y + 0.35f * size.y); y < static_cast<int>(at.y + 0.85f * size.y); ++y) {
+    for (int x = static_cast<int>(at.x + 0.3f * size.x); x < static_cast<int>(at.x + 0.7f * size.x); ++x) {
+      const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+      (colour.r > 0.85f && colour.g > 0.85f && colour.b > 0.85f ? white : other) += 1;
+    }
+  }
+  EXPECT_GT(white, 60) << "the icon's white";
+  EXPECT_GT(other, 60) << "the tile around it";
 }
 
 TEST_F(PaletteGlTest, aDropIntoACollapsedBlockOpensItAndADropOnThePaletteAddsNothing) {

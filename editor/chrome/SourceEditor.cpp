@@ -1,17 +1,25 @@
 #include "editor/chrome/SourceEditor.h"
 
+#include "editor/chrome/SourceFind.h"
+#include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
 
 #include <OgreRenderWindow.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace Zorvane3D {
 
 namespace {
+
+// Frames a selection waits for the text field to become active.
+constexpr int kSelectionFrames = 10;
 
 IClip& systemClip() {
   static DefaultClip clip;
@@ -64,8 +72,13 @@ void SourceEditor::draw(const Ogre::RenderTargetViewportEvent&) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float width = window ? static_cast<float>(window->getWidth()) : display.x;
     const float height = window ? static_cast<float>(window->getHeight()) : display.y;
-    inputTextMultiline("##SourceCode", textBuffer.get(), kBufferSize, ImVec2(width - 30.0f, height - top - 55.0f),
-                       nullptr, ImGuiInputTextFlags_AllowTabInput);
+    if (findOpen) drawFindBar();
+    const float findRow = findOpen ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
+    const ImGuiID field = ImGui::GetID("##SourceCode");
+    applyPendingSelection(field, false);
+    inputTextMultiline("##SourceCode", textBuffer.get(), kBufferSize,
+                       ImVec2(width - 30.0f, height - top - 55.0f - findRow), nullptr, ImGuiInputTextFlags_AllowTabInput);
+    applyPendingSelection(field, true);
   } else {
     drawLargeTextButtons(length);
   }
@@ -94,6 +107,128 @@ void SourceEditor::drawLargeTextButtons(std::size_t length) {
     if (!pasted.empty() && pasted.size() < kBufferSize) replaceText(pasted.c_str(), end);
   }
   ImGui::SetWindowFontScale(1.0f);
+}
+
+void SourceEditor::openFind() {
+  findOpen = true;
+  focusFindField = true;
+}
+
+void SourceEditor::setFindText(const std::string& query, const std::string& replacement) {
+  MobileInput::storeText(findBuffer, sizeof findBuffer, query);
+  MobileInput::storeText(replaceBuffer, sizeof replaceBuffer, replacement);
+}
+
+void SourceEditor::findNext() {
+  if (findBuffer[0] == '\0' || oversize) {
+    openFind();
+    return;
+  }
+  findOpen = true;
+  const std::string_view text(textBuffer.get());
+  const std::string_view query(findBuffer);
+  const std::size_t from = lastMatch ? lastMatch->second : 0;
+  const std::optional<std::size_t> found = SourceFind::next(text, query, from);
+  if (!found) {
+    lastMatch.reset();
+    findStatus = "Not found";
+    return;
+  }
+  lastMatch = std::pair{*found, *found + query.size()};
+  pendingSelection = lastMatch;
+  selectionFramesLeft = kSelectionFrames;
+  // Which occurrence this is, counted from the start.
+  const std::size_t before = SourceFind::count(text.substr(0, *found), query);
+  findStatus = std::to_string(before + 1) + " of " + std::to_string(SourceFind::count(text, query));
+}
+
+void SourceEditor::selectAll() {
+  if (oversize) return;
+  pendingSelection = std::pair<std::size_t, std::size_t>{0, std::strlen(textBuffer.get())};
+  selectionFramesLeft = kSelectionFrames;
+}
+
+void SourceEditor::replaceCurrent() {
+  const std::string_view query(findBuffer);
+  const std::string_view text(textBuffer.get());
+  // Only the selected occurrence, and only while it still reads the query.
+  if (lastMatch && lastMatch->second <= text.size() &&
+      text.substr(lastMatch->first, lastMatch->second - lastMatch->first) == query) {
+    std::string replaced(text);
+    replaced.replace(lastMatch->first, query.size(), replaceBuffer);
+    if (replaced.size() >= kBufferSize) {
+      findStatus = "Too long to replace";
+      return;
+    }
+    replaceText(replaced.c_str(), replaced.size());
+    lastMatch = std::pair{lastMatch->first, lastMatch->first + std::strlen(replaceBuffer)};
+  }
+  findNext();
+}
+
+void SourceEditor::replaceEveryMatch() {
+  std::string text(textBuffer.get());
+  const std::size_t replaced = SourceFind::replaceAll(text, findBuffer, replaceBuffer);
+  if (text.size() >= kBufferSize) {
+    findStatus = "Too long to replace";
+    return;
+  }
+  if (replaced > 0) replaceText(text.c_str(), text.size());
+  lastMatch.reset();
+  findStatus = std::to_string(replaced) + " replaced";
+}
+
+void SourceEditor::drawFindBar() {
+  const float field = 200.0f * uiScale();
+  ImGui::SetNextItemWidth(field);
+  if (focusFindField) {
+    ImGui::SetKeyboardFocusHere();
+    focusFindField = false;
+  }
+  const bool entered = RecordedWidgets::inputTextWithHint("##FindText", "Find", findBuffer, sizeof findBuffer,
+                                                          ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(field);
+  RecordedWidgets::inputTextWithHint("##ReplaceText", "Replace with", replaceBuffer, sizeof replaceBuffer);
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Find Next") || entered) findNext();
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Replace")) replaceCurrent();
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Replace All")) replaceEveryMatch();
+  ImGui::SameLine();
+  if (RecordedWidgets::button("Close##FindBar")) findOpen = false;
+  ImGui::SameLine();
+  ImGui::TextUnformatted(findStatus.c_str());
+}
+
+void SourceEditor::applyPendingSelection(ImGuiID field, bool afterField) {
+  if (!pendingSelection) return;
+  // The state outlives the field's activity: only an active field shows a
+  // selection.
+  ImGuiInputTextState* state = ImGui::GetActiveID() == field ? ImGui::GetInputTextState(field) : nullptr;
+  if (!afterField) {
+    // An active field keeps its text and takes the selection as it is; an
+    // inactive one is activated (a menu closing in the same frame may drop
+    // the request, so it is asked again).
+    if (!state) ImGui::SetKeyboardFocusHere();
+    return;
+  }
+  if (!state) {
+    if (--selectionFramesLeft <= 0) pendingSelection.reset();
+    return;
+  }
+  // The field counts characters, the search bytes.
+  const char* text = textBuffer.get();
+  const std::size_t length = std::strlen(text);
+  const std::size_t start = std::min(pendingSelection->first, length);
+  const std::size_t end = std::min(pendingSelection->second, length);
+  state->Stb.select_start = ImTextCountCharsFromUtf8(text, text + start);
+  state->Stb.select_end = ImTextCountCharsFromUtf8(text, text + end);
+  state->Stb.cursor = state->Stb.select_end;
+  state->CursorClamp();
+  state->CursorFollow = true;
+  pendingSelection.reset();
 }
 
 }  // namespace Zorvane3D

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -38,8 +40,29 @@ class SourceEditor : public BaseUI {
   std::string getText() const;
   const char* getTextC() const;
 
+  // The find bar above the text: Find/Replace opens it with its search
+  // field focused; Find Next selects the next occurrence in the text (and
+  // opens the bar while there is nothing to look for). Select All selects
+  // the whole text. Each takes effect when the view is next drawn.
+  void openFind();
+  void findNext();
+  void selectAll();
+  bool isFindOpen() const { return findOpen; }
+  // The find bar's fields, for tests and the editor's agents.
+  void setFindText(const std::string& query, const std::string& replacement);
+  // "2 of 5", "Not found", "3 replaced": the bar's last answer.
+  const std::string& getFindStatus() const { return findStatus; }
+  // The text span the last Find Next selected (byte offsets), if any.
+  std::optional<std::pair<std::size_t, std::size_t>> getSelectedMatch() const { return lastMatch; }
+
  private:
   void drawLargeTextButtons(std::size_t length);
+  void drawFindBar();
+  void replaceCurrent();
+  void replaceEveryMatch();
+  // Selects `pendingSelection` in the text field once it is active,
+  // activating it first.
+  void applyPendingSelection(ImGuiID field, bool afterField);
   // Replaces the content with a text already cut at its first NUL.
   void replaceText(const char* text, std::size_t length);
 
@@ -49,6 +72,17 @@ class SourceEditor : public BaseUI {
   std::string oversizeText;
   bool oversize = false;
   IClip& clip;
+
+  bool findOpen = false;
+  bool focusFindField = false;
+  char findBuffer[256] = {};
+  char replaceBuffer[256] = {};
+  std::string findStatus;
+  std::optional<std::pair<std::size_t, std::size_t>> lastMatch;
+  // Byte offsets to select in the text, and how long the request waits for
+  // the field to become active.
+  std::optional<std::pair<std::size_t, std::size_t>> pendingSelection;
+  int selectionFramesLeft = 0;
 };
 
 }  // namespace Zorvane3D

@@ -1,11 +1,14 @@
 #include "editor/chrome/Tabs.h"
 
+#include "editor/chrome/PanelVisibility.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <OgreRenderWindow.h>
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace Zorvane3D {
@@ -17,6 +20,15 @@ constexpr const char* kSource = "Source";
 
 // The render window's size; ImGui's display without one (tests).
 ImVec2 displaySize() { return ImGui::GetIO().DisplaySize; }
+
+// A hidden panel covers nothing of the 3D view: its inset is written here.
+void leaveViewUncovered(const std::function<void(Zorvane3DEngine::ViewInsets&)>& change) {
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  if (!engine) return;
+  Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
+  change(insets);
+  engine->setViewInsets(insets);
+}
 
 }  // namespace
 
@@ -52,6 +64,14 @@ void Tabs::draw(const Ogre::RenderTargetViewportEvent& event) {
   ImGui::PopStyleVar();
 }
 
+bool Tabs::selectTab(const std::string& name) {
+  const char* target = name == kSource ? kSource : kScene;
+  if (std::strcmp(activeTab, target) == 0) return true;
+  if (onTabChange && !onTabChange(std::string(target))) return false;
+  activeTab = target;
+  return true;
+}
+
 void Tabs::drawTab(const Ogre::RenderTargetViewportEvent& event, const char* name,
                    const std::function<void(const Ogre::RenderTargetViewportEvent&)>& content,
                    const std::function<void()>& onSelected) {
@@ -72,9 +92,25 @@ void Tabs::drawScene(const Ogre::RenderTargetViewportEvent& event) {
   const Ogre::RenderWindow* window = getWindow();
   const float width = window ? static_cast<float>(window->getWidth()) : displaySize().x;
   ImGui::SetWindowSize(ImVec2(width, height));
-  if (workflow) workflow->draw(event);
-  if (bottomBar) bottomBar->draw(event);
+  // The View menu's sides belong to the desktop layout.
+  using PanelVisibility::Side;
+  const bool mobile = isMobileMode();
+  if (workflow && (mobile || PanelVisibility::shown(Side::Left))) {
+    workflow->draw(event);
+  } else {
+    leaveViewUncovered([this](Zorvane3DEngine::ViewInsets& insets) {
+      // Only the bars above cover the view's left part.
+      insets.left = 0.0f;
+      insets.top = (topBar ? topBar->getSize().y : 0.0f) + getSize().y - 2.0f;
+    });
+  }
+  if (bottomBar && (mobile || PanelVisibility::shown(Side::Bottom))) {
+    bottomBar->draw(event);
+  } else {
+    leaveViewUncovered([](Zorvane3DEngine::ViewInsets& insets) { insets.bottom = 0.0f; });
+  }
 }
+
 
 void Tabs::drawSource(const Ogre::RenderTargetViewportEvent& event) {
   const Ogre::RenderWindow* window = getWindow();

@@ -23,6 +23,9 @@ class Tabs : public BaseUI {
   // Asked with the other tab's name before switching; false keeps the tab.
   void setTabOnChangeCallback(std::function<bool(std::string)> callback) { onTabChange = std::move(callback); }
   const char* getActiveTab() const { return activeTab; }
+  // Brings "Scene" or "Source" forward as a click on its tab would, asking
+  // the callback first; false when it refused.
+  bool selectTab(const std::string& name);
 
  private:
   void drawTab(const Ogre::RenderTargetViewportEvent& event, const char* name,

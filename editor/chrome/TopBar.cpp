@@ -1,5 +1,6 @@
 #include "editor/chrome/TopBar.h"
 
+#include "editor/chrome/PanelVisibility.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvGuarded.h"
@@ -31,8 +32,11 @@ void TopBar::draw(const Ogre::RenderTargetViewportEvent& event) {
     ImGui::SetNextWindowPos(ImVec2(26.0f * s, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width - 26.0f * s, 25.0f * s), ImGuiCond_Always);
   } else {
+    // Hidden from the View menu, the bar keeps only the menu's row, so the
+    // menu that shows it again stays within reach.
+    compact = !PanelVisibility::shown(PanelVisibility::Side::Top);
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(width, 55.0f * s), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width, (compact ? 30.0f : 55.0f) * s), ImGuiCond_Always);
   }
   // The mobile bar is lower than ImGui's smallest window.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
@@ -54,6 +58,11 @@ void TopBar::draw(const Ogre::RenderTargetViewportEvent& event) {
 }
 
 void TopBar::drawContent(const Ogre::RenderTargetViewportEvent& event) {
+  if (compact && !isMobileMode()) {
+    if (menu) menu->draw(event);
+    calculateSize();
+    return;
+  }
   const std::string title = projectTitle + " - Zorvane3D";
   ImGui::TextColored(ImVec4(0.8f, 0.8f, 0.8f, 1.0f), "%s", title.c_str());
   if (menu) menu->draw(event);

@@ -42,6 +42,8 @@ class TopBar : public BaseUI {
   std::function<void()> onLogin;
   std::function<void()> onLogout;
   std::string projectTitle = "Untitled";
+  // Only the menu's row, while the View menu hides the top bar.
+  bool compact = false;
 };
 
 }  // namespace Zorvane3D

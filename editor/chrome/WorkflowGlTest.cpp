@@ -264,6 +264,9 @@ TEST_F(WorkflowGlTest, addBlockPlacesTheSubtreeInDocumentOrderUnderItsParentOrTh
   another.append_attribute("id") = 9006;
   workflow().addBlock(another, looseParent, pugi::xml_node());
   EXPECT_EQ(workflow().getBlockById(9006)->getParent(), workflow().getRootBlock());
+  // Brought into view (the blocks with their pictures reach below the panel).
+  workflow().scrollToBlock(workflow().getBlockById(9003));
+  for (int i = 0; i < 60 && workflow().hasScrollRequest(); ++i) frames(1);
   frames(2);
   EXPECT_TRUE(workflow().getBlockById(9003)->wasDrawnThisFrame()) << "drawn in the tree as it stands";
 }

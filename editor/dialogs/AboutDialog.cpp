@@ -3,6 +3,9 @@
 #include "editor/blocks/UIUtils.h"
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
+#include "utils/core/AppVersion.h"
+
+#include <string>
 
 #include <utility>
 
@@ -47,6 +50,9 @@ void AboutDialog::drawBody() {
   }
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize(kProduct).x) * 0.5f);
   ImGui::TextUnformatted(kProduct);
+  const std::string version = std::string("Version ") + kAppVersion;
+  ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize(version.c_str()).x) * 0.5f);
+  ImGui::TextUnformatted(version.c_str());
   if (!isOpen) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }

@@ -14,7 +14,9 @@
 #include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "utils/account/AuthenticationManager.h"
+#include "utils/core/AppVersion.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -122,6 +124,16 @@ TEST_F(DialogsGlTest, aboutShowsTheProjectLogo) {
   // The mark's blue, away from its white "Z" and orange corner.
   const Ogre::ColourValue colour = pixel(static_cast<unsigned>(logo->Pos.x + 15), static_cast<unsigned>(logo->Pos.y + 64));
   EXPECT_GT(colour.b, colour.r + 0.3f);
+}
+
+TEST_F(DialogsGlTest, aboutShowsTheProductAndItsVersion) {
+  ui->aboutDialog->show();
+  frames(4);
+  ImGuiWindow* about = ImGui::FindWindowByName("About");
+  ASSERT_NE(about, nullptr);
+  const std::string text = drawnText(about);
+  EXPECT_NE(text.find("Zorvane3D"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("Version") + kAppVersion), std::string::npos) << text;
 }
 
 TEST_F(DialogsGlTest, aboutWithoutItsLogoDrawsNoPictureAndTriesOnce) {

@@ -147,6 +147,10 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onBlockAdd(const std::shared_ptr<Block>& block, pugi::xml_node command);
   void onBlockDuplicate(const std::shared_ptr<Block>& block, const std::string& direction);
   void onBlockDelete(const std::shared_ptr<Block>& block);
+  // The selected block of the document tree, or null; the Edit menu's Cut
+  // copies it for the scene menu's Paste and deletes it.
+  std::shared_ptr<Block> selectedTreeBlock() const;
+  void cutSelectedBlock();
   pugi::xml_node getParentNodeForAddObject(bool intoSelected);
   void addObject(pugi::xml_node command, ImVec2 screenPos, bool asChild);
   void deleteObject(pugi::xml_node node);

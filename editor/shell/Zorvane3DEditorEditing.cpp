@@ -200,6 +200,20 @@ void Zorvane3DEditor::onBlockDuplicate(const std::shared_ptr<Block>& block, cons
   if (allUI) allUI->blocksHelper->onBlockDuplicate(block, direction);
 }
 
+std::shared_ptr<Block> Zorvane3DEditor::selectedTreeBlock() const {
+  const std::shared_ptr<Block> block = Block::selectedBlock;
+  return block && Block::isTreeCurrent() && block->getParent() && block->getXmlNode() ? block : nullptr;
+}
+
+void Zorvane3DEditor::cutSelectedBlock() {
+  const std::shared_ptr<Block> block = selectedTreeBlock();
+  if (!block) return;
+  // Into the copy that the scene menu's Paste puts back, then gone.
+  copyBuffer.reset();
+  copiedNode = copyBuffer.append_copy(block->getXmlNode());
+  onBlockDelete(block);
+}
+
 void Zorvane3DEditor::onBlockDelete(const std::shared_ptr<Block>& block) {
   if (allUI) allUI->blocksHelper->onBlockDelete(block);
 }

@@ -373,6 +373,10 @@ TEST_F(EditingGlTest, clickingABlockInTheTreeSelectsItAndAttachesWithoutScrollin
   const int sideId = named("side").front().attribute("id").as_int();
   const std::shared_ptr<Block> block = tree().getBlockById(sideId);
   ASSERT_NE(block, nullptr);
+  // In view first: the blocks with their pictures reach below the window.
+  tree().scrollToBlock(block);
+  ASSERT_TRUE(framesUntil([this] { return !tree().hasScrollRequest(); }));
+  frames(2);
   clickAt(ImVec2(block->getScreenPos().x + 30, block->getScreenPos().y + 10));
   ASSERT_NE(Block::selectedBlock, nullptr);
   EXPECT_EQ(Block::selectedBlock->getXmlId(), sideId);

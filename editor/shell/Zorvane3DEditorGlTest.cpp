@@ -1,7 +1,10 @@
 // The editor object in a window: start-up game, shortcuts, frame hooks that
 // fail, event handlers and project opens against a loopback service.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "editor/dialogs/ConfirmDialog.h"
 #include "engine/engineui/VirtualKeyboard.h"
+#include "utils/core/AppVersion.h"
+#include "utils/desktop/ZrvAutoUpdater.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -553,6 +556,19 @@ TEST_F(EditorChromeGlTest, helpAboutShowsTheAboutBox) {
   clickLabel("Help");
   clickLabel("About");
   EXPECT_TRUE(editor->allUI->aboutDialog->isShowing());
+}
+
+TEST_F(EditorChromeGlTest, anUpdateCheckAnswersInTheEditorsOwnDialog) {
+  // The feed at the stand-in has nothing newer: the answer says so in a
+  // modal of the editor's, drawn opaque like the rest.
+  service.reply("GET", "/updates/win/appcast.xml", StubReply::text(200, "<rss><channel></channel></rss>"));
+  ZrvAutoUpdater::init(*editor->getHttpClient(), service.baseUrl() + "/updates/win/appcast.xml", "Zorvane3D",
+                       kAppVersion);
+  clickLabel("Help");
+  clickLabel("Check for Updates...");
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }))
+      << "waited for the editor's dialog with the answer";
+  ZrvAutoUpdater::cleanup();
 }
 
 TEST_F(EditorChromeGlTest, theBarsAddButtonOpensTheAddLevelDialog) {

@@ -6,10 +6,12 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/BottomBar.h"
 #include "editor/chrome/Menu.h"
+#include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ExportDialog.h"
 #include "editor/dialogs/GraphicsSettingsDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
@@ -19,6 +21,8 @@
 #include "engine/engineui/OpenResourceDialog.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
+#include "utils/core/ZrvLog.h"
+#include "utils/desktop/ZrvAutoUpdater.h"
 
 namespace Zorvane3D {
 
@@ -73,6 +77,15 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnAbout([this] {
     if (allUI && allUI->aboutDialog) allUI->aboutDialog->show();
   });
+  // The update check's answer is a dialog of the editor's, like every other
+  // modal, not a system message box over the menus.
+  ZrvAutoUpdater::setNotifier([this](const std::string& title, const std::string& text) {
+    if (allUI && allUI->confirmDialog) {
+      allUI->confirmDialog->show(title, text, {}, "OK");
+    } else {
+      ZrvLog::message("ZrvAutoUpdater: " + text);
+    }
+  });
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
   menu.setOnPublish([this] { onMenuPublish(); });
@@ -97,6 +110,18 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   });
 
   menu.setOnCopy([this] { editorCopy(false); });
+  menu.setOnGetHasSelectedBlock([this] { return !isRunning() && selectedTreeBlock() != nullptr; });
+  menu.setOnCut([this] { cutSelectedBlock(); });
+  menu.setOnDelete([this] {
+    if (const std::shared_ptr<Block> block = selectedTreeBlock()) onBlockDelete(block);
+  });
+  // The Source view's text: the one text of the editor a menu row can reach.
+  const auto inSource = [this](const std::function<void(SourceEditor&)>& act) {
+    if (allUI && allUI->tabs->selectTab("Source")) act(*allUI->sourceEditor);
+  };
+  menu.setOnSelectAll([inSource] { inSource([](SourceEditor& source) { source.selectAll(); }); });
+  menu.setOnFindReplace([inSource] { inSource([](SourceEditor& source) { source.openFind(); }); });
+  menu.setOnFindNext([inSource] { inSource([](SourceEditor& source) { source.findNext(); }); });
   menu.setOnPaste([this] { editorPaste(false, false, ImVec2(0, 0)); });
   menu.setOnUndo([this] { doUndo(); });
   menu.setOnRedo([this] { doRedo(); });

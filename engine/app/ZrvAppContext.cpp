@@ -37,6 +37,7 @@ namespace Zorvane3D {
 ZrvAppContext* ZrvAppContext::appContextInstance = nullptr;
 std::int32_t ZrvAppContext::startMonitorIndex = 0;
 bool ZrvAppContext::startMinimized = false;
+bool ZrvAppContext::fitToScreen = false;
 
 namespace {
 

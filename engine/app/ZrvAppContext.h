@@ -176,6 +176,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // opens on (0 or less: no choice) and whether it opens minimised.
   static std::int32_t startMonitorIndex;
   static bool startMinimized;
+  // Whether the window is brought inside its screen's work area when it
+  // opens (the programs ask for it; test hosts open the size they set).
+  static bool fitToScreen;
   // The samples per pixel the window opens with, whatever was saved: 4, or
   // ZRV_ANTI_ALIASING (0, 2, 4 or 8) where software rendering makes
   // multisampling the larger part of a frame's cost (the test suite runs
@@ -189,6 +192,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   void setupImGui();
   void setupInputChain();
   void applyStartupWindowState(void* sdlWindow);
+  // Brings the window's size and place inside its screen's work area.
+  void fitWindowToItsScreen(SDL_Window* window);
 
   Ogre::SceneManager* sceneManager = nullptr;
   Ogre::SceneNode* rootSceneNode = nullptr;

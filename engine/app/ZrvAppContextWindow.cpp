@@ -4,6 +4,7 @@
 #include "engine/app/ZrvAppContext.h"
 
 #include "engine/app/ZrvVideoModes.h"
+#include "engine/app/ZrvWindowFit.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreRenderSystem.h>
@@ -47,9 +48,24 @@ OgreBites::NativeWindowPair ZrvAppContext::createWindow(const Ogre::String& name
   return pair;
 }
 
+void ZrvAppContext::fitWindowToItsScreen(SDL_Window* window) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0) return;
+  ZrvWindowFit::Rect asked;
+  SDL_GetWindowPosition(window, &asked.x, &asked.y);
+  SDL_GetWindowSize(window, &asked.width, &asked.height);
+  const ZrvWindowFit::Rect placed = ZrvWindowFit::fit(asked, {bounds.x, bounds.y, bounds.w, bounds.h});
+  if (placed.width != asked.width || placed.height != asked.height) SDL_SetWindowSize(window, placed.width, placed.height);
+  if (placed.x != asked.x || placed.y != asked.y) SDL_SetWindowPosition(window, placed.x, placed.y);
+}
+
 void ZrvAppContext::applyStartupWindowState(void* sdlWindow) {
   auto* window = static_cast<SDL_Window*>(sdlWindow);
   if (!window) return;
+  // Maximising is the window manager's: without one, or before it acts, the
+  // window must already fit its screen.
+  if (fitToScreen) fitWindowToItsScreen(window);
   if (startMonitorIndex > 0) {
     SDL_Rect bounds;
     if (startMonitorIndex <= SDL_GetNumVideoDisplays() && SDL_GetDisplayUsableBounds(startMonitorIndex - 1, &bounds) == 0) {

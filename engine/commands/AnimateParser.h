@@ -10,6 +10,7 @@ namespace Zorvane3D {
 // engine's frame step.
 class AnimateParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 
   // A proxy table whose member `value` reads and writes the variable, so the

@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // when it does, then runs the element's children.
 class ArrayParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 
   // The Lua test that the game holds no global of the (escaped) name. An

@@ -11,6 +11,7 @@ namespace Zorvane3D {
 // stands for the player, so the objects they make ride with it.
 class CameraControllerParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 
  private:

@@ -13,6 +13,7 @@ namespace Zorvane3D {
 // opening, or every close of an opened connection, until the game stops.
 class ConnectionEventParser : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) final;
 
  protected:

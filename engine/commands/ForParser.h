@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // numeric loop variable, and only in a played game, never in edit mode.
 class ForParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

@@ -9,6 +9,7 @@ namespace Zorvane3D {
 // of functions under its name. Calls find it by that name at run time.
 class FunctionParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // ElseIf, and replaces an If whose Lua does not compile by an inert one.
 class IfBase : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   // The element's comparisons joined with " or "; empty without any.
   std::string GetIfAtts(pugi::xml_node& element);
   // Rolls the element's lines back and puts "if false then\nend\n" in their

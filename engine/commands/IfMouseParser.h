@@ -10,6 +10,7 @@ namespace Zorvane3D {
 // element, however often the loop passes.
 class IfMouseParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

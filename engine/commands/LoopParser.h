@@ -9,6 +9,7 @@ namespace Zorvane3D {
 // its stop condition (`until` with comparisons) holds.
 class LoopParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

@@ -7,6 +7,7 @@ namespace Zorvane3D {
 // `OnReady`: runs its children once, when the game has finished loading.
 class OnReadyParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

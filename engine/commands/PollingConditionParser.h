@@ -10,6 +10,9 @@ namespace Zorvane3D {
 // passes: an `if` block around the element's children (two passes), with
 // the test and its closing given by the command.
 class PollingConditionParser : public CommandBase {
+ public:
+  bool takesChildren() const override { return true; }
+
  protected:
   // `opening` ends with the `then` line; `closing` closes what it opened.
   ScriptResult conditionBlock(pugi::xml_node& element, const std::string& opening, const std::string& closing);

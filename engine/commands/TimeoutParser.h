@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // reached, through a global table the engine's time-outs call back.
 class TimeoutParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

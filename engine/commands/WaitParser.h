@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // runs, at most once per interval; the first pass always runs them.
 class WaitParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string name, pugi::xml_node& element) override;
 };
 

@@ -498,6 +498,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The scene point under a window pixel on the plane 500 units ahead of
   // the camera, facing it; that plane's centre when the pixel's ray misses.
   Ogre::Vector3 convert2DTo3D(ImVec2 point);
+  // Where something dropped at a window pixel comes to rest: the nearest
+  // visible scene object's surface under it, else the ground plane y = 0.
+  // False when the pixel looks at neither.
+  bool surfacePointUnder(ImVec2 point, Ogre::Vector3& surface);
   // The centre of the view that the editor's panels leave free.
   ImVec2 getSceneCenterScreenPos();
 
@@ -520,6 +524,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // this first, then draws its own UI into the same frame.
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   void draw2D(const Ogre::RenderTargetViewportEvent& event);
+  // In edit mode the camera's projection is centred on the part of the
+  // viewport the panels leave free (the insets of the last frame); while a
+  // game runs, or with nothing covered, it is the camera's own.
+  void centreViewOnFreeRegion(const Ogre::Viewport& viewport);
   // The engine UI's last layer (the on-screen keyboard), over the host's
   // panels: hosts call it after them, in the same ImGui frame. Nothing
   // without an engine UI or outside an ImGui frame.
@@ -571,12 +579,15 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool show2D = true;
   // Screen pixels the editor's panels cover, written by the editor every
   // frame: the left panel's right edge, the bars above the 3D view, a value
-  // kept at 0, and the bars that stay while a game runs. 0 until written.
+  // kept at 0, the bars that stay while a game runs, and the bar below the
+  // 3D view in edit mode. 0 until written. In edit mode the 3D view is
+  // centred on what they leave free.
   struct ViewInsets {
     float left = 0.0f;
     float top = 0.0f;
     float right = 0.0f;
     float playTop = 0.0f;
+    float bottom = 0.0f;
   };
   void setViewInsets(const ViewInsets& insets) { viewInsets = insets; }
   const ViewInsets& getViewInsets() const { return viewInsets; }

@@ -6,6 +6,7 @@
 
 #include "engine/app/ImGuiPixelSpace.h"
 #include "engine/app/ZrvEvent.h"
+#include "engine/camera/ZrvEditViewFrustum.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/engineui/AllEngineUI.h"
 #include "engine/engineui/BaseUI.h"
@@ -32,8 +33,20 @@ void Zorvane3DEngine::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
   guarded("preViewportUpdate", [&] {
     ZrvAppContext::preViewportUpdate(event);
     // Viewports without overlays (captures, for one) get no 2D pass.
-    if (event.source && event.source->getOverlaysEnabled()) draw2D(event);
+    if (event.source && event.source->getOverlaysEnabled()) {
+      draw2D(event);
+      centreViewOnFreeRegion(*event.source);
+    }
   });
+}
+
+void Zorvane3DEngine::centreViewOnFreeRegion(const Ogre::Viewport& viewport) {
+  // Only the window's own view: the panels cover it and nothing else.
+  if (!camera || viewport.getCamera() != camera) return;
+  const ZrvFreeRegion free{viewInsets.left, viewInsets.top, viewInsets.right, viewInsets.bottom};
+  const bool covered = free.left > 0.0f || free.top > 0.0f || free.right > 0.0f || free.bottom > 0.0f;
+  ZrvEditViewFrustum::apply(*camera, static_cast<float>(viewport.getActualWidth()),
+                            static_cast<float>(viewport.getActualHeight()), free, covered && !running);
 }
 
 void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {

@@ -9,6 +9,7 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
+#include <OgrePlane.h>
 #include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneQuery.h>
@@ -109,6 +110,36 @@ bool Zorvane3DEngine::isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, 
   }
   isEntityUnderScreenPointCache.insert_or_assign(key, found);
   return found;
+}
+
+bool Zorvane3DEngine::surfacePointUnder(ImVec2 point, Ogre::Vector3& surface) {
+  Ogre::Ray ray;
+  if (!camera || !sceneManager || !ScreenMapping::windowRay(*camera, point.x, point.y, ray)) return false;
+  float nearest = -1.0f;
+  try {
+    ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(SceneObject));
+    query->setSortByDistance(true);
+    for (const Ogre::RaySceneQueryResultEntry& entry : query->execute()) {
+      if (!entry.movable || entry.movable->getMovableType() != "Entity" || !entry.movable->isVisible()) continue;
+      float distance = 0.0f;
+      if (checkEntityRayIntersection(static_cast<Ogre::Entity*>(entry.movable), ray, true, distance) &&
+          (nearest < 0.0f || distance < nearest)) {
+        nearest = distance;
+      }
+    }
+  } catch (const Ogre::Exception&) {
+    nearest = -1.0f;
+  }
+  if (nearest >= 0.0f) {
+    surface = ray.getPoint(nearest);
+    return true;
+  }
+  // Empty ground: the plane y = 0, when the pointer looks down at it.
+  const std::pair<bool, Ogre::Real> ground = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
+  if (!ground.first || ground.second < 0.0f) return false;
+  surface = ray.getPoint(ground.second);
+  surface.y = 0.0f;
+  return true;
 }
 
 void Zorvane3DEngine::clearScreenPointCaches() {

@@ -20,6 +20,7 @@ namespace Zorvane3D {
 // element of its name and keeps no state.
 class ClassBaseParser : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   ScriptResult getScript(std::string elementName, pugi::xml_node& element) override;
 
   // Replaces the result's text with the class opening and the object's

@@ -58,6 +58,9 @@ class CommandBase {
   // branch of a condition): it gets no check of its own, and the parent's
   // check judges it.
   virtual bool compilesAlone() const { return true; }
+  // Whether the element's Lua holds its children's: false for a statement
+  // whose children would be dropped, so the editor never puts blocks there.
+  virtual bool takesChildren() const { return false; }
 
   // The generator's running counter, then advances it.
   int getCounter();

@@ -9,6 +9,7 @@ namespace Zorvane3D {
 // their level from the level line of their own class.
 class LevelParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   // The Lua of the children, in their three passes, and nothing else.
   ScriptResult getScript(std::string elementName, pugi::xml_node& element) override;
 };

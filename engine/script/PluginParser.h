@@ -8,6 +8,7 @@ namespace Zorvane3D {
 // piece. It leaves no Lua of its own.
 class PluginParser final : public CommandBase {
  public:
+  bool takesChildren() const override { return true; }
   // The Lua of the children, in their three passes, and nothing else.
   ScriptResult getScript(std::string elementName, pugi::xml_node& element) override;
 };

@@ -91,6 +91,10 @@ class ScriptParser {
 
   // Fills the keyword table; called again, it replaces every generator.
   void initLuaCommand();
+  // Whether an element of this name may hold child elements: its generator
+  // writes their Lua. A name without a generator of its own (the shader
+  // stages, whose parent writes them) counts as taking children.
+  bool takesChildren(const std::string& command) const;
 
   // Generation.
   ScriptResult parseXmlCommand(pugi::xml_node& node);

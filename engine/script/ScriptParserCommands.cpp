@@ -204,4 +204,9 @@ void ScriptParser::initLuaCommand() {
   for (const auto& [name, factory] : kKeywordTable) commands[name] = factory();
 }
 
+bool ScriptParser::takesChildren(const std::string& command) const {
+  const auto found = commands.find(command);
+  return found == commands.end() || !found->second || found->second->takesChildren();
+}
+
 }  // namespace Zorvane3D

@@ -104,6 +104,11 @@ void AuthenticationManager::handleLoginReply(const std::shared_ptr<HttpRequestDa
     return;
   }
   const int status = reply->statusCode;
+  if (status == 0 && !reply->connectReceived && reply->clientError.empty()) {
+    // Nothing answered: the user's password was not the problem.
+    report(callback, false, "Could not reach the service at " + ApiConfig::getApiBaseUrl());
+    return;
+  }
   if (status != 200 && status != 400 && status != 401 && status != 500) {
     report(callback, false, "Login request failed");
     return;

@@ -1,6 +1,7 @@
 #include "utils/account/AuthenticationManager.h"
 
 #include "utils/account/AccountTestFixture.h"
+#include "testing/LoopbackPorts.h"
 #include "utils/storage/DataPersist.h"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,15 @@ TEST_F(PasswordSignInTest, withoutRememberMeTheTokenLivesInMemoryOnlyAndASavedOn
   account.login("alice", "secret", record(again));
   ASSERT_TRUE(awaitOutcome(again).success);
   EXPECT_EQ(account.getSavedToken(), "tok-2");
+}
+
+TEST_F(PasswordSignInTest, aServiceThatCannotBeReachedIsNamed) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  ServiceAt unreachable{nowhere};
+  auto outcome = std::make_shared<Outcome>();
+  account.login("alice", "secret", record(outcome));
+  const Outcome result = awaitOutcome(outcome);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.message, "Could not reach the service at " + nowhere);
+  EXPECT_FALSE(account.isAuthenticated());
 }

@@ -1,0 +1,52 @@
+#include "engine/camera/ZrvEditViewFrustum.h"
+
+#include <OgreCamera.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zorvane3D::ZrvEditViewFrustum {
+
+namespace {
+
+// Less than this many free pixels either way and the panels cover the view:
+// the plain projection is as good as any.
+constexpr float kMinFreePixels = 32.0f;
+
+}  // namespace
+
+bool extentsFor(float width, float height, const ZrvFreeRegion& free, float fovY, float near, ZrvFrustumExtents& out) {
+  if (!(width > 0.0f) || !(height > 0.0f) || !(near > 0.0f) || !(fovY > 0.0f) || !(fovY < 3.1f)) return false;
+  const float left = std::max(0.0f, free.left);
+  const float top = std::max(0.0f, free.top);
+  const float right = width - std::max(0.0f, free.right);
+  const float bottom = height - std::max(0.0f, free.bottom);
+  if (right - left < kMinFreePixels || bottom - top < kMinFreePixels) return false;
+  const float centreX = 0.5f * (left + right);
+  const float centreY = 0.5f * (top + bottom);
+  // Near-plane units per pixel: the field of view spans the free height.
+  const float perPixel = near * std::tan(0.5f * fovY) / (0.5f * (bottom - top));
+  out.left = -centreX * perPixel;
+  out.right = (width - centreX) * perPixel;
+  out.top = centreY * perPixel;
+  out.bottom = -(height - centreY) * perPixel;
+  return true;
+}
+
+void apply(Ogre::Camera& camera, float width, float height, const ZrvFreeRegion& free, bool centreOnFree) {
+  ZrvFrustumExtents extents;
+  if (!centreOnFree || camera.getProjectionType() != Ogre::PT_PERSPECTIVE ||
+      !extentsFor(width, height, free, camera.getFOVy().valueRadians(), camera.getNearClipDistance(), extents)) {
+    camera.resetFrustumExtents();
+    return;
+  }
+  // Unchanged extents leave the projection as it is (no recalculation).
+  const Ogre::RealRect current = camera.getFrustumExtents();
+  if (current.left == extents.left && current.right == extents.right && current.top == extents.top &&
+      current.bottom == extents.bottom) {
+    return;
+  }
+  camera.setFrustumExtents(extents.left, extents.right, extents.top, extents.bottom);
+}
+
+}  // namespace Zorvane3D::ZrvEditViewFrustum
