@@ -19,28 +19,37 @@ void AttributeRendererBase::setContext(AttributeContext* value) {
   sourceFiles = context && context->engine ? ZrvSourceFiles::getInstance() : nullptr;
 }
 
-std::string AttributeRendererBase::getAttributeValue(pugi::xml_node& command, const std::string& name,
+std::string AttributeRendererBase::getAttributeValue(const pugi::xml_node& command, const std::string& name,
                                                      const pugi::xml_node& schemaAttribute) {
   if (const pugi::xml_attribute own = command.attribute(name.c_str())) return own.value();
-  const std::string fallback = schemaAttribute.attribute("default").value();
-  if (fallback.empty()) return {};
-  // Shown defaults are no user edit: no undo step, the document not marked.
-  command.append_attribute(name.c_str()).set_value(fallback.c_str());
-  return fallback;
+  // Only shown: looking at a block never writes its document.
+  return schemaAttribute.attribute("default").value();
 }
 
 std::string AttributeRendererBase::shownValue(pugi::xml_attribute attr, pugi::xml_node& command,
                                               const std::string& name, const pugi::xml_node& schemaAttribute) {
   if (attr) return attr.value();
-  if (editedFields.contains("##" + name)) return {};
+  if (clearedFields.contains("##" + name)) return {};
   return getAttributeValue(command, name, schemaAttribute);
 }
 
-void AttributeRendererBase::noteEditing(const std::string& label) {
+void AttributeRendererBase::noteEditing(const std::string& label, bool cleared) {
+  if (!ImGui::IsItemActive()) {
+    clearedFields.erase(label);
+  } else if (cleared) {
+    clearedFields.insert(label);
+  }
+  holdStepWhileEditing();
+}
+
+void AttributeRendererBase::holdStepWhileEditing() {
+  if (!sourceFiles) return;
+  // The field keeps the document's pending edit open while it is edited;
+  // once committed (Enter, the focus leaving it) the edit is one step.
   if (ImGui::IsItemActive()) {
-    editedFields.insert(label);
-  } else {
-    editedFields.erase(label);
+    sourceFiles->holdPendingEdit();
+  } else if (ImGui::IsItemDeactivated()) {
+    sourceFiles->releaseHeldEdit();
   }
 }
 

@@ -28,10 +28,10 @@ class ZrvSourceFiles;
 // - setValueAndUpdateLua: into the game document through the store (an
 //   undoable, autosaved edit), then into the running game as the schema
 //   attribute asks: "shaderParamLive" tries a live shader parameter first,
-//   "assetLoader" loads the element's assets and then sets the value's cache
-//   name, "updateInterval" (ms, above 0) defers the update until the value
-//   has stayed unchanged that long; otherwise at once. "paramType" replaces
-//   the renderer's Lua type.
+//   "hasAssets" (or "assetLoader") loads the element's assets and then sets
+//   the value's cache name, "updateInterval" (ms, above 0) defers the
+//   update until the value has stayed unchanged that long; otherwise at
+//   once. "paramType" replaces the renderer's Lua type.
 // - setLuaValue: the running game only.
 // - removeAttributeAndSyncLive: the attribute leaves the document and the
 //   running object gets the schema default.
@@ -64,9 +64,10 @@ class AttributeRendererBase {
   AttributeContext* getContext() const { return context; }
 
   // The value to show: the command's own (even empty), else the schema
-  // default, which is then added to the element directly (no undo step).
-  std::string getAttributeValue(pugi::xml_node& command, const std::string& name,
-                                const pugi::xml_node& schemaAttribute);
+  // default. Nothing is written: the attribute joins the document only
+  // when the user changes it.
+  static std::string getAttributeValue(const pugi::xml_node& command, const std::string& name,
+                                       const pugi::xml_node& schemaAttribute);
   // Tokens between "|": an empty token between bars is kept, a trailing
   // empty one dropped, nothing trimmed.
   static std::vector<std::string> splitValues(const std::string& values);
@@ -123,11 +124,15 @@ class AttributeRendererBase {
   std::shared_ptr<ZrvSourceFiles> sourceFiles;
 
   // The command's own value of `attr`, else getAttributeValue's; but while
-  // the attribute's field is being edited a removed attribute shows empty,
+  // the field that cleared the attribute is being edited it shows empty,
   // and its default comes back once the user leaves the field (ImGui's
   // active field writes its own text back whenever the two differ).
   std::string shownValue(pugi::xml_attribute attr, pugi::xml_node& command, const std::string& name,
                          const pugi::xml_node& schemaAttribute);
+  // After drawing an input: while it is being edited, what it writes stays
+  // one pending document edit, which becomes one undo step once the input
+  // is committed, however long the typing pauses in between.
+  void holdStepWhileEditing();
   // Calls `write(renderer, element)` later, when `command` can still be
   // found (by GUID) and this renderer still lives; the callback holds
   // neither.
@@ -136,11 +141,12 @@ class AttributeRendererBase {
       std::function<void(AttributeRendererBase&, pugi::xml_node&, const std::string&)> write);
 
  private:
-  // Records whether the field just drawn under `label` is being edited.
-  void noteEditing(const std::string& label);
+  // After the field just drawn under `label`: whether it is being edited
+  // and, when `cleared`, that its edit removed the attribute.
+  void noteEditing(const std::string& label, bool cleared);
 
-  // ImGui labels of the fields being edited as of their last draw.
-  std::unordered_set<std::string> editedFields;
+  // ImGui labels of the fields being edited whose edit removed the attribute.
+  std::unordered_set<std::string> clearedFields;
   // Lives exactly as long as the renderer: late callbacks hold it weakly.
   const std::shared_ptr<const void> lifetime = std::make_shared<char>();
 };

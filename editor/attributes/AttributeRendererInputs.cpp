@@ -66,8 +66,9 @@ bool AttributeRendererBase::attributeInputText(const std::string& name, const st
     return false;
   }
   const bool edited = RecordedWidgets::inputText(id.c_str(), text);
-  noteEditing(id);
-  if (!edited || !changesDocument(command, name, text)) return false;
+  const bool changes = edited && changesDocument(command, name, text);
+  noteEditing(id, changes && text.empty());
+  if (!changes) return false;
   writeEdit(*this, name, command, schemaAttribute, type, text);
   return true;
 }
@@ -89,8 +90,8 @@ bool AttributeRendererBase::attributeInputTextMultiline(const std::string& name,
   const std::string id = "##" + name;
   const bool edited = RecordedWidgets::inputTextMultiline(id.c_str(), buffer.get(), kMaxTextAreaBytes,
                                                           ImVec2(-1.0f, -1.0f), ImGuiInputTextFlags_AllowTabInput);
-  noteEditing(id);
   const bool changed = edited && changesDocument(command, name, buffer.get());
+  noteEditing(id, changed && buffer[0] == '\0');
   if (changed) writeEdit(*this, name, command, schemaAttribute, type, buffer.get());
   ImGui::EndChild();
   return changed;

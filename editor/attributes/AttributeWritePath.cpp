@@ -52,6 +52,12 @@ class AssetLoadTickets {
 
 int idOf(const pugi::xml_node& command) { return command.attribute("id").as_int(0); }
 
+// An attribute whose value names an asset: the schema marks it "hasAssets"
+// (as the asset loader reads it), or "assetLoader".
+bool namesAsset(const pugi::xml_node& schemaAttribute) {
+  return schemaAttribute.attribute("hasAssets").as_bool() || schemaAttribute.attribute("assetLoader").as_bool();
+}
+
 // What every update of a running object is followed by. The material
 // refresh does nothing for an object that is no material object; it runs
 // for every attribute because the schema marks none "assetConfig" (which
@@ -95,7 +101,7 @@ bool AttributeRendererBase::setValueAndUpdateLua(const std::string& type, const 
     return true;
   }
 
-  if (schemaAttribute.attribute("assetLoader").as_bool() && context->assetLoader) {
+  if (namesAsset(schemaAttribute) && context->assetLoader) {
     const std::string cacheName = FileManager::resolveAssetCacheName(value);
     engine.updateLuaAttribute(id, name, "", luaType);
     const std::string changeKey = AssetLoadTickets::keyOf(command, name);

@@ -145,22 +145,27 @@ TEST_F(WritePathTest, aLiveShaderParameterThatDoesNotApplyFallsThroughToTheUsual
 }
 
 TEST_F(WritePathTest, anAssetAttributeIsEmptiedAtOnceAndTakesItsCacheNameWhenTheLoadEnds) {
-  auto loader = std::make_shared<HeldNodeAssetLoader>();
-  context.assetLoader = loader;
-  const pugi::xml_node schema = schemaAttribute(R"(assetLoader="true")");
-  int applied = 0;
-  EXPECT_TRUE(input.setValueAndUpdateLua("string", "texture", cube, "local:wood.png", schema, [&] { ++applied; }));
-  EXPECT_STREQ(cube.attribute("texture").value(), "local:wood.png");
-  EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:")});
-  EXPECT_EQ(applied, 0) << "applied once loaded";
-  ASSERT_EQ(loader->held.size(), 1u);
-  loader->finish(0);
-  EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:local_wood.png")});
-  EXPECT_EQ(applied, 1);
+  // The shipped schema marks its asset attributes "hasAssets", as the
+  // asset loader reads them.
+  for (const char* mark : {R"(hasAssets="true")", R"(assetLoader="true")"}) {
+    SCOPED_TRACE(mark);
+    auto loader = std::make_shared<HeldNodeAssetLoader>();
+    context.assetLoader = loader;
+    const pugi::xml_node schema = schemaAttribute(mark);
+    int applied = 0;
+    EXPECT_TRUE(input.setValueAndUpdateLua("string", "texture", cube, "local:wood.png", schema, [&] { ++applied; }));
+    EXPECT_STREQ(cube.attribute("texture").value(), "local:wood.png");
+    EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:")});
+    EXPECT_EQ(applied, 0) << "applied once loaded";
+    ASSERT_EQ(loader->held.size(), 1u);
+    loader->finish(0);
+    EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:local_wood.png")});
+    EXPECT_EQ(applied, 1);
 
-  context.assetLoader = nullptr;
-  input.setValueAndUpdateLua("string", "texture", cube, "local:stone.png", schema, nullptr);
-  EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:local:stone.png")}) << "without a loader: at once";
+    context.assetLoader = nullptr;
+    input.setValueAndUpdateLua("string", "texture", cube, "local:stone.png", schema, nullptr);
+    EXPECT_EQ(takeCalls(), Calls{call(cubeId, "texture", "string:local:stone.png")}) << "without a loader: at once";
+  }
 }
 
 TEST_F(WritePathTest, twoAssetChangesWhoseLoadsEndInReverseOrderLeaveTheSecond) {
@@ -286,15 +291,33 @@ TEST_F(WritePathTest, setLuaValueUpdatesTheGameOnly) {
   EXPECT_FALSE(cube.attribute("x"));
 }
 
-TEST_F(WritePathTest, aShownValueFallsBackToTheSchemaDefaultWhichJoinsTheElementUnmarked) {
+TEST_F(WritePathTest, aShownValueFallsBackToTheSchemaDefaultAndLeavesTheElementAlone) {
+  const std::string before = store->getMainSourceFileString(true, true);
   EXPECT_EQ(input.getAttributeValue(cube, "size", schemaAttribute(R"(default="5")")), "5");
-  EXPECT_STREQ(cube.attribute("size").value(), "5");
-  EXPECT_FALSE(store->isPendingEdit()) << "no undo step";
-  EXPECT_EQ(input.getAttributeValue(cube, "size", schemaAttribute(R"(default="9")")), "5") << "its own value first";
+  EXPECT_FALSE(cube.attribute("size")) << "looking is not editing";
   EXPECT_EQ(input.getAttributeValue(cube, "empty", schemaAttribute(R"(default="")")), "");
   EXPECT_FALSE(cube.attribute("empty"));
+  store->setAttribute(cube, "size", std::string("7"));
+  EXPECT_EQ(input.getAttributeValue(cube, "size", schemaAttribute(R"(default="9")")), "7") << "its own value first";
   store->setAttribute(cube, "blank", std::string());
   EXPECT_EQ(input.getAttributeValue(cube, "blank", schemaAttribute(R"(default="3")")), "") << "even an empty one";
+  store->removeAttribute(cube, "size");
+  store->removeAttribute(cube, "blank");
+  EXPECT_EQ(store->getMainSourceFileString(true, true), before);
+
+  // A field showing a default, drawn and clicked into without typing,
+  // writes nothing either; typing writes only its own attribute.
+  const pugi::xml_node schema = schemaAttribute(R"(name="label" default="hello")");
+  const auto body = field("label", schema);
+  frame(body);
+  EXPECT_EQ(store->getMainSourceFileString(true, true), before);
+  clickAt(centreOf("##label"), body);
+  frame(body);
+  EXPECT_EQ(store->getMainSourceFileString(true, true), before) << "a click into the field";
+  typeText("!", body);
+  EXPECT_STREQ(byName("box").attribute("label").value(), "hello!");
+  EXPECT_EQ(std::distance(byName("box").attributes_begin(), byName("box").attributes_end()), 4)
+      << "name, id, guidId and the typed one: " << store->getMainSourceFileString(true, true);
 }
 
 TEST_F(WritePathTest, valueListsSplitAtEveryBar) {

@@ -131,7 +131,11 @@ TEST_F(BasicInputsTest, clearingAFieldRemovesTheAttributeAndTheDefaultComesBack)
   EXPECT_FALSE(has("label")) << "no default while the field is edited";
   clickAt(ImVec2(590, 390), body);
   frame(body);
-  EXPECT_EQ(valueOf("label"), "dflt") << "shown again, and added back, once the field is left";
+  EXPECT_FALSE(has("label")) << "the default is only shown: the document keeps the removal";
+  click("##label", body);
+  EXPECT_EQ(activeFieldText(), "dflt") << "shown again once the field is left";
+  frame(body);
+  EXPECT_FALSE(has("label")) << "a click into it writes nothing";
   EXPECT_EQ(takeCalls(), Calls{});
 }
 

@@ -25,7 +25,10 @@ void ColorInput::render(const std::string& name, pugi::xml_attribute attr, pugi:
   const unsigned long packed = std::strtoul(text.c_str(), nullptr, 16);
   float colour[3] = {static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
                      static_cast<float>((packed >> 8) & 0xFF) / 255.0f, static_cast<float>(packed & 0xFF) / 255.0f};
-  if (!ImGui::ColorEdit3(("##" + name).c_str(), colour, 0)) return;
+  const bool changed = ImGui::ColorEdit3(("##" + name).c_str(), colour, 0);
+  // A colour typed digit by digit, or dragged in the picker, is one step.
+  holdStepWhileEditing();
+  if (!changed) return;
   char written[16];
   std::snprintf(written, sizeof written, "0x%02X%02X%02X", byteOf(colour[0]), byteOf(colour[1]), byteOf(colour[2]));
   // Black is a colour like any other: it is written, and reaches the game.

@@ -133,13 +133,14 @@ class PluginFilePickerTest : public PickerPopupTest {
 
 }  // namespace
 
-TEST_F(PluginFilePickerTest, theSchemaDefaultIsShownAndAddedOnTheFirstDraw) {
+TEST_F(PluginFilePickerTest, theSchemaDefaultIsShownAndTheElementLeftAlone) {
   load(R"(<Plugin name="pack"/>)");
   const auto body = pluginRow("pack");
   frame(body);
-  EXPECT_STREQ(named("pack").attribute("plugin").value(), "physics");
+  EXPECT_FALSE(named("pack").attribute("plugin")) << "looking is not editing";
   clickAt(lowestField(), body);
   EXPECT_EQ(activeFieldText(), "physics");
+  EXPECT_FALSE(named("pack").attribute("plugin"));
 }
 
 TEST_F(PluginFilePickerTest, aSelectionIsWrittenThenTheShellUpdatesThePluginEvenAfterTheDocumentWasReadAgain) {

@@ -142,6 +142,12 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // settled for half a second (checked every frame), when the outermost
   // edit group closes, when flushed, or before an undo.
   void notifyChanged();
+  // A change still being made (a field being typed into) keeps the pending
+  // edit from settling: each call holds it through the next frame tick, so
+  // it lapses by itself once the calls stop. releaseHeldEdit lets the
+  // pending edit become its step at the next tick (the field was committed).
+  void holdPendingEdit();
+  void releaseHeldEdit();
   void beginEditGroup();
   void endEditGroup();
   void flushHistory();
@@ -178,6 +184,9 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // before anything is written over it.
   void setBeforeNextAutoSave(std::function<void()> action);
   void saveAutoBackup();
+  // The same with a text of the editor's own in place of the document (the
+  // Source tab's, not yet loaded), for the same project.
+  void saveAutoBackupText(const std::string& xmlText);
   // Writes the current document as the autosave even while autosave is
   // off (a relaunch keeps unsaved work this way); false when it could not.
   bool writeAutoBackupNow();
@@ -232,7 +241,11 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   bool historyEnabled = false;
   bool pendingEdit = false;
   bool applyingSnapshot = false;
+  // Frame ticks seen, and the last tick through which a pending edit is held.
+  std::uint64_t frameTicks = 0;
+  std::uint64_t heldThroughTick = 0;
   bool writeAutoBackup();
+  bool writeAutoBackupOf(const std::string& xmlText);
 
   bool autoSaveEnabled = false;
   AutoSaveOwner autoSaveOwner;

@@ -61,6 +61,12 @@ void ZrvSourceFiles::saveAutoBackup() {
   writeAutoBackup();
 }
 
+void ZrvSourceFiles::saveAutoBackupText(const std::string& xmlText) {
+  if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
+  if (!autoSaveEnabled) return;
+  writeAutoBackupOf(xmlText);
+}
+
 bool ZrvSourceFiles::writeAutoBackupNow() {
   // Unsettled edits are part of the work to keep.
   flushHistory();
@@ -68,10 +74,11 @@ bool ZrvSourceFiles::writeAutoBackupNow() {
   return writeAutoBackup();
 }
 
-bool ZrvSourceFiles::writeAutoBackup() {
-  if (!history.isSeeded()) return false;
+bool ZrvSourceFiles::writeAutoBackup() { return history.isSeeded() && writeAutoBackupOf(history.currentXml()); }
+
+bool ZrvSourceFiles::writeAutoBackupOf(const std::string& xmlText) {
   try {
-    const std::string compressed = compressXml(history.currentXml());
+    const std::string compressed = compressXml(xmlText);
     nlohmann::json meta = nlohmann::json::object();
     meta["projectName"] = autoSaveOwner.projectName;
     if (!autoSaveOwner.resourceId.empty()) meta["resourceId"] = autoSaveOwner.resourceId;

@@ -120,6 +120,14 @@ pugi::xml_node ZrvSourceFiles::insertCopyAfter(pugi::xml_node& parent, const pug
 
 void ZrvSourceFiles::notifyChanged() { mark(); }
 
+void ZrvSourceFiles::holdPendingEdit() { heldThroughTick = frameTicks + 1; }
+
+void ZrvSourceFiles::releaseHeldEdit() {
+  if (heldThroughTick == 0) return;
+  heldThroughTick = 0;
+  lastEditTime = clock() - kSettleSeconds;
+}
+
 void ZrvSourceFiles::beginEditGroup() {
   if (historyEnabled) ++editGroupDepth;
 }
@@ -154,7 +162,8 @@ void ZrvSourceFiles::commitLiveState(bool saveOnSeed) {
 }
 
 void ZrvSourceFiles::onFrameTick() {
-  if (!historyEnabled || !pendingEdit || editGroupDepth > 0) return;
+  ++frameTicks;
+  if (!historyEnabled || !pendingEdit || editGroupDepth > 0 || heldThroughTick >= frameTicks) return;
   if (clock() - lastEditTime >= kSettleSeconds) commitLiveState(false);
 }
 

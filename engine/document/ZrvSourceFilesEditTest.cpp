@@ -90,6 +90,35 @@ TEST_F(ZrvSourceFilesEditTest, anEditGroupCommitsWhenTheOutermostGroupCloses) {
   EXPECT_STREQ(cube().attribute("y").value(), "true");
 }
 
+TEST_F(ZrvSourceFilesEditTest, aHeldEditStaysOneStepThroughPausesAndSettlesOnceReleasedOrNoLongerHeld) {
+  // A field typed into with long pauses, held every frame.
+  for (double at : {100.0, 101.0, 102.0}) {
+    store->holdPendingEdit();
+    now = at;
+    pugi::xml_node node = cube();
+    store->setAttribute(node, "x", static_cast<int>(at));
+    store->holdPendingEdit();
+    tick(at + 0.9);
+  }
+  EXPECT_EQ(steps(), 0u) << "held: no step while the field is edited";
+  store->releaseHeldEdit();
+  tick(102.95);
+  EXPECT_EQ(steps(), 1u) << "committed: the whole typing is one step at the next tick";
+  ASSERT_TRUE(store->undo());
+  EXPECT_STREQ(cube().attribute("x").value(), "1");
+
+  // A hold nobody renews (the field went away) lapses after the next tick.
+  pugi::xml_node node = cube();
+  now = 200.0;
+  store->setAttribute(node, "x", 7);
+  store->holdPendingEdit();
+  tick(201.0);
+  EXPECT_TRUE(store->isPendingEdit());
+  tick(201.1);
+  EXPECT_FALSE(store->isPendingEdit());
+  EXPECT_EQ(store->getHistory().getCursor(), 1u);
+}
+
 TEST_F(ZrvSourceFilesEditTest, aPendingEditCanBeUndoneAtOnce) {
   pugi::xml_node parent = root();
   store->appendChild(parent, "Light");
