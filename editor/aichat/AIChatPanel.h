@@ -68,7 +68,8 @@ class AIChatPanel : public BaseUI {
   void applyChanges(const nlohmann::json& changes);
   void requestRepair(const std::vector<std::string>& violations);
   void recordHistory(const nlohmann::json& changes);
-  void applyMergedResult(const nlohmann::json& changes, const std::string& xml);
+  // `notKept` lists the user's edits the merge left out, shown once applied.
+  void applyMergedResult(const nlohmann::json& changes, const std::string& xml, const std::string& notKept = {});
   void onMergeWinnerChosen(XmlMerge::Winner winner);
   void clearPendingMergeState();
   std::string captureBaseSnapshotXml() const;
@@ -96,7 +97,13 @@ class AIChatPanel : public BaseUI {
   // The turn ends without touching the game: `text` is the notice, the
   // turn recorded without changes.
   void endTurnUnapplied(const std::string& text);
-  void applyMergedOrReport(const nlohmann::json& changes, const std::string& merged, const std::string& error);
+  void applyMergedOrReport(const nlohmann::json& changes, const std::string& merged, const std::string& error,
+                           const std::string& notKept);
+  // The base with the assistant's and then the user's edits, the losing
+  // side's conflicting ones left out, applied; the user's edits that did not
+  // make it are listed.
+  void mergeAndApply(const std::string& baseXml, const nlohmann::json& changes,
+                     const std::vector<XmlMerge::UserOp>& userOps, XmlMerge::Winner winner);
   // A request goes out for `message`: the busy state, a cleared notice and
   // the document as it is now for the merge.
   void openTurn(const std::string& message);

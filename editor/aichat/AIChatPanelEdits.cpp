@@ -69,14 +69,70 @@ bool isRetryable(const std::string& error) {
          error == "server_busy" || contains(error, "503") || contains(error, "429");
 }
 
-// The user's operations from `baseXml` to `currentXml`; false when either
-// does not parse.
+// The user's operations from `baseXml` to `currentXml`, moves and
+// reorders included; false when either does not parse.
 bool userDiff(const std::string& baseXml, const std::string& currentXml, pugi::xml_document& base,
               std::vector<XmlMerge::UserOp>& ops) {
   pugi::xml_document current;
   if (!base.load_string(baseXml.c_str()) || !current.load_string(currentXml.c_str())) return false;
-  ops = XmlMerge::computeUserDiff(base.document_element(), current.document_element(), false);
+  ops = XmlMerge::computeUserDiff(base.document_element(), current.document_element(), true);
   return true;
+}
+
+// An element as the user knows it: its command and, when it has one, its name.
+std::string elementLabel(const pugi::xml_node& element) {
+  if (!element) return "an element";
+  std::string text = element.name();
+  if (const char* name = element.attribute("name").value(); *name) text += std::string(" '") + name + "'";
+  return text;
+}
+
+// One user edit in the user's words, its element named as the base has it.
+std::string userEditText(const XmlMerge::UserOp& op, const pugi::xml_node& base) {
+  const auto named = [&base](const std::string& guid) {
+    return elementLabel(guid.empty() ? pugi::xml_node() : XmlMerge::findByGuid(base, guid));
+  };
+  switch (op.type) {
+    case XmlMerge::UserOp::Add: {
+      pugi::xml_document added;
+      return "your new " + elementLabel(added.load_string(op.xml.c_str()) ? added.document_element() : pugi::xml_node());
+    }
+    case XmlMerge::UserOp::Delete:
+      return "your deletion of " + named(op.guid);
+    case XmlMerge::UserOp::SetAttr:
+      return "your change of '" + op.attr + "' on " + named(op.guid);
+    case XmlMerge::UserOp::RemoveAttr:
+      return "your removal of '" + op.attr + "' from " + named(op.guid);
+    case XmlMerge::UserOp::Move:
+      return "your move of " + named(op.guid);
+  }
+  return "an edit of yours";
+}
+
+// "Not kept: ..." for the user's edits a merge left out, why each; empty
+// when every one is in.
+std::string notKeptText(const std::vector<XmlMerge::DroppedUserOp>& dropped,
+                        const std::vector<XmlMerge::UserOp>& userOps, const std::string& baseXml) {
+  if (dropped.empty()) return {};
+  pugi::xml_document base;
+  base.load_string(baseXml.c_str());
+  std::string text = "Not kept:";
+  for (const XmlMerge::DroppedUserOp& op : dropped) {
+    if (op.index >= userOps.size()) continue;
+    text += "\n\xE2\x80\xA2 " + userEditText(userOps[op.index], base.document_element()) +
+            (op.conflicted ? " (the assistant's change was kept instead)" : " (what it changed is gone)");
+  }
+  return text;
+}
+
+// A new document from the assistant keeps only what the user added; the
+// rest of the user's edits are reported.
+std::vector<XmlMerge::DroppedUserOp> editsOtherThanAdds(const std::vector<XmlMerge::UserOp>& userOps) {
+  std::vector<XmlMerge::DroppedUserOp> dropped;
+  for (std::size_t u = 0; u < userOps.size(); ++u) {
+    if (userOps[u].type != XmlMerge::UserOp::Add) dropped.push_back({u, true, "the assistant made a new document"});
+  }
+  return dropped;
 }
 
 }  // namespace
@@ -173,7 +229,8 @@ void AIChatPanel::applyChanges(const nlohmann::json& changes) {
         return;
       }
       // The new document alone would drop what the user added meanwhile.
-      applyMergedOrReport(changes, XmlMerge::appendUserAdds(edited, userOps, error), error);
+      applyMergedOrReport(changes, XmlMerge::appendUserAdds(edited, userOps, error), error,
+                          notKeptText(editsOtherThanAdds(userOps), userOps, base));
       return;
     }
     if (!parsed || userOps.empty()) {
@@ -181,44 +238,51 @@ void AIChatPanel::applyChanges(const nlohmann::json& changes) {
       return;
     }
     std::vector<std::string> conflicts;
-    if (XmlMerge::detectConflicts(userOps, changes, baseDoc.document_element(), conflicts)) {
-      if (mergeConflictDialog) {
-        pendingAiChanges = changes;
-        pendingUserOps = userOps;
-        mergeConflictDialog->show(conflicts, [this, token = alive](XmlMerge::Winner winner) {
-          if (*token) onMergeWinnerChosen(winner);
-        });
-        return;
-      }
-      applyMergedOrReport(changes, XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::Assistant, error),
-                          error);
+    const bool conflicting = XmlMerge::detectConflicts(userOps, changes, baseDoc.document_element(), conflicts);
+    if (conflicting && mergeConflictDialog) {
+      pendingAiChanges = changes;
+      pendingUserOps = userOps;
+      mergeConflictDialog->show(conflicts, [this, token = alive](XmlMerge::Winner winner) {
+        if (*token) onMergeWinnerChosen(winner);
+      });
       return;
     }
-    applyMergedOrReport(changes, XmlMerge::merge(base, changes, userOps, XmlMerge::Winner::None, error), error);
+    mergeAndApply(base, changes, userOps, conflicting ? XmlMerge::Winner::Assistant : XmlMerge::Winner::None);
   } catch (const std::exception& failure) {
     if (!shown) displayAssistantReply();
     endTurnUnapplied(failure.what());
   }
 }
 
-void AIChatPanel::applyMergedResult(const nlohmann::json& changes, const std::string& xml) {
+void AIChatPanel::applyMergedResult(const nlohmann::json& changes, const std::string& xml,
+                                    const std::string& notKept) {
   if (!editor || !editor->applyAiEditedXml(xml)) {
     endTurnUnapplied(kNotApplied);
     return;
   }
+  // Nothing of the user's goes unmentioned.
+  if (!notKept.empty()) appendSystem(notKept);
   recordHistory(changes);
   clearPendingMergeState();
 }
 
 void AIChatPanel::applyMergedOrReport(const nlohmann::json& changes, const std::string& merged,
-                                      const std::string& error) {
+                                      const std::string& error, const std::string& notKept) {
   // With the user's edits in play, applying the assistant's document alone
   // would drop them: nothing is applied.
   if (merged.empty()) {
     endTurnUnapplied(error.empty() ? "Merge failed." : error);
     return;
   }
-  applyMergedResult(changes, merged);
+  applyMergedResult(changes, merged, notKept);
+}
+
+void AIChatPanel::mergeAndApply(const std::string& baseXml, const nlohmann::json& changes,
+                                const std::vector<XmlMerge::UserOp>& userOps, XmlMerge::Winner winner) {
+  std::string error;
+  std::vector<XmlMerge::DroppedUserOp> dropped;
+  const std::string merged = XmlMerge::merge(baseXml, changes, userOps, winner, error, dropped);
+  applyMergedOrReport(changes, merged, error, notKeptText(dropped, userOps, baseXml));
 }
 
 void AIChatPanel::requestRepair(const std::vector<std::string>& violations) {
@@ -255,9 +319,8 @@ void AIChatPanel::onMergeWinnerChosen(XmlMerge::Winner winner) {
     pugi::xml_document base;
     std::vector<XmlMerge::UserOp> userOps = pendingUserOps;
     userDiff(baseSnapshotXml, captureBaseSnapshotXml(), base, userOps);
-    std::string error;
     const nlohmann::json changes = pendingAiChanges;
-    applyMergedOrReport(changes, XmlMerge::merge(baseSnapshotXml, changes, userOps, winner, error), error);
+    mergeAndApply(baseSnapshotXml, changes, userOps, winner);
   } catch (const std::exception& failure) {
     endTurnUnapplied(failure.what());
   }

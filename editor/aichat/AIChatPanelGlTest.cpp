@@ -158,6 +158,54 @@ TEST_F(AIChatPanelGlTest, anAgentsEditMadeWhileTheDialogIsOpenSurvivesTheChoice)
   EXPECT_STREQ(element("far").attribute("z").value(), "42") << "the agent's edit is not replayed away";
 }
 
+TEST_F(AIChatPanelGlTest, aBlockTheUserMovedWhileTheReplyWasPendingStaysWhereTheUserPutIt) {
+  const Json far = Json::array({{{"op", "update"}, {"id", idOf("far")}, {"attrs", {{"x", "999"}}}}});
+  turnWithUserEdit(reply("Moved far", far), [this] {
+    // As the block tree moves a block: the box from level A to level B.
+    pugi::xml_node levelB = element("B");
+    pugi::xml_node box = element("box");
+    editor->store().appendMove(levelB, box);
+  });
+  EXPECT_TRUE(shows("far", "x", "999")) << panel().getNotice();
+  EXPECT_FALSE(mergeDialog().isShowing());
+  EXPECT_STREQ(element("box").parent().attribute("name").value(), "B") << "the move snapped back";
+  EXPECT_EQ(roles().back(), "assistant") << "nothing was left out: " << messageText(0);
+}
+
+TEST_F(AIChatPanelGlTest, aReplyDeletingTheLevelTheUserMovedABlockOutOfAsksAndEachAnswerKeepsItsSide) {
+  struct Case {
+    XmlMerge::Winner winner;
+    bool boxKept;
+  };
+  for (const Case c : {Case{XmlMerge::Winner::User, true}, Case{XmlMerge::Winner::Assistant, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.winner));
+    panel().newConversation();
+    ASSERT_TRUE(editor->loadScript(kStartupGame, false));
+    ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+    const Json removeA = Json::array({{{"op", "delete"}, {"id", element("A").attribute("id").value()}}});
+    turnWithUserEdit(reply("Removed level A", removeA), [this] {
+      pugi::xml_node levelB = element("B");
+      pugi::xml_node box = element("box");
+      editor->store().appendMove(levelB, box);
+    });
+    ASSERT_TRUE(framesUntil([this] { return mergeDialog().isShowing(); })) << "no conflict was shown";
+    ASSERT_EQ(mergeDialog().getConflicts().size(), 1u);
+    EXPECT_EQ(mergeDialog().getConflicts()[0], "You moved Cube 'box' out of Level 'A', which the assistant deleted.");
+    mergeDialog().choose(c.winner);
+    ASSERT_TRUE(framesUntil([this] { return !panel().isMergePending() && !editor->reloading(); }));
+    frames(3);
+    // The user's side winning, the assistant's deletion is left out.
+    EXPECT_EQ(static_cast<bool>(element("A")), c.boxKept) << persisted();
+    EXPECT_EQ(static_cast<bool>(element("box")), c.boxKept) << persisted();
+    if (c.boxKept) {
+      EXPECT_STREQ(element("box").parent().attribute("name").value(), "B");
+    } else {
+      EXPECT_EQ(messageText(0), "Not kept:\n\xE2\x80\xA2 your move of Cube 'box' (the assistant's change was kept instead)")
+          << "the user is told what went";
+    }
+  }
+}
+
 TEST_F(AIChatPanelGlTest, aNewDocumentCarriesANodeTheUserAdded) {
   const Json create = Json::array(
       {{{"op", "createDocument"},

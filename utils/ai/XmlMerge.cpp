@@ -39,6 +39,35 @@ std::string anchorOf(pugi::xml_node node, const Map& other) {
   return {};
 }
 
+// The nodes on both sides whose place changed, each judged only against
+// siblings that exist on the other side, so adding or deleting neighbours
+// alone moves nothing. Listed in the current tree's order: replayed so,
+// each node finds its parent and its anchor already where the current tree
+// has them, and the replay gives the current order of the moved nodes back.
+template <class Map>
+void appendMoves(pugi::xml_node current, const Map& baseMap, const Map& currentMap,
+                 std::vector<XmlMerge::UserOp>& ops) {
+  XmlTreeWalk::preOrder(current, [&](pugi::xml_node after) {
+    if (after == current) return Step::Into;
+    std::string guid = guidOf(after);
+    if (guid.empty()) return Step::Into;
+    auto known = baseMap.find(guid);
+    // A repeated guid counts once, for the node the map holds.
+    if (known == baseMap.end() || currentMap.find(guid)->second != after) return Step::Into;
+    const pugi::xml_node before = known->second;
+    const std::string newParent = guidOf(after.parent());
+    std::string newAnchor = anchorOf(after, baseMap);
+    if (guidOf(before.parent()) == newParent && anchorOf(before, currentMap) == newAnchor) return Step::Into;
+    XmlMerge::UserOp move;
+    move.type = XmlMerge::UserOp::Move;
+    move.guid = std::move(guid);
+    move.parentGuid = newParent;
+    move.afterGuid = std::move(newAnchor);
+    ops.push_back(std::move(move));
+    return Step::Into;
+  });
+}
+
 bool isInside(pugi::xml_node node, pugi::xml_node ancestor) {
   for (; node; node = node.parent()) {
     if (node == ancestor) return true;
@@ -154,6 +183,10 @@ std::vector<XmlMerge::UserOp> XmlMerge::computeUserDiff(pugi::xml_node base, pug
     ops.push_back(std::move(add));
   }
 
+  // Moved: before the deletions, so a node moved out of a subtree that is
+  // then deleted is out of it when the deletion is replayed.
+  if (detectMoves) appendMoves(current, baseMap, currentMap, ops);
+
   // Deleted: children of base that current lacks, whole subtrees at once.
   XmlTreeWalk::preOrder(base, [&](pugi::xml_node node) {
     if (node == base) return Step::Into;
@@ -195,23 +228,6 @@ std::vector<XmlMerge::UserOp> XmlMerge::computeUserDiff(pugi::xml_node base, pug
     }
   }
 
-  if (!detectMoves) return ops;
-  // Places, each judged only against siblings that exist on the other side,
-  // so adding or deleting neighbours alone moves nothing.
-  for (const auto& [guid, before] : baseMap) {
-    auto found = currentMap.find(guid);
-    if (found == currentMap.end()) continue;
-    const pugi::xml_node after = found->second;
-    const std::string newParent = guidOf(after.parent());
-    std::string newAnchor = anchorOf(after, baseMap);
-    if (guidOf(before.parent()) == newParent && anchorOf(before, currentMap) == newAnchor) continue;
-    UserOp move;
-    move.type = UserOp::Move;
-    move.guid = guid;
-    move.parentGuid = newParent;
-    move.afterGuid = std::move(newAnchor);
-    ops.push_back(std::move(move));
-  }
   return ops;
 }
 

@@ -52,8 +52,10 @@ class XmlMerge {
   };
 
   // The operations that turn `base` into `current` (both root elements):
-  // Adds, then Deletes, then attribute changes by guid, then (with
-  // `detectMoves`) Moves. `id` and `_aiChange` are never compared.
+  // Adds, then (with `detectMoves`) Moves in the order of `current`, so that
+  // replaying them gives its order back, then Deletes (after the Moves: a
+  // node moved out of a deleted subtree survives the replay), then
+  // attribute changes by guid. `id` and `_aiChange` are never compared.
   static std::vector<UserOp> computeUserDiff(pugi::xml_node base, pugi::xml_node current, bool detectMoves);
 
   // Applies one operation under `root`; on failure the tree is unchanged and
@@ -79,7 +81,10 @@ class XmlMerge {
   static int applyAiOps(pugi::xml_node root, const nlohmann::json& ops, std::string& error, bool mark);
 
   // Whether any user operation collides with an assistant operation on the
-  // base tree; appends one sentence per colliding pair to `messages`.
+  // base tree; appends one sentence per colliding pair to `messages`. A
+  // user's move collides with an assistant's delete or replace of the
+  // moved node, of an element it was moved out of or of the one it was
+  // moved into.
   static bool detectConflicts(const std::vector<UserOp>& userOps, const nlohmann::json& aiOps, pugi::xml_node base,
                               std::vector<std::string>& messages);
 

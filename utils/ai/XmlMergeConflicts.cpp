@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -86,8 +88,12 @@ void XmlMerge::computeConflicts(const std::vector<UserOp>& userOps, const nlohma
   // sum in memory.
   StringSet wanted;
   for (const UserOp& user : userOps) {
-    if (user.type == UserOp::SetAttr || user.type == UserOp::RemoveAttr) wanted.insert(user.guid);
-    if (user.type == UserOp::Add && !user.parentGuid.empty()) wanted.insert(user.parentGuid);
+    if (user.type == UserOp::SetAttr || user.type == UserOp::RemoveAttr || user.type == UserOp::Move) {
+      wanted.insert(user.guid);
+    }
+    if ((user.type == UserOp::Add || user.type == UserOp::Move) && !user.parentGuid.empty()) {
+      wanted.insert(user.parentGuid);
+    }
   }
   const std::vector<AiOpInfo> infos = resolveAiOps(aiOps, idToGuid, guidMap, wanted);
 
@@ -121,6 +127,18 @@ void XmlMerge::computeConflicts(const std::vector<UserOp>& userOps, const nlohma
           }
           break;
         case UserOp::Move:
+          // Applied after the assistant's, a move out of what it removed
+          // would find its node gone with it, one into it no place to go.
+          if (!removes) break;
+          if (ai.guid == user.guid) {
+            message = "You moved " + label(guidMap, user.guid) + ", but the assistant " + verb + " it.";
+          } else if (ai.subtreeGuids.count(user.guid)) {
+            message = "You moved " + label(guidMap, user.guid) + " out of " + label(guidMap, ai.guid) +
+                      ", which the assistant " + verb + ".";
+          } else if (!user.parentGuid.empty() && ai.subtreeGuids.count(user.parentGuid)) {
+            message = "You moved " + label(guidMap, user.guid) + " into " + label(guidMap, user.parentGuid) +
+                      ", which the assistant " + verb + ".";
+          }
           break;
       }
       if (message.empty()) continue;
@@ -168,6 +186,9 @@ std::string XmlMerge::merge(const std::string& baseXml, const nlohmann::json& ai
     applyOneAiOp(root, *ops[a], ignored, true);
   }
 
+  // The operations that went in, with the guid an added node kept.
+  std::vector<std::pair<std::size_t, std::string>> applied;
+  const std::size_t droppedBefore = dropped.size();
   for (std::size_t u = 0; u < userOps.size(); ++u) {
     const UserOp& op = userOps[u];
     if (winner == Winner::Assistant && userIndexes.count(u)) {
@@ -175,7 +196,8 @@ std::string XmlMerge::merge(const std::string& baseXml, const nlohmann::json& ai
       continue;
     }
     std::string message;
-    bool applied = false;
+    std::string addedGuid;
+    bool done = false;
     if ((op.type == UserOp::SetAttr || op.type == UserOp::RemoveAttr) && (op.attr == "id" || op.attr == "guidId")) {
       // Only a document that repeats an attribute gives such an operation,
       // and applying it would give two elements one identity.
@@ -185,13 +207,27 @@ std::string XmlMerge::merge(const std::string& baseXml, const nlohmann::json& ai
       // node that would repeat one gives its own up.
       if (pugi::xml_node added = XmlMergeSupport::addUserNode(root, op, message)) {
         XmlMergeSupport::dropSharedIdentities(root, {added});
-        applied = true;
+        addedGuid = added.attribute("guidId").value();
+        done = true;
       }
     } else {
-      applied = applyUserOp(root, op, message);
+      done = applyUserOp(root, op, message);
     }
-    if (!applied) dropped.push_back({u, false, std::move(message)});
+    if (done) {
+      applied.emplace_back(u, std::move(addedGuid));
+    } else {
+      dropped.push_back({u, false, std::move(message)});
+    }
   }
+  // A later operation may have taken an earlier one's effect away (a
+  // deletion of what a failed move left inside): reported too.
+  for (const auto& [u, addedGuid] : applied) {
+    if (!XmlMergeSupport::userEffectHolds(root, userOps[u], addedGuid)) {
+      dropped.push_back({u, false, std::string("user ") + word(userOps[u].type) + ": undone by a later change"});
+    }
+  }
+  std::sort(dropped.begin() + static_cast<std::ptrdiff_t>(droppedBefore), dropped.end(),
+            [](const DroppedUserOp& a, const DroppedUserOp& b) { return a.index < b.index; });
 
   std::ostringstream text;
   document.save(text, "", pugi::format_raw, pugi::encoding_auto);

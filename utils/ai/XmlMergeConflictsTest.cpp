@@ -88,9 +88,22 @@ TEST(XmlMergeConflicts, eachRuleGivesItsSentence) {
        {{"op", "replace"}, {"id", "2"}, {"xml", "<A/>"}},
        {"You added content under Group, which the assistant replaced."}},
       {userAdd("l1", "<N/>"), {{"op", "update"}, {"id", "1"}, {"attrs", {{"a", 1}}}}, {}},
-      // A move never conflicts, and an insert conflicts with nothing.
-      {userMove("c1", "l2"), {{"op", "delete"}, {"id", "1"}}, {}},
+      // A move conflicts with the removal of the moved node, of what it
+      // left or of where it went, never with an update; an insert
+      // conflicts with nothing.
+      {userMove("c1", "l2"),
+       {{"op", "delete"}, {"id", "1"}},
+       {"You moved Cube 'Box' out of Level 'Main', which the assistant deleted."}},
+      {userMove("c1", "l2"),
+       {{"op", "replace"}, {"id", "3"}, {"xml", "<A/>"}},
+       {"You moved Cube 'Box', but the assistant replaced it."}},
+      {userMove("s1", "c1"),
+       {{"op", "delete"}, {"id", "3"}},
+       {"You moved Sphere into Cube 'Box', which the assistant deleted."}},
+      {userMove("c1", "l2"), {{"op", "delete"}, {"id", "5"}}, {"You moved Cube 'Box' into Level, which the assistant deleted."}},
+      {userMove("c1", "l2"), {{"op", "delete"}, {"id", "4"}}, {}},
       {userMove("c1", "l2"), {{"op", "update"}, {"id", "3"}, {"attrs", {{"a", 1}}}}, {}},
+      {userMove("c1", "l2"), {{"op", "update"}, {"id", "1"}, {"attrs", {{"a", 1}}}}, {}},
       {userAdd("l1", "<N/>"), {{"op", "insert"}, {"parentId", "1"}, {"xml", "<A/>"}}, {}},
       {userOp(UserOp::Delete, "l1"), {{"op", "insert"}, {"parentId", "1"}, {"id", "1"}, {"xml", "<A/>"}}, {}},
       {userOp(UserOp::SetAttr, "c1", "color", "green"), {{"op", "createDocument"}, {"id", "3"}}, {}},
@@ -168,16 +181,33 @@ TEST(XmlMergeMerge, theWinnerDecidesWhichSideGivesWay) {
 }
 
 TEST(XmlMergeMerge, aUserOperationLostToTheAssistantIsReported) {
+  // The user moved the box out of the level the assistant deletes: lost in
+  // the conflict the assistant won, or applied after the deletion and
+  // finding its node gone.
   const json ai = {{{"op", "delete"}, {"id", "1"}}};
   const std::vector<UserOp> user = {userMove("c1", "l2"), userOp(UserOp::SetAttr, "l2", "a", "1")};
+  const struct {
+    Winner winner;
+    bool conflicted;
+    const char* message;
+  } cases[] = {{Winner::Assistant, true, "user move: conflicts with the assistant's change"},
+               {Winner::None, false, "user move: guid not found"}};
+  for (const auto& c : cases) {
+    std::string error;
+    std::vector<XmlMerge::DroppedUserOp> dropped;
+    EXPECT_EQ(XmlMerge::merge(kBaseGame, ai, user, c.winner, error, dropped),
+              savedWithDeclaration(R"(<Quillmoor3D id="0" guidId="r"><Level id="5" guidId="l2" a="1"/></Quillmoor3D>)"));
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].index, 0u);
+    EXPECT_EQ(dropped[0].conflicted, c.conflicted);
+    EXPECT_EQ(dropped[0].message, c.message);
+  }
+  // The user's side winning, the box survives where the user put it.
   std::string error;
   std::vector<XmlMerge::DroppedUserOp> dropped;
-  EXPECT_EQ(XmlMerge::merge(kBaseGame, ai, user, Winner::Assistant, error, dropped),
-            savedWithDeclaration(R"(<Quillmoor3D id="0" guidId="r"><Level id="5" guidId="l2" a="1"/></Quillmoor3D>)"));
-  ASSERT_EQ(dropped.size(), 1u);
-  EXPECT_EQ(dropped[0].index, 0u);
-  EXPECT_FALSE(dropped[0].conflicted);
-  EXPECT_EQ(dropped[0].message, "user move: guid not found");
+  const std::string kept = XmlMerge::merge(kBaseGame, ai, user, Winner::User, error, dropped);
+  EXPECT_TRUE(dropped.empty());
+  EXPECT_NE(kept.find(R"(<Level id="5" guidId="l2" a="1"><Cube id="3" guidId="c1")"), std::string::npos) << kept;
 }
 
 TEST(XmlMergeMerge, aUserNodeGivesUpAnIdTheAssistantsCopyHolds) {

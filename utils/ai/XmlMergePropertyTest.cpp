@@ -1,6 +1,7 @@
-// Random bases, user edits and assistant lists: whatever the winner, the
-// merge keeps every user edit that meets no conflict or reports it, yields a
-// document, and gives no identity to two elements.
+// Random bases, user edits (moves and reorders among them) and assistant
+// lists: whatever the winner, every user edit the merge does not report as
+// left out is in the result, the result is a document, and no identity is
+// held by two elements.
 #include "utils/ai/XmlMerge.h"
 
 #include "utils/storage/XmlTreeWalk.h"
@@ -66,14 +67,14 @@ struct Generator {
     baseIds = nextId;
   }
 
-  // The user's edits: attribute changes, additions and deletions (moves are
-  // not detected by the diff the chat panel takes).
+  // The user's edits: attribute changes, additions, deletions, moves to
+  // another parent and reorders among siblings.
   void editAsUser(pugi::xml_node current) {
     const int edits = pick(random, 7);
     for (int i = 0; i < edits; ++i) {
       const auto elements = elementsOf(current);
       pugi::xml_node element = elements[pick(random, static_cast<int>(elements.size()))];
-      switch (pick(random, 4)) {
+      switch (pick(random, 6)) {
         case 0: {
           const char* name = kAttributes[pick(random, 4)];
           if (!element.attribute(name)) element.append_attribute(name);
@@ -90,7 +91,32 @@ struct Generator {
         case 3:
           if (element != current) element.parent().remove_child(element);
           break;
+        case 4:
+        case 5:
+          if (element != current) moveAsUser(current, element);
+          break;
       }
+    }
+  }
+
+  // Under another element that is not inside it (or the same parent), first
+  // or after one of its new siblings.
+  void moveAsUser(pugi::xml_node current, pugi::xml_node element) {
+    std::vector<pugi::xml_node> parents;
+    for (pugi::xml_node candidate : elementsOf(current)) {
+      bool inside = false;
+      for (pugi::xml_node up = candidate; up && !inside; up = up.parent()) inside = up == element;
+      if (!inside) parents.push_back(candidate);
+    }
+    pugi::xml_node parent = parents[pick(random, static_cast<int>(parents.size()))];
+    std::vector<pugi::xml_node> siblings;
+    for (pugi::xml_node child : parent.children()) {
+      if (child != element) siblings.push_back(child);
+    }
+    if (siblings.empty() || chance(random, 25)) {
+      parent.prepend_move(element);
+    } else {
+      parent.insert_move_after(element, siblings[pick(random, static_cast<int>(siblings.size()))]);
     }
   }
 
@@ -196,8 +222,18 @@ std::string missingEffect(pugi::xml_node root, const UserEdit& op) {
       return op.value == byGuid(root, op.guid).attribute(op.attr.c_str()).value() ? "" : "attribute not set";
     case UserEdit::RemoveAttr:
       return byGuid(root, op.guid).attribute(op.attr.c_str()) ? "attribute not removed" : "";
-    case UserEdit::Move:
-      return "unexpected move";
+    case UserEdit::Move: {
+      // Under its parent, and after its anchor when that is there too.
+      const pugi::xml_node node = byGuid(root, op.guid);
+      if (!node) return "moved node missing";
+      if (op.parentGuid != node.parent().attribute("guidId").value()) return "moved node under another parent";
+      const pugi::xml_node anchor = byGuid(root, op.afterGuid);
+      if (!anchor || anchor.parent() != node.parent()) return {};
+      for (pugi::xml_node before = node.previous_sibling(); before; before = before.previous_sibling()) {
+        if (before == anchor) return {};
+      }
+      return "moved node before its anchor";
+    }
   }
   return "unknown operation";
 }
@@ -221,7 +257,7 @@ std::string checkCase(unsigned seed) {
   pugi::xml_document current;
   current.append_copy(base.first_child());
   generator.editAsUser(current.first_child());
-  const std::vector<UserEdit> user = XmlMerge::computeUserDiff(base.first_child(), current.first_child(), false);
+  const std::vector<UserEdit> user = XmlMerge::computeUserDiff(base.first_child(), current.first_child(), true);
   const json ai = generator.aiOps(base.first_child());
   const std::string baseXml = printed(base.first_child());
 
@@ -257,11 +293,19 @@ std::string checkCase(unsigned seed) {
       if (op.message.empty()) return "dropped without a message" + where;
       reported.insert(op.index);
     }
+    // Every operation the merge did not report is in the result, a
+    // conflicting one included when its side won or nobody chose.
     for (std::size_t u = 0; u < user.size(); ++u) {
-      if (reported.count(u) || conflicting.count(u)) continue;
+      if (reported.count(u)) continue;
       if (std::string missing = missingEffect(result.first_child(), user[u]); !missing.empty()) {
+        std::string all;
+        for (const UserEdit& op : user) {
+          all += " " + std::to_string(op.type) + "(" + op.guid + "," + op.parentGuid + "," + op.afterGuid + "," +
+                 op.attr + ")";
+        }
         return "user operation " + std::to_string(u) + " (" + user[u].guid + "," + user[u].parentGuid + "," +
-               user[u].attr + "," + user[u].xml + "): " + missing + where + " in " + merged;
+               user[u].attr + "," + user[u].xml + "): " + missing + where + " in " + merged + "; base " + baseXml +
+               "; user ops" + all;
       }
     }
   }

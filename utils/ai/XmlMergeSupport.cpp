@@ -105,6 +105,42 @@ void dropSharedIdentities(pugi::xml_node root, const std::vector<pugi::xml_node>
   }
 }
 
+bool userEffectHolds(pugi::xml_node root, const XmlMerge::UserOp& op, const std::string& addedGuid) {
+  using UserOp = XmlMerge::UserOp;
+  const auto find = [&root](const std::string& guid) {
+    return guid.empty() ? pugi::xml_node() : XmlMerge::findByGuid(root, guid);
+  };
+  switch (op.type) {
+    case UserOp::Add: {
+      const pugi::xml_node parent = XmlMerge::findByGuid(root, op.parentGuid);
+      if (!parent) return false;
+      return addedGuid.empty() || find(addedGuid).parent() == parent;
+    }
+    case UserOp::Delete:
+      return !find(op.guid);
+    case UserOp::SetAttr: {
+      const pugi::xml_attribute attribute = find(op.guid).attribute(op.attr.c_str());
+      return attribute && op.value == attribute.value();
+    }
+    case UserOp::RemoveAttr:
+      return !find(op.guid).attribute(op.attr.c_str());
+    case UserOp::Move: {
+      const pugi::xml_node node = find(op.guid);
+      if (!node) return false;
+      const pugi::xml_node parent = op.parentGuid.empty() ? root : XmlMerge::findByGuid(root, op.parentGuid);
+      if (node.parent() != parent) return false;
+      // After its anchor, when that is still a sibling.
+      const pugi::xml_node anchor = find(op.afterGuid);
+      if (!anchor || anchor.parent() != parent) return true;
+      for (pugi::xml_node before = node.previous_sibling(); before; before = before.previous_sibling()) {
+        if (before == anchor) return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
 std::vector<const nlohmann::json*> listAiOps(const nlohmann::json& ops) {
   std::vector<const nlohmann::json*> list;
   if (ops.is_null()) return list;

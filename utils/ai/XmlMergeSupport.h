@@ -19,6 +19,13 @@ pugi::xml_node addUserNode(pugi::xml_node root, const XmlMerge::UserOp& op, std:
 // another element's identity; the document store numbers such nodes afresh.
 void dropSharedIdentities(pugi::xml_node root, const std::vector<pugi::xml_node>& inserted);
 
+// Whether what a user operation did is still in the tree once every
+// operation ran (a later one may have undone it: a deletion taking a node
+// that an earlier move failed to take out). For an Add, `addedGuid` is the
+// guid the inserted node kept, empty when it kept none: then only its
+// parent is looked for.
+bool userEffectHolds(pugi::xml_node root, const XmlMerge::UserOp& op, const std::string& addedGuid);
+
 // The string member `name` of an operation: missing reads as empty, another
 // JSON type throws the JSON library's type error (as does an operation that
 // is not an object).

@@ -90,9 +90,10 @@ TEST(XmlMergeDiff, movesAreReportedOnlyWhenAsked) {
   Doc current(
       R"(<Quillmoor3D guidId="r"><Level guidId="l1" name="a"><Cube guidId="c2"/></Level><Level guidId="l2"><Cube guidId="c1" x="1"/></Level></Quillmoor3D>)");
   EXPECT_TRUE(XmlMerge::computeUserDiff(base.root(), current.root(), false).empty());
-  // c1 changed parent; c2 lost its preceding sibling.
+  // c1 changed parent; c2 lost its preceding sibling. In the current
+  // tree's order, c2 (in l1) first.
   EXPECT_EQ(describe(XmlMerge::computeUserDiff(base.root(), current.root(), true)),
-            "move(c1,l2,,,,);move(c2,l1,,,,);");
+            "move(c2,l1,,,,);move(c1,l2,,,,);");
 }
 
 TEST(XmlMergeDiff, addingOrDeletingSiblingsAloneMovesNothing) {
@@ -120,6 +121,24 @@ TEST(XmlMergeApply, diffReplayedOnBaseGivesCurrent) {
     auto ops = XmlMerge::computeUserDiff(base.root(), current.root(), true);
     EXPECT_EQ(XmlMerge::applyUserOps(base.root(), ops, error), static_cast<int>(ops.size())) << error;
     EXPECT_EQ(base.text(), current.text()) << describe(ops);
+  }
+}
+
+TEST(XmlMergeApply, reordersAndNestingsReplayToTheCurrentOrder) {
+  // Listed by guid these would not give the current order back: a node
+  // would be placed after, or into, one not yet moved.
+  const char* base = R"(<R guidId="r"><A guidId="a"/><B guidId="b"/><C guidId="c"/><D guidId="d"/></R>)";
+  const char* currents[] = {
+      R"(<R guidId="r"><D guidId="d"/><C guidId="c"/><B guidId="b"/><A guidId="a"/></R>)",
+      R"(<R guidId="r"><C guidId="c"><A guidId="a"/></C><D guidId="d"><B guidId="b"/></D></R>)",
+      R"(<R guidId="r"><B guidId="b"><D guidId="d"><A guidId="a"/></D></B><C guidId="c"/></R>)",
+  };
+  for (const char* text : currents) {
+    Doc replayed(base), current(text);
+    std::string error;
+    auto ops = XmlMerge::computeUserDiff(replayed.root(), current.root(), true);
+    EXPECT_EQ(XmlMerge::applyUserOps(replayed.root(), ops, error), static_cast<int>(ops.size())) << error;
+    EXPECT_EQ(replayed.text(), current.text()) << describe(ops);
   }
 }
 
