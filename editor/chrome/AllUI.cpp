@@ -71,6 +71,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   recoverFromCrashDialog = std::make_shared<RecoverFromCrashDialog>("recoverFromCrashDialog");
   aboutDialog = std::make_shared<AboutDialog>("aboutDialog");
   confirmDialog = std::make_shared<ConfirmDialog>("confirmDialog");
+  sourceQuestionDialog = std::make_shared<ConfirmDialog>("sourceQuestionDialog");
   codeEditorPopup = std::make_shared<CodeEditorPopup>("codeEditorPopup");
   mergeConflictDialog = std::make_shared<MergeConflictDialog>("mergeConflictDialog");
   clearCacheDialog = std::make_shared<ClearCacheDialog>("clearCacheDialog");
@@ -113,6 +114,7 @@ AllUI::AllUI(std::string name) : BaseUI(std::move(name)) {
   recoverFromCrashDialog->init();
   aboutDialog->init();
   confirmDialog->init();
+  sourceQuestionDialog->init();
   codeEditorPopup->init();
   mergeConflictDialog->init();
   clearCacheDialog->init();
@@ -250,6 +252,7 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   aboutDialog->draw(event);
   clearCacheDialog->draw(event);
   confirmDialog->draw(event);
+  sourceQuestionDialog->draw(event);
   codeEditorPopup->draw(event);
   mergeConflictDialog->draw(event);
   aiSettingsDialog->draw(event);

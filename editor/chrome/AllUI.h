@@ -96,6 +96,9 @@ class AllUI : public BaseUI, public BlockEditHost {
   std::shared_ptr<RecoverFromCrashDialog> recoverFromCrashDialog;
   std::shared_ptr<AboutDialog> aboutDialog;
   std::shared_ptr<ConfirmDialog> confirmDialog;
+  // Asks about the Source tab's text when the document is replaced under
+  // it, apart from the questions of the project actions.
+  std::shared_ptr<ConfirmDialog> sourceQuestionDialog;
   std::shared_ptr<CodeEditorPopup> codeEditorPopup;
   std::shared_ptr<MergeConflictDialog> mergeConflictDialog;
   std::shared_ptr<ClearCacheDialog> clearCacheDialog;

@@ -42,9 +42,24 @@ void SourceEditor::init() {
 
 void SourceEditor::setText(const std::string& text) { setTextC(text.c_str()); }
 
-void SourceEditor::setTextC(const char* text) { replaceText(text, std::strlen(text)); }
+void SourceEditor::setTextC(const char* text) { editText(text, std::strlen(text)); }
+
+void SourceEditor::showDocument(const std::string& text) {
+  replaceText(text.c_str(), std::strlen(text.c_str()));
+  markApplied();
+}
+
+bool SourceEditor::hasUnappliedText() const { return getTextC() != appliedText; }
+
+void SourceEditor::markApplied() { appliedText = getTextC(); }
+
+void SourceEditor::editText(const char* text, std::size_t length) {
+  replaceText(text, length);
+  ++edits;
+}
 
 void SourceEditor::replaceText(const char* text, std::size_t length) {
+  reloadField = true;
   // A document longer than the buffer stays whole beside it: cutting it
   // would lose the rest of the game when the Scene tab loads it back.
   oversize = length >= kBufferSize;
@@ -75,9 +90,15 @@ void SourceEditor::draw(const Ogre::RenderTargetViewportEvent&) {
     if (findOpen) drawFindBar();
     const float findRow = findOpen ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
     const ImGuiID field = ImGui::GetID("##SourceCode");
+    // A text put in from outside the field: the field would write its own
+    // copy back over it.
+    if (std::exchange(reloadField, false) && ImGui::GetActiveID() == field) ImGui::ClearActiveID();
     applyPendingSelection(field, false);
-    inputTextMultiline("##SourceCode", textBuffer.get(), kBufferSize,
-                       ImVec2(width - 30.0f, height - top - 55.0f - findRow), nullptr, ImGuiInputTextFlags_AllowTabInput);
+    if (inputTextMultiline("##SourceCode", textBuffer.get(), kBufferSize,
+                           ImVec2(width - 30.0f, height - top - 55.0f - findRow), nullptr,
+                           ImGuiInputTextFlags_AllowTabInput)) {
+      ++edits;
+    }
     applyPendingSelection(field, true);
   } else {
     drawLargeTextButtons(length);
@@ -104,7 +125,7 @@ void SourceEditor::drawLargeTextButtons(std::size_t length) {
     // Only a text that fits the buffer replaces the content; a NUL inside
     // ends it, as it ends every text the view holds.
     const std::size_t end = std::strlen(pasted.c_str());
-    if (!pasted.empty() && pasted.size() < kBufferSize) replaceText(pasted.c_str(), end);
+    if (!pasted.empty() && pasted.size() < kBufferSize) editText(pasted.c_str(), end);
   }
   ImGui::SetWindowFontScale(1.0f);
 }
@@ -160,7 +181,7 @@ void SourceEditor::replaceCurrent() {
       findStatus = "Too long to replace";
       return;
     }
-    replaceText(replaced.c_str(), replaced.size());
+    editText(replaced.c_str(), replaced.size());
     lastMatch = std::pair{lastMatch->first, lastMatch->first + std::strlen(replaceBuffer)};
   }
   findNext();
@@ -173,7 +194,7 @@ void SourceEditor::replaceEveryMatch() {
     findStatus = "Too long to replace";
     return;
   }
-  if (replaced > 0) replaceText(text.c_str(), text.size());
+  if (replaced > 0) editText(text.c_str(), text.size());
   lastMatch.reset();
   findStatus = std::to_string(replaced) + " replaced";
 }

@@ -3,6 +3,7 @@
 #include "engine/engineui/BaseUI.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +34,24 @@ class SourceEditor : public BaseUI {
   void init() override;
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
 
-  // The text up to its first NUL becomes the view's content.
+  // The text up to its first NUL becomes the view's content, as the user's
+  // own replacement of it (a paste).
   void setText(const std::string& text);
   void setTextC(const char* text);
   // The content: what was set, typed or pasted last.
   std::string getText() const;
   const char* getTextC() const;
+
+  // The document's text becomes the content and what it is compared with:
+  // until the user changes it, the view holds nothing unapplied.
+  void showDocument(const std::string& text);
+  // Whether the content differs from the document text it last showed or
+  // that was last applied.
+  bool hasUnappliedText() const;
+  // The content became the document: it is no longer unapplied.
+  void markApplied();
+  // Moves on with every change of the content other than showDocument.
+  std::uint64_t editCount() const { return edits; }
 
   // The find bar above the text: Find/Replace opens it with its search
   // field focused; Find Next selects the next occurrence in the text (and
@@ -63,14 +76,22 @@ class SourceEditor : public BaseUI {
   // Selects `pendingSelection` in the text field once it is active,
   // activating it first.
   void applyPendingSelection(ImGuiID field, bool afterField);
-  // Replaces the content with a text already cut at its first NUL.
+  // Replaces the content with a text already cut at its first NUL; an
+  // active text field lets go of its own copy.
   void replaceText(const char* text, std::size_t length);
+  // The same, as the user's change.
+  void editText(const char* text, std::size_t length);
 
   BaseUI* topBar = nullptr;
   std::unique_ptr<char[]> textBuffer;
   // The content when it does not fit the buffer (the buffer is then empty).
   std::string oversizeText;
   bool oversize = false;
+  // The document text the content is compared with.
+  std::string appliedText;
+  std::uint64_t edits = 0;
+  // An active field writes its own text back: it must drop it first.
+  bool reloadField = false;
   IClip& clip;
 
   bool findOpen = false;

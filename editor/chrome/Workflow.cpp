@@ -7,6 +7,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/TouchScrollHelper.h"
 #include "engine/document/CodeSchema.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
 
 #include <OgreOverlayManager.h>
@@ -15,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -40,7 +42,10 @@ Workflow::Workflow(std::string name) : BaseUI(std::move(name)) {
   rootBlock = std::make_shared<Block>("mainBlock", ImVec4(0, 0, 0, 0), none, nullptr, false);
   rootBlock->init();
   dragDropListenerId =
-      Block::dragDropDelegate.add([this](const std::shared_ptr<Block>&, const std::shared_ptr<Block>&) { onDragDrop(); });
+      Block::dragDropDelegate.add([this](const std::shared_ptr<Block>&, const std::shared_ptr<Block>&) {
+        // A drop rebuilds the tree.
+        keepScrollThroughDrop();
+      });
 }
 
 Workflow::~Workflow() {
@@ -132,7 +137,9 @@ void Workflow::drawMobileContent() {
 
 void Workflow::drawTree() {
   keepScroll();
+  regionTop = ImGui::GetWindowPos().y;
   rootBlock->draw(ImVec2(0, 0));
+  applyViewAnchor();
   applyScrollToBlock();
 }
 
@@ -167,9 +174,48 @@ void Workflow::keepScroll() {
   }
 }
 
-void Workflow::onDragDrop() {
+void Workflow::keepScrollThroughDrop() {
   restoreScrollY = savedScrollY;
   restoreFrames = 2;
+}
+
+void Workflow::keepViewThroughRebuild() {
+  viewAnchor = ViewAnchor{};
+  // Blocks drawn in the last frame belong to the tree as it stands: the
+  // selected one, else the topmost one showing.
+  if (!Block::isTreeCurrent()) return;
+  std::shared_ptr<Block> anchor =
+      Block::selectedBlock && Block::selectedBlock->wasDrawnThisFrame() ? Block::selectedBlock : nullptr;
+  for (const auto& [id, block] : Block::blocksById) {
+    if (anchor == Block::selectedBlock && anchor) break;
+    if (!block || block == rootBlock || !block->wasDrawnThisFrame()) continue;
+    if (block->getScreenPos().y + block->getSize().y < regionTop) continue;
+    if (!anchor || block->getScreenPos().y < anchor->getScreenPos().y) anchor = block;
+  }
+  if (!anchor) return;
+  viewAnchor.guid = anchor->getXmlNode().attribute("guidId").value();
+  viewAnchor.offset = anchor->getScreenPos().y - regionTop;
+  viewAnchor.framesLeft = kScrollRequestFrames;
+}
+
+void Workflow::applyViewAnchor() {
+  if (viewAnchor.guid.empty()) return;
+  if (--viewAnchor.framesLeft <= 0) {
+    viewAnchor = ViewAnchor{};
+    return;
+  }
+  const pugi::xml_node element = ZrvSourceFiles::getInstance()->getXmlNodeByGuid(viewAnchor.guid);
+  const std::shared_ptr<Block> block = element ? getBlockById(element.attribute("id").as_int(-1)) : nullptr;
+  if (!block || !block->wasPlacedThisFrame()) return;
+  const float scroll = ImGui::GetScrollY();
+  const float target = std::max(0.0f, block->getScreenPos().y - regionTop + scroll - viewAnchor.offset);
+  if (std::fabs(target - scroll) < 0.5f) {
+    // Where it was for two frames running: what is drawn has its sizes.
+    if (++viewAnchor.steadyFrames >= 2) viewAnchor = ViewAnchor{};
+    return;
+  }
+  viewAnchor.steadyFrames = 0;
+  ImGui::SetScrollY(target);
 }
 
 void Workflow::loadXml(pugi::xml_node& node) { rootBlock->loadXml(node); }

@@ -51,6 +51,14 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   bool isDraggingBlock() const;
   const std::shared_ptr<Block>& getRootBlock() const { return rootBlock; }
 
+  // The tree keeps what it shows through a rebuild that comes now (an
+  // undo, a redo, an edit loaded in place): the selected block, else the
+  // topmost one drawn, stays where it is in the region once the new tree
+  // is laid out, found again by its element's GUID. Blocks out of view
+  // take their real sizes only once drawn, so a scroll offset alone would
+  // land elsewhere.
+  void keepViewThroughRebuild();
+
   // Opens the block's collapsed ancestors and scrolls it into view once it
   // has been laid out in two consecutive frames; a request not met within
   // 30 frames is dropped.
@@ -84,11 +92,14 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   void setSearchText(const std::string& text);
 
  private:
-  // Keeps the drop listener's position: the tree keeps its scroll position
-  // for the two frames after a drop rebuilds it.
-  void onDragDrop();
   // Restores or saves the scroll position of the tree's region.
   void keepScroll();
+  // The tree's position for the drop listener: kept for the two frames
+  // after the drop's rebuild.
+  void keepScrollThroughDrop();
+  // Advances keepViewThroughRebuild's request; inside the tree's region,
+  // after the tree.
+  void applyViewAnchor();
   // Scrolls the tree's region so the block's top edge sits a quarter of the
   // region below its top, unless it is already inside the visible band.
   void bringIntoView(const Block& block);
@@ -107,6 +118,16 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   float dpiScale = 1.0f;
   char searchBuffer[256] = {};
   std::function<void()> drawAssetLibraryContent;
+  // The block kept in view through a rebuild: its element's GUID, its
+  // distance from the region's top, and the frames the request may wait.
+  struct ViewAnchor {
+    std::string guid;
+    float offset = 0.0f;
+    int framesLeft = 0;
+    int steadyFrames = 0;
+  };
+  ViewAnchor viewAnchor;
+  float regionTop = 0.0f;
   std::shared_ptr<Block> scrollTarget;
   int scrollDrawnFrames = 0;
   int scrollFramesLeft = 0;

@@ -50,7 +50,12 @@ void AddLevelDialog::drawBody() {
   ImGui::EndPopup();
   if (!added) return;
   // The name as typed: the engine ignores an empty or known one.
-  if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) engine->addEditorLevel(levelName);
+  addedLevel.clear();
+  if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
+    const std::string name = levelName;
+    if (!name.empty() && !engine->isLevelExists(name)) addedLevel = name;
+    engine->addEditorLevel(name);
+  }
   if (onAddLevel) {
     const std::function<void()> action = onAddLevel;
     action();

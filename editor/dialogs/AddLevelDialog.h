@@ -20,11 +20,15 @@ class AddLevelDialog : public BaseUI {
   void setOnAddLevel(std::function<void()> action) { onAddLevel = std::move(action); }
 
   bool isShowing() const { return isOpen; }
+  // The level the last "OK" added, empty when it added none (an empty or
+  // known name); the follow-up action reads it.
+  const std::string& getAddedLevel() const { return addedLevel; }
 
  private:
   void drawBody();
 
   std::function<void()> onAddLevel;
+  std::string addedLevel;
   char levelName[128] = {};
   bool isOpen = false;
   bool openPending = false;

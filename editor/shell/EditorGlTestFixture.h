@@ -134,7 +134,7 @@ class EditorGlTest : public ::testing::Test {
     ASSERT_NO_THROW(GlTestWindow::requireDisplay());
     beforeStart();
     std::filesystem::create_directories(home / "startup");
-    std::ofstream(home / "startup" / "src.xml") << kStartupGame;
+    std::ofstream(home / "startup" / "src.xml") << startupGame();
     savedProd = ApiConfig::prodApiBaseUrl;
     savedDev = ApiConfig::devApiBaseUrl;
     ApiConfig::prodApiBaseUrl = service.baseUrl();
@@ -163,6 +163,8 @@ class EditorGlTest : public ::testing::Test {
   }
   // What the test prepares before the editor starts.
   virtual void beforeStart() {}
+  // The game the editor starts with.
+  virtual std::string startupGame() const { return kStartupGame; }
   void frames(int count) {
     for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
   }

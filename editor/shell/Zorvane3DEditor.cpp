@@ -109,8 +109,9 @@ void Zorvane3DEditor::setupEditorCore() {
     Common::window = mWindows.empty() ? nullptr : mWindows.front().render;
     if (sourceFiles) {
       sourceFiles->setHistoryEnabled(true);
-      // An undo or redo reloads its snapshot where the user is looking.
-      sourceFiles->setOnSnapshotApplied([this](const std::string& xml) { loadScript(xml, true); });
+      // An undo or redo reloads its snapshot where the user is looking: the
+      // whole document of the same project is replaced.
+      sourceFiles->setOnSnapshotApplied([this](const std::string& xml) { replaceDocument(xml, true); });
       sourceFiles->setAutoSaveEnabled(!multiSession && EditorSettings::getInstance().getBool("autoSaveEnabled", true));
     }
     refreshHasDismissedSnapshot();
@@ -123,6 +124,9 @@ void Zorvane3DEditor::setupEditorCore() {
 
 void Zorvane3DEditor::setupEditorUI() {
   guarded("setupEditorUI", [this] { allUI = std::make_shared<AllUI>("allUI"); });
+  // Every replacement of the project or its document reaches the Source tab.
+  session.addReplacementListener(
+      [this](ProjectSession::Replacement replacement) { onDocumentReplacedUnderSource(replacement); });
 }
 
 void Zorvane3DEditor::setupDialogCallbacks() {

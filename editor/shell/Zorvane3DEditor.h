@@ -57,6 +57,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Shows the open-resource dialog for projects, after the unsaved-changes
   // question.
   void onMenuOpenProject();
+  // After the add-level dialog: the tree is rebuilt and the level it added
+  // (empty: none) selected and brought into view.
+  void onLevelAdded(const std::string& name);
   // Opens the graphics settings dialog of the UI tree, when there is one.
   void showGraphicsSettings();
   void loadInitialProject();
@@ -242,6 +245,19 @@ class Zorvane3DEditor : public ZrvRuntime {
   // XML", when it does not parse); Source fills the view with the document.
   bool onTabChange(const std::string& tab);
   void setSourceText(const std::string& text);
+
+  // The Source tab's text is part of the project: while Source is in front
+  // and its text differs from the document, the project counts as
+  // changed. applySourceText loads such a text as the document (as the
+  // switch to Scene does; false, with "Invalid XML" shown and the text
+  // kept, when it does not load); the saves, exits and closes call it
+  // first. A document replaced while Source is in front is shown there,
+  // after a question when the view holds unapplied text. The autosave
+  // keeps the latest typed text that parses.
+  bool isSourceInFront() const;
+  bool hasUnappliedSourceText() const;
+  bool applySourceText();
+  void keepSourceTextInAutoSave();
   // Undo and redo of the document, never while the game runs; whether
   // something changed.
   bool doUndo();
@@ -399,6 +415,13 @@ class Zorvane3DEditor : public ZrvRuntime {
  protected:
   // Runs the project loads that waited for the recovery question's answer.
   void finishRecoveryQuestion();
+  // Loads the Source tab's text as the document, always.
+  bool loadSourceText();
+  void showDocumentInSource();
+  void onDocumentReplacedUnderSource(ProjectSession::Replacement replacement);
+  // What an in-place load keeps of what the user looks at: the selected
+  // block, found again by its element's GUID once the scene is back.
+  void reselectAfterReload(const std::string& guid);
 
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks
@@ -439,6 +462,13 @@ class Zorvane3DEditor : public ZrvRuntime {
   int relaunchCountdown = -1;
   // The Escape being held was pressed in a text field: its release is the field's too.
   bool escapeInField = false;
+  // The Source tab's text is being loaded as the document.
+  bool loadingSourceText = false;
+  // The Source tab's edits as last seen, when they last changed, and
+  // whether the autosave has them.
+  std::uint64_t sourceEditsSeen = 0;
+  double sourceEditTime = 0;
+  bool sourceEditsAutoSaved = true;
   std::vector<std::string> relaunchArgs;
   // MCP tool calls running now on the main thread (ToolCallScope).
   int toolCallDepth = 0;

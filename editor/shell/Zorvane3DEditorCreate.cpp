@@ -148,6 +148,11 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
 
 void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
                                             std::function<void(bool, const std::string&)> done) {
+  if (!applySourceText()) {
+    done(false, "The Source tab holds text that is not valid XML (" + loadRefusal +
+                    "): nothing was saved. Ask the user to fix it.");
+    return;
+  }
   const std::string text = persistedText();
   if (!FileManager::isValidFolderName(name)) {
     done(false, "Invalid project name: " + name);
@@ -257,6 +262,9 @@ void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
 }
 
 void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
+  // The Source tab's text joins the document first; text that does not
+  // load stays there and nothing is left.
+  if (!applySourceText()) return;
   if (!isProjectDirty() || !allUI || !allUI->confirmDialog) {
     action();
     return;

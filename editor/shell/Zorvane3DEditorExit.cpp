@@ -3,6 +3,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/SourceEditor.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -42,6 +43,9 @@ void Zorvane3DEditor::clearCache(bool clearAssets, bool clearData) {
 }
 
 bool Zorvane3DEditor::confirmAndExit() {
+  // The Source tab's text joins the document (and its autosave) first: text
+  // that does not load keeps the editor open with the text in view.
+  if (!applySourceText()) return false;
   if (!isProjectDirty() || multiSession || !allUI || !allUI->confirmDialog) {
     requestQuit();
     return true;
@@ -65,7 +69,13 @@ void Zorvane3DEditor::exitOnStopSignal() {
   if (sourceFiles) {
     // An edit still settling is part of the work kept.
     sourceFiles->flushHistory();
-    if (isProjectDirty()) sourceFiles->saveAutoBackup();
+    const std::string typed = hasUnappliedSourceText() ? allUI->sourceEditor->getText() : std::string();
+    if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
+      // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
+      sourceFiles->saveAutoBackupText(typed);
+    } else if (isProjectDirty()) {
+      sourceFiles->saveAutoBackup();
+    }
   }
   requestQuit();
 }

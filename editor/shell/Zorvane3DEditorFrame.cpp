@@ -82,6 +82,7 @@ bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     // Agents' jobs run before the frame step; not in the first frame after
     // a standby wake-up, which only warms up.
     if (!standby.consumeWarmupFrame()) mcp.pumpMainThread();
+    keepSourceTextInAutoSave();
     keepRendering = Zorvane3DEngine::frameRenderingQueued(evt);
   });
   return ran ? keepRendering : true;

@@ -10,6 +10,7 @@
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
 #include "editor/dialogs/AboutDialog.h"
+#include "editor/dialogs/AddLevelDialog.h"
 #include "editor/dialogs/ClearCacheDialog.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ExportDialog.h"
@@ -33,6 +34,18 @@ void Zorvane3DEditor::onMenuOpenProject() {
     openDialogSerial = projectSerial();
     if (allUI) allUI->openResourceDialog->show("project");
   });
+}
+
+void Zorvane3DEditor::onLevelAdded(const std::string& name) {
+  // The tree shows the new level at once, selected and in view.
+  refresh();
+  pugi::xml_document* document = getSourceXml();
+  if (name.empty() || !document) return;
+  pugi::xml_node added;
+  for (pugi::xml_node level : document->document_element().children("Level")) {
+    if (name == level.attribute("name").value()) added = level;
+  }
+  if (added) gotoBlock(added.attribute("id").as_int(-1));
 }
 
 void Zorvane3DEditor::showGraphicsSettings() {
@@ -152,6 +165,9 @@ void Zorvane3DEditor::setupMenuCallbacks() {
     if (!isAgentDrivenRunAction("rewind the game")) stop(nullptr);
   });
 
+  if (allUI->addLevelDialog) {
+    allUI->addLevelDialog->setOnAddLevel([this] { onLevelAdded(allUI->addLevelDialog->getAddedLevel()); });
+  }
   menu.setOnSetLevel([this](const std::string& name) { setLevel(name); });
   menu.setOnGetLevelNames([this] { return getLevelNames(); });
   menu.setOnGetCurrentLevel([this] { return getCurLevel(); });

@@ -54,7 +54,7 @@ bool Zorvane3DEditor::onTabChange(const std::string& tab) {
     // The text is the master while Source is in front: it becomes the
     // project. A text that does not load keeps Source in front and the
     // scene not editable.
-    if (!replaceDocument(allUI->sourceEditor->getText(), false)) return false;
+    if (!loadSourceText()) return false;
     sceneEditable = true;
     return true;
   }
@@ -67,7 +67,7 @@ bool Zorvane3DEditor::onTabChange(const std::string& tab) {
 }
 
 void Zorvane3DEditor::setSourceText(const std::string& text) {
-  if (allUI) allUI->sourceEditor->setText(text);
+  if (allUI) allUI->sourceEditor->showDocument(text);
 }
 
 bool Zorvane3DEditor::doUndo() { return sourceFiles && !isRunning() && sourceFiles->undo(); }

@@ -2,7 +2,9 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/Workflow.h"
 #include "editor/shell/ProjectTexts.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
@@ -57,26 +59,48 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
     loadRefusal = kAgentLoadRefusal;
     return false;
   }
-  if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
-  std::function<void()> restoreCamera;
-  if (inPlace && camNode) {
-    const Ogre::Vector3 position = camNode->getPosition();
-    const Ogre::Quaternion orientation = camNode->getOrientation();
-    restoreCamera = [this, position, orientation] {
-      if (!camNode) return;
-      camNode->setPosition(position);
-      camNode->setOrientation(orientation);
+  // In place, the user goes on where they were: the camera, the tree's
+  // scroll and the selected block, when its element is still there.
+  std::string selectedGuid;
+  // Only a block of the tree as it stands holds a live element.
+  const std::shared_ptr<Block> selected = Block::selectedBlock;
+  if (inPlace && allUI && selected && Block::isTreeCurrent() && Block::getBlockById(selected->getXmlId()) == selected) {
+    selectedGuid = selected->getXmlNode().attribute("guidId").value();
+  }
+  std::function<void()> restoreView;
+  if (inPlace) {
+    const bool hasCamera = camNode != nullptr;
+    const Ogre::Vector3 position = hasCamera ? camNode->getPosition() : Ogre::Vector3::ZERO;
+    const Ogre::Quaternion orientation = hasCamera ? camNode->getOrientation() : Ogre::Quaternion::IDENTITY;
+    restoreView = [this, hasCamera, position, orientation, selectedGuid] {
+      if (hasCamera && camNode) {
+        camNode->setPosition(position);
+        camNode->setOrientation(orientation);
+      }
+      reselectAfterReload(selectedGuid);
     };
   }
+  // Taken while the tree still shows the document it was built from.
+  if (inPlace && allUI) allUI->workflow->keepViewThroughRebuild();
+  if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
   // The store keeps its document when the text does not parse.
   if (!setXmlSourceString(xml)) {
     loadRefusal = "Invalid XML";
     showErrorMessage(loadRefusal);
     return false;
   }
-  stop(std::move(restoreCamera));
+  stop(std::move(restoreView));
   if (!inPlace && sourceFiles) sourceFiles->resetHistory();
   return true;
+}
+
+void Zorvane3DEditor::reselectAfterReload(const std::string& guid) {
+  if (guid.empty() || !allUI || !sourceFiles) return;
+  const pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
+  if (!element) return;
+  // Selecting it again shows it in the properties panel and takes the
+  // gizmo to its object.
+  selectBlockByXmlId(element.attribute("id").as_int(-1), false);
 }
 
 bool Zorvane3DEditor::replaceProject(ProjectIdentity identity, const std::string& xml, bool saved) {

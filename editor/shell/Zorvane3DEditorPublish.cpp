@@ -25,6 +25,8 @@ constexpr const char* kUnpublishQuestion =
 }  // namespace
 
 void Zorvane3DEditor::onMenuPublish() {
+  // The game as the Source tab shows it.
+  if (!applySourceText()) return;
   // Local assets would be missing for every player: refused before anyone
   // is asked to sign in.
   if (projectHasLocalAssets()) {

@@ -3,6 +3,9 @@
 // two frames. Each test runs at full speed and at ten frames a second.
 #include "editor/shell/EditorGlTestFixture.h"
 
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "testing/XTestInput.h"
 
@@ -143,6 +146,71 @@ TEST_P(RealInputGlTest, aWordTypedWithoutPausesReachesTheNameFieldWholeAndCtrlAR
   x.tap("Return");
   EXPECT_TRUE(until([this] { return element("lid"); })) << "Ctrl+A and typing did not replace the name";
   EXPECT_FALSE(element("boxCrate")) << "typed onto the old name";
+}
+
+TEST_P(RealInputGlTest, ctrlZWhileTypingTheNameUndoesTheTypingAndTheNameTypedIsOneUndoStep) {
+  // An earlier step of the document, which the field's undo must leave.
+  pugi::xml_node far = element("far");
+  editor->store().setAttribute(far, "y", "9");
+  editor->store().flushHistory();
+  editor->selectBlockByXmlId(element("box").attribute("id").as_int(), true);
+  floorFrames(4);
+  ImVec2 field;
+  ASSERT_TRUE(findField("box", field)) << "no field shows the name";
+  burstClick(field);
+  x.chord({"End"});
+  x.type("Crate");
+  ASSERT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
+  x.chord({"Control_L", "z"});
+  ASSERT_TRUE(until([this] { return !element("boxCrate"); })) << "Ctrl+Z did not undo the typing";
+  floorFrames(2);
+  EXPECT_STREQ(element("far").attribute("y").value(), "9") << "Ctrl+Z undid a document step";
+  // More typed, with pauses longer than an edit takes to settle, then Enter.
+  for (const char* letter : {"L", "i", "d"}) {
+    x.type(letter);
+    const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    until([&] { return std::chrono::steady_clock::now() > pause; });
+  }
+  x.tap("Return");
+  ASSERT_TRUE(until([this] {
+    const std::string name = editor->allUI->attributesEditor->getShownNode().attribute("name").value();
+    return name.size() > 3 && name.substr(name.size() - 3) == "Lid" && !ImGuiCapture::textFieldFocused();
+  })) << "the name did not end in Lid";
+  floorFrames(2);
+  // One undo takes the whole name back, the field no longer focused.
+  x.chord({"Control_L", "z"});
+  ASSERT_TRUE(until([this] { return element("box") && !editor->reloading(); })) << "the name was not undone";
+  EXPECT_STREQ(element("far").attribute("y").value(), "9") << "one step is the name alone";
+  EXPECT_STREQ(editor->allUI->attributesEditor->getShownNode().attribute("name").value(), "box")
+      << "the box stays selected";
+  floorFrames(2);
+  x.chord({"Control_L", "z"});
+  EXPECT_TRUE(until([this] { return !editor->reloading() && element("far").attribute("y").value() != std::string("9"); }))
+      << "the step before was not next";
+}
+
+TEST_P(RealInputGlTest, textTypedInSourceMakesExitAsk) {
+  burstClick(centreOf("Source"));
+  ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+  floorFrames(2);
+  // Into the text, on the line of the root's end tag.
+  burstClick(ImVec2(400, 300));
+  ASSERT_TRUE(until([] { return ImGuiCapture::textFieldFocused(); })) << "the text did not take the focus";
+  x.chord({"Control_L", "End"});
+  x.tap("Up");
+  x.tap("Home");
+  x.type("<Var var=\"typedInSource\" value=\"1\"/>");
+  x.tap("Return");
+  ASSERT_TRUE(until([this] {
+    return editor->allUI->sourceEditor->getText().find("typedInSource\" value=\"1\"/>\n</Quillmoor3D>") !=
+           std::string::npos;
+  })) << editor->allUI->sourceEditor->getText();
+  burstClick(centreOf("File"));
+  ASSERT_TRUE(until([this] { return drawn("Exit"); }));
+  floorFrames(1);
+  burstClick(centreOf("Exit"));
+  EXPECT_TRUE(until([this] { return editor->allUI->confirmDialog->isShowing(); })) << "Exit asked nothing";
+  EXPECT_NE(editor->getSourceXmlString(false, true).find("typedInSource"), std::string::npos);
 }
 
 TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsWithBurstClicksSelectsNothingUnderThem) {

@@ -33,7 +33,9 @@ void Zorvane3DEditor::markXmlPersisted() { markXmlPersisted(persistedText()); }
 
 void Zorvane3DEditor::markXmlPersisted(const std::string& text) { session.markSaved(hashPersisted(text)); }
 
-bool Zorvane3DEditor::isProjectDirty() { return session.isChanged(hashPersisted(persistedText())); }
+bool Zorvane3DEditor::isProjectDirty() {
+  return hasUnappliedSourceText() || session.isChanged(hashPersisted(persistedText()));
+}
 
 void Zorvane3DEditor::fireAfterSuccessfulSave() {
   if (!afterSuccessfulSave) return;
@@ -63,6 +65,12 @@ void Zorvane3DEditor::clearAutoSaveCoveredBy(std::uint64_t writes) {
 }
 
 void Zorvane3DEditor::onMenuSaveProject() {
+  // What the Source tab holds is saved too; text that does not load saves
+  // nothing and stays there.
+  if (!applySourceText()) {
+    afterSuccessfulSave = nullptr;
+    return;
+  }
   const std::string text = persistedText();
   ZrvLog::message("onMenuSaveProject: local=" + project.localProjectFolder + ", resourceId=" + project.resourceId);
   const bool local = !project.localProjectFolder.empty();
@@ -156,6 +164,11 @@ bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::str
 }
 
 void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::string&)> done) {
+  if (!applySourceText()) {
+    done(false, "The Source tab holds text that is not valid XML (" + loadRefusal +
+                    "): nothing was saved. Ask the user to fix it.");
+    return;
+  }
   const std::string text = persistedText();
   const bool local = !project.localProjectFolder.empty();
   const bool cloud = !project.resourceId.empty();
@@ -210,7 +223,7 @@ void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::st
 }
 
 void Zorvane3DEditor::onMenuSaveProjectAs() {
-  if (!allUI) return;
+  if (!allUI || !applySourceText()) return;
   saveDialogMode = SaveDialogMode::SaveAs;
   if (project.resourceType == "plugin") {
     allUI->saveProjectDialog->show(project.projectName, SaveProjectDialog::Target::Server, "Save Plugin As", false,
@@ -224,21 +237,21 @@ void Zorvane3DEditor::onMenuSaveProjectAs() {
 }
 
 void Zorvane3DEditor::onMenuSaveProjectAsPlugin() {
-  if (!allUI) return;
+  if (!allUI || !applySourceText()) return;
   saveDialogMode = SaveDialogMode::SaveAsPlugin;
   allUI->saveProjectDialog->show(project.projectName, SaveProjectDialog::Target::Server, "Save Project As Plugin",
                                  false, "Save", "Project name");
 }
 
 void Zorvane3DEditor::onMenuSavePluginAsProject() {
-  if (!allUI) return;
+  if (!allUI || !applySourceText()) return;
   saveDialogMode = SaveDialogMode::SavePluginAsProject;
   allUI->saveProjectDialog->show(project.projectName, SaveProjectDialog::Target::Server, "Save Plugin As Project",
                                  false, "Save", "Project name");
 }
 
 void Zorvane3DEditor::onMenuRenameProject() {
-  if (!allUI) return;
+  if (!allUI || !applySourceText()) return;
   saveDialogMode = SaveDialogMode::Rename;
   allUI->saveProjectDialog->show(project.projectName, SaveProjectDialog::Target::Server,
                                  project.resourceType == "plugin" ? "Rename Plugin" : "Rename Project", false,

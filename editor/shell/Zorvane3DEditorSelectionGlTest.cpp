@@ -1,0 +1,209 @@
+// Looking is not editing: selecting blocks (a click in the scene, an
+// agent's select_object) leaves the game document, its revision and the
+// unsaved state alone; an undo or redo keeps the selection and the tree's
+// scroll; a level added with "Add Level..." shows in the tree at once.
+#include "editor/mcp/ZrvMcpServer.h"
+#include "editor/shell/EditorGlTestFixture.h"
+
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/dialogs/ConfirmDialog.h"
+
+#include <OgreCamera.h>
+#include <OgreRenderWindow.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using nlohmann::json;
+
+namespace {
+
+std::string textOf(const json& result) { return result["content"][0].value("text", ""); }
+
+std::string sampleGame() {
+  std::ifstream in(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SelectionGlTest : public EditorChromeGlTest {
+ protected:
+  std::string startupGame() const override { return sampleGame(); }
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
+  }
+  void TearDown() override {
+    server.reset();
+    EditorChromeGlTest::TearDown();
+  }
+  // On the server thread, while the editor draws frames and runs its jobs.
+  json agentCall(const std::string& name, const json& arguments) {
+    std::future<json> answer = std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
+    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      server->dispatcher.pump();
+      frames(1);
+    }
+    return answer.get();
+  }
+  // Where the window shows the object's middle.
+  ImVec2 onScreen(const char* name) {
+    ZrvBase3D* object = editor->getModelByName(name);
+    EXPECT_TRUE(object && object->getNode()) << name;
+    if (!object || !object->getNode()) return ImVec2(0, 0);
+    const Ogre::Vector3 world = object->getNode()->_getWorldAABB().getCenter();
+    Ogre::Camera* camera = editor->getCamera();
+    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+    const Ogre::RenderWindow& window = *editor->getWindow();
+    return ImVec2((clip.x * 0.5f + 0.5f) * static_cast<float>(window.getWidth()),
+                  (0.5f - clip.y * 0.5f) * static_cast<float>(window.getHeight()));
+  }
+  bool shownInPanel(const char* name) {
+    const pugi::xml_node shown = editor->allUI->attributesEditor->getShownNode();
+    return editor->allUI->attributesEditor->isVisible() && shown && std::strcmp(shown.attribute("name").value(), name) == 0;
+  }
+
+  std::unique_ptr<ZrvMcpServer> server;
+};
+
+}  // namespace
+
+TEST_F(SelectionGlTest, selectingTheBallThenTheBoxLeavesTheGameAsItWasAndExitAsksNothing) {
+  const std::string before = textOf(agentCall("get_game_xml", json::object()));
+  ASSERT_NE(before.find("name=\"ball\""), std::string::npos) << before.substr(0, 300);
+
+  // The ball by a click in the scene, as the user picks it.
+  // The ball hangs in a group: with sub-objects picked by default (a
+  // setting of the user's) the click takes the ball itself.
+  editor->getGizmo()->setPickChildObjectsByDefault(true);
+  userClickAt(onScreen("ball"));
+  ASSERT_TRUE(framesUntil([this] { return shownInPanel("ball"); })) << "the click did not select the ball";
+  frames(5);
+  EXPECT_EQ(textOf(agentCall("get_game_xml", json::object())), before) << "selecting the ball wrote the game";
+
+  // The box by an agent's select_object.
+  const std::string boxId = element("box").attribute("id").value();
+  agentCall("select_object", {{"id", "n" + boxId}});
+  ASSERT_TRUE(framesUntil([this] { return shownInPanel("box"); })) << "select_object did not select the box";
+  frames(5);
+  EXPECT_EQ(textOf(agentCall("get_game_xml", json::object())), before) << "selecting the box wrote the game";
+
+  EXPECT_FALSE(editor->store().isPendingEdit());
+  EXPECT_FALSE(editor->store().canUndo()) << "no undo step";
+  EXPECT_FALSE(editor->isProjectDirty());
+  EXPECT_TRUE(editor->confirmAndExit()) << "Exit would ask about unsaved changes";
+  EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
+}
+
+namespace {
+
+// A level long enough for the tree to scroll, the box near its end.
+std::string longGame() {
+  std::string game = "<Quillmoor3D name=\"long\"><Level name=\"A\">";
+  for (int i = 0; i < 40; ++i) game += "<Cube name=\"c" + std::to_string(i) + "\" x=\"" + std::to_string(i * 5) + "\"/>";
+  return game + "<Cube name=\"box\" x=\"0\" y=\"0\" z=\"0\"/><Cube name=\"last\"/></Level></Quillmoor3D>";
+}
+
+class UndoViewGlTest : public EditorChromeGlTest {
+ protected:
+  std::string startupGame() const override { return longGame(); }
+  static float treeScroll() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (window->Active && std::strstr(window->Name, "WorkflowBlocks")) return window->Scroll.y;
+    }
+    return -1.0f;
+  }
+  std::string selectedName() {
+    if (!Block::selectedBlock || Block::getBlockById(Block::selectedBlock->getXmlId()) != Block::selectedBlock) {
+      return {};
+    }
+    return Block::selectedBlock->getXmlNode().attribute("name").value();
+  }
+  bool settled() { return !editor->reloading() && editor->getPlayStatus() == Stopped; }
+};
+
+}  // namespace
+
+TEST_F(UndoViewGlTest, undoAndRedoKeepTheSelectedBlockAndTheTreesScroll) {
+  editor->gotoBlock(element("box").attribute("id").as_int());
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->workflow->hasScrollRequest(); }));
+  frames(3);
+  const float scrolled = treeScroll();
+  ASSERT_GT(scrolled, 100.0f) << "the box is far down the tree";
+  ASSERT_EQ(selectedName(), "box");
+  const float shownAt = Block::selectedBlock->getScreenPos().y;
+
+  pugi::xml_node box = element("box");
+  editor->store().setAttribute(box, "x", "77");
+  editor->store().flushHistory();
+  for (const char* step : {"undo", "redo"}) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(std::strcmp(step, "undo") == 0 ? editor->doUndo() : editor->doRedo());
+    ASSERT_TRUE(framesUntil([this] { return settled() && selectedName() == "box"; }))
+        << "the box is no longer selected";
+    EXPECT_STREQ(element("box").attribute("x").value(), std::strcmp(step, "undo") == 0 ? "0" : "77");
+    frames(3);
+    // What the user sees stays: the box where it was in the tree's region.
+    EXPECT_GT(treeScroll(), 100.0f) << "the tree went back to its top";
+    EXPECT_NEAR(Block::selectedBlock->getScreenPos().y, shownAt, 1.0f) << "the tree scrolled away";
+    EXPECT_TRUE(editor->allUI->attributesEditor->isVisible());
+    EXPECT_STREQ(editor->allUI->attributesEditor->getShownNode().attribute("name").value(), "box");
+    EXPECT_EQ(editor->getGizmo()->getAttachedObj(), editor->getModelByName("box")) << "the gizmo holds the box";
+  }
+}
+
+TEST_F(UndoViewGlTest, anUndoThatTakesTheSelectedElementAwaySelectsNothing) {
+  pugi::xml_node level = element("box").parent();
+  pugi::xml_node added = editor->store().appendChild(level, "Cube");
+  editor->store().setAttribute(added, "name", "fresh");
+  editor->store().assignNewIds(added);
+  editor->store().flushHistory();
+  editor->refresh();
+  editor->selectBlockByXmlId(element("fresh").attribute("id").as_int(), false);
+  frames(2);
+  ASSERT_EQ(selectedName(), "fresh");
+  ASSERT_TRUE(editor->doUndo());
+  ASSERT_TRUE(framesUntil([this] { return settled(); }));
+  frames(3);
+  EXPECT_FALSE(element("fresh"));
+  EXPECT_EQ(selectedName(), "");
+  EXPECT_FALSE(editor->allUI->attributesEditor->isVisible());
+}
+
+TEST_F(EditorChromeGlTest, aLevelAddedWithTheDialogShowsInTheTreeAtOnceSelected) {
+  clickLabel("Project");
+  clickLabel("Level");
+  clickLabel("Add Level...");
+  frames(2);
+  ASSERT_TRUE(editor->allUI->addLevelDialog->isShowing());
+  ImVec2 field(-1, -1);
+  for (const auto& record : tracker.getRecords()) {
+    if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
+        (record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
+      field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    }
+  }
+  ASSERT_GE(field.x, 0.0f) << "the name field is drawn";
+  clickAt(field);
+  std::string error;
+  ASSERT_TRUE(editor->queueSyntheticText("Lv2", false, error)) << error;
+  ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+  clickLabel("OK");
+  ASSERT_FALSE(editor->allUI->addLevelDialog->isShowing());
+
+  const pugi::xml_node level = element("Lv2");
+  ASSERT_TRUE(level) << persisted();
+  const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(level.attribute("id").as_int());
+  ASSERT_NE(block, nullptr) << "the tree has no block of the new level";
+  EXPECT_EQ(Block::selectedBlock, block);
+  // Drawn in the tree, without a rebuild of another kind.
+  EXPECT_TRUE(framesUntil([&] { return block->wasDrawnThisFrame(); })) << "the new level's block is not drawn";
+}
