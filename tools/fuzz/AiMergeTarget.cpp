@@ -65,7 +65,7 @@ class AiMergeTarget final : public FuzzTarget {
     const bool baseParsed = parse(base, baseXml);
     std::vector<XmlMerge::UserOp> userOps;
     if (baseParsed && parse(current, currentXml)) {
-      userOps = XmlMerge::computeUserDiff(base.document_element(), current.document_element(), false);
+      userOps = XmlMerge::computeUserDiff(base.document_element(), current.document_element(), true);
     }
     const bool uniqueBase = baseParsed && !repeatsIdentity(base);
 
