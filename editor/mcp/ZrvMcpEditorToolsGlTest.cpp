@@ -20,28 +20,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& result) { return result["content"][0].value("text", ""); }
-
-class McpEditorToolsGlTest : public EditorChromeGlTest {
+class McpEditorToolsGlTest : public EditorAgentGlTest {
  protected:
-  void SetUp() override {
-    EditorChromeGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
-  }
-  void TearDown() override {
-    server.reset();
-    EditorChromeGlTest::TearDown();
-  }
-  // On the server thread, while the editor draws frames and runs its jobs.
-  json agentCall(const std::string& name, const json& arguments) {
-    std::future<json> answer = std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-      server->dispatcher.pump();
-      frames(1);
-    }
-    return answer.get();
-  }
   // Red, green and blue of a JPEG item at a window point, scaled to the
   // picture.
   static std::array<int, 3> pixelOf(const json& item, ImVec2 at, ImVec2 window) {
@@ -60,8 +40,6 @@ class McpEditorToolsGlTest : public EditorChromeGlTest {
   static int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
   }
-
-  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/mcp/ZrvMcpServer.h"
+
 #include "editor/blocks/Block.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
@@ -44,12 +46,15 @@
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 #include <stdexcept>
 
@@ -309,6 +314,34 @@ class EditorChromeGlTest : public EditorGlTest {
   Tabs& tabs() { return *editor->allUI->tabs; }
 
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+};
+
+// The chrome fixture with the editor's MCP server, whose tools the test
+// calls as an agent's client does.
+class EditorAgentGlTest : public EditorChromeGlTest {
+ protected:
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
+  }
+  void TearDown() override {
+    server.reset();
+    EditorChromeGlTest::TearDown();
+  }
+  // On the server thread, while the editor draws frames and runs its jobs.
+  nlohmann::json agentCall(const std::string& name, const nlohmann::json& arguments) {
+    std::future<nlohmann::json> answer =
+        std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
+    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      server->dispatcher.pump();
+      frames(1);
+    }
+    return answer.get();
+  }
+  static std::string textOf(const nlohmann::json& result) { return result["content"][0].value("text", ""); }
+
+  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace Zorvane3D::Testing

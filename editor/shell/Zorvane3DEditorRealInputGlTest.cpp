@@ -103,6 +103,20 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return false;
   }
 
+  // Selects the box, clicks into its name field and types "Crate" after the
+  // name, straight after the click and in one burst: the field's place.
+  ImVec2 typeAfterTheBoxsName() {
+    editor->selectBlockByXmlId(element("box").attribute("id").as_int(), true);
+    floorFrames(4);
+    ImVec2 field;
+    EXPECT_TRUE(findField("box", field)) << "no field shows the name";
+    burstClick(field);
+    x.chord({"End"});
+    x.type("Crate");
+    EXPECT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
+    return field;
+  }
+
   XTestInput x;
 };
 
@@ -129,16 +143,9 @@ TEST_P(RealInputGlTest, aBurstClickOpensTheSourceTab) {
 }
 
 TEST_P(RealInputGlTest, aWordTypedWithoutPausesReachesTheNameFieldWholeAndCtrlAReplacesIt) {
-  editor->selectBlockByXmlId(element("box").attribute("id").as_int(), true);
-  floorFrames(4);
-  ImVec2 field;
-  ASSERT_TRUE(findField("box", field)) << "no field shows the name";
-  // Typed straight after the click, every key pressed and released in one burst.
-  burstClick(field);
-  x.chord({"End"});
-  x.type("Crate");
+  const ImVec2 field = typeAfterTheBoxsName();
+  ASSERT_FALSE(HasFailure());
   x.tap("Return");
-  ASSERT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
   floorFrames(2);
   burstClick(field);
   x.chord({"Control_L", "a"});
@@ -153,14 +160,8 @@ TEST_P(RealInputGlTest, ctrlZWhileTypingTheNameUndoesTheTypingAndTheNameTypedIsO
   pugi::xml_node far = element("far");
   editor->store().setAttribute(far, "y", "9");
   editor->store().flushHistory();
-  editor->selectBlockByXmlId(element("box").attribute("id").as_int(), true);
-  floorFrames(4);
-  ImVec2 field;
-  ASSERT_TRUE(findField("box", field)) << "no field shows the name";
-  burstClick(field);
-  x.chord({"End"});
-  x.type("Crate");
-  ASSERT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
+  typeAfterTheBoxsName();
+  ASSERT_FALSE(HasFailure());
   x.chord({"Control_L", "z"});
   ASSERT_TRUE(until([this] { return !element("boxCrate"); })) << "Ctrl+Z did not undo the typing";
   floorFrames(2);

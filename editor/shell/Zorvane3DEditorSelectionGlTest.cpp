@@ -2,7 +2,6 @@
 // agent's select_object) leaves the game document, its revision and the
 // unsaved state alone; an undo or redo keeps the selection and the tree's
 // scroll; a level added with "Add Level..." shows in the tree at once.
-#include "editor/mcp/ZrvMcpServer.h"
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
@@ -15,7 +14,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <sstream>
 
 using namespace Zorvane3D;
@@ -24,8 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& result) { return result["content"][0].value("text", ""); }
-
 std::string sampleGame() {
   std::ifstream in(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml", std::ios::binary);
   std::stringstream text;
@@ -33,27 +29,9 @@ std::string sampleGame() {
   return text.str();
 }
 
-class SelectionGlTest : public EditorChromeGlTest {
+class SelectionGlTest : public EditorAgentGlTest {
  protected:
   std::string startupGame() const override { return sampleGame(); }
-  void SetUp() override {
-    EditorChromeGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
-  }
-  void TearDown() override {
-    server.reset();
-    EditorChromeGlTest::TearDown();
-  }
-  // On the server thread, while the editor draws frames and runs its jobs.
-  json agentCall(const std::string& name, const json& arguments) {
-    std::future<json> answer = std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-      server->dispatcher.pump();
-      frames(1);
-    }
-    return answer.get();
-  }
   // Where the window shows the object's middle.
   ImVec2 onScreen(const char* name) {
     ZrvBase3D* object = editor->getModelByName(name);
@@ -70,8 +48,6 @@ class SelectionGlTest : public EditorChromeGlTest {
     const pugi::xml_node shown = editor->allUI->attributesEditor->getShownNode();
     return editor->allUI->attributesEditor->isVisible() && shown && std::strcmp(shown.attribute("name").value(), name) == 0;
   }
-
-  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace

@@ -49,6 +49,14 @@ class SourceTabGlTest : public EditorChromeGlTest {
     ASSERT_TRUE(LocalStorage::writeProjectXml(folder, game));
   }
   ConfirmDialog& question() { return *editor->allUI->sourceQuestionDialog; }
+  // The local project "Mine" open, with Source in front.
+  void openMineInSource() {
+    localProject("Mine", kStartupGame);
+    std::string error;
+    ASSERT_TRUE(editor->openLocalProjectHeadless("Mine", error)) << error;
+    ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
+    openSource();
+  }
 };
 
 }  // namespace
@@ -71,11 +79,8 @@ TEST_F(SourceTabGlTest, typedTextCountsAsAChangeAndExitTakesItInBeforeItAsks) {
 }
 
 TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
-  localProject("Mine", kStartupGame);
-  std::string error;
-  ASSERT_TRUE(editor->openLocalProjectHeadless("Mine", error)) << error;
-  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
-  openSource();
+  openMineInSource();
+  ASSERT_FALSE(HasFatalFailure());
   view().setText(kBroken);
   EXPECT_FALSE(editor->confirmAndExit());
   EXPECT_TRUE(editor->allUI->errorDialog->isShowing());
@@ -98,11 +103,8 @@ TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
 }
 
 TEST_F(SourceTabGlTest, saveFromSourceSavesTheTypedText) {
-  localProject("Mine", kStartupGame);
-  std::string error;
-  ASSERT_TRUE(editor->openLocalProjectHeadless("Mine", error)) << error;
-  ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
-  openSource();
+  openMineInSource();
+  ASSERT_FALSE(HasFatalFailure());
   typeVar();
   const std::string typed = view().getText();
   bool saved = false;
