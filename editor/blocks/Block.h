@@ -153,6 +153,9 @@ class Block : public std::enable_shared_from_this<Block> {
   bool isMouseHover() const;
   bool isMouseHoveringOverCurrentWindow() const;
   bool wasDrawnThisFrame() const;
+  // Drawn in this frame or the one before: on screen as the user sees it,
+  // also from inside a frame that has not drawn the tree yet.
+  bool wasDrawnLately() const;
   // Drawn, or laid out outside the visible canvas, in this frame: its
   // screen position is this frame's. A collapsed or filtered-out block is
   // not placed.

@@ -426,6 +426,8 @@ bool Block::isMouseHoveringOverCurrentWindow() const {
 
 bool Block::wasDrawnThisFrame() const { return lastDrawnFrame == ImGui::GetFrameCount(); }
 
+bool Block::wasDrawnLately() const { return lastDrawnFrame >= ImGui::GetFrameCount() - 1; }
+
 bool Block::wasPlacedThisFrame() const { return lastPlacedFrame == ImGui::GetFrameCount(); }
 
 Block::Ptr Block::findBlockAtPosition(ImVec2 point) {

@@ -42,10 +42,7 @@ Workflow::Workflow(std::string name) : BaseUI(std::move(name)) {
   rootBlock = std::make_shared<Block>("mainBlock", ImVec4(0, 0, 0, 0), none, nullptr, false);
   rootBlock->init();
   dragDropListenerId =
-      Block::dragDropDelegate.add([this](const std::shared_ptr<Block>&, const std::shared_ptr<Block>&) {
-        // A drop rebuilds the tree.
-        keepScrollThroughDrop();
-      });
+      Block::dragDropDelegate.add([this](const std::shared_ptr<Block>&, const std::shared_ptr<Block>&) { onDragDrop(); });
 }
 
 Workflow::~Workflow() {
@@ -174,21 +171,22 @@ void Workflow::keepScroll() {
   }
 }
 
-void Workflow::keepScrollThroughDrop() {
+void Workflow::onDragDrop() {
   restoreScrollY = savedScrollY;
   restoreFrames = 2;
 }
 
 void Workflow::keepViewThroughRebuild() {
   viewAnchor = ViewAnchor{};
-  // Blocks drawn in the last frame belong to the tree as it stands: the
-  // selected one, else the topmost one showing.
+  // The blocks of the tree as it stands that show: the selected one, else
+  // the topmost one.
   if (!Block::isTreeCurrent()) return;
-  std::shared_ptr<Block> anchor =
-      Block::selectedBlock && Block::selectedBlock->wasDrawnThisFrame() ? Block::selectedBlock : nullptr;
+  const std::shared_ptr<Block>& selected = Block::selectedBlock;
+  const bool selectedShows = selected && selected->wasDrawnLately() && getBlockById(selected->getXmlId()) == selected;
+  std::shared_ptr<Block> anchor = selectedShows ? selected : nullptr;
   for (const auto& [id, block] : Block::blocksById) {
-    if (anchor == Block::selectedBlock && anchor) break;
-    if (!block || block == rootBlock || !block->wasDrawnThisFrame()) continue;
+    if (selectedShows) break;
+    if (!block || block == rootBlock || !block->wasDrawnLately()) continue;
     if (block->getScreenPos().y + block->getSize().y < regionTop) continue;
     if (!anchor || block->getScreenPos().y < anchor->getScreenPos().y) anchor = block;
   }

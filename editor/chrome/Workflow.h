@@ -92,11 +92,11 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   void setSearchText(const std::string& text);
 
  private:
+  // Keeps the drop listener's position: the tree keeps its scroll position
+  // for the two frames after a drop rebuilds it.
+  void onDragDrop();
   // Restores or saves the scroll position of the tree's region.
   void keepScroll();
-  // The tree's position for the drop listener: kept for the two frames
-  // after the drop's rebuild.
-  void keepScrollThroughDrop();
   // Advances keepViewThroughRebuild's request; inside the tree's region,
   // after the tree.
   void applyViewAnchor();

@@ -21,6 +21,9 @@ inline constexpr const char* kProjectChangedMeanwhile =
     "Another project was opened meanwhile \xe2\x80\x94 that reply changed nothing.";
 inline constexpr const char* kProjectChangedHeadless =
     "The open project changed before this operation finished \xe2\x80\x94 nothing was applied to it.";
+// A save by an agent's tool while the Source tab holds text that does not load.
+inline constexpr const char* kSourceTextRefused =
+    "The Source tab holds text that does not load (Invalid XML): nothing was saved. Ask the user to fix it.";
 // A project load that waits for the start-up's recovery question.
 inline constexpr const char* kWaitsForRecoveryAnswer =
     "The user is being asked whether to load an auto-saved project; this waits for the answer.";

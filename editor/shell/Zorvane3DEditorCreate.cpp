@@ -149,8 +149,7 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
 void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
                                             std::function<void(bool, const std::string&)> done) {
   if (!applySourceText()) {
-    done(false, "The Source tab holds text that is not valid XML (" + loadRefusal +
-                    "): nothing was saved. Ask the user to fix it.");
+    done(false, kSourceTextRefused);
     return;
   }
   const std::string text = persistedText();

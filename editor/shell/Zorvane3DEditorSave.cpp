@@ -165,8 +165,7 @@ bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::str
 
 void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::string&)> done) {
   if (!applySourceText()) {
-    done(false, "The Source tab holds text that is not valid XML (" + loadRefusal +
-                    "): nothing was saved. Ask the user to fix it.");
+    done(false, kSourceTextRefused);
     return;
   }
   const std::string text = persistedText();

@@ -120,12 +120,22 @@ TEST_F(UndoViewGlTest, undoAndRedoKeepTheSelectedBlockAndTheTreesScroll) {
   pugi::xml_node box = element("box");
   editor->store().setAttribute(box, "x", "77");
   editor->store().flushHistory();
-  for (const char* step : {"undo", "redo"}) {
-    SCOPED_TRACE(step);
-    ASSERT_TRUE(std::strcmp(step, "undo") == 0 ? editor->doUndo() : editor->doRedo());
-    ASSERT_TRUE(framesUntil([this] { return settled() && selectedName() == "box"; }))
+  // Between frames (the shortcuts), and from the Edit menu inside a frame
+  // that has not drawn the tree yet.
+  const struct {
+    const char* step;
+    const char* x;
+  } steps[] = {{"undo", "0"}, {"redo", "77"}, {"menu", "0"}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.step);
+    if (std::strcmp(c.step, "menu") == 0) {
+      userClickLabel("Edit");
+      userClickLabel("Undo");
+    } else {
+      ASSERT_TRUE(std::strcmp(c.step, "undo") == 0 ? editor->doUndo() : editor->doRedo());
+    }
+    ASSERT_TRUE(framesUntil([&] { return settled() && selectedName() == "box" && element("box").attribute("x").value() == std::string(c.x); }))
         << "the box is no longer selected";
-    EXPECT_STREQ(element("box").attribute("x").value(), std::strcmp(step, "undo") == 0 ? "0" : "77");
     frames(3);
     // What the user sees stays: the box where it was in the tree's region.
     EXPECT_GT(treeScroll(), 100.0f) << "the tree went back to its top";
