@@ -170,8 +170,9 @@ class PlayerProgramTest : public ::testing::Test {
   }
 
   // The control bar's buttons from the left (Play, Pause, Rewind, Mute, ...):
-  // along the middle row of the bar, each run of pixels off the bar's own
-  // colour that is wider than a border is a button.
+  // along the middle row of the bar (40 pixels high at a pixel ratio of 1),
+  // each run of pixels off the bar's own colour wider than a border is a
+  // button.
   std::vector<BarButton> barButtons(WindowId window, int width, int height) {
     const int barMiddle = height - 20;
     const std::vector<std::array<int, 3>> pixels = x.row(window, 0, barMiddle, std::min(width, 400));
