@@ -4,6 +4,7 @@
 // full speed and at ten frames a second.
 #include "editor/shell/EditorGlTestFixture.h"
 
+#include "editor/attributes/AttributesEditor.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "testing/XTestInput.h"
@@ -162,10 +163,13 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
       return false;
     });
   }
+  // Nothing selected, and the properties panel that a selection opened
+  // closed, so it covers no part of the scene.
   void selectNothing() {
     Block::selectedBlock.reset();
     editor->clearSelectedObjects();
     editor->getGizmo()->detach();
+    editor->allUI->attributesEditor->close();
     floorFrames(2);
   }
   bool nothingSelected() { return !Block::selectedBlock && !editor->getGizmo()->getAttachedObj(); }
