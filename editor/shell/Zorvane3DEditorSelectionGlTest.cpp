@@ -1,5 +1,5 @@
 // Looking is not editing: selecting blocks (a click in the scene, an
-// agent's select_object) leaves the game document, its revision and the
+// agent's select_object) and looking through their properties leaves the game document, its revision and the
 // unsaved state alone; an undo or redo keeps the selection and the tree's
 // scroll; a level added with "Add Level..." shows in the tree at once.
 #include "editor/shell/EditorGlTestFixture.h"
@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace Zorvane3D;
@@ -48,6 +50,49 @@ class SelectionGlTest : public EditorAgentGlTest {
     const pugi::xml_node shown = editor->allUI->attributesEditor->getShownNode();
     return editor->allUI->attributesEditor->isVisible() && shown && std::strcmp(shown.attribute("name").value(), name) == 0;
   }
+  // The properties panel's scrolling region, drawn last frame.
+  static ImGuiWindow* panelRegion() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (window->WasActive && std::strstr(window->Name, "AttributesScroll")) return window;
+    }
+    return nullptr;
+  }
+  // A closed group header of the panel that shows on screen.
+  std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID) continue;
+      if (!(record.statusFlags & ZrvImguiUiTracker::kStatusOpenable) ||
+          (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
+        continue;
+      }
+      const ImVec2 centre((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
+    }
+    return std::nullopt;
+  }
+  // Looks through the whole panel as a user does: every closed group opened
+  // with a click on its header, the region scrolled down page by page to
+  // its end. Returns the groups opened.
+  int lookThroughPanel() {
+    int opened = 0;
+    for (int step = 0; step < 200; ++step) {
+      frames(1);
+      ImGuiWindow* region = panelRegion();
+      if (!region) {
+        ADD_FAILURE() << "the properties panel is not drawn";
+        return opened;
+      }
+      if (const std::optional<ImVec2> header = closedGroupIn(*region)) {
+        userClickAt(*header);
+        ++opened;
+        continue;
+      }
+      if (region->Scroll.y >= region->ScrollMax.y) return opened;
+      ImGui::SetScrollY(region, std::min(region->ScrollMax.y, region->Scroll.y + region->InnerRect.GetHeight() / 2));
+    }
+    ADD_FAILURE() << "the panel did not come to its end";
+    return opened;
+  }
 };
 
 }  // namespace
@@ -62,14 +107,16 @@ TEST_F(SelectionGlTest, selectingTheBallThenTheBoxLeavesTheGameAsItWasAndExitAsk
   editor->getGizmo()->setPickChildObjectsByDefault(true);
   userClickAt(onScreen("ball"));
   ASSERT_TRUE(framesUntil([this] { return shownInPanel("ball"); })) << "the click did not select the ball";
-  frames(5);
+  // Every field of the ball drawn: its closed groups opened, the panel
+  // scrolled to its end.
+  EXPECT_GT(lookThroughPanel(), 0) << "the ball's panel has groups that start closed";
   EXPECT_EQ(textOf(agentCall("get_game_xml", json::object())), before) << "selecting the ball wrote the game";
 
   // The box by an agent's select_object.
   const std::string boxId = element("box").attribute("id").value();
   agentCall("select_object", {{"id", "n" + boxId}});
   ASSERT_TRUE(framesUntil([this] { return shownInPanel("box"); })) << "select_object did not select the box";
-  frames(5);
+  lookThroughPanel();
   EXPECT_EQ(textOf(agentCall("get_game_xml", json::object())), before) << "selecting the box wrote the game";
 
   EXPECT_FALSE(editor->store().isPendingEdit());
