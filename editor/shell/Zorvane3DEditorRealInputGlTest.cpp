@@ -241,12 +241,25 @@ TEST_P(RealInputGlTest, ctrlZWhileTypingTheNameUndoesTheTypingAndTheNameTypedIsO
   ASSERT_TRUE(until([this] { return !element("boxCrate"); })) << "Ctrl+Z did not undo the typing";
   floorFrames(2);
   EXPECT_STREQ(element("far").attribute("y").value(), "9") << "Ctrl+Z undid a document step";
-  // More typed, with pauses longer than an edit takes to settle, then Enter.
+  // More typed, each letter followed by a pause longer than an edit takes
+  // to settle (the store's clock moved on past it), then Enter.
+  const auto skew = std::make_shared<double>(0.0);
+  editor->store().setClock([skew] { return ZrvSourceFiles::nowSeconds() + *skew; });
+  const auto shownName = [this] {
+    return std::string(editor->allUI->attributesEditor->getShownNode().attribute("name").value());
+  };
+  std::string typed;
   for (const char* letter : {"L", "i", "d"}) {
+    typed += letter;
     x.type(letter);
-    const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-    until([&] { return std::chrono::steady_clock::now() > pause; });
+    ASSERT_TRUE(until([&] { return shownName().find(typed) != std::string::npos; }))
+        << "the name " << shownName() << " did not take " << typed;
+    *skew += 2 * ZrvSourceFiles::kSettleSeconds;
+    // The settle check runs every frame.
+    floorFrames(2);
+    EXPECT_TRUE(editor->store().isPendingEdit()) << "the paused typing became a step of its own";
   }
+  editor->store().setClock(&ZrvSourceFiles::nowSeconds);
   x.tap("Return");
   ASSERT_TRUE(until([this] {
     const std::string name = editor->allUI->attributesEditor->getShownNode().attribute("name").value();
