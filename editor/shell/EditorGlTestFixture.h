@@ -94,6 +94,11 @@ class TestEditor : public Zorvane3DEditor {
   // The current level's name as is, even one no level has.
   void setCurrentLevelName(const std::string& name) { curLevel = name; }
   int relaunchCount() const { return relaunches; }
+  // The Source tab's latest text has rested long enough for the autosave,
+  // which took it or turned it down.
+  bool sourceTextAutoSaveSettled() const {
+    return sourceEditsSeen == allUI->sourceEditor->editCount() && sourceEditsAutoSaved;
+  }
 
   // What the panels would draw; may throw.
   std::function<void()> panels;

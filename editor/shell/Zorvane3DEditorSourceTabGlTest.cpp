@@ -125,8 +125,8 @@ TEST_F(SourceTabGlTest, theAutosaveKeepsTheLatestTypedTextThatParses) {
       << "the typed text is not in the autosave";
   EXPECT_FALSE(documentHasVar()) << "kept, not loaded";
   view().setText(kBroken);
-  const auto start = std::chrono::steady_clock::now();
-  framesUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(1); }, 2000);
+  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }, 2000))
+      << "the autosave did not come to the broken text";
   EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "text that does not parse replaces nothing";
 }
 
