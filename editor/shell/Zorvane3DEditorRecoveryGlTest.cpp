@@ -455,3 +455,22 @@ TEST_F(EditorRecoveryGlTest, restartEditorKeepsUnsavedWorkInEverySessionMode) {
   userClickLabel("Load");
   EXPECT_EQ(edited(), "relaunched");
 }
+
+// Text typed in the Source tab, never applied, and then a crash: the
+// start-up offers it, and loading it makes it the game.
+TEST_F(EditorRecoveryGlTest, textTypedInSourceBeforeACrashIsOffered) {
+  userClickLabel("Source");
+  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  std::string text = view.getText();
+  const std::size_t end = text.rfind("</Quillmoor3D>");
+  ASSERT_NE(end, std::string::npos) << text;
+  view.setText(text.insert(end, "<Var var=\"typedInSource\" value=\"1\"/>\n"));
+  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }, 2000))
+      << "the autosave did not come to the typed text";
+  ASSERT_EQ(persisted().find("typedInSource"), std::string::npos) << "the text was not applied";
+  crashAndRestart();
+  userClickLabel("Load");
+  EXPECT_FALSE(asked());
+  EXPECT_NE(persisted().find("<Var var=\"typedInSource\" value=\"1\""), std::string::npos) << persisted();
+}
