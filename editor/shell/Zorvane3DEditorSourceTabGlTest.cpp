@@ -103,18 +103,28 @@ TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
 }
 
 TEST_F(SourceTabGlTest, saveFromSourceSavesTheTypedText) {
-  openMineInSource();
-  ASSERT_FALSE(HasFatalFailure());
-  typeVar();
-  const std::string typed = view().getText();
-  bool saved = false;
-  editor->saveProjectHeadless([&](bool ok, const std::string&) { saved = ok; });
-  EXPECT_TRUE(saved);
-  std::string file;
-  ASSERT_TRUE(LocalStorage::readProjectXml("Mine", file));
-  EXPECT_NE(file.find("typedInSource"), std::string::npos) << file;
-  EXPECT_FALSE(editor->isProjectDirty());
-  EXPECT_EQ(view().getText(), typed) << "the view keeps the text as typed";
+  // From the File menu, and by an agent's save_project.
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "File > Save Project" : "save_project");
+    openMineInSource();
+    ASSERT_FALSE(HasFatalFailure());
+    typeVar();
+    const std::string typed = view().getText();
+    if (fromMenu) {
+      userClickLabel("File");
+      userClickLabel("Save Project");
+    } else {
+      bool saved = false;
+      editor->saveProjectHeadless([&](bool ok, const std::string&) { saved = ok; });
+      EXPECT_TRUE(saved);
+    }
+    std::string file;
+    ASSERT_TRUE(LocalStorage::readProjectXml("Mine", file));
+    EXPECT_NE(file.find("typedInSource"), std::string::npos) << file;
+    EXPECT_FALSE(editor->isProjectDirty());
+    EXPECT_EQ(view().getText(), typed) << "the view keeps the text as typed";
+    userClickLabel("Scene");
+  }
 }
 
 TEST_F(SourceTabGlTest, theAutosaveKeepsTheLatestTypedTextThatParses) {
