@@ -295,6 +295,38 @@ TEST_F(BasicInputsTest, coloursWithAndWithoutPrefixShowTheSameOrangeAndChangesAr
   EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0xFF8001"));
 }
 
+TEST_F(BasicInputsTest, aColourTypedDigitByDigitWithPausesIsOneUndoStep) {
+  set("color", "0x000000");
+  // The store with its history, ticked every frame as the editor ticks it,
+  // each frame a second after the one before: longer than an edit takes to
+  // settle.
+  double clock = 100.0;
+  struct Restore {
+    ZrvSourceFiles& store;
+    ~Restore() {
+      store.setHistoryEnabled(false);
+      store.setOnSnapshotApplied(nullptr);
+      store.setClock(&ZrvSourceFiles::nowSeconds);
+    }
+  } restore{*store};
+  store->setClock([&clock] { return clock; });
+  store->setOnSnapshotApplied([this](const std::string& text) { store->updateSourceFile(text); });
+  store->setHistoryEnabled(true);
+  store->resetHistory();
+  const auto drawn = row(colour, "color", schemaAttribute(R"(type="color")"));
+  const auto body = [&] {
+    drawn();
+    clock += 1.0;
+    store->onFrameTick();
+  };
+  typeComponent(0, "130", body);
+  frame(body);
+  EXPECT_EQ(valueOf("color"), "0x820000");
+  EXPECT_EQ(store->getHistory().getEntryCount(), 1u) << "one step for the whole value, none per digit";
+  ASSERT_TRUE(store->undo());
+  EXPECT_EQ(valueOf("color"), "0x000000") << "one undo takes the whole value back";
+}
+
 TEST_F(BasicInputsTest, blackIsWrittenAndReachesTheObject) {
   set("color", "0x0000FF");
   const auto body = row(colour, "color", schemaAttribute(R"(type="color")"));
