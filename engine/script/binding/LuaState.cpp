@@ -1,5 +1,6 @@
 #include "engine/script/binding/LuaState.h"
 
+#include "engine/script/binding/LuaCoroutineTracking.h"
 #include "engine/script/binding/LuaInternal.h"
 #include "engine/script/binding/LuaStack.h"
 #include "engine/script/binding/LuaWatchdog.h"
@@ -96,7 +97,10 @@ void LuaState::openLibraries(lua_State* L, std::initializer_list<LuaLibrary> lib
   for (LuaLibrary library : libraries) {
     switch (library) {
       case LuaLibrary::Base: luaL_requiref(L, LUA_GNAME, &luaopen_base, 1); break;
-      case LuaLibrary::Coroutine: luaL_requiref(L, LUA_COLIBNAME, &luaopen_coroutine, 1); break;
+      case LuaLibrary::Coroutine:
+        luaL_requiref(L, LUA_COLIBNAME, &luaopen_coroutine, 1);
+        if (LuaWatchdog::watches(L)) LuaCoroutineTracking::install(L);
+        break;
       case LuaLibrary::Table: luaL_requiref(L, LUA_TABLIBNAME, &luaopen_table, 1); break;
       case LuaLibrary::String: luaL_requiref(L, LUA_STRLIBNAME, &luaopen_string, 1); break;
       case LuaLibrary::Math: luaL_requiref(L, LUA_MATHLIBNAME, &luaopen_math, 1); break;
