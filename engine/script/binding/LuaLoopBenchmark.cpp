@@ -4,8 +4,11 @@
 // comparison, with a count hook every 4096 instructions on the state, as the
 // watchdog once armed itself. The best of several rounds of each, taken in
 // turn so a busy machine slows all three alike. The watchdog's bar is 1.05
-// of the time without it; exits with 2 when a loop misses it.
+// of the time without it; exits with 2 when a loop misses it. What the
+// watchdog costs instead is printed too: per entry from C++ (an empty
+// handler called as the engine calls a game's) and per coroutine switch.
 // Usage: ZrvLuaLoopBenchmark [iterations] [rounds]
+#include "engine/script/binding/LuaStack.h"
 #include "engine/script/binding/LuaState.h"
 #include "engine/script/binding/LuaWatchdog.h"
 
@@ -32,6 +35,15 @@ double secondsToRun(lua_State* L, const std::string& code) {
     std::exit(1);
   }
   return seconds;
+}
+
+// Nanoseconds per call of an empty Lua function from C++.
+double nanosecondsPerEntry(lua_State* L, int calls) {
+  const LuaCallResult made = LuaState::run(L, "return function() end", "=handler");
+  const LuaFunction handler = made.values.at(0).as<LuaFunction>();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) handler.call();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
 }  // namespace
@@ -78,6 +90,19 @@ int main(int argc, char** argv) {
     std::printf("  %s %8.3f   %8.3f   %10.3f   %16.3f   %18.3f\n", loop.name, without, withWatchdog, withHook, ratio,
                 withHook / without);
   }
+  const int calls = static_cast<int>(std::min(iterations / 20, 20000000LL));
+  double entryWithout = 1e300, entryWatched = 1e300, switchWithout = 1e300, switchWatched = 1e300;
+  const std::string switches = "local co = coroutine.wrap(function() while true do coroutine.yield() end end) "
+                               "for i = 1, " + std::to_string(calls) + " do co() end";
+  for (int round = 0; round < rounds; ++round) {
+    entryWithout = std::min(entryWithout, nanosecondsPerEntry(plain, calls));
+    entryWatched = std::min(entryWatched, nanosecondsPerEntry(watched, calls));
+    switchWithout = std::min(switchWithout, secondsToRun(plain, switches) * 1e9 / calls);
+    switchWatched = std::min(switchWatched, secondsToRun(watched, switches) * 1e9 / calls);
+  }
+  std::printf("per entry from C++: %.0f ns without, %.0f ns with the watchdog\n", entryWithout, entryWatched);
+  std::printf("per resume and yield of a wrapped coroutine: %.0f ns without, %.0f ns with the watchdog\n",
+              switchWithout, switchWatched);
   std::printf("bar: watchdog/without at most 1.05: %s\n", withinBar ? "met" : "missed");
   return withinBar ? 0 : 2;
 }

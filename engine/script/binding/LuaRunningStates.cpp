@@ -27,10 +27,13 @@ void armNow(lua_State* L) { lua_sethook(L, armingHook.load(std::memory_order_rel
 
 // The state first, then the depth that shows it: a handler between the two
 // does not see it, and the look at the armed flag after them catches that.
+// The handler runs on this thread, so ordering against it is the
+// compiler's alone; the other threads only read the depth to signal it.
 int place(int index, lua_State* L) {
   chain[index].store(L, std::memory_order_release);
-  chainDepth.store(index + 1, std::memory_order_seq_cst);
-  if (chainArmed.load()) armNow(L);
+  chainDepth.store(index + 1, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (chainArmed.load(std::memory_order_relaxed)) armNow(L);
   return index;
 }
 
@@ -66,14 +69,15 @@ int LuaRunningStates::pushResumed(lua_State* from, lua_State* to) {
       break;
     }
   }
-  if (base < depth) chainDepth.store(base, std::memory_order_seq_cst);
+  if (base < depth) chainDepth.store(base, std::memory_order_release);
   if (base == kCapacity) return kFull;
   return place(base, to);
 }
 
 void LuaRunningStates::popTo(int depth) {
-  chainDepth.store(depth, std::memory_order_seq_cst);
+  chainDepth.store(depth, std::memory_order_release);
   if (depth > 0) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   // No handler arms anything from here on: the state goes back to its own hook.
   if (chainArmed.exchange(false) && outermost) lua_sethook(outermost, ownHook, ownMask, ownCount);
   outermost = nullptr;

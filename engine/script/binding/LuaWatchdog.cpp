@@ -39,12 +39,14 @@ const char watchedKey = 0;
 
 enum class Stop { None, Closing, Overflow, Time };
 
-Stop stopReason() {
+Stop stopReason(Clock::time_point now) {
   if (ZrvStopSignal::requested()) return Stop::Closing;
   if (refusedEntries > 0) return Stop::Overflow;
-  if (entryDepth > 0 && Clock::now() >= deadline) return Stop::Time;
+  if (entryDepth > 0 && now >= deadline) return Stop::Time;
   return Stop::None;
 }
+
+Stop stopReason() { return stopReason(Clock::now()); }
 
 void formatTimeLimitMessage(char* text, std::size_t size) {
   std::snprintf(text, size,
@@ -173,15 +175,16 @@ std::string LuaWatchdog::timeLimitMessage() {
 }
 
 LuaWatchdog::Entry::Entry(lua_State* L) : restoreDepth(LuaRunningStates::kUntracked) {
+  const Clock::time_point now = Clock::now();
   if (entryDepth++ == 0) {
-    entryStart = Clock::now();
+    entryStart = now;
     // A program that runs Lua without frame steps (a tool, a test) still gets
     // a fresh budget once twice the limit of wall time has gone by; within a
     // frame step that has not lasted that long, the step's budget holds.
     if (entryStart - stepStart >= 2 * currentLimits.step) beginFrameStep();
     deadline = entryStart + (currentLimits.step - usedInStep);
   }
-  track(L, false);
+  track(L, now, false);
 }
 
 LuaWatchdog::Entry::Entry(lua_State* L, std::chrono::milliseconds limit, std::string ownMessage)
@@ -201,10 +204,10 @@ LuaWatchdog::Entry::Entry(lua_State* L, std::chrono::milliseconds limit, std::st
     outerMessage = ownLimitMessage;
     ownLimitMessage = &message;
   }
-  track(L, movedDeadline);
+  track(L, now, movedDeadline);
 }
 
-void LuaWatchdog::Entry::track(lua_State* L, bool deadlineMoved) {
+void LuaWatchdog::Entry::track(lua_State* L, std::chrono::steady_clock::time_point now, bool deadlineMoved) {
   if (!watches(L)) return;
   restoreDepth = LuaRunningStates::pushEntry(L);
   if (restoreDepth == LuaRunningStates::kFull) {
@@ -219,7 +222,7 @@ void LuaWatchdog::Entry::track(lua_State* L, bool deadlineMoved) {
   // the listener sees this entry and signals it.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   // A stop asked for or a budget spent already: stopped at once.
-  if (stopReason() != Stop::None) LuaRunningStates::arm(L);
+  if (stopReason(now) != Stop::None) LuaRunningStates::arm(L);
 }
 
 LuaWatchdog::Entry::~Entry() {

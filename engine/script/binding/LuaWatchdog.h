@@ -65,7 +65,7 @@ class LuaWatchdog {
     Entry& operator=(const Entry&) = delete;
 
    private:
-    void track(lua_State* L, bool deadlineMoved);
+    void track(lua_State* L, std::chrono::steady_clock::time_point now, bool deadlineMoved);
 
     using Clock = std::chrono::steady_clock;
     // The depth of the running states to go back to, or a

@@ -45,6 +45,10 @@ void onStopRequested() {
   errno = savedErrno;
 }
 
+class Watcher;
+// Null again once the program's statics go.
+Watcher* watcher = nullptr;
+
 // Sleeps until the deadline of the entry that runs; entries come and go
 // many times a frame but their deadlines only move later, so it is woken
 // only when it sleeps with no deadline or one that came earlier.
@@ -54,6 +58,7 @@ class Watcher {
 
   Watcher() : thread([this] { run(); }) {}
   ~Watcher() {
+    watcher = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex);
       quit = true;
@@ -108,8 +113,6 @@ class Watcher {
   // Last: it runs as soon as it is made.
   std::thread thread;
 };
-
-Watcher* watcher = nullptr;
 
 }  // namespace
 
