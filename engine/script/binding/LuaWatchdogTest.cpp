@@ -18,31 +18,6 @@ using namespace Zorvane3D;
 
 namespace {
 
-class LuaWatchdogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved = LuaWatchdog::limits();
-    LuaWatchdog::Limits limits;
-    limits.step = std::chrono::milliseconds(300);
-    limits.memoryBytes = 16u << 20;
-    LuaWatchdog::setLimits(limits);
-    state = LuaWatchdog::gameState();
-    LuaState::openLibraries(state, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::String, LuaLibrary::Table});
-    LuaWatchdog::beginFrameStep();
-  }
-  void TearDown() override {
-    ZrvStopSignal::clearForTest();
-    LuaWatchdog::setLimits(saved);
-  }
-  LuaCallResult run(const std::string& code) {
-    LuaWatchdog::beginFrameStep();
-    return LuaState::run(state, code, "=game");
-  }
-
-  LuaWatchdog::Limits saved;
-  LuaState state;
-};
-
 // hookMask(): the count and line hooks on the state that calls it.
 int hookMask(lua_State* L) {
   lua_pushinteger(L, lua_gethookmask(L));
@@ -76,6 +51,49 @@ void registerTestFunctions(lua_State* L) {
   lua_register(L, "started", &started);
 }
 
+class LuaWatchdogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = LuaWatchdog::limits();
+    LuaWatchdog::Limits limits;
+    limits.step = std::chrono::milliseconds(300);
+    limits.memoryBytes = 16u << 20;
+    LuaWatchdog::setLimits(limits);
+    state = LuaWatchdog::gameState();
+    LuaState::openLibraries(state, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::String, LuaLibrary::Table});
+    registerTestFunctions(state);
+    LuaWatchdog::beginFrameStep();
+  }
+  void TearDown() override {
+    ZrvStopSignal::clearForTest();
+    LuaWatchdog::setLimits(saved);
+  }
+  LuaCallResult run(const std::string& code) {
+    LuaWatchdog::beginFrameStep();
+    return LuaState::run(state, code, "=game");
+  }
+  // A chunk that never ends is stopped at the limit, and the next frame
+  // step's Lua runs as before, without a hook.
+  void expectStoppedAtTheLimit(const char* what, const std::string& code) {
+    const auto started = std::chrono::steady_clock::now();
+    const LuaCallResult result = run(code);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result) << what;
+    EXPECT_NE(result.error.find(LuaWatchdog::timeLimitMessage()), std::string::npos) << what << ": " << result.error;
+    EXPECT_GE(took, std::chrono::milliseconds(300)) << what;
+    EXPECT_LT(took, std::chrono::seconds(20)) << what;
+    EXPECT_EQ(lua_gethook(state), nullptr) << what;
+    const LuaCallResult next = run("local n = 0 for i = 1, 100000 do n = n + i end return n, hookMask()");
+    ASSERT_TRUE(next) << what << ": " << next.error;
+    EXPECT_EQ(next.values[0].as<double>(), 5000050000.0) << what;
+    EXPECT_EQ(next.values[1].as<double>(), 0.0) << what;
+  }
+
+  LuaWatchdog::Limits saved;
+  LuaState state;
+};
+
+
 TEST_F(LuaWatchdogTest, aChunkThatNeverYieldsIsStoppedAtTheLimitAndTheStateGoesOn) {
   const struct {
     const char* what;
@@ -88,25 +106,12 @@ TEST_F(LuaWatchdogTest, aChunkThatNeverYieldsIsStoppedAtTheLimitAndTheStateGoesO
       {"a loop inside a metamethod", "local t = setmetatable({}, {__index = function() while true do end end}) "
                                      "return t.x"},
   };
-  for (const auto& c : cases) {
-    const auto started = std::chrono::steady_clock::now();
-    const LuaCallResult result = run(c.code);
-    const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_FALSE(result) << c.what;
-    EXPECT_NE(result.error.find(LuaWatchdog::timeLimitMessage()), std::string::npos) << c.what << ": " << result.error;
-    EXPECT_GE(took, std::chrono::milliseconds(300)) << c.what;
-    EXPECT_LT(took, std::chrono::seconds(20)) << c.what;
-    // The next frame step's Lua runs as before.
-    const LuaCallResult next = run("local n = 0 for i = 1, 100000 do n = n + i end return n");
-    ASSERT_TRUE(next) << c.what << ": " << next.error;
-    EXPECT_EQ(next.values[0].as<double>(), 5000050000.0) << c.what;
-  }
+  for (const auto& c : cases) expectStoppedAtTheLimit(c.what, c.code);
   EXPECT_EQ(LuaWatchdog::timeLimitMessage(),
             "script stopped: it ran longer than the script time limit of 0.3 s in one frame without yielding");
 }
 
 TEST_F(LuaWatchdogTest, everyStateOfTheResumeChainIsStoppedWhereverTheLoopRuns) {
-  registerTestFunctions(state);
   const struct {
     const char* what;
     const char* code;
@@ -137,27 +142,16 @@ TEST_F(LuaWatchdogTest, everyStateOfTheResumeChainIsStoppedWhereverTheLoopRuns) 
        "later = coroutine.create(function() coroutine.yield() while true do end end) coroutine.resume(later)"},
   };
   for (const auto& c : cases) {
-    if (c.before) ASSERT_TRUE(run(c.before)) << c.what;
-    const auto started = std::chrono::steady_clock::now();
-    const LuaCallResult result = run(c.code);
-    const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_FALSE(result) << c.what;
-    EXPECT_NE(result.error.find(LuaWatchdog::timeLimitMessage()), std::string::npos) << c.what << ": " << result.error;
-    EXPECT_GE(took, std::chrono::milliseconds(300)) << c.what;
-    EXPECT_LT(took, std::chrono::seconds(20)) << c.what;
-    // Stopped, the state is back to running without a hook.
-    EXPECT_EQ(lua_gethook(state), nullptr) << c.what;
-    const LuaCallResult next = run("local n = 0 for i = 1, 100000 do n = n + i end return n, hookMask()");
-    ASSERT_TRUE(next) << c.what << ": " << next.error;
-    EXPECT_EQ(next.values[0].as<double>(), 5000050000.0) << c.what;
-    EXPECT_EQ(next.values[1].as<double>(), 0.0) << c.what;
+    if (c.before) {
+      ASSERT_TRUE(run(c.before)) << c.what;
+    }
+    expectStoppedAtTheLimit(c.what, c.code);
   }
 }
 
 // Lua pays nothing for a watchdog that does not fire: no state of the
 // chain has a hook, however the chunk nests.
 TEST_F(LuaWatchdogTest, noHookIsSetWhileAChunkKeepsWithinItsLimits) {
-  registerTestFunctions(state);
   EXPECT_EQ(lua_gethook(state), nullptr);
   const LuaCallResult result = run(
       "local masks = {hookMask()} "
@@ -225,7 +219,6 @@ TEST_F(LuaWatchdogTest, coroutineResumeWrapAndCloseAnswerAsLuasOwn) {
 }
 
 TEST_F(LuaWatchdogTest, aStopAskedForWhileAChunkRunsStopsItWhereverItLoops) {
-  registerTestFunctions(state);
   // Only the stop may end these, however busy the machine.
   LuaWatchdog::Limits limits = LuaWatchdog::limits();
   limits.step = std::chrono::minutes(10);
@@ -273,7 +266,6 @@ TEST_F(LuaWatchdogTest, aStopAskedForWhileAChunkRunsStopsItWhereverItLoops) {
 // watchdog keeps track of, fail as a too deep call does, whether an entry or
 // a resume comes to the full chain.
 TEST_F(LuaWatchdogTest, nestingPastTheTrackedStatesFailsAsATooDeepCall) {
-  registerTestFunctions(state);
   const struct {
     const char* what;
     const char* code;
