@@ -32,6 +32,7 @@ struct LuaState::MemoryBudget {
   std::size_t limit = 0;
   std::size_t used = 0;
   bool reported = false;
+  bool watched = false;
 };
 
 void* LuaState::allocateWithin(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -92,6 +93,18 @@ LuaState& LuaState::operator=(LuaState&& other) noexcept {
 }
 
 std::size_t LuaState::memoryInUse() const noexcept { return budget_ ? budget_->used : 0; }
+
+bool LuaState::markWatched(lua_State* L) noexcept {
+  void* budget = nullptr;
+  if (lua_getallocf(L, &budget) != &allocateWithin) return false;
+  static_cast<MemoryBudget*>(budget)->watched = true;
+  return true;
+}
+
+bool LuaState::watched(lua_State* L) noexcept {
+  void* budget = nullptr;
+  return lua_getallocf(L, &budget) == &allocateWithin && static_cast<const MemoryBudget*>(budget)->watched;
+}
 
 void LuaState::openLibraries(lua_State* L, std::initializer_list<LuaLibrary> libraries) {
   for (LuaLibrary library : libraries) {

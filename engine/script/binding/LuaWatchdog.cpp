@@ -34,9 +34,6 @@ thread_local const std::string* ownLimitMessage = nullptr;
 // Entries running now that found the chain of running states full.
 thread_local int refusedEntries = 0;
 
-// The registry key of a watched state.
-const char watchedKey = 0;
-
 enum class Stop { None, Closing, Overflow, Time };
 
 Stop stopReason(Clock::time_point now) {
@@ -139,20 +136,13 @@ void LuaWatchdog::setLimits(const Limits& limits) {
 
 LuaWatchdog::Limits LuaWatchdog::limits() { return currentLimits; }
 
-void LuaWatchdog::watch(lua_State* L) {
+bool LuaWatchdog::watch(lua_State* L) {
   LuaRunningStates::setArmingHook(&watchdogHook);
   LuaWatchdogAlarm::install();
-  lua_pushboolean(L, 1);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, &watchedKey);
+  return LuaState::markWatched(L);
 }
 
-bool LuaWatchdog::watches(lua_State* L) {
-  // Room for the one value looked at; never raises.
-  if (!lua_checkstack(L, 1)) return false;
-  const bool watched = lua_rawgetp(L, LUA_REGISTRYINDEX, &watchedKey) == LUA_TBOOLEAN;
-  lua_pop(L, 1);
-  return watched;
-}
+bool LuaWatchdog::watches(lua_State* L) { return LuaState::watched(L); }
 
 LuaState LuaWatchdog::gameState() {
   if (!limitsRead) setLimits(limitsFromEnvironment());

@@ -35,8 +35,9 @@ class LuaWatchdog {
   static Limits limits();
 
   // Marks the state as a game's: its entries are watched, and so are its
-  // coroutines (the coroutine library opened in it tracks their resumes).
-  static void watch(lua_State* L);
+  // coroutines (the coroutine library opened in it afterwards tracks their
+  // resumes). Only a state made with a memory limit can be; false for others.
+  static bool watch(lua_State* L);
   static bool watches(lua_State* L);
   // A new state for a game's Lua: watched, and made with the memory limit.
   // The first call reads the limits from the environment.
