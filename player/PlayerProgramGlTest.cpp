@@ -9,6 +9,7 @@
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
 #include "testing/XvfbScreen.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -61,6 +63,21 @@ bool isBackground(const std::array<int, 3>& colour) {
 }
 
 bool isRed(const std::array<int, 3>& colour) { return colour[0] > 2 * colour[1] && colour[0] > 2 * colour[2]; }
+
+// One of the control bar's buttons as drawn along the bar's middle row.
+struct BarButton {
+  int centre = 0;
+  // An enabled button's image is drawn white, a disabled one's dimmed.
+  bool enabled = false;
+};
+
+std::string describe(const std::vector<BarButton>& buttons) {
+  std::string text = std::to_string(buttons.size()) + " buttons:";
+  for (const BarButton& button : buttons) {
+    text += " " + std::to_string(button.centre) + (button.enabled ? " enabled" : " disabled");
+  }
+  return text;
+}
 
 class PlayerProgramTest : public ::testing::Test {
  protected:
@@ -150,6 +167,34 @@ class PlayerProgramTest : public ::testing::Test {
       return found.has_value();
     });
     return found;
+  }
+
+  // The control bar's buttons from the left (Play, Pause, Rewind, Mute, ...):
+  // along the middle row of the bar (40 pixels high at a pixel ratio of 1),
+  // each run of pixels off the bar's own colour wider than a border is a
+  // button.
+  std::vector<BarButton> barButtons(WindowId window, int width, int height) {
+    const int barMiddle = height - 20;
+    const std::vector<std::array<int, 3>> pixels = x.row(window, 0, barMiddle, std::min(width, 400));
+    std::map<std::array<int, 3>, int> counts;
+    for (const auto& pixel : pixels) ++counts[pixel];
+    if (counts.empty()) return {};
+    const std::array<int, 3> ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    std::vector<BarButton> buttons;
+    std::size_t start = 0;
+    int brightest = 0;
+    for (std::size_t i = 0; i <= pixels.size(); ++i) {
+      if (i < pixels.size() && pixels[i] != ground) {
+        if (i == start) brightest = 0;
+        brightest = std::max(brightest, std::min({pixels[i][0], pixels[i][1], pixels[i][2]}));
+        continue;
+      }
+      if (i - start >= 10) buttons.push_back({static_cast<int>(start + i) / 2, brightest >= 230});
+      start = i + 1;
+    }
+    return buttons;
   }
 
   TempDir home;
@@ -368,4 +413,40 @@ TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {
   EXPECT_TRUE(inside) << "the window never lay inside the screen: " << seen;
   x.requestClose(*window);
   EXPECT_TRUE(run.waitExit(kCloseLimit).has_value());
+}
+
+TEST_F(PlayerProgramTest, theFirstClickOnPauseAsAHandOverBringsThePlayerForwardPausesTheGame) {
+  auto [first, window] = playing("first");
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  std::vector<BarButton> buttons;
+  const auto showsPlaying = [&] {
+    buttons = barButtons(window, width, height);
+    return buttons.size() >= 2 && !buttons[0].enabled && buttons[1].enabled;
+  };
+  ASSERT_TRUE(waitFor(kStartLimit, showsPlaying)) << "the bar shows no playing game: " << describe(buttons);
+  const int pause = buttons[1].centre;
+
+  XTestInput input;
+  ASSERT_TRUE(input.open()) << "no XTest on the display";
+  input.target(window);
+  // The user follows a link in another program, which holds the focus.
+  input.blur();
+  auto second = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, "again");
+  // The hand-over brings the player forward, and the user clicks Pause at
+  // once: the focus and the click reach the player together.
+  const auto end = std::chrono::steady_clock::now() + scaled(kCloseLimit);
+  while (!input.targetFocused() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(input.targetFocused()) << "the hand-over did not bring the player forward";
+  input.clickAt(pause, height - 20);
+  EXPECT_TRUE(waitFor(kStartLimit, [&] {
+    buttons = barButtons(window, width, height);
+    return buttons.size() >= 2 && buttons[0].enabled && !buttons[1].enabled;
+  })) << "the first click on Pause did not pause the game: " << describe(buttons);
+  const std::optional<int> code = second->waitExit(2s);
+  ASSERT_TRUE(code.has_value()) << "the second launch still runs";
+  EXPECT_EQ(*code, 0) << second->errors();
+  closeCleanly(*first, window);
 }

@@ -27,6 +27,20 @@ void XTestInput::target(WindowId targetWindow) {
   sync();
 }
 
+void XTestInput::blur() {
+  if (!open()) return;
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
+  sync();
+}
+
+bool XTestInput::targetFocused() {
+  if (!open() || !window) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == window;
+}
+
 void XTestInput::sync() { XSync(display, False); }
 
 void XTestInput::fakeMotion(int x, int y) {

@@ -29,6 +29,12 @@ class XTestInput {
   // The window that points refer to; it also gets the keyboard focus.
   void target(WindowId window);
 
+  // Takes the keyboard focus from every window, as when the user turns to
+  // another program.
+  void blur();
+  // Whether the target window holds the keyboard focus.
+  bool targetFocused();
+
   void moveTo(int x, int y);
   void press(int button = 1);
   void release(int button = 1);

@@ -72,12 +72,24 @@ bool XWindowProbe::screenSize(int& width, int& height) {
 }
 
 std::optional<std::array<int, 3>> XWindowProbe::pixel(WindowId window, int x, int y) {
-  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return std::nullopt;
-  const unsigned long value = XGetPixel(image, 0, 0);
+  const std::vector<std::array<int, 3>> pixels = row(window, x, y, 1);
+  if (pixels.empty()) return std::nullopt;
+  return pixels.front();
+}
+
+std::vector<std::array<int, 3>> XWindowProbe::row(WindowId window, int x, int y, int width) {
+  std::vector<std::array<int, 3>> pixels;
+  if (width <= 0) return pixels;
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  pixels.reserve(static_cast<std::size_t>(width));
+  for (int i = 0; i < width; ++i) {
+    const unsigned long value = XGetPixel(image, i, 0);
+    pixels.push_back({static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                      static_cast<int>(value & 0xFF)});
+  }
   XDestroyImage(image);
-  return std::array<int, 3>{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                            static_cast<int>(value & 0xFF)};
+  return pixels;
 }
 
 void XWindowProbe::requestClose(WindowId window) {

@@ -43,6 +43,9 @@ class XWindowProbe {
   bool screenSize(int& width, int& height);
   // Red, green and blue of one pixel, 0-255.
   std::optional<std::array<int, 3>> pixel(WindowId window, int x, int y);
+  // The pixels of one row from `x`, `width` of them, read at once (the row
+  // lies inside the window, as for `pixel`).
+  std::vector<std::array<int, 3>> row(WindowId window, int x, int y, int width);
   // WM_DELETE_WINDOW, as a window manager sends it for the close button.
   void requestClose(WindowId window);
 

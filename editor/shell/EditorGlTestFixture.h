@@ -75,10 +75,11 @@ inline const char* const kCloudGame = R"(<Quillmoor3D name="cloud"><Level name="
 
 class TestEditor : public Zorvane3DEditor {
  public:
-  TestEditor() : Zorvane3DEditor("Zorvane3D") {}
+  explicit TestEditor(int width = 1280, int height = 720)
+      : Zorvane3DEditor("Zorvane3D"), windowWidth(width), windowHeight(height) {}
   bool oneTimeConfig() override {
     if (!Zorvane3DEditor::oneTimeConfig()) return false;
-    setupWindowSize(1280, 720);
+    setupWindowSize(windowWidth, windowHeight);
     return true;
   }
   bool isMobile() const override { return mobile; }
@@ -112,6 +113,8 @@ class TestEditor : public Zorvane3DEditor {
   std::vector<std::string> lastRelaunchArgs;
 
  private:
+  int windowWidth;
+  int windowHeight;
   int relaunches = 0;
 };
 
@@ -144,7 +147,7 @@ class EditorGlTest : public ::testing::Test {
     for (const char* list : kCatalogueLists) {
       service.replyToBody("POST", "/api/resources.php", std::string("action=") + list, StubReply::text(200, "[]"));
     }
-    editor = std::make_unique<TestEditor>();
+    editor = std::make_unique<TestEditor>(windowWidth(), windowHeight());
     editor->initApp();
     ASSERT_NE(editor->getWindow(), nullptr);
     frames(6);
@@ -163,6 +166,9 @@ class EditorGlTest : public ::testing::Test {
   }
   // What the test prepares before the editor starts.
   virtual void beforeStart() {}
+  // The editor window's size.
+  virtual int windowWidth() const { return 1280; }
+  virtual int windowHeight() const { return 720; }
   void frames(int count) {
     for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
   }

@@ -1,13 +1,18 @@
 // The editor under real X input (XTest), as fast tools, touchpads and quick
 // typists make it: a press and its release, or a whole word, arrive between
-// two frames. Each test runs at full speed and at ten frames a second.
+// two frames. Each test runs in windows of 1280 x 720 and 1920 x 1080, at
+// full speed and at ten frames a second.
 #include "editor/shell/EditorGlTestFixture.h"
 
+#include "editor/attributes/AttributesEditor.h"
+#include "engine/core/ScreenMapping.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "testing/XTestInput.h"
 
+#include <OgreCamera.h>
 #include <SDL_syswm.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace Zorvane3D;
@@ -15,26 +20,36 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<int> {
+struct ScreenCase {
+  int width;
+  int height;
+  // The shortest time a frame takes.
+  int frameMs;
+};
+
+class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenCase> {
  protected:
-  void beforeStart() override {}
+  int windowWidth() const override { return GetParam().width; }
+  int windowHeight() const override { return GetParam().height; }
   void SetUp() override {
     EditorChromeGlTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_EQ(static_cast<int>(editor->getWindow()->getWidth()), GetParam().width);
+    ASSERT_EQ(static_cast<int>(editor->getWindow()->getHeight()), GetParam().height);
     ASSERT_TRUE(x.open()) << "no XTest on the display";
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
     x.target(info.info.x11.window);
-    // The pointer starts off every panel and item.
-    x.moveTo(640, 300);
+    // The pointer starts off every panel and item, over the empty scene.
+    x.moveTo(GetParam().width / 2, GetParam().height * 5 / 12);
     floorFrames(3);
   }
   // A frame that takes at least the test's frame time.
   void floorFrame() {
     const auto start = std::chrono::steady_clock::now();
     editor->getRoot()->renderOneFrame();
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(GetParam()));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(GetParam().frameMs));
   }
   void floorFrames(int count) {
     for (int i = 0; i < count; ++i) floorFrame();
@@ -74,7 +89,7 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     std::vector<ZrvImguiUiTracker::ItemRecord> candidates;
     for (const auto& record : tracker.getRecords()) {
       if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
-          record.rectMax.x - record.rectMin.x > 150 && record.rectMin.x > 640) {
+          record.rectMax.x - record.rectMin.x > 150 && record.rectMin.x > static_cast<float>(GetParam().width) / 2) {
         candidates.push_back(record);
       }
     }
@@ -100,19 +115,80 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return false;
   }
 
+  ZrvBase3D& box() { return *editor->getModelByName("box"); }
+  // Whether a click at `at`, were nothing drawn over it, would pick the box
+  // in the scene: the nearest entity there, as the editor picks.
+  bool boxUnder(const ImVec2& at) {
+    return editor->isEntityUnderScreenPoint(static_cast<int>(at.x), static_cast<int>(at.y), &box(), SceneObject, true,
+                                            1, true);
+  }
+  // Moves the box in the scene to where the window point `at` shows it.
+  void placeBoxUnder(const ImVec2& at) {
+    Ogre::Ray ray;
+    ASSERT_TRUE(ScreenMapping::windowRay(*editor->getCamera(), at.x, at.y, ray));
+    box().setPosition(ray.getPoint(400.0f));
+    floorFrames(2);
+    ASSERT_TRUE(boxUnder(at)) << "the box is not under " << at.x << "," << at.y;
+  }
+  // Where the scene shows the box's middle.
+  ImVec2 boxOnScreen() {
+    Ogre::Vector2 pixel;
+    EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), box().getNode()->_getDerivedPosition(), pixel));
+    return ImVec2(pixel.x, pixel.y);
+  }
+  // A point of the box's block in the tree that a click selects it at
+  // (its caption).
+  ImVec2 boxBlockCaption() {
+    const std::shared_ptr<Block> block =
+        editor->allUI->workflow->getBlockById(element("box").attribute("id").as_int());
+    EXPECT_NE(block, nullptr);
+    if (!block) return {};
+    return ImVec2(block->getScreenPos().x + 30, block->getScreenPos().y + 10);
+  }
+  // Moves the open dialog, as a user drags it, until its Close button lies
+  // over `at`.
+  bool moveCloseOver(const ImVec2& at) {
+    return until([&] {
+      const ZrvImguiUiTracker::ItemRecord* record = nullptr;
+      for (const auto& entry : tracker.getRecords()) {
+        if (entry.label == "Close" && entry.lastSeenFrame == ImGui::GetFrameCount()) record = &entry;
+      }
+      if (!record) return false;
+      const ImVec2 close((record->rectMin.x + record->rectMax.x) / 2, (record->rectMin.y + record->rectMax.y) / 2);
+      if (std::fabs(close.x - at.x) < 1 && std::fabs(close.y - at.y) < 1) return true;
+      ImGuiWindow* window = ImGui::FindWindowByID(record->windowId);
+      if (!window) return false;
+      window = window->RootWindow;
+      ImGui::SetWindowPos(window, ImVec2(window->Pos.x + at.x - close.x, window->Pos.y + at.y - close.y));
+      return false;
+    });
+  }
+  // Nothing selected, and the properties panel that a selection opened
+  // closed, so it covers no part of the scene.
+  void selectNothing() {
+    Block::selectedBlock.reset();
+    editor->clearSelectedObjects();
+    editor->getGizmo()->detach();
+    editor->allUI->attributesEditor->close();
+    floorFrames(2);
+  }
+  bool nothingSelected() { return !Block::selectedBlock && !editor->getGizmo()->getAttachedObj(); }
+
   XTestInput x;
 };
 
 }  // namespace
 
 TEST_P(RealInputGlTest, aBurstClickOnTheBottomBarsPlayStartsTheGameAndPicksNothingUnderIt) {
-  editor->clearSelectedObjects();
-  floorFrames(2);
-  burstClick(centreOf("Play", false));
+  const ImVec2 play = centreOf("Play", false);
+  // The box lies under the button, so a click that fell through would pick it.
+  ASSERT_NO_FATAL_FAILURE(placeBoxUnder(play));
+  selectNothing();
+  burstClick(play);
   EXPECT_GE(editor->getInputQueue().size(), 2u) << "the press and its release arrived together";
   ASSERT_TRUE(until([this] { return editor->getPlayStatus() != Stopped; })) << "Play did not start the game";
   EXPECT_EQ(Block::selectedBlock, nullptr) << "the click fell through to the scene";
-  EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr);
+  EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr) << "the click picked the box beneath";
 }
 
 TEST_P(RealInputGlTest, aBurstClickOpensAMenu) {
@@ -145,26 +221,38 @@ TEST_P(RealInputGlTest, aWordTypedWithoutPausesReachesTheNameFieldWholeAndCtrlAR
   EXPECT_FALSE(element("boxCrate")) << "typed onto the old name";
 }
 
-TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsWithBurstClicksSelectsNothingUnderThem) {
+TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelectsNothingUnderThem) {
   for (const char* item : {"AI Settings...", "MCP Server (AI Agents)..."}) {
-    editor->clearSelectedObjects();
-    floorFrames(2);
-    burstClick(centreOf("Settings"));
-    ASSERT_TRUE(until([&] { return drawn(item); })) << item;
-    floorFrames(1);
-    burstClick(centreOf(item));
-    ASSERT_TRUE(until([&] { return drawn("Close"); })) << item << " did not open";
-    // The dialogs open in the middle of the window, over the scene's box.
-    floorFrames(2);
-    burstClick(centreOf("Close"));
-    ASSERT_TRUE(until([&] { return !drawn("Close"); })) << item << " did not close";
-    floorFrames(4);
-    EXPECT_EQ(Block::selectedBlock, nullptr) << item << ": the click selected a block beneath";
-    EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr) << item << ": the click picked the scene beneath";
+    for (const bool overScene : {false, true}) {
+      SCOPED_TRACE(std::string(item) + (overScene ? " over the box in the scene" : " over the box's block"));
+      selectNothing();
+      burstClick(centreOf("Settings"));
+      ASSERT_TRUE(until([&] { return drawn(item); }));
+      floorFrames(1);
+      burstClick(centreOf(item));
+      ASSERT_TRUE(until([&] { return drawn("Close"); })) << "the dialog did not open";
+      // Where a click selects the box's block, or picks the box.
+      const ImVec2 beneath = overScene ? boxOnScreen() : boxBlockCaption();
+      if (overScene) ASSERT_TRUE(boxUnder(beneath));
+      ASSERT_TRUE(moveCloseOver(beneath)) << "Close did not come over " << beneath.x << "," << beneath.y;
+      floorFrames(2);
+      burstClick(centreOf("Close"));
+      ASSERT_TRUE(until([&] { return !drawn("Close"); })) << "the dialog did not close";
+      floorFrames(4);
+      EXPECT_EQ(Block::selectedBlock, nullptr) << "the click selected a block beneath";
+      EXPECT_EQ(editor->getGizmo()->getAttachedObj(), nullptr) << "the click picked the scene beneath";
+      // With the dialog gone, the same click selects what lay beneath.
+      burstClick(beneath);
+      EXPECT_TRUE(until([&] { return !nothingSelected(); })) << "nothing to select lay beneath Close";
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, RealInputGlTest, ::testing::Values(0, 100),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("fullSpeed") : std::string("tenFramesASecond");
+INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1280, 720, 100},
+                                           ScreenCase{1920, 1080, 0}, ScreenCase{1920, 1080, 100}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           const ScreenCase& screen = info.param;
+                           return "at" + std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                                  (screen.frameMs == 0 ? "FullSpeed" : "TenFramesASecond");
                          });

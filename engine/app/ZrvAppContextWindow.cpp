@@ -34,6 +34,11 @@ OgreBites::NativeWindowPair ZrvAppContext::createWindow(const Ogre::String& name
   } else if (startMinimized) {
     miscParams["startMinimized"] = "true";
   }
+  // SDL drops by default a click that gives the window the keyboard focus
+  // (a window manager's click to focus, a window brought forward by a
+  // second launch and clicked at once): the user's first click would do
+  // nothing. Read when each click arrives.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   OgreBites::NativeWindowPair pair = OgreBites::ApplicationContextSDL::createWindow(name, width, height, miscParams);
 
   // OGRE's SDL context passes these options on unread: apply them here.

@@ -7,15 +7,18 @@
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvSyntheticInput.h"
+#include "testing/FramesUntil.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/XTestInput.h"
 
 #include <OgreFrameListener.h>
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -179,4 +182,33 @@ TEST_F(EngineInputGlTest, markersShowWhereTheAgentClicksAndWhatItPresses) {
   EXPECT_GT(banner.r, 0.6f) << "a pink banner";
   EXPECT_LT(banner.g, 0.3f);
   input.reset();
+}
+
+TEST_F(EngineInputGlTest, aClickThatGivesTheWindowTheFocusPressesWhatItLandsOn) {
+  int clicks = 0;
+  engine->hostUi = [&clicks] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("panel");
+    if (ImGui::Button("press", ImVec2(200, 100))) ++clicks;
+    ImGui::End();
+  };
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(engine->getPrimaryNativeWindow(), &info));
+  XTestInput x;
+  ASSERT_TRUE(x.open()) << "no XTest on the display";
+  x.target(info.info.x11.window);
+  x.moveTo(60, 60);
+  engine->getRoot()->renderOneFrame();
+  // The user was in another program; a window manager gives the window the
+  // focus with the click, as does a window brought forward and clicked at once.
+  x.blur();
+  engine->getRoot()->renderOneFrame();
+  x.target(info.info.x11.window);
+  x.click();
+  EXPECT_TRUE(framesUntil([this] { engine->getRoot()->renderOneFrame(); }, [&clicks] { return clicks > 0; },
+                          std::chrono::seconds(10)))
+      << "the click that focused the window pressed nothing";
+  EXPECT_EQ(clicks, 1);
 }
