@@ -1,6 +1,7 @@
 #include "engine/script/binding/LuaWatchdog.h"
 
 #include "engine/script/binding/LuaBinding.h"
+#include "testing/FramesUntil.h"
 #include "utils/core/ZrvStopSignal.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,29 @@ TEST_F(LuaWatchdogTest, theBudgetIsTheFrameStepsWholeLuaTime) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_FALSE(LuaState::run(state, "while true do end", "=second"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, limits.step) << "the step's budget was already spent";
+}
+
+// Without frame steps (a tool, a test), a spent budget comes back once twice
+// the limit has passed since the step began, and not before.
+TEST_F(LuaWatchdogTest, withoutFrameStepsTheBudgetComesBackAfterTwiceTheLimit) {
+  const auto limit = LuaWatchdog::limits().step;
+  const auto stepBegan = std::chrono::steady_clock::now();
+  LuaWatchdog::beginFrameStep();
+  ASSERT_FALSE(LuaState::run(state, "while true do end", "=spends"));
+  bool ranAgain = false;
+  const auto giveUp = std::chrono::steady_clock::now() + Testing::scaled(std::chrono::seconds(30));
+  while (!ranAgain && std::chrono::steady_clock::now() < giveUp) {
+    const LuaCallResult result = LuaState::run(state, "return hookMask()", "=next");
+    const auto returned = std::chrono::steady_clock::now();
+    if (returned - stepBegan < 2 * limit) {
+      ASSERT_FALSE(result) << "ran with the step's budget spent";
+      EXPECT_NE(result.error.find(LuaWatchdog::timeLimitMessage()), std::string::npos) << result.error;
+    }
+    ranAgain = result.ok;
+    if (!ranAgain) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    else EXPECT_EQ(result.values[0].as<double>(), 0.0) << "the hook stayed after the fresh budget";
+  }
+  EXPECT_TRUE(ranAgain) << "no fresh budget 30 s after the step's was spent";
 }
 
 TEST_F(LuaWatchdogTest, aStopSignalStopsEveryChunkAtOnce) {
