@@ -94,7 +94,6 @@ class LuaWatchdogTest : public ::testing::Test {
   LuaState state;
 };
 
-
 TEST_F(LuaWatchdogTest, aChunkThatNeverYieldsIsStoppedAtTheLimitAndTheStateGoesOn) {
   const struct {
     const char* what;
