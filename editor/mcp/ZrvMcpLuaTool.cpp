@@ -17,59 +17,13 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kHookInstructions = 1000;
 constexpr std::size_t kChunkNameBytes = 508;
 
-// The chunk running now; one at a time, on the main thread.
-struct LuaDeadline {
-  std::chrono::steady_clock::time_point until;
-  std::string message;
-};
-LuaDeadline* activeDeadline = nullptr;
-
-// Past the deadline it raises at every instruction from then on: counted in
-// thousands, the next raise would mostly fall inside the same pcall that
-// caught the last one. Nothing with a destructor lives across the raise.
-void raiseAfterDeadline(lua_State* L, lua_Debug*) {
-  if (!activeDeadline || std::chrono::steady_clock::now() < activeDeadline->until) return;
-  lua_sethook(L, &raiseAfterDeadline, LUA_MASKCOUNT, 1);
-  lua_pushlstring(L, activeDeadline->message.data(), activeDeadline->message.size());
-  lua_error(L);
+std::string timeLimitMessage(std::chrono::milliseconds limit) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(limit).count());
+  return std::string("the chunk ran longer than ") + seconds + " s and was stopped";
 }
-
-// Installs the deadline's count hook and puts back whatever hook was there
-// before, on every way out. It cannot stop one long C call, nor code resumed
-// in a coroutine made before the chunk (hooks belong to each thread).
-class ScopedLuaDeadline {
- public:
-  ScopedLuaDeadline(lua_State* state, std::chrono::milliseconds limit)
-      : L(state),
-        previousHook(lua_gethook(state)),
-        previousMask(lua_gethookmask(state)),
-        previousCount(lua_gethookcount(state)),
-        previousDeadline(activeDeadline) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(limit).count());
-    deadline.until = std::chrono::steady_clock::now() + limit;
-    deadline.message = std::string("the chunk ran longer than ") + seconds + " s and was stopped";
-    activeDeadline = &deadline;
-    lua_sethook(L, &raiseAfterDeadline, LUA_MASKCOUNT, kHookInstructions);
-  }
-  ~ScopedLuaDeadline() {
-    lua_sethook(L, previousHook, previousMask, previousCount);
-    activeDeadline = previousDeadline;
-  }
-  ScopedLuaDeadline(const ScopedLuaDeadline&) = delete;
-  ScopedLuaDeadline& operator=(const ScopedLuaDeadline&) = delete;
-
- private:
-  lua_State* L;
-  lua_Hook previousHook;
-  int previousMask;
-  int previousCount;
-  LuaDeadline* previousDeadline;
-  LuaDeadline deadline;
-};
 
 json luaErrorResult(lua_State* L) {
   return ZrvMcpTools::errorResult("Lua error: " + std::string(LuaRaw::toStringView(L, -1)));
@@ -92,10 +46,10 @@ json ZrvMcpTools::evalLua(const json& arguments) {
   if (luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), "t") != LUA_OK) {
     return luaErrorResult(L);
   }
-  // The limit also covers the tostring of the results.
-  ScopedLuaDeadline limit(L, luaTimeLimit);
-  // For the game's memory limit.
-  LuaWatchdog::Entry entry;
+  // The game's watchdog with the tool's own limit, which also covers the
+  // tostring of the results and every coroutine the chunk resumes; and the
+  // game's memory limit.
+  LuaWatchdog::Entry entry(L, luaTimeLimit, timeLimitMessage(luaTimeLimit));
   if (lua_pcall(L, 0, LUA_MULTRET, handler) != LUA_OK) return luaErrorResult(L);
   const int last = lua_gettop(L);
   if (last == handler) {

@@ -4,6 +4,8 @@
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/EngineTestFixture.h"
+#include "engine/script/binding/LuaState.h"
+#include "engine/script/binding/LuaWatchdog.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -115,6 +117,49 @@ TEST_F(McpEvalLuaTest, aChunkThatNeverEndsIsStoppedAndThePreviousHookComesBack) 
     EXPECT_EQ(textOf(run("return 'next'")), "next");
   }
   lua_sethook(L, nullptr, 0, 0);
+}
+
+// A coroutine the chunk made is the game's watchdog's once the chunk is
+// over, and the chunk's limit stops a coroutine the game made before it.
+TEST_F(McpEvalLuaTest, coroutinesMadeInAChunkOrBeforeItAreWatchedWhereverTheyRun) {
+  tools->luaTimeLimit = std::chrono::milliseconds(300);
+  struct GameLimit {
+    LuaWatchdog::Limits saved = LuaWatchdog::limits();
+    GameLimit() {
+      LuaWatchdog::Limits limits = saved;
+      limits.step = std::chrono::milliseconds(300);
+      LuaWatchdog::setLimits(limits);
+    }
+    ~GameLimit() { LuaWatchdog::setLimits(saved); }
+  } gameLimit;
+  lua_State* L = engine->getLua();
+
+  EXPECT_EQ(textOf(run("made = coroutine.create(function() coroutine.yield() while true do end end) "
+                       "return coroutine.resume(made)")),
+            "true");
+  lua_getglobal(L, "made");
+  lua_State* made = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(lua_gethook(made), nullptr) << "the chunk left a hook on its coroutine";
+  LuaWatchdog::beginFrameStep();
+  const LuaCallResult game = LuaState::run(L, "coroutine.resume(made) error('still running', 0)", "=game");
+  ASSERT_FALSE(game);
+  EXPECT_NE(game.error.find(LuaWatchdog::timeLimitMessage()), std::string::npos) << game.error;
+
+  LuaWatchdog::beginFrameStep();
+  ASSERT_TRUE(LuaState::run(L, "before = coroutine.create(function() coroutine.yield() while true do end end) "
+                               "coroutine.resume(before)", "=game"));
+  const auto started = std::chrono::steady_clock::now();
+  const json answer = run("coroutine.resume(before) return 'still running'");
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(isError(answer)) << textOf(answer);
+  EXPECT_NE(textOf(answer).find("the chunk ran longer than 0.3 s and was stopped\nstack traceback:"), std::string::npos)
+      << textOf(answer);
+  EXPECT_GE(took, tools->luaTimeLimit);
+  EXPECT_LT(took, tools->luaTimeLimit + std::chrono::seconds(10));
+  EXPECT_EQ(lua_gethook(L), nullptr);
+  EXPECT_EQ(textOf(run("return 'next'")), "next");
 }
 
 TEST_F(McpEvalLuaTest, theLimitCoversTheTostringOfTheResults) {

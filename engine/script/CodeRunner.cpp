@@ -57,7 +57,7 @@ bool CodeRunner::runText(const std::string& code, std::string& error) {
   // of the Lua VM.
   int status = luaL_loadbufferx(L, code.data(), code.size(), LuaChunkCheck::chunkNameOf(code).c_str(), "t");
   if (status == LUA_OK) {
-    LuaWatchdog::Entry entry;
+    LuaWatchdog::Entry entry(L);
     status = lua_pcall(L, 0, LUA_MULTRET, 0);
   }
   if (status != LUA_OK) error = errorOnTop(L);
@@ -92,7 +92,7 @@ bool CodeRunner::runBytecode(const char* data, std::size_t size, const std::stri
   if (luaL_loadbufferx(L, data, size, chunkName.c_str(), "t") != LUA_OK) {
     prefix = "Error loading bytecode: ";
   } else {
-    LuaWatchdog::Entry entry;
+    LuaWatchdog::Entry entry(L);
     if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) prefix = "Error running bytecode: ";
   }
   if (prefix) {

@@ -181,7 +181,7 @@ bool CodeRunner::resumeCoroutineOnce() {
   static constexpr char kResume[] = "return _zrv_resumeCoroutine()";
   int status = luaL_loadbufferx(L, kResume, sizeof kResume - 1, kResume, "t");
   if (status == LUA_OK) {
-    LuaWatchdog::Entry entry;
+    LuaWatchdog::Entry entry(L);
     status = lua_pcall(L, 0, 2, 0);
   }
   if (status != LUA_OK) {

@@ -7,11 +7,18 @@ namespace Zorvane3D::ZrvStopSignal {
 
 namespace {
 
-// Lock-free, so the handler may set it.
+// Lock-free, so the handler may set and read them.
 std::atomic<bool> stopRequested{false};
+std::atomic<void (*)()> stopListener{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
-void onStopSignal(int) { stopRequested.store(true, std::memory_order_relaxed); }
+void setAndTell() {
+  stopRequested.store(true, std::memory_order_seq_cst);
+  if (void (*listener)() = stopListener.load()) listener();
+}
+
+void onStopSignal(int) { setAndTell(); }
 
 }  // namespace
 
@@ -25,8 +32,10 @@ void install() {
 
 bool requested() { return stopRequested.load(std::memory_order_relaxed); }
 
-void request() { stopRequested.store(true, std::memory_order_relaxed); }
+void request() { setAndTell(); }
 
 void clearForTest() { stopRequested.store(false, std::memory_order_relaxed); }
+
+void setListener(void (*listener)()) { stopListener.store(listener); }
 
 }  // namespace Zorvane3D::ZrvStopSignal

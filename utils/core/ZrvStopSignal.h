@@ -18,4 +18,9 @@ void request();
 // Clears the flag (tests only: a real request is never taken back).
 void clearForTest();
 
+// Called once the flag is set, by the signal handler (on whichever thread
+// the signal reached) and by request(): it may do async-signal-safe work
+// only. One listener; null removes it.
+void setListener(void (*listener)());
+
 }  // namespace Zorvane3D::ZrvStopSignal

@@ -108,7 +108,7 @@ int setTableProtected(lua_State* L) {
 void runProtected(lua_State* L, lua_CFunction function, int argumentCount, int resultCount) {
   lua_pushcfunction(L, function);
   lua_insert(L, -argumentCount - 1);
-  LuaWatchdog::Entry entry;
+  LuaWatchdog::Entry entry(L);
   if (lua_pcall(L, argumentCount, resultCount, 0) != LUA_OK) {
     std::string message = errorText(L, -1);
     lua_pop(L, 1);
@@ -149,7 +149,7 @@ LuaCallResult protectedCall(lua_State* L, int argumentCount) {
   lua_pushcfunction(L, &LuaState::tracebackHandler);
   lua_insert(L, base);
   LuaCallResult result;
-  LuaWatchdog::Entry entry;
+  LuaWatchdog::Entry entry(L);
   if (lua_pcall(L, argumentCount, LUA_MULTRET, base) != LUA_OK) {
     result.error = errorText(L, -1);
   } else {

@@ -1,5 +1,6 @@
 #include "engine/script/binding/LuaState.h"
 
+#include "engine/script/binding/LuaCoroutineTracking.h"
 #include "engine/script/binding/LuaInternal.h"
 #include "engine/script/binding/LuaStack.h"
 #include "engine/script/binding/LuaWatchdog.h"
@@ -31,6 +32,7 @@ struct LuaState::MemoryBudget {
   std::size_t limit = 0;
   std::size_t used = 0;
   bool reported = false;
+  bool watched = false;
 };
 
 void* LuaState::allocateWithin(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -92,11 +94,26 @@ LuaState& LuaState::operator=(LuaState&& other) noexcept {
 
 std::size_t LuaState::memoryInUse() const noexcept { return budget_ ? budget_->used : 0; }
 
+bool LuaState::markWatched(lua_State* L) noexcept {
+  void* budget = nullptr;
+  if (lua_getallocf(L, &budget) != &allocateWithin) return false;
+  static_cast<MemoryBudget*>(budget)->watched = true;
+  return true;
+}
+
+bool LuaState::watched(lua_State* L) noexcept {
+  void* budget = nullptr;
+  return lua_getallocf(L, &budget) == &allocateWithin && static_cast<const MemoryBudget*>(budget)->watched;
+}
+
 void LuaState::openLibraries(lua_State* L, std::initializer_list<LuaLibrary> libraries) {
   for (LuaLibrary library : libraries) {
     switch (library) {
       case LuaLibrary::Base: luaL_requiref(L, LUA_GNAME, &luaopen_base, 1); break;
-      case LuaLibrary::Coroutine: luaL_requiref(L, LUA_COLIBNAME, &luaopen_coroutine, 1); break;
+      case LuaLibrary::Coroutine:
+        luaL_requiref(L, LUA_COLIBNAME, &luaopen_coroutine, 1);
+        if (LuaWatchdog::watches(L)) LuaCoroutineTracking::install(L);
+        break;
       case LuaLibrary::Table: luaL_requiref(L, LUA_TABLIBNAME, &luaopen_table, 1); break;
       case LuaLibrary::String: luaL_requiref(L, LUA_STRLIBNAME, &luaopen_string, 1); break;
       case LuaLibrary::Math: luaL_requiref(L, LUA_MATHLIBNAME, &luaopen_math, 1); break;

@@ -37,6 +37,12 @@ class LuaState {
   // The bytes the state holds, when it was made with a limit (else 0).
   std::size_t memoryInUse() const noexcept;
 
+  // The mark of a game's state (LuaWatchdog), kept with the memory limit,
+  // so a state made without one cannot carry it. Reading it touches no
+  // stack and never fails.
+  static bool markWatched(lua_State* L) noexcept;
+  static bool watched(lua_State* L) noexcept;
+
   lua_State* get() const noexcept { return state_; }
   operator lua_State*() const noexcept { return state_; }
 

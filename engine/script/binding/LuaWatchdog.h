@@ -1,10 +1,12 @@
 #pragma once
 
-// Keeps a game's Lua from holding the program: a count hook on the game's
-// state stops a chunk that has run past the time limit of its frame step,
-// and stops any chunk at once when the program was asked to end (a signal).
-// A game's Lua is entered from the program only through `Entry` scopes; the
-// time spent inside them counts against the current frame step's limit.
+// Keeps a game's Lua from holding the program: a chunk that has run past the
+// time limit of its frame step is stopped, and any chunk is stopped at once
+// when the program was asked to end (a signal). A game's Lua is entered from
+// the program only through `Entry` scopes; the time spent inside them counts
+// against the current frame step's limit. No hook is set while a chunk keeps
+// within its limits: only then are the running states armed (see
+// LuaWatchdogAlarm), and the hook raises from the next instruction on.
 
 #include "engine/script/binding/LuaState.h"
 
@@ -32,8 +34,11 @@ class LuaWatchdog {
   static void setLimits(const Limits& limits);
   static Limits limits();
 
-  // Installs the hook on the state; coroutines made in it inherit it.
-  static void watch(lua_State* L);
+  // Marks the state as a game's: its entries are watched, and so are its
+  // coroutines (the coroutine library opened in it afterwards tracks their
+  // resumes). Only a state made with a memory limit can be; false for others.
+  static bool watch(lua_State* L);
+  static bool watches(lua_State* L);
   // A new state for a game's Lua: watched, and made with the memory limit.
   // The first call reads the limits from the environment.
   static LuaState gameState();
@@ -41,21 +46,36 @@ class LuaWatchdog {
   // A new frame step: its whole time budget is there again.
   static void beginFrameStep();
 
-  // Whether Lua code entered through an `Entry` is running now (main thread).
+  // Whether Lua code entered through an `Entry` is running now (this thread).
   static bool insideEntry();
 
   // The error text a stopped chunk gets.
   static std::string timeLimitMessage();
   static constexpr const char* kClosingMessage = "script stopped: the program is closing";
 
-  // One entry from the program into Lua. Entries made from inside Lua (a
+  // One entry from the program into L's Lua. Entries made from inside Lua (a
   // binding calling back) share the outermost entry's budget.
   class Entry {
    public:
-    Entry();
+    explicit Entry(lua_State* L);
+    // A limit of its own (eval_lua's) in place of the frame step's budget,
+    // with its own message; inside another entry, the earlier deadline holds.
+    Entry(lua_State* L, std::chrono::milliseconds limit, std::string message);
     ~Entry();
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
+
+   private:
+    void track(lua_State* L, std::chrono::steady_clock::time_point now, bool deadlineMoved);
+
+    using Clock = std::chrono::steady_clock;
+    // The depth of the running states to go back to, or a
+    // LuaRunningStates code when this entry did not push one.
+    int restoreDepth;
+    std::string message;
+    bool movedDeadline = false;
+    Clock::time_point outerDeadline;
+    const std::string* outerMessage = nullptr;
   };
 };
 
