@@ -230,6 +230,10 @@ void Zorvane3DEditor::offerCrashRecoveryIfNeeded(bool showTemplatesIfNoBackup) {
             if (sourceFiles) sourceFiles->setBeforeNextAutoSave(setAside);
             return false;
           }
+          // The autosave in storage is the work just reopened: a save of it
+          // removes it. (Recover Last Auto Save reopens the copy set aside,
+          // while storage may hold another project's autosave.)
+          if (sourceFiles) firstOwnAutoSave = sourceFiles->autoSaveWrites();
           finishRecoveryQuestion();
           return true;
         },

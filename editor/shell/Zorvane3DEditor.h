@@ -449,8 +449,10 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool recoveryQuestionOpen = false;
   bool offerAutoSaveAtStart = false;
   std::vector<std::function<void()>> loadsAfterRecovery;
-  // The autosaves written before the open project was opened are not its.
-  std::uint64_t autoSaveWritesAtOpen = 0;
+  // The autosave written as this process's write number N is the open
+  // project's from N on: the ones written before it opened are not, unless
+  // it is the crash copy the start-up reopened.
+  std::uint64_t firstOwnAutoSave = 1;
   ZrvStandbyController standby;
   ZrvMcpController mcp;
   bool multiSession = false;

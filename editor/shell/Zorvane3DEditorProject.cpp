@@ -111,7 +111,7 @@ bool Zorvane3DEditor::replaceProject(ProjectIdentity identity, const std::string
   // done after a save of this one.
   afterSuccessfulSave = nullptr;
   updateAutoSaveOwner();
-  if (sourceFiles) autoSaveWritesAtOpen = sourceFiles->autoSaveWrites();
+  if (sourceFiles) firstOwnAutoSave = sourceFiles->autoSaveWrites() + 1;
   startNewAiConversation();
   updateWindowTitle();
   return true;

@@ -211,6 +211,7 @@ TEST_F(EditorRecoveryGlTest, aRecoveredLocalProjectSavesUnderItsOwnName) {
     EXPECT_NE(readFile(projectFile("TrialGame")).find(folderKept ? "edited=\"kept\"" : "edited=\"gone\""),
               std::string::npos);
     EXPECT_FALSE(editor->isProjectDirty());
+    EXPECT_FALSE(editor->store().autoBackupExists()) << "the saved work is not offered at the next start";
   }
 }
 

@@ -59,8 +59,8 @@ void Zorvane3DEditor::refreshHasDismissedSnapshot() {
 
 void Zorvane3DEditor::clearAutoSaveCoveredBy(std::uint64_t writes) {
   // None written since the project opened: the autosave there is another
-  // project's, or an earlier run's crash copy.
-  if (sourceFiles && writes > autoSaveWritesAtOpen) sourceFiles->clearAutoBackupCoveredBy(writes);
+  // project's, or an earlier run's crash copy not reopened.
+  if (sourceFiles && writes >= firstOwnAutoSave) sourceFiles->clearAutoBackupCoveredBy(writes);
   refreshHasDismissedSnapshot();
 }
 
