@@ -73,7 +73,9 @@ void Zorvane3DEditor::exitOnStopSignal() {
     if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
       // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
       sourceFiles->saveAutoBackupText(typed);
-    } else if (isProjectDirty()) {
+    } else if (!hasUnappliedSourceText() && isProjectDirty()) {
+      // Typed text that does not parse leaves the autosave alone: it may
+      // hold the last typed text that did, newer than the document.
       sourceFiles->saveAutoBackup();
     }
   }

@@ -138,6 +138,9 @@ TEST_F(SourceTabGlTest, theAutosaveKeepsTheLatestTypedTextThatParses) {
   ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }, 2000))
       << "the autosave did not come to the broken text";
   EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "text that does not parse replaces nothing";
+  // Nor does the older document when a stop signal ends the editor.
+  editor->exitOnStopSignal();
+  EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "the stop signal wrote the document over it";
 }
 
 TEST_F(SourceTabGlTest, aProjectOpenedWhileSourceIsInFrontIsShownThereAfterAQuestionWhenTextWasTyped) {
