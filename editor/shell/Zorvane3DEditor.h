@@ -434,9 +434,12 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Registers an editor handler on the process-wide event bus, which
   // outlives the editor: the destructor takes it off again.
   void listen(ZrvEventEnum type, std::function<void(std::shared_ptr<ZrvEvent>)> handler);
-  // Runs `action` once an account is signed in, prompting when needed.
+  // Runs `action` once an account is signed in, prompting when needed,
+  // unless another project was opened meanwhile (the toast says so).
   // After the service refused a session, the user signs in afresh.
   void withSignIn(std::function<void()> action, bool afterRefusal);
+  // The same without the project check (withSignIn's own steps).
+  void signInThen(std::function<void()> action, bool afterRefusal);
 
   std::vector<std::pair<ZrvEventEnum, int>> editorEventListeners;
   // The scene copy: its own document, apart from the game's.

@@ -106,11 +106,7 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
           showToast(resourceType == "plugin" ? "Plugin saved!" : "Project saved!", 3.0f);
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           if (dialog) dialog->hide();
-          withSignIn(
-              [this, name, resourceType, serial] {
-                if (isStillOpen(serial)) performCreate(name, persistedText(), resourceType, true);
-              },
-              true);
+          withSignIn([this, name, resourceType] { performCreate(name, persistedText(), resourceType, true); }, true);
         } else {
           fail(error);
         }

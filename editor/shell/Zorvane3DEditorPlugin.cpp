@@ -31,10 +31,8 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
   if (sourceFiles) sourceFiles->updateNodeGuid(plugin, false);
   const std::string guid = plugin.attribute("guidId").value();
   if (!AuthenticationManager::getInstance().isAuthenticated()) {
-    const std::uint64_t serial = projectSerial();
     withSignIn(
-        [this, guid, pluginName, serial] {
-          if (!isStillOpen(serial)) return;
+        [this, guid, pluginName] {
           if (const pugi::xml_node again = findAgain(*this, guid)) {
             inlinePluginIntoBlock(again, pluginName);
           }

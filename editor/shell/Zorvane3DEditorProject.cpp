@@ -156,7 +156,6 @@ void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
   // project was opened replaces nothing.
   const std::uint64_t serial = projectSerial();
   auto request = [this, id, isRetry, serial] {
-    if (!isStillOpen(serial)) return;
     ResourceLoader::getInstance().loadResource(
         id, [this, id, isRetry, serial](bool ok, const std::string& xml, const std::string& text) {
           if (!isStillOpen(serial)) return;
@@ -173,11 +172,22 @@ void Zorvane3DEditor::loadResourceById(const std::string& id, bool isRetry) {
 }
 
 void Zorvane3DEditor::withSignIn(std::function<void()> action, bool afterRefusal) {
+  // The project open when it was asked for: once another one is open, the
+  // action (made for that project) does nothing.
+  const std::uint64_t serial = projectSerial();
+  signInThen(
+      [this, serial, action = std::move(action)] {
+        if (isStillOpen(serial)) action();
+      },
+      afterRefusal);
+}
+
+void Zorvane3DEditor::signInThen(std::function<void()> action, bool afterRefusal) {
   AuthenticationFlowManager& flow = AuthenticationFlowManager::getInstance();
   if (flow.isLoginInProgress()) {
     // The flow ignores requests while an attempt runs (the start-up's
     // restore of a saved session, say): this one is asked again after it.
-    deferAction([this, action = std::move(action), afterRefusal]() mutable { withSignIn(std::move(action), afterRefusal); });
+    deferAction([this, action = std::move(action), afterRefusal]() mutable { signInThen(std::move(action), afterRefusal); });
     return;
   }
   // A retry follows a refusal: the session that was refused is not

@@ -74,8 +74,8 @@ void Zorvane3DEditor::performPublish(const std::string& description, const std::
         if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           if (dialog) dialog->hide();
           withSignIn(
-              [this, description, categoryId, viewSource, isPublic, serial] {
-                if (isStillOpen(serial)) performPublish(description, categoryId, viewSource, isPublic, true);
+              [this, description, categoryId, viewSource, isPublic] {
+                performPublish(description, categoryId, viewSource, isPublic, true);
               },
               true);
           return;
@@ -121,11 +121,7 @@ void Zorvane3DEditor::performUnpublish(bool isRetry) {
           project.publishedUnlisted = false;
           showToast("Project unpublished.", 3.0f);
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
-          withSignIn(
-              [this, serial] {
-                if (isStillOpen(serial)) performUnpublish(true);
-              },
-              true);
+          withSignIn([this] { performUnpublish(true); }, true);
         } else {
           showErrorMessage("Unpublish failed: " + error);
         }

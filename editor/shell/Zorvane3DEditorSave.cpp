@@ -96,12 +96,7 @@ void Zorvane3DEditor::onMenuSaveProject() {
   // Both targets: the upload goes ahead whatever the local write did.
   if (local) performSaveLocal(project.localProjectFolder, text);
   const std::string type = project.resourceType;
-  const std::uint64_t serial = projectSerial();
-  withSignIn(
-      [this, type, serial] {
-        if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), type, "", false);
-      },
-      false);
+  withSignIn([this, type] { performSave(project.resourceId, persistedText(), type, "", false); }, false);
 }
 
 void Zorvane3DEditor::performSave(const std::string& resourceId, const std::string& xml,
@@ -136,8 +131,8 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
           fireAfterSuccessfulSave();
         } else if (!isRetry && AuthenticationFlowManager::isAuthenticationError(error)) {
           withSignIn(
-              [this, resourceType, newName, serial] {
-                if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), resourceType, newName, true);
+              [this, resourceType, newName] {
+                performSave(project.resourceId, persistedText(), resourceType, newName, true);
               },
               true);
         } else {
@@ -262,12 +257,7 @@ void Zorvane3DEditor::onSaveDialogConfirmed(const std::string& name, bool local)
   const auto rename = [this, dialog, name] {
     if (dialog) dialog->hide();
     const std::string type = project.resourceType;
-    const std::uint64_t serial = projectSerial();
-    withSignIn(
-        [this, type, name, serial] {
-          if (isStillOpen(serial)) performSave(project.resourceId, persistedText(), type, name, false);
-        },
-        false);
+    withSignIn([this, type, name] { performSave(project.resourceId, persistedText(), type, name, false); }, false);
   };
   if (saveDialogMode == SaveDialogMode::Rename) {
     if (!local && projectHasLocalAssets() && dialog) {
