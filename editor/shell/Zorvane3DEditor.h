@@ -215,11 +215,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // menu's items.
   bool mouseReleased(const OgreBites::MouseButtonEvent& evt) override;
 
-  // Project open. The project's identity and metadata are adopted only when
-  // its document loads; a document that does not parse leaves the open
-  // project as it was.
-  void onResourceLoaded(const std::string& xml);
-  // False when the document does not load.
+  // Project open: the project's identity and metadata are adopted only when
+  // its document loads; false when it does not (the open project stays).
   bool onProjectOpened(const std::string& xml, const std::string& id, const std::string& name,
                        const std::string& metadataJson);
   // Opens a cloud project once the user is signed in; a request refused

@@ -347,7 +347,7 @@ TEST_F(EditorProjectGlTest, badProjectNamesAndUnwritableFoldersAreReportedAndNot
 TEST_F(EditorProjectGlTest, closeOnACleanProjectOpensTheTemplatesOverAnEmptyUntitledDocument) {
   editor->project.resourceId = "5";
   editor->project.projectName = "Five";
-  editor->store().setAutoSaveProjectName("Five");
+  editor->store().setAutoSaveOwner({"Five", {}, {}, {}});
   clickLabel("File");
   userClickLabel("Close");
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
@@ -433,7 +433,7 @@ TEST_F(EditorProjectGlTest, replacingAChangedDocumentAsksFirstAndCancelKeepsEver
 TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   editor->store().setAutoSaveEnabled(true);
   editor->project.projectName = "Saved Name";
-  editor->store().setAutoSaveProjectName("Saved Name");
+  editor->store().setAutoSaveOwner({"Saved Name", {}, {}, {}});
   editor->store().saveAutoBackup();
   editor->store().dismissAutoBackup();
   editor->refreshHasDismissedSnapshot();
@@ -580,7 +580,7 @@ TEST_F(EditorProjectGlTest, anEmptyStartUpGameOpensTheTemplates) {
 
 TEST_F(EditorProjectGlTest, theStartUpOffersAnAutosaveAndLoadRestoresItUnsaved) {
   editor->store().setAutoSaveEnabled(true);
-  editor->store().setAutoSaveProjectName("Rescued");
+  editor->store().setAutoSaveOwner({"Rescued", {}, {}, {}});
   edit();
   editor->store().saveAutoBackup();
   restart();

@@ -177,7 +177,6 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // Autosave in the key-value store.
   void setAutoSaveEnabled(bool enabled);
   bool isAutoSaveEnabled() const { return autoSaveEnabled; }
-  void setAutoSaveProjectName(const std::string& name);
   void setAutoSaveOwner(const AutoSaveOwner& owner);
   // Runs once, before the next committed change is autosaved (whether or
   // not autosave is on): the editor sets an offered crash copy aside there

@@ -42,10 +42,6 @@ void logSaveFailure(const char* key) {
 
 void ZrvSourceFiles::setAutoSaveEnabled(bool enabled) { autoSaveEnabled = enabled; }
 
-void ZrvSourceFiles::setAutoSaveProjectName(const std::string& name) {
-  autoSaveOwner = AutoSaveOwner{name, {}, {}, {}};
-}
-
 void ZrvSourceFiles::setAutoSaveOwner(const AutoSaveOwner& owner) { autoSaveOwner = owner; }
 
 void ZrvSourceFiles::setBeforeNextAutoSave(std::function<void()> action) { beforeNextAutoSave = std::move(action); }

@@ -33,7 +33,7 @@ class ZrvSourceFilesAutoSaveTest : public ::testing::Test {
     store->setHistoryEnabled(true);
     store->resetHistory();
     store->setAutoSaveEnabled(true);
-    store->setAutoSaveProjectName("Demo");
+    store->setAutoSaveOwner({"Demo", {}, {}, {}});
   }
 
   // One recorded step, which writes the autosave.
@@ -151,7 +151,7 @@ TEST_F(ZrvSourceFilesAutoSaveTest, aDamagedAutosaveLoadsAsNothing) {
 }
 
 TEST_F(ZrvSourceFilesAutoSaveTest, aProjectNameThatIsNotUtf8IsLoggedNotThrown) {
-  store->setAutoSaveProjectName("bad\xff");
+  store->setAutoSaveOwner({"bad\xff", {}, {}, {}});
   edit("2");
   EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::saveAutoBackup error: "));
 }
