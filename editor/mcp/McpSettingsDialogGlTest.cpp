@@ -50,7 +50,7 @@ class McpSettingsDialogGlTest : public EditorChromeGlTest {
     return std::async(std::launch::async, [this, tool] { return mcpRequest(port, callBody(tool)); });
   }
   std::optional<McpHttpReply> finish(std::future<std::optional<McpHttpReply>>& call) {
-    framesUntil([&] { return call.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 2000);
+    framesUntil([&] { return call.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
     return call.get();
   }
   const ZrvImguiUiTracker::ItemRecord* drawn(const std::string& label) {

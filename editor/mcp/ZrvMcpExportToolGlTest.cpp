@@ -74,8 +74,8 @@ class McpExportToolGlTest : public EditorChromeGlTest {
   }
   json status() { return json::parse(resultText(tools->getOperationStatus())); }
   // Frames until the slot's operation has ended.
-  bool finish(int limit = 3000) {
-    return framesUntil([this] { return tools->operationSlot().state != "running"; }, limit);
+  bool finish() {
+    return framesUntil([this] { return tools->operationSlot().state != "running"; }, std::chrono::seconds(60));
   }
   // A finished operation of another tool, which refusals must leave alone.
   void finishedEarlierOperation() {

@@ -35,7 +35,7 @@ class McpProjectToolsGlTest : public EditorChromeGlTest {
   json operationStatus() { return json::parse(call("get_operation_status")["content"][0]["text"].get<std::string>()); }
   const OperationSlot& slot() const { return tools->operationSlot(); }
   bool slotSettles() {
-    return framesUntil([this] { return slot().state != "running"; }, 2000);
+    return framesUntil([this] { return slot().state != "running"; });
   }
   void edit() {
     pugi::xml_node root = editor->getSourceXml()->first_child();
@@ -227,7 +227,7 @@ TEST_F(McpProjectToolsGlTest, aCloudOpenOutlivingTheToolObjectStillOpensTheProje
   serveResource(late);
   call("open_project", {{"nameOrId", "42"}, {"location", "cloud"}});
   tools.reset();
-  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }, 2000));
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
   EXPECT_EQ(documentName(), "cloud");
 }
 

@@ -31,6 +31,7 @@
 #include "engine/input/InputEvents.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "testing/FramesUntil.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
@@ -185,13 +186,10 @@ class EditorGlTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) editor->getRoot()->renderOneFrame();
   }
   static void signIn() { signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "bob"); }
-  // Renders until `done` holds, at most `limit` frames.
-  bool framesUntil(const std::function<bool()>& done, int limit = 400) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      editor->getRoot()->renderOneFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+  // Renders until `done` holds; false once `limit` (for a plain build,
+  // scaled) has passed: frames take what the machine's load makes them.
+  bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return Zorvane3D::Testing::framesUntil([this] { frames(1); }, done, limit, std::chrono::milliseconds(5));
   }
   pugi::xml_node element(const char* name) {
     return editor->getSourceXml()->find_node([name](pugi::xml_node node) {

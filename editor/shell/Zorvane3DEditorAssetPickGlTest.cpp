@@ -76,11 +76,11 @@ TEST_F(EditorAssetPickGlTest, aModelPickedFromTheLocalLibraryIsFetchedAndShownBy
   // The panel lies over the right of the view, where the model stands.
   editor->allUI->attributesEditor->close();
 
-  EXPECT_TRUE(framesUntil([this] { return meshOf("crate").find("crate") != std::string::npos; }, 2000))
+  EXPECT_TRUE(framesUntil([this] { return meshOf("crate").find("crate") != std::string::npos; }))
       << "the running object did not load the model: mesh '" << meshOf("crate") << "'";
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(FileManager::getAssetsCachePath("Zorvane3D")) /
                                       "local_crate.obj"))
       << "not fetched into the asset cache";
-  EXPECT_TRUE(framesUntil([&] { return difference(pixelAt(probe), before) > 0.3f; }, 2000))
+  EXPECT_TRUE(framesUntil([&] { return difference(pixelAt(probe), before) > 0.3f; }))
       << "the model does not show where it stands: " << pixelAt(probe) << " as before " << before;
 }

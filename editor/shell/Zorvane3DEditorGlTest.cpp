@@ -382,7 +382,7 @@ TEST_F(SlowSavedSessionEditorGlTest, aCloudOpenDuringTheStartUpsRestoreWaitsForI
   ASSERT_TRUE(AuthenticationFlowManager::getInstance().isLoginInProgress());
   serveResource(StubReply::text(200, cloudReply(R"({"resource_name":"Cloud 42"})", kCloudGame)));
   editor->loadResourceById("42", false);
-  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }, 800));
+  ASSERT_TRUE(framesUntil([this] { return editor->project.resourceId == "42"; }));
   EXPECT_EQ(documentName(), "cloud");
   EXPECT_FALSE(editor->allUI->loginDialog->isShown());
 }

@@ -121,15 +121,15 @@ TEST_F(MenuRowsGlTest, eachEnabledRowChangesWhatTheUserSeesOrTheDocument) {
     }
     frames(2);
     c.before();
-    if (std::string(c.label) == "Right Bar") ASSERT_TRUE(framesUntil([] { return windowShown("Cube"); }, 60));
+    if (std::string(c.label) == "Right Bar") ASSERT_TRUE(framesUntil([] { return windowShown("Cube"); }));
     choose(c.menu, c.label);
-    EXPECT_TRUE(framesUntil(c.changed, 60)) << c.label << ": " << c.what;
+    EXPECT_TRUE(framesUntil(c.changed)) << c.label << ": " << c.what;
   }
   // The sides are remembered, and a second click brings each back.
   for (const Side side : {Side::Bottom, Side::Left, Side::Top, Side::Right}) {
     EXPECT_FALSE(EditorSettings::getInstance().getBool(PanelVisibility::settingKey(side), true));
   }
   for (const char* label : {"Bottom Bar", "Left Bar", "Top Bar", "Right Bar"}) choose("View", label);
-  EXPECT_TRUE(framesUntil([] { return windowShown("BottomBar") && windowShown("Workflow"); }, 60));
+  EXPECT_TRUE(framesUntil([] { return windowShown("BottomBar") && windowShown("Workflow"); }));
   EXPECT_GE(editor->allUI->topBar->getSize().y, 55.0f);
 }

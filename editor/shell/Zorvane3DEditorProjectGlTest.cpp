@@ -90,7 +90,7 @@ TEST_F(EditorProjectGlTest, anUnwritableProjectsFolderIsALocalSaveFailureWithIts
   std::ofstream(projects) << "not a folder";
   edit();
   EXPECT_NO_THROW(editor->onMenuSaveProject());
-  frames(3);
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->errorDialog->isShowing(); })) << "no error was shown";
   EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Local save failed.");
   EXPECT_TRUE(log.recorder().contains("LocalStorage error: cannot create " + projects.string()));
   EXPECT_TRUE(editor->isProjectDirty());

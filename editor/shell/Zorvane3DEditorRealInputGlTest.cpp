@@ -57,13 +57,9 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     for (int i = 0; i < count; ++i) floorFrame();
   }
   // Frames until `done`, within a generous limit of time.
-  bool until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      floorFrame();
-    }
-    return true;
+  bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    // The frame itself keeps the test's pace: no pause between frames.
+    return Zorvane3D::Testing::framesUntil([this] { floorFrame(); }, done, limit, std::chrono::milliseconds(0));
   }
   ImVec2 centreOf(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;

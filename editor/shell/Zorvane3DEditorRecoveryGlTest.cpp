@@ -350,8 +350,7 @@ TEST_F(EditorRecoveryGlTest, anAgentEditWhileTheQuestionIsOpenSetsTheCrashCopyAs
   std::ofstream(shaders / "glow.xml") << "<Shader name=\"glow\" target=\"Screen\"/>";
   const json answer = call("load_shader", {{"name", "glow"}, {"source", "local"}});
   ASSERT_FALSE(answer.value("isError", false)) << answer.dump();
-  frames(3);
-  EXPECT_FALSE(asked());
+  EXPECT_TRUE(framesUntil([this] { return !asked(); })) << "the question stayed open";
   const auto kept = editor->store().loadDismissedAutoBackup();
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->xml, before);
@@ -467,7 +466,7 @@ TEST_F(EditorRecoveryGlTest, textTypedInSourceBeforeACrashIsOffered) {
   const std::size_t end = text.rfind("</Quillmoor3D>");
   ASSERT_NE(end, std::string::npos) << text;
   view.setText(text.insert(end, "<Var var=\"typedInSource\" value=\"1\"/>\n"));
-  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }, 2000))
+  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }))
       << "the autosave did not come to the typed text";
   ASSERT_EQ(persisted().find("typedInSource"), std::string::npos) << "the text was not applied";
   crashAndRestart();

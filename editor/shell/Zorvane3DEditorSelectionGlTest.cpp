@@ -158,7 +158,14 @@ class UndoViewGlTest : public EditorChromeGlTest {
 TEST_F(UndoViewGlTest, undoAndRedoKeepTheSelectedBlockAndTheTreesScroll) {
   editor->gotoBlock(element("box").attribute("id").as_int());
   ASSERT_TRUE(framesUntil([this] { return !editor->allUI->workflow->hasScrollRequest(); }));
-  frames(3);
+  // Until the tree has come down to the box and rests there.
+  float last = -1.0f;
+  ASSERT_TRUE(framesUntil([&] {
+    const float now = treeScroll();
+    const bool resting = now > 100.0f && now == last;
+    last = now;
+    return resting;
+  })) << "the tree did not scroll down to the box";
   const float scrolled = treeScroll();
   ASSERT_GT(scrolled, 100.0f) << "the box is far down the tree";
   ASSERT_EQ(selectedName(), "box");
@@ -215,15 +222,19 @@ TEST_F(EditorChromeGlTest, aLevelAddedWithTheDialogShowsInTheTreeAtOnceSelected)
   clickLabel("Project");
   clickLabel("Level");
   clickLabel("Add Level...");
-  frames(2);
-  ASSERT_TRUE(editor->allUI->addLevelDialog->isShowing());
   ImVec2 field(-1, -1);
-  for (const auto& record : tracker.getRecords()) {
-    if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
-        (record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
-      field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+  // Until the dialog is up with its name field drawn.
+  EXPECT_TRUE(framesUntil([&] {
+    if (!editor->allUI->addLevelDialog->isShowing()) return false;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
+          (record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
+        field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
     }
-  }
+    return field.x >= 0.0f;
+  }));
+  ASSERT_TRUE(editor->allUI->addLevelDialog->isShowing());
   ASSERT_GE(field.x, 0.0f) << "the name field is drawn";
   clickAt(field);
   std::string error;

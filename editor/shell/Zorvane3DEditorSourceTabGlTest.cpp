@@ -131,11 +131,11 @@ TEST_F(SourceTabGlTest, theAutosaveKeepsTheLatestTypedTextThatParses) {
   openSource();
   typeVar();
   // Kept once the typing has settled, as the document's own edits are.
-  ASSERT_TRUE(framesUntil([this] { return autosaved().find("typedInSource") != std::string::npos; }, 2000))
+  ASSERT_TRUE(framesUntil([this] { return autosaved().find("typedInSource") != std::string::npos; }))
       << "the typed text is not in the autosave";
   EXPECT_FALSE(documentHasVar()) << "kept, not loaded";
   view().setText(kBroken);
-  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }, 2000))
+  ASSERT_TRUE(framesUntil([this] { return editor->sourceTextAutoSaveSettled(); }))
       << "the autosave did not come to the broken text";
   EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "text that does not parse replaces nothing";
   // Nor does the older document when a stop signal ends the editor.
