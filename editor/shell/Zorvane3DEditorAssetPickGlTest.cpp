@@ -3,6 +3,7 @@
 // running object gets its name, so the object shows it.
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/shell/EditorGlTestFixture.h"
+#include "engine/core/ScreenMapping.h"
 #include "testing/GlTestWindow.h"
 #include "utils/storage/FileManager.h"
 
@@ -35,11 +36,9 @@ class EditorAssetPickGlTest : public EditorChromeGlTest {
   }
   // The window pixel where the scene point is drawn.
   ImVec2 onScreen(const Ogre::Vector3& world) {
-    Ogre::Camera* camera = editor->getCamera();
-    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-    const Ogre::RenderWindow& window = *editor->getWindow();
-    return ImVec2((clip.x * 0.5f + 0.5f) * static_cast<float>(window.getWidth()),
-                  (0.5f - clip.y * 0.5f) * static_cast<float>(window.getHeight()));
+    Ogre::Vector2 pixel;
+    EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), world, pixel));
+    return ImVec2(pixel.x, pixel.y);
   }
   Ogre::ColourValue pixelAt(ImVec2 at) {
     return GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));

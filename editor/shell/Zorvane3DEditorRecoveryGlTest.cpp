@@ -14,6 +14,7 @@
 #include "editor/shell/ProjectTexts.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/engineui/Loader.h"
+#include "testing/FileText.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -30,11 +31,6 @@ constexpr const char* kOtherGame =
     "<Quillmoor3D name=\"other\">\n    <Level name=\"A\"><Cube name=\"pillar\" x=\"5\"/></Level>\n</Quillmoor3D>\n";
 
 constexpr const char* kLateReplyLine = "A reply came for a project that is no longer open";
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The service's answer to one kind of request, held until the test lets
 // it go (the user goes on working meanwhile).
@@ -178,10 +174,10 @@ TEST_F(EditorRecoveryGlTest, aCrashCopyRecoveredOverAnotherProjectNeverSavesInto
   clickLabel("File");
   userClickLabel("Save Project");
   EXPECT_TRUE(saveDialog().isShowing()) << "an untitled project saves through Save As";
-  EXPECT_EQ(readFile(projectFile("Other")), kOtherGame);
+  EXPECT_EQ(readFileText(projectFile("Other")), kOtherGame);
   editor->onSaveDialogConfirmed("Rescued", true);
-  EXPECT_EQ(readFile(projectFile("Other")), kOtherGame);
-  EXPECT_NE(readFile(projectFile("Rescued")).find("edited=\"crashed\""), std::string::npos);
+  EXPECT_EQ(readFileText(projectFile("Other")), kOtherGame);
+  EXPECT_NE(readFileText(projectFile("Rescued")).find("edited=\"crashed\""), std::string::npos);
 }
 
 // A local project crashes and is recovered: it is that project again and
@@ -208,7 +204,7 @@ TEST_F(EditorRecoveryGlTest, aRecoveredLocalProjectSavesUnderItsOwnName) {
       editor->onSaveDialogConfirmed("TrialGame", true);
       EXPECT_FALSE(saveDialog().isShowing()) << saveDialog().getStatusMessage();
     }
-    EXPECT_NE(readFile(projectFile("TrialGame")).find(folderKept ? "edited=\"kept\"" : "edited=\"gone\""),
+    EXPECT_NE(readFileText(projectFile("TrialGame")).find(folderKept ? "edited=\"kept\"" : "edited=\"gone\""),
               std::string::npos);
     EXPECT_FALSE(editor->isProjectDirty());
     EXPECT_FALSE(editor->store().autoBackupExists()) << "the saved work is not offered at the next start";
@@ -326,7 +322,7 @@ TEST_F(EditorRecoveryGlTest, lateCloudRepliesChangeNothingInTheProjectOpenedSinc
     EXPECT_EQ(documentName(), "other");
     EXPECT_STREQ(editor->getSourceXml()->first_child().attribute("mine").value(), "unsaved");
     EXPECT_TRUE(editor->isProjectDirty());
-    EXPECT_EQ(readFile(projectFile("Other")), kOtherGame);
+    EXPECT_EQ(readFileText(projectFile("Other")), kOtherGame);
     EXPECT_TRUE(framesUntil([this] { return !editor->getLoader()->isVisible(); }))
         << "no loading overlay is left over the project";
     if (std::string(c.marker) == "saveResource") {

@@ -6,6 +6,8 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/dialogs/ConfirmDialog.h"
+#include "engine/core/ScreenMapping.h"
+#include "testing/FileText.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -24,12 +25,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string sampleGame() {
-  std::ifstream in(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string sampleGame() { return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"); }
 
 class SelectionGlTest : public EditorAgentGlTest {
  protected:
@@ -39,12 +35,11 @@ class SelectionGlTest : public EditorAgentGlTest {
     ZrvBase3D* object = editor->getModelByName(name);
     EXPECT_TRUE(object && object->getNode()) << name;
     if (!object || !object->getNode()) return ImVec2(0, 0);
-    const Ogre::Vector3 world = object->getNode()->_getWorldAABB().getCenter();
-    Ogre::Camera* camera = editor->getCamera();
-    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-    const Ogre::RenderWindow& window = *editor->getWindow();
-    return ImVec2((clip.x * 0.5f + 0.5f) * static_cast<float>(window.getWidth()),
-                  (0.5f - clip.y * 0.5f) * static_cast<float>(window.getHeight()));
+    Ogre::Vector2 pixel;
+    EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), object->getNode()->_getWorldAABB().getCenter(),
+                                               pixel))
+        << name;
+    return ImVec2(pixel.x, pixel.y);
   }
   bool shownInPanel(const char* name) {
     const pugi::xml_node shown = editor->allUI->attributesEditor->getShownNode();
