@@ -1,5 +1,6 @@
 #include "engine/input/ZrvInputQueue.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -127,6 +128,11 @@ std::vector<ZrvInputEvent> ZrvInputQueue::takeAgentEvents() {
     if (entry.event.type == OgreBites::TEXTINPUT) entry.event.text.chars = entry.text.c_str();
   }
   return taken;
+}
+
+bool ZrvInputQueue::hasAgentEvents() const {
+  return std::any_of(events.begin(), events.end(),
+                     [](const ZrvInputEvent& entry) { return entry.source != ZrvInputEvent::Source::Window; });
 }
 
 bool ZrvInputQueue::Collector::collect(const OgreBites::Event& event) {

@@ -52,6 +52,8 @@ class ZrvInputQueue {
   // Takes off what agents queued (their playback was reset), in order; the
   // user's events stay.
   std::vector<ZrvInputEvent> takeAgentEvents();
+  // Whether an agent's event still waits to be delivered.
+  bool hasAgentEvents() const;
 
   // The window's listener: what the window hands over goes into the queue
   // (and `onEvent` runs, for the input time) instead of being handled at once.

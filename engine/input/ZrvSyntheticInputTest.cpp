@@ -321,9 +321,10 @@ TEST_F(SyntheticInputTest, theEnginesFrameStepPlaysTheQueue) {
   EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A")) << "queued, not yet delivered";
   step();
   EXPECT_TRUE(engine->getKeyboard()->isKeyDown("A"));
-  EXPECT_FALSE(engine->isSyntheticInputActive());
+  EXPECT_TRUE(engine->isSyntheticInputActive()) << "the action is done, its release still queued";
   step();
   EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
+  EXPECT_FALSE(engine->isSyntheticInputActive());
 }
 
 TEST_F(SyntheticInputTest, typingShowsWhatIsTyped) {
