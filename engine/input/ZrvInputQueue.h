@@ -48,7 +48,6 @@ class ZrvInputQueue {
   std::vector<ZrvInputEvent> takeFrame();
   std::size_t size() const { return events.size(); }
   bool empty() const { return events.empty(); }
-  void clear() { events.clear(); }
   // Takes off what agents queued (their playback was reset), in order; the
   // user's events stay.
   std::vector<ZrvInputEvent> takeAgentEvents();

@@ -244,7 +244,7 @@ void ZrvSyntheticInput::pump(float frameSeconds) {
   // release it twice.
   const Action done = std::move(queue.front());
   queue.pop_front();
-  finish(done);
+  release(done);
 }
 
 void ZrvSyntheticInput::moveTo(int x, int y) { sendMove(x, y, 0, 0); }
@@ -325,8 +325,6 @@ void ZrvSyntheticInput::release(const Action& action) {
       break;
   }
 }
-
-void ZrvSyntheticInput::finish(const Action& action) { release(action); }
 
 void ZrvSyntheticInput::interpolate(Action& action) {
   const float t = action.duration <= 0.0f ? 1.0f : std::clamp(action.elapsed / action.duration, 0.0f, 1.0f);

@@ -103,7 +103,6 @@ class ZrvSyntheticInput {
   std::int32_t keyCodeOf(const std::string& keyName) const;
   void start(Action& action);
   // The end of an action: what it holds is let go.
-  void finish(const Action& action);
   void release(const Action& action);
   // A reset's share of the agents' events it took off the input queue.
   void deliverReleases(const std::vector<ZrvInputEvent>& taken);
