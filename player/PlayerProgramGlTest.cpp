@@ -79,6 +79,17 @@ std::string describe(const std::vector<BarButton>& buttons) {
   return text;
 }
 
+// Polls `done` every 100 ms until it holds, or returns false once `limit`
+// (for a plain build; scaled) has passed.
+bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + scaled(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 class PlayerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,14 +123,6 @@ class PlayerProgramTest : public ::testing::Test {
       if (entry.path().extension() == ".out") text += readFileText(entry.path());
     }
     return text;
-  }
-  bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + scaled(limit);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return true;
   }
   bool waitForLog(const std::string& line, std::chrono::milliseconds limit = kStartLimit) {
     return waitFor(limit, [&] { return logs().find(line) != std::string::npos; });
@@ -399,17 +402,13 @@ TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {
   const std::optional<WindowId> window = x.waitForWindow(run.pid, kTitle, kStartLimit);
   ASSERT_TRUE(window.has_value()) << run.errors();
   std::string seen;
-  bool inside = false;
-  const auto end = std::chrono::steady_clock::now() + scaled(kStartLimit);
-  while (!inside && std::chrono::steady_clock::now() < end) {
+  const bool inside = waitFor(kStartLimit, [&] {
     int left = 0, top = 0, width = 0, height = 0;
-    if (x.place(*window, left, top) && x.size(*window, width, height)) {
-      seen = std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) + "," +
-             std::to_string(top);
-      inside = left >= 0 && top >= 0 && left + width <= 1280 && top + height <= 720 && width > 0 && height > 0;
-    }
-    if (!inside) std::this_thread::sleep_for(100ms);
-  }
+    if (!x.place(*window, left, top) || !x.size(*window, width, height)) return false;
+    seen = std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) + "," +
+           std::to_string(top);
+    return left >= 0 && top >= 0 && left + width <= 1280 && top + height <= 720 && width > 0 && height > 0;
+  });
   EXPECT_TRUE(inside) << "the window never lay inside the screen: " << seen;
   x.requestClose(*window);
   EXPECT_TRUE(run.waitExit(kCloseLimit).has_value());

@@ -3,6 +3,7 @@
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/EngineTestFixture.h"
+#include "engine/input/ZrvInputQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,26 @@ TEST_F(McpStatusEngineTest, getStatusListsItsNineMembersInNameOrder) {
     EXPECT_EQ(status["loadInFlight"], false);
   }
   engine->setPlayStatus(PlayStatus::Stopped);
+}
+
+TEST_F(McpStatusEngineTest, inputStaysActiveWhileAnAgentsEventWaitsInTheInputQueue) {
+  ZrvLogRingBuffer logs;
+  ZrvMcpTools tools(nullptr, logs);
+  const auto inputActive = [&] {
+    const json reply = tools.call("get_status", json::object());
+    return json::parse(reply["content"][0]["text"].get<std::string>())["inputActive"];
+  };
+  OgreBites::Event release{};
+  release.key.type = OgreBites::KEYUP;
+  release.key.keysym.sym = 'a';
+  engine->getInputQueue().push(release);
+  EXPECT_EQ(inputActive(), false) << "the user's own key";
+  // Another key, so that both go out in one frame.
+  release.key.keysym.sym = 'b';
+  engine->getInputQueue().push(release, ZrvInputEvent::Source::Agent);
+  EXPECT_EQ(inputActive(), true) << "a finished action's release not yet delivered";
+  engine->deliverQueuedInput();
+  EXPECT_EQ(inputActive(), false);
 }
 
 }  // namespace

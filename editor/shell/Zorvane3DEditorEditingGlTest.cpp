@@ -585,4 +585,22 @@ TEST_F(EditingGlTest, noSceneMenuOpensWhileTheCameraIsPausedOrTheGameRunsAndEsca
   }
 }
 
+TEST_F(EditingGlTest, anotherKeysReleaseLeavesAnEscapeInATextFieldToTheField) {
+  rightClickScene();
+  ASSERT_TRUE(menu().getIsOpen());
+  editor->keyPressed(key('x', 0, true));
+  // A text field has the keyboard for Escape's press alone (as ImGui says so
+  // between frames), so Escape is the field's.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const int wanted = g.WantTextInputNextFrame;
+  g.WantTextInputNextFrame = 1;
+  editor->keyPressed(key(27, 0, true));
+  g.WantTextInputNextFrame = wanted;
+  editor->keyReleased(key('x', 0, false));
+  editor->keyReleased(key(27, 0, false));
+  EXPECT_TRUE(menu().getIsOpen()) << "Escape's release stayed the field's";
+  editor->keyReleased(key(27, 0, false));
+  EXPECT_FALSE(menu().getIsOpen()) << "a later Escape closes it";
+}
+
 }  // namespace

@@ -147,7 +147,7 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
 bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyReleased", [&] {
-    const bool inField = std::exchange(escapeInField, false);
+    const bool inField = evt.keysym.sym == kKeyEscape && std::exchange(escapeInField, false);
     if (shortcutOf(evt) == Shortcut::Escape && !inField) {
       clearSelectedObjects();
       if (allUI) allUI->contextMenu->setIsOpen(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/SizedEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
@@ -15,21 +16,6 @@
 
 namespace Zorvane3D::Testing {
 
-// The engine in a window of a chosen size.
-class SizedEngine : public Zorvane3DEngine {
- public:
-  SizedEngine(unsigned width, unsigned height) : Zorvane3DEngine("Zorvane3D"), width(width), height(height) {}
-  bool oneTimeConfig() override {
-    if (!Zorvane3DEngine::oneTimeConfig()) return false;
-    setupWindowSize(static_cast<int>(width), static_cast<int>(height));
-    return true;
-  }
-
- private:
-  unsigned width;
-  unsigned height;
-};
-
 // One engine with its window for a whole test suite (set-up is the slow
 // part), closed as a host closes it. The window is small, since software GL
 // pays for every pixel of every frame: the suites look at the middle of the
@@ -41,7 +27,7 @@ struct SuiteEngineWindow {
   static std::unique_ptr<SuiteEngineWindow> open(unsigned width = kWidth, unsigned height = kHeight) {
     GlTestWindow::requireDisplay();
     auto window = std::make_unique<SuiteEngineWindow>();
-    window->engine = std::make_unique<SizedEngine>(width, height);
+    window->engine = std::make_unique<SizedEngine>(static_cast<int>(width), static_cast<int>(height));
     window->engine->initApp();
     return window;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/SizedEngine.h"
 #include "engine/core/WindowedEngineFixture.h"
 
 #include <OgreRoot.h>
@@ -27,7 +28,7 @@ class WindowedEngine {
       std::cerr << error.what() << "\n";
       return false;
     }
-    engine = std::make_unique<SizedEngine>(width, height);
+    engine = std::make_unique<Testing::SizedEngine>(width, height);
     engine->initApp();
     if (engine->getWindow()) return true;
     std::cerr << "the engine did not open its window\n";
@@ -41,25 +42,11 @@ class WindowedEngine {
   Zorvane3DEngine& get() { return *engine; }
 
  private:
-  class SizedEngine : public Zorvane3DEngine {
-   public:
-    SizedEngine(int width, int height) : Zorvane3DEngine("Zorvane3D"), width(width), height(height) {}
-    bool oneTimeConfig() override {
-      if (!Zorvane3DEngine::oneTimeConfig()) return false;
-      setupWindowSize(width, height);
-      return true;
-    }
-
-   private:
-    int width;
-    int height;
-  };
-
   Testing::TempDir home;
   Testing::ScopedEnv homeEnv{"HOME", home.path().string()};
   Testing::ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
   Testing::TestLogManager log;
-  std::unique_ptr<SizedEngine> engine;
+  std::unique_ptr<Testing::SizedEngine> engine;
 };
 
 // The median time of one frame, in milliseconds, after a few frames that

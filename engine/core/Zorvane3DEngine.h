@@ -286,6 +286,7 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The queue operations check their arguments and, on refusal, return
   // false with the reason in `error`.
   void enableInputSimulation();
+  // Whether the playback, or agents' events it queued, still waits.
   bool isSyntheticInputActive() const;
   // Null until enableInputSimulation().
   const ZrvSyntheticInput* getSyntheticInput() const { return syntheticInput.get(); }

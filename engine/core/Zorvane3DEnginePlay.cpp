@@ -6,6 +6,7 @@
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvPanelCapture.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/ZrvBase3D.h"
@@ -123,6 +124,8 @@ void Zorvane3DEngine::tearDownGame() {
   paused = false;
   if (mobileControls) mobileControls->removeGameMobileControls();
   if (syntheticInput) syntheticInput->reset();
+  // After the agents' releases, which end the holds they own.
+  getPanelCapture().reset();
   clearLoops();
   deferredActions.clear();
   readyActions.clear();

@@ -108,11 +108,10 @@ void VirtualKeyboard::forgetInput(std::string_view attr) {
   if (!isBound() || activeAttr != attr) return;
   ::explicit_bzero(activeValue.data(), activeValue.size());
   logKeyboard("Forgetting the text of " + ZrvLog::printable(activeAttr));
-  clearActiveInput();
-  visible = false;
-  savedFocusId = 0;
-  popupActive = false;
-  keyboardOffset = 0.0f;
+  // Not a close the user made: the close guard stays as it was.
+  const int guard = closeGuardFrames;
+  close();
+  closeGuardFrames = guard;
 }
 
 void VirtualKeyboard::commitActiveValue() {

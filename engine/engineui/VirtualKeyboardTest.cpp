@@ -7,9 +7,9 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/TimedEngineFixture.h"
+#include "engine/engineui/MobileKeyboardTestFixture.h"
 #include "engine/engineui/VirtualKeyboardTestGeometry.h"
 #include "engine/ui2d/ImGuiFrames.h"
-#include "utils/desktop/IClip.h"
 
 #include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
@@ -29,14 +29,6 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 using Key = VirtualKeyboard::KeyDef;
-
-// A clipboard held in memory.
-class KeyboardTestClip : public IClip {
- public:
-  void getText(std::string& out) const override { out = text; }
-  void setText(const std::string& value) override { text = value; }
-  std::string text;
-};
 
 // Whether `text` is well-formed UTF-8 (no overlong or surrogate checks
 // needed here: only cut sequences are at stake).
@@ -161,7 +153,7 @@ class VirtualKeyboardTest : public TimedEngineTest {
 
   std::unique_ptr<Ogre::OverlaySystem> overlays;
   std::unique_ptr<ImGuiContextScope> imgui;
-  KeyboardTestClip clip;
+  TextClip clip;
   std::shared_ptr<VirtualKeyboard> keyboard;
   Ogre::RenderTargetViewportEvent viewportEvent{};
   std::vector<std::string> told;

@@ -5,10 +5,6 @@
 
 namespace Zorvane3D::ImGuiCapture {
 
-bool wantsMouse() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
-
-bool wantsTextInput() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput; }
-
 namespace {
 
 // The window hit test of ImGui's own hovered-window search, on the windows

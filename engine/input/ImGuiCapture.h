@@ -2,10 +2,7 @@
 
 namespace Zorvane3D::ImGuiCapture {
 
-// What ImGui computed in its last frame; false while there is no ImGui
-// context (a headless engine).
-bool wantsMouse();
-bool wantsTextInput();
+// Both answer false while there is no ImGui context (a headless engine).
 
 // Whether a pointer at (x, y) window pixels is over what ImGui drew last
 // frame, as ImGui will judge it at its next frame: any window, child,

@@ -28,7 +28,11 @@ void Zorvane3DEngine::enableInputSimulation() {
   if (!syntheticInput) syntheticInput = std::make_shared<ZrvSyntheticInput>(this);
 }
 
-bool Zorvane3DEngine::isSyntheticInputActive() const { return syntheticInput && syntheticInput->isActive(); }
+bool Zorvane3DEngine::isSyntheticInputActive() const {
+  // A finished action's release still waits in the input queue until the
+  // next frame's start: the input is done only once that is delivered.
+  return (syntheticInput && syntheticInput->isActive()) || inputQueue->hasAgentEvents();
+}
 
 bool Zorvane3DEngine::queueSyntheticClick(int x, int y, OgreBites::ButtonType button, float holdSeconds,
                                           std::string& error) {

@@ -1,5 +1,6 @@
 #include "engine/input/ZrvInputQueue.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -111,8 +112,27 @@ std::vector<ZrvInputEvent> ZrvInputQueue::takeFrame() {
   return share;
 }
 
-void ZrvInputQueue::dropAgentEvents() {
-  std::erase_if(events, [](const ZrvInputEvent& entry) { return entry.source != ZrvInputEvent::Source::Window; });
+std::vector<ZrvInputEvent> ZrvInputQueue::takeAgentEvents() {
+  std::vector<ZrvInputEvent> taken;
+  std::deque<ZrvInputEvent> kept;
+  for (ZrvInputEvent& entry : events) {
+    if (entry.source == ZrvInputEvent::Source::Window) {
+      kept.push_back(std::move(entry));
+    } else {
+      taken.push_back(std::move(entry));
+    }
+  }
+  events = std::move(kept);
+  // Text is handed out pointing at its own characters, as takeFrame does.
+  for (ZrvInputEvent& entry : taken) {
+    if (entry.event.type == OgreBites::TEXTINPUT) entry.event.text.chars = entry.text.c_str();
+  }
+  return taken;
+}
+
+bool ZrvInputQueue::hasAgentEvents() const {
+  return std::any_of(events.begin(), events.end(),
+                     [](const ZrvInputEvent& entry) { return entry.source != ZrvInputEvent::Source::Window; });
 }
 
 bool ZrvInputQueue::Collector::collect(const OgreBites::Event& event) {

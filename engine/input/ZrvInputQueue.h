@@ -48,9 +48,11 @@ class ZrvInputQueue {
   std::vector<ZrvInputEvent> takeFrame();
   std::size_t size() const { return events.size(); }
   bool empty() const { return events.empty(); }
-  void clear() { events.clear(); }
-  // Forgets what agents queued (their playback was reset).
-  void dropAgentEvents();
+  // Takes off what agents queued (their playback was reset), in order; the
+  // user's events stay.
+  std::vector<ZrvInputEvent> takeAgentEvents();
+  // Whether an agent's event still waits to be delivered.
+  bool hasAgentEvents() const;
 
   // The window's listener: what the window hands over goes into the queue
   // (and `onEvent` runs, for the input time) instead of being handled at once.

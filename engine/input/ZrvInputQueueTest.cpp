@@ -140,11 +140,16 @@ TEST(ZrvInputQueue, theWindowsListenerQueuesInsteadOfHandlingAndStampsActivity) 
   EXPECT_EQ(stamped, 2);
 }
 
-TEST(ZrvInputQueue, droppingAgentEventsKeepsTheUsers) {
+TEST(ZrvInputQueue, takingAgentEventsKeepsTheUsers) {
   ZrvInputQueue queue;
   queue.push(keyEvent('a', true), ZrvInputEvent::Source::Agent);
   queue.push(keyEvent('b', true));
   queue.push(textEvent("x"), ZrvInputEvent::Source::AgentTextField);
-  queue.dropAgentEvents();
+  EXPECT_TRUE(queue.hasAgentEvents());
+  const std::vector<ZrvInputEvent> taken = queue.takeAgentEvents();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(name(taken[0]), "down 97");
+  EXPECT_EQ(name(taken[1]), "text x") << "in order, pointing at its characters";
+  EXPECT_FALSE(queue.hasAgentEvents());
   EXPECT_EQ(frames(queue), (std::vector<std::vector<std::string>>{{"down 98"}}));
 }

@@ -23,7 +23,8 @@ class ZrvPanelCapture {
   // The answer for the latest event judged: what ImGui's place in the input
   // listener chain answers, so listeners after it (the fly camera) follow it.
   bool lastTaken() const { return last; }
-  // Forgets every held button (a stop, a lost window).
+  // Forgets every held button (a stop): an owner left over would take the
+  // next press of any button.
   void reset() { owners.clear(); }
 
  private:

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace Zorvane3D {
 
@@ -242,7 +244,7 @@ void ZrvSyntheticInput::pump(float frameSeconds) {
   // release it twice.
   const Action done = std::move(queue.front());
   queue.pop_front();
-  finish(done);
+  release(done);
 }
 
 void ZrvSyntheticInput::moveTo(int x, int y) { sendMove(x, y, 0, 0); }
@@ -318,33 +320,6 @@ void ZrvSyntheticInput::release(const Action& action) {
     case Click:
     case Drag:
       sendButton(action.lastX, action.lastY, action.button, false);
-      break;
-    default:
-      break;
-  }
-}
-
-void ZrvSyntheticInput::finish(const Action& action) { release(action); }
-
-void ZrvSyntheticInput::releaseNow(const Action& action) {
-  switch (action.kind) {
-    case KeyPress:
-      for (auto key = action.keys.rbegin(); key != action.keys.rend(); ++key) engine->dispatchSyntheticKey(*key, 0, false);
-      break;
-    case Click:
-    case Drag:
-      engine->dispatchSyntheticMouseButton(action.lastX, action.lastY, action.button, false);
-      break;
-    case Text:
-      if (action.selectAll) {
-        const int modifierKey = selectAllModifierKey();
-        for (const int key : {int{'a'}, modifierKey}) {
-          ZrvInputEvent release;
-          release.event.key.type = OgreBites::KEYUP;
-          release.event.key.keysym.sym = key;
-          deliverToTextField(release);
-        }
-      }
       break;
     default:
       break;
@@ -428,23 +403,40 @@ void ZrvSyntheticInput::ageMarkers(float frameSeconds) {
 }
 
 void ZrvSyntheticInput::reset() {
-  // What waits in the input queue is dropped: the releases below come last.
-  engine->getInputQueue().dropAgentEvents();
-  if (!queue.empty() && queue.front().started) {
-    const Action current = std::move(queue.front());
-    queue.pop_front();
-    releaseNow(current);
-  }
-  if (buttonHeld) {
-    buttonHeld = false;
-    engine->dispatchSyntheticMouseButton(cursorX, cursorY, heldButton, false);
-  }
-  const std::vector<std::int32_t> keys = std::move(heldKeys);
+  // What the playing action and the held keys and button still owe is queued
+  // behind the rest, so that it goes out below in order with it.
+  if (!queue.empty() && queue.front().started) release(queue.front());
+  if (buttonHeld) sendButton(cursorX, cursorY, heldButton, false);
+  for (std::int32_t key : heldKeys) sendKey(key, 0, false);
+  buttonHeld = false;
   heldKeys.clear();
-  for (std::int32_t key : keys) engine->dispatchSyntheticKey(key, 0, false);
   queue.clear();
   markers.clear();
   pointerMarkerVisible = false;
+  // Everything is forgotten before any delivery, so a reset that a release
+  // sets off finds nothing left to release.
+  deliverReleases(engine->getInputQueue().takeAgentEvents());
+}
+
+void ZrvSyntheticInput::deliverReleases(const std::vector<ZrvInputEvent>& taken) {
+  // A press delivered earlier gets its release now, even one an action
+  // queued as it finished this frame (else ImGui, the game and the panels
+  // keep the key or button held); a press still queued goes with its
+  // release, and everything else is dropped.
+  const auto heldBy = [](const ZrvInputEvent& entry) {
+    const OgreBites::Event& event = entry.event;
+    const bool key = event.type == OgreBites::KEYDOWN || event.type == OgreBites::KEYUP;
+    return std::tuple{entry.source, key, key ? event.key.keysym.sym : int{event.button.button}};
+  };
+  std::set<std::tuple<ZrvInputEvent::Source, bool, int>> pressedInQueue;
+  for (const ZrvInputEvent& entry : taken) {
+    const int type = entry.event.type;
+    if ((type == OgreBites::KEYDOWN && entry.event.key.repeat == 0) || type == OgreBites::MOUSEBUTTONDOWN) {
+      pressedInQueue.insert(heldBy(entry));
+    } else if (type == OgreBites::KEYUP || type == OgreBites::MOUSEBUTTONUP) {
+      if (pressedInQueue.erase(heldBy(entry)) == 0) engine->deliverInput(entry);
+    }
+  }
 }
 
 void ZrvSyntheticInput::drawMarkers() const {

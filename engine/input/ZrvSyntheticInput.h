@@ -103,10 +103,9 @@ class ZrvSyntheticInput {
   std::int32_t keyCodeOf(const std::string& keyName) const;
   void start(Action& action);
   // The end of an action: what it holds is let go.
-  void finish(const Action& action);
   void release(const Action& action);
-  // The same at once, past the input queue (a reset).
-  void releaseNow(const Action& action);
+  // A reset's share of the agents' events it took off the input queue.
+  void deliverReleases(const std::vector<ZrvInputEvent>& taken);
   void sendKey(int code, std::uint16_t modifiers, bool down,
                ZrvInputEvent::Source source = ZrvInputEvent::Source::Agent);
   void sendButton(int x, int y, OgreBites::ButtonType button, bool down);

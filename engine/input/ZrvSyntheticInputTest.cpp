@@ -205,6 +205,45 @@ TEST_F(SyntheticInputTest, stoppingMidDragReleasesTheButtonWhereThePointerIs) {
   EXPECT_EQ(bus.entries[0].x, 50);
 }
 
+TEST_F(SyntheticInputTest, aReleaseQueuedAsAnActionFinishesSurvivesAReset) {
+  BusRecorder bus{ZrvEventEnum::KeyReleased, ZrvEventEnum::MouseReleased};
+  input->queueKeys({"Ctrl", "S"}, 0.0f);
+  input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 0.0f);
+  pump(kFrame60);
+  ASSERT_TRUE(engine->getKeyboard()->isCtrlKeyDown());
+  // The keys' action finishes and its releases wait for the next frame's
+  // start; a stop comes first.
+  input->pump(kFrame60);
+  input->reset();
+  EXPECT_FALSE(engine->getKeyboard()->isCtrlKeyDown());
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("S"));
+  EXPECT_EQ(bus.count(ZrvEventEnum::KeyReleased), 2);
+
+  input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 0.0f);
+  pump(kFrame60);
+  ASSERT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+  input->pump(kFrame60);
+  input->reset();
+  EXPECT_FALSE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+  EXPECT_EQ(bus.count(ZrvEventEnum::MouseReleased), 1);
+  EXPECT_TRUE(engine->getInputQueue().empty());
+}
+
+TEST_F(SyntheticInputTest, aPressStillQueuedAtAResetGoesWithItsRelease) {
+  BusRecorder bus{ZrvEventEnum::KeyPressed, ZrvEventEnum::KeyReleased, ZrvEventEnum::MousePressed,
+                  ZrvEventEnum::MouseReleased};
+  input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 1.0f);
+  input->pump(kFrame60);
+  OgreBites::Event user{};
+  user.key.type = OgreBites::KEYDOWN;
+  user.key.keysym.sym = 'q';
+  engine->getInputQueue().push(user);
+  input->reset();
+  EXPECT_TRUE(bus.entries.empty()) << "neither the press nor its release went out";
+  EXPECT_FALSE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
+  EXPECT_EQ(engine->getInputQueue().size(), 1u) << "the user's key stays";
+}
+
 TEST_F(SyntheticInputTest, markersFadeAndThePointerMarkerHidesAfterThreeIdleSeconds) {
   input->queueClick(1, 1, OgreBites::BUTTON_LEFT, 0.0f);
   pump(0.5f);
@@ -282,9 +321,10 @@ TEST_F(SyntheticInputTest, theEnginesFrameStepPlaysTheQueue) {
   EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A")) << "queued, not yet delivered";
   step();
   EXPECT_TRUE(engine->getKeyboard()->isKeyDown("A"));
-  EXPECT_FALSE(engine->isSyntheticInputActive());
+  EXPECT_TRUE(engine->isSyntheticInputActive()) << "the action is done, its release still queued";
   step();
   EXPECT_FALSE(engine->getKeyboard()->isKeyDown("A"));
+  EXPECT_FALSE(engine->isSyntheticInputActive());
 }
 
 TEST_F(SyntheticInputTest, typingShowsWhatIsTyped) {
