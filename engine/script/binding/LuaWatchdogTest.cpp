@@ -1,6 +1,7 @@
 #include "engine/script/binding/LuaWatchdog.h"
 
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/script/binding/LuaWatchdogAlarm.h"
 #include "testing/FramesUntil.h"
 #include "utils/core/ZrvStopSignal.h"
 
@@ -162,6 +163,32 @@ TEST_F(LuaWatchdogTest, noHookIsSetWhileAChunkKeepsWithinItsLimits) {
       "return table.concat(masks, ',')");
   ASSERT_TRUE(result) << result.error;
   EXPECT_EQ(result.values[0].as<std::string>(), "0,0,0,0");
+}
+
+// Entries come and go many times a frame: the watcher sleeps until the
+// latest deadline instead of being woken by each one (a lock and a thread
+// wake-up per handler call).
+TEST_F(LuaWatchdogTest, manyShortEntriesWakeTheWatcherOnlyAFewTimes) {
+  ASSERT_TRUE(run("return 1"));
+  // Past that entry's deadline, with none begun since, it sleeps with no
+  // limit (as between two plays): the first entry below wakes it.
+  ASSERT_TRUE(Testing::framesUntil([] {}, [] { return LuaWatchdogAlarm::watcherSleepsWithoutLimit(); },
+                                   std::chrono::seconds(10)));
+  const std::uint64_t before = LuaWatchdogAlarm::watcherLooks();
+  const auto started = std::chrono::steady_clock::now();
+  // Apart, as a frame's handlers are: the watcher would be awake between
+  // two entries, with none running, each time one woke it.
+  constexpr int kEntries = 500;
+  for (int i = 0; i < kEntries; ++i) {
+    ASSERT_TRUE(run("return 1"));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  const std::uint64_t looks = LuaWatchdogAlarm::watcherLooks() - before;
+  // A few for each time limit the loop lasted (a slow machine), none per entry.
+  const auto limits = took / std::chrono::milliseconds(300);
+  EXPECT_LE(looks, 4 + 2 * static_cast<std::uint64_t>(limits)) << kEntries << " entries in "
+      << std::chrono::duration<double>(took).count() << " s";
 }
 
 // The replaced resume, wrap and close answer in every case as Lua's own do,
