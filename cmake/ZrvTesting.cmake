@@ -108,7 +108,8 @@ function(zrv_discover_suites name suites properties)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include_file}
     "if(NOT EXISTS [=[${output}]=] OR [=[${program}]=] IS_NEWER_THAN [=[${output}]=]\n"
-    "   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [=[${output}]=])\n"
+    "   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [=[${output}]=]\n"
+    "   OR [=[${CMAKE_SOURCE_DIR}/cmake/ZrvSuiteTests.cmake]=] IS_NEWER_THAN [=[${output}]=])\n"
     "  set(PROGRAM [=[${program}]=])\n"
     "  set(SUITES [=[${suites}]=])\n"
     "  set(WORKING_DIRECTORY [=[${ZRV_BIN_DIR}]=])\n"

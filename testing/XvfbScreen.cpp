@@ -1,5 +1,7 @@
 #include "testing/XvfbScreen.h"
 
+#include "testing/FramesUntil.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -41,7 +43,8 @@ XvfbScreen::XvfbScreen(int width, int height, const std::filesystem::path& logFo
     server = std::make_unique<SpawnedProgram>(
         "/usr/bin/Xvfb", std::vector<std::string>{display, "-screen", "0", screen, "-nolisten", "tcp"},
         std::vector<std::string>{}, logFolder / ("xvfb" + std::to_string(number) + ".err"));
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    // A sanitised build starts the server as slowly as the rest.
+    const auto end = std::chrono::steady_clock::now() + scaled(20s);
     while (std::chrono::steady_clock::now() < end && server->running()) {
       if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) && answers(display)) {
         name = display;

@@ -9,7 +9,6 @@
 
 #include <lua.hpp>
 
-#include <cstdio>
 
 namespace Zorvane3D {
 
@@ -21,7 +20,7 @@ constexpr std::size_t kChunkNameBytes = 508;
 
 std::string timeLimitMessage(std::chrono::milliseconds limit) {
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(limit).count());
+  LuaWatchdog::formatSeconds(limit, seconds, sizeof seconds);
   return std::string("the chunk ran longer than ") + seconds + " s and was stopped";
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/EngineTestFixture.h"
 #include "engine/script/binding/LuaState.h"
 #include "engine/script/binding/LuaWatchdog.h"
+#include "engine/script/binding/ScopedLuaWatchdogLimits.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -123,15 +124,7 @@ TEST_F(McpEvalLuaTest, aChunkThatNeverEndsIsStoppedAndThePreviousHookComesBack) 
 // over, and the chunk's limit stops a coroutine the game made before it.
 TEST_F(McpEvalLuaTest, coroutinesMadeInAChunkOrBeforeItAreWatchedWhereverTheyRun) {
   tools->luaTimeLimit = std::chrono::milliseconds(300);
-  struct GameLimit {
-    LuaWatchdog::Limits saved = LuaWatchdog::limits();
-    GameLimit() {
-      LuaWatchdog::Limits limits = saved;
-      limits.step = std::chrono::milliseconds(300);
-      LuaWatchdog::setLimits(limits);
-    }
-    ~GameLimit() { LuaWatchdog::setLimits(saved); }
-  } gameLimit;
+  const ScopedLuaWatchdogLimits gameLimit(std::chrono::milliseconds(300));
   lua_State* L = engine->getLua();
 
   EXPECT_EQ(textOf(run("made = coroutine.create(function() coroutine.yield() while true do end end) "

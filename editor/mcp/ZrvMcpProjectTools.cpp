@@ -12,6 +12,7 @@
 #include "utils/account/ResourceLoader.h"
 #include "utils/storage/LocalStorage.h"
 
+#include <optional>
 #include <utility>
 
 namespace Zorvane3D {
@@ -36,6 +37,15 @@ json projectSaveAnswer(const OperationSlot& slot) {
   }
   if (slot.state == "done") return ZrvMcpTools::textResult("Saved: " + slot.result);
   return ZrvMcpTools::errorResult("Save failed: " + slot.error);
+}
+
+// A load that finishes before it returns (a local open, a new project),
+// answered with its own texts.
+json answerAtOnce(ZrvMcpTools& tools, const ZrvMcpTools::ProjectLoad& load) {
+  std::optional<std::pair<bool, std::string>> outcome;
+  load(tools, [&outcome](bool success, const std::string& text) { outcome.emplace(success, text); });
+  if (!outcome) return ZrvMcpTools::errorResult(OperationTicket::kAbandonedText);
+  return outcome->first ? ZrvMcpTools::textResult(outcome->second) : ZrvMcpTools::errorResult(outcome->second);
 }
 
 }  // namespace
@@ -73,47 +83,42 @@ json ZrvMcpTools::openProject(const json& arguments) {
   if (location == "cloud" && !AuthenticationManager::getInstance().isAuthenticated()) {
     return errorResult("Not logged in \xe2\x80\x94 cloud projects need the user to log in first.");
   }
-  if (editor->isRecoveryQuestionOpen()) {
-    const auto open = [nameOrId, location](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
-      if (location == "local") {
-        std::string error;
-        const bool opened = tools.editor->openLocalProjectHeadless(nameOrId, error);
-        ticket->finish(opened, opened ? "Opened local project '" + nameOrId + "'." : error);
-      } else {
-        tools.editor->openCloudProjectHeadless(nameOrId, reportProjectOutcome(std::move(ticket)));
-      }
-    };
-    return waitForRecoveryAnswer("open_project", arguments, open);
-  }
-  if (location == "local") {
+  // One load for both paths, so the answer's texts are the same either way.
+  const ProjectLoad open = [nameOrId, location](ZrvMcpTools& tools, ProjectLoadDone done) {
+    if (location == "cloud") {
+      tools.editor->openCloudProjectHeadless(nameOrId, std::move(done));
+      return;
+    }
     std::string error;
-    if (!editor->openLocalProjectHeadless(nameOrId, error)) return errorResult(error);
-    return textResult("Opened local project '" + nameOrId + "'. Call get_game_xml to read it.");
-  }
+    if (!tools.editor->openLocalProjectHeadless(nameOrId, error)) {
+      done(false, error);
+      return;
+    }
+    done(true, "Opened local project '" + nameOrId + "'. Call get_game_xml to read it.");
+  };
+  if (editor->isRecoveryQuestionOpen()) return waitForRecoveryAnswer("open_project", arguments, open);
+  if (location == "local") return answerAtOnce(*this, open);
   json refusal;
   if (!beginOperation("open_project", refusal)) return refusal;
-  editor->openCloudProjectHeadless(nameOrId, reportProjectOutcome(operationTicket()));
+  open(*this, reportProjectOutcome(operationTicket()));
   return textResult("Cloud open started \xe2\x80\x94 poll get_operation_status, then get_game_xml.");
 }
 
 json ZrvMcpTools::newProject(const json& arguments) {
   if (std::optional<json> guard = checkUnsavedChanges(arguments)) return *guard;
-  if (editor->isRecoveryQuestionOpen()) {
-    const auto start = [](ZrvMcpTools& tools, std::shared_ptr<OperationTicket> ticket) {
-      std::string error;
-      const bool started = tools.editor->newProjectHeadless(error);
-      ticket->finish(started, started ? "Started a fresh empty project." : error);
-    };
-    return waitForRecoveryAnswer("new_project", arguments, start);
-  }
-  std::string error;
-  if (!editor->newProjectHeadless(error)) return errorResult("No new project was started: " + error);
-  return textResult("Started a fresh empty project.");
+  const ProjectLoad start = [](ZrvMcpTools& tools, ProjectLoadDone done) {
+    std::string error;
+    if (!tools.editor->newProjectHeadless(error)) {
+      done(false, "No new project was started: " + error);
+      return;
+    }
+    done(true, "Started a fresh empty project.");
+  };
+  if (editor->isRecoveryQuestionOpen()) return waitForRecoveryAnswer("new_project", arguments, start);
+  return answerAtOnce(*this, start);
 }
 
-json ZrvMcpTools::waitForRecoveryAnswer(
-    const std::string& operation, const json& arguments,
-    std::function<void(ZrvMcpTools&, std::shared_ptr<OperationTicket>)> load) {
+json ZrvMcpTools::waitForRecoveryAnswer(const std::string& operation, const json& arguments, ProjectLoad load) {
   json refusal;
   if (!beginOperation(operation, refusal)) return refusal;
   editor->afterRecoveryQuestion([ticket = operationTicket(), arguments, load = std::move(load)] {
@@ -124,7 +129,7 @@ json ZrvMcpTools::waitForRecoveryAnswer(
       ticket->finish(false, (*guard)["content"][0].value("text", std::string()));
       return;
     }
-    load(*owner, ticket);
+    load(*owner, reportProjectOutcome(ticket));
   });
   return textResult(std::string(ProjectTexts::kWaitsForRecoveryAnswer) + " Poll get_operation_status.");
 }

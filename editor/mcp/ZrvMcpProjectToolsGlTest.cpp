@@ -2,6 +2,8 @@
 // each refusal leaves of the operation slot, local and cloud saves, cloud
 // opens and lists reported through the slot, and arguments of the wrong type.
 #include "editor/mcp/ZrvMcpTools.h"
+#include "editor/dialogs/RecoverFromCrashDialog.h"
+#include "editor/shell/ProjectTexts.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 
@@ -249,6 +251,73 @@ TEST_F(McpProjectToolsGlTest, aForcedNewProjectLeavesAnEmptyDocumentWithoutSaveT
   EXPECT_EQ(operationStatus(), idle());
   // The clean empty project needs no force.
   EXPECT_EQ(call("new_project"), ZrvMcpTools::textResult("Started a fresh empty project."));
+}
+
+// Asked while the start-up offers an autosave back, open_project and
+// new_project wait for the answer and then end in the slot with the texts
+// they answer at once.
+TEST_F(McpProjectToolsGlTest, loadsWaitingForTheRecoveryAnswerReportTheTextsOfTheDirectPaths) {
+  ASSERT_TRUE(LocalStorage::writeProjectXml("Mine", kStartupGame));
+  const struct {
+    const char* tool;
+    json arguments;
+    // The user's answer, else an edit that closes the question while an
+    // agent's input is in its last frames (a load then is refused).
+    bool userAnswers;
+    const char* state;
+    std::string text;
+  } cases[] = {
+      {"open_project", {{"nameOrId", "Missing"}, {"location", "local"}, {"force", true}}, true, "failed",
+       "Local project not found: Missing"},
+      {"open_project", {{"nameOrId", "Mine"}, {"location", "local"}, {"force", true}}, true, "done",
+       "Opened local project 'Mine'. Call get_game_xml to read it."},
+      {"new_project", {{"force", true}}, true, "done", "Started a fresh empty project."},
+      {"new_project", {{"force", true}}, false, "failed",
+       std::string("No new project was started: ") + ProjectTexts::kAgentLoadRefusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + (" " + c.text));
+    // An autosave left behind, as by a killed editor, and a new one on the
+    // same folders that offers it back.
+    editor->store().setAutoSaveEnabled(true);
+    edit();
+    tools.reset();
+    editor->onClose();
+    editor->closeApp();
+    editor.reset();
+    editor = std::make_unique<TestEditor>(windowWidth(), windowHeight());
+    editor->initApp();
+    ASSERT_NE(editor->getWindow(), nullptr);
+    editor->store().setAutoSaveEnabled(true);
+    tools = std::make_unique<ZrvMcpTools>(editor.get(), logs);
+    ASSERT_TRUE(framesUntil([this] { return editor->allUI->recoverFromCrashDialog->isShowing(); }));
+    ASSERT_TRUE(editor->isRecoveryQuestionOpen());
+
+    EXPECT_EQ(call(c.tool, c.arguments),
+              ZrvMcpTools::textResult(std::string(ProjectTexts::kWaitsForRecoveryAnswer) +
+                                      " Poll get_operation_status."));
+    EXPECT_EQ(slot().state, "running");
+    if (c.userAnswers) {
+      ImVec2 answer;
+      ASSERT_TRUE(framesUntil([&] { return findLabel("Don't load", true, answer); }));
+      userClickLabel("Don't load");
+    } else {
+      editor->syntheticInputFrames = 1 << 20;
+      edit();
+    }
+    ASSERT_TRUE(slotSettles());
+    editor->syntheticInputFrames = 0;
+    EXPECT_FALSE(editor->isRecoveryQuestionOpen());
+    EXPECT_EQ(slot().operation, c.tool);
+    EXPECT_EQ(slot().state, c.state);
+    EXPECT_EQ(c.state == std::string("done") ? slot().result : slot().error, c.text);
+    // At once, the same texts.
+    if (c.userAnswers) {
+      const json direct = call(c.tool, c.arguments);
+      EXPECT_EQ(direct, c.state == std::string("done") ? ZrvMcpTools::textResult(c.text)
+                                                        : ZrvMcpTools::errorResult(c.text));
+    }
+  }
 }
 
 TEST_F(McpProjectToolsGlTest, argumentsOfTheWrongJsonTypeThrowTheLibrarysTypeError) {

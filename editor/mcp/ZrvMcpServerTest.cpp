@@ -3,6 +3,7 @@
 #include "editor/mcp/ZrvMcpPermissions.h"
 #include "editor/mcp/ZrvMcpServer.h"
 #include "editor/mcp/ZrvSocketOwner.h"
+#include "testing/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -84,15 +84,6 @@ std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std:
 std::string post(int port, const std::string& body, const std::string& headers = "") {
   return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n" + headers +
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
 }
 
 class McpServerTest : public McpSettingsHome {
@@ -194,7 +185,9 @@ TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
   EXPECT_EQ(seen, R"(403 {"error":"forbidden user"})");
   EXPECT_EQ(hookRuns, 0);
   // The editor's own user still passes.
-  EXPECT_EQ(mcpRequest(port, kPing)->body, kPong);
+  const auto ping = mcpRequest(port, kPing);
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(ping->body, kPong);
 }
 
 TEST(McpSocketOwner, findsTheClientEndOfTheConnectionInTheTable) {
@@ -435,7 +428,9 @@ TEST_F(McpServerTest, aResponseFromTheClientGetsAnEmpty202) {
     EXPECT_EQ(reply->status, 202) << body;
     EXPECT_EQ(reply->body, "") << body;
   }
-  EXPECT_EQ(mcpRequest(port, R"({"jsonrpc":"2.0","id":3})")->status, 200) << "neither a request nor a response";
+  const auto neither = mcpRequest(port, R"({"jsonrpc":"2.0","id":3})");
+  ASSERT_TRUE(neither);
+  EXPECT_EQ(neither->status, 200) << "neither a request nor a response";
 }
 
 TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
@@ -455,9 +450,15 @@ TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
   EXPECT_EQ(refused.substr(9, 3), "403") << refused.substr(0, 200);
   // The whole body sent (made in the child, so this process's peak is the
   // server's).
-  const long before = peakKiB();
+  // The peak is reset first: one grown by an earlier test would hide a
+  // server that buffers the body.
+  const bool peakReset = PeakMemory::reset();
+  const std::size_t before = PeakMemory::currentBytes();
   asOtherUser(port, head, false, 128u << 20);
-  EXPECT_LT(peakKiB() - before, 32 * 1024) << "KiB of peak memory for one refused body";
+  if (peakReset) {
+    const std::size_t peak = PeakMemory::peakBytes();
+    EXPECT_LT(peak - std::min(before, peak), std::size_t{32} << 20) << "bytes of peak memory for one refused body";
+  }
   EXPECT_EQ(hookRuns, 0);
 }
 
@@ -471,7 +472,11 @@ TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeve
   permissions.resolvePrompt(McpPromptDecision::Deny);
   ASSERT_TRUE(held.get());
   // The own user's requests come after the refused ones.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(mcpRequest(port, kPing)->body, kPong);
+  for (int i = 0; i < 3; ++i) {
+    const auto pong = mcpRequest(port, kPing);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->body, kPong);
+  }
   EXPECT_EQ(hookRuns - hooksHeld, 3) << "only the own user's pings were served";
 }
 

@@ -118,11 +118,15 @@ class ZrvMcpTools {
   nlohmann::json openProject(const nlohmann::json& arguments);
   nlohmann::json newProject(const nlohmann::json& arguments);
   nlohmann::json listProjects(const nlohmann::json& arguments = {});
+  // A project load's work: it reports once through `done`, with the texts
+  // the tool answers, whether it runs at once or after the recovery answer.
+  using ProjectLoadDone = std::function<void(bool, const std::string&)>;
+  using ProjectLoad = std::function<void(ZrvMcpTools&, ProjectLoadDone)>;
   // A project load asked while the user is asked whether to recover an
   // autosave: an operation that runs `load` after the answer, with the
   // unsaved-changes guard checked again then.
   nlohmann::json waitForRecoveryAnswer(const std::string& operation, const nlohmann::json& arguments,
-                                       std::function<void(ZrvMcpTools&, std::shared_ptr<OperationTicket>)> load);
+                                       ProjectLoad load);
 
   // Asset tools: imports into the local asset store, its listing, and the
   // signed-in user's cloud asset lists.

@@ -66,8 +66,6 @@ class AuthenticationManager {
   // refresh time has come, else checked with the service.
   void loadSavedToken(Callback callback);
   void refreshToken(const std::string& token, Callback callback);
-  // Asks the service who the session belongs to; the message is the user name.
-  void checkServerSession(Callback callback);
 
   // Applies queued browser sign-in results and calls their callbacks.
   void update();
@@ -113,7 +111,6 @@ class AuthenticationManager {
                         const Callback& callback);
   void handleTokenCheckReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
   void handleRefreshReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
-  void handleSessionReply(const std::shared_ptr<HttpRequestData>& reply, const Callback& callback);
   // Every way out of a session ends here, so a signed-out user never keeps
   // an id or a name that other parts would take for a signed-in one.
   void endSession(bool clearToken);

@@ -187,30 +187,3 @@ TEST(AuthenticationManager, savedTokenWithoutClientIsTakenUnchecked) {
   EXPECT_EQ(account.getSessionToken(), "tok");
 }
 
-TEST_F(SavedSessionTest, serverSessionCheckNamesTheUserAndSavesAGivenToken) {
-  account.saveToken("saved", nowSeconds() + 3600, 0);
-  serviceAnswers("/api/resources.php", 200,
-                 R"({"success":true,"user":{"id":"u1","username":"erin"},"token":"fresh","expiry":4102444800})");
-  auto outcome = std::make_shared<Outcome>();
-  account.checkServerSession(record(outcome));
-  const Outcome result = awaitOutcome(outcome);
-  EXPECT_TRUE(result.success);
-  EXPECT_EQ(result.message, "erin");
-  EXPECT_EQ(account.getUserId(), "u1");
-  EXPECT_TRUE(account.isAuthenticated());
-  EXPECT_EQ(account.getSavedToken(), "fresh");
-  EXPECT_EQ(server.requests().at(0).body, "action=getCurrentUser&token=saved");
-}
-
-TEST_F(SavedSessionTest, serverSessionCheckWithoutAUserChangesNothing) {
-  for (const std::string body : {R"({"success":true})", R"({"success":false,"user":{"id":1}})", "[]", "x"}) {
-    server.reply("POST", "/api/resources.php", StubReply::text(200, body));
-    auto outcome = std::make_shared<Outcome>();
-    account.checkServerSession(record(outcome));
-    const Outcome result = awaitOutcome(outcome);
-    EXPECT_FALSE(result.success) << body;
-    EXPECT_EQ(result.message, "") << body;
-    EXPECT_FALSE(account.isAuthenticated()) << body;
-  }
-  EXPECT_EQ(server.requests().at(0).body, "action=getCurrentUser");
-}

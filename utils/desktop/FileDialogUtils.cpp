@@ -78,10 +78,7 @@ void openTyped(const std::string& title, const std::vector<std::string>& pattern
 
 void FileDialogUtils::openAnyFile(const std::string& title, const std::vector<std::string>& patterns,
                                   const std::string& description, const FileCallback& callback) {
-  const FileData record = namedFile(backend().openFile(title, "", patterns, description));
-  if (callback) {
-    callback(record);
-  }
+  openTyped(title, patterns, description, callback, Content::PathOnly);
 }
 
 void FileDialogUtils::saveFile(const std::string& title, const std::string& defaultPath,

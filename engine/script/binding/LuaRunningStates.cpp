@@ -101,8 +101,6 @@ void LuaRunningStates::arm(lua_State* L) {
   armNow(L);
 }
 
-bool LuaRunningStates::armed() { return chainArmed.load(); }
-
 void LuaRunningStates::rest(lua_State* L) {
   if (L == outermost) {
     lua_sethook(L, ownHook, ownMask, ownCount);

@@ -49,9 +49,6 @@ class LuaRunningStates {
   static void armAll();
   // Arms one state at once (a stop already asked for, a budget already spent).
   static void arm(lua_State* L);
-  // Whether a state was armed since the chain was taken: then each state
-  // pushed from now on is armed as it comes.
-  static bool armed();
   // A state whose hook found its chunk within its limits: the hook it had
   // before the watchdog's, for the outermost entry's state, else none.
   static void rest(lua_State* L);

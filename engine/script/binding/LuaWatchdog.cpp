@@ -46,9 +46,22 @@ Stop stopReason(Clock::time_point now) {
 Stop stopReason() { return stopReason(Clock::now()); }
 
 void formatTimeLimitMessage(char* text, std::size_t size) {
+  char seconds[32];
+  LuaWatchdog::formatSeconds(currentLimits.step, seconds, sizeof seconds);
   std::snprintf(text, size,
-                "script stopped: it ran longer than the script time limit of %g s in one frame without yielding",
-                std::chrono::duration<double>(currentLimits.step).count());
+                "script stopped: it ran longer than the script time limit of %s s in one frame without yielding",
+                seconds);
+}
+
+// The outermost entry's start; false inside another entry.
+bool beginEntry(Clock::time_point now) {
+  if (entryDepth++ > 0) return false;
+  entryStart = now;
+  // A program that runs Lua without frame steps (a tool, a test) still gets
+  // a fresh budget once twice the limit of wall time has gone by; within a
+  // frame step that has not lasted that long, the step's budget holds.
+  if (entryStart - stepStart >= 2 * currentLimits.step) LuaWatchdog::beginFrameStep();
+  return true;
 }
 
 void watchdogHook(lua_State* L, lua_Debug*);
@@ -136,10 +149,10 @@ void LuaWatchdog::setLimits(const Limits& limits) {
 
 LuaWatchdog::Limits LuaWatchdog::limits() { return currentLimits; }
 
-bool LuaWatchdog::watch(lua_State* L) {
+void LuaWatchdog::watch(lua_State* L) {
   LuaRunningStates::setArmingHook(&watchdogHook);
   LuaWatchdogAlarm::install();
-  return LuaState::markWatched(L);
+  LuaState::markWatched(L);
 }
 
 bool LuaWatchdog::watches(lua_State* L) { return LuaState::watched(L); }
@@ -158,6 +171,10 @@ void LuaWatchdog::beginFrameStep() {
 
 bool LuaWatchdog::insideEntry() { return entryDepth > 0; }
 
+void LuaWatchdog::formatSeconds(std::chrono::milliseconds limit, char* text, std::size_t size) {
+  std::snprintf(text, size, "%g", std::chrono::duration<double>(limit).count());
+}
+
 std::string LuaWatchdog::timeLimitMessage() {
   char text[160];
   formatTimeLimitMessage(text, sizeof text);
@@ -166,24 +183,15 @@ std::string LuaWatchdog::timeLimitMessage() {
 
 LuaWatchdog::Entry::Entry(lua_State* L) : restoreDepth(LuaRunningStates::kUntracked) {
   const Clock::time_point now = Clock::now();
-  if (entryDepth++ == 0) {
-    entryStart = now;
-    // A program that runs Lua without frame steps (a tool, a test) still gets
-    // a fresh budget once twice the limit of wall time has gone by; within a
-    // frame step that has not lasted that long, the step's budget holds.
-    if (entryStart - stepStart >= 2 * currentLimits.step) beginFrameStep();
-    deadline = entryStart + (currentLimits.step - usedInStep);
-  }
+  if (beginEntry(now)) deadline = now + (currentLimits.step - usedInStep);
   track(L, now, false);
 }
 
 LuaWatchdog::Entry::Entry(lua_State* L, std::chrono::milliseconds limit, std::string ownMessage)
     : restoreDepth(LuaRunningStates::kUntracked), message(std::move(ownMessage)) {
   const Clock::time_point now = Clock::now();
-  const bool outermost = entryDepth++ == 0;
+  const bool outermost = beginEntry(now);
   if (outermost) {
-    entryStart = now;
-    if (entryStart - stepStart >= 2 * currentLimits.step) beginFrameStep();
     deadline = now + limit;
   } else if (now + limit < deadline) {
     movedDeadline = true;

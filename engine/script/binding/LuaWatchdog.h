@@ -36,8 +36,9 @@ class LuaWatchdog {
 
   // Marks the state as a game's: its entries are watched, and so are its
   // coroutines (the coroutine library opened in it afterwards tracks their
-  // resumes). Only a state made with a memory limit can be; false for others.
-  static bool watch(lua_State* L);
+  // resumes). Only a state made with a memory limit can be; others are left
+  // as they are.
+  static void watch(lua_State* L);
   static bool watches(lua_State* L);
   // A new state for a game's Lua: watched, and made with the memory limit.
   // The first call reads the limits from the environment.
@@ -48,6 +49,10 @@ class LuaWatchdog {
 
   // Whether Lua code entered through an `Entry` is running now (this thread).
   static bool insideEntry();
+
+  // A limit in seconds as the time limit messages write it ("%g"), into a
+  // buffer: no allocation, as it serves where a raise skips destructors.
+  static void formatSeconds(std::chrono::milliseconds limit, char* text, std::size_t size);
 
   // The error text a stopped chunk gets.
   static std::string timeLimitMessage();

@@ -49,9 +49,10 @@ class Watcher;
 // Null again once the program's statics go.
 Watcher* watcher = nullptr;
 
-// Sleeps until the deadline of the entry that runs; entries come and go
+// Sleeps until the latest deadline while entries come and go; they come
 // many times a frame but their deadlines only move later, so it is woken
-// only when it sleeps with no deadline or one that came earlier.
+// only when it sleeps with no deadline (no entry began since its last look)
+// or one that came earlier.
 class Watcher {
  public:
   static constexpr std::int64_t kAwake = std::numeric_limits<std::int64_t>::max();
@@ -83,20 +84,35 @@ class Watcher {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::uint64_t signalled = 0;
+    std::uint64_t looked = 0;
     std::unique_lock<std::mutex> lock(mutex);
     while (!quit) {
+      looks.fetch_add(1, std::memory_order_relaxed);
+      idle.store(false, std::memory_order_relaxed);
       // Awake: an entry that begins now wakes it again rather than trust a
       // sleep decided before it.
       sleepsUntil.store(kAwake);
       const std::uint64_t entry = serial.load();
       const std::int64_t deadline = deadlineTicks.load();
-      if (LuaRunningStates::depth() == 0 || entry == signalled) {
+      const bool began = entry != looked;
+      looked = entry;
+      const bool running = LuaRunningStates::depth() > 0;
+      // Sleeps with no limit only when no entry began since the last look:
+      // one that did (and may have ended already) has others after it, so it
+      // sleeps until the latest deadline instead of being woken by each.
+      if (running ? entry == signalled : !began) {
+        idle.store(true, std::memory_order_relaxed);
         wake.wait(lock);
         continue;
       }
       if (ticks(Clock::now()) < deadline) {
         sleepsUntil.store(deadline);
         wake.wait_until(lock, Clock::time_point(Clock::duration(deadline)));
+        continue;
+      }
+      if (!running) {
+        idle.store(true, std::memory_order_relaxed);
+        wake.wait(lock);
         continue;
       }
       signalHolder();
@@ -110,6 +126,13 @@ class Watcher {
   std::atomic<std::int64_t> sleepsUntil{kAwake};
   std::atomic<std::int64_t> deadlineTicks{0};
   std::atomic<std::uint64_t> serial{0};
+
+ public:
+  std::atomic<std::uint64_t> looks{0};
+  // Set as it sleeps with no limit (the next entry wakes it).
+  std::atomic<bool> idle{false};
+
+ private:
   // Last: it runs as soon as it is made.
   std::thread thread;
 };
@@ -133,6 +156,14 @@ void LuaWatchdogAlarm::install() {
 
 void LuaWatchdogAlarm::watchUntil(Clock::time_point deadline) {
   if (watcher) watcher->watchUntil(deadline);
+}
+
+std::uint64_t LuaWatchdogAlarm::watcherLooks() {
+  return watcher ? watcher->looks.load(std::memory_order_relaxed) : 0;
+}
+
+bool LuaWatchdogAlarm::watcherSleepsWithoutLimit() {
+  return watcher && watcher->idle.load(std::memory_order_relaxed);
 }
 
 LuaWatchdogAlarm::Held::Held() {

@@ -7,6 +7,7 @@
 // signals it at once. Until then no hook is set, so Lua runs at full speed.
 
 #include <chrono>
+#include <cstdint>
 
 #include <signal.h>
 
@@ -26,6 +27,11 @@ class LuaWatchdogAlarm {
   // one of a chain, or one that moved it); the watcher looks at the clock
   // again then.
   static void watchUntil(std::chrono::steady_clock::time_point deadline);
+
+  // How many times the watcher has woken and looked (tests bound it).
+  static std::uint64_t watcherLooks();
+  // Whether it sleeps with no limit now, so the next entry wakes it (tests).
+  static bool watcherSleepsWithoutLimit();
 
   // While one lives, the arming signal waits, so a look at the limits and a
   // disarm that follows it are one step for the handler.

@@ -1,6 +1,9 @@
 #include "engine/script/binding/LuaWatchdog.h"
 
 #include "engine/script/binding/LuaBinding.h"
+#include "engine/script/binding/LuaWatchdogAlarm.h"
+#include "engine/script/binding/ScopedLuaWatchdogLimits.h"
+#include "testing/ScopedEnv.h"
 #include "testing/FramesUntil.h"
 #include "utils/core/ZrvStopSignal.h"
 
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -55,11 +59,10 @@ void registerTestFunctions(lua_State* L) {
 class LuaWatchdogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = LuaWatchdog::limits();
     LuaWatchdog::Limits limits;
     limits.step = std::chrono::milliseconds(300);
     limits.memoryBytes = 16u << 20;
-    LuaWatchdog::setLimits(limits);
+    testLimits.emplace(limits);
     state = LuaWatchdog::gameState();
     LuaState::openLibraries(state, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::String, LuaLibrary::Table});
     registerTestFunctions(state);
@@ -67,7 +70,7 @@ class LuaWatchdogTest : public ::testing::Test {
   }
   void TearDown() override {
     ZrvStopSignal::clearForTest();
-    LuaWatchdog::setLimits(saved);
+    testLimits.reset();
   }
   LuaCallResult run(const std::string& code) {
     LuaWatchdog::beginFrameStep();
@@ -90,7 +93,7 @@ class LuaWatchdogTest : public ::testing::Test {
     EXPECT_EQ(next.values[1].as<double>(), 0.0) << what;
   }
 
-  LuaWatchdog::Limits saved;
+  std::optional<ScopedLuaWatchdogLimits> testLimits;
   LuaState state;
 };
 
@@ -164,6 +167,32 @@ TEST_F(LuaWatchdogTest, noHookIsSetWhileAChunkKeepsWithinItsLimits) {
   EXPECT_EQ(result.values[0].as<std::string>(), "0,0,0,0");
 }
 
+// Entries come and go many times a frame: the watcher sleeps until the
+// latest deadline instead of being woken by each one (a lock and a thread
+// wake-up per handler call).
+TEST_F(LuaWatchdogTest, manyShortEntriesWakeTheWatcherOnlyAFewTimes) {
+  ASSERT_TRUE(run("return 1"));
+  // Past that entry's deadline, with none begun since, it sleeps with no
+  // limit (as between two plays): the first entry below wakes it.
+  ASSERT_TRUE(Testing::framesUntil([] {}, [] { return LuaWatchdogAlarm::watcherSleepsWithoutLimit(); },
+                                   std::chrono::seconds(10)));
+  const std::uint64_t before = LuaWatchdogAlarm::watcherLooks();
+  const auto started = std::chrono::steady_clock::now();
+  // Apart, as a frame's handlers are: the watcher would be awake between
+  // two entries, with none running, each time one woke it.
+  constexpr int kEntries = 500;
+  for (int i = 0; i < kEntries; ++i) {
+    ASSERT_TRUE(run("return 1"));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  const std::uint64_t looks = LuaWatchdogAlarm::watcherLooks() - before;
+  // A few for each time limit the loop lasted (a slow machine), none per entry.
+  const auto limits = took / std::chrono::milliseconds(300);
+  EXPECT_LE(looks, 4 + 2 * static_cast<std::uint64_t>(limits)) << kEntries << " entries in "
+      << std::chrono::duration<double>(took).count() << " s";
+}
+
 // The replaced resume, wrap and close answer in every case as Lua's own do,
 // errors and their positions included.
 TEST_F(LuaWatchdogTest, coroutineResumeWrapAndCloseAnswerAsLuasOwn) {
@@ -223,8 +252,17 @@ TEST_F(LuaWatchdogTest, aStopAskedForWhileAChunkRunsStopsItWhereverItLoops) {
   LuaWatchdog::Limits limits = LuaWatchdog::limits();
   limits.step = std::chrono::minutes(10);
   LuaWatchdog::setLimits(limits);
-  struct sigaction before {};
-  ::sigaction(SIGTERM, nullptr, &before);
+  // ZrvStopSignal::install() replaces these; put back however the test ends.
+  struct SavedStopHandlers {
+    const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction before[3] {};
+    SavedStopHandlers() {
+      for (int i = 0; i < 3; ++i) ::sigaction(signals[i], nullptr, &before[i]);
+    }
+    ~SavedStopHandlers() {
+      for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &before[i], nullptr);
+    }
+  } savedHandlers;
   ZrvStopSignal::install();
   const struct {
     const char* what;
@@ -259,7 +297,6 @@ TEST_F(LuaWatchdogTest, aStopAskedForWhileAChunkRunsStopsItWhereverItLoops) {
     ASSERT_FALSE(result) << c.what;
     EXPECT_NE(result.error.find(LuaWatchdog::kClosingMessage), std::string::npos) << c.what << ": " << result.error;
   }
-  ::sigaction(SIGTERM, &before, nullptr);
 }
 
 // Callbacks into the main state from coroutines, nested past what the
@@ -366,14 +403,13 @@ TEST(LuaWatchdogLimits, theEnvironmentSetsBothLimitsAndBadValuesAreIgnored) {
       {"1", "4096", 1000, 4096},
   };
   for (const auto& c : cases) {
-    if (c.time) setenv("ZRV_SCRIPT_TIME_LIMIT", c.time, 1); else unsetenv("ZRV_SCRIPT_TIME_LIMIT");
-    if (c.memory) setenv("ZRV_SCRIPT_MEMORY_LIMIT", c.memory, 1); else unsetenv("ZRV_SCRIPT_MEMORY_LIMIT");
+    const auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+    const Testing::ScopedEnv time("ZRV_SCRIPT_TIME_LIMIT", value(c.time));
+    const Testing::ScopedEnv memory("ZRV_SCRIPT_MEMORY_LIMIT", value(c.memory));
     const LuaWatchdog::Limits limits = LuaWatchdog::limitsFromEnvironment();
     EXPECT_EQ(limits.step.count(), c.ms) << (c.time ? c.time : "-");
     EXPECT_EQ(limits.memoryBytes, c.bytes) << (c.memory ? c.memory : "-");
   }
-  unsetenv("ZRV_SCRIPT_TIME_LIMIT");
-  unsetenv("ZRV_SCRIPT_MEMORY_LIMIT");
 }
 
 }  // namespace
