@@ -107,19 +107,7 @@ void ExportDialog::close() {
   popupOpened = false;
 }
 
-const char* ExportDialog::platformLabel() const {
-  switch (platform) {
-    case ExportService::Platform::win:
-      return "Windows";
-    case ExportService::Platform::mac:
-      return "macOS";
-    case ExportService::Platform::web:
-      return "Web";
-    case ExportService::Platform::android:
-      return "Android";
-  }
-  return "Unknown";
-}
+const char* ExportDialog::platformLabel() const { return ExportService::platformLabel(platform); }
 
 bool ExportDialog::webLocalExportActive() const {
   return platform == ExportService::Platform::web && webLocalAvailable();
