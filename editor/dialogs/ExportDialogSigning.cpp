@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/SigningInputs.h"
+#include "utils/export/ExportStaging.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
@@ -217,8 +218,12 @@ void ExportDialog::generateSigningCertificate() {
   input->publisherName = windowsPublisher;
   input->password = windowsPassword;
   input->validityYears = 10;
-  const std::string defaultPath =
-      FileManager::getUserDocumentsPath("Zorvane3D") + "/" + LocalExportService::sanitizeName(windowsPublisher) + ".pfx";
+  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
+  if (documents.empty()) {
+    certificateMessage = ExportStaging::kNoDocumentsFolder;
+    return;
+  }
+  const std::string defaultPath = documents + "/" + LocalExportService::sanitizeName(windowsPublisher) + ".pfx";
   FileDialogUtils::saveFile("Save the new certificate", defaultPath, {"*.pfx"}, "Certificate (.pfx)",
                             [this, input](const std::string& path) {
                               if (path.empty()) {

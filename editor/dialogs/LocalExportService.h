@@ -51,7 +51,8 @@ class LocalExportService {
   static std::string sanitizeName(const std::string& name);
   // A lower-case Android package name segment, starting with a letter.
   static std::string androidPackageSegment(const std::string& name);
-  // Documents/Zorvane3D/Exports/<clean name><suffix>, its folder created.
+  // Documents/Zorvane3D/Exports/<clean name><suffix>, its folder created;
+  // empty without a Documents folder (ExportStaging::kNoDocumentsFolder).
   static std::string exportsOutputPath(const std::string& name, const std::string& suffix);
 
   static void exportWindows(Zorvane3DEngine* engine, const std::string& projectName, const std::string& projectXml,
