@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/ExportState.h"
 #include "engine/engineui/BaseUI.h"
 #include "utils/export/ExportService.h"
 
@@ -99,8 +100,7 @@ class ExportDialog : public BaseUI {
 
  private:
   // A local run's end: success with the file and what it is, or the failure.
-  using Completion =
-      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
+  using Completion = ExportState::Completion;
   using Progress = std::function<void(float fraction, const std::string& text)>;
 
   void drawBody();

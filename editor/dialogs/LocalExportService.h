@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/ExportState.h"
 #include "utils/export/ExportService.h"
 #include "utils/export/SystemTools.h"
 
@@ -33,9 +34,8 @@ class LocalExportService {
  public:
   using Progress = std::function<void(float fraction, const std::string& text)>;
   // `notice`: on success, what the deliverable is when it is not quite
-  // what was asked for (ExportState::Completion); empty otherwise.
-  using Completion =
-      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
+  // what was asked for; empty otherwise.
+  using Completion = ExportState::Completion;
   using ToolLookup = std::function<SystemTools::Location(const std::string& tool)>;
 
   LocalExportService() = delete;
