@@ -68,6 +68,11 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
   // request's body.
   void uploadToServer(const std::string& fileName, Bytes bytes, Bytes thumbBytes, const std::string& thumbFileName,
                       Done done);
+  // Uploads a chosen file: its bytes, else the file at its path. The size
+  // is checked against the storage left first, so a file that cannot go
+  // up is never read. False, with the reason in lastMessage, when nothing
+  // was sent.
+  bool uploadFromFile(const FileData& file, Done done);
   void onUploadSuccess(const std::string& fileName, const Bytes& bytes);
   void deleteAsset(const std::string& fileName, Done done);
   void deleteResourceByName(const std::string& name, Done done);

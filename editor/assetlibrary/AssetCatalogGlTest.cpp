@@ -69,6 +69,27 @@ class AssetCatalogGlTest : public ::testing::Test {
     }
     return bytes;
   }
+  // A 24-bit BMP of one colour: the file and info headers, then the rows
+  // bottom up, each padded to four bytes.
+  static std::vector<std::uint8_t> bmp(int width, int height) {
+    const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t pixels = row * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> bytes;
+    const auto put32 = [&bytes](std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    bytes = {'B', 'M'};
+    put32(54 + pixels);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<std::uint32_t>(width));
+    put32(static_cast<std::uint32_t>(height));
+    put32(1 | (24u << 16));  // one plane, 24 bits per pixel
+    for (int i = 0; i < 6; ++i) put32(0);  // no compression, default sizes and palette
+    bytes.resize(bytes.size() + pixels, 120);
+    return bytes;
+  }
   static bool textureExists(const std::string& name) {
     return Ogre::TextureManager::getSingleton().resourceExists(
         name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
@@ -121,6 +142,7 @@ TEST_F(AssetCatalogGlTest, decodingUnderANameReplacesItsTextureAndAHugeDeclaredP
   EXPECT_FALSE(AssetCatalog::decodeBytesToTexture(pngDeclaring(20000), "png", "huge"));
   EXPECT_FALSE(textureExists("huge"));
   EXPECT_FALSE(AssetCatalog::decodeBytesToTexture({1, 2, 3, 4, 5}, "png", "junk"));
+  EXPECT_TRUE(AssetCatalog::decodeBytesToTexture(bmp(5, 2), "bmp", "bitmap")) << "a BMP decodes";
   EXPECT_FALSE(textureExists("junk"));
 }
 
@@ -167,6 +189,13 @@ TEST_F(AssetCatalogGlTest, localThumbnailsWithoutAFile) {
 
   textures->requestLocalThumbnail("huge.png");
   EXPECT_FALSE(textures->getLocalThumbnail("huge.png"));
+
+  // A picture by its BMP signature alone, under a name that is no picture's:
+  // taken as one and decoded by that signature.
+  put(LocalStorage::getAssetFilePath("textures", "scan.raw"), bmp(6, 3));
+  textures->requestLocalThumbnail("scan.raw");
+  ASSERT_TRUE(textures->getLocalThumbnail("scan.raw"));
+  EXPECT_EQ(textures->getLocalThumbnail("scan.raw")->getWidth(), 6u);
   EXPECT_TRUE(gl().log().contains("TexturesCatalog: failed to load local thumbnail for huge.png"));
 
   auto panelModels = make(AssetCatalog::modelsConfig());

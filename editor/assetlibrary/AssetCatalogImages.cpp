@@ -113,6 +113,7 @@ std::string AssetCatalog::detectImageFormat(const Bytes& bytes, const std::strin
   if (startsWith(bytes, jpegMagic)) return "jpg";
   if (startsWith(bytes, pngMagic)) return "png";
   if (startsWith(bytes, gifMagic)) return "gif";
+  if (startsWith(bytes, bmpMagic)) return "bmp";
   return FileManager::getFileExtension(fileName);
 }
 
@@ -164,13 +165,12 @@ bool AssetCatalog::buildThumbnailBytes(const Bytes& bytes, Bytes& out, bool& res
 }
 
 bool AssetCatalog::isLocalPicture(const std::string& assetKey, const std::string& fileName) {
-  const std::vector<std::string>& pictures = ZrvAssetFormats::textureExtensions();
-  const std::string extension = "." + FileManager::getFileExtension(fileName);
-  if (std::find(pictures.begin(), pictures.end(), extension) != pictures.end()) return true;
+  if (ZrvAssetFormats::isExtensionAllowed("textures", fileName)) return true;
+  // Without a picture's name, only a signature that detectImageFormat names
+  // counts, so what passes here is decoded by its signature.
   Bytes head;
   if (!LocalStorage::readLocalAssetHead(assetKey, fileName, kPictureHeadBytes, head)) return false;
-  return startsWith(head, jpegMagic) || startsWith(head, pngMagic) || startsWith(head, gifMagic) ||
-         startsWith(head, bmpMagic);
+  return !detectImageFormat(head, "").empty();
 }
 
 void AssetCatalog::writeDownscaledImageThumbnail(const std::string& assetKey, const std::string& fileName) {

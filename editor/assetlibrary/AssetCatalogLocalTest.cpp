@@ -112,6 +112,7 @@ TEST_F(AssetCatalogLocalTest, imageFormatsComeFromTheFirstBytesElseTheName) {
   EXPECT_EQ(AssetCatalog::detectImageFormat(pngBytes, "x.jpg"), "png");
   EXPECT_EQ(AssetCatalog::detectImageFormat({0xFF, 0xD8, 0xFF}, ""), "jpg");
   EXPECT_EQ(AssetCatalog::detectImageFormat({'G', 'I', 'F', '8'}, ""), "gif");
+  EXPECT_EQ(AssetCatalog::detectImageFormat({'B', 'M', 0x46, 0}, "scan.obj"), "bmp");
   EXPECT_EQ(AssetCatalog::detectImageFormat({1, 2}, "a.PNG"), "png");
   EXPECT_EQ(AssetCatalog::detectImageFormat({1, 2, 3, 4}, ""), "");
 }

@@ -8,8 +8,13 @@
 #include "utils/net/MultipartField.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/UrlUtils.h"
+#include "utils/storage/FileManager.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 namespace Zorvane3D {
 
@@ -182,6 +187,48 @@ void AssetCatalog::uploadToServer(const std::string& fileName, Bytes bytes, Byte
         if (done) done(accepted, reference);
       },
       0, true);
+}
+
+namespace {
+
+std::string oneDecimal(float value) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+bool AssetCatalog::uploadFromFile(const FileData& file, Done done) {
+  const bool fromPath = file.data.empty() && !file.path.empty();
+  std::error_code sizeError;
+  const std::uintmax_t size =
+      fromPath ? std::filesystem::file_size(file.path, sizeError) : static_cast<std::uintmax_t>(file.data.size());
+  if (sizeError || size == 0) {
+    lastMessage = "Could not read " + file.name;
+    return false;
+  }
+  if (hasStorageInfo && !storageUnlimited) {
+    const float freeMb = storageQuotaMb - storageUsedMb;
+    const float fileMb = static_cast<float>(size) * (1.0f / 1048576.0f);
+    if (freeMb < fileMb) {
+      lastMessage = "Not enough cloud storage: file is " + oneDecimal(fileMb) + " MB, " +
+                    oneDecimal(std::max(freeMb, 0.0f)) + " MB free";
+      return false;
+    }
+  }
+  Bytes bytes;
+  if (!fromPath) {
+    bytes = file.data;
+  } else if (!FileManager::readBinaryFile(file.path, bytes)) {
+    bytes.clear();
+  }
+  if (bytes.empty()) {
+    lastMessage = "Could not read " + file.name;
+    return false;
+  }
+  uploadToServer(file.name, std::move(bytes), {}, "", std::move(done));
+  return true;
 }
 
 void AssetCatalog::onUploadSuccess(const std::string& fileName, const Bytes& bytes) {

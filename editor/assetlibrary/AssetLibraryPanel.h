@@ -106,7 +106,6 @@ class AssetLibraryPanel : public BaseUI {
   void drawUploadButton(AssetType type);
   void uploadAssetForType(AssetType type);
   void uploadFileToCloud(AssetType type, const FileData& file);
-  bool cloudUploadWithinQuota(const AssetCatalog& catalog, std::uint64_t byteCount);
   void importLocalAssetForType(AssetType type);
   // Saves a copy of a library asset where the user chooses.
   void exportAsset(AssetType type, const std::string& name, bool userList, bool local);

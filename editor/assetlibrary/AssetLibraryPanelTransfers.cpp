@@ -27,12 +27,6 @@ std::vector<std::string> patternsOf(const std::vector<std::string>& extensions) 
   return patterns;
 }
 
-std::string oneDecimal(float value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(value));
-  return text;
-}
-
 }  // namespace
 
 std::string AssetLibraryPanel::fileExtensionOf(const std::string& name) {
@@ -98,52 +92,27 @@ void AssetLibraryPanel::uploadFileToCloud(AssetType type, const FileData& file) 
     reportError("Upload already in progress");
     return;
   }
-  // The quota is checked on the file's size: a file that cannot go up is
-  // never read.
-  const bool fromPath = file.data.empty() && !file.path.empty();
-  std::error_code sizeError;
-  const std::uintmax_t size =
-      fromPath ? std::filesystem::file_size(file.path, sizeError) : static_cast<std::uintmax_t>(file.data.size());
-  if (sizeError || size == 0) {
-    reportError("Could not read " + file.name);
-    return;
-  }
-  if (!cloudUploadWithinQuota(target, size)) return;
-  AssetCatalog::Bytes bytes;
-  if (!fromPath) {
-    bytes = file.data;
-  } else if (!FileManager::readBinaryFile(file.path, bytes)) {
-    bytes.clear();
-  }
-  if (bytes.empty()) {
-    reportError("Could not read " + file.name);
+  // Held weakly: a reply after the panel is gone touches nothing.
+  const std::weak_ptr<AssetCatalog> weakCatalog = catalogPointer(type);
+  const bool sent = target.uploadFromFile(
+      file, [this, token = aliveToken(), weakCatalog, name = file.name](bool success, const std::string&) {
+        const auto uploaded = weakCatalog.lock();
+        if (token.expired() || !uploaded) return;
+        if (success) {
+          reportNotice("Uploaded \"" + name + "\"!");
+        } else {
+          reportError(uploaded->lastMessage.empty() ? "Upload failed" : uploaded->lastMessage);
+        }
+        uploaded->lastMessage.clear();
+      });
+  if (!sent) {
+    // The panel reports it once; its catalogue keeps no message.
+    reportError(target.lastMessage);
+    target.lastMessage.clear();
     return;
   }
   currentType = type;
   currentSource = Cloud;
-  // Held weakly: a reply after the panel is gone touches nothing.
-  const std::weak_ptr<AssetCatalog> weakCatalog = catalogPointer(type);
-  target.uploadToServer(file.name, std::move(bytes), {}, "",
-                        [this, token = aliveToken(), weakCatalog, name = file.name](bool success, const std::string&) {
-                          const auto uploaded = weakCatalog.lock();
-                          if (token.expired() || !uploaded) return;
-                          if (success) {
-                            reportNotice("Uploaded \"" + name + "\"!");
-                          } else {
-                            reportError(uploaded->lastMessage.empty() ? "Upload failed" : uploaded->lastMessage);
-                          }
-                          uploaded->lastMessage.clear();
-                        });
-}
-
-bool AssetLibraryPanel::cloudUploadWithinQuota(const AssetCatalog& target, std::uint64_t byteCount) {
-  if (!target.hasStorageInfo || target.storageUnlimited) return true;
-  const float freeMb = target.storageQuotaMb - target.storageUsedMb;
-  const float fileMb = static_cast<float>(byteCount) * (1.0f / 1048576.0f);
-  if (freeMb >= fileMb) return true;
-  reportError("Not enough cloud storage: file is " + oneDecimal(fileMb) + " MB, " + oneDecimal(std::max(freeMb, 0.0f)) +
-              " MB free");
-  return false;
 }
 
 void AssetLibraryPanel::importLocalAssetForType(AssetType type) {

@@ -65,8 +65,9 @@ class AssetPickerBase : public PickerBase {
               const pugi::xml_node& schemaAttribute) override;
 
   virtual const AssetPickerConfig& getConfig() const = 0;
-  // The native open dialog of the asset type; `onFile` gets the choice, an
-  // empty record when cancelled.
+  // The native open dialog of the asset type, for an upload; `onFile` gets
+  // the choice's name and path, not its bytes (the upload reads them once
+  // the size passed the quota), an empty record when cancelled.
   virtual void openFileDialog(std::function<void(const FileData&)> onFile) = 0;
   virtual void openLocalImportDialog(std::function<void(const FileData&)> onFile);
   // Writes a picked value into the attribute (and the running game).
@@ -80,9 +81,9 @@ class AssetPickerBase : public PickerBase {
   // The picker's catalogue, made on first use with the context's engine.
   AssetCatalog* catalog();
   // Uploads with the picker's completion: an accepted upload is selected
-  // in the attribute whose popup started it.
-  void uploadToServer(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                      const std::vector<std::uint8_t>& thumbBytes, const std::string& thumbFileName);
+  // in the attribute whose popup started it. The bytes are taken over.
+  void uploadToServer(const std::string& fileName, std::vector<std::uint8_t> bytes,
+                      std::vector<std::uint8_t> thumbBytes, const std::string& thumbFileName);
   void importLocalAsset();
 
   // Where a finished upload or import will be selected.
@@ -96,6 +97,8 @@ class AssetPickerBase : public PickerBase {
   const std::string& getImportStatus() const { return importStatus; }
 
  protected:
+  // The picker's upload completion (see uploadToServer).
+  std::function<void(bool accepted, const std::string& reference)> selectUploaded();
   LocalImportDialog& getImportDialog() { return *importDialog; }
   // Lives as long as the picker: late callbacks hold it weakly.
   std::weak_ptr<const void> lifeToken() const { return lifetime; }

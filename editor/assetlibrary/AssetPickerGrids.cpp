@@ -168,22 +168,26 @@ void AssetPickerBase::drawUploadButton() {
 void AssetPickerBase::uploadAsset() {
   if (catalog()->uploading) return;
   openFileDialog([this, alive = lifeToken()](const FileData& file) {
-    if (alive.expired() || file.name.empty() || file.data.empty()) return;
-    uploadToServer(file.name, file.data, {}, {});
+    // A cancelled dialog delivers an empty record; a refused file leaves
+    // its reason in the catalogue's message, shown beside the button.
+    if (alive.expired() || file.name.empty() || (file.data.empty() && file.path.empty())) return;
+    catalog()->uploadFromFile(file, selectUploaded());
   });
 }
 
-void AssetPickerBase::uploadToServer(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                                     const std::vector<std::uint8_t>& thumbBytes, const std::string& thumbFileName) {
+std::function<void(bool, const std::string&)> AssetPickerBase::selectUploaded() {
   // The reply may come after the popup moved on to another attribute or
   // block: it selects into the one that started the upload.
-  catalog()->uploadToServer(
-      fileName, bytes, thumbBytes, thumbFileName,
-      [this, alive = lifeToken(), attribute = getPopupAttribute(), element = getPopupElement()](
-          bool accepted, const std::string& reference) {
-        if (alive.expired() || !accepted || reference.empty()) return;
-        setPending(reference, attribute, element);
-      });
+  return [this, alive = lifeToken(), attribute = getPopupAttribute(), element = getPopupElement()](
+             bool accepted, const std::string& reference) {
+    if (alive.expired() || !accepted || reference.empty()) return;
+    setPending(reference, attribute, element);
+  };
+}
+
+void AssetPickerBase::uploadToServer(const std::string& fileName, std::vector<std::uint8_t> bytes,
+                                     std::vector<std::uint8_t> thumbBytes, const std::string& thumbFileName) {
+  catalog()->uploadToServer(fileName, std::move(bytes), std::move(thumbBytes), thumbFileName, selectUploaded());
 }
 
 void AssetPickerBase::drawImportButton() {

@@ -363,6 +363,36 @@ TEST_F(AssetPickerTest, anUploadIsSelectedOnlyInTheAttributeAndElementThatStarte
   store->clearHistoryState();
 }
 
+// As in the library panel: the chosen file is measured against the quota
+// before it is read, so a 2 GB file that does not fit is refused unread.
+TEST_F(AssetPickerTest, anUploadOverTheQuotaIsRefusedWithoutReadingTheFile) {
+  serveList(R"({"textures": [], "my_textures": [], "username": "ann"})");
+  signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "ann");
+  load(kTwoCubes);
+  const fs::path huge = home / "huge.png";
+  ASSERT_TRUE(FileManager::writeBinaryFile(huge.string(), {1}));
+  fs::resize_file(huge, std::uintmax_t{2} << 30);
+  const auto inA = row("a", "picture", kPicture);
+  AssetPickerBase* picker = picture();
+  open(inA);
+  ASSERT_TRUE(pollFrames(inA, [&] { return picker->catalog()->listLoaded; }));
+  press("My Textures", inA);
+  AssetCatalog& textures = *picker->catalog();
+  textures.hasStorageInfo = true;
+  textures.storageUnlimited = false;
+  textures.storageQuotaMb = 100.0f;
+  textures.storageUsedMb = 10.0f;
+  const std::uint64_t read = processBytesRead();
+  chosen = {huge.string()};
+  press("Upload Texture...", inA);
+  EXPECT_LT(processBytesRead() - read, std::uint64_t{1} << 20);
+  EXPECT_EQ(textures.lastMessage, "Not enough cloud storage: file is 2048.0 MB, 90.0 MB free");
+  settle(inA);
+  EXPECT_TRUE(posts("uploadTexture").empty());
+  EXPECT_FALSE(textures.uploading);
+  escape(inA);
+}
+
 TEST_F(AssetPickerTest, anUploadWhoseElementWasUndoneAwayIsDropped) {
   serveList(R"({"textures": [], "my_textures": [], "username": "ann"})");
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "ann");

@@ -73,7 +73,7 @@ const AssetPickerConfig& ModelFilePicker::getConfig() const {
 }
 
 void ModelFilePicker::openFileDialog(std::function<void(const FileData&)> onFile) {
-  FileDialogUtils::openModelFile(onFile);
+  FileDialogUtils::openModelFile(onFile, FileDialogUtils::Content::PathOnly);
 }
 
 void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {

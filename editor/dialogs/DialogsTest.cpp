@@ -274,7 +274,7 @@ TEST_F(DialogsTest, aPasteLargerThanTheBufferIsSavedWhole) {
 
 // The editor on a touch screen: a headless engine in mobile mode whose
 // on-screen keyboard types into the code editor, on the dialogs' frames.
-class MobileCodeEditorTest : public MobileKeyboardTest {
+class MobileCodeEditorTest : public MobileKeyboardTest, public DialogFrames {
  protected:
   void SetUp() override {
     MobileKeyboardTest::SetUp();
@@ -284,34 +284,23 @@ class MobileCodeEditorTest : public MobileKeyboardTest {
     tracker.armed = false;
     MobileKeyboardTest::TearDown();
   }
-  void frame(const std::function<void()>& draw, ImVec2 mouse = ImVec2(-1, -1), bool down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    draw();
-    ImGui::EndFrame();
-  }
   // A finger put down on the control recorded under `label` (the
   // unlabelled field for "") and lifted.
   void tap(const std::function<void()>& draw, const std::string& label) {
     frame(draw);
-    ImVec2 at(-1, -1);
-    for (const auto& record : tracker.getRecords()) {
-      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) {
-        at = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
-      }
+    if (label.empty()) {
+      const ImVec2 at = fieldCentre();
+      ASSERT_GE(at.x, 0.0f) << "no field drawn";
+      frame(draw, at);
+      frame(draw, at, true);
+      frame(draw, at);
+      return;
     }
-    ASSERT_GE(at.x, 0.0f) << "nothing drawn as '" << label << "'";
-    frame(draw, at);
-    frame(draw, at, true);
-    frame(draw, at);
+    click(draw, label);
   }
 
   ImGuiContextScope context{ImVec2(1280, 720)};
   Ogre::RenderTargetViewportEvent event{nullptr};
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
 
 TEST_F(MobileCodeEditorTest, aPasteThroughTheOnScreenKeyboardLargerThanTheBufferIsSavedWhole) {

@@ -29,16 +29,9 @@ class MobileContext : public ZrvAppContext {
   bool isMobile() const override { return true; }
 };
 
-class DialogsTest : public ::testing::Test {
+// The frames and presses of the dialogs' tests, for a fixture of any base.
+class DialogFrames {
  protected:
-  void SetUp() override {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_Escape] = kEscape;
-    io.KeyMap[ImGuiKey_V] = kV;
-    tracker.arm();
-  }
-  void TearDown() override { tracker.armed = false; }
-
   // One frame drawing `body`, with the mouse at `mouse`, its button held
   // while `down`, and the key `key` held.
   template <class Body>
@@ -97,6 +90,19 @@ class DialogsTest : public ::testing::Test {
     return window ? window->Name : "";
   }
 
+  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
+};
+
+class DialogsTest : public ::testing::Test, public DialogFrames {
+ protected:
+  void SetUp() override {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Escape] = kEscape;
+    io.KeyMap[ImGuiKey_V] = kV;
+    tracker.arm();
+  }
+  void TearDown() override { tracker.armed = false; }
+
   TempDir home;
   ScopedEnv homeEnv{"HOME", home.path().string()};
   ScopedEnv dataEnv{"XDG_DATA_HOME", (home / "data").string()};
@@ -105,7 +111,6 @@ class DialogsTest : public ::testing::Test {
   TestLogManager log;
   ImGuiContextScope imgui{ImVec2(1280, 720)};
   Ogre::RenderTargetViewportEvent event{nullptr};
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
 
 // ImGui's allocator, refusing large blocks while armed.

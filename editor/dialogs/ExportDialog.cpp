@@ -107,19 +107,7 @@ void ExportDialog::close() {
   popupOpened = false;
 }
 
-const char* ExportDialog::platformLabel() const {
-  switch (platform) {
-    case ExportService::Platform::win:
-      return "Windows";
-    case ExportService::Platform::mac:
-      return "macOS";
-    case ExportService::Platform::web:
-      return "Web";
-    case ExportService::Platform::android:
-      return "Android";
-  }
-  return "Unknown";
-}
+const char* ExportDialog::platformLabel() const { return ExportService::platformLabel(platform); }
 
 bool ExportDialog::webLocalExportActive() const {
   return platform == ExportService::Platform::web && webLocalAvailable();
@@ -185,10 +173,19 @@ void ExportDialog::drawForm() {
   drawButtonsRow();
 }
 
-void ExportDialog::labelledInput(const char* text, const char* id, char* buffer, std::size_t size, bool masked) {
+void ExportDialog::labelledInput(const char* text, const char* id, char* buffer, std::size_t size, bool masked,
+                                 bool secret) {
   label(text);
   ImGui::SetNextItemWidth(DialogFrame::scaled(220.0f));
   inputText(id, buffer, size, nullptr, nullptr, false, masked ? ImGuiInputTextFlags_Password : 0);
+  if (masked || secret) {
+    // The on-screen keyboard binds a field under its id without "##".
+    std::string_view name(id);
+    if (name.starts_with("##")) name.remove_prefix(2);
+    if (std::find(secretKeyboardNames.begin(), secretKeyboardNames.end(), name) == secretKeyboardNames.end()) {
+      secretKeyboardNames.emplace_back(name);
+    }
+  }
   if (!masked) return;
   const ImGuiID field = ImGui::GetItemID();
   if (std::find(maskedFields.begin(), maskedFields.end(), field) == maskedFields.end()) maskedFields.push_back(field);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/ExportState.h"
 #include "engine/engineui/BaseUI.h"
 #include "utils/export/ExportService.h"
 
@@ -99,8 +100,7 @@ class ExportDialog : public BaseUI {
 
  private:
   // A local run's end: success with the file and what it is, or the failure.
-  using Completion =
-      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
+  using Completion = ExportState::Completion;
   using Progress = std::function<void(float fraction, const std::string& text)>;
 
   void drawBody();
@@ -122,7 +122,12 @@ class ExportDialog : public BaseUI {
   bool locked() const { return busy || (finished && succeeded); }
   // A text field labelled on its left; masked ones are remembered so that
   // ImGui's own copy of their text can be wiped with the buffers.
-  void labelledInput(const char* label, const char* id, char* buffer, std::size_t size, bool masked);
+  // A masked field is drawn as a password's; a masked or secret one (paths
+  // and publisher names of the signing rows) is noted in
+  // secretKeyboardNames, its copy in the on-screen keyboard then forgotten
+  // with the secrets.
+  void labelledInput(const char* label, const char* id, char* buffer, std::size_t size, bool masked,
+                     bool secret = false);
   void copyToClipboard(const std::string& text);
   void openOrSay(const std::string& url, const char* failure);
 
@@ -155,6 +160,7 @@ class ExportDialog : public BaseUI {
   // Raised by every show and every Export.
   std::uint64_t runNumber = 0;
   std::vector<ImGuiID> maskedFields;
+  std::vector<std::string> secretKeyboardNames;
   std::string popupTitle;
 };
 

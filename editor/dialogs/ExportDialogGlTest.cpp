@@ -460,9 +460,21 @@ TEST_F(ExportDialogGlTest, aTypedSecretIsInNoBufferImGuiStateOrLogLineAfterClosi
 TEST_F(ExportDialogGlTest, closingTheDialogUnbindsTheKeyboardFromASigningFieldAndEmptiesItsCopy) {
   const std::shared_ptr<VirtualKeyboard> keyboard = engine->getVirtualKeyboard();
   ASSERT_NE(keyboard, nullptr);
-  for (const char* field : {"exportAndroidStorePwd", "exportSignPublisher"}) {
+  // Each field drawn first, as the keyboard is bound to a field tapped on
+  // screen: the dialog forgets the fields it drew.
+  const struct {
+    const char* field;
+    ExportService::Platform platform;
+  } cases[] = {{"exportAndroidStorePwd", ExportService::Platform::android},
+               {"exportSignPublisher", ExportService::Platform::win}};
+  for (const auto& [field, platform] : cases) {
     SCOPED_TRACE(field);
-    showWithName(ExportService::Platform::android);
+    showWithName(platform);
+    dialog().androidSignMode = 1;
+    dialog().windowsInstaller = true;
+    dialog().signInstaller = true;
+    dialog().windowsSignMode = 1;
+    frames(2);
     keyboard->setActiveInput(field, kSecret, nullptr, false, true);
     keyboard->setVisible(true);
     dialog().hide();

@@ -3,6 +3,7 @@
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/PrerequisitesDialog.h"
 #include "editor/dialogs/SigningInputs.h"
+#include "utils/export/ExportStaging.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "utils/export/SecretFile.h"
 
@@ -86,8 +87,9 @@ ExportDialog::Completion ExportDialog::localCompletion(const char* readySentence
 }
 
 void ExportDialog::beginWindowsLocalExport(const std::string& document, const ExportService::Options& options) {
-  localRun = true;
   const std::string outputPath = LocalExportService::exportsOutputPath(appName, ".zip");
+  if (outputPath.empty()) return fail(ExportStaging::kNoDocumentsFolder);
+  localRun = true;
   auto run = [this, name = std::string(appName), document, options, outputPath, signing = takeSigningInputs()] {
     runWindowsLocalExport(name, document, options, outputPath, signing);
   };
@@ -97,15 +99,18 @@ void ExportDialog::beginWindowsLocalExport(const std::string& document, const Ex
 }
 
 void ExportDialog::beginWebLocalExport(const std::string& document, const ExportService::Options& options) {
+  const std::string outputPath = LocalExportService::exportsOutputPath(appName, "-web.zip");
+  if (outputPath.empty()) return fail(ExportStaging::kNoDocumentsFolder);
   localRun = true;
-  runWebLocalExport(appName, document, options, LocalExportService::exportsOutputPath(appName, "-web.zip"));
+  runWebLocalExport(appName, document, options, outputPath);
 }
 
 void ExportDialog::beginAndroidLocalExport(const std::string& document, const ExportService::Options& options) {
   std::string error;
   if (!validateAndroidSigningInputs(error)) return fail(error);
-  localRun = true;
   const std::string outputPath = LocalExportService::exportsOutputPath(appName, ".apk");
+  if (outputPath.empty()) return fail(ExportStaging::kNoDocumentsFolder);
+  localRun = true;
   checkToolsThen({"jdk17", "build-tools", "apktool"}, "Setting up Android export", "Preparing Android tools...",
                  "Export cancelled \xe2\x80\x94 Android tools were not downloaded.",
                  [this, name = std::string(appName), document, options, outputPath, signing = takeSigningInputs()] {

@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/SigningInputs.h"
+#include "utils/export/ExportStaging.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
@@ -60,20 +61,12 @@ void forgetInputState(const std::vector<ImGuiID>& fields) {
   state.ID = 0;
 }
 
-// The fields of the signing rows that hold secrets (paths and publisher
-// names included), by the names the on-screen keyboard binds them under.
-constexpr const char* kSecretFields[] = {
-    "exportSignPfx",          "exportSignPassword",    "exportSignPublisher", "exportSignGenPwd",
-    "exportSignConfirmPwd",   "exportAndroidKeystore", "exportAndroidStorePwd", "exportAndroidKeyPwd",
-    "exportAndroidPublisher", "exportAndroidGenPwd",   "exportAndroidConfirmPwd",
-};
-
 // The on-screen keyboard keeps its own copy of the field it types into.
-void forgetKeyboardCopy() {
+void forgetKeyboardCopy(const std::vector<std::string>& fields) {
   Zorvane3DEngine* current = Zorvane3DEngine::getEngine();
   const std::shared_ptr<VirtualKeyboard> keyboard = current ? current->getVirtualKeyboard() : nullptr;
   if (!keyboard) return;
-  for (const char* field : kSecretFields) keyboard->forgetInput(field);
+  for (const std::string& field : fields) keyboard->forgetInput(field);
 }
 
 }  // namespace
@@ -120,7 +113,7 @@ void ExportDialog::drawWindowsSigningRows() {
     if (RecordedWidgets::radioButton("Generate a new certificate", windowsSignMode == 1)) windowsSignMode = 1;
     gap(4.0f);
     if (windowsSignMode == 0) {
-      labelledInput("Certificate (.pfx)", "##exportSignPfx", certificatePath, sizeof certificatePath, false);
+      labelledInput("Certificate (.pfx)", "##exportSignPfx", certificatePath, sizeof certificatePath, false, true);
       ImGui::SameLine();
       if (RecordedWidgets::button("Browse...##exportSignBrowse")) {
         FileDialogUtils::openAnyFile("Select a signing certificate", {"*.pfx", "*.p12"}, "Certificate (.pfx, .p12)",
@@ -130,7 +123,7 @@ void ExportDialog::drawWindowsSigningRows() {
       }
       labelledInput("Password", "##exportSignPassword", windowsPassword, sizeof windowsPassword, true);
     } else {
-      labelledInput("Publisher name", "##exportSignPublisher", windowsPublisher, sizeof windowsPublisher, false);
+      labelledInput("Publisher name", "##exportSignPublisher", windowsPublisher, sizeof windowsPublisher, false, true);
       labelledInput("Password", "##exportSignGenPwd", windowsPassword, sizeof windowsPassword, true);
       labelledInput("Confirm password", "##exportSignConfirmPwd", windowsConfirmPassword,
                     sizeof windowsConfirmPassword, true);
@@ -157,7 +150,7 @@ void ExportDialog::drawAndroidSigningRows() {
   gap(4.0f);
   labelledInput("Key alias", "##exportAndroidAlias", keyAlias, sizeof keyAlias, false);
   if (androidSignMode == 1) {
-    labelledInput("Keystore (.jks/.p12)", "##exportAndroidKeystore", keystorePath, sizeof keystorePath, false);
+    labelledInput("Keystore (.jks/.p12)", "##exportAndroidKeystore", keystorePath, sizeof keystorePath, false, true);
     ImGui::SameLine();
     if (RecordedWidgets::button("Browse...##exportAndroidKsBrowse")) {
       FileDialogUtils::openAnyFile("Select a keystore", {"*.jks", "*.p12", "*.keystore"},
@@ -169,7 +162,7 @@ void ExportDialog::drawAndroidSigningRows() {
     labelledInput("Key password", "##exportAndroidKeyPwd", keyPassword, sizeof keyPassword, true);
     hint("Leave the key password blank to reuse the keystore password.");
   } else {
-    labelledInput("Publisher name", "##exportAndroidPublisher", androidPublisher, sizeof androidPublisher, false);
+    labelledInput("Publisher name", "##exportAndroidPublisher", androidPublisher, sizeof androidPublisher, false, true);
     labelledInput("Password", "##exportAndroidGenPwd", storePassword, sizeof storePassword, true);
     labelledInput("Confirm password", "##exportAndroidConfirmPwd", androidConfirmPassword,
                   sizeof androidConfirmPassword, true);
@@ -217,8 +210,12 @@ void ExportDialog::generateSigningCertificate() {
   input->publisherName = windowsPublisher;
   input->password = windowsPassword;
   input->validityYears = 10;
-  const std::string defaultPath =
-      FileManager::getUserDocumentsPath("Zorvane3D") + "/" + LocalExportService::sanitizeName(windowsPublisher) + ".pfx";
+  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
+  if (documents.empty()) {
+    certificateMessage = ExportStaging::kNoDocumentsFolder;
+    return;
+  }
+  const std::string defaultPath = documents + "/" + LocalExportService::sanitizeName(windowsPublisher) + ".pfx";
   FileDialogUtils::saveFile("Save the new certificate", defaultPath, {"*.pfx"}, "Certificate (.pfx)",
                             [this, input](const std::string& path) {
                               if (path.empty()) {
@@ -253,7 +250,7 @@ void ExportDialog::clearSigningSecrets() {
   certificateMessage.clear();
   certificateOk = false;
   forgetInputState(maskedFields);
-  forgetKeyboardCopy();
+  forgetKeyboardCopy(secretKeyboardNames);
 }
 
 }  // namespace Zorvane3D

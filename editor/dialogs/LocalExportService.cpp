@@ -132,7 +132,9 @@ std::string LocalExportService::androidPackageSegment(const std::string& name) {
 }
 
 std::string LocalExportService::exportsOutputPath(const std::string& name, const std::string& suffix) {
-  const fs::path exports = fs::path(FileManager::getUserDocumentsPath("Zorvane3D")) / "Exports";
+  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
+  if (documents.empty()) return {};
+  const fs::path exports = fs::path(documents) / "Exports";
   std::error_code ignored;
   fs::create_directories(exports, ignored);
   return (exports / (sanitizeName(name) + suffix)).string();

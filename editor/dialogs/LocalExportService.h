@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/ExportState.h"
 #include "utils/export/ExportService.h"
 #include "utils/export/SystemTools.h"
 
@@ -33,9 +34,8 @@ class LocalExportService {
  public:
   using Progress = std::function<void(float fraction, const std::string& text)>;
   // `notice`: on success, what the deliverable is when it is not quite
-  // what was asked for (ExportState::Completion); empty otherwise.
-  using Completion =
-      std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
+  // what was asked for; empty otherwise.
+  using Completion = ExportState::Completion;
   using ToolLookup = std::function<SystemTools::Location(const std::string& tool)>;
 
   LocalExportService() = delete;
@@ -51,7 +51,8 @@ class LocalExportService {
   static std::string sanitizeName(const std::string& name);
   // A lower-case Android package name segment, starting with a letter.
   static std::string androidPackageSegment(const std::string& name);
-  // Documents/Zorvane3D/Exports/<clean name><suffix>, its folder created.
+  // Documents/Zorvane3D/Exports/<clean name><suffix>, its folder created;
+  // empty without a Documents folder (ExportStaging::kNoDocumentsFolder).
   static std::string exportsOutputPath(const std::string& name, const std::string& suffix);
 
   static void exportWindows(Zorvane3DEngine* engine, const std::string& projectName, const std::string& projectXml,

@@ -86,6 +86,15 @@ TEST_F(LocalExportTest, exportsOutputPathIsTheCleanNameInTheExportsFolder) {
   EXPECT_TRUE(fs::is_directory(exportsDir()));
 }
 
+TEST_F(LocalExportTest, withoutADocumentsFolderThereIsNoOutputPath) {
+  const fs::path notAFolder = home / "home-file";
+  ASSERT_TRUE(FileManager::writeBinaryFile(notAFolder.string(), {'x'}));
+  ScopedEnv fileHome("HOME", notAFolder.string());
+  const bool there = fs::exists("Exports");
+  EXPECT_EQ(LocalExportService::exportsOutputPath("My Game!", "-web.zip"), "");
+  EXPECT_EQ(fs::exists("Exports"), there) << "nothing made in the working folder";
+}
+
 TEST_F(LocalExportTest, anExportThatCannotStartCompletesAtOnceWithoutProgress) {
   struct Case {
     Entry entry;

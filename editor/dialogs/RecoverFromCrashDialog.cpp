@@ -103,13 +103,8 @@ void RecoverFromCrashDialog::drawBody() {
   ImGui::SetCursorPosY(footer);
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - (style.ItemSpacing.x + 280.0f)) * 0.5f);
   std::function<void()> action;
-  bool load = false;
-  std::function<void()> agentClose;
-  if (RecordedWidgets::button("Load", ImVec2(140.0f, 0.0f))) {
-    visible = false;
-    load = true;
-    agentClose = onClosedByAgent;
-  }
+  // Only noted here: the question closes once the load is accepted.
+  const bool load = RecordedWidgets::button("Load", ImVec2(140.0f, 0.0f));
   ImGui::SameLine();
   if (RecordedWidgets::button("Don't load", ImVec2(140.0f, 0.0f))) {
     visible = false;
@@ -122,12 +117,12 @@ void RecoverFromCrashDialog::drawBody() {
   }
   ImGui::EndPopup();
   if (load) {
+    // A refused load leaves the question as it was; an accepted one closes
+    // it, the popup going on the next frame.
     const std::function<bool()> loadAction = onLoad;
-    if (loadAction && !loadAction()) {
-      // Refused: the question stays, with everything it had.
-      onClosedByAgent = agentClose;
-      visible = true;
-      openPending = true;
+    if (!loadAction || loadAction()) {
+      visible = false;
+      onClosedByAgent = nullptr;
     }
   }
   // After closing: the action may show this dialog again.

@@ -150,6 +150,20 @@ const char* ExportService::platformTag(Platform platform) {
   return "";
 }
 
+const char* ExportService::platformLabel(Platform platform) {
+  switch (platform) {
+    case Platform::win:
+      return "Windows";
+    case Platform::mac:
+      return "macOS";
+    case Platform::web:
+      return "Web";
+    case Platform::android:
+      return "Android";
+  }
+  return "Unknown";
+}
+
 void ExportService::exportGame(std::shared_ptr<MyHttpClient> client, Platform platform, const std::string& appName,
                                const std::string& projectXml, const Options& options, Callback callback) {
   const auto report = [&callback](const char* sentence) {

@@ -35,6 +35,9 @@ class ExportService {
 
   // "win", "mac", "web", "android"; empty for any other value.
   static const char* platformTag(Platform platform);
+  // "Windows", "macOS", "Web", "Android" as the user reads them; "Unknown"
+  // for any other value.
+  static const char* platformLabel(Platform platform);
 
   // Reports once through `callback`: at once for bad input, else from the
   // client's poll. Only an http or https download URL is reported.

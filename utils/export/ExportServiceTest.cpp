@@ -107,6 +107,14 @@ TEST_F(ExportServiceTest, partsFollowInTheirOrderWithEachPlatformsRows) {
   EXPECT_STREQ(ExportService::platformTag(static_cast<Platform>(4)), "");
 }
 
+TEST_F(ExportServiceTest, eachPlatformHasTheLabelTheUserReads) {
+  EXPECT_STREQ(ExportService::platformLabel(Platform::win), "Windows");
+  EXPECT_STREQ(ExportService::platformLabel(Platform::mac), "macOS");
+  EXPECT_STREQ(ExportService::platformLabel(Platform::web), "Web");
+  EXPECT_STREQ(ExportService::platformLabel(Platform::android), "Android");
+  EXPECT_STREQ(ExportService::platformLabel(static_cast<Platform>(4)), "Unknown");
+}
+
 TEST_F(ExportServiceTest, theTokenAndIconGoBeforeThePlatformsParts) {
   serviceAnswers(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
   account.saveToken("saved-token", nowSeconds() + 3600, nowSeconds() + 1800);

@@ -27,8 +27,12 @@ void logStaging(const std::string& message) { ZrvLog::message("ExportStaging: " 
 // links resolved, with no ".." step.
 bool isOwnStagingFolder(const fs::path& staging) {
   if (FileManager::hasParentTraversal(staging.string())) return false;
+  // Without a Documents folder there is no folder of our own: an empty
+  // root would make the working folder one.
+  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
+  if (documents.empty()) return false;
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fs::absolute(FileManager::getUserDocumentsPath("Zorvane3D")), ec);
+  const fs::path root = fs::weakly_canonical(fs::absolute(documents), ec);
   if (ec) return false;
   const fs::path target = fs::weakly_canonical(fs::absolute(staging), ec);
   if (ec) return false;
@@ -140,6 +144,10 @@ bool writeEmptyZip(const fs::path& path) {
 
 bool assemble(const ExportStagingInput& input, std::string& error) {
   const fs::path staging(input.stagingDir);
+  if (staging.empty()) {
+    error = ExportStaging::kNoDocumentsFolder;
+    return false;
+  }
   if (!isOwnStagingFolder(staging)) {
     error = "Failed to create the export work directory.";
     return false;
@@ -269,7 +277,9 @@ bool ExportStaging::checkPackagerInput(const std::string& templateDir, const std
 }
 
 std::string ExportStaging::stagingFolderFor(const std::string& platformFolder, const std::string& gameName) {
-  return (fs::path(FileManager::getUserDocumentsPath("Zorvane3D")) / platformFolder / gameName).string();
+  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
+  if (documents.empty()) return {};
+  return (fs::path(documents) / platformFolder / gameName).string();
 }
 
 bool ExportStaging::runPackaging(const std::function<bool()>& body, std::string& error,

@@ -22,6 +22,10 @@ struct ExportStagingInput {
 // neither throws.
 class ExportStaging {
  public:
+  // The error of an export or certificate that has no Documents folder to
+  // be made in.
+  static constexpr const char* kNoDocumentsFolder =
+      "No Documents folder to work in: the home folder is unknown or cannot be written.";
   ExportStaging() = delete;
 
   // Empties `stagingDir`, then fills it with the template's contents,
@@ -49,6 +53,8 @@ class ExportStaging {
 
   // The staging folder of a game: the Documents folder's "Zorvane3D", then
   // `platformFolder` ("exports_win", "exports_web"), then the game's name.
+  // Empty when there is no Documents folder (no home folder): the export
+  // then fails with kNoDocumentsFolder, never working in the current folder.
   static std::string stagingFolderFor(const std::string& platformFolder, const std::string& gameName);
 
   // Runs a packager's body with `error` cleared; an exception it lets out

@@ -125,6 +125,24 @@ TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStep
   EXPECT_EQ(readFileText(product / "Projects" / "p1" / "game.xml"), "mine");
 }
 
+// A home that is a file leaves no Documents folder: nothing is staged, and
+// never in the working folder.
+TEST_F(ExportStagingTest, withoutADocumentsFolderNothingIsStaged) {
+  const fs::path notAFolder = home / "home-file";
+  writeFileText(notAFolder, "x");
+  ScopedEnv fileHome("HOME", notAFolder.string());
+  EXPECT_EQ(ExportStaging::stagingFolderFor("exports_web", "Game"), "");
+  ExportStagingInput in = input();
+  in.stagingDir = "";
+  EXPECT_FALSE(ExportStaging::assembleTree(in, error));
+  EXPECT_EQ(error, ExportStaging::kNoDocumentsFolder);
+  const bool there = fs::exists("exports_web");
+  in.stagingDir = "exports_web/Game";
+  EXPECT_FALSE(ExportStaging::assembleTree(in, error));
+  EXPECT_EQ(error, "Failed to create the export work directory.");
+  EXPECT_EQ(fs::exists("exports_web"), there) << "nothing made in the working folder";
+}
+
 TEST_F(ExportStagingTest, linksInTheTemplateAndAssetsAreNotCopied) {
   const fs::path secret = home / "secret";
   writeFileText(secret / "key.txt", "secret");

@@ -33,7 +33,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-SecretFile::SecretFile(const std::string& name, const std::string& content) {
+SecretFile::SecretFile(const std::string& name, std::string_view content) {
   if (!isSingleComponent(name)) {
     ZrvLog::error(kOperation, "not a plain file name: '" + ZrvLog::printable(name) + "'");
     return;
@@ -53,7 +53,7 @@ SecretFile::SecretFile(const std::string& name, const std::string& content) {
 
 SecretFile::~SecretFile() = default;
 
-std::string firstLineOf(const std::string& password) { return password.substr(0, password.find_first_of("\r\n")); }
+std::string_view firstLineOf(std::string_view password) { return password.substr(0, password.find_first_of("\r\n")); }
 
 void wipeSecret(std::string& password) {
   if (!password.empty()) ::explicit_bzero(password.data(), password.size());

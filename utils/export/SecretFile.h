@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Zorvane3D {
 
@@ -14,7 +15,7 @@ namespace Zorvane3D {
 // exceptions included.
 class SecretFile {
  public:
-  SecretFile(const std::string& name, const std::string& content);
+  SecretFile(const std::string& name, std::string_view content);
   ~SecretFile();
   SecretFile(const SecretFile&) = delete;
   SecretFile& operator=(const SecretFile&) = delete;
@@ -31,7 +32,9 @@ class SecretFile {
 
 // The part of a password that a tool reading one line gets: the text up to
 // its first line break. Signing passwords are cut so wherever they go.
-std::string firstLineOf(const std::string& password);
+// A view into `password`, not a copy: nothing unwiped is left behind, and
+// it lives only as long as `password` does.
+std::string_view firstLineOf(std::string_view password);
 
 // Overwrites a password's bytes with zeros in a way the compiler keeps,
 // then empties it: a record that held one leaves nothing in freed memory.

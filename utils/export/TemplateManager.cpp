@@ -11,17 +11,6 @@ namespace {
 
 constexpr const char* kDisplayName = "template (first time only)";
 
-std::string platformName(ExportService::Platform platform) {
-  switch (platform) {
-    case ExportService::Platform::win:
-      return "Windows";
-    case ExportService::Platform::web:
-      return "Web";
-    default:
-      return "Android";
-  }
-}
-
 }  // namespace
 
 void TemplateManager::ensureUpToDate(ExportService::Platform platform, std::shared_ptr<MyHttpClient> client,
@@ -42,7 +31,7 @@ void TemplateManager::ensureUpToDate(ExportService::Platform platform, std::shar
       ApiConfig::getUpdatesBaseUrl() + "/" + tag + "/templates/v" + kAppVersion + "/" + remoteZipName(platform);
   // What is missing and from where: a local export cannot start without
   // the service's template of its platform.
-  const auto downloadFailure = [url, platform = platformName(platform)](std::int32_t status) {
+  const auto downloadFailure = [url, platform = std::string(ExportService::platformLabel(platform))](std::int32_t status) {
     return "Could not download the " + platform + " export template from " + url + " (" +
            (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) +
            "). A local export needs the service's template of its platform once; it is kept for later exports.";

@@ -65,12 +65,6 @@ class StagingFolder {
   std::string reason_;
 };
 
-// Zeroes a copy of a password on every way out.
-struct WipedOnExit {
-  std::string& secret;
-  ~WipedOnExit() { wipeSecret(secret); }
-};
-
 }  // namespace
 
 bool KeystoreManager::generate(const Input& input, std::string& error) {
@@ -88,8 +82,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   }
   // keytool reads the first line of its password file: that line is the
   // password, and what the length rule measures.
-  std::string password = firstLineOf(input.password);
-  const WipedOnExit wiped{password};
+  const std::string_view password = firstLineOf(input.password);
   if (password.empty()) {
     error = "Keystore password is empty.";
     return false;

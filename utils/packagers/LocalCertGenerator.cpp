@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -85,30 +86,44 @@ ToolRun runOpenssl(const std::string& program, const std::vector<std::string>& a
   return run;
 }
 
+// The password `times` times, a line each, as openssl reads it from stdin;
+// reserved up front so growing it leaves no partial copy in freed memory.
+// The caller wipes it.
+std::string passwordLines(std::string_view password, int times) {
+  std::string lines;
+  lines.reserve((password.size() + 1) * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) lines.append(password).push_back('\n');
+  return lines;
+}
+
 // Makes the certificate and key in `folder`, then the PFX in a private
 // temporary file beside the output, renamed over it when complete.
-ToolRun makeCertificate(const LocalCertGenerator::Input& input, const std::string& password, long days,
+ToolRun makeCertificate(const LocalCertGenerator::Input& input, std::string_view password, long days,
                         const fs::path& folder) {
   const fs::path config = folder / "request.cnf";
   const fs::path key = folder / "key.pem";
   const fs::path certificate = folder / "certificate.pem";
   std::ofstream(config, std::ios::binary) << kRequestConfig;
+  std::string stdinText = passwordLines(password, 1);
   ToolRun run = runOpenssl(input.opensslPath,
                            {"req", "-config", config.string(), "-x509", "-newkey", "rsa:3072", "-sha256", "-utf8",
                             "-days", std::to_string(days), "-subj", subjectFor(input.publisherName), "-addext",
                             "extendedKeyUsage=codeSigning", "-addext", "keyUsage=critical,digitalSignature",
                             "-keyout", key.string(), "-passout", "stdin", "-out", certificate.string()},
-                           password + "\n");
+                           stdinText);
+  wipeSecret(stdinText);
   if (!run.ok) return run;
 
   std::string temporary = input.outputPath + ".XXXXXX.tmp";
   const int fd = ::mkstemps(temporary.data(), 4);  // mode 0600
   if (fd < 0) return {false, temporary + ": " + std::strerror(errno), ""};
   ::close(fd);
+  stdinText = passwordLines(password, 2);
   run = runOpenssl(input.opensslPath,
                    {"pkcs12", "-export", "-in", certificate.string(), "-inkey", key.string(), "-passin", "stdin",
                     "-passout", "stdin", "-out", temporary},
-                   password + "\n" + password + "\n");
+                   stdinText);
+  wipeSecret(stdinText);
   if (run.ok && (::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), input.outputPath.c_str()) != 0)) {
     run = {false, input.outputPath + ": " + std::strerror(errno), run.output};
   }
@@ -119,7 +134,7 @@ ToolRun makeCertificate(const LocalCertGenerator::Input& input, const std::strin
 }  // namespace
 
 bool LocalCertGenerator::generate(const Input& input, std::string& error) {
-  const std::string password = firstLineOf(input.password);
+  const std::string_view password = firstLineOf(input.password);
   if (input.publisherName.empty()) {
     error = "Publisher name is empty.";
     return false;

@@ -63,13 +63,12 @@ SignRun replaceTarget(const std::string& target, const std::string& signedPath) 
   return {true, "", ""};
 }
 
-// Why a first attempt with a timestamp failed where one without succeeded,
-// in the user's words.
-std::string timestampFailure(const std::string& timestampUrl, const std::string& output) {
-  const bool unreachable = output.find("HTTP failure") != std::string::npos ||
-                           output.find("Failed to get data") != std::string::npos ||
-                           output.find("connect") != std::string::npos;
-  return "the timestamp server " + timestampUrl + (unreachable ? " could not be reached" : " gave no timestamp");
+// Why a first attempt with a timestamp failed where one without succeeded:
+// whether osslsigncode's output of the timestamped attempt tells that the
+// server could not be reached; else it answered without a timestamp.
+bool timestampServerUnreachable(const std::string& output) {
+  return output.find("HTTP failure") != std::string::npos || output.find("Failed to get data") != std::string::npos ||
+         output.find("connect") != std::string::npos;
 }
 
 }  // namespace
@@ -114,8 +113,14 @@ bool WindowsSigner::sign(const Input& input, std::string& error, std::string* wi
   if (timestamped) {
     logSigning("signed " + input.targetPath);
   } else {
-    logSigning("signed " + input.targetPath + " WITHOUT a trusted timestamp (timestamp server unreachable)");
-    if (withoutTimestamp) *withoutTimestamp = timestampFailure(timestampUrl, timestampOutput);
+    // One reason for the log and the caller.
+    const bool unreachable = timestampServerUnreachable(timestampOutput);
+    logSigning("signed " + input.targetPath + " WITHOUT a trusted timestamp (timestamp server " +
+               (unreachable ? "unreachable" : "gave no timestamp") + ")");
+    if (withoutTimestamp) {
+      *withoutTimestamp =
+          "the timestamp server " + timestampUrl + (unreachable ? " could not be reached" : " gave no timestamp");
+    }
   }
   return true;
 }

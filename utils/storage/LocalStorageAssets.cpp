@@ -3,6 +3,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ZrvAssetFormats.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +33,7 @@ std::string stemOf(const std::string& name) { return fs::path(name).stem().strin
 // asset's own thumbnail, never another's.
 std::vector<std::string> legacyThumbnailNames(const fs::path& folder, const std::string& name) {
   std::vector<std::string> names;
-  for (const char* extension : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tga"}) {
+  for (const std::string& extension : ZrvAssetFormats::textureExtensions()) {
     const std::string candidate = stemOf(name) + extension;
     std::error_code ec;
     if (candidate != name && !fs::exists(fs::symlink_status(folder / candidate, ec))) names.push_back(candidate);
