@@ -6,8 +6,12 @@
 #include "editor/blocks/BlockTemplate.h"
 #include "editor/blocks/BlocksPalette.h"
 #include "editor/blocks/ContextMenu.h"
+#include "editor/aichat/AIChatPanel.h"
+#include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
+#include "editor/chrome/BottomBar.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/chrome/Workflow.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/document/CodeSchema.h"
@@ -562,4 +566,46 @@ TEST_F(PaletteGlTest, aTemplateReleasedWhileTheTreeIsHiddenEndsItsDragAndTheNext
   const Block::Ptr level = blockOf(root().child("Level"));
   dropFromPalette("Cube", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
   EXPECT_TRUE(root().child("Level").child("Cube")) << "a later drag still drops";
+}
+
+TEST_F(PaletteGlTest, aSideHiddenFromTheViewMenuLeavesItsSpaceToThePanelsBesideIt) {
+  using PanelVisibility::Side;
+  load(R"(<Quillmoor3D><Level name="L"><Cube name="c"/></Level></Quillmoor3D>)");
+  const Block::Ptr cube = blockOf(root().child("Level").child("Cube"));
+  ASSERT_TRUE(cube);
+  ui->attributesEditor->setBlock(cube, false);
+  const auto chat = [] { return ImGui::FindWindowByName("###AIAssistant"); };
+  const auto attributes = [&cube] { return ImGui::FindWindowByName(cube->getName().c_str()); };
+  ASSERT_TRUE(framesUntil([&] { return ui->attributesEditor->isVisible() && chat() && chat()->Active; }));
+  const float height = static_cast<float>(engine->getWindow()->getHeight());
+  const float width = static_cast<float>(engine->getWindow()->getWidth());
+  ASSERT_GT(ui->bottomBar->getSize().y, 0.0f);
+  const float chatWidthBeside = chat()->Size.x;
+  EditorSettings& settings = EditorSettings::getInstance();
+
+  settings.setBool(PanelVisibility::settingKey(Side::Bottom), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->bottomBar->getSize().y == 0.0f && engine->getViewInsets().bottom == 0.0f &&
+           chat()->Pos.y + chat()->Size.y == height && attributes() &&
+           attributes()->Pos.y + attributes()->Size.y == height;
+  })) << "the chat and the properties reach down to the window's bottom";
+
+  settings.setBool(PanelVisibility::settingKey(Side::Right), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return !ui->attributesEditor->isVisible() && chat()->Pos.x + chat()->Size.x == width;
+  })) << "the chat reaches the window's right edge";
+  EXPECT_GT(chat()->Size.x, chatWidthBeside);
+
+  settings.setBool(PanelVisibility::settingKey(Side::Left), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->blocksPalette->getSize().x == 0.0f && ui->workflow->getSize().x == 0.0f &&
+           engine->getViewInsets().left == 0.0f && chat()->Pos.x == 0.0f && chat()->Size.x == width;
+  })) << "the chat spans the window";
+
+  // Shown again, each side takes its place back, the workflow panel at its width.
+  for (const Side side : {Side::Bottom, Side::Right, Side::Left}) settings.setBool(PanelVisibility::settingKey(side), true);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->bottomBar->getSize().y > 0.0f && ui->attributesEditor->isVisible() &&
+           ui->workflow->getSize().x > 0.0f && chat()->Size.x == chatWidthBeside;
+  }));
 }
