@@ -65,13 +65,7 @@ void Tabs::drawTab(const Ogre::RenderTargetViewportEvent& event, const char* nam
                    const std::function<void(const Ogre::RenderTargetViewportEvent&)>& content,
                    const std::function<void()>& onSelected) {
   const bool active = std::strcmp(activeTab, name) == 0;
-  if (tabButton(name, active, ImVec2(0.0f, 0.0f))) {
-    const bool refused = !active && onTabChange && !onTabChange(std::string(name));
-    if (!refused) {
-      activeTab = name;
-      if (onSelected) onSelected();
-    }
-  }
+  if (tabButton(name, active, ImVec2(0.0f, 0.0f)) && selectTab(name) && onSelected) onSelected();
   if (std::strcmp(activeTab, name) == 0) content(event);
   ImGui::SameLine();
 }
