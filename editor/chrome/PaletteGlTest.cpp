@@ -20,6 +20,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "testing/TempDir.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <OgreInput.h>
@@ -115,10 +116,7 @@ class PaletteGlTest : public AllUIGlTest {
   }
   Block::Ptr blockOf(const pugi::xml_node& node) { return Block::getBlockById(node.attribute("id").as_int(-1)); }
   Ogre::ColourValue pixel(ImVec2 at) {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(at.x), static_cast<std::size_t>(at.y), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
   }
   // The point nearest the window's lower-right corner, stepping up, that
   // no drawn window covers.
@@ -245,14 +243,17 @@ TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAnd
   ZrvBase3D* live = engine->getObjByXmlId(sphere.attribute("id").as_int(-1));
   ASSERT_NE(live, nullptr);
   EXPECT_NEAR(live->getY(), sphere.attribute("y").as_float(), 0.01f) << "the scene shows what the document says";
-  frames(3);
-  int changed = 0;
-  for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
-    const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
-    const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
-    if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
-  }
-  EXPECT_GE(changed, 3) << "the sphere is seen where it was dropped";
+  const auto changedProbes = [&] {
+    int changed = 0;
+    for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
+      const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
+      const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
+      if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
+    }
+    return changed;
+  };
+  EXPECT_TRUE(framesUntil([&] { return changedProbes() >= 3; }));
+  EXPECT_GE(changedProbes(), 3) << "the sphere is seen where it was dropped";
 }
 
 TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
@@ -280,22 +281,27 @@ TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
 TEST_F(PaletteGlTest, theCubeTileShowsItsPicture) {
   const auto entry = paletteEntry("Cube");
   ASSERT_TRUE(entry);
-  frames(3);
-  const ImVec2 at = entry->getPreviewBlock()->getScreenPos();
-  const ImVec2 size = entry->getPreviewBlock()->getSize();
-  Ogre::RenderWindow& window = *engine->getWindow();
-  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
   // Below the caption, across the middle of the tile: the white cube on the
   // tile's colour.
   int white = 0;
   int other = 0;
-  for (int y = static_cast<int>(at.y + 0.35f * size.y); y < static_cast<int>(at.y + 0.85f * size.y); ++y) {
-    for (int x = static_cast<int>(at.x + 0.3f * size.x); x < static_cast<int>(at.x + 0.7f * size.x); ++x) {
-      const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-      (colour.r > 0.85f && colour.g > 0.85f && colour.b > 0.85f ? white : other) += 1;
+  const auto count = [&] {
+    const ImVec2 at = entry->getPreviewBlock()->getScreenPos();
+    const ImVec2 size = entry->getPreviewBlock()->getSize();
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    white = 0;
+    other = 0;
+    for (int y = static_cast<int>(at.y + 0.35f * size.y); y < static_cast<int>(at.y + 0.85f * size.y); ++y) {
+      for (int x = static_cast<int>(at.x + 0.3f * size.x); x < static_cast<int>(at.x + 0.7f * size.x); ++x) {
+        const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+        (colour.r > 0.85f && colour.g > 0.85f && colour.b > 0.85f ? white : other) += 1;
+      }
     }
-  }
+    return white > 60 && other > 60;
+  };
+  EXPECT_TRUE(framesUntil(count));
   EXPECT_GT(white, 60) << "the icon's white";
   EXPECT_GT(other, 60) << "the tile around it";
 }
