@@ -79,23 +79,17 @@ bool userDiff(const std::string& baseXml, const std::string& currentXml, pugi::x
   return true;
 }
 
-// An element as the user knows it: its command and, when it has one, its name.
-std::string elementLabel(const pugi::xml_node& element) {
-  if (!element) return "an element";
-  std::string text = element.name();
-  if (const char* name = element.attribute("name").value(); *name) text += std::string(" '") + name + "'";
-  return text;
-}
-
 // One user edit in the user's words, its element named as the base has it.
 std::string userEditText(const XmlMerge::UserOp& op, const pugi::xml_node& base) {
   const auto named = [&base](const std::string& guid) {
-    return elementLabel(guid.empty() ? pugi::xml_node() : XmlMerge::findByGuid(base, guid));
+    return XmlMerge::elementLabel(guid.empty() ? pugi::xml_node() : XmlMerge::findByGuid(base, guid), "an element");
   };
   switch (op.type) {
     case XmlMerge::UserOp::Add: {
       pugi::xml_document added;
-      return "your new " + elementLabel(added.load_string(op.xml.c_str()) ? added.document_element() : pugi::xml_node());
+      return "your new " + XmlMerge::elementLabel(
+                               added.load_string(op.xml.c_str()) ? added.document_element() : pugi::xml_node(),
+                               "an element");
     }
     case XmlMerge::UserOp::Delete:
       return "your deletion of " + named(op.guid);

@@ -193,7 +193,11 @@ TEST_F(AIChatPanelGlTest, aReplyDeletingTheLevelTheUserMovedABlockOutOfAsksAndEa
     EXPECT_EQ(mergeDialog().getConflicts()[0], "You moved Cube 'box' out of Level 'A', which the assistant deleted.");
     mergeDialog().choose(c.winner);
     ASSERT_TRUE(framesUntil([this] { return !panel().isMergePending() && !editor->reloading(); }));
-    frames(3);
+    // The merged document, and the transcript's line of what went.
+    EXPECT_TRUE(framesUntil([&] {
+      return static_cast<bool>(element("A")) == c.boxKept && static_cast<bool>(element("box")) == c.boxKept &&
+             (c.boxKept || !panel().getMessages().empty());
+    }));
     // The user's side winning, the assistant's deletion is left out.
     EXPECT_EQ(static_cast<bool>(element("A")), c.boxKept) << persisted();
     EXPECT_EQ(static_cast<bool>(element("box")), c.boxKept) << persisted();
@@ -362,7 +366,7 @@ TEST_F(AIChatPanelGlTest, theMcpButtonOpensTheSettingsForTheUserButNotForAnAgent
   const std::string label = "Enable the MCP server\xE2\x80\xA6";
   McpSettingsDialog& settings = *editor->allUI->mcpSettingsDialog;
   clickWhenDrawn(label);
-  frames(2);
+  ASSERT_TRUE(framesUntil([&] { return logged("Blocked agent-driven UI action: open MCP settings") > 0u; }));
   EXPECT_FALSE(settings.isShowing()) << "an agent's click opens nothing";
   EXPECT_GT(logged("Blocked agent-driven UI action: open MCP settings"), 0u);
   userClickLabel(label);

@@ -6,6 +6,7 @@
 #include "editor/chrome/BottomBar.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/EditorSettings.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <cstdlib>
@@ -29,12 +30,7 @@ class AIChatPanelWindowGlTest : public EditorChromeGlTest {
   ImGuiWindow* chatWindow() { return ImGui::FindWindowByName(kWindow); }
   // The window's pixels as shown now.
   Ogre::ColourValue pixel(int x, int y) {
-    Ogre::RenderWindow* window = editor->getWindow();
-    const int w = static_cast<int>(window->getWidth());
-    const int h = static_cast<int>(window->getHeight());
-    Ogre::Image image(Ogre::PF_BYTE_RGB, w, h);
-    window->copyContentsToMemory(Ogre::Box(0, 0, w, h), image.getPixelBox());
-    return image.getColourAt(x, y, 0);
+    return GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(x), static_cast<unsigned>(y));
   }
   static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
     return std::abs(a.r - b.r) < 0.02f && std::abs(a.g - b.g) < 0.02f && std::abs(a.b - b.b) < 0.02f;

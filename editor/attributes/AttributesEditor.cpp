@@ -132,7 +132,7 @@ void AttributesEditor::draw(const Ogre::RenderTargetViewportEvent&) {
   // same frame, so the panel appears once no modal is up.
   const bool waitsForModal =
       currentBlock && currentBlock->getName() != shownWindowName && ModalQueue::modalUp();
-  if (isOpen && currentBlock && !gameRuns && !waitsForModal && refreshShownElement()) {
+  if (isOpen && !hidden && currentBlock && !gameRuns && !waitsForModal && refreshShownElement()) {
     const float top = chromeHeight("topBar") + chromeHeight("tabs");
     const float bottom = chromeHeight("bottomBar");
     const ImVec2 view = ImGui::GetMainViewport()->Size;

@@ -63,6 +63,10 @@ class AttributesEditor : public BaseUI {
   void close() { isOpen = false; }
   // The window was drawn in the latest frame.
   bool isVisible() const { return isWindowVisible; }
+  // Whether the View menu hides the panel; the UI root says so each frame.
+  // Hidden, it draws as while closed: pending values still reach the
+  // running objects, and it reports itself not visible.
+  void setHidden(bool value) { hidden = value; }
   // Records whether the window was drawn; a change fires event 20 or 21.
   void setIsWindowVisible(bool visible);
   // The shown block's element id, -1 without a block.
@@ -168,6 +172,7 @@ class AttributesEditor : public BaseUI {
   std::unordered_map<std::string, std::unique_ptr<AttributeRendererBase>> renderers;
   std::unordered_map<std::string, std::unique_ptr<PickerBase>> namedPickers;
   bool isOpen = false;
+  bool hidden = false;
   // The name of the window drawn last frame; empty when none was.
   std::string shownWindowName;
   bool isWindowVisible = false;

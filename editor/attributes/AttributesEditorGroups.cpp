@@ -3,6 +3,7 @@
 #include "editor/attributes/AttributesEditor.h"
 
 #include "editor/attributes/AttributeRendererBase.h"
+#include "editor/attributes/NumberInput.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -197,8 +198,7 @@ void AttributesEditor::renderPrefixMatchedAttributes(const std::string& group,
     const std::string shown = stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group);
     caption = std::max(caption, ImGui::CalcTextSize(shown.c_str()).x);
   }
-  const float column = caption + style.ItemSpacing.x + ImGui::CalcTextSize("-0000.000").x +
-                       2.0f * style.FramePadding.x + 2.0f * style.CellPadding.x;
+  const float column = caption + style.ItemSpacing.x + NumberInput::fieldWidth() + 2.0f * style.CellPadding.x;
   const float available = ImGui::GetContentRegionAvail().x;
   const std::size_t fitting = std::max<std::size_t>(1, static_cast<std::size_t>(available / column));
   const std::size_t perRow = count <= kMaxSharedRow ? std::min(count, fitting) : 1;

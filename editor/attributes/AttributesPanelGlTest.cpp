@@ -13,6 +13,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "utils/account/AuthenticationManager.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <OgreRenderTargetListener.h>
@@ -87,14 +88,11 @@ class AttributesPanelGlTestOf : public HostEngineTestOf<Engine> {
     HostEngineTestOf<Engine>::TearDown();
   }
   Ogre::ColourValue pixel(std::size_t x, std::size_t y) {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(x, y, 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(x), static_cast<unsigned>(y));
   }
   // The panel's background over the scene: opaque, so nothing of the scene
   // shows through it.
-  static Ogre::ColourValue panelOver(const Ogre::ColourValue&) {
+  static Ogre::ColourValue panelOver() {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     return Ogre::ColourValue(bg.x, bg.y, bg.z, 1.0f);
   }
@@ -117,7 +115,6 @@ TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAs
   frames(2);
   // Probes at mid-height, clear of the top and bottom bars.
   const Ogre::ColourValue right = pixel(990, 400);
-  const Ogre::ColourValue edge = pixel(651, 400);
   const Ogre::ColourValue left = pixel(600, 400);
   const Ogre::ColourValue outside = pixel(648, 400);
   // The chrome above the panel: the top bar and the tab strip below it.
@@ -133,8 +130,8 @@ TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAs
   const ImVec4 unfocused = ImGui::GetStyle().Colors[ImGuiCol_TitleBg];
   const ImVec4 shown = std::abs(title.b - focused.z) < std::abs(title.b - unfocused.z) ? focused : unfocused;
   expectColour(title, Ogre::ColourValue(shown.x, shown.y, shown.z), "the panel's title just below the chrome");
-  expectColour(pixel(990, 400), panelOver(right), "x 990: the panel");
-  expectColour(pixel(651, 400), panelOver(edge), "x 651: the panel's left edge");
+  expectColour(pixel(990, 400), panelOver(), "x 990: the panel");
+  expectColour(pixel(651, 400), panelOver(), "x 651: the panel's left edge");
   expectColour(pixel(600, 400), left, "x 600: the scene");
   expectColour(pixel(648, 400), outside, "x 648: the scene");
   engine->setRunning(true);
@@ -142,7 +139,7 @@ TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAs
   expectColour(pixel(990, 400), right, "x 990 while the game runs: the scene");
   engine->setRunning(false);
   frames(2);
-  expectColour(pixel(990, 400), panelOver(right), "x 990 after the game stopped");
+  expectColour(pixel(990, 400), panelOver(), "x 990 after the game stopped");
 }
 
 TEST_F(AttributesPanelGlTest, aBlockShownInTheFrameAModalOpensAppearsOnceTheModalIsClosed) {
@@ -211,7 +208,7 @@ TEST_F(WidePanelGlTest, thePositionFieldsShowTheirWholeValuesAndTheGroupsZFieldH
   tree->loadXml(top);
   for (int shown = 0; shown < 2; ++shown) {
     ui->attributesEditor->setBlock(tree->getChilds()[shown], false);
-    frames(3);
+    ASSERT_TRUE(framesUntil([this] { return firstRowBelow("Position").size() == 3; }));
     // Measured with the font the frames used.
     const float eight = ImGui::CalcTextSize("-1234.50").x;
     const std::vector<ZrvImguiUiTracker::ItemRecord> fields = firstRowBelow("Position");

@@ -10,6 +10,10 @@
 
 namespace Zorvane3D {
 
+float NumberInput::fieldWidth() {
+  return ImGui::CalcTextSize("-0000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
 void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                          const pugi::xml_node& schemaAttribute) {
   const float step = schemaAttribute.attribute("upDownStep").as_float(1.0f);
@@ -25,9 +29,8 @@ void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi
   const auto writeStep = [&](float stepped) {
     setValueAndUpdateLua(luaType, name, command, std::to_string(stepped), schemaAttribute, nullptr);
   };
-  // The field shows eight characters whole ("-1234.50"); in a narrow
-  // column the step buttons give way to it.
-  const float field = ImGui::CalcTextSize("-0000.000").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  // In a narrow column the step buttons give way to the field.
+  const float field = fieldWidth();
   const bool withButtons = ImGui::GetContentRegionAvail().x >= field + 2.0f * buttonWidth + 2.0f * gap;
   if (!withButtons) {
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);

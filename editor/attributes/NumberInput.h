@@ -12,6 +12,9 @@ class NumberInput : public AttributeRendererBase {
  public:
   void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
               const pugi::xml_node& schemaAttribute) override;
+  // The width of the number field, frame included: eight characters whole
+  // ("-1234.50"). The panel's shared rows size their columns by it too.
+  static float fieldWidth();
 };
 
 }  // namespace Zorvane3D

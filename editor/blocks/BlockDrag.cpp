@@ -8,7 +8,6 @@
 #include "editor/blocks/BlockWorkflowHost.h"
 #include "editor/blocks/ContextMenu.h"
 #include "engine/app/ZrvAppContext.h"
-#include "engine/document/SchemaValidator.h"
 #include "engine/engineui/TouchScrollHelper.h"
 #include "engine/input/TouchTracker.h"
 #include "engine/script/ScriptParser.h"
@@ -289,7 +288,7 @@ bool Block::canDrop() const {
   } else {
     return false;
   }
-  return SchemaValidator::isNestingAllowed(*ScriptParser::getInstance()->getCodeSchema(), dragTarget->name, child);
+  return ScriptParser::getInstance()->mayHold(dragTarget->name, child);
 }
 
 void Block::resetDragState() {

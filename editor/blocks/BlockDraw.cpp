@@ -168,7 +168,8 @@ void Block::draw(ImVec2 pos) {
     if (inDocumentTree && !detachedCopy && isMouseHoveringOverCurrentWindow()) mouseHoverBlock = self;
     if (isMouseHover() && isDragging() && (!parent.expired() || isMainBlock)) {
       // Over a statement that holds no children the drop goes beside it,
-      // into its parent, whose insertion line shows where.
+      // into its parent, whose insertion line shows where; canDrop and the
+      // drop then ask ScriptParser::mayHold, whose first test this is.
       const Ptr owner = parent.lock();
       dragTarget = takesChildBlocks || isMainBlock || !owner ? self : owner;
     }

@@ -9,7 +9,6 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
-#include "engine/document/SchemaValidator.h"
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -73,8 +72,7 @@ void Block::addBlockFromPalette() {
   bool sceneDrop = false;
   const Ptr target = resolveDropTarget(sceneDrop);
   const std::string command = dragged->getCommandName();
-  if (!target || !target->canReadElement() ||
-      !SchemaValidator::isNestingAllowed(*ScriptParser::getInstance()->getCodeSchema(), target->name, command)) {
+  if (!target || !target->canReadElement() || !ScriptParser::getInstance()->mayHold(target->name, command)) {
     BlockTemplate::draggedTemplate = nullptr;
     return;
   }

@@ -4,6 +4,7 @@
 #include "editor/blocks/BlockWorkflowHost.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -81,10 +82,7 @@ class BlockGlTest : public HostEngineTestOf<Host720Engine> {
     return nullptr;
   }
   Ogre::ColourValue pixel(float x, float y) {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(x), static_cast<std::size_t>(y), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(x), static_cast<unsigned>(y));
   }
   std::string attribute(const Block::Ptr& block, const char* name) {
     return block->getXmlNode().attribute(name).value();

@@ -1,6 +1,7 @@
 // The block tree without drawing: building from a document, the id map,
 // tree changes, selection events, filters, colours and the nesting limit.
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlocksHelper.h"
 
 #include "engine/app/ZrvBlockSelectedEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -362,4 +363,20 @@ TEST_F(BlockTreeTest, everyIconTheSchemaNamesIsInTheBlockIconsFolder) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(ZRV_MEDIA_DIR) / "blockIcons" / icon))
         << command.attribute("name").value() << " names " << icon;
   }
+}
+
+TEST_F(BlockTreeTest, aPasteIntoAVariableGoesBesideItAsADropDoesAndAForbiddenOneIsRefused) {
+  load(R"(<Quillmoor3D><Level name="L"><Var name="score" var="score" value="0"/><Cube name="c"/></Level></Quillmoor3D>)");
+  const pugi::xml_node level = document.document_element().child("Level");
+  const ScriptParser& parser = *ScriptParser::getInstance();
+  // The one check of drag, drop and paste.
+  EXPECT_FALSE(parser.mayHold("Var", "Cube")) << "the generator writes no children of a variable";
+  EXPECT_FALSE(parser.mayHold("Set", "Cube"));
+  EXPECT_TRUE(parser.mayHold("Level", "Cube"));
+  EXPECT_FALSE(parser.mayHold("Cube", "Vertex")) << "the schema's rules still count";
+  // A paste into the selected variable lands beside it, in its level.
+  EXPECT_EQ(BlocksHelper::holderFor(level.child("Var"), "Cube"), level);
+  EXPECT_EQ(BlocksHelper::holderFor(level.child("Cube"), "Cube"), level.child("Cube"));
+  EXPECT_EQ(BlocksHelper::holderFor(level, "Cube"), level);
+  EXPECT_FALSE(BlocksHelper::holderFor(level.child("Cube"), "Vertex")) << "refused as the drop refuses it";
 }

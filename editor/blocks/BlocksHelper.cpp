@@ -74,6 +74,13 @@ pugi::xml_node BlocksHelper::getParentNodeForAddObject(bool useSelected) {
   return root;
 }
 
+pugi::xml_node BlocksHelper::holderFor(pugi::xml_node parent, const std::string& child) {
+  const ScriptParser* parser = ScriptParser::getInstance();
+  if (!parent || !parser) return parent;
+  if (!parser->takesChildren(parent.name()) && parent.parent().type() == pugi::node_element) parent = parent.parent();
+  return parser->mayHold(parent.name(), child) ? parent : pugi::xml_node();
+}
+
 void BlocksHelper::assignIdsRecursive(pugi::xml_node& node) {
   if (sourceFiles) sourceFiles->assignNewIds(node);
 }

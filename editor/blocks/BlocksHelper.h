@@ -81,6 +81,11 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   // (when `useSelected`), else the current level's `Level` child of the
   // root, else the root; empty without a document.
   pugi::xml_node getParentNodeForAddObject(bool useSelected);
+  // Where a `child` element put into `parent` goes, as a drop decides: a
+  // statement that holds no children passes it to its own parent (beside
+  // it), and the element that takes it must allow it
+  // (`ScriptParser::mayHold`); empty when none does.
+  static pugi::xml_node holderFor(pugi::xml_node parent, const std::string& child);
   // Adds `command` (a schema command element) with its non-empty defaults
   // under the parent above, at the world point under `screenPos` unless it
   // goes under the selection (`asChild`). One undo step.

@@ -152,6 +152,11 @@ void BlocksPalette::checkMobileClickOutside() {
 
 void BlocksPalette::draw(const Ogre::RenderTargetViewportEvent&) {
   if (engine && engine->isRunning()) return;
+  if (hidden && !isMobileMode()) {
+    // The workflow panel and the bottom bar start where it would.
+    size = ImVec2(0.0f, 0.0f);
+    return;
+  }
   dpiScale = pixelRatio();
   const int depth = ImGui::GetCurrentContext()->CurrentWindowStack.Size;
   const bool drawn = guarded("BlocksPalette::draw", [this] {

@@ -32,7 +32,10 @@ class BlocksPalette : public BaseUI, public std::enable_shared_from_this<BlocksP
   ~BlocksPalette() override;
 
   void init() override;
+  // Hidden (desktop only), it draws nothing and is 0 wide.
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // Whether the View menu hides the palette; the UI root says so each frame.
+  void setHidden(bool value) { hidden = value; }
 
   void loadCategoriesAndBlocks();
   void filterBlocksByCategory();
@@ -96,6 +99,7 @@ class BlocksPalette : public BaseUI, public std::enable_shared_from_this<BlocksP
   std::vector<pugi::xml_node> categories;
   std::vector<std::shared_ptr<BlockTemplate>> visibleTemplates;
   std::unordered_map<std::string, std::vector<std::shared_ptr<BlockTemplate>>> templatesByCategory;
+  bool hidden = false;
 };
 
 }  // namespace Zorvane3D

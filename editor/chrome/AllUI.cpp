@@ -222,6 +222,15 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   publishDialog->draw(event);
   exportDialog->draw(event);
   prerequisitesDialog->draw(event);
+  // The View menu's sides belong to the desktop layout; each panel handles
+  // being hidden in its own draw, so the others read its size and state.
+  using PanelVisibility::Side;
+  const bool desktop = !isMobileMode();
+  topBar->setHidden(desktop && !PanelVisibility::shown(Side::Top));
+  bottomBar->setHidden(desktop && !PanelVisibility::shown(Side::Bottom));
+  workflow->setHidden(desktop && !PanelVisibility::shown(Side::Left));
+  blocksPalette->setHidden(desktop && !PanelVisibility::shown(Side::Left));
+  attributesEditor->setHidden(desktop && !PanelVisibility::shown(Side::Right));
   topBar->draw(event);
   tabs->draw(event);
   if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
@@ -237,13 +246,12 @@ void AllUI::draw(const Ogre::RenderTargetViewportEvent& event) {
   graphicsSettingsDialog->draw(event);
   mcpSettingsDialog->draw(event);
   contextMenu->draw(event);
-  using PanelVisibility::Side;
-  if (isMobileMode() || PanelVisibility::shown(Side::Left)) blocksPalette->draw(event);
+  blocksPalette->draw(event);
   // On a touch platform the mobile panel shows the properties instead.
   if (isMobileMode()) {
     mobilePanel->draw(event);
     blocksPalette->drawMobileFabOverlay();
-  } else if (PanelVisibility::shown(Side::Right)) {
+  } else {
     attributesEditor->draw(event);
   }
   // After the properties panel: the chat takes its width off.

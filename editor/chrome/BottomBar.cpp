@@ -1,6 +1,5 @@
 #include "editor/chrome/BottomBar.h"
 
-#include "editor/chrome/PanelVisibility.h"
 #include "editor/dialogs/AddLevelDialog.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -126,6 +125,16 @@ float BottomBar::gizmoWidth() const {
 
 void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  if (hidden) {
+    // The panels placed by the bar's height take the space it leaves.
+    size = ImVec2(0.0f, 0.0f);
+    if (engine) {
+      Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
+      insets.bottom = 0.0f;
+      engine->setViewInsets(insets);
+    }
+    return;
+  }
   const Ogre::RenderWindow* window = getWindow();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float width = window ? static_cast<float>(window->getWidth()) : display.x;
@@ -138,11 +147,11 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
     ImGui::SetNextWindowSize(ImVec2(width, 60.0f), ImGuiCond_Always);
   } else {
     // In edit mode the bar starts right of the block palette and the
-    // workflow panel.
-    const bool besidePanels = !running && PanelVisibility::shown(PanelVisibility::Side::Left);
-    const float x = besidePanels ? (blocksPalette ? blocksPalette->getSize().x : 0.0f) +
-                                       (workflow ? workflow->getSize().x : 0.0f)
-                                 : 0.0f;
+    // workflow panel (0 wide while hidden); during play they keep the
+    // sizes they had.
+    const float x = !running ? (blocksPalette ? blocksPalette->getSize().x : 0.0f) +
+                                   (workflow ? workflow->getSize().x : 0.0f)
+                             : 0.0f;
     layout = layoutFor(width - x);
     const float h = (layout.gizmoOnSecondRow ? 2.0f : 1.0f) * 40.0f * uiScale();
     ImGui::SetNextWindowPos(ImVec2(x, height - h), ImGuiCond_Always);

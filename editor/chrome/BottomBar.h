@@ -47,7 +47,11 @@ class BottomBar : public BaseUI {
   explicit BottomBar(std::string name);
 
   void init() override;
+  // Hidden, the bar draws nothing, is 0 high and leaves the 3D view's
+  // bottom uncovered.
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // Whether the View menu hides the bar; the UI root says so each frame.
+  void setHidden(bool value) { hidden = value; }
 
   void setOnStop(std::function<void()> f) { onStop = std::move(f); }
   void setOnPlay(std::function<void()> f) { onPlay = std::move(f); }
@@ -105,6 +109,7 @@ class BottomBar : public BaseUI {
   std::function<void()> onMute;
   std::function<void()> onAddLevel;
   bool viewOptionsOpen = false;
+  bool hidden = false;
 };
 
 }  // namespace Zorvane3D

@@ -33,7 +33,13 @@ const char* const kButtons[] = {"Play", "Stop",   "Pause", "Rewind", "Fullscreen
 }  // namespace
 
 TYPED_TEST(BottomBarFitGlTest, everyButtonIsWholeOnScreenAndVertexSwitchesTheGizmo) {
-  this->frames(2);
+  ASSERT_TRUE(this->framesUntil([this] {
+    for (const char* label : kButtons) {
+      const auto found = this->tracker.findTarget(label, 0, false, false);
+      if (!found.found || !found.visible) return false;
+    }
+    return true;
+  })) << "every button drawn";
   ImGuiWindow* bar = ImGui::FindWindowByName("BottomBar");
   ASSERT_NE(bar, nullptr);
   const float width = static_cast<float>(this->engine->getWindow()->getWidth());

@@ -29,6 +29,7 @@
 #include "utils/account/AccountTestFixture.h"
 
 #include <OgreImage.h>
+#include <OgreInput.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
 #include <OgreOverlayManager.h>
@@ -508,4 +509,32 @@ TEST_F(BottomBarGlTest, aMissingIconIsLoggedOnceAndTheBarStillDraws) {
   EXPECT_EQ(ui->bottomBar->getIcon(BottomBar::RewindIcon), nullptr);
   EXPECT_TRUE(target("Rewind").visible) << "a blank button in its place";
   EXPECT_TRUE(target("Play").visible);
+}
+
+TEST_F(ChromeGlTest, enterTwiceInTheFindFieldSelectsTheSecondMatchAndLeavesTheTextAsItWas) {
+  const std::string text = "<A>Level</A>\n<B>Level</B>\n<C>Level</C>\n";
+  ASSERT_TRUE(ui->tabs->selectTab("Source"));
+  ui->sourceEditor->setText(text);
+  ui->sourceEditor->openFind();
+  ui->sourceEditor->setFindText("Level", "");
+  ASSERT_TRUE(framesUntil([this] { return ui->sourceEditor->isFindFieldActive(); })) << "Find/Replace focuses the field";
+  const auto pressEnter = [this] {
+    engine->dispatchSyntheticKey(OgreBites::SDLK_RETURN, 0, true);
+    frames(1);
+    engine->dispatchSyntheticKey(OgreBites::SDLK_RETURN, 0, false);
+  };
+  const auto selected = [this](std::size_t at) {
+    const auto match = ui->sourceEditor->getSelectedMatch();
+    return match && match->first == at && match->second == at + 5 && ui->sourceEditor->isFindFieldActive();
+  };
+  const std::size_t first = text.find("Level");
+  const std::size_t second = text.find("Level", first + 1);
+  pressEnter();
+  ASSERT_TRUE(framesUntil([&] { return selected(first); })) << "the first match, the field keeping the keyboard";
+  EXPECT_EQ(ui->sourceEditor->getFindStatus(), "1 of 3");
+  pressEnter();
+  ASSERT_TRUE(framesUntil([&] { return selected(second); })) << "the second match";
+  EXPECT_EQ(ui->sourceEditor->getFindStatus(), "2 of 3");
+  EXPECT_EQ(ui->sourceEditor->getText(), text) << "no Enter reached the text";
+  EXPECT_NE(ImGui::GetActiveID(), 0u);
 }

@@ -6,8 +6,12 @@
 #include "editor/blocks/BlockTemplate.h"
 #include "editor/blocks/BlocksPalette.h"
 #include "editor/blocks/ContextMenu.h"
+#include "editor/aichat/AIChatPanel.h"
+#include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
+#include "editor/chrome/BottomBar.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/chrome/Workflow.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/document/CodeSchema.h"
@@ -16,6 +20,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
 #include "testing/TempDir.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <OgreInput.h>
@@ -111,10 +116,7 @@ class PaletteGlTest : public AllUIGlTest {
   }
   Block::Ptr blockOf(const pugi::xml_node& node) { return Block::getBlockById(node.attribute("id").as_int(-1)); }
   Ogre::ColourValue pixel(ImVec2 at) {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(at.x), static_cast<std::size_t>(at.y), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
   }
   // The point nearest the window's lower-right corner, stepping up, that
   // no drawn window covers.
@@ -241,14 +243,17 @@ TEST_F(PaletteGlTest, aSphereDroppedOnTheFloorRestsOnItWhereThePointerMeetsItAnd
   ZrvBase3D* live = engine->getObjByXmlId(sphere.attribute("id").as_int(-1));
   ASSERT_NE(live, nullptr);
   EXPECT_NEAR(live->getY(), sphere.attribute("y").as_float(), 0.01f) << "the scene shows what the document says";
-  frames(3);
-  int changed = 0;
-  for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
-    const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
-    const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
-    if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
-  }
-  EXPECT_GE(changed, 3) << "the sphere is seen where it was dropped";
+  const auto changedProbes = [&] {
+    int changed = 0;
+    for (int up = 5, i = 0; up <= 120; up += 5, ++i) {
+      const Ogre::ColourValue now = pixel(ImVec2(drop.x, drop.y - static_cast<float>(up)));
+      const Ogre::ColourValue& was = floor[static_cast<std::size_t>(i)];
+      if (std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 0.05f) ++changed;
+    }
+    return changed;
+  };
+  EXPECT_TRUE(framesUntil([&] { return changedProbes() >= 3; }));
+  EXPECT_GE(changedProbes(), 3) << "the sphere is seen where it was dropped";
 }
 
 TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
@@ -276,22 +281,27 @@ TEST_F(PaletteGlTest, aCubeDroppedOnAVariableGoesBesideItNeverInside) {
 TEST_F(PaletteGlTest, theCubeTileShowsItsPicture) {
   const auto entry = paletteEntry("Cube");
   ASSERT_TRUE(entry);
-  frames(3);
-  const ImVec2 at = entry->getPreviewBlock()->getScreenPos();
-  const ImVec2 size = entry->getPreviewBlock()->getSize();
-  Ogre::RenderWindow& window = *engine->getWindow();
-  Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-  window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
   // Below the caption, across the middle of the tile: the white cube on the
   // tile's colour.
   int white = 0;
   int other = 0;
-  for (int y = static_cast<int>(at.y + 0.35f * size.y); y < static_cast<int>(at.y + 0.85f * size.y); ++y) {
-    for (int x = static_cast<int>(at.x + 0.3f * size.x); x < static_cast<int>(at.x + 0.7f * size.x); ++x) {
-      const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-      (colour.r > 0.85f && colour.g > 0.85f && colour.b > 0.85f ? white : other) += 1;
+  const auto count = [&] {
+    const ImVec2 at = entry->getPreviewBlock()->getScreenPos();
+    const ImVec2 size = entry->getPreviewBlock()->getSize();
+    Ogre::RenderWindow& window = *engine->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
+    white = 0;
+    other = 0;
+    for (int y = static_cast<int>(at.y + 0.35f * size.y); y < static_cast<int>(at.y + 0.85f * size.y); ++y) {
+      for (int x = static_cast<int>(at.x + 0.3f * size.x); x < static_cast<int>(at.x + 0.7f * size.x); ++x) {
+        const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+        (colour.r > 0.85f && colour.g > 0.85f && colour.b > 0.85f ? white : other) += 1;
+      }
     }
-  }
+    return white > 60 && other > 60;
+  };
+  EXPECT_TRUE(framesUntil(count));
   EXPECT_GT(white, 60) << "the icon's white";
   EXPECT_GT(other, 60) << "the tile around it";
 }
@@ -562,4 +572,46 @@ TEST_F(PaletteGlTest, aTemplateReleasedWhileTheTreeIsHiddenEndsItsDragAndTheNext
   const Block::Ptr level = blockOf(root().child("Level"));
   dropFromPalette("Cube", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
   EXPECT_TRUE(root().child("Level").child("Cube")) << "a later drag still drops";
+}
+
+TEST_F(PaletteGlTest, aSideHiddenFromTheViewMenuLeavesItsSpaceToThePanelsBesideIt) {
+  using PanelVisibility::Side;
+  load(R"(<Quillmoor3D><Level name="L"><Cube name="c"/></Level></Quillmoor3D>)");
+  const Block::Ptr cube = blockOf(root().child("Level").child("Cube"));
+  ASSERT_TRUE(cube);
+  ui->attributesEditor->setBlock(cube, false);
+  const auto chat = [] { return ImGui::FindWindowByName("###AIAssistant"); };
+  const auto attributes = [&cube] { return ImGui::FindWindowByName(cube->getName().c_str()); };
+  ASSERT_TRUE(framesUntil([&] { return ui->attributesEditor->isVisible() && chat() && chat()->Active; }));
+  const float height = static_cast<float>(engine->getWindow()->getHeight());
+  const float width = static_cast<float>(engine->getWindow()->getWidth());
+  ASSERT_GT(ui->bottomBar->getSize().y, 0.0f);
+  const float chatWidthBeside = chat()->Size.x;
+  EditorSettings& settings = EditorSettings::getInstance();
+
+  settings.setBool(PanelVisibility::settingKey(Side::Bottom), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->bottomBar->getSize().y == 0.0f && engine->getViewInsets().bottom == 0.0f &&
+           chat()->Pos.y + chat()->Size.y == height && attributes() &&
+           attributes()->Pos.y + attributes()->Size.y == height;
+  })) << "the chat and the properties reach down to the window's bottom";
+
+  settings.setBool(PanelVisibility::settingKey(Side::Right), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return !ui->attributesEditor->isVisible() && chat()->Pos.x + chat()->Size.x == width;
+  })) << "the chat reaches the window's right edge";
+  EXPECT_GT(chat()->Size.x, chatWidthBeside);
+
+  settings.setBool(PanelVisibility::settingKey(Side::Left), false);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->blocksPalette->getSize().x == 0.0f && ui->workflow->getSize().x == 0.0f &&
+           engine->getViewInsets().left == 0.0f && chat()->Pos.x == 0.0f && chat()->Size.x == width;
+  })) << "the chat spans the window";
+
+  // Shown again, each side takes its place back, the workflow panel at its width.
+  for (const Side side : {Side::Bottom, Side::Right, Side::Left}) settings.setBool(PanelVisibility::settingKey(side), true);
+  EXPECT_TRUE(framesUntil([&] {
+    return ui->bottomBar->getSize().y > 0.0f && ui->attributesEditor->isVisible() &&
+           ui->workflow->getSize().x > 0.0f && chat()->Size.x == chatWidthBeside;
+  }));
 }

@@ -18,7 +18,8 @@ namespace Zorvane3D {
 
 namespace {
 
-// Frames a selection waits for the text field to become active.
+// Frames a selection, or the search field's focus, waits for its field to
+// become active.
 constexpr int kSelectionFrames = 10;
 
 IClip& systemClip() {
@@ -70,6 +71,8 @@ void SourceEditor::replaceText(const char* text, std::size_t length) {
   }
   oversizeText.clear();
   oversizeText.shrink_to_fit();
+  // The offsets of a marked match belong to the text it was found in.
+  matchMarked = false;
   std::memmove(textBuffer.get(), text, length);
   textBuffer[length] = '\0';
 }
@@ -100,6 +103,7 @@ void SourceEditor::draw(const Ogre::RenderTargetViewportEvent&) {
       ++edits;
     }
     applyPendingSelection(field, true);
+    if (matchMarked) markMatch(field);
   } else {
     drawLargeTextButtons(length);
   }
@@ -132,7 +136,7 @@ void SourceEditor::drawLargeTextButtons(std::size_t length) {
 
 void SourceEditor::openFind() {
   findOpen = true;
-  focusFindField = true;
+  findFocusFramesLeft = kSelectionFrames;
 }
 
 void SourceEditor::setFindText(const std::string& query, const std::string& replacement) {
@@ -202,25 +206,84 @@ void SourceEditor::replaceEveryMatch() {
 void SourceEditor::drawFindBar() {
   const float field = 200.0f * uiScale();
   ImGui::SetNextItemWidth(field);
-  if (focusFindField) {
-    ImGui::SetKeyboardFocusHere();
-    focusFindField = false;
+  if (findFocusFramesLeft > 0) {
+    // Asked again until the field is active: a menu closing or a window
+    // appearing in the same frame may drop the request.
+    if (ImGui::GetActiveID() == ImGui::GetID("##FindText")) {
+      findFocusFramesLeft = 0;
+    } else {
+      ImGui::SetKeyboardFocusHere();
+      --findFocusFramesLeft;
+    }
   }
   const bool entered = RecordedWidgets::inputTextWithHint("##FindText", "Find", findBuffer, sizeof findBuffer,
                                                           ImGuiInputTextFlags_EnterReturnsTrue);
+  findFieldActive = ImGui::IsItemActive();
   ImGui::SameLine();
   ImGui::SetNextItemWidth(field);
   RecordedWidgets::inputTextWithHint("##ReplaceText", "Replace with", replaceBuffer, sizeof replaceBuffer);
   ImGui::SameLine();
-  if (RecordedWidgets::button("Find Next") || entered) findNext();
+  if (RecordedWidgets::button("Find Next") || entered) {
+    findNext();
+    if (entered) {
+      // Enter let go of the field: it takes the keyboard back, so another
+      // Enter finds the next match instead of replacing this one in the text.
+      findFocusFramesLeft = kSelectionFrames;
+      pendingSelection.reset();
+      matchMarked = lastMatch.has_value();
+    } else {
+      matchMarked = false;
+    }
+  }
   ImGui::SameLine();
-  if (RecordedWidgets::button("Replace")) replaceCurrent();
+  if (RecordedWidgets::button("Replace")) {
+    matchMarked = false;
+    replaceCurrent();
+  }
   ImGui::SameLine();
   if (RecordedWidgets::button("Replace All")) replaceEveryMatch();
   ImGui::SameLine();
   if (RecordedWidgets::button("Close##FindBar")) findOpen = false;
   ImGui::SameLine();
   ImGui::TextUnformatted(findStatus.c_str());
+}
+
+void SourceEditor::markMatch(ImGuiID field) {
+  // Once the user works in the text its own selection shows.
+  if (!lastMatch || !findOpen || pendingSelection || ImGui::GetActiveID() == field) {
+    matchMarked = false;
+    return;
+  }
+  // The multiline field draws in a child window of its own.
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  ImGuiWindow* box = nullptr;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (window->ParentWindow == parent && window->ChildId == field) box = window;
+  }
+  if (!box) return;
+  const char* text = textBuffer.get();
+  const std::size_t length = std::strlen(text);
+  const std::size_t start = std::min(lastMatch->first, length);
+  const std::size_t end = std::min(lastMatch->second, length);
+  const std::string_view before(text, start);
+  const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  const float line = static_cast<float>(std::count(before.begin(), before.end(), '\n'));
+  const float lineHeight = ImGui::GetFontSize();
+  const float x = ImGui::CalcTextSize(text + lineStart, text + start).x;
+  const float width = ImGui::CalcTextSize(text + start, text + end).x;
+  // Where the inactive field draws its first character.
+  const ImVec2 origin(box->Pos.x + ImGui::GetStyle().FramePadding.x - box->Scroll.x,
+                      box->Pos.y + ImGui::GetStyle().FramePadding.y - box->Scroll.y);
+  const float top = line * lineHeight;
+  const float visible = box->InnerRect.GetHeight();
+  if (top < box->Scroll.y || top + lineHeight > box->Scroll.y + visible) {
+    ImGui::SetScrollY(box, std::max(0.0f, top - visible * 0.5f));
+  }
+  box->DrawList->PushClipRect(box->InnerClipRect.Min, box->InnerClipRect.Max, false);
+  box->DrawList->AddRectFilled(ImVec2(origin.x + x, origin.y + top),
+                               ImVec2(origin.x + x + width, origin.y + top + lineHeight),
+                               ImGui::GetColorU32(ImGuiCol_TextSelectedBg));
+  box->DrawList->PopClipRect();
 }
 
 void SourceEditor::applyPendingSelection(ImGuiID field, bool afterField) {

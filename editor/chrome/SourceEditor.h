@@ -56,7 +56,10 @@ class SourceEditor : public BaseUI {
   // The find bar above the text: Find/Replace opens it with its search
   // field focused; Find Next selects the next occurrence in the text (and
   // opens the bar while there is nothing to look for). Select All selects
-  // the whole text. Each takes effect when the view is next drawn.
+  // the whole text. Each takes effect when the view is next drawn. Enter in
+  // the search field finds the next occurrence too, but the field keeps the
+  // keyboard (so Enter again finds the one after, never typing into the
+  // text) and the view marks the occurrence itself.
   void openFind();
   void findNext();
   void selectAll();
@@ -67,6 +70,8 @@ class SourceEditor : public BaseUI {
   const std::string& getFindStatus() const { return findStatus; }
   // The text span the last Find Next selected (byte offsets), if any.
   std::optional<std::pair<std::size_t, std::size_t>> getSelectedMatch() const { return lastMatch; }
+  // Whether the search field had the keyboard when the view was last drawn.
+  bool isFindFieldActive() const { return findFieldActive; }
 
  private:
   void drawLargeTextButtons(std::size_t length);
@@ -76,6 +81,9 @@ class SourceEditor : public BaseUI {
   // Selects `pendingSelection` in the text field once it is active,
   // activating it first.
   void applyPendingSelection(ImGuiID field, bool afterField);
+  // Marks the last match in the inactive text field `field` (drawn just
+  // before) and scrolls it into view.
+  void markMatch(ImGuiID field);
   // Replaces the content with a text already cut at its first NUL; an
   // active text field lets go of its own copy.
   void replaceText(const char* text, std::size_t length);
@@ -95,7 +103,8 @@ class SourceEditor : public BaseUI {
   IClip& clip;
 
   bool findOpen = false;
-  bool focusFindField = false;
+  // The frames the search field's request for the keyboard may still wait.
+  int findFocusFramesLeft = 0;
   char findBuffer[256] = {};
   char replaceBuffer[256] = {};
   std::string findStatus;
@@ -104,6 +113,10 @@ class SourceEditor : public BaseUI {
   // the field to become active.
   std::optional<std::pair<std::size_t, std::size_t>> pendingSelection;
   int selectionFramesLeft = 0;
+  bool findFieldActive = false;
+  // The last match came from Enter in the search field: the text field is
+  // not active, so the view marks the match until the text field is.
+  bool matchMarked = false;
 };
 
 }  // namespace Zorvane3D

@@ -1,7 +1,5 @@
 #include "editor/chrome/Tabs.h"
 
-#include "editor/chrome/PanelVisibility.h"
-#include "engine/core/Zorvane3DEngine.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <OgreRenderWindow.h>
@@ -20,15 +18,6 @@ constexpr const char* kSource = "Source";
 
 // The render window's size; ImGui's display without one (tests).
 ImVec2 displaySize() { return ImGui::GetIO().DisplaySize; }
-
-// A hidden panel covers nothing of the 3D view: its inset is written here.
-void leaveViewUncovered(const std::function<void(Zorvane3DEngine::ViewInsets&)>& change) {
-  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
-  if (!engine) return;
-  Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
-  change(insets);
-  engine->setViewInsets(insets);
-}
 
 }  // namespace
 
@@ -76,13 +65,7 @@ void Tabs::drawTab(const Ogre::RenderTargetViewportEvent& event, const char* nam
                    const std::function<void(const Ogre::RenderTargetViewportEvent&)>& content,
                    const std::function<void()>& onSelected) {
   const bool active = std::strcmp(activeTab, name) == 0;
-  if (tabButton(name, active, ImVec2(0.0f, 0.0f))) {
-    const bool refused = !active && onTabChange && !onTabChange(std::string(name));
-    if (!refused) {
-      activeTab = name;
-      if (onSelected) onSelected();
-    }
-  }
+  if (tabButton(name, active, ImVec2(0.0f, 0.0f)) && selectTab(name) && onSelected) onSelected();
   if (std::strcmp(activeTab, name) == 0) content(event);
   ImGui::SameLine();
 }
@@ -92,23 +75,9 @@ void Tabs::drawScene(const Ogre::RenderTargetViewportEvent& event) {
   const Ogre::RenderWindow* window = getWindow();
   const float width = window ? static_cast<float>(window->getWidth()) : displaySize().x;
   ImGui::SetWindowSize(ImVec2(width, height));
-  // The View menu's sides belong to the desktop layout.
-  using PanelVisibility::Side;
-  const bool mobile = isMobileMode();
-  if (workflow && (mobile || PanelVisibility::shown(Side::Left))) {
-    workflow->draw(event);
-  } else {
-    leaveViewUncovered([this](Zorvane3DEngine::ViewInsets& insets) {
-      // Only the bars above cover the view's left part.
-      insets.left = 0.0f;
-      insets.top = (topBar ? topBar->getSize().y : 0.0f) + getSize().y - 2.0f;
-    });
-  }
-  if (bottomBar && (mobile || PanelVisibility::shown(Side::Bottom))) {
-    bottomBar->draw(event);
-  } else {
-    leaveViewUncovered([](Zorvane3DEngine::ViewInsets& insets) { insets.bottom = 0.0f; });
-  }
+  // Hidden from the View menu, each still draws: it leaves its space itself.
+  if (workflow) workflow->draw(event);
+  if (bottomBar) bottomBar->draw(event);
 }
 
 

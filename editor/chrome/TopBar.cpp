@@ -1,6 +1,5 @@
 #include "editor/chrome/TopBar.h"
 
-#include "editor/chrome/PanelVisibility.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvGuarded.h"
@@ -32,9 +31,6 @@ void TopBar::draw(const Ogre::RenderTargetViewportEvent& event) {
     ImGui::SetNextWindowPos(ImVec2(26.0f * s, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width - 26.0f * s, 25.0f * s), ImGuiCond_Always);
   } else {
-    // Hidden from the View menu, the bar keeps only the menu's row, so the
-    // menu that shows it again stays within reach.
-    compact = !PanelVisibility::shown(PanelVisibility::Side::Top);
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, (compact ? 30.0f : 55.0f) * s), ImGuiCond_Always);
   }

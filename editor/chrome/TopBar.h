@@ -33,6 +33,10 @@ class TopBar : public BaseUI {
   const std::string& getProjectTitle() const { return projectTitle; }
 
   void drawRightButtons();
+  // Hidden from the View menu (the UI root says so each frame), the bar
+  // keeps only the menu's row, so the menu that shows it again stays within
+  // reach.
+  void setHidden(bool value) { compact = value; }
 
  private:
   void drawContent(const Ogre::RenderTargetViewportEvent& event);

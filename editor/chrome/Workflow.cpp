@@ -72,6 +72,23 @@ void Workflow::draw(const Ogre::RenderTargetViewportEvent&) {
   const float width = window ? static_cast<float>(window->getWidth()) : display.x;
   const float height = window ? static_cast<float>(window->getHeight()) : display.y;
   const float y = (topBar ? topBar->getSize().y : 0.0f) + (tabs ? tabs->getSize().y : 0.0f) - 2.0f;
+  if (hidden) {
+    // The bottom bar and the 3D view take the space it leaves.
+    if (size.x > 0.0f) hiddenWidth = size.x;
+    size = ImVec2(0.0f, 0.0f);
+    if (engine) {
+      // Only the bars above cover the view's left part.
+      Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
+      insets.left = 0.0f;
+      insets.top = y;
+      engine->setViewInsets(insets);
+    }
+    return;
+  }
+  if (hiddenWidth > 0.0f) {
+    size.x = hiddenWidth;
+    hiddenWidth = 0.0f;
+  }
   const float x = blocksPalette ? blocksPalette->getSize().x : 0.0f;
   ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
   if (y > 0.0f && y < height && height - y > 100.0f) {

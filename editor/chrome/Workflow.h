@@ -34,7 +34,11 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
 
   void init() override;
   // The desktop window; nothing while the game runs or on a touch platform.
+  // Hidden, it is 0 wide and leaves the 3D view's left part uncovered; its
+  // width comes back with it.
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // Whether the View menu hides the panel; the UI root says so each frame.
+  void setHidden(bool value) { hidden = value; }
   // The search row and the tree inside the mobile panel's window, in a
   // touch-scrolling region; nothing without a root block.
   void drawMobileContent();
@@ -128,6 +132,9 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   };
   ViewAnchor viewAnchor;
   float regionTop = 0.0f;
+  bool hidden = false;
+  // The width the panel had when it was hidden, given back when it shows.
+  float hiddenWidth = 0.0f;
   std::shared_ptr<Block> scrollTarget;
   int scrollDrawnFrames = 0;
   int scrollFramesLeft = 0;

@@ -266,8 +266,9 @@ TEST_F(WorkflowGlTest, addBlockPlacesTheSubtreeInDocumentOrderUnderItsParentOrTh
   EXPECT_EQ(workflow().getBlockById(9006)->getParent(), workflow().getRootBlock());
   // Brought into view (the blocks with their pictures reach below the panel).
   workflow().scrollToBlock(workflow().getBlockById(9003));
-  for (int i = 0; i < 60 && workflow().hasScrollRequest(); ++i) frames(1);
-  frames(2);
+  ASSERT_TRUE(framesUntil([this] {
+    return !workflow().hasScrollRequest() && workflow().getBlockById(9003)->wasDrawnThisFrame();
+  })) << "the scroll request ends with the block drawn";
   EXPECT_TRUE(workflow().getBlockById(9003)->wasDrawnThisFrame()) << "drawn in the tree as it stands";
 }
 

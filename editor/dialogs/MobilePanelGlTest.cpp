@@ -19,6 +19,7 @@
 #include "engine/input/ZrvInputStep.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
+#include "testing/GlTestWindow.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -180,10 +181,7 @@ class MobileLayoutGlTest : public AllUIGlTestOf<KeyboardHostEngine<Width, Height
     return {window->Pos.x, window->Pos.y, window->Size.x, window->Size.y};
   }
   Ogre::ColourValue pixel(float x, float y) {
-    Ogre::RenderWindow& window = *engine->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image.getColourAt(static_cast<std::size_t>(x), static_cast<std::size_t>(y), 0);
+    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(x), static_cast<unsigned>(y));
   }
   // Which way the toggle's white arrow points, from two probes each side
   // of its centre along the panel's direction of change.

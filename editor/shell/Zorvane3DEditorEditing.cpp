@@ -71,7 +71,7 @@ void Zorvane3DEditor::editorPaste(bool fromScene, bool intoSelected, ImVec2 scre
     return;
   }
   ZrvEditGroup group(sourceFiles);
-  pugi::xml_node parent = getParentNodeForAddObject(intoSelected);
+  pugi::xml_node parent = BlocksHelper::holderFor(getParentNodeForAddObject(intoSelected), copiedNode.name());
   pugi::xml_node pasted = parent && sourceFiles ? sourceFiles->appendCopy(parent, copiedNode) : pugi::xml_node();
   if (!pasted) {
     showErrorMessage("Failed to paste the node");

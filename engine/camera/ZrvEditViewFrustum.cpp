@@ -1,6 +1,8 @@
 #include "engine/camera/ZrvEditViewFrustum.h"
 
 #include <OgreCamera.h>
+#include <OgreMovableObject.h>
+#include <OgreUserObjectBindings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,13 @@ namespace {
 // Less than this many free pixels either way and the panels cover the view:
 // the plain projection is as good as any.
 constexpr float kMinFreePixels = 32.0f;
+
+// Marks a camera whose extents `apply` set, so only such a camera is reset:
+// a reset recalculates the projection, every frame of a game's play.
+const Ogre::String& extentsSetKey() {
+  static const Ogre::String key = "ZrvEditViewFrustum";
+  return key;
+}
 
 }  // namespace
 
@@ -37,7 +46,11 @@ void apply(Ogre::Camera& camera, float width, float height, const ZrvFreeRegion&
   ZrvFrustumExtents extents;
   if (!centreOnFree || camera.getProjectionType() != Ogre::PT_PERSPECTIVE ||
       !extentsFor(width, height, free, camera.getFOVy().valueRadians(), camera.getNearClipDistance(), extents)) {
-    camera.resetFrustumExtents();
+    Ogre::UserObjectBindings& bindings = camera.Ogre::MovableObject::getUserObjectBindings();
+    if (bindings.getUserAny(extentsSetKey()).has_value()) {
+      camera.resetFrustumExtents();
+      bindings.eraseUserAny(extentsSetKey());
+    }
     return;
   }
   // Unchanged extents leave the projection as it is (no recalculation).
@@ -47,6 +60,7 @@ void apply(Ogre::Camera& camera, float width, float height, const ZrvFreeRegion&
     return;
   }
   camera.setFrustumExtents(extents.left, extents.right, extents.top, extents.bottom);
+  camera.Ogre::MovableObject::getUserObjectBindings().setUserAny(extentsSetKey(), Ogre::Any(true));
 }
 
 }  // namespace Zorvane3D::ZrvEditViewFrustum

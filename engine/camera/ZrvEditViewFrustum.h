@@ -32,7 +32,8 @@ namespace ZrvEditViewFrustum {
 bool extentsFor(float width, float height, const ZrvFreeRegion& free, float fovY, float near, ZrvFrustumExtents& out);
 
 // Sets the camera's extents for the free region, or gives the camera back
-// its own projection when `centreOnFree` is false or nothing usable is free.
+// its own projection when `centreOnFree` is false or nothing usable is free
+// (only once: a camera whose extents it did not set is left as it is).
 void apply(Ogre::Camera& camera, float width, float height, const ZrvFreeRegion& free, bool centreOnFree);
 
 }  // namespace ZrvEditViewFrustum

@@ -1,5 +1,12 @@
 #include "engine/camera/ZrvEditViewFrustum.h"
 
+#include "testing/HeadlessOgre.h"
+
+#include <OgreCamera.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,4 +60,26 @@ TEST(EditViewFrustum, tooLittleFreeOrABadCameraKeepsThePlainProjection) {
   EXPECT_FALSE(ZrvEditViewFrustum::extentsFor(1280, 720, {}, 0.0f, 1.0f, e));
   EXPECT_FALSE(ZrvEditViewFrustum::extentsFor(1280, 720, {}, fovY, 0.0f, e));
   EXPECT_FALSE(ZrvEditViewFrustum::extentsFor(1280, 720, {}, std::nanf(""), 1.0f, e));
+}
+
+TEST(EditViewFrustum, theCameraGetsItsOwnProjectionBackOnceAndIsLeftAloneAfterwards) {
+  Testing::HeadlessOgre ogre;
+  // A camera needs buffers and the default material; no render system
+  // makes them here.
+  Ogre::DefaultHardwareBufferManager buffers;
+  Ogre::MaterialManager::getSingleton().initialise();
+  Ogre::SceneManager* scene = ogre.root().createSceneManager();
+  Ogre::Camera* camera = scene->createCamera("view");
+  camera->setAspectRatio(1280.0f / 720.0f);
+  const Ogre::RealRect plain = camera->getFrustumExtents();
+  ZrvEditViewFrustum::apply(*camera, 1280, 720, {400, 80, 300, 40}, true);
+  EXPECT_NE(camera->getFrustumExtents().left, plain.left) << "centred on the free part";
+  ZrvEditViewFrustum::apply(*camera, 1280, 720, {400, 80, 300, 40}, false);
+  EXPECT_FLOAT_EQ(camera->getFrustumExtents().left, plain.left) << "its own projection again";
+  // Extents the edit view did not set (a game's own) are not reset frame after frame.
+  camera->setFrustumExtents(-1.0f, 2.0f, 1.0f, -1.0f);
+  ZrvEditViewFrustum::apply(*camera, 1280, 720, {400, 80, 300, 40}, false);
+  EXPECT_FLOAT_EQ(camera->getFrustumExtents().right, 2.0f);
+  scene->destroyCamera(camera);
+  ogre.root().destroySceneManager(scene);
 }

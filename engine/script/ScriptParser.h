@@ -95,6 +95,11 @@ class ScriptParser {
   // writes their Lua. A name without a generator of its own (the shader
   // stages, whose parent writes them) counts as taking children.
   bool takesChildren(const std::string& command) const;
+  // Whether the block editor may put a `child` element into a `parent`
+  // element: the parent takes children and the schema's nesting rules allow
+  // it. The one check of drag, drop and paste, so what one allows the
+  // others allow and the generator writes.
+  bool mayHold(const std::string& parent, const std::string& child) const;
 
   // Generation.
   ScriptResult parseXmlCommand(pugi::xml_node& node);

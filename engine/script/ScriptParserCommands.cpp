@@ -1,5 +1,6 @@
 // The keyword table: the generator of every element name of the document.
 #include "engine/script/ScriptParser.h"
+#include "engine/document/SchemaValidator.h"
 
 #include "engine/commands/AddRayCastParser.h"
 #include "engine/commands/AnimateParser.h"
@@ -207,6 +208,10 @@ void ScriptParser::initLuaCommand() {
 bool ScriptParser::takesChildren(const std::string& command) const {
   const auto found = commands.find(command);
   return found == commands.end() || !found->second || found->second->takesChildren();
+}
+
+bool ScriptParser::mayHold(const std::string& parent, const std::string& child) const {
+  return takesChildren(parent) && (!schema || SchemaValidator::isNestingAllowed(*schema, parent, child));
 }
 
 }  // namespace Zorvane3D

@@ -348,4 +348,11 @@ pugi::xml_node XmlMerge::findByGuid(pugi::xml_node start, const std::string& gui
   return findByAttribute(start, kGuid, guid);
 }
 
+std::string XmlMerge::elementLabel(const pugi::xml_node& element, const char* fallback) {
+  if (!element || !*element.name()) return fallback;
+  std::string text = element.name();
+  if (const char* name = element.attribute("name").value(); *name) text += std::string(" '") + name + "'";
+  return text;
+}
+
 }  // namespace Zorvane3D

@@ -101,6 +101,10 @@ class XmlMerge {
   // text equals the given one; an empty text matches a node without it.
   static pugi::xml_node findById(pugi::xml_node start, const std::string& id);
   static pugi::xml_node findByGuid(pugi::xml_node start, const std::string& guid);
+  // How a message to the user names an element: its command and, when it
+  // has one, its `name` attribute in quotes ("Cube 'box'"); `fallback` for
+  // an empty node.
+  static std::string elementLabel(const pugi::xml_node& element, const char* fallback);
 
  private:
   using GuidMap = std::map<std::string, pugi::xml_node>;

@@ -19,15 +19,11 @@ using UserOp = XmlMerge::UserOp;
 
 using XmlMergeSupport::textMember;
 
-// How a message names a base element: its name and, when it has one, its
-// `name` attribute in quotes.
+// How a message names a base element.
 template <class Map>
 std::string label(const Map& guidMap, const std::string& guid) {
   auto found = guidMap.find(guid);
-  if (found == guidMap.end() || !*found->second.name()) return "node";
-  std::string text = found->second.name();
-  if (const char* name = found->second.attribute("name").value(); *name) text += std::string(" '") + name + "'";
-  return text;
+  return XmlMerge::elementLabel(found == guidMap.end() ? pugi::xml_node() : found->second, "node");
 }
 
 const char* word(UserOp::Type type) {

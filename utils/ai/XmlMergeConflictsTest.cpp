@@ -317,3 +317,11 @@ TEST(XmlMergeMerge, aDocumentThreeHundredThousandLevelsDeepIsMerged) {
   EXPECT_EQ(XmlMerge::merge(base, ai, user, Winner::Assistant, error),
             savedWithDeclaration(R"(<Quillmoor3D id="0" guidId="g0"><G id="1" guidId="g1"/></Quillmoor3D>)"));
 }
+
+TEST(XmlMergeConflicts, anElementIsNamedByItsCommandAndItsNameOrTheFallback) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<Quillmoor3D><Cube name="box"/><Var/></Quillmoor3D>)"));
+  EXPECT_EQ(XmlMerge::elementLabel(doc.document_element().child("Cube"), "node"), "Cube 'box'");
+  EXPECT_EQ(XmlMerge::elementLabel(doc.document_element().child("Var"), "node"), "Var");
+  EXPECT_EQ(XmlMerge::elementLabel(pugi::xml_node(), "an element"), "an element");
+}
