@@ -222,8 +222,9 @@ TEST_F(EditingGlTest, withASelectionAndACopyTheSceneMenuOffersEveryItemAndDirect
   std::string error;
   ASSERT_TRUE(editor->queueSyntheticSequence({hover, wait}, error)) << error;
   ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
-  frames(2);
-  EXPECT_TRUE(tracker.findTarget("Forward", 0, false, false).visible) << "a 3D model's directions";
+  // The submenu opens once the hover has lasted ImGui's delay.
+  EXPECT_TRUE(framesUntil([this] { return tracker.findTarget("Forward", 0, false, false).visible; }))
+      << "a 3D model's directions";
   EXPECT_TRUE(tracker.findTarget("Backward", 0, false, false).visible);
 }
 
@@ -390,8 +391,8 @@ TEST_F(EditingGlTest, goToABlockThatIsNotInTheTreeShowsTheTreeSelectsNothingAndD
   editor->allUI->assetLibraryPanel->gotoBlockCallback(987654);
   EXPECT_EQ(Block::selectedBlock, selectedBefore);
   EXPECT_FALSE(tree().hasScrollRequest());
-  frames(3);
-  EXPECT_TRUE(tracker.findTarget("Workflow", 0, false, true).visible) << "the tree's tab is in front";
+  EXPECT_TRUE(framesUntil([this] { return tracker.findTarget("Workflow", 0, false, true).visible; }))
+      << "the tree's tab is in front";
 
   const int sideId = named("side").front().attribute("id").as_int();
   editor->allUI->assetLibraryPanel->gotoBlockCallback(sideId);
