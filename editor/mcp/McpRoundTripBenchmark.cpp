@@ -1,6 +1,6 @@
 // Times whole MCP round trips as the bridge makes them (one connection per
 // request) against a running endpoint: "ping", answered on the server
-// thread, and a tool call that runs as a main-thread job, with the job pump
+// thread, and a tool call that runs as a main-thread job (send_input), with the job pump
 // at 60 frames a second as the editor's frame loop runs it. Prints the
 // median and 99th percentile in milliseconds of each, and the microseconds
 // one socket-owner lookup takes.
@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   std::vector<double> callTimes;
   const bool ok =
       roundTrips(port, R"({"jsonrpc":"2.0","id":1,"method":"ping"})", pings, pingTimes) &&
-      roundTrips(port, R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_status","arguments":{}}})",
+      // A main-thread tool that answers without an engine (this program has
+      // none): send_input without a type.
+      roundTrips(port, R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"send_input","arguments":{}}})",
                  calls, callTimes);
 
   // One lookup of a live connection's owner, as every request makes.

@@ -17,7 +17,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kContentType = "application/json";
-constexpr const char* kForbiddenUser = R"({"error":"forbidden user"})";
 constexpr const char* kForbiddenOrigin = R"({"error":"forbidden origin"})";
 constexpr const char* kForbiddenHost = R"({"error":"forbidden host"})";
 constexpr const char* kNotFound = "{\"error\":\"not found \xe2\x80\x94 the MCP endpoint is /mcp\"}";
@@ -86,9 +85,19 @@ bool ZrvMcpServer::start(int port) {
     refusedBind = "failed to bind http://127.0.0.1:" + std::to_string(port) + " (port already in use?)";
     return false;
   }
+  ZrvLocalHttpServer::Options options;
+  options.peerCheck = [this](int clientPort, int serverPort) { return servesPeer(clientPort, serverPort); };
+  options.gate = [this](const ZrvLocalHttpServer::Request& request) { return screen(request); };
   return httpServer.start(
-      port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); },
-      [this](const ZrvLocalHttpServer::Request& request) { return screen(request); });
+      port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); }, std::move(options));
+}
+
+bool ZrvMcpServer::servesPeer(int clientPort, int serverPort) const {
+  // Any local account can reach a loopback port: only the editor's own
+  // user may drive it, and another's connection is closed before a byte of
+  // it is read.
+  const std::optional<uid_t> owner = socketOwner(clientPort, serverPort);
+  return owner && *owner == ownUser;
 }
 
 std::string ZrvMcpServer::lastError() const { return refusedBind.empty() ? httpServer.lastError() : refusedBind; }
@@ -96,10 +105,6 @@ std::string ZrvMcpServer::lastError() const { return refusedBind.empty() ? httpS
 void ZrvMcpServer::stop() { httpServer.stop(); }
 
 std::optional<ZrvLocalHttpServer::Response> ZrvMcpServer::screen(const ZrvLocalHttpServer::Request& request) {
-  // Any local account can reach a loopback port: only the editor's own
-  // user may drive it.
-  const std::optional<uid_t> owner = socketOwner(request.remotePort, request.localPort);
-  if (!owner || *owner != ownUser) return reply(403, kForbiddenUser);
   // A web page's script on another name (DNS rebinding) sends that name.
   if (!hostAccepted(request.host, request.localPort)) return reply(403, kForbiddenHost);
   if (!originAccepted(request.origin)) return reply(403, kForbiddenOrigin);
@@ -108,9 +113,9 @@ std::optional<ZrvLocalHttpServer::Response> ZrvMcpServer::screen(const ZrvLocalH
 
 ZrvLocalHttpServer::Response ZrvMcpServer::handleHttp(const ZrvLocalHttpServer::Request& request) {
   try {
-    // Again after the wait for the handler's turn: a client that sent and
-    // closed at once is no established connection by now. Bodies are never
-    // logged (they carry passwords).
+    // The gate's checks again, for a caller that comes without the HTTP
+    // server's gate (the fuzzer). Bodies are never logged (they carry
+    // passwords).
     if (std::optional<ZrvLocalHttpServer::Response> refusal = screen(request)) return std::move(*refusal);
     if (request.uri != "/mcp") return reply(404, kNotFound);
     if (request.method != "POST") return reply(405, kMethodNotAllowed);

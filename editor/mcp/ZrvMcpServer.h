@@ -43,9 +43,11 @@ class ZrvMcpServer {
 
   // The server thread's handler; never throws.
   ZrvLocalHttpServer::Response handleHttp(const ZrvLocalHttpServer::Request& request);
-  // Who may be served at all, from the headers alone (run before the body
-  // is read, and again before the request is handled): the editor's own
-  // user over an established connection, a Host naming this server, an
+  // Whether a connection is served at all, as it is accepted: its client
+  // end belongs to the editor's own user.
+  bool servesPeer(int clientPort, int serverPort) const;
+  // Who may be served, from the headers alone (run before the body is read,
+  // and again before the request is handled): a Host naming this server, an
   // accepted Origin. The refusal, or nothing when the request may go on.
   std::optional<ZrvLocalHttpServer::Response> screen(const ZrvLocalHttpServer::Request& request);
   nlohmann::json executeTool(const std::string& name, const nlohmann::json& arguments);

@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -181,8 +183,10 @@ TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
   const std::string reply = asOtherUser(port, raw, false);
   const std::size_t headEnd = reply.find("\r\n\r\n");
   ASSERT_NE(headEnd, std::string::npos) << reply;
+  // The connection is closed as it is accepted: a bare status, before a
+  // byte of the request is read, so no header of it is looked at.
   const std::string seen = reply.substr(9, 3) + " " + reply.substr(headEnd + 4);
-  EXPECT_EQ(seen, R"(403 {"error":"forbidden user"})");
+  EXPECT_EQ(seen, "403 ");
   EXPECT_EQ(hookRuns, 0);
   // The editor's own user still passes.
   const auto ping = mcpRequest(port, kPing);
@@ -448,18 +452,92 @@ TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
   const std::string refused = asOtherUser(port, head, false);
   ASSERT_GE(refused.size(), 12u) << refused;
   EXPECT_EQ(refused.substr(9, 3), "403") << refused.substr(0, 200);
-  // The whole body sent (made in the child, so this process's peak is the
-  // server's).
-  // The peak is reset first: one grown by an earlier test would hide a
-  // server that buffers the body.
-  const bool peakReset = PeakMemory::reset();
-  const std::size_t before = PeakMemory::currentBytes();
-  asOtherUser(port, head, false, 128u << 20);
-  if (peakReset) {
-    const std::size_t peak = PeakMemory::peakBytes();
-    EXPECT_LT(peak - std::min(before, peak), std::size_t{32} << 20) << "bytes of peak memory for one refused body";
+  // The whole body sent, and a line without end (made in the child, so
+  // this process's peak is the server's). The peak is reset first: one
+  // grown by an earlier test would hide a server that buffers the bytes.
+  const struct {
+    std::string start;
+    std::size_t padding;
+  } strangers[] = {{head, std::size_t{128} << 20}, {"", std::size_t{256} << 20}};
+  for (const auto& stranger : strangers) {
+    const bool peakReset = PeakMemory::reset();
+    const std::size_t before = PeakMemory::currentBytes();
+    asOtherUser(port, stranger.start, false, stranger.padding);
+    if (peakReset) {
+      const std::size_t peak = PeakMemory::peakBytes();
+      EXPECT_LT(peak - std::min(before, peak), std::size_t{16} << 20)
+          << "bytes of peak memory for " << stranger.padding << " bytes from another user";
+    }
   }
   EXPECT_EQ(hookRuns, 0);
+
+  // The own user's 128 MiB body: refused from its Content-Length, unread.
+  const int own = connectLoopback(port);
+  ASSERT_GE(own, 0);
+  const bool peakReset = PeakMemory::reset();
+  const std::size_t before = PeakMemory::currentBytes();
+  auto sender = std::async(std::launch::async, [own, &head] {
+    send(own, head.data(), head.size(), MSG_NOSIGNAL);
+    std::vector<char> spaces(64 * 1024, ' ');
+    std::size_t sent = 0;
+    for (ssize_t n; sent < (std::size_t{128} << 20) && (n = send(own, spaces.data(), spaces.size(), MSG_NOSIGNAL)) > 0;) {
+      sent += static_cast<std::size_t>(n);
+    }
+  });
+  const std::string ownReply = readHttpReply(own, std::chrono::seconds(30));
+  sender.get();
+  close(own);
+  EXPECT_EQ(ownReply.substr(0, 12), "HTTP/1.1 413");
+  if (peakReset) {
+    const std::size_t peak = PeakMemory::peakBytes();
+    EXPECT_LT(peak - std::min(before, peak), std::size_t{16} << 20) << "bytes of peak memory for the own 413";
+  }
+  const auto ping = mcpRequest(port, kPing);
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(ping->body, kPong);
+}
+
+TEST_F(McpServerTest, slowConnectionsOfAnotherUserLeaveTheOwnUsersPingQuick) {
+  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  // 64 connections, each sending one byte of a head a second, until killed.
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    int fds[64];
+    for (int& fd : fds) {
+      fd = socket(AF_INET, SOCK_STREAM, 0);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+    }
+    (void)!write(ready[1], "r", 1);
+    static const char head[] = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (std::size_t at = 0;; at = (at + 1) % (sizeof head - 1)) {
+      for (const int fd : fds) send(fd, head + at, 1, MSG_NOSIGNAL);
+      sleep(1);
+    }
+  }
+  close(ready[1]);
+  char signal = 0;
+  ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the other user's connections were made";
+  close(ready[0]);
+  for (int i = 0; i < 3; ++i) {
+    const auto before = std::chrono::steady_clock::now();
+    const auto pong = mcpRequest(port, kPing);
+    const auto took = std::chrono::steady_clock::now() - before;
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->body, kPong);
+    EXPECT_LT(took, std::chrono::seconds(1)) << "ping " << i;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(hookRuns, 3);
 }
 
 TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeverServed) {

@@ -7,7 +7,7 @@ std::vector<FuzzTargetInfo> allTargets() {
           autosaveTarget(),    singleInstanceTarget(), modelImportTarget(), heightMapTarget(),
           luaApiTarget(),      aiReplyTarget(),   multiplayerStateTarget(), multiplayerFramesTarget(),
           knowledgeBaseTarget(), peIconTarget(), aiMergeTarget(), zipTarget(),
-          gamePackageTarget(), providerAnswerTarget(), mcpProtocolTarget()};
+          gamePackageTarget(), providerAnswerTarget(), mcpProtocolTarget(), loopbackHttpTarget()};
 }
 
 }  // namespace Zorvane3D::Fuzz

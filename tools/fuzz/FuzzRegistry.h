@@ -29,5 +29,6 @@ FuzzTargetInfo aiMergeTarget();
 FuzzTargetInfo zipTarget();
 FuzzTargetInfo gamePackageTarget();
 FuzzTargetInfo mcpProtocolTarget();
+FuzzTargetInfo loopbackHttpTarget();
 
 }  // namespace Zorvane3D::Fuzz

@@ -14,8 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 namespace Zorvane3D::Fuzz {
 
 namespace {
@@ -32,9 +30,8 @@ class McpProtocolTarget final : public FuzzTarget {
           return ZrvMcpTools::textResult(name + ": " + McpJson::write(arguments) + "\xff");
         },
         [](const std::string& uri) { return uri.size() % 2 == 0 ? std::string() : "# " + uri; });
-    // No sockets here: every request comes from the fuzzer's own user, and
-    // main-thread tools, whose pump never runs, answer at once.
-    server.socketOwner = [](int, int) { return std::optional<uid_t>(geteuid()); };
+    // No sockets here (a connection's owner is checked when it is
+    // accepted); main-thread tools, whose pump never runs, answer at once.
     server.jobLimitMs = 0;
     server.start(0);
   }

@@ -29,6 +29,7 @@ constexpr const char* kBadStatePage = "<html><body>Invalid sign-in state.</body>
 constexpr const char* kExpiredPage =
     "<html><body>This sign-in has expired. Start it again from the editor.</body></html>";
 constexpr const char* kUsedPage = "<html><body>This sign-in is already complete.</body></html>";
+constexpr std::size_t kMaxCallbackBodyBytes = 64 * 1024;
 
 // 32 hexadecimal characters from the system's cryptographic random source.
 bool drawState(std::string& state) {
@@ -168,9 +169,13 @@ void BrowserSignIn::begin(const Options& options, AuthenticationManager::Callbac
       return ZrvLocalHttpServer::Response{500, kPageType, "<html><body>Sign-in error.</body></html>"};
     }
   };
+  // The callback is a GET whose query carries everything, and any local
+  // account can reach the port: a body is never worth holding.
+  ZrvLocalHttpServer::Options serving;
+  serving.limits.maxBodyBytes = kMaxCallbackBodyBytes;
   int port = 0;
   for (int candidate = options.firstPort; candidate < options.firstPort + options.portCount; ++candidate) {
-    if (listener->start(candidate, handler)) {
+    if (listener->start(candidate, handler, serving)) {
       port = candidate;
       break;
     }

@@ -1,5 +1,7 @@
 #include "utils/account/BrowserSignIn.h"
 
+#include "testing/LoopbackPorts.h"
+#include "testing/PeakMemory.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "utils/account/AccountTestFixture.h"
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -333,6 +336,46 @@ TEST_F(BrowserSignInTest, theAccountsSettableOpenerGetsTheAddressAndItsRefusalIs
   account->googleLogin([&](bool success, const std::string& message) { reports.emplace_back(success, message); });
   ASSERT_EQ(opened.size(), 2u);
   ASSERT_TRUE(visit(listenerPort(), "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u"));
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+}
+
+TEST_F(BrowserSignInTest, aStrangersEndlessLineOrBodyIsCutAtItsCapAndTheSignInGoesOn) {
+  begin();
+  const int port = listenerPort();
+  ASSERT_NE(port, 0);
+  // A line without end, sent as fast as the listener takes it.
+  const int endless = connectLoopback(port);
+  ASSERT_GE(endless, 0);
+  const bool peakReset = PeakMemory::reset();
+  const std::size_t before = PeakMemory::currentBytes();
+  auto sender = std::async(std::launch::async, [endless] {
+    std::vector<char> chunk(64 * 1024, 'a');
+    std::size_t sent = 0;
+    for (ssize_t n; sent < (std::size_t{256} << 20) && (n = send(endless, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0;) {
+      sent += static_cast<std::size_t>(n);
+    }
+    return sent;
+  });
+  const std::string reply = readHttpReply(endless, 30s);
+  EXPECT_LT(sender.get(), std::size_t{64} << 20);
+  close(endless);
+  EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 431") << reply.substr(0, 100);
+  if (peakReset) {
+    const std::size_t peak = PeakMemory::peakBytes();
+    EXPECT_LT(peak - std::min(before, peak), std::size_t{16} << 20) << "bytes of peak memory for an endless line";
+  }
+  // The callback carries everything in its query: a body is refused unread.
+  const int posting = connectLoopback(port);
+  ASSERT_GE(posting, 0);
+  const std::string post = "POST /callback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n";
+  send(posting, post.data(), post.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(readHttpReply(posting, 30s).substr(0, 12), "HTTP/1.1 413");
+  close(posting);
+  account->update();
+  EXPECT_TRUE(reports.empty());
+
+  ASSERT_TRUE(visit(port, "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u"));
   ASSERT_TRUE(updateUntilReported());
   EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,8 +13,16 @@ namespace Zorvane3D {
 
 // A small HTTP/1.1 server bound to 127.0.0.1 only, at a port its owner
 // chooses. Every complete request goes to one handler, whose answer becomes
-// the reply; the server itself routes nothing and checks no origin. The
-// handler runs on the server's own threads, one request at a time.
+// the reply; the server itself routes nothing and checks no origin.
+//
+// Any local account can reach a loopback port, so a connection costs the
+// server only what its caps allow: one network thread accepts, reads and
+// writes every connection without blocking, and holds per connection at
+// most the head (request line and headers) and then the body, each under
+// its cap, for a limited time. An optional peer check screens a connection
+// when it is accepted, before any of its bytes is read. The handler runs on
+// a thread of its own, one request at a time in arrival order, so a slow or
+// silent connection never holds the one that is being served.
 class ZrvLocalHttpServer {
  public:
   struct Request {
@@ -40,11 +50,41 @@ class ZrvLocalHttpServer {
   // Sees each request once its headers are in and before its body is read
   // (the body is empty): an answer refuses the request with it, the body
   // unread and the connection closed; nothing lets it go on to the handler.
-  // Runs on the connection's thread, outside the handler's turn.
+  // Runs on the network thread: it must be quick.
   using Gate = std::function<std::optional<Response>(const Request&)>;
+  // Screens a connection as it is accepted, by its client's and this
+  // server's ports: false closes it at once (after a bare 403 status),
+  // before any byte of it is read. Runs on the network thread.
+  using PeerCheck = std::function<bool(int clientPort, int serverPort)>;
 
   // Bodies past this many bytes are refused with 413, unread.
   static constexpr std::size_t kMaxBodyBytes = 16u * 1024u * 1024u;
+  // The request line and headers together; past it, 431.
+  static constexpr std::size_t kMaxHeadBytes = 64u * 1024u;
+
+  // What one connection may make the server hold, and for how long.
+  struct Limits {
+    std::size_t maxHeadBytes = kMaxHeadBytes;
+    std::size_t maxBodyBytes = kMaxBodyBytes;
+    // From the connection's start (or the first byte of a later request)
+    // to the end of the head; past it, 408 and the connection closes.
+    std::chrono::milliseconds headTime{5000};
+    // A kept-alive connection with no new request is closed after this.
+    std::chrono::milliseconds idleTime{1000};
+    // A body or a reply that makes no progress for this long ends its
+    // connection.
+    std::chrono::milliseconds stallTime{5000};
+    // Requests served on one connection before it is closed.
+    int requestsPerConnection = 5;
+    // Connections held at once; more wait in the listen queue.
+    int maxConnections = 128;
+  };
+
+  struct Options {
+    Gate gate;
+    PeerCheck peerCheck;
+    Limits limits;
+  };
 
   ZrvLocalHttpServer();
   ~ZrvLocalHttpServer();
@@ -54,7 +94,8 @@ class ZrvLocalHttpServer {
   // Listens at 127.0.0.1:port with `handler`; a running server is stopped
   // first. False, with lastError() set, when the port cannot be bound.
   // The handler must not throw, and start/stop must not be called from it.
-  bool start(int port, Handler handler, Gate gate = {});
+  bool start(int port, Handler handler);
+  bool start(int port, Handler handler, Options options);
   // Closes the listener and every connection and joins the threads.
   void stop();
 

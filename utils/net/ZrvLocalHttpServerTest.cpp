@@ -1,5 +1,6 @@
 #include "utils/net/ZrvLocalHttpServer.h"
 #include "testing/LoopbackPorts.h"
+#include "testing/PeakMemory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -280,4 +281,252 @@ TEST(LocalHttpServer, stopIsPromptWhileABrowserKeepsAnIdleConnection) {
   server.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
   close(idle);
+}
+
+namespace {
+
+using Zorvane3D::Testing::PeakMemory;
+using Clock = std::chrono::steady_clock;
+
+// Sends `byte` without end until the peer stops taking it or `limit` bytes
+// went; how many went. The pattern comes from one small buffer, so the
+// sender costs nothing.
+std::size_t sendUntilRefused(int fd, char byte, std::size_t limit) {
+  std::vector<char> chunk(64 * 1024, byte);
+  std::size_t sent = 0;
+  while (sent < limit) {
+    const ssize_t n = send(fd, chunk.data(), std::min(chunk.size(), limit - sent), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  return sent;
+}
+
+// Whether the server has closed `fd`: a read sees its end (or a reset)
+// within `limit`, after whatever it still had to say.
+bool closedByServer(int fd, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  char buffer[4096];
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    if (recv(fd, buffer, sizeof buffer, 0) <= 0) return true;
+  }
+  return false;
+}
+
+std::string statusOf(const std::string& reply) { return reply.size() >= 12 ? reply.substr(9, 3) : reply; }
+
+}  // namespace
+
+TEST(LocalHttpServer, aConnectionThePeerCheckRefusesGetsABare403AndNeverReachesTheHandler) {
+  Recorder recorder;
+  std::atomic<int> checks{0};
+  std::atomic<int> seenServerPort{0};
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.peerCheck = [&](int clientPort, int serverPort) {
+    ++checks;
+    seenServerPort = serverPort;
+    return clientPort < 0;  // nobody
+  };
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const std::string reply = exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", server.port()).value_or("");
+  EXPECT_EQ(statusOf(reply), "403");
+  EXPECT_EQ(bodyOf(reply), "");
+  EXPECT_EQ(headersOf(reply).at("connection"), "close");
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(seenServerPort, server.port());
+  EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST(LocalHttpServer, aGateRefusalClosesTheConnectionSoItsBodyIsNeverReadAsARequest) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.gate = [](const Request& request) -> std::optional<Response> {
+    if (request.uri == "/refused") return Response{403, "application/json", "{\"error\":\"no\"}"};
+    return std::nullopt;
+  };
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  // The body is a request of its own: read as the next request line, it
+  // would reach the handler.
+  const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string raw = "POST /refused HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(smuggled.size()) +
+                          "\r\n\r\n" + smuggled;
+  const int fd = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(fd, 0);
+  send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  const std::string reply = readHttpReply(fd, 10s);
+  EXPECT_EQ(statusOf(reply), "403");
+  EXPECT_EQ(bodyOf(reply), "{\"error\":\"no\"}");
+  EXPECT_TRUE(closedByServer(fd, 10s));
+  close(fd);
+  EXPECT_EQ(bodyOf(get("/after", server.port())), "ok");
+  ASSERT_EQ(recorder.requests.size(), 1u);
+  EXPECT_EQ(recorder.last().uri, "/after");
+}
+
+TEST(LocalHttpServer, anEndlessLineGets431AfterTheHeadCapAndCostsNoMemory) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, recorder.handler()));
+  for (const char* start : {"", "GET /"}) {
+    const int fd = connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    send(fd, start, std::strlen(start), MSG_NOSIGNAL);
+    const bool peakReset = PeakMemory::reset();
+    const std::size_t before = PeakMemory::currentBytes();
+    auto sender = std::async(std::launch::async, [fd] { return sendUntilRefused(fd, 'a', std::size_t{256} << 20); });
+    const std::string reply = readHttpReply(fd, 30s);
+    const std::size_t sent = sender.get();
+    close(fd);
+    EXPECT_EQ(statusOf(reply), "431") << start;
+    EXPECT_LT(sent, std::size_t{64} << 20) << "the server stopped taking bytes soon after its cap";
+    if (peakReset) {
+      const std::size_t peak = PeakMemory::peakBytes();
+      EXPECT_LT(peak - std::min(before, peak), std::size_t{16} << 20) << "bytes of peak memory for one endless line";
+    }
+  }
+  EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST(LocalHttpServer, aHeadNotSentInTimeGets408AndTheConnectionCloses) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.limits.headTime = 300ms;
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const int fd = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(fd, 0);
+  send(fd, "GET / HT", 8, MSG_NOSIGNAL);
+  const std::string reply = readHttpReply(fd, 30s);
+  EXPECT_EQ(statusOf(reply), "408");
+  EXPECT_TRUE(closedByServer(fd, 10s));
+  close(fd);
+  // A connection that says nothing is closed without a word.
+  const int silent = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(silent, 0);
+  EXPECT_EQ(readHttpReply(silent, 30s), "");
+  close(silent);
+  EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST(LocalHttpServer, slowConnectionsNeverHoldTheOneBeingServed) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, recorder.handler()));
+  // 64 connections that each send a byte of their head every 100 ms.
+  std::vector<int> slow;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    slow.push_back(fd);
+  }
+  std::atomic<bool> dripping{true};
+  std::thread drip([&] {
+    const char* head = "GET /slow HTTP/1.1\r\nHost: x\r\n";
+    for (std::size_t at = 0; dripping && head[at]; ++at) {
+      for (const int fd : slow) send(fd, head + at, 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  for (int i = 0; i < 3; ++i) {
+    const auto before = Clock::now();
+    EXPECT_EQ(bodyOf(get("/quick", server.port())), "ok");
+    EXPECT_LT(Clock::now() - before, 1s);
+  }
+  dripping = false;
+  drip.join();
+  for (const int fd : slow) close(fd);
+  for (const Request& request : recorder.requests) EXPECT_EQ(request.uri, "/quick");
+}
+
+TEST(LocalHttpServer, whileTheHandlerIsBusyOtherConnectionsAreStillReadAndRefused) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, [released](const Request&) {
+    released.wait();
+    return Response{200, "text/plain", "late"};
+  }));
+  auto held = std::async(std::launch::async, [&] { return get("/held", server.port()); });
+  const std::string refused = exchange("POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", server.port()).value_or("");
+  EXPECT_EQ(statusOf(refused), "413");
+  release.set_value();
+  EXPECT_EQ(bodyOf(held.get()), "late");
+}
+
+TEST(LocalHttpServer, aKeptAliveConnectionServesItsRequestsInOrderThenCloses) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.limits.requestsPerConnection = 3;
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const int fd = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(fd, 0);
+  // Three requests sent at once, the last one chunked.
+  const std::string raw =
+      "GET /1 HTTP/1.1\r\nHost: x\r\n\r\n"
+      "POST /2 HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"
+      "POST /3 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1\r\nc\r\n0\r\n\r\n";
+  send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  std::vector<std::string> replies;
+  for (int i = 0; i < 3; ++i) replies.push_back(readHttpReply(fd, 10s));
+  EXPECT_TRUE(closedByServer(fd, 10s));
+  close(fd);
+  ASSERT_EQ(recorder.requests.size(), 3u);
+  EXPECT_EQ(recorder.requests[0].uri, "/1");
+  EXPECT_EQ(recorder.requests[1].body, "hi");
+  EXPECT_EQ(recorder.requests[2].body, "abc");
+  EXPECT_EQ(headersOf(replies[0]).at("keep-alive"), "timeout=1, max=2");
+  EXPECT_EQ(headersOf(replies[1]).at("keep-alive"), "timeout=1, max=1");
+  EXPECT_EQ(headersOf(replies[2]).at("connection"), "close");
+}
+
+TEST(LocalHttpServer, continueIsSentOnlyForABodyThatWillBeRead) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ASSERT_TRUE(server.start(0, recorder.handler()));
+  const int fd = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(fd, 0);
+  const std::string head = "POST / HTTP/1.1\r\nExpect: 100-continue\r\nConnection: close\r\nContent-Length: 4\r\n\r\n";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  std::string interim;
+  while (interim.find("\r\n\r\n") == std::string::npos) {
+    char c = 0;
+    ASSERT_EQ(recv(fd, &c, 1, 0), 1) << interim;
+    interim += c;
+  }
+  EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+  send(fd, "body", 4, MSG_NOSIGNAL);
+  EXPECT_EQ(statusOf(readHttpReply(fd, 10s)), "200");
+  close(fd);
+  EXPECT_EQ(recorder.last().body, "body");
+
+  const std::string tooBig = exchange("POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
+                                          std::to_string(ZrvLocalHttpServer::kMaxBodyBytes + 1) + "\r\n\r\n",
+                                      server.port())
+                                 .value_or("");
+  EXPECT_EQ(tooBig.substr(0, 12), "HTTP/1.1 413") << "no 100 before the refusal";
+}
+
+TEST_F(LocalHttpServerTest, malformedRequestsGetTheirStatusAndAHeadRequestNoBody) {
+  const struct {
+    std::string raw;
+    std::string status;
+  } cases[] = {
+      {"GARBAGE\r\n\r\n", "400"},
+      {"GET / HTTP/3.0\r\n\r\n", "505"},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "501"},
+      {"GET / HTTP/1.1\r\nX: " + std::string(ZrvLocalHttpServer::kMaxHeadBytes, 'x') + "\r\n\r\n", "431"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(statusOf(exchange(c.raw, port).value_or("")), c.status) << c.raw.substr(0, 40);
+  }
+  EXPECT_TRUE(recorder.requests.empty());
+  const std::string head = exchange("HEAD / HTTP/1.1\r\nConnection: close\r\n\r\n", port).value_or("");
+  EXPECT_EQ(statusOf(head), "200");
+  EXPECT_EQ(headersOf(head).at("content-length"), "2");
+  EXPECT_EQ(bodyOf(head), "");
 }
