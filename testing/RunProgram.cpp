@@ -59,4 +59,15 @@ std::vector<std::string> unzipListing(const std::filesystem::path& archive) {
   return names;
 }
 
+std::vector<std::string> sevenZipListing(const std::filesystem::path& archive) {
+  const ProgramRun run = runProgram("/usr/bin/7z", {"l", "-ba", "-slt", archive.string()}, archive.parent_path());
+  std::vector<std::string> names;
+  if (run.exitCode != 0) return names;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Path = ", 0) == 0) names.push_back(line.substr(7));
+  }
+  return names;
+}
+
 }  // namespace Zorvane3D::Testing

@@ -22,4 +22,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 // lists them (run in the archive's folder); none when it cannot read it.
 std::vector<std::string> unzipListing(const std::filesystem::path& archive);
 
+// The entry paths of any archive 7z reads (an NSIS installer among them), in
+// its order, from `7z l -slt` (run in the archive's folder); none when it
+// cannot read it.
+std::vector<std::string> sevenZipListing(const std::filesystem::path& archive);
+
 }  // namespace Zorvane3D::Testing

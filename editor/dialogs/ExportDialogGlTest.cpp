@@ -124,6 +124,13 @@ class ExportDialogGlTest : public AllUIGlTest {
     ASSERT_TRUE(engine->queueSyntheticKeys({"Esc"}, 0.05f, error)) << error;
     playQueued();
   }
+  // The stand-in service's template archive of `platform`.
+  void serveTemplate(ExportService::Platform platform, const std::string& zip) {
+    server.replaceReplies("GET",
+                          "/updates/" + TemplateManager::platformTag(platform) + "/templates/v" + kAppVersion + "/" +
+                              TemplateManager::remoteZipName(platform),
+                          StubReply::text(200, zip));
+  }
   void showWithName(ExportService::Platform platform, const char* name = "Demo") {
     dialog().show(platform);
     std::strcpy(dialog().appName, name);
@@ -563,6 +570,14 @@ class PrerequisitesDialogGlTest : public ExportDialogGlTest {
     return static_cast<std::size_t>(
         std::count_if(all.begin(), all.end(), [&](const StubRequest& request) { return request.path == path; }));
   }
+  // An Android export form whose signing passes, with apktool the one
+  // tool the lookup does not find.
+  void showAndroidReadyToExport() {
+    hideTools({"apktool"});
+    showWithName(ExportService::Platform::android);
+    std::strcpy(dialog().storePassword, "123456");
+    std::strcpy(dialog().androidConfirmPassword, "123456");
+  }
   void showThree() {
     tools().show("Setting up Android export",
                  {{"zrv-a", "Tool A", "~1 MB"}, {"zrv-b", "Tool B", "~2 MB"}, {"zrv-c", "Tool C", "~3 MB"}},
@@ -631,19 +646,15 @@ TEST_F(PrerequisitesDialogGlTest, theListsCloseControlCancelsOnceAndTheExportFor
 
   // An export whose tools download first comes back with its run's progress.
   serveManifest({"zrv-a", "zrv-b", "zrv-c"});
-  showWithName(ExportService::Platform::win);
-  dialog().windowsInstaller = true;
-  hideTools({"nsis"});
-  // The form grows by the installer rows: Export moves down.
-  frames(2);
+  showAndroidReadyToExport();
   clickLabel("Export");
   ASSERT_TRUE(framesUntil([&] { return tools().isShowing(); }));
-  EXPECT_EQ(dialog().statusText, "Preparing installer tools...");
+  EXPECT_EQ(dialog().statusText, "Preparing Android tools...");
   ASSERT_EQ(tools().getTools().size(), 1u);
-  EXPECT_EQ(tools().getTools()[0].displayName, "NSIS installer builder");
-  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Setting up Windows installer export"));
+  EXPECT_EQ(tools().getTools()[0].displayName, "apktool");
+  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Setting up Android export"));
   clickLabel("Cancel");
-  EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 installer tools were not downloaded.");
+  EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 Android tools were not downloaded.");
   ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
   EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
 }
@@ -655,10 +666,7 @@ namespace {
 TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopiesItsPath) {
   const std::string templateZip = craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
                                             {"ZrvExportedPlayer.js", "player();"}});
-  server.replaceReplies("GET",
-                        "/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" +
-                            kAppVersion + "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
-                        StubReply::text(200, templateZip));
+  serveTemplate(ExportService::Platform::web, templateZip);
   showWithName(ExportService::Platform::web);
   clickLabel("Export");
   ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
@@ -676,21 +684,47 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
   EXPECT_EQ(clipboard(), path);
 }
 
-TEST_F(PrerequisitesDialogGlTest, afterTheDownloadTheExportFormComesBackWithTheRun) {
+// No makensis on the machine: no tools dialog, no download; the ZIP is
+// saved and the status says once why there is no installer.
+TEST_F(ExportDialogGlTest, aWindowsInstallerWithoutMakensisSavesTheZipAndSaysWhyOnce) {
+  serveTemplate(ExportService::Platform::win,
+                craftZip({{"ZrvExportedPlayer.exe", "not a program"}, {"runtime/readme.txt", "runtime"}}));
+  hideTools({"nsis"});
   showWithName(ExportService::Platform::win);
   dialog().windowsInstaller = true;
-  hideTools({"nsis"});
   frames(2);
   clickLabel("Export");
+  bool toolsShown = false;
+  ASSERT_TRUE(framesUntil(
+      [&] {
+        toolsShown = toolsShown || tools().isShowing();
+        return dialog().finished;
+      },
+      3000))
+      << dialog().statusText;
+  EXPECT_FALSE(toolsShown);
+  ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
+  const std::string zip = LocalExportService::exportsOutputPath("Demo", ".zip");
+  EXPECT_EQ(dialog().statusText, "Your Windows game is ready. Saved to:\n" + zip +
+                                     "\n\nInstaller skipped: makensis is not installed (Debian package nsis).");
+  const std::vector<std::string> names = unzipListing(zip);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "Demo.exe"));
+  EXPECT_FALSE(std::count(names.begin(), names.end(), "version.json"));
+  for (const StubRequest& request : server.requests()) EXPECT_EQ(request.path.find("/tools"), std::string::npos);
+}
+
+TEST_F(PrerequisitesDialogGlTest, afterTheDownloadTheExportFormComesBackWithTheRun) {
+  showAndroidReadyToExport();
+  clickLabel("Export");
   ASSERT_TRUE(framesUntil([&] { return tools().isShowing(); }));
-  // The tool service confirms Debian's makensis; the run starts at once.
+  // The tool service confirms Debian's apktool; the run starts at once.
   clickLabel("Download & continue");
   ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
   EXPECT_FALSE(tools().isShowing());
-  EXPECT_NE(dialog().statusText, "Preparing installer tools...");
+  EXPECT_NE(dialog().statusText, "Preparing Android tools...");
   EXPECT_TRUE(dialog().localRun);
   ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
-  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Export \xe2\x80\x94 Windows"));
+  EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Export \xe2\x80\x94 Android"));
 }
 
 }  // namespace
@@ -715,11 +749,7 @@ class ExportDialogAndroidGlTest : public ExportDialogGlTest {
                                       {"res/values/strings.xml", stringsXml("  <string name=\"app_name\">T</string>\n")},
                                       {"res/drawable-xxhdpi/ic_launcher.png", pngPicture()},
                                       {"apktool.yml", kTemplateApktoolYml}});
-    server.replaceReplies("GET",
-                          "/updates/" + TemplateManager::platformTag(ExportService::Platform::android) +
-                              "/templates/v" + kAppVersion + "/" +
-                              TemplateManager::remoteZipName(ExportService::Platform::android),
-                          StubReply::text(200, zip));
+    serveTemplate(ExportService::Platform::android, zip);
   }
   // One Android export with a keystore to generate, protected by `password`.
   void exportWithPassword(const std::string& password) {

@@ -15,7 +15,6 @@ namespace Zorvane3D {
 namespace {
 
 const PrerequisitesDialog::Tool kTools[] = {
-    {"nsis", "NSIS installer builder", "~3 MB"},
     {"jdk17", "Java runtime (JDK 17)", "~180 MB"},
     {"build-tools", "Android build tools", "~50 MB"},
     {"apktool", "apktool", "~24 MB"},
@@ -90,12 +89,9 @@ void ExportDialog::beginWindowsLocalExport(const std::string& document, const Ex
   const std::string outputPath = LocalExportService::exportsOutputPath(appName, ".zip");
   if (outputPath.empty()) return fail(ExportStaging::kNoDocumentsFolder);
   localRun = true;
-  auto run = [this, name = std::string(appName), document, options, outputPath, signing = takeSigningInputs()] {
-    runWindowsLocalExport(name, document, options, outputPath, signing);
-  };
-  if (!windowsInstaller) return run();
-  checkToolsThen({"nsis"}, "Setting up Windows installer export", "Preparing installer tools...",
-                 "Export cancelled \xe2\x80\x94 installer tools were not downloaded.", std::move(run));
+  // No tool is fetched first: an installer the machine cannot build (no
+  // makensis) becomes the ZIP with a notice saying why.
+  runWindowsLocalExport(appName, document, options, outputPath, takeSigningInputs());
 }
 
 void ExportDialog::beginWebLocalExport(const std::string& document, const ExportService::Options& options) {

@@ -100,6 +100,8 @@ class LocalExportService {
   // Signs one file in place; a signature without a timestamp becomes a
   // note of the export.
   static bool signBinary(ExportState& state, const std::string& filePath, std::string& error);
+  // Delivers the ZIP with the notice "Installer skipped: <reason>.";
+  // `reason` is a clause without its full stop.
   static void finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason);
   static void runWebPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);
   static void runAndroidPackaging(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);

@@ -282,8 +282,9 @@ TEST_F(LocalExportTest, anInstallerWithoutMakensisFallsBackToTheZip) {
   EXPECT_EQ(run->completions, 1);
   ASSERT_TRUE(run->success) << run->text;
   EXPECT_EQ(run->text, output);
-  EXPECT_TRUE(logged("LocalExportService: installer skipped (the NSIS installer tool is not installed); delivering ZIP -> " +
-                     output));
+  EXPECT_EQ(run->notice, "Installer skipped: makensis is not installed (Debian package nsis).");
+  EXPECT_TRUE(logged("LocalExportService: installer skipped (makensis is not installed (Debian package nsis)); "
+                     "delivering ZIP -> " + output));
   EXPECT_FALSE(run->reported(0.92f));
   EXPECT_EQ(run->progress.back(), std::make_pair(1.0f, std::string("Done")));
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));

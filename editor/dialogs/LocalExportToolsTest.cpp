@@ -121,6 +121,13 @@ class LocalExportWindowsToolsTest : public LocalExportTest {
     EXPECT_EQ(verified.out.find("Calculated PE checksum"), std::string::npos) << verified.out;
   }
 
+  // What the completion says of a signature made while the timestamp
+  // server at the closed port did not answer.
+  std::string timestampNotice() const {
+    return "Signed without a timestamp: the timestamp server " + timestampUrl +
+           " could not be reached, so the signature stops being trusted when the certificate expires.";
+  }
+
   // No password in OGRE's log or the export log.
   void expectNoPasswordLogged(const std::string& password) {
     for (const std::string& line : ogre.log().lines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
@@ -143,9 +150,7 @@ TEST_F(LocalExportWindowsToolsTest, aSignedInstallerReportsEachStepAndVerifies) 
   expectSignedAndWhole(zippedGame());
   EXPECT_TRUE(logged("LocalExportService: installer complete -> " + installer.string()));
   // The timestamp server did not answer: the completion says so.
-  EXPECT_EQ(run->notice, "Signed without a timestamp: the timestamp server " + timestampUrl +
-                             " could not be reached, so the signature stops being trusted when the certificate "
-                             "expires.");
+  EXPECT_EQ(run->notice, timestampNotice());
   expectNoPasswordLogged(kCertificatePassword);
 }
 
@@ -169,12 +174,28 @@ TEST_F(LocalExportWindowsToolsTest, aFailedInstallerBuildDeliversTheZipOfTheSign
   const fs::path zip = exportsDir() / "My Game_.zip";
   EXPECT_EQ(run->text, zip.string());
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
-  EXPECT_NE(run->notice.find("Installer skipped: installer build failed (Installer build failed (makensis exit 3).); "
-                             "the ZIP holds the signed game."),
-            std::string::npos)
-      << run->notice;
-  EXPECT_NE(run->notice.find("Signed without a timestamp: "), std::string::npos) << run->notice;
+  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: Installer build failed (makensis exit 3).");
   expectSignedAndWhole(zippedGame());
+  expectNoPasswordLogged(kCertificatePassword);
+}
+
+// A machine without Debian's nsis: no tool is fetched, the signed ZIP is
+// the deliverable and the notice says why, once.
+TEST_F(LocalExportWindowsToolsTest, withoutMakensisTheSignedZipIsDeliveredAndTheNoticeSaysWhyOnce) {
+  // The export looks no program up on the search path; an empty one makes
+  // sure nothing there stands in for the hidden makensis.
+  const fs::path emptyFolder = home / "empty-path";
+  fs::create_directories(emptyFolder);
+  const ScopedEnv path("PATH", emptyFolder.string());
+  const HiddenTools hidden({"nsis"});
+  exportInstaller(kCertificatePassword);
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, (exportsDir() / "My Game_.zip").string());
+  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: makensis is not installed (Debian package nsis).");
+  EXPECT_EQ(fractionsFrom(*run, 0.88f), (std::vector<float>{0.88f, 0.9f, 1.0f}));
+  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+  expectSignedAndWhole(zippedGame());
+  for (const StubRequest& request : server.requests()) EXPECT_EQ(request.path.find("/tools"), std::string::npos);
   expectNoPasswordLogged(kCertificatePassword);
 }
 
@@ -304,4 +325,101 @@ TEST_F(LocalExportAndroidToolsTest, aNewKeystoreNeverReplacesAFileThatIsThere) {
   EXPECT_EQ(readFileText(keystore), "the user's own keystore");
   EXPECT_FALSE(fs::exists(output));
   EXPECT_FALSE(run->reported(1.0f));
+}
+
+namespace {
+
+// Every deliverable made from templates as the service's install leaves
+// them: each template root holds the install's record "version.json".
+class LocalExportDeliverablesTest : public LocalExportTest {
+ protected:
+  void SetUp() override {
+    LocalExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* tool : {"nsis", "jdk17", "build-tools", "apktool"}) {
+      ASSERT_TRUE(SystemTools::debian(tool).found()) << tool << ": scripts/install-deps installs it";
+    }
+    const std::vector<std::uint8_t> icon = iconPicture();
+    serveTemplate(Platform::win, windowsTemplate());
+    serveTemplate(Platform::web, webTemplate());
+    serveTemplate(Platform::android,
+                  {{"AndroidManifest.xml", kTemplateManifest},
+                   {"res/values/strings.xml", stringsXml("  <string name=\"app_name\">Template</string>\n")},
+                   {"res/drawable-xxhdpi/ic_launcher.png", std::string(icon.begin(), icon.end())},
+                   {"apktool.yml", kTemplateApktoolYml}});
+  }
+
+  // Runs one export to its completion; true when it made its file.
+  bool exported(const std::function<void(LocalExportService::Progress, LocalExportService::Completion)>& start) {
+    auto into = std::make_shared<ExportRun>();
+    start(progress(into), completion(into));
+    return awaitCompletion(into) && into->success;
+  }
+  // Every file below `folder`, named relative to it.
+  static std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST_F(LocalExportDeliverablesTest, noDeliverableHoldsTheTemplatesVersionRecord) {
+  struct Case {
+    const char* deliverable;
+    Platform platform;
+    std::function<void(LocalExportService::Progress, LocalExportService::Completion)> start;
+    // The entry names the deliverable holds, and one of them it must hold.
+    std::function<std::vector<std::string>()> entries;
+    std::string expected;
+  };
+  const std::string windowsZip = LocalExportService::exportsOutputPath("Zip Game", ".zip");
+  const std::string installerZip = LocalExportService::exportsOutputPath("Setup Game", ".zip");
+  const std::string webZip = LocalExportService::exportsOutputPath("Web Game", "-web.zip");
+  const std::string apk = LocalExportService::exportsOutputPath("Apk Game", ".apk");
+  ExportService::Options installer;
+  installer.windowsFormat = 1;
+  installer.iconJpeg = iconPicture();
+  AndroidSigningOptions signing;
+  signing.mode = 1;
+  signing.keystorePath = (home / "keys" / "release.p12").string();
+  signing.keyAlias = "release";
+  signing.storePassword = kStorePassword;
+  fs::create_directories(home / "keys");
+  const std::vector<Case> cases = {
+      {"Windows ZIP", Platform::win,
+       [&](auto progress, auto completion) {
+         LocalExportService::exportWindows(engine.get(), "Zip Game", kGame, {}, {}, windowsZip, progress, completion);
+       },
+       [&] { return unzipListing(windowsZip); }, "bin.dat"},
+      {"Windows installer", Platform::win,
+       [&](auto progress, auto completion) {
+         LocalExportService::exportWindows(engine.get(), "Setup Game", kGame, installer, {}, installerZip, progress,
+                                           completion);
+       },
+       [&] { return sevenZipListing(exportsDir() / "Setup Game.exe"); }, "bin.dat"},
+      {"Web ZIP", Platform::web,
+       [&](auto progress, auto completion) {
+         LocalExportService::exportWeb(engine.get(), "Web Game", kGame, {}, webZip, progress, completion);
+       },
+       [&] { return unzipListing(webZip); }, "index.html"},
+      {"APK", Platform::android,
+       [&](auto progress, auto completion) {
+         LocalExportService::exportAndroid(engine.get(), "Apk Game", kGame, {}, signing, apk, progress, completion);
+       },
+       [&] { return unzipListing(apk); }, "assets/bin.dat"},
+      {"APK staging", Platform::android, nullptr, [&] { return filesBelow(workDir("Apk Game") / "apk"); },
+       "apktool.yml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deliverable);
+    if (c.start) ASSERT_TRUE(exported(c.start));
+    EXPECT_TRUE(fs::exists(fs::path(TemplateManager::getTemplateRoot(c.platform)) / "version.json"));
+    const std::vector<std::string> entries = c.entries();
+    EXPECT_TRUE(std::count(entries.begin(), entries.end(), c.expected)) << c.expected;
+    for (const std::string& entry : entries) EXPECT_NE(fs::path(entry).filename().string(), "version.json");
+  }
 }

@@ -23,6 +23,12 @@ bool existsAt(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+// A sentence as a clause of a longer one.
+std::string withoutFinalStop(std::string sentence) {
+  if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+  return sentence;
+}
+
 }  // namespace
 
 std::string LocalExportService::findInstallerTemplate() {
@@ -70,8 +76,14 @@ bool LocalExportService::signsGame(const ExportState& state) {
 }
 
 void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state, const WindowsPackageResult& result) {
+  // makensis comes from Debian's package (or an earlier manifest install);
+  // no export fetches it, so without it the ZIP already written is what
+  // the user gets.
   const SystemTools::Location nsis = findTool("nsis");
-  if (!nsis.found()) return finishWithZipFallback(state, "the NSIS installer tool is not installed");
+  if (!nsis.found()) {
+    return finishWithZipFallback(state, "makensis is not installed (Debian package " +
+                                            SystemTools::debianPackages("nsis") + ")");
+  }
   if (result.iconPath.empty()) return finishWithZipFallback(state, "no app icon could be prepared for the installer");
 
   const std::string exeName = state->cleanName + ".exe";
@@ -90,7 +102,7 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
   input.desktopShortcut = state->desktopShortcut;
   input.outputPath = installer;
   std::string error;
-  if (!NsisBuilder::build(input, error)) return finishWithZipFallback(state, "installer build failed (" + error + ")");
+  if (!NsisBuilder::build(input, error)) return finishWithZipFallback(state, withoutFinalStop(error));
 
   if (signsGame(*state)) {
     state->progress(0.97f, "Signing the installer...");
@@ -117,10 +129,9 @@ bool LocalExportService::signBinary(ExportState& state, const std::string& fileP
 }
 
 void LocalExportService::finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason) {
-  // The ZIP is already written: the user gets it instead of an installer,
-  // and is told why.
-  state->note("Installer skipped: " + reason + "; the ZIP holds the " +
-              (signsGame(*state) ? "signed game." : "game."));
+  // The ZIP is already written (its game signed when signing was asked):
+  // the user gets it instead of an installer, and is told why.
+  state->note("Installer skipped: " + reason + ".");
   state->succeed(state->outputPath, "installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
 }
 

@@ -1,7 +1,7 @@
 // "export_game": an agent's export, checked at the call and then run as the
 // operation slot's work. Windows, Android and Web are built here by the
-// local pipeline as the pump's pending job, after their build tools; Mac and
-// Android bundles go to the service's cloud build.
+// local pipeline as the pump's pending job, Android after its build tools;
+// Mac and Android bundles go to the service's cloud build.
 #include "editor/mcp/ZrvMcpTools.h"
 
 #include "editor/dialogs/LocalExportService.h"
@@ -158,14 +158,12 @@ json ZrvMcpTools::startWindowsExport(const json& arguments, const std::string& a
   json refusal;
   if (!beginOperation("export_game", refusal)) return refusal;
   auto ticket = operationTicket();
-  std::vector<std::string> tools;
-  if (options.windowsFormat == 1) tools.emplace_back("nsis");
   job->outputPath = LocalExportService::exportsOutputPath(appName, ".zip");
-  pendingExport = [this, ticket, job, tools] {
-    ensureExportTools(tools, 0, ticket, [engine = engine, ticket, job] {
-      LocalExportService::exportWindows(engine, job->appName, job->xml, job->options, job->signing.windows,
-                                        job->outputPath, exportProgressTo(ticket), localExportFinishOf(ticket));
-    });
+  // No tool is fetched first: an installer the machine cannot build (no
+  // makensis) becomes the ZIP with a notice saying why.
+  pendingExport = [engine = engine, ticket, job] {
+    LocalExportService::exportWindows(engine, job->appName, job->xml, job->options, job->signing.windows,
+                                      job->outputPath, exportProgressTo(ticket), localExportFinishOf(ticket));
   };
   return textResult(
       "Windows export started \xe2\x80\x94 poll get_operation_status; on success the result is the deliverable's "

@@ -213,7 +213,6 @@ TEST_F(McpExportToolGlTest, aBuildToolThatCannotBeDownloadedFailsTheExportBefore
     fs::path deliverable;
   };
   const std::vector<Case> cases = {
-      {"nsis", {{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}}, "Demo.zip"},
       {"jdk17",
        {{"platform", "android"}, {"appName", "Demo"}, {"androidSigning", {{"keyAlias", "k"}, {"storePassword", "pw"}}}},
        "Demo.apk"},
@@ -234,6 +233,24 @@ TEST_F(McpExportToolGlTest, aBuildToolThatCannotBeDownloadedFailsTheExportBefore
   }
   // No template was asked for: no export started.
   for (const StubRequest& request : service.requests()) EXPECT_EQ(request.path.find("/templates/"), std::string::npos);
+}
+
+// makensis is never downloaded: without Debian's the agent gets the ZIP
+// and the reason, once.
+TEST_F(McpExportToolGlTest, aWindowsInstallerWithoutMakensisEndsDoneWithTheZipAndTheNotice) {
+  service.replaceReplies("GET", "/updates/linux/tools.json", StubReply::text(500, "down"));
+  hideDebianTool("nsis");
+  const json started = exportGame({{"platform", "windows"}, {"appName", "Demo"}, {"windowsFormat", "installer"}});
+  EXPECT_FALSE(started.value("isError", false)) << started;
+  ASSERT_TRUE(finish());
+  const fs::path zip = exportsDir() / "Demo.zip";
+  EXPECT_EQ(status(), (json{{"operation", "export_game"},
+                            {"state", "done"},
+                            {"result", zip.string() + " \xe2\x80\x94 Installer skipped: makensis is not installed "
+                                                      "(Debian package nsis)."}}))
+      << status().dump(2);
+  EXPECT_TRUE(fs::is_regular_file(zip));
+  for (const StubRequest& request : service.requests()) EXPECT_EQ(request.path.find("/tools"), std::string::npos);
 }
 
 TEST_F(McpExportToolGlTest, aSigningPasswordIsInNoLogLineRingBufferLineOrFileOnceTheExportEnded) {

@@ -24,7 +24,7 @@ namespace {
 
 // The tools must run here: the manifest and archives of this platform.
 constexpr const char* kToolsPlatform = "linux";
-constexpr const char* kVersionRecord = "version.json";
+constexpr const char* kVersionRecord = ComponentManager::kVersionRecord;
 // A version record is a few bytes; anything larger is not one of ours.
 constexpr std::uint64_t kMaxVersionRecordBytes = 4096;
 

@@ -28,6 +28,10 @@ class ComponentManager {
   using Done = std::function<void(bool success, const std::string& text)>;
   using DebianLookup = std::function<SystemTools::Location(const std::string& tool)>;
 
+  // The record an install writes at the top of its root: the install's
+  // bookkeeping, never part of what the tool or template holds.
+  static constexpr const char* kVersionRecord = "version.json";
+
   ComponentManager() = delete;
 
   // Where an install finds Debian's programs of a tool, taken instead of a

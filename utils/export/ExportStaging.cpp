@@ -1,6 +1,7 @@
 #include "utils/export/ExportStaging.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/export/ComponentManager.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZipWriter.h"
 
@@ -41,9 +42,10 @@ bool isOwnStagingFolder(const fs::path& staging) {
 }
 
 // Copies the contents of `from` (or the file it names) into the folder `to`,
-// merging folders and replacing files. Links inside are passed over, so no
-// file from elsewhere on the machine is copied; the walk keeps its own stack.
-std::error_code mergeInto(const fs::path& from, const fs::path& to) {
+// merging folders and replacing files, less an entry named `leftOutAtTop`
+// at the top of `from`. Links inside are passed over, so no file from
+// elsewhere on the machine is copied; the walk keeps its own stack.
+std::error_code mergeInto(const fs::path& from, const fs::path& to, const fs::path& leftOutAtTop = {}) {
   std::error_code ec;
   const fs::path source = fs::canonical(from, ec);
   if (ec) return ec;
@@ -58,6 +60,7 @@ std::error_code mergeInto(const fs::path& from, const fs::path& to) {
     fs::create_directory(target, ec);
     if (ec) return ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!leftOutAtTop.empty() && folder == source && it->path().filename() == leftOutAtTop) continue;
       const fs::file_status status = it->symlink_status(ec);
       if (ec) return ec;
       const fs::path destination = target / it->path().filename();
@@ -71,6 +74,12 @@ std::error_code mergeInto(const fs::path& from, const fs::path& to) {
     if (ec) return ec;
   }
   return {};
+}
+
+// A template as installed holds the install's version record at its top;
+// the record is the cache's, so no deliverable carries it.
+std::error_code stageTemplate(const fs::path& templateDir, const fs::path& to) {
+  return mergeInto(templateDir, to, ComponentManager::kVersionRecord);
 }
 
 std::string readDirectoryFailure(const fs::path& folder, const std::string& reason) {
@@ -158,7 +167,7 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
     error = "Failed to create the export work directory.";
     return false;
   }
-  if ((ec = mergeInto(input.templateDir, staging))) {
+  if ((ec = stageTemplate(input.templateDir, staging))) {
     error = "Failed to copy the export template: " + ec.message();
     return false;
   }
@@ -246,6 +255,10 @@ bool guarded(const char* activity, std::string& error, Step&& step) {
 
 std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to) {
   return Zorvane3D::mergeInto(from, to);
+}
+
+std::error_code ExportStaging::stageTemplate(const std::string& templateDir, const std::string& to) {
+  return Zorvane3D::stageTemplate(templateDir, to);
 }
 
 bool ExportStaging::assembleTree(const ExportStagingInput& input, std::string& error) {

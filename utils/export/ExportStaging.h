@@ -28,10 +28,11 @@ class ExportStaging {
       "No Documents folder to work in: the home folder is unknown or cannot be written.";
   ExportStaging() = delete;
 
-  // Empties `stagingDir`, then fills it with the template's contents,
-  // "bin.dat", "app.json" and the assets, each later one replacing
-  // same-named files. The folder must lie below the Documents folder's
-  // "Zorvane3D". Symbolic links in the template and assets are not copied.
+  // Empties `stagingDir`, then fills it with the template's contents (as
+  // stageTemplate copies them), "bin.dat", "app.json" and the assets, each
+  // later one replacing same-named files. The folder must lie below the
+  // Documents folder's "Zorvane3D". Symbolic links in the template and
+  // assets are not copied.
   static bool assembleTree(const ExportStagingInput& input, std::string& error);
 
   // Writes every regular file below `rootFolder` into a ZIP at `zipPath`,
@@ -43,8 +44,14 @@ class ExportStaging {
   // Copies the contents of the folder `from` (or the file it names) into
   // the folder `to`, merging folders and replacing files. Symbolic links
   // inside are passed over, so nothing from elsewhere on the machine comes
-  // along. The other packagers stage their templates with it.
+  // along. The packagers copy the game's assets with it.
   static std::error_code mergeInto(const std::string& from, const std::string& to);
+
+  // Copies an installed template's contents into the folder `to` as
+  // mergeInto does, less the install's own bookkeeping at its top (the
+  // version record "version.json"): every deliverable's template passes
+  // through here, so none carries the cache's files.
+  static std::error_code stageTemplate(const std::string& templateDir, const std::string& to);
 
   // The input checks both ZIP packagers make before touching anything.
   static bool checkPackagerInput(const std::string& templateDir, const std::string& binDatPath,

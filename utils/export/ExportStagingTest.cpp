@@ -73,6 +73,23 @@ TEST_F(ExportStagingTest, theGamesDataAndAppJsonReplaceTheTemplatesAndTopLevelAs
   EXPECT_EQ(readFileText(staging / "lib" / "extra.js"), "extra");
 }
 
+// The install's record at the template's top is the cache's bookkeeping;
+// a file of that name deeper down is the template's own.
+TEST_F(ExportStagingTest, theTemplatesVersionRecordStaysOutAndItsOwnFilesOfThatNameStay) {
+  writeFileText(templateDir / "version.json", R"({"version":"2.2.1"})");
+  writeFileText(templateDir / "lib" / "version.json", "the player's own");
+  ASSERT_TRUE(ExportStaging::assembleTree(input(), error)) << error;
+  EXPECT_FALSE(fs::exists(staging / "version.json"));
+  EXPECT_EQ(readFileText(staging / "lib" / "version.json"), "the player's own");
+  EXPECT_EQ(readFileText(staging / "ZrvExportedPlayer.html"), "page");
+
+  const fs::path apk = home / "apk";
+  fs::create_directories(apk);
+  EXPECT_EQ(ExportStaging::stageTemplate(templateDir.string(), apk.string()), std::error_code());
+  EXPECT_FALSE(fs::exists(apk / "version.json"));
+  EXPECT_EQ(readFileText(apk / "lib" / "version.json"), "the player's own");
+}
+
 TEST_F(ExportStagingTest, anEmptyOrMissingAssetsFolderAndAnEmptyAppJsonStillStage) {
   fs::create_directories(home / "empty");
   for (const std::string& assets : {std::string(), (home / "empty").string(), (home / "missing").string()}) {

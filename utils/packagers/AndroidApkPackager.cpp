@@ -267,7 +267,7 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
   std::error_code ec;
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
-  if ((ec = ExportStaging::mergeInto(input.templateDir, input.workDir))) {
+  if ((ec = ExportStaging::stageTemplate(input.templateDir, input.workDir))) {
     error = "Failed to stage the Android template: " + ec.message();
     return false;
   }

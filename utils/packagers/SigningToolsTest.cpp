@@ -285,14 +285,7 @@ std::vector<std::uint8_t> iconPicture() {
 }
 
 std::vector<std::string> archiveListing(const fs::path& installer) {
-  const ProgramRun listed = runProgram("/usr/bin/7z", {"l", "-ba", "-slt", installer.string()},
-                                       installer.parent_path());
-  EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
-  std::vector<std::string> names;
-  std::istringstream lines(listed.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Path = ", 0) == 0) names.push_back(line.substr(7));
-  }
+  std::vector<std::string> names = sevenZipListing(installer);
   std::sort(names.begin(), names.end());
   return names;
 }
