@@ -73,7 +73,7 @@ const AssetPickerConfig& ModelFilePicker::getConfig() const {
 }
 
 void ModelFilePicker::openFileDialog(std::function<void(const FileData&)> onFile) {
-  FileDialogUtils::openModelFile(onFile, FileDialogUtils::Content::PathOnly);
+  FileDialogUtils::openModelFile(onFile);
 }
 
 void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {

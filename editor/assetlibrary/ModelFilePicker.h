@@ -16,7 +16,7 @@ class ModelFilePicker : public AssetPickerBase {
  public:
   ModelFilePicker();
   const AssetPickerConfig& getConfig() const override;
-  // The native model dialog, which reads the file.
+  // The native model dialog, which hands over the file's path.
   void openFileDialog(std::function<void(const FileData&)> onFile) override;
   void openLocalImportDialog(std::function<void(const FileData&)> onFile) override;
   void onItemSelected(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
