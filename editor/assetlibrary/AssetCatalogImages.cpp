@@ -11,6 +11,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/PictureSignature.h"
 #include "utils/storage/ZrvAssetFormats.h"
 
 #include <OgreDataStream.h>
@@ -25,17 +26,6 @@ namespace Zorvane3D {
 namespace {
 
 constexpr int kThumbnailSide = 128;
-constexpr std::uint8_t jpegMagic[] = {0xFF, 0xD8, 0xFF};
-constexpr std::uint8_t pngMagic[] = {0x89, 0x50, 0x4E, 0x47};
-constexpr std::uint8_t gifMagic[] = {'G', 'I', 'F'};
-constexpr std::uint8_t bmpMagic[] = {'B', 'M'};
-// Enough of a file's start for the signatures above.
-constexpr std::size_t kPictureHeadBytes = 16;
-
-template <std::size_t N>
-bool startsWith(const std::vector<std::uint8_t>& bytes, const std::uint8_t (&magic)[N]) {
-  return bytes.size() >= N && std::equal(magic, magic + N, bytes.begin());
-}
 
 std::string stemOf(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
@@ -110,11 +100,8 @@ void AssetCatalog::fetchAssetBytes(const std::string& fileName, bool userAsset, 
 }
 
 std::string AssetCatalog::detectImageFormat(const Bytes& bytes, const std::string& fileName) {
-  if (startsWith(bytes, jpegMagic)) return "jpg";
-  if (startsWith(bytes, pngMagic)) return "png";
-  if (startsWith(bytes, gifMagic)) return "gif";
-  if (startsWith(bytes, bmpMagic)) return "bmp";
-  return FileManager::getFileExtension(fileName);
+  const std::string format = PictureSignature::formatOf(bytes);
+  return format.empty() ? FileManager::getFileExtension(fileName) : format;
 }
 
 Ogre::TexturePtr AssetCatalog::decodeBytesToTexture(const Bytes& bytes, const std::string& format,
@@ -169,7 +156,7 @@ bool AssetCatalog::isLocalPicture(const std::string& assetKey, const std::string
   // Without a picture's name, only a signature that detectImageFormat names
   // counts, so what passes here is decoded by its signature.
   Bytes head;
-  if (!LocalStorage::readLocalAssetHead(assetKey, fileName, kPictureHeadBytes, head)) return false;
+  if (!LocalStorage::readLocalAssetHead(assetKey, fileName, PictureSignature::kHeadBytes, head)) return false;
   return !detectImageFormat(head, "").empty();
 }
 

@@ -185,4 +185,15 @@ void AssetGridUi::drawFileRow(const std::string& label, const std::string& name)
   }
 }
 
+void AssetGridUi::drawFileRemark(const std::string& text, Remark kind, float width) {
+  if (text.empty()) return;
+  const ImVec4 refusal(0.95f, 0.42f, 0.38f, 1.0f);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+  ImGui::PushStyleColor(ImGuiCol_Text,
+                        kind == Remark::Refusal ? refusal : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
+}
+
 }  // namespace Zorvane3D

@@ -39,6 +39,10 @@ class AssetGridUi {
   static std::vector<std::string> filterBySearch(const std::vector<std::string>& items, const std::string& query);
   // A chosen-file row: "<label>: <name>", greyed "(none)" without a file.
   static void drawFileRow(const std::string& label, const std::string& name);
+  // What is said of a chosen file under its row, wrapped within `width`:
+  // why it is refused (in red), or a note (greyed). Nothing when empty.
+  enum class Remark { Refusal, Note };
+  static void drawFileRemark(const std::string& text, Remark kind, float width);
   // The label in up to maxLines centred lines, words kept whole; the last
   // line ends in ".." when the text does not fit.
   static void drawWrappedLabel(const std::string& label, float maxWidth, int maxLines);

@@ -59,17 +59,16 @@ void AssetLibraryPanel::uploadAssetForType(AssetType type) {
     if (file.name.empty() || (file.data.empty() && file.path.empty())) return;
     uploadFileToCloud(type, file);
   };
-  // The file is read only once its size passed the quota.
-  constexpr auto pathOnly = FileDialogUtils::Content::PathOnly;
+  // The dialogs hand over the path: the file is read once its size passed the quota.
   switch (type) {
     case Textures:
-      FileDialogUtils::openImageFile(receive, pathOnly);
+      FileDialogUtils::openImageFile(receive);
       break;
     case Models:
-      FileDialogUtils::openModelFile(receive, pathOnly);
+      FileDialogUtils::openModelFile(receive);
       break;
     case Sounds:
-      FileDialogUtils::openSoundFile(receive, pathOnly);
+      FileDialogUtils::openSoundFile(receive);
       break;
     default:
       break;

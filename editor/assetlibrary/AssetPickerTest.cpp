@@ -13,6 +13,7 @@
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ImageResampler.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <gmock/gmock.h>
@@ -433,7 +434,10 @@ TEST_F(AssetPickerTest, anImportSelectsTheStoredNameAndACancelledImportImportsNo
   putLocal("textures", "rock.png");
   load(kTwoCubes);
   const fs::path file = home / "rock.png";
-  ASSERT_TRUE(FileManager::writeBinaryFile(file.string(), {7, 7}));
+  // The dialog takes only a picture: one that is not is refused unimported.
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(ImageResampler::encodePng(std::vector<std::uint8_t>(16, 7), 2, 2, png));
+  ASSERT_TRUE(FileManager::writeBinaryFile(file.string(), png));
   const auto body = row("a", "picture", kPicture);
   AssetPickerBase* picker = picture();
   open(body);
@@ -719,7 +723,10 @@ class ModelUploadTest : public AssetPickerTest {
 TEST_F(ModelUploadTest, uploadStaysDisabledUntilAModelIsChosenAndReadsItWhenPressed) {
   const fs::path thumb = home / "t.png";
   const fs::path model = home / "rock.glb";
-  ASSERT_TRUE(FileManager::writeBinaryFile(thumb.string(), {1, 2}));
+  // A thumbnail must be a picture: one that is not keeps Upload disabled.
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(ImageResampler::encodePng(std::vector<std::uint8_t>(16, 7), 2, 2, png));
+  ASSERT_TRUE(FileManager::writeBinaryFile(thumb.string(), png));
   ASSERT_TRUE(FileManager::writeBinaryFile(model.string(), {'o', 'l', 'd'}));
   EXPECT_FALSE(uploadEnabled());
   chosen = {thumb.string()};

@@ -4,8 +4,9 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "utils/storage/ChosenFileCheck.h"
 #include "utils/storage/DataPersist.h"
-#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <utility>
 
@@ -38,6 +39,9 @@ void LocalImportDialog::resetState() {
   secondaryPath.clear();
   secondaryData.clear();
   secondaryName.clear();
+  primaryRefusal.clear();
+  secondaryRefusal.clear();
+  previewNote.clear();
   useSymlink = false;
   releasePreview();
 }
@@ -46,6 +50,7 @@ void LocalImportDialog::clearSecondary() {
   secondaryPath.clear();
   secondaryData.clear();
   secondaryName.clear();
+  secondaryRefusal.clear();
   if (config.previewSource == 2) releasePreview();
 }
 
@@ -69,17 +74,39 @@ void LocalImportDialog::browseSecondary() {
 
 void LocalImportDialog::receive(const FileData& file, bool primary) {
   if (file.name.empty()) return;
-  std::string& name = primary ? primaryName : secondaryName;
-  std::string& path = primary ? primaryPath : secondaryPath;
-  std::vector<std::uint8_t>& data = primary ? primaryData : secondaryData;
-  name = file.name;
-  path = file.path;
-  data = file.data;
-  if (config.previewSource != (primary ? 1 : 2)) return;
-  // The import goes by path; only the preview reads the file.
-  std::vector<std::uint8_t> bytes = data;
-  if (bytes.empty() && !path.empty()) FileManager::readBinaryFile(path, bytes);
-  if (!bytes.empty()) loadPreviewFromBytes(bytes, name);
+  (primary ? primaryName : secondaryName) = file.name;
+  (primary ? primaryPath : secondaryPath) = file.path;
+  const std::vector<std::uint8_t>& data = (primary ? primaryData : secondaryData) = file.data;
+  if (config.previewSource == (primary ? 1 : 2)) {
+    checkPreviewed(primary);
+    return;
+  }
+  // The import goes by path; nothing here reads the file.
+  (primary ? primaryRefusal : secondaryRefusal) =
+      data.empty() ? ChosenFileCheck::fileSizeRefusal(file.path) : ChosenFileCheck::sizeRefusal(data.size());
+}
+
+void LocalImportDialog::checkPreviewed(bool primary) {
+  const std::vector<std::uint8_t>& data = primary ? primaryData : secondaryData;
+  const std::string& path = primary ? primaryPath : secondaryPath;
+  // A picture of the asset is imported even when too large to preview; a
+  // thumbnail must be drawn.
+  const auto use = primary ? ChosenFileCheck::Use::Asset : ChosenFileCheck::Use::Thumbnail;
+  ChosenFileCheck::Picture picture;
+  if (!data.empty()) {
+    picture = ChosenFileCheck::checkPicture(data, use);
+  } else if (!path.empty()) {
+    picture = ChosenFileCheck::readPicture(path, use);
+  }
+  // The earlier file's picture would stand for this one.
+  releasePreview();
+  previewNote.clear();
+  (primary ? primaryRefusal : secondaryRefusal) = picture.refusal;
+  if (!picture.bytes.empty()) {
+    loadPreviewFromBytes(picture.bytes, primary ? primaryName : secondaryName);
+  } else if (picture.refusal.empty() && (!data.empty() || !path.empty())) {
+    previewNote = "Not previewed: over " + std::to_string(LocalStorage::kMaxDisplayBytes >> 20) + " MB";
+  }
 }
 
 void LocalImportDialog::loadPreviewFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName) {
@@ -140,8 +167,17 @@ void LocalImportDialog::drawBody() {
     ImGui::Dummy(ImVec2(0.0f, gap));
   }
 
+  // Reasons wrap within the button row, so a long one does not widen the dialog.
+  const float b = config.hasSecondary ? 1.0f : 0.0f;
+  const float row = (b + 3.0f) * buttonWidth + (b + 2.0f) * ImGui::GetStyle().ItemSpacing.x;
+  using Remark = AssetGridUi::Remark;
   AssetGridUi::drawFileRow(config.primaryLabel, primaryName);
-  if (config.hasSecondary) AssetGridUi::drawFileRow(config.secondaryLabel, secondaryName);
+  AssetGridUi::drawFileRemark(primaryRefusal, Remark::Refusal, row);
+  if (config.previewSource == 1) AssetGridUi::drawFileRemark(previewNote, Remark::Note, row);
+  if (config.hasSecondary) {
+    AssetGridUi::drawFileRow(config.secondaryLabel, secondaryName);
+    AssetGridUi::drawFileRemark(secondaryRefusal, Remark::Refusal, row);
+  }
 
   ImGui::Dummy(ImVec2(0.0f, gap));
   ImGui::TextUnformatted("Import as:");
@@ -158,8 +194,6 @@ void LocalImportDialog::drawBody() {
   ImGui::Dummy(ImVec2(0.0f, gap));
   ImGui::Separator();
 
-  const float b = config.hasSecondary ? 1.0f : 0.0f;
-  const float row = (b + 3.0f) * buttonWidth + (b + 2.0f) * ImGui::GetStyle().ItemSpacing.x;
   const float available = ImGui::GetContentRegionAvail().x;
   if (available > row) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - row) * 0.5f);
   const ImVec2 button(buttonWidth, 0.0f);
@@ -170,7 +204,8 @@ void LocalImportDialog::drawBody() {
     if (RecordedWidgets::button(config.secondaryButtonLabel.c_str(), button)) browseSecondary();
   }
   ImGui::SameLine();
-  ImGui::BeginDisabled(primaryName.empty() || (primaryPath.empty() && primaryData.empty()));
+  ImGui::BeginDisabled(primaryName.empty() || (primaryPath.empty() && primaryData.empty()) ||
+                       !primaryRefusal.empty() || !secondaryRefusal.empty());
   const bool import = RecordedWidgets::button("Import", button);
   ImGui::EndDisabled();
   ImGui::SameLine();

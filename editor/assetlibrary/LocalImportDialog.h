@@ -38,7 +38,9 @@ struct LocalImportConfig {
 // chooses link or copy and imports. The dialog imports nothing itself: its
 // owner's `onConfirm` does. Exactly one of `onConfirm` and `onCancel` runs
 // for each opening that ends; a dialog displaced by another modal waits and
-// runs neither. The preview texture lives only while the dialog shows.
+// runs neither. A chosen file is checked before anything reads it
+// (ChosenFileCheck): one that is refused says why under its row and keeps
+// Import disabled. The preview texture lives only while the dialog shows.
 // Main thread only.
 class LocalImportDialog {
  public:
@@ -58,13 +60,17 @@ class LocalImportDialog {
   void cancel();
   // Replaces the preview with the picture in `bytes`, its format from the
   // file name's extension. A picture over ImageResampler's limits, or whose
-  // size cannot be read, leaves none.
+  // size cannot be read, leaves none. A chosen file never reaches it
+  // unchecked (ChosenFileCheck).
   void loadPreviewFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName);
   void releasePreview();
   void clearSecondary();
   void resetState();
 
   bool isShowing() const { return isOpen || openPending; }
+  // Why the chosen file is not imported, drawn under its row; "" when it is.
+  const std::string& getPrimaryRefusal() const { return primaryRefusal; }
+  const std::string& getSecondaryRefusal() const { return secondaryRefusal; }
   bool getUseSymlink() const { return useSymlink; }
   const std::string& getPreviewTextureName() const { return preview.textureName(); }
   ImTextureID getPreviewTexture() const { return preview.texture(); }
@@ -72,6 +78,7 @@ class LocalImportDialog {
  private:
   void drawBody();
   void receive(const FileData& file, bool primary);
+  void checkPreviewed(bool primary);
   void loadPreference();
   void savePreference();
 
@@ -84,6 +91,11 @@ class LocalImportDialog {
   std::string secondaryPath;
   std::vector<std::uint8_t> secondaryData;
   std::string secondaryName;
+  std::string primaryRefusal;
+  std::string secondaryRefusal;
+  // Said of a previewed asset picture that is imported but too large to draw
+  // (a thumbnail that large is refused).
+  std::string previewNote;
   bool useSymlink = false;
   PreviewTexture preview;
 };

@@ -84,7 +84,7 @@ const AssetPickerConfig& PicturePicker::getConfig() const {
 }
 
 void PicturePicker::openFileDialog(std::function<void(const FileData&)> onFile) {
-  FileDialogUtils::openImageFile(onFile, FileDialogUtils::Content::PathOnly);
+  FileDialogUtils::openImageFile(onFile);
 }
 
 void PicturePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
@@ -116,7 +116,7 @@ const AssetPickerConfig& SoundFilePicker::getConfig() const {
 }
 
 void SoundFilePicker::openFileDialog(std::function<void(const FileData&)> onFile) {
-  FileDialogUtils::openSoundFile(onFile, FileDialogUtils::Content::PathOnly);
+  FileDialogUtils::openSoundFile(onFile);
 }
 
 void SoundFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {

@@ -10,7 +10,7 @@ namespace Zorvane3D {
 class PicturePicker : public AssetPickerBase {
  public:
   const AssetPickerConfig& getConfig() const override;
-  // PNG, JPEG and GIF files, read for the upload.
+  // PNG, JPEG and GIF files, by path: the upload reads one once its size fits.
   void openFileDialog(std::function<void(const FileData&)> onFile) override;
   // Every picture type of the configuration, BMP and TGA too, previewed.
   void openLocalImportDialog(std::function<void(const FileData&)> onFile) override;

@@ -9,6 +9,7 @@
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/desktop/FileDialogUtils.h"
+#include "utils/storage/ChosenFileCheck.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZrvAssetFormats.h"
 
@@ -73,7 +74,7 @@ const AssetPickerConfig& ModelFilePicker::getConfig() const {
 }
 
 void ModelFilePicker::openFileDialog(std::function<void(const FileData&)> onFile) {
-  FileDialogUtils::openModelFile(onFile, FileDialogUtils::Content::PathOnly);
+  FileDialogUtils::openModelFile(onFile);
 }
 
 void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
@@ -134,6 +135,7 @@ void ModelFilePicker::resetUploadState() {
   uploadThumbPath.clear();
   uploadThumbData.clear();
   uploadThumbName.clear();
+  uploadThumbRefusal.clear();
   thumbPreview.release();
 }
 
@@ -152,10 +154,11 @@ void ModelFilePicker::browseForThumb() {
     if (file.path.empty()) return;
     uploadThumbPath = file.path;
     uploadThumbName = file.name;
-    if (!FileManager::readBinaryFile(uploadThumbPath, uploadThumbData)) {
-      uploadThumbData.clear();
-      return;
-    }
+    // Read only as far as its checks go; the earlier thumbnail goes in any case.
+    ChosenFileCheck::Picture picture = ChosenFileCheck::readPicture(file.path, ChosenFileCheck::Use::Thumbnail);
+    uploadThumbRefusal = std::move(picture.refusal);
+    uploadThumbData = std::move(picture.bytes);
+    thumbPreview.release();
     if (!uploadThumbData.empty()) thumbPreview.load(uploadThumbData, uploadThumbName);
   });
 }
@@ -203,6 +206,7 @@ void ModelFilePicker::drawUploadModal() {
     ImGui::Dummy(ImVec2(0.0f, gap));
     AssetGridUi::drawFileRow("Model", uploadModelName);
     AssetGridUi::drawFileRow("Image", uploadThumbName);
+    AssetGridUi::drawFileRemark(uploadThumbRefusal, AssetGridUi::Remark::Refusal, scaledSize(kPreviewSide));
     ImGui::Dummy(ImVec2(0.0f, gap));
     ImGui::Separator();
     const float row = 4.0f * buttonWidth + 3.0f * ImGui::GetStyle().ItemSpacing.x;
@@ -214,7 +218,8 @@ void ModelFilePicker::drawUploadModal() {
     ImGui::SameLine();
     if (RecordedWidgets::button("Choose Image", button)) browseForThumb();
     ImGui::SameLine();
-    ImGui::BeginDisabled(uploadModelName.empty() || (uploadModelPath.empty() && uploadModelData.empty()));
+    ImGui::BeginDisabled(uploadModelName.empty() || (uploadModelPath.empty() && uploadModelData.empty()) ||
+                         !uploadThumbRefusal.empty());
     const bool upload = RecordedWidgets::button("Upload", button);
     ImGui::EndDisabled();
     ImGui::SameLine();

@@ -16,7 +16,7 @@ class ModelFilePicker : public AssetPickerBase {
  public:
   ModelFilePicker();
   const AssetPickerConfig& getConfig() const override;
-  // The native model dialog, which reads the file.
+  // The native model dialog, which hands over the file's path.
   void openFileDialog(std::function<void(const FileData&)> onFile) override;
   void openLocalImportDialog(std::function<void(const FileData&)> onFile) override;
   void onItemSelected(const std::string& name, pugi::xml_node& command, const pugi::xml_node& schemaAttribute,
@@ -29,12 +29,14 @@ class ModelFilePicker : public AssetPickerBase {
   void openUploadModal();
   // The chooser of the model to upload (name and path; read at "Upload").
   void browseForModel();
-  // The chooser of the thumbnail, read at once and previewed.
+  // The chooser of the thumbnail, checked at once and, when it passes,
+  // read and previewed.
   void browseForThumb();
   // Reads the chosen model when needed and starts the upload.
   void runServerUpload();
   bool isUploadModalOpen() const { return uploadOpen || uploadOpenPending; }
   const std::string& getThumbPreviewTextureName() const { return thumbPreview.textureName(); }
+  const std::string& getThumbRefusal() const { return uploadThumbRefusal; }
 
  protected:
   // Scales the object of element `xmlId` to its new model.
@@ -53,6 +55,8 @@ class ModelFilePicker : public AssetPickerBase {
   std::string uploadThumbPath;
   std::vector<std::uint8_t> uploadThumbData;
   std::string uploadThumbName;
+  // Why the chosen thumbnail is refused; the upload waits for another.
+  std::string uploadThumbRefusal;
   PreviewTexture thumbPreview;
 };
 

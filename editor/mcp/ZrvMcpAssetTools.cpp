@@ -28,8 +28,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uintmax_t kImportLimitBytes = 104857600;
-
 const char* const kListedTypes[] = {"models", "textures", "sounds"};
 
 struct CloudList {
@@ -51,12 +49,13 @@ bool importableSource(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::status(path, ec)) || ec) return false;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kImportLimitBytes) return false;
+  if (ec || size > LocalStorage::kMaxImportBytes) return false;
   return std::ifstream(path, std::ios::binary).is_open();
 }
 
 std::string unreadableText(const std::string& path) {
-  return "sourcePath is not a readable file within the 100MB import limit: " + path;
+  return "sourcePath is not a readable file within the " + std::to_string(LocalStorage::kMaxImportBytes >> 20) +
+         "MB import limit: " + path;
 }
 
 std::string joined(const std::vector<std::string>& texts) {

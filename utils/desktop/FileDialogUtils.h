@@ -27,16 +27,11 @@ class FileDialogUtils {
   static void saveFile(const std::string& title, const std::string& defaultPath,
                        const std::vector<std::string>& patterns, const std::string& description,
                        const PathCallback& callback);
-  // Whether a typed dialog reads the chosen file into the record, or hands
-  // over its name and path only (for a caller that checks its size first).
-  enum class Content { Read, PathOnly };
-  // Typed dialogs that also read the chosen file into the record.
-  static void openImageFile(const FileCallback& callback) { openImageFile(callback, Content::Read); }
-  static void openModelFile(const FileCallback& callback) { openModelFile(callback, Content::Read); }
-  static void openSoundFile(const FileCallback& callback) { openSoundFile(callback, Content::Read); }
-  static void openImageFile(const FileCallback& callback, Content content);
-  static void openModelFile(const FileCallback& callback, Content content);
-  static void openSoundFile(const FileCallback& callback, Content content);
+  // Typed dialogs, also with name and path only: a chosen file can be
+  // gigabytes, so its receiver checks it before reading what it needs.
+  static void openImageFile(const FileCallback& callback);
+  static void openModelFile(const FileCallback& callback);
+  static void openSoundFile(const FileCallback& callback);
 
   // Replaces the dialogs (tests); null restores the desktop's own.
   static void setBackend(std::shared_ptr<IFileDialogBackend> backend);

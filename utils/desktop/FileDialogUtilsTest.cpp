@@ -3,11 +3,13 @@
 #include "utils/desktop/IFileDialogBackend.h"
 
 #include "testing/FakeFileDialogs.h"
+#include "testing/ProcessReads.h"
 #include "testing/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace Zorvane3D;
@@ -67,16 +69,23 @@ TEST_F(FileDialogUtilsTest, typedDialogsAskWithTheirFixedFilters) {
   }
 }
 
-TEST_F(FileDialogUtilsTest, typedDialogReadsTheChosenFile) {
+// A chosen file can be gigabytes: its receiver decides what to read of it.
+TEST_F(FileDialogUtilsTest, typedDialogsHandOverTheChosenFileUnread) {
   const std::string path = file("tree.png", std::string("\x89PNG\0\x01", 6));
-  EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(path));
-  const auto records = collect(&FileDialogUtils::openImageFile);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].name, "tree.png");
-  EXPECT_EQ(records[0].path, path);
-  EXPECT_EQ(records[0].data, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 1}));
-  EXPECT_TRUE(records[0].thumbnailPath.empty());
-  EXPECT_TRUE(records[0].link);
+  std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+  for (const auto dialog : {&FileDialogUtils::openImageFile, &FileDialogUtils::openModelFile,
+                            &FileDialogUtils::openSoundFile}) {
+    EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(path));
+    const std::uint64_t before = processBytesRead();
+    const auto records = collect(dialog);
+    EXPECT_LT(processBytesRead() - before, std::uint64_t{64} << 10);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "tree.png");
+    EXPECT_EQ(records[0].path, path);
+    EXPECT_TRUE(records[0].data.empty());
+    EXPECT_TRUE(records[0].thumbnailPath.empty());
+    EXPECT_TRUE(records[0].link);
+  }
 }
 
 TEST_F(FileDialogUtilsTest, unreadableOrEmptyChoiceKeepsNameAndPathWithoutBytes) {

@@ -1,7 +1,10 @@
 #include "utils/storage/ImageResampler.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "utils/storage/PictureSignature.h"
 
 #include "utils/storage/StbImagePrivate.h"
 
@@ -42,6 +45,26 @@ SourceSpan spanFor(int i, int sourceSize, int targetSize) {
   return span;
 }
 
+// stb refuses a PNG at its header once its pixels would pass 1 GiB; the
+// header (the IHDR chunk, which must come first) still tells its size.
+bool readPngHeaderSize(const std::vector<std::uint8_t>& encoded, int& width, int& height) {
+  constexpr std::uint8_t ihdr[] = {'I', 'H', 'D', 'R'};
+  if (encoded.size() < 24 || PictureSignature::formatOf(encoded) != "png" ||
+      !std::equal(ihdr, ihdr + 4, encoded.begin() + 12)) {
+    return false;
+  }
+  const auto bigEndian = [&](std::size_t at) {
+    return std::uint32_t{encoded[at]} << 24 | std::uint32_t{encoded[at + 1]} << 16 |
+           std::uint32_t{encoded[at + 2]} << 8 | std::uint32_t{encoded[at + 3]};
+  };
+  const std::uint32_t declaredWidth = bigEndian(16);
+  const std::uint32_t declaredHeight = bigEndian(20);
+  if (declaredWidth == 0 || declaredHeight == 0 || declaredWidth > INT_MAX || declaredHeight > INT_MAX) return false;
+  width = static_cast<int>(declaredWidth);
+  height = static_cast<int>(declaredHeight);
+  return true;
+}
+
 }  // namespace
 
 void ImageResampler::PixelRelease::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
@@ -51,12 +74,17 @@ bool ImageResampler::readDimensions(const std::vector<std::uint8_t>& encoded, in
     return false;
   }
   int components = 0;
-  return stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components) != 0;
+  return stbi_info_from_memory(encoded.data(), static_cast<int>(encoded.size()), &width, &height, &components) != 0 ||
+         readPngHeaderSize(encoded, width, height);
+}
+
+bool ImageResampler::withinLimits(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         static_cast<std::int64_t>(width) * height <= kMaxPixels;
 }
 
 bool ImageResampler::readUsableDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height) {
-  return readDimensions(encoded, width, height) && width > 0 && height > 0 && width <= kMaxSide &&
-         height <= kMaxSide && static_cast<std::int64_t>(width) * height <= kMaxPixels;
+  return readDimensions(encoded, width, height) && withinLimits(width, height);
 }
 
 bool ImageResampler::decodeRgba(const std::vector<std::uint8_t>& encoded, RgbaImage& image) {

@@ -27,7 +27,11 @@ class ImageResampler {
     std::unique_ptr<std::uint8_t[], PixelRelease> pixels;
   };
 
-  // Probes the header only. width and height are meaningful only after true.
+  // Whether a picture of this declared size may be decoded: both sides
+  // positive and within the limits above.
+  static bool withinLimits(int width, int height);
+  // Probes the header only, also of a picture too large to decode. width
+  // and height are meaningful only after true.
   static bool readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height);
   // The same, and false unless the declared size is positive and within the
   // limits above: what may be decoded.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "utils/storage/StbImagePrivate.h"
@@ -58,6 +60,13 @@ TEST(ImageResampler, dimensionsAreProbedFromTheHeader) {
   EXPECT_TRUE(ImageResampler::readDimensions(ppm(3, 2, Bytes(18, 0)), width, height));
   EXPECT_EQ(width, 3);
   EXPECT_FALSE(ImageResampler::readDimensions({}, width, height));
+  // A header declaring more than the decoder takes still tells its size.
+  Bytes huge = png(1, 1, Bytes(4, 9));
+  for (int at : {16, 20}) std::copy_n(std::array<std::uint8_t, 4>{0, 0, 0x4E, 0x20}.begin(), 4, huge.begin() + at);
+  ASSERT_TRUE(ImageResampler::readDimensions(huge, width, height));
+  EXPECT_EQ(width, 20000);
+  EXPECT_EQ(height, 20000);
+  EXPECT_FALSE(ImageResampler::readUsableDimensions(huge, width, height));
   EXPECT_FALSE(ImageResampler::readDimensions({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, width, height));
 }
 

@@ -46,6 +46,9 @@ class LocalStorage {
   // imports are links to the user's own files, possibly gigabytes each, and
   // a picture larger than this is not read to be drawn.
   static constexpr std::size_t kMaxDisplayBytes = std::size_t{32} << 20;
+  // The largest file that an import takes from the user's disk, through the
+  // import dialog or the agents' import tool.
+  static constexpr std::uintmax_t kMaxImportBytes = std::uintmax_t{100} << 20;
 
   // The whole asset; one larger than `maxBytes` is not read (false).
   static bool readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes,
