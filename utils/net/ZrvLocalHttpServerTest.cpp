@@ -471,10 +471,22 @@ TEST(LocalHttpServer, aKeptAliveConnectionServesItsRequestsInOrderThenCloses) {
       "POST /2 HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"
       "POST /3 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1\r\nc\r\n0\r\n\r\n";
   send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-  std::vector<std::string> replies;
-  for (int i = 0; i < 3; ++i) replies.push_back(readHttpReply(fd, 10s));
-  EXPECT_TRUE(closedByServer(fd, 10s));
+  // Everything until the server closes, cut into replies by their lengths.
+  timeval patience{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  std::string stream;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) stream.append(buffer, static_cast<std::size_t>(n));
   close(fd);
+  std::vector<std::string> replies;
+  while (replies.size() < 3 && stream.find("\r\n\r\n") != std::string::npos) {
+    const std::size_t headEnd = stream.find("\r\n\r\n") + 4;
+    const std::size_t length = std::stoul(headersOf(stream.substr(0, headEnd)).at("content-length"));
+    replies.push_back(stream.substr(0, headEnd + length));
+    stream.erase(0, headEnd + length);
+  }
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(stream, "");
   ASSERT_EQ(recorder.requests.size(), 3u);
   EXPECT_EQ(recorder.requests[0].uri, "/1");
   EXPECT_EQ(recorder.requests[1].body, "hi");
