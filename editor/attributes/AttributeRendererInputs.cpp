@@ -65,7 +65,10 @@ bool AttributeRendererBase::attributeInputText(const std::string& name, const st
     ImGui::PopStyleColor();
     return false;
   }
-  const bool edited = RecordedWidgets::inputText(id.c_str(), text);
+  // A click into a number field selects all of it: what is typed replaces
+  // the number instead of running on after it.
+  const bool edited =
+      RecordedWidgets::inputText(id.c_str(), text, numericOnly ? ImGuiInputTextFlags_AutoSelectAll : 0);
   const bool changes = edited && changesDocument(command, name, text);
   noteEditing(id, changes && text.empty());
   if (!changes) return false;
