@@ -130,6 +130,9 @@ class AttributeRendererBase {
   // active field writes its own text back whenever the two differ).
   std::string shownValue(pugi::xml_attribute attr, pugi::xml_node& command, const std::string& name,
                          const pugi::xml_node& schemaAttribute);
+  // After drawing the field of `name`: outlines it in red, with the
+  // message as its tooltip, when the command's fault names the attribute.
+  void markFault(const pugi::xml_node& command, const std::string& name) const;
   // After drawing an input: while it is being edited, what it writes stays
   // one pending document edit, which becomes one undo step once the input
   // is committed, however long the typing pauses in between.
