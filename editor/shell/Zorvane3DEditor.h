@@ -375,10 +375,10 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // The generator's faults of the open document: each generation's report
   // replaces those of the elements it covered, and an element the
-  // properties panel edits is checked again once per change, while no
-  // generation runs. The block tree and the panel mark them; a new one is
-  // said in a toast ("box: malformed number near '20.00x'") once nothing
-  // is being typed.
+  // properties panel edits is checked again once the edit is made (the
+  // field left), while no generation runs. The block tree and the panel
+  // mark them; a new one is said once in a toast ("box: malformed number
+  // near '20.00x'").
   void setupScriptFaults();
   const ScriptFaults& getScriptFaults() const { return *scriptFaults; }
 
@@ -486,10 +486,10 @@ class Zorvane3DEditor : public ZrvRuntime {
   // MCP tool calls running now on the main thread (ToolCallScope).
   int toolCallDepth = 0;
 
-  // The faults' per-frame work: the edited elements' checks, then the
-  // toast of the faults not said yet.
+  // The faults' per-frame work, while no field is being typed in: the
+  // edited elements' checks, then the toast of the faults not said yet.
+  void updateScriptFaults();
   void checkEditedElements();
-  void sayNewScriptFaults();
   std::shared_ptr<ScriptFaults> scriptFaults;
   // GUIDs of the elements the panel edited since their last check.
   std::unordered_set<std::string> elementsToCheck;

@@ -36,6 +36,19 @@ void Zorvane3DEditor::setupScriptFaults() {
   });
 }
 
+void Zorvane3DEditor::updateScriptFaults() {
+  // While a field is being typed in, nothing is checked or said: the value
+  // counts once the field is left (Enter, a click elsewhere), not every
+  // half-typed number on the way, and a large element is generated once.
+  if (!scriptFaults || ImGuiCapture::textFieldFocused()) return;
+  checkEditedElements();
+  const std::vector<ScriptFaults::Fault> unsaid = scriptFaults->takeUnsaid();
+  if (unsaid.empty()) return;
+  std::string text = unsaid.front().elementName + ": " + unsaid.front().message;
+  if (unsaid.size() > 1) text += " (and " + std::to_string(unsaid.size() - 1) + " more)";
+  showToast(text, kToastSeconds);
+}
+
 void Zorvane3DEditor::checkEditedElements() {
   // A generation in progress reports on the whole document itself, and
   // one element generated between its slices would disturb it.
@@ -44,21 +57,10 @@ void Zorvane3DEditor::checkEditedElements() {
   elementsToCheck.clear();
   for (const std::string& guid : guids) {
     // Generating the element alone runs its compile check, whose report
-    // replaces the element's faults.
+    // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
     if (element) scriptParser->parseSingleNode(element);
   }
-}
-
-void Zorvane3DEditor::sayNewScriptFaults() {
-  // The value being typed is said once the field is left: not every
-  // half-typed number on the way.
-  if (!scriptFaults || ImGuiCapture::textFieldFocused()) return;
-  const std::vector<ScriptFaults::Fault> unsaid = scriptFaults->takeUnsaid();
-  if (unsaid.empty()) return;
-  std::string text = unsaid.front().elementName + ": " + unsaid.front().message;
-  if (unsaid.size() > 1) text += " (and " + std::to_string(unsaid.size() - 1) + " more)";
-  showToast(text, kToastSeconds);
 }
 
 }  // namespace Zorvane3D
