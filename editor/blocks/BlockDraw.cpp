@@ -274,8 +274,8 @@ void Block::drawFaultMark(ImVec2 origin) {
   const float s = dpiScale();
   const ImVec2 corner(ImGui::GetWindowPos().x + origin.x - ImGui::GetScrollX(),
                       ImGui::GetWindowPos().y + origin.y - ImGui::GetScrollY());
-  ImGui::GetWindowDrawList()->AddRect(corner, ImVec2(corner.x + size.x, corner.y + size.y), ScriptFaults::kColour, kPiece * s,
-                                      0, 3.0f * s);
+  ImGui::GetWindowDrawList()->AddRect(corner, ImVec2(corner.x + size.x, corner.y + size.y), ScriptFaults::kColour,
+                                      kPiece * s, 0, 3.0f * s);
   // Over this block itself, not one of its children's.
   if (ImGui::IsWindowHovered()) {
     const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;

@@ -21,7 +21,8 @@ class ScriptFaultsTest : public ::testing::Test {
     </Quillmoor3D>)"));
   }
   pugi::xml_node byGuid(const char* guid) {
-    return document.find_node([guid](pugi::xml_node node) { return std::string(node.attribute("guidId").value()) == guid; });
+    return document.find_node(
+        [guid](pugi::xml_node node) { return std::string(node.attribute("guidId").value()) == guid; });
   }
   ScriptError error(const char* guid, const char* message, const char* attribute = "") {
     pugi::xml_node node = byGuid(guid);
