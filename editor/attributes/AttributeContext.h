@@ -14,6 +14,7 @@ namespace Zorvane3D {
 
 class AssetLoader;
 class PendingAttributeUpdates;
+class ScriptFaults;
 class Zorvane3DEngine;
 
 // What the properties panel hands every attribute renderer: the engine, its
@@ -31,6 +32,9 @@ struct AttributeContext {
   std::unordered_map<std::string, bool>* pickerOpenStates = nullptr;
   // The deferred running-game updates, flushed each time the panel draws.
   PendingAttributeUpdates* pendingUpdates = nullptr;
+  // The generator's faults: the field of the attribute a fault names is
+  // outlined in red, with the message as its tooltip. Null marks none.
+  std::shared_ptr<const ScriptFaults> scriptFaults;
 
   // Creates an element of `command` with `attributes` as a block; the new
   // element's id as decimal text, empty when nothing was created.
@@ -49,6 +53,9 @@ struct AttributeContext {
   std::function<void(const std::string& resourceType, std::function<void(const std::string&)> onSelected)>
       selectResourceNameCallback;
   std::function<void(pugi::xml_node& command, const std::string& fileName)> updatePluginFromServerCallback;
+  // Told after a renderer wrote or removed an attribute of `command` in the
+  // document.
+  std::function<void(pugi::xml_node& command)> elementEditedCallback;
 };
 
 }  // namespace Zorvane3D

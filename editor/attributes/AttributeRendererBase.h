@@ -85,8 +85,9 @@ class AttributeRendererBase {
   bool inputText(const char* label, char* buffer, std::size_t bufferSize,
                  std::function<void(const std::string&)> onChange, const char* hint, bool numericOnly);
   // A one-line field over the whole value (ImGui id "##" + name + idSuffix)
-  // that writes every edit, and removes the attribute when cleared. On a
-  // touch platform it is read-only and a tap is recorded for the panel.
+  // that writes every edit, and removes the attribute when cleared; a
+  // numeric one selects its whole text when a click gives it the keyboard.
+  // On a touch platform it is read-only and a tap is recorded for the panel.
   bool attributeInputText(const std::string& name, const std::string& value, pugi::xml_node& command,
                           const pugi::xml_node& schemaAttribute, const std::string& type, bool numericOnly,
                           const char* idSuffix);
@@ -129,6 +130,9 @@ class AttributeRendererBase {
   // active field writes its own text back whenever the two differ).
   std::string shownValue(pugi::xml_attribute attr, pugi::xml_node& command, const std::string& name,
                          const pugi::xml_node& schemaAttribute);
+  // After drawing the field of `name`: outlines it in red, with the
+  // message as its tooltip, when the command's fault names the attribute.
+  void markFault(const pugi::xml_node& command, const std::string& name) const;
   // After drawing an input: while it is being edited, what it writes stays
   // one pending document edit, which becomes one undo step once the input
   // is committed, however long the typing pauses in between.

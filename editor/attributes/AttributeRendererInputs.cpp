@@ -5,6 +5,7 @@
 
 #include "editor/attributes/AttributeContext.h"
 #include "editor/attributes/PendingKeyboardOpen.h"
+#include "editor/blocks/ScriptFaults.h"
 #include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 
@@ -61,11 +62,16 @@ bool AttributeRendererBase::attributeInputText(const std::string& name, const st
   if (isMobileMode()) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, kMobileFrame);
     RecordedWidgets::inputText(id.c_str(), text, kMobileReadOnly);
+    markFault(command, name);
     trackMobileInputTouch(name, value, command, schemaAttribute, type, numericOnly);
     ImGui::PopStyleColor();
     return false;
   }
-  const bool edited = RecordedWidgets::inputText(id.c_str(), text);
+  // A click into a number field selects all of it: what is typed replaces
+  // the number instead of running on after it.
+  const bool edited =
+      RecordedWidgets::inputText(id.c_str(), text, numericOnly ? ImGuiInputTextFlags_AutoSelectAll : 0);
+  markFault(command, name);
   const bool changes = edited && changesDocument(command, name, text);
   noteEditing(id, changes && text.empty());
   if (!changes) return false;
@@ -90,11 +96,21 @@ bool AttributeRendererBase::attributeInputTextMultiline(const std::string& name,
   const std::string id = "##" + name;
   const bool edited = RecordedWidgets::inputTextMultiline(id.c_str(), buffer.get(), kMaxTextAreaBytes,
                                                           ImVec2(-1.0f, -1.0f), ImGuiInputTextFlags_AllowTabInput);
+  markFault(command, name);
   const bool changed = edited && changesDocument(command, name, buffer.get());
   noteEditing(id, changed && buffer[0] == '\0');
   if (changed) writeEdit(*this, name, command, schemaAttribute, type, buffer.get());
   ImGui::EndChild();
   return changed;
+}
+
+void AttributeRendererBase::markFault(const pugi::xml_node& command, const std::string& name) const {
+  if (!context || !context->scriptFaults) return;
+  const ScriptFaults::Fault* fault = context->scriptFaults->find(command);
+  if (!fault || fault->attribute != name) return;
+  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ScriptFaults::kColour,
+                                      ImGui::GetStyle().FrameRounding, 0, 2.0f * scaledSize(1.0f));
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", fault->message.c_str());
 }
 
 void AttributeRendererBase::trackMobileInputTouch(const std::string& name, const std::string& value,

@@ -91,6 +91,7 @@ bool AttributeRendererBase::setValueAndUpdateLua(const std::string& type, const 
   const std::string paramType = schemaAttribute.attribute("paramType").value();
   const std::string luaType = paramType.empty() ? type : paramType;
   if (sourceFiles) sourceFiles->setAttribute(command, name.c_str(), value);
+  if (context->elementEditedCallback) context->elementEditedCallback(command);
 
   const int id = idOf(command);
   const int intervalMs = schemaAttribute.attribute("updateInterval").as_int(0);
@@ -142,6 +143,7 @@ void AttributeRendererBase::removeAttributeAndSyncLive(pugi::xml_node& command, 
   if (!sourceFiles) return;
   sourceFiles->removeAttribute(command, name.c_str());
   if (!context || !context->engine) return;
+  if (context->elementEditedCallback) context->elementEditedCallback(command);
   outdateEarlierChanges(*context, command, name);
 
   Zorvane3DEngine& engine = *context->engine;

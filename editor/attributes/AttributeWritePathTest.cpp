@@ -235,6 +235,15 @@ TEST_F(WritePathTest, removalSendsTheSchemaDefaultOrTheTypesEmptyValue) {
   }
 }
 
+TEST_F(WritePathTest, everyWriteAndRemovalTellsTheShellWhichElementWasEdited) {
+  std::vector<std::string> edited;
+  context.elementEditedCallback = [&](pugi::xml_node& command) { edited.push_back(command.attribute("name").value()); };
+  typeInto("label", schemaAttribute(R"(type="string")"), "ab");
+  pugi::xml_node other = byName("other");
+  input.removeAttributeAndSyncLive(other, "label", schemaAttribute(R"(type="string")"));
+  EXPECT_EQ(edited, (std::vector<std::string>{"box", "box", "other"}));
+}
+
 TEST_F(WritePathTest, aValueClearedWithinItsIntervalNeverReachesTheObject) {
   const pugi::xml_node schema = schemaAttribute(R"(name="label" type="string" default="none" updateInterval="300")");
   store->setAttribute(cube, "label", std::string());

@@ -7,6 +7,7 @@
 #include "editor/attributes/PendingKeyboardOpen.h"
 #include "editor/attributes/PickerBase.h"
 #include "editor/blocks/Block.h"
+#include "editor/blocks/ScriptFaults.h"
 #include "engine/app/ZrvAttributeEditorCloseEvent.h"
 #include "engine/app/ZrvAttributeEditorOpenEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -18,6 +19,7 @@
 
 #include <OgreRenderWindow.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +148,7 @@ void AttributesEditor::draw(const Ogre::RenderTargetViewportEvent&) {
       calculateSize();
       if (size.x <= 0.0f) size.x = width;
       renderSearchBox();
+      renderFault();
       if (ImGui::BeginChild("AttributesScroll", ImVec2(0.0f, 0.0f))) {
         renderAllAttributesGrouped(AttributeRendererBase::toLowerCase(searchBuffer));
       }
@@ -169,6 +172,24 @@ void AttributesEditor::renderSearchBox() {
   ImGui::Separator();
 }
 
+void AttributesEditor::renderFault() {
+  const ScriptFaults::Fault* fault = context.scriptFaults ? context.scriptFaults->find(xmlNode) : nullptr;
+  if (!fault) return;
+  const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;
+  // An item of its own, so agents and tests read the message as shown.
+  const float wrap = ImGui::GetContentRegionAvail().x;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 extent = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size(), false, wrap);
+  const ImRect box(at, ImVec2(at.x + extent.x, at.y + extent.y));
+  ImGui::ItemSize(extent);
+  if (ImGui::ItemAdd(box, ImGui::GetID("##scriptFault"))) {
+    RecordedWidgets::recordLastItemText(text, 0);
+    ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, ScriptFaults::kColour,
+                                        text.c_str(), text.c_str() + text.size(), wrap);
+  }
+  ImGui::Separator();
+}
+
 void AttributesEditor::setSearchText(const std::string& text) {
   MobileInput::storeText(searchBuffer, kSearchBytes, text);
 }
@@ -177,6 +198,7 @@ void AttributesEditor::renderMobileContent() {
   if (!currentBlock || !refreshShownElement()) return;
   commitPendingUpdates();
   renderSearchBox();
+  renderFault();
   scrollManager.beginScroll("AttributesContent", ImVec2(0.0f, 0.0f), 0, false, nullptr, nullptr);
   PendingKeyboardOpen& tap = AttributeRendererBase::getPendingKeyboardOpen();
   if (tap.pending && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -251,6 +273,14 @@ void AttributesEditor::setUpdatePluginFromServerCallback(
 
 void AttributesEditor::setSaveShaderDialogCallback(std::function<void(pugi::xml_node&)> callback) {
   context.saveShaderDialogCallback = std::move(callback);
+}
+
+void AttributesEditor::setElementEditedCallback(std::function<void(pugi::xml_node&)> callback) {
+  context.elementEditedCallback = std::move(callback);
+}
+
+void AttributesEditor::setScriptFaults(std::shared_ptr<const ScriptFaults> faults) {
+  context.scriptFaults = std::move(faults);
 }
 
 }  // namespace Zorvane3D

@@ -21,6 +21,7 @@ class AttributeRendererBase;
 class AttributesMobileHost;
 class Block;
 class PickerBase;
+class ScriptFaults;
 
 // The properties panel ("attributesEditor"): the selected block's
 // attributes as the code schema declares them for its command, grouped by
@@ -144,6 +145,10 @@ class AttributesEditor : public BaseUI {
       std::function<void(const std::string&, std::function<void(const std::string&)>)> callback);
   void setUpdatePluginFromServerCallback(std::function<void(pugi::xml_node&, const std::string&)> callback);
   void setSaveShaderDialogCallback(std::function<void(pugi::xml_node&)> callback);
+  void setElementEditedCallback(std::function<void(pugi::xml_node&)> callback);
+  // The generator's faults the panel shows: the shown element's message in
+  // red below the search, its attribute's field outlined.
+  void setScriptFaults(std::shared_ptr<const ScriptFaults> faults);
 
  private:
   static constexpr std::size_t kSearchBytes = 128;
@@ -164,6 +169,9 @@ class AttributesEditor : public BaseUI {
   // After the mobile content is drawn: opens the keyboard for a field that
   // was tapped and let go without moving.
   void handlePendingKeyboardOpen();
+  // The shown element's fault, when it has one: "attribute: message" in
+  // red, wrapped to the panel, recorded for the UI tracker.
+  void renderFault();
 
   AttributesMobileHost* mobilePanel = nullptr;
   PendingAttributeUpdates pendingUpdates;

@@ -197,7 +197,10 @@ TEST_F(BasicInputsTest, numbersShowTwoDecimalsAndStepBySixDecimalTexts) {
   const Case cases[] = {
       {"2.5", R"(type="number")", "2.50", "3.500000", "1.500000"},
       {"2.5", R"(type="number" upDownStep="0.1")", "2.50", "2.600000", "2.400000"},
-      {"abc", R"(type="number")", "0.00", "1.000000", "-1.000000"},
+      {"abc", R"(type="number")", "abc", "1.000000", "-1.000000"},
+      {"score*2", R"(type="number")", "score*2", "1.000000", "-1.000000"},
+      {"-20.00x1", R"(type="number")", "-20.00x1", "1.000000", "-1.000000"},
+      {"1e3", R"(type="number")", "1000.00", "1001.000000", "999.000000"},
       {"", R"(type="number")", "0.00", "1.000000", "-1.000000"},
   };
   for (const Case& c : cases) {
@@ -219,6 +222,18 @@ TEST_F(BasicInputsTest, numbersShowTwoDecimalsAndStepBySixDecimalTexts) {
   const pugi::xml_node intSchema = schemaAttribute(R"(type="int")");
   click("+##size", row(number, "size", intSchema));
   EXPECT_EQ(takeCalls(), Calls{call(boxId, "size", "number:3")}) << "\"int\" sends an integer";
+}
+
+TEST_F(BasicInputsTest, aClickIntoANumberSelectsItSoTypingReplacesIt) {
+  for (const char* value : {"-150", "score*2"}) {
+    SCOPED_TRACE(value);
+    set("size", value);
+    const auto body = row(number, "size", schemaAttribute(R"(type="number")"));
+    click("##size", body);
+    typeText("-20", body);
+    EXPECT_EQ(valueOf("size"), "-20");
+    clickAt(ImVec2(590, 390), body);
+  }
 }
 
 TEST_F(BasicInputsTest, aTypedNumberIsWrittenAsTyped) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 namespace Zorvane3D {
@@ -19,9 +20,17 @@ void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi
   const float step = schemaAttribute.attribute("upDownStep").as_float(1.0f);
   const std::string luaType = schemaAttribute.attribute("type").value();
   const std::string value = shownValue(attr, command, name, schemaAttribute);
-  const float number = value.empty() ? 0.0f : Zorvane3DUtils::safeStof(value, 0.0f);
-  char shown[64];
-  std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(number));
+  const float parsed = value.empty() ? 0.0f : Zorvane3DUtils::safeStof(value, NAN);
+  const float number = std::isnan(parsed) ? 0.0f : parsed;
+  // A plain number shows with two decimals; any other text as the document
+  // holds it, since that is what the game gets (an expression such as
+  // score*2 is a legal value).
+  std::string shown = value;
+  if (!std::isnan(parsed)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(number));
+    shown = text;
+  }
 
   const float buttonWidth = scaledSize(32.0f);
   const float gap = scaledSize(4.0f);

@@ -7,7 +7,9 @@ namespace Zorvane3D {
 // Number attributes ("number" and "int"): "-", a field showing two
 // decimals, "+". The buttons write the number minus or plus the schema's
 // "upDownStep" (1 without) with six decimals; a typed text is written as
-// typed. A value that is no number counts as 0.
+// typed. A click into the field selects its whole text, so typing replaces
+// the value. A value that is no plain number shows as the document holds
+// it, and counts as 0 for the buttons.
 class NumberInput : public AttributeRendererBase {
  public:
   void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,

@@ -30,6 +30,7 @@ Block::Ptr Block::dragTarget;
 BlockDropObservers Block::dragDropDelegate;
 std::shared_ptr<ContextMenu> Block::contextMenu;
 std::shared_ptr<BlockWorkflowHost> Block::workflow;
+std::shared_ptr<const ScriptFaults> Block::scriptFaults;
 std::string Block::searchFilter;
 bool Block::showOnlyChanges = false;
 bool Block::hasAiChanges = false;
@@ -410,6 +411,7 @@ void Block::resetClassState() {
   dragDropDelegate = BlockDropObservers();
   contextMenu.reset();
   workflow.reset();
+  scriptFaults.reset();
   searchFilter.clear();
   showOnlyChanges = false;
   hasAiChanges = false;

@@ -17,6 +17,7 @@ namespace Zorvane3D {
 
 class BlockWorkflowHost;
 class ContextMenu;
+class ScriptFaults;
 class ZrvBase2D;
 class ZrvBase3D;
 
@@ -191,6 +192,9 @@ class Block : public std::enable_shared_from_this<Block> {
   static BlockDropObservers dragDropDelegate;
   static std::shared_ptr<ContextMenu> contextMenu;
   static std::shared_ptr<BlockWorkflowHost> workflow;
+  // The generator's faults: the block of an element that has one is
+  // outlined in red, with the message as its tooltip. Null marks none.
+  static std::shared_ptr<const ScriptFaults> scriptFaults;
   static std::string searchFilter;
   static bool showOnlyChanges;
   static bool hasAiChanges;
@@ -214,6 +218,7 @@ class Block : public std::enable_shared_from_this<Block> {
   void appendChildFor(pugi::xml_node childNode);
   void ensureTextures();
   void drawBlockBorder(ImVec2 origin);
+  void drawFaultMark(ImVec2 origin);
   void drawBlockCaption(ImVec2 origin);
   void drawSingleLineCaption(ImVec2 origin, const std::string& caption);
   void drawWrappedCaption(ImVec2 origin, const std::string& caption, float maxWidth);

@@ -5,6 +5,7 @@
 
 #include "editor/blocks/BlockWorkflowHost.h"
 #include "editor/blocks/BlocksHelper.h"
+#include "editor/blocks/ScriptFaults.h"
 #include "editor/blocks/UIUtils.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -206,6 +207,7 @@ void Block::drawContent() {
   ensureTextures();
   resolveSoloNameValue();
   drawBlockBorder(origin);
+  drawFaultMark(origin);
   drawBlockCaption(origin);
   if (!soloName.empty()) drawSoloName(origin);
   drawBlockIcon(origin);
@@ -263,6 +265,22 @@ void Block::drawBlockBorder(ImVec2 origin) {
   image(piece(Left), ImVec2(origin.x, origin.y + kPiece), ImVec2(kPiece, h - 2 * kPiece));
   image(piece(Right), ImVec2(origin.x + w - kPiece, origin.y + kPiece), ImVec2(kPiece, h - 2 * kPiece));
   image(textureBackground, ImVec2(origin.x + kPiece, origin.y + kPiece), ImVec2(w - 2 * kPiece, h - 2 * kPiece));
+}
+
+void Block::drawFaultMark(ImVec2 origin) {
+  if (!scriptFaults || detachedCopy || !canReadElement()) return;
+  const ScriptFaults::Fault* fault = scriptFaults->find(xmlNode);
+  if (!fault) return;
+  const float s = dpiScale();
+  const ImVec2 corner(ImGui::GetWindowPos().x + origin.x - ImGui::GetScrollX(),
+                      ImGui::GetWindowPos().y + origin.y - ImGui::GetScrollY());
+  ImGui::GetWindowDrawList()->AddRect(corner, ImVec2(corner.x + size.x, corner.y + size.y), ScriptFaults::kColour,
+                                      kPiece * s, 0, 3.0f * s);
+  // Over this block itself, not one of its children's.
+  if (ImGui::IsWindowHovered()) {
+    const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;
+    ImGui::SetTooltip("%s", text.c_str());
+  }
 }
 
 void Block::drawBlockCaption(ImVec2 origin) {

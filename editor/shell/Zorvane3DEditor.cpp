@@ -14,6 +14,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/OpenResourceDialog.h"
+#include "engine/script/ScriptParser.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -64,6 +65,7 @@ Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedNa
 
 Zorvane3DEditor::~Zorvane3DEditor() {
   for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
+  if (scriptParser) scriptParser->setErrorsListener(nullptr);
   // The store outlives the editor: an unanswered recovery question's hook
   // must not call into it.
   if (sourceFiles && recoveryQuestionOpen) sourceFiles->setBeforeNextAutoSave(nullptr);
@@ -82,6 +84,7 @@ void Zorvane3DEditor::setup() {
   setupDialogCallbacks();
   setupMenuCallbacks();
   setupBlocksHelper();
+  setupScriptFaults();
   loadInitialProject();
   listen(ZrvEventEnum::InstanceReactivated, [this](std::shared_ptr<ZrvEvent> event) { onInstanceReactivated(event); });
   enableInputSimulation();

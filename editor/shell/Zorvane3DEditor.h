@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace Zorvane3D {
 
 class AllUI;
 class Block;
+class ScriptFaults;
 class ZrvBase3D;
 class ZrvEvent;
 struct ProjectTemplate;
@@ -371,6 +373,15 @@ class Zorvane3DEditor : public ZrvRuntime {
   void showSaveShaderDialog(const std::shared_ptr<Block>& block);
   void saveShaderFromDialog(const std::string& xmlId, const std::string& name, bool local);
 
+  // The generator's faults of the open document: each generation's report
+  // replaces those of the elements it covered, and an element the
+  // properties panel edits is checked again once the edit is made (the
+  // field left), while no generation runs. The block tree and the panel
+  // mark them; a new one is said once in a toast ("box: malformed number
+  // near '20.00x'").
+  void setupScriptFaults();
+  const ScriptFaults& getScriptFaults() const { return *scriptFaults; }
+
   // Results and progress the user should see, for `seconds`.
   void showToast(const std::string& message, float seconds);
   // Refusals and failures the user must see.
@@ -474,6 +485,14 @@ class Zorvane3DEditor : public ZrvRuntime {
   std::vector<std::string> relaunchArgs;
   // MCP tool calls running now on the main thread (ToolCallScope).
   int toolCallDepth = 0;
+
+  // The faults' per-frame work, while no field is being typed in: the
+  // edited elements' checks, then the toast of the faults not said yet.
+  void updateScriptFaults();
+  void checkEditedElements();
+  std::shared_ptr<ScriptFaults> scriptFaults;
+  // GUIDs of the elements the panel edited since their last check.
+  std::unordered_set<std::string> elementsToCheck;
 };
 
 }  // namespace Zorvane3D

@@ -83,6 +83,7 @@ bool Zorvane3DEditor::frameRenderingQueued(const Ogre::FrameEvent& evt) {
     // a standby wake-up, which only warms up.
     if (!standby.consumeWarmupFrame()) mcp.pumpMainThread();
     keepSourceTextInAutoSave();
+    updateScriptFaults();
     keepRendering = Zorvane3DEngine::frameRenderingQueued(evt);
   });
   return ran ? keepRendering : true;

@@ -5,6 +5,8 @@
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/ScriptFaults.h"
+#include "editor/chrome/ToastNotification.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ImGuiCapture.h"
@@ -12,6 +14,7 @@
 #include "testing/XTestInput.h"
 
 #include <OgreCamera.h>
+#include <OgreRenderWindow.h>
 #include <SDL_syswm.h>
 
 #include <cmath>
@@ -81,13 +84,15 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
   }
 
   // The text field of the properties panel that shows `value` (its fields
-  // carry no visible label): each wide unlabelled item there is clicked,
-  // slowly, until one opens for editing with that text.
-  bool findField(const std::string& value, ImVec2& centre) {
+  // carry no visible label): each unlabelled item there wider than
+  // `minWidth` is clicked, slowly, until one opens for editing with that
+  // text.
+  bool findField(const std::string& value, ImVec2& centre, float minWidth = 150) {
     std::vector<ZrvImguiUiTracker::ItemRecord> candidates;
     for (const auto& record : tracker.getRecords()) {
       if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
-          record.rectMax.x - record.rectMin.x > 150 && record.rectMin.x > static_cast<float>(GetParam().width) / 2) {
+          record.rectMax.x - record.rectMin.x > minWidth &&
+          record.rectMin.x > static_cast<float>(GetParam().width) / 2) {
         candidates.push_back(record);
       }
     }
@@ -323,6 +328,90 @@ TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelec
       EXPECT_TRUE(until([&] { return !nothingSelected(); })) << "nothing to select lay beneath Close";
     }
   }
+}
+
+TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksTheBoxIsShownWhereTheUserLooks) {
+  pugi::xml_node boxElement = element("box");
+  editor->store().setAttribute(boxElement, "x", "-150");
+  editor->selectBlockByXmlId(boxElement.attribute("id").as_int(), true);
+  floorFrames(4);
+  ImVec2 field;
+  ASSERT_TRUE(findField("-150.00", field, 30)) << "no field shows the box's x";
+  const auto xValue = [this] { return std::string(element("box").attribute("x").value()); };
+  burstClick(field);
+  x.type("-20");
+  x.tap("Return");
+  ASSERT_TRUE(until([&] { return xValue() == "-20"; })) << "x is " << xValue() << ": the click did not select it";
+
+  const auto red = [this](const ImVec2& at) {
+    const Ogre::ColourValue c = GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at.x),
+                                                      static_cast<unsigned>(at.y));
+    return c.r > 0.8f && c.g < 0.35f && c.b < 0.35f;
+  };
+  // The middle of the left edge of the field drawn around `centre`.
+  const auto leftEdgeOf = [&](const ImVec2& centre) {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.lastSeenFrame == ImGui::GetFrameCount() && record.label.empty() && record.rectMin.x <= centre.x &&
+          centre.x <= record.rectMax.x && record.rectMin.y <= centre.y && centre.y <= record.rectMax.y) {
+        return ImVec2(record.rectMin.x, centre.y);
+      }
+    }
+    ADD_FAILURE() << "no field at " << centre.x << "," << centre.y;
+    return ImVec2(0, 0);
+  };
+  // In its two outermost columns of pixels.
+  const auto fieldMarked = [&](const ImVec2& centre) {
+    const ImVec2 edge = leftEdgeOf(centre);
+    return red(edge) || red(ImVec2(edge.x + 1, edge.y));
+  };
+  // The left side of the box's block.
+  const auto blockMarked = [&] {
+    const std::shared_ptr<Block> block =
+        editor->allUI->workflow->getBlockById(element("box").attribute("id").as_int());
+    if (!block) return false;
+    const ImVec2 at = block->getScreenPos();
+    for (int dx = 0; dx < 12; ++dx) {
+      if (red(ImVec2(at.x + static_cast<float>(dx), at.y + block->getScreenSize().y / 2))) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(fieldMarked(field));
+  EXPECT_FALSE(blockMarked());
+  EXPECT_EQ(editor->getScriptFaults().size(), 0u);
+
+  // Typed over it: a value whose Lua does not compile, which takes the box
+  // out of the game.
+  burstClick(field);
+  x.type("-20.00x1");
+  x.tap("Return");
+  ASSERT_TRUE(until([&] { return xValue() == "-20.00x1"; })) << "x is " << xValue();
+  const std::string message = "malformed number near '20.00x'";
+  ToastNotification& toast = *editor->allUI->toastNotification;
+  ASSERT_TRUE(until([&] { return toast.getMessage() == "box: " + message && toast.getTimeLeft() > 0; }))
+      << "the toast says " << toast.getMessage();
+  const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("box"));
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->attribute, "x");
+  EXPECT_TRUE(until([&] { return drawn("x: " + message); })) << "the panel shows no message";
+  EXPECT_TRUE(until(blockMarked)) << "the block is not marked";
+  // The message above moved the field down.
+  ASSERT_TRUE(findField("-20.00x1", field, 30)) << "the field does not show the document's text";
+  EXPECT_TRUE(until([&] { return fieldMarked(field); })) << "the field is not outlined in red";
+
+  // Said once: the same fault after Play says nothing new, and the rest of
+  // the game plays.
+  toast.show("", 0.0f);
+  burstClick(centreOf("Play", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Playing && !editor->reloading(); }));
+  EXPECT_EQ(editor->getModelByName("box"), nullptr) << "the box's code was left out";
+  EXPECT_NE(editor->getModelByName("far"), nullptr) << "the rest of the game runs";
+  floorFrames(3);
+  EXPECT_EQ(toast.getTimeLeft(), 0.0f) << "said again: " << toast.getMessage();
+  // Back in edit mode the box stays out, and so does its mark.
+  burstClick(centreOf("Stop", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Stopped && !editor->reloading(); }));
+  EXPECT_EQ(editor->getModelByName("box"), nullptr);
+  EXPECT_TRUE(until(blockMarked)) << "the mark went with the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,

@@ -1,15 +1,20 @@
 #include "engine/commands/IfBase.h"
 
 #include "engine/commands/OwnLines.h"
+#include "engine/script/ScriptParser.h"
+
+#include <utility>
 
 namespace Zorvane3D {
 
 std::string IfBase::GetIfAtts(pugi::xml_node& element) { return getConditionScript(element, "var"); }
 
 bool IfBase::handleValidationFailure(ScriptResult& result, int firstLine, int, const std::string& message) {
+  // Named from the text that failed, before it goes.
+  ScriptError error = parser->compileError(lastElement, result.script, message);
   result.rollback(firstLine);
   appendOwnLines(result, lastElement, "if false then\nend\n");
-  result.errors.emplace_back(lastElement, message);
+  result.errors.push_back(std::move(error));
   return true;
 }
 

@@ -51,7 +51,8 @@ TEST_F(IfParserTest, aConditionThatDoesNotCompileLeavesAnInertIfAndAnErrorAndIts
   EXPECT_THAT(result.script.str(), ::testing::Not(::testing::HasSubstr("x = 1")));
   EXPECT_EQ(luacCheck(result.script), "");
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_THAT(result.errors[0].message, ::testing::HasSubstr("unexpected symbol near '=='"));
+  EXPECT_EQ(result.errors[0].message, "unexpected symbol near '=='");
+  EXPECT_EQ(result.errors[0].attribute, "eq");
   EXPECT_STREQ(result.errors[0].node.name(), "If");
   std::vector<std::string> ifLines;
   for (const ScriptLine& line : result.lines) {

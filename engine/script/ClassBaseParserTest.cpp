@@ -287,8 +287,10 @@ TEST_F(ClassBaseParserTest, nestedElementsBringTheirErrorsAndLines) {
   load(R"(<Quillmoor3D><Group id="1"><Probe lua="x = = 1"/><Pending/></Group></Quillmoor3D>)");
   const ScriptResult result = generate("1");
   EXPECT_THAT(result.script, HasSubstr("-- [ERROR at Probe:"));
-  ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
+  ASSERT_EQ(result.errors.size(), 2u);
+  EXPECT_STREQ(result.errors[0].node.name(), "Probe");
+  EXPECT_EQ(result.errors[0].message, "unexpected symbol near '='");
+  EXPECT_EQ(result.errors[1].message, "The generator of 'Pending' is not built yet");
   EXPECT_FALSE(result.lines.empty());
   for (const ScriptLine& line : result.lines) EXPECT_EQ(line.commandName, "Probe");
 }
@@ -362,6 +364,38 @@ TEST_F(ShippedSchemaObjectsTest, everyObjectKindCompilesWithAllItsAttributes) {
   EXPECT_THAT(result.script, Not(HasSubstr("-- [ERROR at ")));
   for (const char* kind : kinds) {
     EXPECT_THAT(result.script, HasSubstr(std::string("local model = Zrv") + kind + ".new()\n")) << kind;
+  }
+}
+
+TEST_F(ShippedSchemaObjectsTest, aValueThatBreaksAnObjectIsItsErrorNamingTheAttributeInBothForms) {
+  struct Case {
+    const char* attributes;
+    const char* attribute;
+    const char* message;
+  };
+  // An expression is a legal number; an unfinished long string fails only
+  // at the text's end, which holds no value.
+  for (const Case& c : {Case{R"(x="-20.00x1")", "x", "malformed number near '20.00x'"},
+                        Case{R"(width="[[")", "width", "unfinished long string"},
+                        Case{R"(x="score*2")", "", ""}}) {
+    SCOPED_TRACE(c.attributes);
+    const std::string cube = std::string(R"(<Cube id="2" name="box" y="1" )") + c.attributes + "/>";
+    load(R"(<Quillmoor3D><Level id="1" name="A">)" + cube + "</Level>" + cube + "</Quillmoor3D>");
+    pugi::xml_node level = byId("1");
+    const ScriptResult plain = parser->parseXmlCommand(level);
+    ScriptResult coroutine;
+    pugi::xml_node topLevel = document.document_element().child("Cube");
+    parser->parseNodeToResult(topLevel, coroutine, false);
+    for (const ScriptResult* result : {&plain, static_cast<const ScriptResult*>(&coroutine)}) {
+      if (!*c.message) {
+        EXPECT_TRUE(result->errors.empty());
+        continue;
+      }
+      ASSERT_EQ(result->errors.size(), 1u);
+      EXPECT_STREQ(result->errors[0].node.name(), "Cube");
+      EXPECT_EQ(result->errors[0].attribute, c.attribute);
+      EXPECT_EQ(result->errors[0].message.rfind(c.message, 0), 0u) << result->errors[0].message;
+    }
   }
 }
 

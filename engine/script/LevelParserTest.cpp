@@ -51,9 +51,11 @@ TEST_P(ContainerParserTest, containersNestWithoutLeavingAMark) {
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
   load("<Quillmoor3D>" + container(R"(<Pending/><Probe lua="y = = 2"/>)") + "</Quillmoor3D>");
   const ScriptResult result = generate("1");
-  ASSERT_EQ(result.errors.size(), 1u);
+  ASSERT_EQ(result.errors.size(), 2u);
   EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_THAT(result.script, HasSubstr("-- [ERROR at Probe:"));
+  EXPECT_STREQ(result.errors[1].node.name(), "Probe");
+  EXPECT_EQ(result.errors[1].message, "unexpected symbol near '='");
 }
 
 // A generator that fails with no error text of its own, which the element

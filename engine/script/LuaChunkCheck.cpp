@@ -49,6 +49,22 @@ bool compilesPieces(lua_State* L, const std::vector<std::string_view>& pieces, c
 
 }  // namespace
 
+LuaChunkCheck::Message LuaChunkCheck::splitMessage(const std::string& message) {
+  // [string "first line..."]:N: text, as Lua names a text chunk.
+  constexpr std::string_view kChunk = "[string \"";
+  if (message.rfind(kChunk, 0) != 0) return {0, message};
+  const std::size_t close = message.find("\"]:", kChunk.size());
+  if (close == std::string::npos) return {0, message};
+  std::size_t at = close + 3;
+  long long line = 0;
+  const std::size_t digits = at;
+  while (at < message.size() && message[at] >= '0' && message[at] <= '9' && line < 1000000000000LL) {
+    line = line * 10 + (message[at++] - '0');
+  }
+  if (at == digits || message.compare(at, 2, ": ") != 0) return {0, message};
+  return {line, message.substr(at + 2)};
+}
+
 std::string LuaChunkCheck::chunkNameOf(std::string_view code) {
   return code.size() > kChunkNameLength ? std::string(code.substr(0, kChunkNameLength)) + "..." : std::string(code);
 }

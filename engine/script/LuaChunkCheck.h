@@ -39,6 +39,16 @@ class LuaChunkCheck {
   // every deferred text compiled.
   void beginDeferring();
   bool endDeferring();
+  bool isDeferring() const { return deferred != nullptr; }
+
+  // Lua's message of a failed check split into the line it names ("[string
+  // \"...\"]:12: " in front; 0 when it names none) and the rest, which is
+  // what a user reads.
+  struct Message {
+    long long line = 0;
+    std::string text;
+  };
+  static Message splitMessage(const std::string& message);
 
   static bool compilesScript(lua_State* L, const std::string& code, std::string& error);
   static bool compilesGenerated(lua_State* L, const ScriptText& text, std::string& error);

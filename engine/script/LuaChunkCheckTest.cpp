@@ -34,3 +34,20 @@ TEST(LuaChunkCheck, aGeneratedTextLeavesOutItsCheckedChildrenAndNumbersLinesAsTh
   EXPECT_NE(check.getLastValidationError().find(":3: unexpected symbol near '='"), std::string::npos)
       << check.getLastValidationError();
 }
+
+TEST(LuaChunkCheck, aMessageSplitsIntoTheLineItNamesAndWhatTheUserReads) {
+  struct Case {
+    const char* message;
+    long long line;
+    const char* text;
+  };
+  for (const Case& c : {Case{"[string \"x = = 1\"]:3: unexpected symbol near '='", 3, "unexpected symbol near '='"},
+                        Case{"[string \"...\"]:12: malformed number near '20.00x'", 12,
+                             "malformed number near '20.00x'"},
+                        Case{"[string \"a\"]:x: no line", 0, "[string \"a\"]:x: no line"},
+                        Case{"[string \"a", 0, "[string \"a"}, Case{"C stack overflow", 0, "C stack overflow"}}) {
+    const LuaChunkCheck::Message split = LuaChunkCheck::splitMessage(c.message);
+    EXPECT_EQ(split.line, c.line) << c.message;
+    EXPECT_EQ(split.text, c.text) << c.message;
+  }
+}

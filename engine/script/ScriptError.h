@@ -19,6 +19,9 @@ class ScriptError {
   pugi::xml_node node;
   // Negative when the XML library knows no offset for the element.
   std::int32_t sourceOffset;
+  // The element's attribute whose value broke its Lua, when the compile
+  // check could tell; empty otherwise.
+  std::string attribute;
 };
 
 // The byte offset of an element in the text it was parsed from; -1 when the

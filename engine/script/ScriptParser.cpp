@@ -175,6 +175,9 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
     }
     const std::string message = validator->getLastValidationError();
     if (generator.handleValidationFailure(result, firstLine, count, message)) return result;
+    // Said as an error of the element too: the editor shows it where the
+    // user looks, not only in the program's comments.
+    result.errors.push_back(compileError(node, result.script, message));
     result.commentOutLastNLines(count, message, elementName, sourceOffset);
     // Comments compile anywhere.
     result.script.markChecked();
@@ -215,6 +218,7 @@ ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
   locals->clear();
   result += parseXmlCommand(node);
   handleErrors(result);
+  reportErrors(node, result);
   return result;
 }
 
@@ -231,6 +235,7 @@ void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result,
       } else {
         const std::string message = validator->getLastValidationError();
         ZrvLog::message("[ScriptParser] Commenting out invalid block for " + elementName + ": " + message);
+        element.errors.push_back(compileError(node, element.script, message));
         result.addCommentedCoroutineBlock(element.script.str(), message, elementName);
       }
     }
@@ -255,6 +260,7 @@ ScriptResult ScriptParser::getScript(pugi::xml_document* document) {
   addProjectGuidSetup(result, root);
   addLuaMain(result, document);
   handleErrors(result);
+  reportErrors(root, result);
   return result;
 }
 

@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Ogre {
@@ -181,6 +183,20 @@ class ScriptParser {
   // Logs each of the result's errors with its element's source offset.
   void handleErrors(ScriptResult& result);
   bool validateAndRecover(ScriptResult& result, const std::string& commandName, int sourceOffset);
+  // The error of an element whose Lua `text` failed the compile check with
+  // Lua's `message`: the message without the chunk and line in front, and
+  // the element's attribute that broke the text where that can be told (a
+  // number or int attribute whose value is no Lua expression, else the
+  // attribute whose value the failing line holds, the longest).
+  ScriptError compileError(pugi::xml_node& element, const ScriptText& text, const std::string& message);
+  // Told at the end of every generation of the document or of one element
+  // (getScript, parseSingleNode, the frame-budgeted and the one-call
+  // coroutine forms) with the element it covered (the root element for a
+  // whole document) and every error met under it, whose nodes are valid
+  // during the call only. A pass whose checks ran aside and failed, and so
+  // is generated again, is not told. One listener; empty tells nobody.
+  using ErrorsListener = std::function<void(pugi::xml_node scope, const std::vector<ScriptError>& errors)>;
+  void setErrorsListener(ErrorsListener listener) { errorsListener = std::move(listener); }
 
   std::shared_ptr<CodeSchema> schema;
 
@@ -203,11 +219,14 @@ class ScriptParser {
   // others, 2 parse-last commands.
   bool belongsToPass(pugi::xml_node& node, int pass);
   bool documentChangedDuringGeneration() const;
+  std::string failedAttribute(const pugi::xml_node& element, std::string_view line);
+  void reportErrors(pugi::xml_node scope, const ScriptResult& result);
 
   // Moves on with every start and stop, so a slice can tell that a callback
   // replaced or ended the generation it was running.
   std::uint64_t generationSerial = 0;
   FrameClock clock = steadyFrameClock();
+  ErrorsListener errorsListener;
 
   // The registered names, for constant-time look-ups.
   std::unordered_set<std::string> mainVariableIndex;

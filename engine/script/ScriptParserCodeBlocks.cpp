@@ -22,6 +22,7 @@ ScriptResult ScriptParser::getScriptWithCodeBlocks(pugi::xml_document* document)
   result.coroutineScript = coroutinePrelude(root);
   addLuaMainWithCoroutine(result, document);
   finalizeParsingResult(result);
+  reportErrors(root, result);
   return result;
 }
 
@@ -34,7 +35,10 @@ ScriptResult ScriptParser::getScriptWithCodeBlocksCheckedAside(pugi::xml_documen
   {
     const Deferring deferring(*validator);
     ScriptResult result = getScriptWithCodeBlocks(document);
-    if (validator->endDeferring()) return result;
+    if (validator->endDeferring()) {
+      reportErrors(document ? document->document_element() : pugi::xml_node(), result);
+      return result;
+    }
   }
   return getScriptWithCodeBlocks(document);
 }

@@ -1,11 +1,32 @@
 // Error reporting of the generator: generation errors go to the engine's
-// log, each with its element's byte offset in the document.
+// log, each with its element's byte offset in the document, and to the
+// listener; a failed compile check names the attribute that broke it.
 #include "engine/script/ScriptParser.h"
 
+#include "engine/document/CodeSchema.h"
 #include "engine/script/LuaChunkCheck.h"
 #include "utils/core/ZrvLog.h"
 
+#include <cstring>
+
 namespace Zorvane3D {
+
+namespace {
+
+// The `line`th line of `text`, counted from 1; empty past its end.
+std::string_view lineOf(std::string_view text, long long line) {
+  std::size_t start = 0;
+  for (long long at = 1; at < line; ++at) {
+    start = text.find('\n', start);
+    if (start == std::string_view::npos) return {};
+    ++start;
+  }
+  if (line < 1 || start > text.size()) return {};
+  const std::size_t end = text.find('\n', start);
+  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+}  // namespace
 
 void ScriptParser::handleErrors(ScriptResult& result) {
   for (const ScriptError& error : result.errors) {
@@ -15,6 +36,40 @@ void ScriptParser::handleErrors(ScriptResult& result) {
 
 bool ScriptParser::validateAndRecover(ScriptResult& result, const std::string&, int) {
   return validator->validateGenerated(result.script);
+}
+
+ScriptError ScriptParser::compileError(pugi::xml_node& element, const ScriptText& text, const std::string& message) {
+  const LuaChunkCheck::Message parts = LuaChunkCheck::splitMessage(message);
+  ScriptError error(element, parts.text);
+  error.attribute = failedAttribute(element, parts.line > 0 ? lineOf(text.str(), parts.line) : std::string_view());
+  return error;
+}
+
+std::string ScriptParser::failedAttribute(const pugi::xml_node& element, std::string_view line) {
+  // Numbers go into the Lua as typed, so one that is no expression breaks
+  // it wherever Lua notices (an unfinished long string only at the end).
+  for (const pugi::xml_attribute attribute : element.attributes()) {
+    if (*attribute.value() == '\0') continue;
+    const std::string type = schema->getAttributeType(element.name(), attribute.name());
+    if (type != "number" && type != "int") continue;
+    if (!validator->validateScript(std::string("return ") + attribute.value())) return attribute.name();
+  }
+  std::string found;
+  std::size_t foundLength = 0;
+  for (const pugi::xml_attribute attribute : element.attributes()) {
+    const std::size_t length = std::strlen(attribute.value());
+    if (length > foundLength && line.find(attribute.value()) != std::string_view::npos) {
+      found = attribute.name();
+      foundLength = length;
+    }
+  }
+  return found;
+}
+
+void ScriptParser::reportErrors(pugi::xml_node scope, const ScriptResult& result) {
+  // A pass checked aside is generated again should a check fail; its
+  // errors are not yet all known.
+  if (errorsListener && !validator->isDeferring()) errorsListener(scope, result.errors);
 }
 
 }  // namespace Zorvane3D

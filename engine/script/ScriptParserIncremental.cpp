@@ -80,6 +80,8 @@ bool ScriptParser::processParsingFrame(int maxTimeMs) {
     }
 
     finalizeParsingResult(incrementalState->result);
+    reportErrors(incrementalState->doc ? incrementalState->doc->document_element() : pugi::xml_node(),
+                 incrementalState->result);
     // The generation is over before its callback runs, which may start the
     // next one.
     const auto finished = std::move(incrementalState);

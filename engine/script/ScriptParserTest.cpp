@@ -196,6 +196,24 @@ TEST_F(ScriptParserTest, anElementThatDoesNotCompileIsCommentedOutAndItsSiblingS
   EXPECT_EQ(more, "nil");
 }
 
+TEST_F(ScriptParserTest, aCommentedOutElementIsAnErrorNamingTheAttributeItsFailingLineHolds) {
+  load(R"(<Quillmoor3D><Lua id="1" lua="b = = 2"/><Lua id="2" lua="ok = 1"/></Quillmoor3D>)");
+  std::vector<std::string> told;
+  parser->setErrorsListener([&](pugi::xml_node scope, const std::vector<ScriptError>& errors) {
+    told.push_back(scope.name());
+    for (const ScriptError& error : errors) {
+      told.push_back(std::string(error.node.attribute("id").value()) + " " + error.attribute + ": " + error.message);
+    }
+  });
+  const ScriptResult result = parser->getScript(&document);
+  EXPECT_EQ(told, (std::vector<std::string>{"Quillmoor3D", "1 lua: unexpected symbol near '='"}));
+  EXPECT_TRUE(ogre.log().contains("Error: unexpected symbol near '=' at line 14"));
+  told.clear();
+  pugi::xml_node second = document.document_element().last_child();
+  parser->parseSingleNode(second);
+  EXPECT_EQ(told, (std::vector<std::string>{"Lua"})) << "one element, alone and clean";
+}
+
 TEST_F(ScriptParserTest, aGeneratorMayRepairItsFailedLua) {
   auto repairing = std::make_shared<FunctionGenerator>(
       [](FunctionGenerator&, pugi::xml_node&) {

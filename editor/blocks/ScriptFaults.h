@@ -1,0 +1,60 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Zorvane3D {
+
+class ScriptError;
+
+// The elements of the game document whose Lua the last generation that
+// covered them could not use: the compile check left their code out of the
+// program, or their generator failed. Kept by the element's GUID, so a
+// reload or a renumbering keeps them; the block tree marks their blocks and
+// the properties panel outlines the attribute named, both reading it every
+// frame, and the shell says each one once in a toast. Main thread only.
+class ScriptFaults {
+ public:
+  struct Fault {
+    // The element's "name", else its element name ("box", "Cube").
+    std::string elementName;
+    // Empty when the check could not tell which attribute broke the code.
+    std::string attribute;
+    std::string message;
+  };
+
+  // The errors of a generation that covered `scope` and its descendants
+  // (the root element: the whole document) replace what was known of those
+  // elements. An element's first error is its fault; errors of elements
+  // without a GUID are left out. Linear in the scope's size, without
+  // recursion.
+  void replaceWithin(pugi::xml_node scope, const std::vector<ScriptError>& errors);
+  void clear();
+
+  // The element's fault, null when it has none.
+  const Fault* find(const pugi::xml_node& element) const;
+  std::size_t size() const { return faults.size(); }
+
+  // The faults not said yet, in no order, each then counted as said. A
+  // fault that changes (another attribute or message), or goes and comes
+  // back, is new again.
+  std::vector<Fault> takeUnsaid();
+
+  // The red that marks a fault on screen, as ImGui packs colours
+  // (IM_COL32(255, 40, 40, 255)).
+  static constexpr std::uint32_t kColour = 0xFF2828FFu;
+
+ private:
+  struct Entry {
+    Fault fault;
+    bool said = false;
+  };
+  std::unordered_map<std::string, Entry> faults;
+};
+
+}  // namespace Zorvane3D

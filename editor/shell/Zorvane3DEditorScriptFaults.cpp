@@ -1,0 +1,66 @@
+// The generator's faults in the editor: kept from every generation's
+// report, checked again for each element the properties panel edits, shown
+// by the block tree and the panel, and said once in a toast.
+#include "editor/shell/Zorvane3DEditor.h"
+
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/Block.h"
+#include "editor/blocks/ScriptFaults.h"
+#include "editor/chrome/AllUI.h"
+#include "engine/input/ImGuiCapture.h"
+#include "engine/script/ScriptParser.h"
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr float kToastSeconds = 5.0f;
+
+}  // namespace
+
+void Zorvane3DEditor::setupScriptFaults() {
+  scriptFaults = std::make_shared<ScriptFaults>();
+  Block::scriptFaults = scriptFaults;
+  if (scriptParser) {
+    scriptParser->setErrorsListener([faults = scriptFaults](pugi::xml_node scope,
+                                                            const std::vector<ScriptError>& errors) {
+      faults->replaceWithin(scope, errors);
+    });
+  }
+  if (!allUI) return;
+  AttributesEditor& properties = *allUI->attributesEditor;
+  properties.setScriptFaults(scriptFaults);
+  properties.setElementEditedCallback([this](pugi::xml_node& command) {
+    const std::string guid = command.attribute("guidId").value();
+    if (!guid.empty()) elementsToCheck.insert(guid);
+  });
+}
+
+void Zorvane3DEditor::updateScriptFaults() {
+  // While a field is being typed in, nothing is checked or said: the value
+  // counts once the field is left (Enter, a click elsewhere), not every
+  // half-typed number on the way, and a large element is generated once.
+  if (!scriptFaults || ImGuiCapture::textFieldFocused()) return;
+  checkEditedElements();
+  const std::vector<ScriptFaults::Fault> unsaid = scriptFaults->takeUnsaid();
+  if (unsaid.empty()) return;
+  std::string text = unsaid.front().elementName + ": " + unsaid.front().message;
+  if (unsaid.size() > 1) text += " (and " + std::to_string(unsaid.size() - 1) + " more)";
+  showToast(text, kToastSeconds);
+}
+
+void Zorvane3DEditor::checkEditedElements() {
+  // A generation in progress reports on the whole document itself, and
+  // one element generated between its slices would disturb it.
+  if (elementsToCheck.empty() || !scriptParser || !sourceFiles || scriptParser->isParsingInProgress()) return;
+  const std::unordered_set<std::string> guids = std::move(elementsToCheck);
+  elementsToCheck.clear();
+  for (const std::string& guid : guids) {
+    // Generating the element alone runs its compile check, whose report
+    // replaces the faults of the element and its descendants.
+    pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
+    if (element) scriptParser->parseSingleNode(element);
+  }
+}
+
+}  // namespace Zorvane3D
