@@ -222,6 +222,8 @@ class Block : public std::enable_shared_from_this<Block> {
   void drawCollapseButton(ImVec2 origin);
   void drawAttributes(ImVec2 origin);
   void drawContent();
+  // The block's caption and its element's name, as agents read the tree.
+  std::string recordedLabel() const;
   // Ends a drag without a drop (right click, two-finger tap, Escape).
   static void cancelDrag();
   void detectDragBeginMobile(bool down);

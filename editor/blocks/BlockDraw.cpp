@@ -174,7 +174,15 @@ void Block::draw(ImVec2 pos) {
       dragTarget = takesChildBlocks || isMainBlock || !owner ? self : owner;
     }
     const ImVec2 origin = ImGui::GetCursorPos();
+    // The frame is drawn at the size the block starts the frame with.
+    const ImVec2 frameMin = ImGui::GetCursorScreenPos();
+    const ImVec2 frameMax(frameMin.x + size.x, frameMin.y + size.y);
     if (!isMainBlock) drawContent();
+    // Agents and tests find a block of the tree by its caption and name, at
+    // its frame.
+    if (inDocumentTree && !detachedCopy && !isMainBlock) {
+      RecordedWidgets::drawnRegion("##block", recordedLabel(), frameMin, frameMax);
+    }
     const float reserve = 2 * padding.y + origin.y + static_cast<float>(shownAttributeCount) * getLineHeight() +
                           extraHeight - ImGui::GetCursorPos().y;
     if (reserve > 0) ImGui::Dummy(ImVec2(0, reserve));
@@ -410,6 +418,13 @@ void Block::drawAttributes(ImVec2 origin) {
   }
   size.y = std::max(getDefaultSize().y, kCaptionTop + lineHeight + extraHeight +
                                             static_cast<float>(shownAttributeCount) * lineHeight);
+}
+
+std::string Block::recordedLabel() const {
+  std::string label = displayCaption.empty() ? name : displayCaption;
+  const char* elementName = canReadElement() ? xmlNode.attribute("name").value() : "";
+  if (*elementName) label.append(" ").append(elementName);
+  return label;
 }
 
 std::string Block::shownAttributeValue(const std::string& value) {
