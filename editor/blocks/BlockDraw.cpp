@@ -132,9 +132,13 @@ void Block::ensureTextures() {
 
 void Block::draw(ImVec2 pos) {
   try {
-    // The elements may be gone until the tree is loaded again.
-    if (isMainBlock && !isTreeCurrent()) return;
     const ImVec2 padding = getPadding();
+    // The elements may be gone until the tree is loaded again; the tree
+    // holds its place meanwhile, so its region keeps its scroll position.
+    if (isMainBlock && !isTreeCurrent()) {
+      ImGui::Dummy(ImVec2(size.x + padding.x, size.y + padding.y));
+      return;
+    }
     const Ptr self = selfRef.lock();
     if (isMainBlock) {
       insertionLineAlpha = static_cast<int>(std::sin(ImGui::GetTime() * 4.0) * 64.0 + 128.0);
@@ -250,11 +254,14 @@ void Block::drawChilds() {
     ++drawn;
   }
   ancestorMatchesFilter = ancestorMatched;
-  size.x = std::max(size.x, widest);
+  // The main block has no content of its own: it is as large as its
+  // children are now, so a tree that lost blocks, or took the sizes of the
+  // tree before it, fits its content at once.
+  size.x = std::max(isMainBlock ? getDefaultSize().x : size.x, widest);
   const float h = std::max(getDefaultSize().y, height + static_cast<float>(drawn) +
                                                    static_cast<float>(shownAttributeCount) * getLineHeight() +
                                                    extraHeight);
-  if (searchChildren || h > size.y) size.y = h;
+  if (searchChildren || isMainBlock || h > size.y) size.y = h;
 }
 
 void Block::drawBlockBorder(ImVec2 origin) {

@@ -1,0 +1,160 @@
+// The block tree as the user meets it in the editor, in windows of 1280 x 720
+// and 1920 x 1080: scrolled down to a block, it stays where it is through
+// undo, redo, play and stop, and through a collapse far down the tree.
+#include "editor/shell/EditorGlTestFixture.h"
+
+#include "engine/input/InputEvents.h"
+
+#include <OgreRenderWindow.h>
+
+#include <cmath>
+#include <string>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+// A level long enough for the tree to scroll, with a group of children far
+// down. Its blocks are taller than a block's default size.
+std::string longLevel() {
+  std::string game = "<Quillmoor3D name=\"long\"><Level name=\"A\"><Cube name=\"box\"/>";
+  for (int i = 0; i < 60; ++i) {
+    game += "<Cube name=\"c" + std::to_string(i) + "\" x=\"" + std::to_string(i * 5) + "\" y=\"0\" z=\"0\"/>";
+  }
+  game += "<Group name=\"toys\"><Cube name=\"t0\"/><Cube name=\"t1\"/></Group>";
+  for (int i = 60; i < 70; ++i) game += "<Cube name=\"c" + std::to_string(i) + "\"/>";
+  return game + "</Level></Quillmoor3D>";
+}
+
+struct Screen {
+  int width;
+  int height;
+};
+
+class BlockTreeViewGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  std::string startupGame() const override { return longLevel(); }
+  int windowWidth() const override { return GetParam().width; }
+  int windowHeight() const override { return GetParam().height; }
+
+  // The tree's scrolling region, drawn last frame.
+  static ImGuiWindow* treeRegion() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      const std::string name = window->Name;
+      if (window->WasActive && name.rfind("Workflow/WorkflowBlocks_", 0) == 0 && name.find("/Block") == std::string::npos) {
+        return window;
+      }
+    }
+    return nullptr;
+  }
+  // The block the recorder saw last frame under `label`.
+  const ZrvImguiUiTracker::ItemRecord* block(const std::string& label) {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) return &record;
+    }
+    return nullptr;
+  }
+  // Rolls the wheel over the tree, as a user scrolls, until the top of the
+  // block `label` shows in the lower half of the region.
+  bool scrollDownTo(const std::string& label) {
+    ImGuiWindow* region = treeRegion();
+    if (!region) return false;
+    const ImVec2 over(region->InnerRect.GetCenter());
+    editor->mouseMoved(motion(static_cast<int>(over.x), static_cast<int>(over.y)));
+    return framesUntil([&] {
+      const auto* record = block(label);
+      if (record && record->rectMin.y > over.y && record->rectMin.y + 60.0f < region->InnerRect.Max.y) return true;
+      editor->mouseWheelRolled(OgreBites::MouseWheelEvent{OgreBites::MOUSEWHEEL, -1});
+      return false;
+    });
+  }
+  // The tree has drawn `label` at the same place in two frames running.
+  bool resting(const std::string& label) {
+    float last = -1.0f;
+    return framesUntil([&] {
+      const auto* record = block(label);
+      const float now = record ? record->rectMin.y : -1.0f;
+      const bool same = record && now == last;
+      last = now;
+      return same;
+    });
+  }
+  bool settled() { return !editor->reloading() && editor->getPlayStatus() == Stopped; }
+  float treeScroll() {
+    ImGuiWindow* region = treeRegion();
+    return region ? region->Scroll.y : -1.0f;
+  }
+};
+
+}  // namespace
+
+TEST_P(BlockTreeViewGlTest, undoRedoPlayAndStopLeaveTheSelectedBlockWhereItWas) {
+  ASSERT_TRUE(scrollDownTo("Cube c40")) << "the wheel did not bring the block into view";
+  ASSERT_TRUE(resting("Cube c40"));
+  const auto* before = block("Cube c40");
+  userClickAt(ImVec2(before->rectMin.x + 20, before->rectMin.y + 10));
+  ASSERT_TRUE(framesUntil([this] { return Block::selectedBlock && Block::selectedBlock->getXmlNode().attribute("name").value() == std::string("c40"); }));
+  ASSERT_TRUE(resting("Cube c40"));
+  const ImVec2 shownAt = block("Cube c40")->rectMin;
+  const float scrolled = treeScroll();
+  ASSERT_GT(scrolled, 1000.0f) << "the block is far down the tree";
+  pugi::xml_node cube = element("c40");
+  editor->store().setAttribute(cube, "x", "77");
+  editor->store().flushHistory();
+
+  const struct {
+    const char* label;
+    bool fromMenu;
+    const char* x;
+  } steps[] = {{"Undo", true, "200"}, {"Redo", true, "77"}, {"Play", false, "77"}, {"Stop", false, "77"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.label);
+    if (step.fromMenu) {
+      userClickLabel("Edit");
+      userClickLabel(step.label);
+    } else {
+      userClickBar(step.label);
+    }
+    if (std::string(step.label) == "Play") {
+      ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
+      EXPECT_FALSE(ImGui::FindWindowByName("Workflow")->Active) << "the tree is hidden while the game runs";
+      continue;
+    }
+    ASSERT_TRUE(framesUntil([&] { return settled() && element("c40").attribute("x").value() == std::string(step.x); }));
+    ASSERT_TRUE(resting("Cube c40")) << "the block is no longer in view";
+    const auto* after = block("Cube c40");
+    EXPECT_NEAR(after->rectMin.x, shownAt.x, 1.0f);
+    EXPECT_NEAR(after->rectMin.y, shownAt.y, 1.0f) << "the tree moved under the user";
+    EXPECT_NEAR(treeScroll(), scrolled, 1.0f);
+  }
+}
+
+TEST_P(BlockTreeViewGlTest, collapsingAGroupFarDownLeavesItUnderThePointer) {
+  ASSERT_TRUE(scrollDownTo("Group toys"));
+  ASSERT_TRUE(resting("Group toys"));
+  const ImVec2 shownAt = block("Group toys")->rectMin;
+  // Selected first: the properties panel that a selection opens takes the
+  // press of the click that opened it.
+  userClickAt(ImVec2(shownAt.x + 20, shownAt.y + 10));
+  ASSERT_TRUE(framesUntil([this] { return Block::selectedBlock && Block::selectedBlock->getName() == "Group"; }));
+  // The group's own button, in its frame's top right corner.
+  ImVec2 press(-1, -1);
+  for (const auto& record : tracker.getRecords()) {
+    if (record.label == "collapseButton" && record.lastSeenFrame == ImGui::GetFrameCount() &&
+        record.rectMin.y >= shownAt.y && record.rectMax.y <= shownAt.y + 40.0f) {
+      press = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    }
+  }
+  ASSERT_GE(press.x, 0.0f) << "the group shows no collapse button";
+  userClickAt(press);
+  ASSERT_TRUE(framesUntil([this] { return element("toys").attribute("isCollapse").value() == std::string("true"); }));
+  ASSERT_TRUE(resting("Group toys"));
+  EXPECT_NEAR(block("Group toys")->rectMin.y, shownAt.y, 1.0f) << "the blocks above it changed their heights";
+  EXPECT_EQ(block("Cube t0"), nullptr) << "its children are hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BlockTreeViewGlTest, ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
