@@ -1,14 +1,21 @@
 // The block tree as the user meets it in the editor, in windows of 1280 x 720
 // and 1920 x 1080: scrolled down to a block, it stays where it is through
-// undo, redo, play and stop, and through a collapse far down the tree.
+// undo, redo, play and stop, and through a collapse far down the tree; at
+// the panel's default width every block of the sample game, texts whole,
+// lies inside the panel.
 #include "editor/shell/EditorGlTestFixture.h"
 
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/InputEvents.h"
+#include "testing/FileText.h"
 
 #include <OgreRenderWindow.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -34,7 +41,7 @@ struct Screen {
 
 class BlockTreeViewGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<Screen> {
  protected:
-  std::string startupGame() const override { return longLevel(); }
+  std::string startupGame() const override { return game.empty() ? longLevel() : game; }
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
 
@@ -85,6 +92,16 @@ class BlockTreeViewGlTest : public EditorChromeGlTest, public ::testing::WithPar
     ImGuiWindow* region = treeRegion();
     return region ? region->Scroll.y : -1.0f;
   }
+
+  // The game the editor starts with, when not the long level.
+  std::string game;
+};
+
+// The sample game, whose comment is the widest text a block of it shows.
+class SampleTreeGlTest : public BlockTreeViewGlTest {
+ protected:
+  void beforeStart() override { game = readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"); }
+  std::pair<std::set<std::string>, std::string> lookThroughTree();
 };
 
 }  // namespace
@@ -153,6 +170,88 @@ TEST_P(BlockTreeViewGlTest, collapsingAGroupFarDownLeavesItUnderThePointer) {
   EXPECT_NEAR(block("Group toys")->rectMin.y, shownAt.y, 1.0f) << "the blocks above it changed their heights";
   EXPECT_EQ(block("Cube t0"), nullptr) << "its children are hidden";
 }
+
+// Down the whole tree a wheel notch at a time, every block on screen looked
+// at in each frame: it lies inside the region, which never scrolls
+// sideways. Returns the blocks seen and the text the comment drew.
+std::pair<std::set<std::string>, std::string> SampleTreeGlTest::lookThroughTree() {
+  std::set<std::string> seen;
+  std::string comment;
+  ImGuiWindow* region = treeRegion();
+  if (!region) {
+    ADD_FAILURE() << "the tree is not drawn";
+    return {};
+  }
+  const std::string blocksOf = std::string(region->Name) + "/Block";
+  const ImVec2 over(region->InnerRect.GetCenter());
+  editor->mouseMoved(motion(static_cast<int>(over.x), static_cast<int>(over.y)));
+  for (int notch = 0; notch < 40; ++notch) {
+    editor->mouseWheelRolled(OgreBites::MouseWheelEvent{OgreBites::MOUSEWHEEL, 1});
+    frames(1);
+  }
+  float lastScroll = -1.0f;
+  for (int frame = 0; frame < 400 && !HasFailure(); ++frame) {
+    frames(1);
+    region = treeRegion();
+    if (!region) break;
+    EXPECT_EQ(region->ScrollMax.x, 0.0f) << "the tree scrolls sideways";
+    for (const auto& record : tracker.getRecords()) {
+      const ImGuiWindow* window = ImGui::FindWindowByID(record.windowId);
+      if (record.lastSeenFrame != ImGui::GetFrameCount() || record.label == "collapseButton" || !window ||
+          std::string(window->Name).rfind(blocksOf, 0) != 0) {
+        continue;
+      }
+      seen.insert(record.label);
+      EXPECT_GE(record.rectMin.x, region->InnerClipRect.Min.x) << record.label;
+      EXPECT_LE(record.rectMax.x, region->InnerClipRect.Max.x) << record.label;
+      if (record.label == "Comment" && record.rectMin.y >= region->InnerClipRect.Min.y &&
+          record.rectMax.y <= region->InnerClipRect.Max.y) {
+        comment = drawnText(ImGui::FindWindowByID(record.windowId));
+      }
+    }
+    const float scroll = region->Scroll.y;
+    if (scroll >= region->ScrollMax.y && scroll == lastScroll) break;
+    lastScroll = scroll;
+    editor->mouseWheelRolled(OgreBites::MouseWheelEvent{OgreBites::MOUSEWHEEL, -1});
+  }
+  return {seen, comment};
+}
+
+TEST_P(SampleTreeGlTest, atTheDefaultWidthAndNarrowerEveryBlockLiesInsideThePanelWithItsTextsWhole) {
+  const float width = static_cast<float>(GetParam().width);
+  ASSERT_FLOAT_EQ(editor->allUI->workflow->getSize().x, Workflow::defaultWidth(width, 1.0f));
+  for (const float narrower : {0.0f, 60.0f}) {
+    SCOPED_TRACE(narrower == 0.0f ? "at the default width" : "60 px narrower");
+    if (narrower > 0.0f) {
+      // The panel's lower right grip, dragged to the left as a user does.
+      const ImGuiWindow* panel = ImGui::FindWindowByName("Workflow");
+      const int x = static_cast<int>(panel->Pos.x + panel->Size.x) - 4;
+      const int y = static_cast<int>(panel->Pos.y + panel->Size.y) - 4;
+      const float before = editor->allUI->workflow->getSize().x;
+      editor->mouseMoved(motion(x, y));
+      frames(1);
+      editor->mousePressed(button(x, y, true));
+      frames(1);
+      editor->mouseMoved(motion(x - static_cast<int>(narrower), y));
+      frames(2);
+      editor->mouseReleased(button(x - static_cast<int>(narrower), y, false));
+      frames(2);
+      ASSERT_NEAR(editor->allUI->workflow->getSize().x, before - narrower, 1.0f) << "the drag did not narrow the panel";
+    }
+    const auto [seen, comment] = lookThroughTree();
+    for (const char* label : {"Level Start", "Comment", "Material floorGrey", "DirectionalLight sun", "PointLight lamp",
+                              "Group toys", "Cube box", "Sphere ball", "Label title", "Var", "Loop", "Increment"}) {
+      EXPECT_EQ(seen.count(label), 1u) << label << " was never on screen";
+    }
+    // Drawn glyph by glyph (spaces draw none), none left out past an edge.
+    EXPECT_NE(comment.find("text=Alitfloor,aboxandaball,atitleandascore..."), std::string::npos) << comment;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SampleTreeGlTest, ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Screens, BlockTreeViewGlTest, ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
