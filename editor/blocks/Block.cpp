@@ -133,21 +133,38 @@ void Block::init() {
 
 void Block::loadXml(pugi::xml_node& node) {
   xmlNode = node;
-  if (isMainBlock) {
-    clear();
-    hasAiChanges = false;
-    noteDocumentStructure();
-    // The root element may be another one now: the map names this block
-    // under its id.
-    xmlId = readXmlId(xmlNode);
-    if (xmlId != -1) {
-      Ptr replaced = selfRef.lock();
-      blocksById[xmlId].swap(replaced);
-    }
-  } else if (!hasAiChanges && aiChangeBorderType() != 0) {
-    hasAiChanges = true;
+  if (!isMainBlock) {
+    if (!hasAiChanges && aiChangeBorderType() != 0) hasAiChanges = true;
+    buildChildBlocks();
+    return;
+  }
+  // The new blocks start at the sizes their elements' blocks were last
+  // drawn at: the first frame lays the tree out as the last one did, so
+  // the region neither shrinks under its scroll position nor moves what
+  // the user is looking at (an undo, a redo, a stop reload the tree).
+  std::unordered_map<int, ImVec2> measured;
+  measured.reserve(blocksById.size());
+  for (const auto& [id, block] : blocksById) {
+    if (block && block.get() != this) measured.emplace(id, block->size);
+  }
+  const ImVec2 ownSize = size;
+  clear();
+  hasAiChanges = false;
+  noteDocumentStructure();
+  // The root element may be another one now: the map names this block
+  // under its id.
+  xmlId = readXmlId(xmlNode);
+  if (xmlId != -1) {
+    Ptr replaced = selfRef.lock();
+    blocksById[xmlId].swap(replaced);
   }
   buildChildBlocks();
+  size = ownSize;
+  for (const auto& [id, block] : blocksById) {
+    if (const auto found = measured.find(id); found != measured.end() && block.get() != this) {
+      block->size = found->second;
+    }
+  }
 }
 
 void Block::buildChildBlocks() {
@@ -330,12 +347,15 @@ void Block::expandAncestors() {
 }
 
 void Block::recalcSize() {
-  const ImVec2 defaultSize = getDefaultSize();
+  // Only widths stick from frame to frame; heights are measured each time a
+  // block is drawn, and those of blocks out of view must stay, or the tree
+  // would shrink above what the user is looking at.
+  const float defaultWidth = getDefaultSize().x;
   std::vector<Block*> work{this};
   while (!work.empty()) {
     Block* block = work.back();
     work.pop_back();
-    block->size = defaultSize;
+    block->size.x = defaultWidth;
     for (const Ptr& child : block->childs) work.push_back(child.get());
   }
 }

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -227,6 +228,14 @@ class Block : public std::enable_shared_from_this<Block> {
   void drawCollapseButton(ImVec2 origin);
   void drawAttributes(ImVec2 origin);
   void drawContent();
+  // The width a text of the block may take when `around` of the block's
+  // width goes to what stands beside it: the rest of its width limit, never
+  // less than a small minimum.
+  float textRoom(float around) const;
+  // The block's own texts take `width` this frame.
+  void widenTo(float width);
+  // The block's caption and its element's name, as agents read the tree.
+  std::string recordedLabel() const;
   // Ends a drag without a drop (right click, two-finger tap, Escape).
   static void cancelDrag();
   void detectDragBeginMobile(bool down);
@@ -248,6 +257,14 @@ class Block : public std::enable_shared_from_this<Block> {
   float captionBottom = 0;
   float extraHeight = 0;
   ImVec2 size{0, 0};
+  // The widest the block's texts let it grow: what its parent leaves it
+  // (the main block: the region's width), so that the tree fits its panel.
+  // Blocks outside the tree have no limit.
+  float widthLimit = std::numeric_limits<float>::max();
+  // What its own texts and its children took when last drawn; its width is
+  // the larger of the two (and the default width).
+  float ownWidth = 0;
+  float childrenWidth = 0;
   ImVec4 color{0, 0, 0, 0};
   ImVec2 screenPos{0, 0};
   ImVec2 screenSize{0, 0};

@@ -146,6 +146,8 @@ Block::Ptr Block::copyBlock() {
   auto top = std::make_shared<Block>(name, color, xmlNode, parent.lock(), true);
   top->init();
   top->displayCaption = displayCaption;
+  // Its texts wrap as the original's do.
+  top->widthLimit = widthLimit;
   std::vector<Pending> work{{this, top}};
   while (!work.empty()) {
     const Pending next = work.back();

@@ -7,6 +7,7 @@
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/blocks/ScriptFaults.h"
 #include "editor/blocks/UIUtils.h"
+#include "editor/blocks/WrappedLines.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -34,6 +35,9 @@ constexpr float kCaptionTop = 6.0f;
 constexpr float kIconSide = 32.0f;
 constexpr float kPiece = 8.0f;
 constexpr std::size_t kValueLimit = 50;
+// The least room a wrapped value or name gets, however little the panel
+// leaves a deeply nested block: past that the tree scrolls sideways.
+constexpr float kMinTextRoom = 60.0f;
 constexpr float kBrightness = 0.7f;
 const ImVec4 kFallbackColor(0.7f, 0.7f, 0.6f, 1.0f);
 const ImVec4 kCyan(0, 1, 1, 1);
@@ -73,13 +77,13 @@ void image(void* texture, ImVec2 at, ImVec2 extent) {
   ImGui::Image(textureId(texture), extent, ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1), ImVec4(0, 0, 0, 0));
 }
 
-void coloredText(const ImVec4& color, const std::string& text) {
+void coloredText(const ImVec4& color, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, color);
-  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }
 
-float textWidth(const std::string& text) { return ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x; }
+float textWidth(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
 }  // namespace
 
@@ -133,12 +137,18 @@ void Block::ensureTextures() {
 
 void Block::draw(ImVec2 pos) {
   try {
-    // The elements may be gone until the tree is loaded again.
-    if (isMainBlock && !isTreeCurrent()) return;
     const ImVec2 padding = getPadding();
+    // The elements may be gone until the tree is loaded again; the tree
+    // holds its place meanwhile, so its region keeps its scroll position.
+    if (isMainBlock && !isTreeCurrent()) {
+      ImGui::Dummy(ImVec2(size.x + padding.x, size.y + padding.y));
+      return;
+    }
     const Ptr self = selfRef.lock();
     if (isMainBlock) {
       insertionLineAlpha = static_cast<int>(std::sin(ImGui::GetTime() * 4.0) * 64.0 + 128.0);
+      // Centred with a padding each side, the tree fits the region's width.
+      widthLimit = ImGui::GetContentRegionAvail().x - 2 * padding.x;
       centerBlock();
     }
     if (!floating && !isMainBlock) {
@@ -175,13 +185,25 @@ void Block::draw(ImVec2 pos) {
       dragTarget = takesChildBlocks || isMainBlock || !owner ? self : owner;
     }
     const ImVec2 origin = ImGui::GetCursorPos();
+    // The frame is drawn at the size the block starts the frame with.
+    const ImVec2 frameMin = ImGui::GetCursorScreenPos();
+    const ImVec2 frameMax(frameMin.x + size.x, frameMin.y + size.y);
     if (!isMainBlock) drawContent();
+    // Agents and tests find a block of the tree by its caption and name, at
+    // its frame.
+    if (inDocumentTree && !detachedCopy && !isMainBlock) {
+      RecordedWidgets::drawnRegion("##block", recordedLabel(), frameMin, frameMax);
+    }
     const float reserve = 2 * padding.y + origin.y + static_cast<float>(shownAttributeCount) * getLineHeight() +
                           extraHeight - ImGui::GetCursorPos().y;
     if (reserve > 0) ImGui::Dummy(ImVec2(0, reserve));
     const bool searchOpens = !searchFilter.empty() && (!parent.expired() || isMainBlock) &&
                              (matchesSearchFilter() || matchesSearchFilterRecursive());
     if (!isCollapse || searchOpens) drawChilds();
+    // As wide as its texts and children were this frame: the next frame's
+    // frame is drawn at that width, which gives back room its texts no
+    // longer take (a narrower panel, a shorter value).
+    if (!isMainBlock) size.x = std::max({getDefaultSize().x, ownWidth, childrenWidth});
     drawDragDropInsertionLine();
     borderVariant = (mouseHoverBlock.get() == this || selectedBlock.get() == this) ? 1 : aiChangeBorderType();
     const bool down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
@@ -204,6 +226,7 @@ void Block::drawBlock() {
 void Block::drawContent() {
   const ImVec2 origin = ImGui::GetCursorPos();
   extraHeight = 0;
+  ownWidth = 0;
   ensureTextures();
   resolveSoloNameValue();
   drawBlockBorder(origin);
@@ -237,6 +260,8 @@ void Block::drawChilds() {
     if (searchChildren && !child->matchesSearchFilterRecursive()) continue;
     if (changesOnly && !child->matchesChangeFilterRecursive()) continue;
     ImGui::SetCursorPos(ImVec2(start.x + (size.x - child->size.x) * 0.5f, y));
+    // Its texts wrap within what is left once it is centred in this block.
+    child->widthLimit = widthLimit - 2 * padding.x;
     child->draw(ImVec2(0, 0));
     widest = std::max(widest, child->size.x + 2 * padding.x);
     height += child->size.y + padding.y;
@@ -244,11 +269,15 @@ void Block::drawChilds() {
     ++drawn;
   }
   ancestorMatchesFilter = ancestorMatched;
-  size.x = std::max(size.x, widest);
+  childrenWidth = widest;
+  // The main block has no content of its own: it is as large as its
+  // children are now, so a tree that lost blocks, or took the sizes of the
+  // tree before it, fits its content at once.
+  size.x = std::max(isMainBlock ? getDefaultSize().x : size.x, widest);
   const float h = std::max(getDefaultSize().y, height + static_cast<float>(drawn) +
                                                    static_cast<float>(shownAttributeCount) * getLineHeight() +
                                                    extraHeight);
-  if (searchChildren || h > size.y) size.y = h;
+  if (searchChildren || isMainBlock || h > size.y) size.y = h;
 }
 
 void Block::drawBlockBorder(ImVec2 origin) {
@@ -296,7 +325,7 @@ void Block::drawBlockCaption(ImVec2 origin) {
 void Block::drawSingleLineCaption(ImVec2 origin, const std::string& caption) {
   const float tw = textWidth(caption);
   const float side = 2 * captionSideClearance();
-  size.x = std::max({size.x, kBaseSize * grownScale(), tw + side});
+  widenTo(tw + side);
   ImGui::SetCursorPos(ImVec2(origin.x + size.x * 0.5f - tw * 0.5f, origin.y + kCaptionTop));
   ImGui::TextUnformatted(caption.c_str(), caption.c_str() + caption.size());
   captionBottom = origin.y + kCaptionTop + ImGui::GetTextLineHeight();
@@ -319,7 +348,7 @@ void Block::drawWrappedCaption(ImVec2 origin, const std::string& caption, float 
   if (!line.empty()) lines.push_back(line);
   float widest = 0;
   for (const std::string& text : lines) widest = std::max(widest, textWidth(text));
-  size.x = std::max({size.x, kBaseSize * grownScale(), widest + 2 * captionSideClearance()});
+  widenTo(widest + 2 * captionSideClearance());
   const float lineHeight = ImGui::GetTextLineHeight();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::SetCursorPos(ImVec2(origin.x + size.x * 0.5f - textWidth(lines[i]) * 0.5f,
@@ -350,13 +379,21 @@ void Block::resolveSoloNameValue() {
 
 void Block::drawSoloName(ImVec2 origin) {
   const float s = dpiScale();
-  const float tw = textWidth(soloName);
-  ImGui::SetCursorPos(ImVec2(origin.x + size.x * 0.5f - tw * 0.5f, captionBottom + 4 * s));
-  coloredText(kYellow, soloName);
-  const float grown = 4 * s + ImGui::GetTextLineHeight();
+  const float side = 30.0f * grownScale();
+  const float lineHeight = ImGui::GetTextLineHeight();
+  const float top = captionBottom + 4 * s;
+  const std::vector<std::string_view> lines = wrappedLines(soloName, textRoom(side));
+  float widest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const float tw = textWidth(lines[i]);
+    ImGui::SetCursorPos(ImVec2(origin.x + size.x * 0.5f - tw * 0.5f, top + static_cast<float>(i) * lineHeight));
+    coloredText(kYellow, lines[i]);
+    widest = std::max(widest, tw);
+  }
+  const float grown = 4 * s + static_cast<float>(lines.size()) * lineHeight;
   captionBottom += grown;
   extraHeight += grown;
-  size.x = std::max(size.x, tw + 30.0f * grownScale());
+  widenTo(widest + side);
 }
 
 void Block::drawBlockIcon(ImVec2 origin) {
@@ -414,20 +451,50 @@ void Block::drawAttributes(ImVec2 origin) {
       const std::string value = attribute.value();
       const bool cut = value.size() > kValueLimit;
       const std::string shown = shownAttributeValue(value);
-      ImGui::SetCursorPos(ImVec2(origin.x + padding.x, origin.y + kCaptionTop + lineHeight + extraHeight +
-                                                           static_cast<float>(shownAttributeCount) * lineHeight));
+      const float row = origin.y + kCaptionTop + lineHeight + extraHeight +
+                        static_cast<float>(shownAttributeCount) * lineHeight;
+      ImGui::SetCursorPos(ImVec2(origin.x + padding.x, row));
       coloredText(kCyan, attributeName);
       ImGui::SameLine();
       coloredText(kWhite, "=");
       ImGui::SameLine();
-      coloredText(kYellow, shown);
-      if (cut && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", value.c_str());
-      size.x = std::max(size.x, textWidth(attributeName) + textWidth(shown) + 10 + 3 * padding.x);
+      // The value wraps under itself, one row a line, within the room the
+      // line's width rule leaves it.
+      const float valueX = ImGui::GetCursorPosX();
+      const float around = textWidth(attributeName) + 10 + 3 * padding.x;
+      const std::vector<std::string_view> lines = wrappedLines(shown, textRoom(around));
+      float widest = 0;
+      bool hovered = false;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) ImGui::SetCursorPos(ImVec2(valueX, row + static_cast<float>(i) * lineHeight));
+        coloredText(kYellow, lines[i]);
+        hovered = hovered || ImGui::IsItemHovered();
+        widest = std::max(widest, textWidth(lines[i]));
+      }
+      if (cut && hovered) ImGui::SetTooltip("%s", value.c_str());
+      extraHeight += static_cast<float>(lines.size() - 1) * lineHeight;
+      widenTo(around + widest);
       ++shownAttributeCount;
     }
   }
   size.y = std::max(getDefaultSize().y, kCaptionTop + lineHeight + extraHeight +
                                             static_cast<float>(shownAttributeCount) * lineHeight);
+}
+
+float Block::textRoom(float around) const {
+  return std::max(kMinTextRoom * grownScale(), widthLimit - around);
+}
+
+void Block::widenTo(float width) {
+  ownWidth = std::max(ownWidth, width);
+  size.x = std::max(size.x, width);
+}
+
+std::string Block::recordedLabel() const {
+  std::string label = displayCaption.empty() ? name : displayCaption;
+  const char* elementName = canReadElement() ? xmlNode.attribute("name").value() : "";
+  if (*elementName) label.append(" ").append(elementName);
+  return label;
 }
 
 std::string Block::shownAttributeValue(const std::string& value) {

@@ -152,3 +152,34 @@ TEST_F(BlockGlTest, blocksOutsideTheCanvasOnlyHoldTheirPlaceUntilScrolledIntoVie
   EXPECT_FALSE(sets.front()->wasDrawnThisFrame());
   EXPECT_EQ(sets.back()->getSoloName(), "v29");
 }
+
+TEST_F(BlockGlTest, eachBlockOnScreenIsRecordedUnderItsCaptionAndNameAtItsFrame) {
+  std::string xml = "<Quillmoor3D><Level name=\"Start\"><Comment text=\"hello\"/><Cube name=\"box\" x=\"4\"/>";
+  for (int i = 0; i < 30; ++i) xml += "<Set name=\"v" + std::to_string(i) + "\"/>";
+  loadDocument(xml + "</Level></Quillmoor3D>");
+  show();
+  frames(3);
+  const auto recorded = [this](const std::string& label) -> const ZrvImguiUiTracker::ItemRecord* {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) return &record;
+    }
+    return nullptr;
+  };
+  const auto& children = find("Level")->getChilds();
+  const struct {
+    const char* label;
+    Block::Ptr block;
+  } cases[] = {{"Level Start", find("Level")}, {"Comment", children[0]}, {"Cube box", children[1]},
+               {"Set v0", children[2]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto* record = recorded(c.label);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->rectMin.x, c.block->getScreenPos().x);
+    EXPECT_FLOAT_EQ(record->rectMin.y, c.block->getScreenPos().y);
+    EXPECT_FLOAT_EQ(record->rectMax.x, c.block->getScreenPos().x + c.block->getSize().x);
+    EXPECT_FLOAT_EQ(record->rectMax.y, c.block->getScreenPos().y + c.block->getSize().y);
+  }
+  EXPECT_EQ(recorded("Set v29"), nullptr) << "a block out of view is not drawn, so not seen";
+  EXPECT_EQ(recorded("mainBlock"), nullptr) << "the root shows nothing of its own";
+}

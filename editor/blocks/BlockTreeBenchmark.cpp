@@ -2,7 +2,8 @@
 // third of them holding a child) loaded into the block tree and drawn in a
 // 1280 x 720 window. Prints the load time, the first frame's draw (which
 // makes the textures), the mean and worst draw of the next 300 frames, and
-// the textures the blocks created. Needs an X display (Xvfb will do).
+// the textures the blocks created, and a second load over the drawn tree.
+// Needs an X display (Xvfb will do).
 // Usage: ZrvBlockTreeBenchmark
 #include "editor/blocks/Block.h"
 #include "editor/blocks/UIUtils.h"
@@ -87,10 +88,15 @@ int main() {
       worstMillis = std::max(worstMillis, millis);
     }
   }
+  // Loaded again over the drawn tree, as an undo or a stop does: the new
+  // blocks take the old ones' sizes.
+  start = std::chrono::steady_clock::now();
+  root->loadXml(top);
+  const double reloadMillis = millisSince(start);
   std::cout << blocks << " blocks: load " << loadMillis << " ms, first frame " << firstFrameMillis
             << " ms, then " << drawMillis / kFrames << " ms a frame (worst " << worstMillis
-            << " ms); textures created "
-            << UIUtils::getTexturesCreated() - textures << "\n";
+            << " ms); textures created " << UIUtils::getTexturesCreated() - textures << "; reload "
+            << reloadMillis << " ms\n";
   root.reset();
   Block::resetClassState();
   return 0;

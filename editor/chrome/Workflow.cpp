@@ -233,7 +233,13 @@ void Workflow::applyViewAnchor() {
   ImGui::SetScrollY(target);
 }
 
-void Workflow::loadXml(pugi::xml_node& node) { rootBlock->loadXml(node); }
+void Workflow::loadXml(pugi::xml_node& node) {
+  // A tree that still shows the document it was built from keeps what it
+  // shows; for a document replaced already, the one who replaced it asked
+  // before (keepViewThroughRebuild), and that request stands.
+  if (Block::isTreeCurrent()) keepViewThroughRebuild();
+  rootBlock->loadXml(node);
+}
 
 void Workflow::addBlock(pugi::xml_node& node, pugi::xml_node& parentNode, pugi::xml_node afterNode) {
   std::shared_ptr<Block> parent = getBlockById(parentNode.attribute("id").as_int(-1));

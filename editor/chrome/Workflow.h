@@ -20,9 +20,9 @@ class MobilePanel;
 // The panel left of the Scene view ("workflow"): the game document as its
 // tree of blocks under an invisible root block, with a search row, the
 // AI-change filter, and an "Asset Library" tab. It keeps the tree's scroll
-// position across the rebuild a drop causes, scrolls a requested block into
-// view once it is laid out, and adds the blocks of an inserted node without
-// rebuilding the tree. Its width is its stored size, which the bottom bar
+// position across rebuilds (a drop, an undo, a stop), scrolls a requested
+// block into view once it is laid out, and adds the blocks of an inserted
+// node without rebuilding the tree. Its width is its stored size, which the bottom bar
 // and the engine's edit-mode inset follow. Made with std::make_shared (the
 // block tree holds it through `Block::workflow`). Main thread only.
 class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_shared_from_this<Workflow> {
@@ -44,7 +44,10 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   void drawMobileContent();
   void drawSearchBar();
 
-  // Rebuilds the whole tree from `node`, the document's root element.
+  // Rebuilds the whole tree from `node`, the document's root element. The
+  // new blocks take the sizes of the old ones of the same elements, and a
+  // tree still current keeps its view (keepViewThroughRebuild), so the
+  // region keeps its scroll and the blocks their places.
   void loadXml(pugi::xml_node& node);
   // Adds the blocks of `node` (already in the document) and its subtree
   // under the block of `parentNode` (the root block when it has none),
@@ -58,9 +61,9 @@ class Workflow : public BaseUI, public BlockWorkflowHost, public std::enable_sha
   // The tree keeps what it shows through a rebuild that comes now (an
   // undo, a redo, an edit loaded in place): the selected block, else the
   // topmost one drawn, stays where it is in the region once the new tree
-  // is laid out, found again by its element's GUID. Blocks out of view
-  // take their real sizes only once drawn, so a scroll offset alone would
-  // land elsewhere.
+  // is laid out, found again by its element's GUID. Blocks of elements new
+  // to the tree take their real sizes only once drawn, so a scroll offset
+  // alone would land elsewhere.
   void keepViewThroughRebuild();
 
   // Opens the block's collapsed ancestors and scrolls it into view once it

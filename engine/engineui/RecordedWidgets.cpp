@@ -225,4 +225,12 @@ void recordLastItemText(std::string_view text, int statusFlags) {
   recordLast([&](Tracker& tracker, ImGuiID id, int status) { tracker.setItemText(id, text, status | statusFlags); });
 }
 
+void drawnRegion(const char* strId, std::string_view text, const ImVec2& min, const ImVec2& max) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  // Out of keyboard navigation: there is nothing to activate.
+  ImGui::ItemAdd(ImRect(min, max), window->GetID(strId), nullptr, ImGuiItemFlags_NoNav);
+  recordLastItemText(text, 0);
+}
+
 }  // namespace Zorvane3D::RecordedWidgets

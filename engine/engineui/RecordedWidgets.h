@@ -57,5 +57,10 @@ void recordLastItem(const char* label, int statusFlags);
 // The same for an item whose text is drawn by hand: the text is its label
 // exactly as drawn, "##" included.
 void recordLastItemText(std::string_view text, int statusFlags);
+// A part of the current window drawn by hand from `min` to `max` (screen
+// pixels) that has no item of its own, such as a card with its texts: it
+// becomes an item without behaviour under `strId`, recorded with `text`
+// as its label.
+void drawnRegion(const char* strId, std::string_view text, const ImVec2& min, const ImVec2& max);
 
 }  // namespace Zorvane3D::RecordedWidgets

@@ -60,8 +60,8 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
   }
   void note(const char* label) { seen.push_back({label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}); }
 
-  // One control per wrapper, and two items recorded by hand, each noted
-  // under the label it should record.
+  // One control per wrapper, two items recorded by hand and a region drawn
+  // by hand, each noted under the label it should record.
   void drawControls() {
     seen.clear();
     Recorded::button("Apply");
@@ -107,6 +107,9 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
     ImGui::Selectable("##drawn");
     Recorded::recordLastItemText("x##y", 0);
     note("x##y");
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    Recorded::drawnRegion("##card", "Card", at, ImVec2(at.x + 80, at.y + 30));
+    note("Card");
   }
   void drawPanel() {
     if (beginPanel("Panel")) {
@@ -182,6 +185,7 @@ TEST_F(RecordedWidgetsTest, statusBitsSayWhatKindOfControlItIsAndItsState) {
       {"Row", 0},
       {"Tab", 0},
       {"x##y", 0},
+      {"Card", 0},
   };
   ticked = true;
   frame([&] { drawPanel(); });
