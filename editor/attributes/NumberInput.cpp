@@ -20,8 +20,11 @@ void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi
   const std::string luaType = schemaAttribute.attribute("type").value();
   const std::string value = shownValue(attr, command, name, schemaAttribute);
   const float number = value.empty() ? 0.0f : Zorvane3DUtils::safeStof(value, 0.0f);
-  char shown[64];
-  std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(number));
+  // Nothing set and no default: the game takes no value of it (the
+  // camera stays where it is, the orientation follows the rotation), so
+  // the field is empty rather than a zero the game never uses.
+  char shown[64] = "";
+  if (attr || !value.empty()) std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(number));
 
   const float buttonWidth = scaledSize(32.0f);
   const float gap = scaledSize(4.0f);
