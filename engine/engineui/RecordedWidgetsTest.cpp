@@ -60,7 +60,7 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
   }
   void note(const char* label) { seen.push_back({label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}); }
 
-  // One control per wrapper, and two items recorded by hand, each noted
+  // One control per wrapper, and three items recorded by hand, each noted
   // under the label it should record.
   void drawControls() {
     seen.clear();
@@ -107,6 +107,9 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
     ImGui::Selectable("##drawn");
     Recorded::recordLastItemText("x##y", 0);
     note("x##y");
+    // A caption broken into lines is recorded whole.
+    Recorded::textItem("##caption", "Cast\nshadows", "Cast shadows");
+    note("Cast shadows");
   }
   void drawPanel() {
     if (beginPanel("Panel")) {
