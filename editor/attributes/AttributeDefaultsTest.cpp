@@ -163,9 +163,8 @@ class AttributeDefaultsTest : public DocumentPlayTest {
     Read read = readLua("objects[" + std::string(element.attribute("id").value()) + "]['" + name + "']");
     // A 3D label's colours and boldness can only be written from Lua.
     if (read.type == "error" && read.text.find("write-only") != std::string::npos) {
-      if (const auto* label = dynamic_cast<const ZrvLabel3D*>(engine->getObjByXmlId(element.attribute("id").as_int()))) {
-        return labelProperty(*label, name);
-      }
+      const ZrvBase3D* object = engine->getObjByXmlId(element.attribute("id").as_int());
+      if (const auto* label = dynamic_cast<const ZrvLabel3D*>(object)) return labelProperty(*label, name);
     }
     return read;
   }
@@ -209,7 +208,8 @@ class AttributeDefaultsTest : public DocumentPlayTest {
     ImGui::EndFrame();
     if (dynamic_cast<BooleanInput*>(input)) {
       for (const auto& record : tracker.getRecords()) {
-        if (record.lastSeenFrame == ImGui::GetFrameCount() && (record.statusFlags & ZrvImguiUiTracker::kStatusCheckable)) {
+        if (record.lastSeenFrame != ImGui::GetFrameCount()) continue;
+        if (record.statusFlags & ZrvImguiUiTracker::kStatusCheckable) {
           return (record.statusFlags & ZrvImguiUiTracker::kStatusChecked) ? "1" : "0";
         }
       }
@@ -317,9 +317,10 @@ class AttributeDefaultsTest : public DocumentPlayTest {
       prelude = bare.substr(at, bare.find('\n', at) - at) + "\n";
     }
     const std::string shown = "(function(v) return type(v) .. ':' .. tostring(v) end)";
+    // What it held comes back afterwards, where its type lets it.
     const std::string text = eval("(function() " + prelude + "local held = " + target + "\n" + target + " = " + value +
-                                  "\nlocal now = " + target + "\npcall(function() " + target + " = held end)\nreturn " + shown +
-                                  "(held) .. '|' .. " + shown + "(now) end)()");
+                                  "\nlocal now = " + target + "\npcall(function() " + target + " = held end)\n" +
+                                  "return " + shown + "(held) .. '|' .. " + shown + "(now) end)()");
     const std::size_t bar = text.find('|');
     if (bar == std::string::npos) {
       ADD_FAILURE() << target << " = " << value << ": " << text;
@@ -358,6 +359,7 @@ TEST_F(AttributeDefaultsTest, everyInputOfEveryPaletteBlockShowsWhatTheGameUsesF
   };
   std::vector<Input> inputs;
   std::vector<Attributes> shownValues(commands.size());
+  const std::string looked = store->getMainSourceFileString(true, true);
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const pugi::xml_node& command = commands[i];
     panel->setBlock(Block::getBlockById(bare[i].attribute("id").as_int()), false);
@@ -394,6 +396,7 @@ TEST_F(AttributeDefaultsTest, everyInputOfEveryPaletteBlockShowsWhatTheGameUsesF
       }
     }
   }
+  EXPECT_EQ(store->getMainSourceFileString(true, true), looked) << "looking wrote the game";
   stopGame();
 
   // The same elements with every shown value written: each object holds

@@ -150,11 +150,12 @@ class AttributesPanelGlTestOf : public HostEngineTestOf<Engine> {
           if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region->ID) continue;
           if (!expected.contains(record.label) || (record.statusFlags & kTrackerBits)) continue;
           // Rows scrolled half out of the region are seen whole on another page.
-          if (record.rectMin.y < region->InnerClipRect.Min.y || record.rectMax.y > region->InnerClipRect.Max.y) continue;
+          const ImRect& shown = region->InnerClipRect;
+          if (record.rectMin.y < shown.Min.y || record.rectMax.y > shown.Max.y) continue;
           seen.insert(record.label);
           EXPECT_GE(record.rectMin.x, record.clipMin.x - 0.5f) << record.label;
           EXPECT_LE(record.rectMax.x, record.clipMax.x + 0.5f) << record.label << " is cut off";
-          EXPECT_LE(record.rectMax.x, region->InnerClipRect.Max.x + 0.5f) << record.label;
+          EXPECT_LE(record.rectMax.x, shown.Max.x + 0.5f) << record.label;
         }
       };
       EXPECT_GE(walkAttributesPanel([this] { frames(1); }, [this](ImVec2 at) { this->agentClick(at); }, look), 0);

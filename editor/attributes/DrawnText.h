@@ -54,7 +54,8 @@ inline std::vector<std::string> drawnLines(const char* title, const ImRect* with
   for (std::size_t start = 0; start < drawn.size();) {
     std::size_t end = start;
     while (end < drawn.size() && drawn[end].top - drawn[start].top < 3.0f) ++end;
-    std::sort(drawn.begin() + start, drawn.begin() + end, [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
+    std::sort(drawn.begin() + start, drawn.begin() + end,
+              [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
     std::string line;
     for (std::size_t i = start; i < end; ++i) {
       if (i > start && drawn[i].left - drawn[i - 1].right > 0.5f) line += ' ';

@@ -29,7 +29,8 @@ inline ImGuiWindow* attributesRegion() {
 // is openable too, but has no label).
 inline std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
   for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
-    if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID || record.label.empty()) continue;
+    if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID) continue;
+    if (record.label.empty()) continue;
     if (!(record.statusFlags & ZrvImguiUiTracker::kStatusOpenable) ||
         (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
       continue;
