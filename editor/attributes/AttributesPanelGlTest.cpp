@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>

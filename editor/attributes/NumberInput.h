@@ -7,7 +7,8 @@ namespace Zorvane3D {
 // Number attributes ("number" and "int"): "-", a field showing two
 // decimals, "+". The buttons write the number minus or plus the schema's
 // "upDownStep" (1 without) with six decimals; a typed text is written as
-// typed. A value that is no number counts as 0.
+// typed. A value that is no number counts as 0; without a value or default
+// the field is empty.
 class NumberInput : public AttributeRendererBase {
  public:
   void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
