@@ -111,7 +111,7 @@ void AssetPickerBase::applyPendingSelection(const std::string& name, pugi::xml_n
 void AssetPickerBase::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                              const pugi::xml_node& schemaAttribute) {
   const AssetPickerConfig& config = getConfig();
-  std::string current = attr ? attr.value() : "";
+  std::string current = getAttributeValue(command, name, schemaAttribute);
   char shown[kRowValueBytes];
   copyShownValue(current, shown);
   ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kRowButtonRoom));
@@ -121,7 +121,7 @@ void AssetPickerBase::render(const std::string& name, pugi::xml_attribute attr, 
   ImGui::SameLine(0.0f, -1.0f);
   const std::string popupId = config.idPrefix + "##" + name;
   if (RecordedWidgets::button(("...##" + popupId).c_str())) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     setPickerOpen(name, true);
     scrollToSelected = true;
     ImGui::OpenPopup(popupId.c_str());

@@ -64,8 +64,10 @@ class AttributeRendererBase {
   AttributeContext* getContext() const { return context; }
 
   // The value to show: the command's own (even empty), else the schema
-  // default. Nothing is written: the attribute joins the document only
-  // when the user changes it.
+  // default, which is what the game uses for an attribute left out. Every
+  // input and picker shows its value through this one place. Nothing is
+  // written: the attribute joins the document only when the user changes
+  // it.
   static std::string getAttributeValue(const pugi::xml_node& command, const std::string& name,
                                        const pugi::xml_node& schemaAttribute);
   // Tokens between "|": an empty token between bars is kept, a trailing

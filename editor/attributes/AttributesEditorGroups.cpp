@@ -3,6 +3,7 @@
 #include "editor/attributes/AttributesEditor.h"
 
 #include "editor/attributes/AttributeRendererBase.h"
+#include "editor/attributes/CaptionLines.h"
 #include "editor/attributes/NumberInput.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
@@ -24,6 +25,9 @@ namespace {
 const ImVec4 kCaptionColour(0.0f, 1.0f, 1.0f, 1.0f);
 // Up to this many attributes named after their group share one row.
 constexpr std::size_t kMaxSharedRow = 3;
+// A caption takes at most this share of its row; a longer one wraps, so
+// the input keeps room and no caption is cut off.
+constexpr float kMaxCaptionShare = 0.5f;
 
 std::string lower(std::string_view text) { return AttributeRendererBase::toLowerCase(std::string(text)); }
 
@@ -45,10 +49,24 @@ std::string captionOf(const pugi::xml_node& schemaAttribute) {
   return caption.empty() ? schemaAttribute.attribute("name").value() : caption;
 }
 
-void drawCaption(const std::string& caption) {
+float captionWidth(const std::string& caption) { return ImGui::CalcTextSize(caption.c_str()).x; }
+
+// The caption of `attribute`, in lines no wider than `width`, recorded
+// whole for agents and tests.
+void drawCaption(const pugi::xml_node& attribute, const std::string& caption, float width) {
+  std::string drawn;
+  for (const std::string& line : captionLines(caption, width, captionWidth)) {
+    if (!drawn.empty()) drawn += '\n';
+    drawn += line;
+  }
   ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(kCaptionColour, "%s", caption.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, kCaptionColour);
+  RecordedWidgets::textItem((std::string("##caption_") + attribute.attribute("name").value()).c_str(), drawn, caption);
+  ImGui::PopStyleColor();
 }
+
+// The widest a caption of a row of `available` pixels may be.
+float captionRoom(float available) { return std::max(1.0f, available * kMaxCaptionShare); }
 
 // A label between separator lines, as later ImGui versions draw it.
 void separatorText(const std::string& label) {
@@ -160,10 +178,18 @@ void AttributesEditor::renderGroup(const std::string& group, const std::vector<p
   splitByPrefix(group, attributes, prefixed, table);
   renderPrefixMatchedAttributes(group, prefixed);
   if (table.empty()) return;
+  // The caption column is as wide as the widest caption, up to its share
+  // of the row; the input takes the rest.
+  const float room = captionRoom(ImGui::GetContentRegionAvail().x);
+  float widest = 0.0f;
+  for (const pugi::xml_node& attribute : table) widest = std::max(widest, captionWidth(captionOf(attribute)));
+  const float captions = std::min(widest, room);
   if (!ImGui::BeginTable(("table_nonprefix_" + group).c_str(), 2,
                          ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_NoSavedSettings, ImVec2(0.0f, 0.0f))) {
     return;
   }
+  ImGui::TableSetupColumn("caption", ImGuiTableColumnFlags_WidthFixed, captions);
+  ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
   // A "text" string gets a line of its own below the table, as wide as the
   // panel.
   std::vector<pugi::xml_node> ownLines;
@@ -175,13 +201,13 @@ void AttributesEditor::renderGroup(const std::string& group, const std::vector<p
     }
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    drawCaption(captionOf(attribute));
+    drawCaption(attribute, captionOf(attribute), captions);
     ImGui::TableSetColumnIndex(1);
     renderAttributeInTable(attribute);
   }
   ImGui::EndTable();
   for (const pugi::xml_node& attribute : ownLines) {
-    drawCaption(captionOf(attribute));
+    drawCaption(attribute, captionOf(attribute), captionRoom(ImGui::GetContentRegionAvail().x));
     ImGui::SameLine(0.0f, -1.0f);
     renderAttributeInTable(attribute);
   }
@@ -218,7 +244,8 @@ void AttributesEditor::renderPrefixMatchedAttributes(const std::string& group,
       for (std::size_t i = 0; i < columns; ++i) {
         const pugi::xml_node& attribute = attributes[start + i];
         ImGui::TableSetColumnIndex(static_cast<int>(i));
-        drawCaption(stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group));
+        drawCaption(attribute, stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group),
+                    captionRoom(ImGui::GetContentRegionAvail().x));
         ImGui::SameLine(0.0f, -1.0f);
         renderAttributeInTable(attribute);
       }

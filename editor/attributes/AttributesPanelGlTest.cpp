@@ -2,7 +2,9 @@
 // UI root: where it covers the scene, and that it leaves the scene to a
 // running game.
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/attributes/PanelWalk.h"
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlockTemplate.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/Tabs.h"
 #include "editor/chrome/TopBar.h"
@@ -10,8 +12,10 @@
 #include "editor/shell/EditorSettings.h"
 #include "engine/app/Common.h"
 #include "engine/core/HostEngineFixture.h"
+#include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
+#include "engine/script/ScriptParser.h"
 #include "utils/account/AuthenticationManager.h"
 #include "testing/GlTestWindow.h"
 
@@ -24,8 +28,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -96,6 +102,67 @@ class AttributesPanelGlTestOf : public HostEngineTestOf<Engine> {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     return Ogre::ColourValue(bg.x, bg.y, bg.z, 1.0f);
   }
+  // Shows every palette block, one after the other, looks through its whole
+  // panel as a user does and checks that each caption the panel drew fits
+  // the cell it stands in, and that every caption of the block was drawn.
+  void expectEveryPaletteCaptionWhole() {
+    CodeSchema& schema = *ScriptParser::getInstance()->getCodeSchema();
+    const std::vector<pugi::xml_node> commands = BlockTemplate::paletteCommands(schema);
+    std::string body;
+    for (const pugi::xml_node& command : commands) {
+      const std::string name = command.attribute("name").value();
+      const std::string parents = command.attribute("allowedParents").value();
+      const std::string parent = parents.substr(0, parents.find(','));
+      body += parent.empty() ? "<" + name + "/>" : "<" + parent + "><" + name + "/></" + parent + ">";
+    }
+    ASSERT_TRUE(store->updateSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
+    pugi::xml_node top = store->getMainSourceFile()->document_element();
+    tree->loadXml(top);
+    AttributesEditor& panel = *ui->attributesEditor;
+    pugi::xml_node placed = top.first_child();
+    for (const pugi::xml_node& command : commands) {
+      const pugi::xml_node element = command.attribute("allowedParents") ? placed.first_child() : placed;
+      placed = placed.next_sibling();
+      SCOPED_TRACE(element.name());
+      panel.setBlock(Block::getBlockById(element.attribute("id").as_int()), false);
+      ASSERT_TRUE(this->framesUntil([&] { return panel.isVisible() && panel.getShownNode() == element; }));
+      // The caption each shown attribute has, as its row draws it.
+      std::set<std::string> expected;
+      for (const AttributesEditor::AttributeGroup& group : panel.groupAttributes("")) {
+        std::vector<pugi::xml_node> prefixed;
+        std::vector<pugi::xml_node> table;
+        AttributesEditor::splitByPrefix(group.name, group.attributes, prefixed, table);
+        const auto captionOf = [](const pugi::xml_node& attribute) -> std::string {
+          const std::string caption = attribute.attribute("en_caption").value();
+          return caption.empty() ? attribute.attribute("name").value() : caption;
+        };
+        for (const pugi::xml_node& attribute : table) expected.insert(captionOf(attribute));
+        for (const pugi::xml_node& attribute : prefixed) {
+          expected.insert(AttributesEditor::stripPrefixIgnoreCase(attribute.attribute("name").value(),
+                                                                  captionOf(attribute), group.name));
+        }
+      }
+      std::set<std::string> seen;
+      const auto look = [&] {
+        const ImGuiWindow* region = attributesRegion();
+        for (const auto& record : this->tracker.getRecords()) {
+          if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region->ID) continue;
+          if (!expected.contains(record.label) || (record.statusFlags & kTrackerBits)) continue;
+          // Rows scrolled half out of the region are seen whole on another page.
+          const ImRect& shown = region->InnerClipRect;
+          if (record.rectMin.y < shown.Min.y || record.rectMax.y > shown.Max.y) continue;
+          seen.insert(record.label);
+          EXPECT_GE(record.rectMin.x, record.clipMin.x - 0.5f) << record.label;
+          EXPECT_LE(record.rectMax.x, record.clipMax.x + 0.5f) << record.label << " is cut off";
+          EXPECT_LE(record.rectMax.x, shown.Max.x + 0.5f) << record.label;
+        }
+      };
+      EXPECT_GE(walkAttributesPanel([this] { frames(1); }, [this](ImVec2 at) { this->agentClick(at); }, look), 0);
+      EXPECT_EQ(seen, expected);
+    }
+  }
+  static constexpr int kTrackerBits = ZrvImguiUiTracker::kStatusOpenable | ZrvImguiUiTracker::kStatusCheckable |
+                                      ZrvImguiUiTracker::kStatusInputable;
   static void expectColour(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected, const char* where) {
     EXPECT_NEAR(seen.r, expected.r, 0.03f) << where;
     EXPECT_NEAR(seen.g, expected.g, 0.03f) << where;
@@ -142,6 +209,11 @@ TEST_F(AttributesPanelGlTest, thePanelCoversTheRightEdgeBelowTheTopBarAndStepsAs
   expectColour(pixel(990, 400), panelOver(), "x 990 after the game stopped");
 }
 
+TEST_F(AttributesPanelGlTest, inTheNarrowestPanelEveryCaptionOfEveryPaletteBlockIsDrawnWhole) {
+  ASSERT_EQ(ui->attributesEditor->getPanelWidth(), 350.0f);
+  expectEveryPaletteCaptionWhole();
+}
+
 TEST_F(AttributesPanelGlTest, aBlockShownInTheFrameAModalOpensAppearsOnceTheModalIsClosed) {
   frames(2);
   ui->attributesEditor->setBlock(tree->getChilds().front(), false);
@@ -182,6 +254,15 @@ std::vector<ZrvImguiUiTracker::ItemRecord> firstRowBelow(const std::string& grou
   std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.rectMin.x < b.rectMin.x; });
   return row;
 }
+
+}  // namespace
+
+TEST_F(WidePanelGlTest, inA1280x720WindowEveryCaptionOfEveryPaletteBlockIsDrawnWhole) {
+  ASSERT_EQ(engine->getWindow()->getHeight(), 720u);
+  expectEveryPaletteCaptionWhole();
+}
+
+namespace {
 
 // How wide the bright text inside a field's rectangle is (0 without text).
 int textWidthIn(const Ogre::Image& image, const ZrvImguiUiTracker::ItemRecord& field) {

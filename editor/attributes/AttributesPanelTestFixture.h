@@ -7,6 +7,7 @@
 
 #include "editor/attributes/AttributeTestFixture.h"
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/attributes/DrawnText.h"
 #include "editor/blocks/Block.h"
 #include "engine/app/ZrvAttributeEditorCloseEvent.h"
 #include "engine/app/ZrvAttributeEditorOpenEvent.h"
@@ -15,9 +16,6 @@
 #include <OgreRenderTargetListener.h>
 #include <OgreResourceGroupManager.h>
 
-#include <algorithm>
-#include <array>
-#include <map>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -96,60 +94,13 @@ class AttributesPanelTest : public AttributeRendererTest {
     for (int i = 0; i < count; ++i) frame(panelDraw());
   }
   // The text one panel frame draws in the window `title` (the command's
-  // name) and its child windows, line by line from the top, read back from
-  // the draw lists: each glyph is a quad with its corners in the font
-  // atlas. Glyphs not drawn side by side are parted by a space; fields
-  // show their text, collapsed groups only their header.
+  // name) and its child windows, line by line from the top.
   std::vector<std::string> drawnLines(const char* title) {
     frame(panelDraw());
     return linesOf(title);
   }
   // The same for the window `title` as the last frame drew it.
-  static std::vector<std::string> linesOf(const char* title) {
-    std::map<std::array<float, 4>, const ImFontGlyph*> glyphsByUv;
-    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-      for (const ImFontGlyph& glyph : font->Glyphs) {
-        if (glyph.Visible && glyph.Codepoint < 128) glyphsByUv[{glyph.U0, glyph.V0, glyph.U1, glyph.V1}] = &glyph;
-      }
-    }
-    // Where the glyph's pen started and ended.
-    struct Drawn {
-      float top;
-      float left;
-      float right;
-      char c;
-    };
-    std::vector<Drawn> drawn;
-    const ImGuiWindow* panelWindow = ImGui::FindWindowByName(title);
-    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if (!panelWindow || window->RootWindow != panelWindow || !window->Active) continue;
-      const ImVector<ImDrawVert>& v = window->DrawList->VtxBuffer;
-      for (int i = 0; i + 3 < v.Size; ++i) {
-        const auto found = glyphsByUv.find({v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
-        if (found == glyphsByUv.end() || v[i + 1].uv.x != v[i + 2].uv.x) continue;
-        const ImFontGlyph& glyph = *found->second;
-        const float pen = v[i].pos.x - glyph.X0;
-        drawn.push_back({v[i].pos.y - glyph.Y0, pen, pen + glyph.AdvanceX, static_cast<char>(glyph.Codepoint)});
-        i += 3;
-      }
-    }
-    std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.top < b.top; });
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < drawn.size();) {
-      std::size_t end = start;
-      while (end < drawn.size() && drawn[end].top - drawn[start].top < 3.0f) ++end;
-      std::sort(drawn.begin() + start, drawn.begin() + end,
-                [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
-      std::string line;
-      for (std::size_t i = start; i < end; ++i) {
-        if (i > start && drawn[i].left - drawn[i - 1].right > 0.5f) line += ' ';
-        line += drawn[i].c;
-      }
-      lines.push_back(line);
-      start = end;
-    }
-    return lines;
-  }
+  static std::vector<std::string> linesOf(const char* title) { return Testing::drawnLines(title); }
   // Whether the collapsing header `group` was drawn in the last frame.
   bool headerDrawn(const std::string& group) {
     for (const auto& record : tracker.getRecords()) {

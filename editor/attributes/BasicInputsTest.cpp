@@ -247,7 +247,7 @@ TEST_F(BasicInputsTest, aTypedNumberIsWrittenAsTyped) {
   EXPECT_EQ(takeCalls(), Calls{call(boxId, "size", "number:1.007")});
 }
 
-TEST_F(BasicInputsTest, booleansAreCheckedOnlyByOneOrTrueAndTheCrossRemovesThem) {
+TEST_F(BasicInputsTest, booleansAreCheckedByOneOrTrueOrTheirUnsetDefaultAndTheCrossRemovesThem) {
   const pugi::xml_node schema = schemaAttribute(R"(type="boolean" default="true")");
   const auto body = row(boolean, "visible", schema);
   const struct {
@@ -270,12 +270,16 @@ TEST_F(BasicInputsTest, booleansAreCheckedOnlyByOneOrTrueAndTheCrossRemovesThem)
   click("x##del_visible", body);
   EXPECT_FALSE(has("visible"));
   frame(body);
-  EXPECT_FALSE(has("visible")) << "no default is shown or added";
-  EXPECT_EQ((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked), 0);
+  EXPECT_FALSE(has("visible")) << "looking adds nothing";
+  EXPECT_NE((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked), 0) << "an unset flag shows its default";
   EXPECT_FALSE(drawnNow("x##del_visible", body)) << "nothing to remove";
   takeCalls();
   click("##chk_visible", body);
-  EXPECT_EQ(valueOf("visible"), "1");
+  EXPECT_EQ(valueOf("visible"), "0");
+  click("x##del_visible", body);
+  const auto withoutDefault = row(boolean, "visible", schemaAttribute(R"(type="boolean")"));
+  frame(withoutDefault);
+  EXPECT_EQ((statusOf("##chk_visible") & ZrvImguiUiTracker::kStatusChecked), 0) << "no default: unticked";
 }
 
 TEST_F(BasicInputsTest, aLongUnreadableBooleanShowsUncheckedAndCanBeRemoved) {
@@ -308,6 +312,14 @@ TEST_F(BasicInputsTest, coloursWithAndWithoutPrefixShowTheSameOrangeAndChangesAr
   typeComponent(2, "1", body);
   EXPECT_EQ(valueOf("color"), "0xFF8001");
   EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0xFF8001"));
+}
+
+TEST_F(BasicInputsTest, anUnsetColourShowsItsDefaultWithoutWritingIt) {
+  const auto body = row(colour, "color", schemaAttribute(R"(type="color" default="0xFFFFFF")"));
+  frame(body);
+  EXPECT_TRUE(drewColour(IM_COL32(255, 255, 255, 255)));
+  EXPECT_FALSE(has("color"));
+  EXPECT_EQ(takeCalls(), Calls{});
 }
 
 TEST_F(BasicInputsTest, aColourTypedDigitByDigitWithPausesIsOneUndoStep) {

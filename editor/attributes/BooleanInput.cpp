@@ -6,16 +6,18 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 namespace Zorvane3D {
 
 void BooleanInput::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                           const pugi::xml_node& schemaAttribute) {
-  // A checkbox beside its caption; the remove button only while a value is
+  // A checkbox beside its caption, ticked as the game reads the value (an
+  // unset flag by its default); the remove button only while a value is
   // set, so an unset flag shows nothing to remove.
   const float box = scaledSize(20.0f);
-  bool checked = attr && (std::strcmp(attr.value(), "1") == 0 || std::strcmp(attr.value(), "true") == 0);
+  const std::string value = getAttributeValue(command, name, schemaAttribute);
+  bool checked = value == "1" || value == "true";
   if (RecordedWidgets::checkbox(("##chk_" + name).c_str(), &checked)) {
     setValueAndUpdateLua("boolean", name, command, checked ? "1" : "0", schemaAttribute, nullptr);
   }

@@ -4,9 +4,9 @@
 
 namespace Zorvane3D {
 
-// Boolean attributes: the raw value read-only, a checkbox that writes "1"
-// or "0", and "x", which removes the attribute. Checked only for "1" or
-// "true" exactly.
+// Boolean attributes: a checkbox that writes "1" or "0", and while the
+// attribute is set "x", which removes it. Checked only for "1" or "true"
+// exactly, of the attribute or, unset, of its default.
 class BooleanInput : public AttributeRendererBase {
  public:
   void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,

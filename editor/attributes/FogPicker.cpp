@@ -33,9 +33,9 @@ void FogPicker::collectAvailableFogs() {
 
 void FogPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                        const pugi::xml_node& schemaAttribute) {
-  std::string current = attr ? attr.value() : "";
+  std::string current = getAttributeValue(command, name, schemaAttribute);
   if (drawValueRow(name, current)) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     collectAvailableFogs();
     std::memset(searchBuffer, 0, sizeof searchBuffer);
     setPickerOpen(name, true);

@@ -25,9 +25,10 @@ void KeyPicker::removeKey(const std::string& name, pugi::xml_node& command) {
 
 void KeyPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                        const pugi::xml_node& schemaAttribute) {
-  const std::string value = attr ? attr.value() : "";
+  const std::string value = getAttributeValue(command, name, schemaAttribute);
   if (drawValueRow(name, value)) {
-    if (!hasInitialValue(name)) storeInitialValue(name, value);
+    // Cancel gives back what the document held, not the default shown.
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     setPickerOpen(name, true);
     ImGui::OpenPopup(name.c_str());
   }

@@ -61,9 +61,9 @@ void LightPicker::writeSelection(const std::string& name, pugi::xml_node& comman
 
 void LightPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                          const pugi::xml_node& schemaAttribute) {
-  const std::string current = attr ? attr.value() : "";
+  const std::string current = getAttributeValue(command, name, schemaAttribute);
   if (drawValueRow(name, current, kListRowValueBytes)) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     selectedLights = parseSelectedLights(current);
     collectAvailableLights();
     std::memset(searchBuffer, 0, sizeof searchBuffer);

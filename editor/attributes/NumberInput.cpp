@@ -24,9 +24,12 @@ void NumberInput::render(const std::string& name, pugi::xml_attribute attr, pugi
   const float number = std::isnan(parsed) ? 0.0f : parsed;
   // A plain number shows with two decimals; any other text as the document
   // holds it, since that is what the game gets (an expression such as
-  // score*2 is a legal value).
+  // score*2 is a legal value). Nothing set and no default: the game takes
+  // no value of it (the camera stays where it is, the orientation follows
+  // the rotation), so the field is empty rather than a zero the game never
+  // uses.
   std::string shown = value;
-  if (!std::isnan(parsed)) {
+  if (!std::isnan(parsed) && (attr || !value.empty())) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(number));
     shown = text;

@@ -9,7 +9,8 @@ namespace Zorvane3D {
 // "upDownStep" (1 without) with six decimals; a typed text is written as
 // typed. A click into the field selects its whole text, so typing replaces
 // the value. A value that is no plain number shows as the document holds
-// it, and counts as 0 for the buttons.
+// it, and counts as 0 for the buttons; without a value or default the field
+// is empty.
 class NumberInput : public AttributeRendererBase {
  public:
   void render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,

@@ -22,9 +22,9 @@ std::string luaTypeOf(const pugi::xml_node& schemaAttribute) {
 
 }  // namespace
 
-void OptionsPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
+void OptionsPicker::render(const std::string& name, pugi::xml_attribute, pugi::xml_node& command,
                            const pugi::xml_node& schemaAttribute) {
-  const std::string current = attr ? attr.value() : schemaAttribute.attribute("default").value();
+  const std::string current = getAttributeValue(command, name, schemaAttribute);
   std::vector<std::string> options = splitValues(schemaAttribute.attribute("values").value());
   if (!schemaAttribute.attribute("required").as_bool()) options.insert(options.begin(), std::string());
 

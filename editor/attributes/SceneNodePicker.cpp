@@ -54,9 +54,9 @@ std::vector<std::string> SceneNodePicker::collectNames(pugi::xml_node&, const pu
 
 void SceneNodePicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                              const pugi::xml_node& schemaAttribute) {
-  const std::string current = attr ? attr.value() : "";
+  const std::string current = getAttributeValue(command, name, schemaAttribute);
   if (drawValueRow(name, current)) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     names = collectNames(command, schemaAttribute);
     std::memset(searchBuffer, 0, sizeof searchBuffer);
     setPickerOpen(name, true);

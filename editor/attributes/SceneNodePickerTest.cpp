@@ -134,8 +134,11 @@ TEST_F(SceneNodePickerTest, aLongValueListIsPickedFromTheDialogInItsOrder) {
     pugi::xml_node command = named("fade");
     picker->render("transition", command.attribute("transition"), command, transition);
   };
-  const Names expected = AttributeRendererBase::splitValues(transition.attribute("values").value());
+  Names expected = AttributeRendererBase::splitValues(transition.attribute("values").value());
   ASSERT_EQ(expected.size(), 17u);
+  ASSERT_EQ(expected.front(), "linear");
+  // Unset, the transition is the schema's default, which the game uses.
+  expected.front() = "[linear]";
   EXPECT_EQ(listedAfterOpening(body), expected);
   press("easeOutBounce", body);
   EXPECT_STREQ(named("fade").attribute("transition").value(), "easeOutBounce");

@@ -118,9 +118,9 @@ void ShaderPicker::drawRowOrderControls(const std::string& shaderName, const std
 void ShaderPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                           const pugi::xml_node& schemaAttribute) {
   const bool multi = name == kMultiName;
-  const std::string current = attr ? attr.value() : "";
+  const std::string current = getAttributeValue(command, name, schemaAttribute);
   if (drawValueRow(name, current, kListRowValueBytes)) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     selectedShaders = parseSelectedShaders(current);
     collectAvailableShaders(multi);
     std::memset(searchBuffer, 0, sizeof searchBuffer);

@@ -83,7 +83,7 @@ void* TexturePicker::getGearIcon() {
 
 void TexturePicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                            const pugi::xml_node& schemaAttribute) {
-  const std::string current = attr ? attr.value() : "";
+  const std::string current = getAttributeValue(command, name, schemaAttribute);
   char shown[kRowValueBytes];
   copyShownValue(current, shown);
   // Room for the gear and "..." buttons.
@@ -96,7 +96,7 @@ void TexturePicker::render(const std::string& name, pugi::xml_attribute attr, pu
   renderGearButton(current);
   ImGui::SameLine();
   if (RecordedWidgets::button(("...##" + name).c_str())) {
-    if (!hasInitialValue(name)) storeInitialValue(name, current);
+    if (!hasInitialValue(name)) storeInitialValue(name, attr.value());
     setPickerOpen(name, true);
     ImGui::OpenPopup(name.c_str());
   }

@@ -38,7 +38,7 @@ std::string VarPicker::appendItem(const std::string& text, const std::string& it
 
 void VarPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
                        const pugi::xml_node& schemaAttribute) {
-  const std::string currentValue = attr ? attr.value() : "";
+  const std::string currentValue = getAttributeValue(command, name, schemaAttribute);
   ImGui::PushItemWidth(ImGui::CalcItemWidth() - scaledSize(kVarRowButtonRoom));
   if (plusMode) {
     attributeInputText(name, currentValue, command, schemaAttribute, "pickerPlus", false, "_varpicker_value");
@@ -64,7 +64,7 @@ void VarPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
 }
 
 void VarPicker::openPopup(const std::string& name, pugi::xml_node& command, const std::string& currentValue) {
-  if (!hasInitialValue(name)) storeInitialValue(name, currentValue);
+  if (!hasInitialValue(name)) storeInitialValue(name, command.attribute(name.c_str()).value());
   collectSourcesFor(command, name);
   std::memset(itemSearchBuffer, 0, sizeof itemSearchBuffer);
   std::memset(sourceSearchBuffer, 0, sizeof sourceSearchBuffer);

@@ -79,6 +79,29 @@ pugi::xml_node BlockDefaultsTemplate::getTemplateRoot(const std::string& command
   return getRoot(command, "templates", "BlockTemplates");
 }
 
+std::vector<std::pair<std::string, std::string>> BlockDefaultsTemplate::startingAttributes(
+    const pugi::xml_node& command) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  const auto set = [&attributes](const std::string& name, const std::string& value) {
+    for (auto& [known, held] : attributes) {
+      if (known == name) {
+        held = value;
+        return;
+      }
+    }
+    attributes.emplace_back(name, value);
+  };
+  for (const pugi::xml_node& attribute : command.children("attribute")) {
+    const std::string name = attribute.attribute("name").value();
+    const std::string value = attribute.attribute("default").value();
+    if (!name.empty() && !value.empty()) set(name, value);
+  }
+  for (const pugi::xml_attribute& attribute : getTemplateRoot(command.attribute("name").value()).attributes()) {
+    set(attribute.name(), attribute.value());
+  }
+  return attributes;
+}
+
 pugi::xml_node BlockDefaultsTemplate::getShaderPresetRoot(const std::string& preset) {
   return getRoot(preset, "shaders", "ShaderPresets");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -23,6 +25,12 @@ class BlockDefaultsTemplate {
   BlockDefaultsTemplate() = delete;
 
   static pugi::xml_node getTemplateRoot(const std::string& command);
+  // The attributes a new element of the schema's `command` starts with:
+  // each non-empty schema default (what the game uses for an attribute
+  // left out), in schema order, then the block template's, which replace
+  // them. A template holds the starting values that differ from what the
+  // game uses for a left-out attribute (a new label's "Text").
+  static std::vector<std::pair<std::string, std::string>> startingAttributes(const pugi::xml_node& command);
   static pugi::xml_node getShaderPresetRoot(const std::string& preset);
   // The preset as text with `shaderType` set to `preset` (the cached one is
   // not changed); empty when there is no such preset.

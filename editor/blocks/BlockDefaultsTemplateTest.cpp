@@ -95,3 +95,19 @@ TEST_F(BlockDefaultsTemplateTest, aMissingFolderIsAFailureRememberedForTheGroup)
   EXPECT_FALSE(BlockDefaultsTemplate::ensureGroupRegistered("nowhere", "Nowhere"));
   EXPECT_FALSE(BlockDefaultsTemplate::getRoot("A", "nowhere", "Nowhere"));
 }
+
+TEST_F(BlockDefaultsTemplateTest, aNewElementStartsWithItsSchemaDefaultsUnderItsTemplatesValues) {
+  pugi::xml_document schema;
+  ASSERT_TRUE(schema.load_string(R"(<commands>
+      <command name="Cube"><attribute name="x" default="0"/><attribute name="width" default="100"/>
+        <attribute name="texture"/><attribute name="name" default=""/></command>
+      <command name="Sphere"><attribute name="radius" default="50"/></command>
+    </commands>)"));
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  const pugi::xml_node commands = schema.document_element();
+  EXPECT_EQ(BlockDefaultsTemplate::startingAttributes(commands.find_child_by_attribute("name", "Cube")),
+            (Attributes{{"x", "0"}, {"width", "5"}}))
+      << "schema order, the template's width";
+  EXPECT_EQ(BlockDefaultsTemplate::startingAttributes(commands.find_child_by_attribute("name", "Sphere")),
+            (Attributes{{"radius", "50"}}));
+}

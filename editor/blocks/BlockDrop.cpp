@@ -113,13 +113,10 @@ pugi::xml_node Block::createDroppedNode(const Ptr& target, const std::string& co
   pugi::xml_node node = store->appendChild(parentNode, command.c_str());
   if (!node) return node;
   const CommandAttributeInfo info = schema.getCommandAttributeInfo(command);
-  for (const auto& [attributeName, value] : info.attributeDefaults) {
-    if (!value.empty()) store->setAttribute(node, attributeName.c_str(), value);
+  for (const auto& [attributeName, value] : BlockDefaultsTemplate::startingAttributes(schema.getCommand(command))) {
+    store->setAttribute(node, attributeName.c_str(), value);
   }
   if (const pugi::xml_node templateRoot = BlockDefaultsTemplate::getTemplateRoot(command)) {
-    for (const pugi::xml_attribute attribute : templateRoot.attributes()) {
-      store->setAttribute(node, attribute.name(), attribute.value());
-    }
     for (const pugi::xml_node child : templateRoot.children()) {
       if (child.type() != pugi::node_element) continue;
       // The copy renews the GUIDs; the template's ids are replaced.

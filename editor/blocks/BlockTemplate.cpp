@@ -27,6 +27,15 @@ bool BlockTemplate::isOffered(CodeSchema& schema, const pugi::xml_node& command)
   return !command.attribute("assetLibraryPreset") && schema.isEditorCommand(command.attribute("name").value());
 }
 
+std::vector<pugi::xml_node> BlockTemplate::paletteCommands(CodeSchema& schema) {
+  std::vector<pugi::xml_node> commands;
+  for (const pugi::xml_node& command : schema.getCommands("")) {
+    if (*command.attribute("category").value() == '\0' || *command.attribute("name").value() == '\0') continue;
+    if (isOffered(schema, command)) commands.push_back(command);
+  }
+  return commands;
+}
+
 BlockTemplate::BlockTemplate(std::string uiName, pugi::xml_node command, const ImVec4& previewColor)
     : BaseUI(std::move(uiName)),
       commandNode(command),

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -44,6 +45,9 @@ class BlockTemplate : public BaseUI {
   // Whether the palette and the add menus offer the command: neither an
   // asset-library preset nor marked editor="false" in the schema.
   static bool isOffered(CodeSchema& schema, const pugi::xml_node& command);
+  // The commands the palette offers, in schema order: named, in a category
+  // and offered.
+  static std::vector<pugi::xml_node> paletteCommands(CodeSchema& schema);
 
   // The template being dragged; null while no palette drag goes on.
   static BlockTemplate* draggedTemplate;

@@ -1,5 +1,6 @@
 // Adding, deleting and duplicating command elements, each one undo step.
 #include "editor/blocks/Block.h"
+#include "editor/blocks/BlockDefaultsTemplate.h"
 #include "editor/blocks/BlockEditHost.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "engine/core/Zorvane3DEngine.h"
@@ -68,10 +69,9 @@ pugi::xml_node BlocksHelper::appendCommand(pugi::xml_node& parent, pugi::xml_nod
   if (name.empty() || !sourceFiles) return {};
   pugi::xml_node node = sourceFiles->appendChild(parent, name.c_str());
   if (!node) return {};
-  for (pugi::xml_node attribute : command.children()) {
-    const std::string attributeName = attribute.attribute("name").value();
-    const std::string value = attribute.attribute("default").value();
-    if (!attributeName.empty() && !value.empty()) sourceFiles->setAttribute(node, attributeName.c_str(), value);
+  // As a block dropped from the palette starts.
+  for (const auto& [attributeName, value] : BlockDefaultsTemplate::startingAttributes(command)) {
+    sourceFiles->setAttribute(node, attributeName.c_str(), value);
   }
   assignIdsRecursive(node);
   return node;

@@ -57,10 +57,9 @@ void BlocksPalette::loadCategoriesAndBlocks() {
   codeSchema = parser->getCodeSchema();
   if (!codeSchema) return;
   categories = codeSchema->getCategories();
-  for (const pugi::xml_node& command : codeSchema->getCommands("")) {
+  for (const pugi::xml_node& command : BlockTemplate::paletteCommands(*codeSchema)) {
     const std::string category = command.attribute("category").value();
     const std::string commandName = command.attribute("name").value();
-    if (category.empty() || commandName.empty() || !BlockTemplate::isOffered(*codeSchema, command)) continue;
     ImVec4 color = kGrey;
     for (const pugi::xml_node& node : categories) {
       if (category == node.attribute("name").value()) {

@@ -59,19 +59,20 @@ class HeldAssetLoader : public AssetLoader {
 class PaletteGlTest : public AllUIGlTest {
  protected:
   // Block templates from a media folder of the test's own.
+  // The test's templates take the place of the shipped ones.
   void useTemplate(const std::string& command, const std::string& xml) {
-    std::filesystem::create_directories(media.path() / "templates");
-    std::ofstream(media.path() / "templates" / (command + ".xml")) << xml;
-    if (!mediaAdded) {
-      Ogre::ResourceGroupManager::getSingleton().addResourceLocation(media.path().string(), "FileSystem",
-                                                                      Ogre::RGN_DEFAULT);
-      mediaAdded = true;
-    }
+    const std::filesystem::path folder = media.path() / "templates";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (command + ".xml")) << xml;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists("BlockTemplates")) groups.destroyResourceGroup("BlockTemplates");
+    groups.createResourceGroup("BlockTemplates", false);
+    groups.addResourceLocation(folder.string(), "FileSystem", "BlockTemplates");
+    groups.initialiseResourceGroup("BlockTemplates");
     BlockDefaultsTemplate::dropCache();
   }
   void TearDown() override {
     BlockDefaultsTemplate::dropCache();
-    if (mediaAdded) Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(media.path().string());
     AllUIGlTest::TearDown();
   }
   void load(const std::string& xml) {
@@ -170,7 +171,6 @@ class PaletteGlTest : public AllUIGlTest {
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   TempDir media;
-  bool mediaAdded = false;
 };
 
 }  // namespace

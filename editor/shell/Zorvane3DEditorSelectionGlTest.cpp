@@ -5,6 +5,7 @@
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/attributes/PanelWalk.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "engine/core/ScreenMapping.h"
 #include "testing/FileText.h"
@@ -45,48 +46,9 @@ class SelectionGlTest : public EditorAgentGlTest {
     const pugi::xml_node shown = editor->allUI->attributesEditor->getShownNode();
     return editor->allUI->attributesEditor->isVisible() && shown && std::strcmp(shown.attribute("name").value(), name) == 0;
   }
-  // The properties panel's scrolling region, drawn last frame.
-  static ImGuiWindow* panelRegion() {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if (window->WasActive && std::strstr(window->Name, "AttributesScroll")) return window;
-    }
-    return nullptr;
-  }
-  // A closed group header of the panel that shows on screen.
-  std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
-    for (const auto& record : tracker.getRecords()) {
-      if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID) continue;
-      if (!(record.statusFlags & ZrvImguiUiTracker::kStatusOpenable) ||
-          (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
-        continue;
-      }
-      const ImVec2 centre((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
-      if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
-    }
-    return std::nullopt;
-  }
-  // Looks through the whole panel as a user does: every closed group opened
-  // with a click on its header, the region scrolled down page by page to
-  // its end. Returns the groups opened.
+  // Looks through the whole panel as a user does; the groups opened.
   int lookThroughPanel() {
-    int opened = 0;
-    for (int step = 0; step < 200; ++step) {
-      frames(1);
-      ImGuiWindow* region = panelRegion();
-      if (!region) {
-        ADD_FAILURE() << "the properties panel is not drawn";
-        return opened;
-      }
-      if (const std::optional<ImVec2> header = closedGroupIn(*region)) {
-        userClickAt(*header);
-        ++opened;
-        continue;
-      }
-      if (region->Scroll.y >= region->ScrollMax.y) return opened;
-      ImGui::SetScrollY(region, std::min(region->ScrollMax.y, region->Scroll.y + region->InnerRect.GetHeight() / 2));
-    }
-    ADD_FAILURE() << "the panel did not come to its end";
-    return opened;
+    return walkAttributesPanel([this] { frames(1); }, [this](ImVec2 at) { userClickAt(at); }, [] {});
   }
 };
 

@@ -97,7 +97,8 @@ TEST_F(CameraCommandsTest, anEmptySettingTakesTheSchemasDefault) {
   const std::string text =
       scriptOf(R"(<CameraController controllerType="" distance="" name="" followMovingObjects="" keysMode=""/>)")
           .script.str();
-  EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.controllerType = \"firstPerson\"\n"));
+  // No type is the default: no controller drives the camera.
+  EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.controllerType = \"\"\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.distance = 250\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.name = \"\"\n"));
   EXPECT_THAT(text, HasSubstr("engine.camera.cameraController.followMovingObjects = 0\n"));

@@ -217,6 +217,16 @@ bool inputInt(const char* label, int* value, int step, int stepFast, ImGuiInputT
   return recorded(label, step > 0 ? Submits::Group : Submits::Item, editWide, inputableStatus);
 }
 
+void textItem(const char* strId, std::string_view drawn, std::string_view label) {
+  Tracker& tracker = *Tracker::instance();
+  ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  const bool recording = tracker.armed && !window->SkipItems;
+  ImGui::TextUnformatted(drawn.data(), drawn.data() + drawn.size());
+  if (!recording) return;
+  const ImGuiID id = window->GetIDNoKeepAlive(strId);
+  record(tracker, window, id, submittedItem(window), [&](int status) { tracker.setItemText(id, label, status); });
+}
+
 void recordLastItem(const char* label, int statusFlags) {
   recordLast([&](Tracker& tracker, ImGuiID id, int status) { tracker.setItemInfo(id, label, status | statusFlags); });
 }

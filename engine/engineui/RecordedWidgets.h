@@ -49,6 +49,12 @@ bool inputTextMultiline(const char* label, char* buffer, std::size_t size, const
 // at the range's nearest end, never wrapped.
 bool inputInt(const char* label, int* value, int step = 1, int stepFast = 100, ImGuiInputTextFlags flags = 0);
 
+// ImGui::TextUnformatted of `drawn` (which may hold line breaks), which has
+// no id of its own: recorded under the id `strId` names in the window, with
+// `label` as its text (a caption drawn over several lines is recorded
+// whole), so agents and tests find it and read where it was drawn.
+void textItem(const char* strId, std::string_view drawn, std::string_view label);
+
 // For any other item, right after the ImGui call that submitted it: records
 // it under `label` (an ImGui label, kept up to its first "##") with
 // `statusFlags` (ImGui's and the tracker's status bits). Nothing is recorded

@@ -60,8 +60,8 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
   }
   void note(const char* label) { seen.push_back({label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}); }
 
-  // One control per wrapper, two items recorded by hand and a region drawn
-  // by hand, each noted under the label it should record.
+  // One control per wrapper, three items recorded by hand and a region
+  // drawn by hand, each noted under the label it should record.
   void drawControls() {
     seen.clear();
     Recorded::button("Apply");
@@ -107,6 +107,9 @@ class RecordedWidgetsTest : public Testing::TrackerTestBase {
     ImGui::Selectable("##drawn");
     Recorded::recordLastItemText("x##y", 0);
     note("x##y");
+    // A caption broken into lines is recorded whole.
+    Recorded::textItem("##caption", "Cast\nshadows", "Cast shadows");
+    note("Cast shadows");
     const ImVec2 at = ImGui::GetCursorScreenPos();
     Recorded::drawnRegion("##card", "Card", at, ImVec2(at.x + 80, at.y + 30));
     note("Card");

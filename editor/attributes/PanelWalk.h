@@ -1,0 +1,74 @@
+#pragma once
+
+// Looking through the properties panel as a user does, for tests that run
+// the real panel: every closed group opened with a click on its header,
+// the scrolling region scrolled down page by page to its end.
+
+#include "engine/engineui/ZrvImguiUiTracker.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace Zorvane3D::Testing {
+
+// The panel's scrolling region, drawn last frame; null when it was not.
+inline ImGuiWindow* attributesRegion() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (window->Active && std::strstr(window->Name, "AttributesScroll")) return window;
+  }
+  return nullptr;
+}
+
+// A closed group header of the region that shows on screen (a closed combo
+// is openable too, but has no label).
+inline std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
+  for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
+    if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID) continue;
+    if (record.label.empty()) continue;
+    if (!(record.statusFlags & ZrvImguiUiTracker::kStatusOpenable) ||
+        (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
+      continue;
+    }
+    const ImVec2 centre((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
+  }
+  return std::nullopt;
+}
+
+// Walks the shown panel: `frame` draws one frame, `click` clicks a header
+// (and lets the click take effect), `look` sees each frame drawn on the
+// way. The groups opened, or -1 (with a failure) when the panel is not
+// drawn or does not come to its end.
+inline int walkAttributesPanel(const std::function<void()>& frame, const std::function<void(ImVec2)>& click,
+                               const std::function<void()>& look) {
+  int opened = 0;
+  for (int step = 0; step < 200; ++step) {
+    frame();
+    ImGuiWindow* region = attributesRegion();
+    if (!region) {
+      ADD_FAILURE() << "the properties panel is not drawn";
+      return -1;
+    }
+    look();
+    // A region drawn for the first time knows its content only a frame
+    // later.
+    if (region->Appearing) continue;
+    if (const std::optional<ImVec2> header = closedGroupIn(*region)) {
+      click(*header);
+      ++opened;
+      continue;
+    }
+    if (region->Scroll.y >= region->ScrollMax.y) return opened;
+    ImGui::SetScrollY(region, std::min(region->ScrollMax.y, region->Scroll.y + region->InnerRect.GetHeight() / 2));
+  }
+  ADD_FAILURE() << "the panel did not come to its end";
+  return -1;
+}
+
+}  // namespace Zorvane3D::Testing
