@@ -4,6 +4,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/MobileInput.h"
+#include "engine/engineui/ModalFit.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/TouchScrollHelper.h"
 
@@ -120,6 +121,7 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 }
 
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
+  ModalFit::fitNext(name);
   const bool shown = ImGui::BeginPopupModal(name, open, flags);
   // A field being edited keeps Escape for itself (it reverts the edit).
   // Only the focused modal closes: one opened from inside another (an
