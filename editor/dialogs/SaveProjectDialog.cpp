@@ -4,6 +4,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/net/Utf8Cut.h"
 #include "utils/storage/FileManager.h"
@@ -85,9 +86,7 @@ void SaveProjectDialog::drawBody() {
     drawNameInput();
     if (!statusMessage.empty()) {
       ImGui::Spacing();
-      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.3f, 0.3f, 1.0f));
-      ImGui::TextUnformatted(statusMessage.c_str());
-      ImGui::PopStyleColor();
+      wrappedText(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), statusMessage);
     }
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     drawActionButtons();

@@ -6,6 +6,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/DialogTextInput.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvLog.h"
 
@@ -133,7 +134,7 @@ void LoginDialog::drawBody(float scale) {
   ImGui::Separator();
   if (messageTimer > 0.0f) {
     const bool success = message.find("successful") != std::string::npos;
-    ImGui::TextColored(success ? kSuccessColour : kFailureColour, "%s", message.c_str());
+    wrappedText(success ? kSuccessColour : kFailureColour, message);
     ImGui::Spacing();
   }
   const float buttonWidth = 100.0f * scale;
