@@ -9,6 +9,8 @@
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,6 +30,7 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 constexpr const char* kInvalidName = "Name cannot contain : * \" < > | / \\ or ..";
+constexpr const char* kTemplateTitle = "Welcome to Zorvane3D Editor";
 
 class ProjectDialogsTest : public DialogsTest {
  protected:
@@ -152,6 +156,11 @@ TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId
   click(draw, "OK");
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].name, "Empty Project");
+  EXPECT_TRUE(dialog.isShowing()) << "open until the shell answers";
+  frames(draw, 2);
+  EXPECT_NE(drawn(kTemplateTitle).find("Opening\"EmptyProject\"..."), std::string::npos) << drawn(kTemplateTitle);
+  EXPECT_FALSE(target("OK").enabled);
+  dialog.templateOpened();
   EXPECT_FALSE(dialog.isShowing());
   frames(draw, 2);
   EXPECT_EQ(topModal(), nullptr);
@@ -160,6 +169,64 @@ TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId
   EXPECT_EQ(dialog.getSelectedTemplateId(), "") << "a new showing forgets the pick";
   frames(draw, 2);
   EXPECT_FALSE(target("OK").enabled);
+}
+
+// A template that could not be opened is said in the dialog, which stays
+// for another pick; the answer to a pick it no longer waits for is not taken.
+TEST_F(TemplateDialogTest, aFailedPickShowsItsWholeReasonAndLetsTheUserPickAgain) {
+  reply("[]");
+  frames(draw, 2);
+  click(draw, "Terrain Example");
+  click(draw, "OK");
+  const unsigned first = dialog.getOpeningNumber();
+  ASSERT_TRUE(dialog.awaits(first));
+  const std::string reason =
+      "Could not reach the service at http://127.0.0.1:40001, so the template \"Terrain Example\" could not be "
+      "downloaded.";
+  dialog.templateFailed(reason);
+  frames(draw, 2);
+  EXPECT_TRUE(dialog.isShowing());
+  EXPECT_FALSE(dialog.awaits(first));
+  EXPECT_NE(drawn(kTemplateTitle).find(withoutSpaces(reason)), std::string::npos) << drawn(kTemplateTitle);
+  EXPECT_TRUE(target("OK").enabled) << "the user may try again";
+  for (const char* label : {"OK", "Cancel"}) {
+    const auto button = target(label);
+    EXPECT_LE(button.bounds[3], window(kTemplateTitle)->Pos.y + window(kTemplateTitle)->Size.y) << label << " below the reason";
+  }
+
+  click(draw, "OK");
+  EXPECT_EQ(dialog.getFailure(), "") << "a new pick clears the old reason";
+  const unsigned second = dialog.getOpeningNumber();
+  EXPECT_NE(second, first);
+  click(draw, "Cancel");
+  EXPECT_FALSE(dialog.awaits(second)) << "a cancelled pick is not waited for";
+  EXPECT_EQ(picked.size(), 2u);
+}
+
+TEST_F(TemplateDialogTest, aListTheServiceDidNotGiveIsSaidInTheDialog) {
+  HttpRequestData unreached;
+  const struct {
+    const char* name;
+    std::function<void()> answer;
+    std::string notice;
+  } cases[] = {
+      {"nothing answered", [&] { dialog.handleTemplatesReply(&unreached); },
+       ServiceReach::unreachedSentence(ApiConfig::getApiBaseUrl()) + ". Only the built-in templates are listed."},
+      {"an error status", [&] { reply("oops", false); },
+       "The service did not list its templates (HTTP 500). Only the built-in templates are listed."},
+      {"an unreadable list", [&] { reply("not json"); },
+       "The service's template list could not be read. Only the built-in templates are listed."},
+      {"a list", [&] { reply("[]"); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.show();
+    c.answer();
+    EXPECT_EQ(dialog.getListNotice(), c.notice);
+    frames(draw, 2);
+    EXPECT_NE(drawn(kTemplateTitle).find(withoutSpaces(c.notice)), std::string::npos) << drawn(kTemplateTitle);
+    EXPECT_EQ(ids(), builtIns);
+  }
 }
 
 TEST_F(TemplateDialogTest, cancelEscapeAndAnAgentsDocumentCloseWithoutACallback) {
