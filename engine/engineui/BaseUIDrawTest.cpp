@@ -124,6 +124,9 @@ TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   dialog.focusField = true;
   for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
   ASSERT_TRUE(dialog.fieldActive);
+  ImGui::GetIO().AddInputCharacter('s');
+  frame([&] { dialog.draw(); });
+  ASSERT_STREQ(dialog.text, "s") << "the focused field's text was selected and typing replaced it";
 
   setEscape(true);
   frame([&] { dialog.draw(); });
@@ -140,6 +143,26 @@ TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   setEscape(false);
   frame([&] { shown = dialog.draw(); });
   EXPECT_FALSE(shown);
+}
+
+// A dialog may open with the keyboard in its field: Escape still closes it
+// while the field's text is as it was.
+TEST_F(ModalPopupTest, escapeInAFieldThatOnlyHasTheKeyboardClosesThePopup) {
+  bool open = true;
+  EscapeDialog dialog;
+  dialog.open = &open;
+  dialog.withField = true;
+  dialog.focusField = true;
+  for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
+  ASSERT_TRUE(dialog.fieldActive);
+  setEscape(true);
+  frame([&] { dialog.draw(); });
+  EXPECT_FALSE(open);
+  setEscape(false);
+  bool shown = true;
+  frame([&] { shown = dialog.draw(); });
+  EXPECT_FALSE(shown);
+  EXPECT_STREQ(dialog.text, "name");
 }
 
 TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {
