@@ -34,10 +34,11 @@ constexpr const char* kTemplateTitle = "Welcome to Zorvane3D Editor";
 
 class ProjectDialogsTest : public DialogsTest {
  protected:
-  // The characters the window named `title` drew last frame, spaces left out.
+  // The characters the window named `title` and its child windows drew
+  // last frame, spaces left out.
   static std::string drawn(const char* title) {
     ImGuiWindow* window = ImGui::FindWindowByName(title);
-    return window && window->WasActive ? Testing::drawnText(window) : "";
+    return window && window->WasActive ? Testing::drawnTextWithChildren(window) : "";
   }
   static std::string withoutSpaces(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -675,6 +676,24 @@ TEST_F(MergeDialogTest, conflictsShowAsWrappedBulletsInTheGivenOrder) {
   ASSERT_NE(shown, nullptr);
   EXPECT_GE(shown->Size.x, 420.0f);
   EXPECT_LE(shown->Size.x, 420.0f + 2.0f * ImGui::GetStyle().WindowPadding.x + 1.0f) << "a long bullet wraps";
+}
+
+// However many conflicts there are, the answers show without scrolling
+// and the dialog stays inside the window.
+TEST_F(MergeDialogTest, aLongListScrollsAboveAnswersThatAlwaysShow) {
+  std::vector<std::string> conflicts;
+  for (int i = 0; i < 80; ++i) conflicts.push_back("Cube box" + std::to_string(i) + " changed on both sides");
+  dialog.show(conflicts, record);
+  frames(draw, 3);
+  ImGuiWindow* shown = window("Merge conflict");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->Pos.y + shown->Size.y, 720.0f);
+  EXPECT_GE(shown->Pos.y, 0.0f);
+  for (const char* label : {"Keep the assistant's changes", "Keep my changes", "Cancel"}) {
+    EXPECT_TRUE(target(label).visible) << label;
+  }
+  click(draw, "Cancel");
+  EXPECT_EQ(answers, std::vector<XmlMerge::Winner>{XmlMerge::Winner::Cancel});
 }
 
 TEST_F(MergeDialogTest, eachButtonClosesEmptiesAndAnswersOnce) {

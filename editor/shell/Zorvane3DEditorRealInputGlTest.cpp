@@ -5,7 +5,9 @@
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/chrome/PanelVisibility.h"
 #include "editor/dialogs/ConfirmDialog.h"
+#include "editor/shell/EditorSettings.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
@@ -14,6 +16,7 @@
 #include <OgreCamera.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -161,6 +164,32 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
       return false;
     });
   }
+  // The block tree's scrolling region.
+  static ImGuiWindow* treeRegion() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->ParentWindow &&
+          std::string(window->ParentWindow->Name) == "Workflow" &&
+          std::string(window->Name).find("WorkflowBlocks") != std::string::npos) {
+        return window;
+      }
+    }
+    return nullptr;
+  }
+  // Puts the box's block under the open dialog's Close, as far as a dialog
+  // that stays inside the window allows: the dialog moved sideways over the
+  // tree, the tree scrolled until the block's caption lies under Close.
+  bool boxBlockUnderClose(ImVec2& at) {
+    if (!moveCloseOver(ImVec2(boxBlockCaption().x, centreOf("Close").y))) return false;
+    at = centreOf("Close");
+    return until([&] {
+      const float gap = boxBlockCaption().y - at.y;
+      if (std::fabs(gap) < 4.0f) return true;
+      ImGuiWindow* tree = treeRegion();
+      if (!tree) return false;
+      ImGui::SetScrollY(tree, std::clamp(tree->Scroll.y + gap, 0.0f, tree->ScrollMax.y));
+      return false;
+    });
+  }
   // Nothing selected, and the properties panel that a selection opened
   // closed, so it covers no part of the scene.
   void selectNothing() {
@@ -299,9 +328,20 @@ TEST_P(RealInputGlTest, textTypedInSourceMakesExitAsk) {
 }
 
 TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelectsNothingUnderThem) {
+  // Enough blocks above the box's that the tree can scroll it under a
+  // dialog's Close wherever that lies.
+  std::string game = R"(<Quillmoor3D name="start"><Level name="A">)";
+  for (int i = 0; i < 40; ++i) game += R"(<Var name="v)" + std::to_string(i) + R"(" value="0"/>)";
+  game += R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/></Level>)"
+          R"(<Level name="B"><Cube name="far" x="300" y="0" z="0"/></Level></Quillmoor3D>)";
+  ASSERT_TRUE(editor->loadScript(game, false));
+  ASSERT_TRUE(until([this] { return reloaded(); }));
   for (const char* item : {"AI Settings...", "MCP Server (AI Agents)..."}) {
     for (const bool overScene : {false, true}) {
       SCOPED_TRACE(std::string(item) + (overScene ? " over the box in the scene" : " over the box's block"));
+      // A dialog stays inside the window: for the scene to lie under its
+      // Close, the palette and the block tree give their room to the scene.
+      EditorSettings::getInstance().setBool(PanelVisibility::settingKey(PanelVisibility::Side::Left), !overScene);
       selectNothing();
       burstClick(centreOf("Settings"));
       ASSERT_TRUE(until([&] { return drawn(item); }));
@@ -309,9 +349,14 @@ TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelec
       burstClick(centreOf(item));
       ASSERT_TRUE(until([&] { return drawn("Close"); })) << "the dialog did not open";
       // Where a click selects the box's block, or picks the box.
-      const ImVec2 beneath = overScene ? boxOnScreen() : boxBlockCaption();
-      if (overScene) ASSERT_TRUE(boxUnder(beneath));
-      ASSERT_TRUE(moveCloseOver(beneath)) << "Close did not come over " << beneath.x << "," << beneath.y;
+      ImVec2 beneath;
+      if (overScene) {
+        floorFrames(2);
+        beneath = centreOf("Close");
+        ASSERT_NO_FATAL_FAILURE(placeBoxUnder(beneath));
+      } else {
+        ASSERT_TRUE(boxBlockUnderClose(beneath)) << "the box's block did not come under Close";
+      }
       floorFrames(2);
       burstClick(centreOf("Close"));
       ASSERT_TRUE(until([&] { return !drawn("Close"); })) << "the dialog did not close";
