@@ -6,7 +6,10 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/PanelVisibility.h"
+#include "editor/chrome/SourceFind.h"
 #include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ImGuiCapture.h"
@@ -215,6 +218,17 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return field;
   }
 
+  // The text of the field that has the keyboard, empty when none has.
+  static std::string fieldWithTheKeyboard() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return "";
+    const ImGuiInputTextState& field = g.InputTextState;
+    std::string text(static_cast<std::size_t>(field.CurLenA) + 1, '\0');
+    ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), field.TextW.Data, field.TextW.Data + field.CurLenW);
+    text.resize(static_cast<std::size_t>(field.CurLenA));
+    return text;
+  }
+
   XTestInput x;
 };
 
@@ -367,6 +381,83 @@ TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelec
       burstClick(beneath);
       EXPECT_TRUE(until([&] { return !nothingSelected(); })) << "nothing to select lay beneath Close";
     }
+  }
+}
+
+// A dialog or bar whose first job is a name opens with the keyboard in its
+// field: a name typed at once, in the same burst as the click that opens
+// it, lands there whole (a name it showed is replaced) and is the one used.
+TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInItsField) {
+  SaveProjectDialog& save = *editor->allUI->saveProjectDialog;
+  const auto savedLocally = [](const std::string& name) {
+    return std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / name / "src.xml");
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<const char*> menu;
+    std::string typed;
+    std::function<void()> finish;
+  };
+  const std::vector<Case> cases{
+      {"Save As", [] {}, {"File", "Save Project As..."}, "Quarry",
+       [&] {
+         EXPECT_EQ(save.getName(), "Quarry");
+         burstClick(centreOf("Save"));
+         EXPECT_TRUE(until([&] { return savedLocally("Quarry"); })) << "not saved as Quarry";
+       }},
+      {"a new project's first save", [this] { editor->onTemplateSelected({"empty", "Empty Project", "", ""}); },
+       {"File", "Save Project"}, "Meadow",
+       [&] {
+         EXPECT_EQ(save.getName(), "Meadow");
+         burstClick(centreOf("Save"));
+         EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow";
+       }},
+      {"Rename",
+       [this] {
+         signIn();
+         editor->project.resourceId = "42";
+         editor->project.projectName = "Old Name";
+       },
+       {"File", "Rename Project"}, "Fresh",
+       [&] {
+         EXPECT_EQ(save.getName(), "Fresh") << "the old name was replaced";
+         burstClick(centreOf("Cancel"));
+       }},
+      {"Add Level", [] {}, {"Project", "Level", "Add Level..."}, "Cavern",
+       [&] {
+         burstClick(centreOf("OK"));
+         EXPECT_TRUE(until([&] {
+           const auto& names = editor->getLevelNames();
+           return std::find(names.begin(), names.end(), "Cavern") != names.end();
+         })) << "no level Cavern";
+       }},
+      {"the find bar", [] {}, {"Edit", "Find/Replace"}, "Level",
+       [&] {
+         x.tap("Return");
+         const std::string text = editor->allUI->sourceEditor->getText();
+         const std::string found = "1 of " + std::to_string(SourceFind::count(text, "Level"));
+         EXPECT_TRUE(until([&] { return editor->allUI->sourceEditor->getFindStatus() == found; }))
+             << editor->allUI->sourceEditor->getFindStatus();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    floorFrames(3);
+    for (std::size_t i = 0; i + 1 < c.menu.size(); ++i) {
+      burstClick(centreOf(c.menu[i]));
+      ASSERT_TRUE(until([&] { return drawn(c.menu[i + 1]); })) << c.menu[i + 1];
+      floorFrames(1);
+    }
+    const ImVec2 item = centreOf(c.menu.back());
+    x.clickAt(static_cast<int>(item.x), static_cast<int>(item.y));
+    x.type(c.typed);
+    EXPECT_TRUE(until([&] { return fieldWithTheKeyboard() == c.typed; }))
+        << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
+    c.finish();
+    ASSERT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "a dialog stayed open";
+    floorFrames(2);
   }
 }
 

@@ -21,6 +21,7 @@ void FieldFocus::request() {
     held.clear();
     typedNow.clear();
     keptFrame = -1;
+    delivering = false;
   }
   waiting = !MobileInput::isMobileMode();
   if (waiting) keepTyping();
@@ -41,19 +42,42 @@ void FieldFocus::keepTyping() {
 }
 
 void FieldFocus::before() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (delivering) {
+    // The field has the keyboard: what was typed before goes in first.
+    for (std::size_t i = 0; i < held.size(); ++i) io.InputQueueCharacters.insert(io.InputQueueCharacters.Data + i, held[i]);
+    held.clear();
+    return;
+  }
   if (!waiting) return;
   keepTyping();
-  ImGuiIO& io = ImGui::GetIO();
-  // Earlier typing goes before this frame's, as it was typed.
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    io.InputQueueCharacters.insert(io.InputQueueCharacters.Data + i, held[i]);
-  }
+  for (std::size_t i = 0; i < held.size(); ++i) io.InputQueueCharacters.insert(io.InputQueueCharacters.Data + i, held[i]);
   ImGui::SetKeyboardFocusHere();
 }
 
 void FieldFocus::after() {
+  if (delivering) {
+    delivering = false;
+    return;
+  }
   if (!waiting) return;
-  if (ImGui::IsItemActive() || --framesLeft <= 0) {
+  if (ImGui::IsItemActive()) {
+    waiting = false;
+    // A field that took the keyboard at a click types that frame's
+    // characters itself; one that took it at the request drops them, and
+    // keeps the cursor of its last edit: its text is selected and all the
+    // typing goes in on the next frame.
+    if (ImGui::IsItemEdited()) {
+      held.clear();
+    } else {
+      if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) field->SelectAll();
+      held.insert(held.end(), typedNow.begin(), typedNow.end());
+      delivering = !held.empty();
+    }
+    typedNow.clear();
+    return;
+  }
+  if (--framesLeft <= 0) {
     waiting = false;
     held.clear();
     typedNow.clear();

@@ -35,6 +35,8 @@ class FieldFocus {
   void after();
 
   bool waiting = false;
+  // The field has the keyboard; the typing held goes in this frame.
+  bool delivering = false;
   int framesLeft = 0;
   // Typed in earlier frames, whose queues ImGui has emptied, in order.
   std::vector<ImWchar> held;
