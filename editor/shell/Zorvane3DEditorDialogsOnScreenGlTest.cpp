@@ -1,11 +1,12 @@
 // The editor's dialogs and popups on screens of common sizes, each an X
-// server of the test's own with the editor's window as large as the screen:
-// every one lies wholly inside the window (its title bar and close button
-// can be reached), and an export's failure is drawn whole inside its dialog.
+// server of the test's own with the editor's window placed as the program
+// places it: every one lies wholly inside the window (its title bar and
+// close button can be reached), and an export's failure is drawn whole
+// inside its dialog.
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/aichat/AISettingsDialog.h"
-#include "editor/chrome/BottomBar.h"
+#include "editor/attributes/AttributesEditor.h"
 #include "editor/dialogs/ClearCacheDialog.h"
 #include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -69,11 +69,34 @@ class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithP
       return width <= static_cast<float>(GetParam().width) && height <= static_cast<float>(GetParam().height) &&
              display.x == width && display.y == height;
     })) << "the window does not fit the screen";
-    std::printf("editor window %.0f x %.0f on a screen of %d x %d\n", width, height, GetParam().width,
-                GetParam().height);
   }
   int windowWidth() const override { return 1600; }
   int windowHeight() const override { return 900; }
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="start"><Level name="A"><Cube name="box" x="0" y="0" z="0"/>)"
+           R"(<Model name="crate" x="300" y="0" z="0"/></Level></Quillmoor3D>)";
+  }
+  // Opens the properties panel's picker of `element`'s attribute shown as
+  // `caption`, as a user does: its row's "...".
+  void openPicker(const char* element, const char* caption) {
+    editor->selectBlockByXmlId(this->element(element).attribute("id").as_int(), true);
+    frames(3);
+    editor->allUI->attributesEditor->setSearchText(caption);
+    frames(2);
+    clickWhenDrawn("...");
+  }
+  void closePanel() {
+    escape();
+    editor->allUI->attributesEditor->setSearchText("");
+    editor->allUI->attributesEditor->close();
+  }
+  // The name the recorder lists the top modal under.
+  static std::string topModalName() {
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    if (!modal) return "";
+    const std::string name = modal->Name;
+    return name.substr(0, name.find("##"));
+  }
 
   // The top-level panel `name` as the UI item recorder lists it for agents;
   // null when it is not on screen.
@@ -203,6 +226,9 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
       {"AI Settings", [&] { ui.aiSettingsDialog->show(); }, byEscape},
       {"Login to Zorvane3D", [&] { ui.loginDialog->show(); }, [&] { ui.loginDialog->hide(); }},
       {"Open Project", [&] { ui.openResourceDialog->show("project"); }, [&] { ui.openResourceDialog->hide(); }},
+      {"", [&] { openPicker("box", "Texture"); }, [&] { closePanel(); }},
+      {"", [&] { openPicker("crate", "Model file"); }, [&] { closePanel(); }},
+      {"ViewOptionsPopup", [&] { clickLabel("ViewEyeIcon", false); }, [&] { clickLabel("ViewEyeIcon", false); }},
       {"ContextMenu",
        [&] {
          // The scene's menu, asked for at the window's right edge, over the
@@ -217,9 +243,15 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.open();
+    // A picker is known by the popup it opens.
+    std::string name = c.name;
+    if (name.empty()) {
+      ASSERT_TRUE(framesUntil([&] { return !topModalName().empty(); })) << "no picker opened";
+      name = topModalName();
+    }
     std::array<float, 4> bounds{};
-    ASSERT_TRUE(settled(c.name, bounds)) << "not shown";
-    EXPECT_TRUE(inside(bounds)) << describe(bounds);
+    ASSERT_TRUE(settled(name, bounds)) << "not shown";
+    EXPECT_TRUE(inside(bounds)) << name << " " << describe(bounds);
     // Whatever else it opened over the editor lies inside too.
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
       if (!window->WasActive || !(window->Flags & ImGuiWindowFlags_Popup)) continue;
@@ -229,7 +261,7 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
     }
     c.close();
     ASSERT_TRUE(framesUntil([&] {
-      return !panel(tracker.buildTree("", 0, false, 0, false, false), c.name) && !ImGui::GetTopMostPopupModal();
+      return !panel(tracker.buildTree("", 0, false, 0, false, false), name) && !ImGui::GetTopMostPopupModal();
     })) << "did not close";
   }
 }
