@@ -39,6 +39,15 @@ class PanelDrawTest : public ::testing::Test {
     ImGui::EndFrame();
   }
   void setEscape(bool down) { ImGui::GetIO().KeysDown[escapeKey] = down; }
+  // Opens `dialog` with its text field asked for the keyboard, until it has it.
+  template <class Dialog>
+  void openWithFieldFocused(Dialog& dialog, bool& open) {
+    dialog.open = &open;
+    dialog.withField = true;
+    dialog.focusField = true;
+    for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
+    ASSERT_TRUE(dialog.fieldActive);
+  }
   void setMouse(ImVec2 position, bool down) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = position;
@@ -119,11 +128,7 @@ TEST_F(ModalPopupTest, escapeClosesOnTheNextCallOnlyWithAnOpenFlagAndOnANewPress
 TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   bool open = true;
   EscapeDialog dialog;
-  dialog.open = &open;
-  dialog.withField = true;
-  dialog.focusField = true;
-  for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
-  ASSERT_TRUE(dialog.fieldActive);
+  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
   ImGui::GetIO().AddInputCharacter('s');
   frame([&] { dialog.draw(); });
   ASSERT_STREQ(dialog.text, "s") << "the focused field's text was selected and typing replaced it";
@@ -150,11 +155,7 @@ TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
 TEST_F(ModalPopupTest, escapeInAFieldThatOnlyHasTheKeyboardClosesThePopup) {
   bool open = true;
   EscapeDialog dialog;
-  dialog.open = &open;
-  dialog.withField = true;
-  dialog.focusField = true;
-  for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
-  ASSERT_TRUE(dialog.fieldActive);
+  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
   setEscape(true);
   frame([&] { dialog.draw(); });
   EXPECT_FALSE(open);
