@@ -413,6 +413,7 @@ TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInIt
          burstClick(centreOf("Save"));
          EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow";
        }},
+      {"the sign-in", [] {}, {"Sign In"}, "alice", [&] { burstClick(centreOf("Cancel")); }},
       {"Rename",
        [this] {
          signIn();
