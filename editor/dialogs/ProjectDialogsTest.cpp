@@ -190,9 +190,9 @@ TEST_F(TemplateDialogTest, aFailedPickShowsItsWholeReasonAndLetsTheUserPickAgain
   EXPECT_FALSE(dialog.awaits(first));
   EXPECT_NE(drawn(kTemplateTitle).find(withoutSpaces(reason)), std::string::npos) << drawn(kTemplateTitle);
   EXPECT_TRUE(target("OK").enabled) << "the user may try again";
+  const ImGuiWindow* shown = window(kTemplateTitle);
   for (const char* label : {"OK", "Cancel"}) {
-    const auto button = target(label);
-    EXPECT_LE(button.bounds[3], window(kTemplateTitle)->Pos.y + window(kTemplateTitle)->Size.y) << label << " below the reason";
+    EXPECT_LE(target(label).bounds[3], shown->Pos.y + shown->Size.y) << label << " is pushed out of the dialog";
   }
 
   click(draw, "OK");

@@ -205,9 +205,13 @@ void ProjectTemplateDialog::close() {
   opening = false;
 }
 
+std::string ProjectTemplateDialog::openingNote() const {
+  return opening ? "Opening \"" + openingName + "\"..." : std::string();
+}
+
 float ProjectTemplateDialog::notesHeight(float wrapWidth) const {
   float height = 0.0f;
-  for (const std::string& note : {opening ? "Opening \"" + openingName + "\"..." : std::string(), failure, listNotice}) {
+  for (const std::string& note : {openingNote(), failure, listNotice}) {
     if (note.empty()) continue;
     height += ImGui::CalcTextSize(note.c_str(), nullptr, false, wrapWidth).y + ImGui::GetStyle().ItemSpacing.y;
   }
@@ -216,7 +220,7 @@ float ProjectTemplateDialog::notesHeight(float wrapWidth) const {
 
 void ProjectTemplateDialog::drawNotes(float wrapWidth) {
   const float wrapX = ImGui::GetCursorPosX() + wrapWidth;
-  if (opening) wrappedText(kNoteColour, "Opening \"" + openingName + "\"...", wrapX);
+  if (opening) wrappedText(kNoteColour, openingNote(), wrapX);
   if (!failure.empty()) wrappedText(kFailureColour, failure, wrapX);
   if (!listNotice.empty()) wrappedText(kNoteColour, listNotice, wrapX);
 }

@@ -74,6 +74,8 @@ class ProjectTemplateDialog : public BaseUI {
   // The lines under the grid: the pick being opened, its failure, the list's notice.
   void drawNotes(float wrapWidth);
   float notesHeight(float wrapWidth) const;
+  // "Opening "<name>"..." while a pick is being opened, else empty.
+  std::string openingNote() const;
   void close();
 
   std::function<void(const ProjectTemplate&)> onTemplateSelected;

@@ -164,8 +164,9 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
   const std::vector<Case> cases{
       {"Close Project",
        [&] {
-         ui.confirmDialog->show("Close Project", "You have unsaved changes in \"" + longText + "\".\nSave before closing?",
-                                [] {}, "Save", [] {}, "Don't Save");
+         ui.confirmDialog->show("Close Project",
+                                "You have unsaved changes in \"" + longText + "\".\nSave before closing?", [] {},
+                                "Save", [] {}, "Don't Save");
        },
        byEscape},
       {"Error", [&] { ui.errorDialog->show("Save failed: " + longText + " " + longText + " " + longText); }, byEscape},
@@ -176,7 +177,9 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
       {"Welcome to Zorvane3D Editor", [&] { ui.projectTemplateDialog->show(); }, byEscape},
       {"Save Project As", [&] { editor->onMenuSaveProjectAs(); }, byEscape},
       {"Save Shader",
-       [&] { ui.saveShaderDialog->show("Glow", SaveProjectDialog::Target::Server, "Save Shader", false, "Save", "Name"); },
+       [&] {
+         ui.saveShaderDialog->show("Glow", SaveProjectDialog::Target::Server, "Save Shader", false, "Save", "Name");
+       },
        byEscape},
       {"Publish Game", [&] { ui.publishDialog->show("Game", longText, "22", true); }, byEscape},
       {"Load auto-saved project?",
@@ -185,7 +188,7 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
       {"Merge conflict",
        [&] {
          std::vector<std::string> conflicts;
-         for (int i = 0; i < 60; ++i) conflicts.push_back("Cube \"box" + std::to_string(i) + "\" changed on both sides");
+         for (int i = 0; i < 60; ++i) conflicts.push_back("Cube box" + std::to_string(i) + " changed on both sides");
          ui.mergeConflictDialog->show(conflicts, [](XmlMerge::Winner) {});
        },
        [&] { userClickLabel("Cancel"); }},

@@ -13,6 +13,12 @@ namespace {
 // Long enough for a popup's hidden first frame and a dropped request or two.
 constexpr int kFocusFrames = 10;
 
+// Puts `typed` before this frame's characters, as it was typed before them.
+void typeFirst(const std::vector<ImWchar>& typed) {
+  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+  for (std::size_t i = 0; i < typed.size(); ++i) queue.insert(queue.Data + i, typed[i]);
+}
+
 }  // namespace
 
 void FieldFocus::request() {
@@ -42,16 +48,15 @@ void FieldFocus::keepTyping() {
 }
 
 void FieldFocus::before() {
-  ImGuiIO& io = ImGui::GetIO();
   if (delivering) {
-    // The field has the keyboard: what was typed before goes in first.
-    for (std::size_t i = 0; i < held.size(); ++i) io.InputQueueCharacters.insert(io.InputQueueCharacters.Data + i, held[i]);
+    // The field has the keyboard: what was typed before goes in now.
+    typeFirst(held);
     held.clear();
     return;
   }
   if (!waiting) return;
   keepTyping();
-  for (std::size_t i = 0; i < held.size(); ++i) io.InputQueueCharacters.insert(io.InputQueueCharacters.Data + i, held[i]);
+  typeFirst(held);
   ImGui::SetKeyboardFocusHere();
 }
 

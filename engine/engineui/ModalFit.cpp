@@ -50,7 +50,9 @@ void fitNext(const char* name) {
   }
   const ImVec2 farthest(ImMax(display.x - size.x, 0.0f), ImMax(display.y - size.y, 0.0f));
   const ImVec2 inside = ImClamp(corner, ImVec2(0.0f, 0.0f), farthest);
-  if (inside.x != corner.x || inside.y != corner.y) ImGui::SetNextWindowPos(inside, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+  if (inside.x != corner.x || inside.y != corner.y) {
+    ImGui::SetNextWindowPos(inside, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+  }
 }
 
 }  // namespace Zorvane3D::ModalFit
