@@ -5,6 +5,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/ai/AIChatService.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr const char* kTitle = "AI Settings";
 const ImVec4 kGrey(0.7f, 0.7f, 0.7f, 1.0f);
-
-void wrappedColoured(const ImVec4& colour, const char* text, float wrapX) {
-  ImGui::PushTextWrapPos(wrapX);
-  ImGui::TextColored(colour, "%s", text);
-  ImGui::PopTextWrapPos();
-}
 
 }  // namespace
 
@@ -126,7 +121,7 @@ void AISettingsDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     DialogFrame::dimBackground();
     const float wrapX = ImGui::GetCursorPosX() + w;
     if (notLoggedIn) {
-      wrappedColoured(ImVec4(1.0f, 0.6f, 0.3f, 1.0f), "Please log in first to set up your AI API keys.", wrapX);
+      wrappedText(ImVec4(1.0f, 0.6f, 0.3f, 1.0f), "Please log in first to set up your AI API keys.", wrapX);
     } else if (providersLoaded && mobile) {
       const ImGuiStyle& style = ImGui::GetStyle();
       scrollManager.beginScroll("##aiBody", ImVec2(0, -(2 * style.ItemSpacing.y + ImGui::GetFrameHeightWithSpacing())),
@@ -157,7 +152,7 @@ void AISettingsDialog::drawContent(float wrapX) {
       "Connect one or more AI providers using your own API keys (BYOK) \xE2\x80\x94 you're billed on your own "
       "account, not Zorvane3D.");
   ImGui::PopTextWrapPos();
-  wrappedColoured(kGrey,
+  wrappedText(kGrey,
                   "Each key is sent to the Zorvane3D service to be checked; the service keeps it and this device "
                   "keeps a key reference. Keys are used only to call the AI on your behalf.",
                   wrapX);

@@ -136,7 +136,7 @@ void SourceEditor::drawLargeTextButtons(std::size_t length) {
 
 void SourceEditor::openFind() {
   findOpen = true;
-  findFocusFramesLeft = kSelectionFrames;
+  findFocus.request();
 }
 
 void SourceEditor::setFindText(const std::string& query, const std::string& replacement) {
@@ -206,19 +206,12 @@ void SourceEditor::replaceEveryMatch() {
 void SourceEditor::drawFindBar() {
   const float field = 200.0f * uiScale();
   ImGui::SetNextItemWidth(field);
-  if (findFocusFramesLeft > 0) {
-    // Asked again until the field is active: a menu closing or a window
-    // appearing in the same frame may drop the request.
-    if (ImGui::GetActiveID() == ImGui::GetID("##FindText")) {
-      findFocusFramesLeft = 0;
-    } else {
-      ImGui::SetKeyboardFocusHere();
-      --findFocusFramesLeft;
-    }
-  }
-  const bool entered = RecordedWidgets::inputTextWithHint("##FindText", "Find", findBuffer, sizeof findBuffer,
-                                                          ImGuiInputTextFlags_EnterReturnsTrue);
-  findFieldActive = ImGui::IsItemActive();
+  bool entered = false;
+  findFocus.around([&] {
+    entered = RecordedWidgets::inputTextWithHint("##FindText", "Find", findBuffer, sizeof findBuffer,
+                                                 ImGuiInputTextFlags_EnterReturnsTrue);
+    findFieldActive = ImGui::IsItemActive();
+  });
   ImGui::SameLine();
   ImGui::SetNextItemWidth(field);
   RecordedWidgets::inputTextWithHint("##ReplaceText", "Replace with", replaceBuffer, sizeof replaceBuffer);
@@ -228,7 +221,7 @@ void SourceEditor::drawFindBar() {
     if (entered) {
       // Enter let go of the field: it takes the keyboard back, so another
       // Enter finds the next match instead of replacing this one in the text.
-      findFocusFramesLeft = kSelectionFrames;
+      findFocus.request();
       pendingSelection.reset();
       matchMarked = lastMatch.has_value();
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,8 +104,8 @@ class SourceEditor : public BaseUI {
   IClip& clip;
 
   bool findOpen = false;
-  // The frames the search field's request for the keyboard may still wait.
-  int findFocusFramesLeft = 0;
+  // The search field takes the keyboard when the bar opens and after Enter.
+  FieldFocus findFocus;
   char findBuffer[256] = {};
   char replaceBuffer[256] = {};
   std::string findStatus;

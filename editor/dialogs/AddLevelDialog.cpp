@@ -19,6 +19,7 @@ void AddLevelDialog::show() {
   isOpen = true;
   openPending = true;
   levelName[0] = '\0';
+  nameFocus.request();
 }
 
 void AddLevelDialog::draw(const Ogre::RenderTargetViewportEvent&) {
@@ -29,13 +30,13 @@ void AddLevelDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void AddLevelDialog::drawBody() {
-  ModalQueue::openWhenDue(kAddLevelPopupId, openPending);
+  if (ModalQueue::openWhenDue(kAddLevelPopupId, openPending)) nameFocus.request();
   bool keepOpen = true;
   if (!beginPopupModal(kAddLevelPopupId, &keepOpen, ImGuiWindowFlags_AlwaysAutoResize)) return;
   ImGui::TextUnformatted("Level name");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(200.0f);
-  inputText("##levelName", levelName, sizeof levelName, nullptr, nullptr, false, 0);
+  nameFocus.around([this] { inputText("##levelName", levelName, sizeof levelName, nullptr, nullptr, false, 0); });
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 160.0f) * 0.5f);
   bool added = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <functional>
 #include <string>
@@ -8,8 +9,8 @@
 namespace Zorvane3D {
 
 // Asks for a new level's name; "OK" adds it to the engine's editor levels
-// (which ignore an empty or known name) and runs the follow-up action.
-// Main thread only.
+// (which ignore an empty or known name) and runs the follow-up action. It
+// opens with the keyboard in the name field. Main thread only.
 class AddLevelDialog : public BaseUI {
  public:
   explicit AddLevelDialog(std::string name);
@@ -30,6 +31,7 @@ class AddLevelDialog : public BaseUI {
   std::function<void()> onAddLevel;
   std::string addedLevel;
   char levelName[128] = {};
+  FieldFocus nameFocus;
   bool isOpen = false;
   bool openPending = false;
 };

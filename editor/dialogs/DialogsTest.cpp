@@ -8,6 +8,7 @@
 #include "editor/dialogs/DialogsTestFixture.h"
 #include "editor/dialogs/ErrorDialog.h"
 #include "engine/app/ZrvEventManager.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/engineui/MobileKeyboardTestFixture.h"
 #include "engine/ui2d/ImGuiFrames.h"
 #include "utils/storage/DataPersist.h"
@@ -17,6 +18,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -204,6 +206,23 @@ TEST_F(DialogsTest, errorDialogIsFixedSizeAndCentredForTwoFrames) {
   EXPECT_EQ(window->Size.y, 100.0f);
   EXPECT_EQ(window->Pos.x, (1280.0f - 350.0f) / 2);
   EXPECT_EQ(window->Pos.y, (720.0f - 100.0f) / 2);
+}
+
+TEST_F(DialogsTest, aLongErrorIsWrappedAndTheDialogGrowsToShowAllOfIt) {
+  ErrorDialog error("errorDialog");
+  const auto draw = [&] { error.draw(event); };
+  const std::string message =
+      "Rename failed: Could not reach the service at http://127.0.0.1:40001/a/rather/long/path/of/the/service. "
+      "Nothing was changed; try again once the service answers.";
+  error.show(message);
+  frames(draw, 3);
+  ImGuiWindow* window = topModal();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Size.x, 350.0f);
+  EXPECT_GT(window->Size.y, 100.0f);
+  std::string expected = message;
+  expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+  EXPECT_NE(drawnText(window).find(expected), std::string::npos) << drawnText(window);
 }
 
 TEST_F(DialogsTest, errorDialogOnAWideTouchScreenTakesTheFullHeight) {

@@ -3,7 +3,9 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 
+#include <cfloat>
 #include <utility>
 
 namespace Zorvane3D {
@@ -28,17 +30,18 @@ void ErrorDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 
 void ErrorDialog::drawBody() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImVec2 windowSize(350.0f, 100.0f);
-  if (isMobileMode()) windowSize = display.x > display.y ? ImVec2(350.0f, display.y) : ImVec2(0.9f * display.x, 100.0f);
-  ImGui::SetNextWindowSize(windowSize, ImGuiCond_Always);
+  ImVec2 least(350.0f, 100.0f);
+  if (isMobileMode()) least = display.x > display.y ? ImVec2(350.0f, display.y) : ImVec2(0.9f * display.x, 100.0f);
+  // A fixed width and at least the usual height; a longer message is
+  // wrapped and the dialog grows to show all of it.
+  ImGui::SetNextWindowSizeConstraints(least, ImVec2(least.x, FLT_MAX));
   ModalQueue::openWhenDue(kErrorPopupId, openPending);
   if (centerFramesLeft > 0 && ImGui::IsPopupOpen(kErrorPopupId)) {
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f - windowSize.x * 0.5f, display.y * 0.5f - windowSize.y * 0.5f),
-                            ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     --centerFramesLeft;
   }
-  if (!beginPopupModal(kErrorPopupId, &isOpen, ImGuiWindowFlags_NoResize)) return;
-  ImGui::TextUnformatted(message.c_str());
+  if (!beginPopupModal(kErrorPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
+  wrappedText(ImGui::GetStyleColorVec4(ImGuiCol_Text), message);
   ImGui::Separator();
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize("Close").x) * 0.5f);
   if (RecordedWidgets::button("Close")) isOpen = false;

@@ -6,7 +6,8 @@
 
 namespace Zorvane3D {
 
-// Shows one error message, unwrapped, with "Close". Main thread only.
+// Shows one error message with "Close": 350 wide, the message wrapped and
+// the dialog as tall as it needs (at least 100). Main thread only.
 class ErrorDialog : public BaseUI {
  public:
   explicit ErrorDialog(std::string name);

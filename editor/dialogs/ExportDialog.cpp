@@ -6,6 +6,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/desktop/ClipboardUtils.h"
@@ -257,8 +258,8 @@ void ExportDialog::drawStatusRow() {
   if (busy && localRun) {
     ImGui::ProgressBar(progress, ImVec2(-1.0f, 0.0f), percentText(progress).c_str());
   }
-  const ImVec4& color = succeeded ? kStatusSuccessColor : finished ? kStatusFailedColor : kStatusBusyColor;
-  ImGui::TextColored(color, "%s", statusText.c_str());
+  // Wrapped at the form's width: a failure's every sentence shows.
+  wrappedText(succeeded ? kStatusSuccessColor : finished ? kStatusFailedColor : kStatusBusyColor, statusText);
 }
 
 std::string ExportDialog::percentText(float fraction) {

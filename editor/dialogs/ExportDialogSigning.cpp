@@ -7,6 +7,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/VirtualKeyboard.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/desktop/FileData.h"
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/export/SecretFile.h"
@@ -129,7 +130,7 @@ void ExportDialog::drawWindowsSigningRows() {
                     sizeof windowsConfirmPassword, true);
       if (RecordedWidgets::button("Generate & Save...##exportSignGenerate")) generateSigningCertificate();
       if (!certificateMessage.empty()) {
-        ImGui::TextColored(certificateOk ? kStatusSuccessColor : kStatusFailedColor, "%s", certificateMessage.c_str());
+        wrappedText(certificateOk ? kStatusSuccessColor : kStatusFailedColor, certificateMessage);
       }
       hint("A self-signed certificate still shows an 'unknown publisher' warning; a CA-issued one removes it.");
     }

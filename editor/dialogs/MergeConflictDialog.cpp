@@ -4,6 +4,7 @@
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Zorvane3D {
@@ -56,13 +57,22 @@ void MergeConflictDialog::drawBody() {
                      "Your recent edits and the assistant's changes touch the same things. Choose which to keep "
                      "\xE2\x80\x94 this applies to all conflicts below.");
   ImGui::Separator();
+  ImGui::PopTextWrapPos();
+  // A long list scrolls in a region of its own, at most half the window
+  // high, so the answers below it always show.
+  const float textWidth = wrapWidth - ImGui::GetTreeNodeToLabelSpacing();
+  float listHeight = 0.0f;
+  for (const std::string& conflict : conflicts) {
+    listHeight += ImGui::CalcTextSize(conflict.c_str(), nullptr, false, textWidth).y + ImGui::GetStyle().ItemSpacing.y;
+  }
+  ImGui::BeginChild("##conflicts", ImVec2(wrapWidth, std::min(listHeight, 0.5f * display.y)));
   // BulletText never wraps: a bullet, then the sentence wrapped like the rest.
   for (const std::string& conflict : conflicts) {
     ImGui::Bullet();
     ImGui::TextWrapped("%s", conflict.c_str());
   }
+  ImGui::EndChild();
   ImGui::Separator();
-  ImGui::PopTextWrapPos();
   XmlMerge::Winner chosen = XmlMerge::Winner::None;
   if (RecordedWidgets::button("Keep the assistant's changes")) chosen = XmlMerge::Winner::Assistant;
   ImGui::SameLine();

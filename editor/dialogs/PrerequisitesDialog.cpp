@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/export/ComponentManager.h"
 
 #include <utility>
@@ -152,9 +153,7 @@ void PrerequisitesDialog::drawProgress() {
 }
 
 void PrerequisitesDialog::drawError() {
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + DialogFrame::scaled(380.0f));
-  ImGui::TextColored(kErrorColor, "%s", errorText.c_str());
-  ImGui::PopTextWrapPos();
+  wrappedText(kErrorColor, errorText, ImGui::GetCursorPosX() + DialogFrame::scaled(380.0f));
   ImGui::Separator();
   if (RecordedWidgets::button("Cancel")) {
     cancel();

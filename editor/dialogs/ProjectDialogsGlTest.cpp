@@ -156,7 +156,7 @@ TEST_F(ProjectDialogsGlTest, templatesAndThumbnailsComeFromTheServiceAndPictures
   clickLabel("Server Game");
   clickLabel("OK");
   EXPECT_EQ(chosen, 1);
-  EXPECT_FALSE(dialog.isShowing());
+  EXPECT_TRUE(dialog.isOpening()) << "open until the shell answers";
 }
 
 TEST_F(ProjectDialogsGlTest, onlyTheLatestShowsReplyIsListed) {

@@ -9,6 +9,8 @@
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "utils/account/ApiConfig.h"
+#include "utils/account/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,13 +30,15 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 constexpr const char* kInvalidName = "Name cannot contain : * \" < > | / \\ or ..";
+constexpr const char* kTemplateTitle = "Welcome to Zorvane3D Editor";
 
 class ProjectDialogsTest : public DialogsTest {
  protected:
-  // The characters the window named `title` drew last frame, spaces left out.
+  // The characters the window named `title` and its child windows drew
+  // last frame, spaces left out.
   static std::string drawn(const char* title) {
     ImGuiWindow* window = ImGui::FindWindowByName(title);
-    return window && window->WasActive ? Testing::drawnText(window) : "";
+    return window && window->WasActive ? Testing::drawnTextWithChildren(window) : "";
   }
   static std::string withoutSpaces(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -152,6 +157,11 @@ TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId
   click(draw, "OK");
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].name, "Empty Project");
+  EXPECT_TRUE(dialog.isShowing()) << "open until the shell answers";
+  frames(draw, 2);
+  EXPECT_NE(drawn(kTemplateTitle).find("Opening\"EmptyProject\"..."), std::string::npos) << drawn(kTemplateTitle);
+  EXPECT_FALSE(target("OK").enabled);
+  dialog.templateOpened();
   EXPECT_FALSE(dialog.isShowing());
   frames(draw, 2);
   EXPECT_EQ(topModal(), nullptr);
@@ -160,6 +170,64 @@ TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId
   EXPECT_EQ(dialog.getSelectedTemplateId(), "") << "a new showing forgets the pick";
   frames(draw, 2);
   EXPECT_FALSE(target("OK").enabled);
+}
+
+// A template that could not be opened is said in the dialog, which stays
+// for another pick; the answer to a pick it no longer waits for is not taken.
+TEST_F(TemplateDialogTest, aFailedPickShowsItsWholeReasonAndLetsTheUserPickAgain) {
+  reply("[]");
+  frames(draw, 2);
+  click(draw, "Terrain Example");
+  click(draw, "OK");
+  const unsigned first = dialog.getOpeningNumber();
+  ASSERT_TRUE(dialog.awaits(first));
+  const std::string reason =
+      "Could not reach the service at http://127.0.0.1:40001, so the template \"Terrain Example\" could not be "
+      "downloaded.";
+  dialog.templateFailed(reason);
+  frames(draw, 2);
+  EXPECT_TRUE(dialog.isShowing());
+  EXPECT_FALSE(dialog.awaits(first));
+  EXPECT_NE(drawn(kTemplateTitle).find(withoutSpaces(reason)), std::string::npos) << drawn(kTemplateTitle);
+  EXPECT_TRUE(target("OK").enabled) << "the user may try again";
+  const ImGuiWindow* shown = window(kTemplateTitle);
+  for (const char* label : {"OK", "Cancel"}) {
+    EXPECT_LE(target(label).bounds[3], shown->Pos.y + shown->Size.y) << label << " is pushed out of the dialog";
+  }
+
+  click(draw, "OK");
+  EXPECT_EQ(dialog.getFailure(), "") << "a new pick clears the old reason";
+  const unsigned second = dialog.getOpeningNumber();
+  EXPECT_NE(second, first);
+  click(draw, "Cancel");
+  EXPECT_FALSE(dialog.awaits(second)) << "a cancelled pick is not waited for";
+  EXPECT_EQ(picked.size(), 2u);
+}
+
+TEST_F(TemplateDialogTest, aListTheServiceDidNotGiveIsSaidInTheDialog) {
+  HttpRequestData unreached;
+  const struct {
+    const char* name;
+    std::function<void()> answer;
+    std::string notice;
+  } cases[] = {
+      {"nothing answered", [&] { dialog.handleTemplatesReply(&unreached); },
+       ServiceReach::unreachedSentence(ApiConfig::getApiBaseUrl()) + ". Only the built-in templates are listed."},
+      {"an error status", [&] { reply("oops", false); },
+       "The service did not list its templates (HTTP 500). Only the built-in templates are listed."},
+      {"an unreadable list", [&] { reply("not json"); },
+       "The service's template list could not be read. Only the built-in templates are listed."},
+      {"a list", [&] { reply("[]"); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.show();
+    c.answer();
+    EXPECT_EQ(dialog.getListNotice(), c.notice);
+    frames(draw, 2);
+    EXPECT_NE(drawn(kTemplateTitle).find(withoutSpaces(c.notice)), std::string::npos) << drawn(kTemplateTitle);
+    EXPECT_EQ(ids(), builtIns);
+  }
 }
 
 TEST_F(TemplateDialogTest, cancelEscapeAndAnAgentsDocumentCloseWithoutACallback) {
@@ -608,6 +676,24 @@ TEST_F(MergeDialogTest, conflictsShowAsWrappedBulletsInTheGivenOrder) {
   ASSERT_NE(shown, nullptr);
   EXPECT_GE(shown->Size.x, 420.0f);
   EXPECT_LE(shown->Size.x, 420.0f + 2.0f * ImGui::GetStyle().WindowPadding.x + 1.0f) << "a long bullet wraps";
+}
+
+// However many conflicts there are, the answers show without scrolling
+// and the dialog stays inside the window.
+TEST_F(MergeDialogTest, aLongListScrollsAboveAnswersThatAlwaysShow) {
+  std::vector<std::string> conflicts;
+  for (int i = 0; i < 80; ++i) conflicts.push_back("Cube box" + std::to_string(i) + " changed on both sides");
+  dialog.show(conflicts, record);
+  frames(draw, 3);
+  ImGuiWindow* shown = window("Merge conflict");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->Pos.y + shown->Size.y, 720.0f);
+  EXPECT_GE(shown->Pos.y, 0.0f);
+  for (const char* label : {"Keep the assistant's changes", "Keep my changes", "Cancel"}) {
+    EXPECT_TRUE(target(label).visible) << label;
+  }
+  click(draw, "Cancel");
+  EXPECT_EQ(answers, std::vector<XmlMerge::Winner>{XmlMerge::Winner::Cancel});
 }
 
 TEST_F(MergeDialogTest, eachButtonClosesEmptiesAndAnswersOnce) {

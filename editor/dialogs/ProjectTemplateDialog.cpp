@@ -5,7 +5,9 @@
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ThumbnailGrid.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/ApiConfig.h"
+#include "utils/account/ServiceReach.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"
@@ -47,6 +49,19 @@ constexpr BuiltIn kBuiltIns[] = {
     {"66905", "Terrain Example", "Example project showcasing terrain features", "/files/terrainProjectPic.jpeg"},
 };
 
+const ImVec4 kNoteColour(0.75f, 0.75f, 0.75f, 1.0f);
+const ImVec4 kFailureColour(1.0f, 0.35f, 0.35f, 1.0f);
+constexpr const char* kBuiltInsOnly = " Only the built-in templates are listed.";
+
+// Why the list request brought no list.
+std::string listRequestFailure(const HttpRequestData* result) {
+  if (ServiceReach::unanswered(result)) return ServiceReach::unreachedSentence(ApiConfig::getApiBaseUrl()) + ".";
+  if (result->success) return "The service sent an empty template list.";
+  if (!result->clientError.empty()) return "The template list was not read: " + result->clientError + ".";
+  return "The service did not list its templates (" +
+         (result->statusCode == 0 ? std::string("no answer") : "HTTP " + std::to_string(result->statusCode)) + ").";
+}
+
 nlohmann::json parseTemplateList(const std::string& body) {
   using json = nlohmann::json;
   bool tooDeep = false;
@@ -81,6 +96,9 @@ void ProjectTemplateDialog::setOnTemplateSelected(std::function<void(const Proje
 void ProjectTemplateDialog::show() {
   visible = true;
   openPending = true;
+  opening = false;
+  failure.clear();
+  listNotice.clear();
   selectedTemplateId.clear();
   templates.clear();
   fetchProjectTemplates();
@@ -129,6 +147,7 @@ void ProjectTemplateDialog::handleTemplatesReply(const HttpRequestData* result) 
       const nlohmann::json root = parseTemplateList(body);
       if (!root.is_array()) {
         ZrvLog::message("Templates response is not an array!");
+        listNotice = std::string("The service's template list could not be read.") + kBuiltInsOnly;
         return;
       }
       ZrvLog::message("Templates array size: " + std::to_string(root.size()));
@@ -147,6 +166,7 @@ void ProjectTemplateDialog::handleTemplatesReply(const HttpRequestData* result) 
       updateThumbnailGrid();
     } catch (const std::exception& error) {
       ZrvLog::message(std::string("Error parsing templates JSON: ") + ZrvLog::printable(error.what()));
+      listNotice = std::string("The service's template list could not be read.") + kBuiltInsOnly;
     }
   } else {
     std::string line = "Failed to fetch templates.";
@@ -154,7 +174,15 @@ void ProjectTemplateDialog::handleTemplatesReply(const HttpRequestData* result) 
       line += " Status: " + std::to_string(result->statusCode) + " Size: " + std::to_string(body.size());
     }
     ZrvLog::message(line);
+    listNotice = listRequestFailure(result) + kBuiltInsOnly;
   }
+}
+
+void ProjectTemplateDialog::templateOpened() { close(); }
+
+void ProjectTemplateDialog::templateFailed(std::string reason) {
+  opening = false;
+  failure = std::move(reason);
 }
 
 void ProjectTemplateDialog::updateThumbnailGrid() {
@@ -174,6 +202,27 @@ void ProjectTemplateDialog::updateThumbnailGrid() {
 void ProjectTemplateDialog::close() {
   visible = false;
   openPending = false;
+  opening = false;
+}
+
+std::string ProjectTemplateDialog::openingNote() const {
+  return opening ? "Opening \"" + openingName + "\"..." : std::string();
+}
+
+float ProjectTemplateDialog::notesHeight(float wrapWidth) const {
+  float height = 0.0f;
+  for (const std::string& note : {openingNote(), failure, listNotice}) {
+    if (note.empty()) continue;
+    height += ImGui::CalcTextSize(note.c_str(), nullptr, false, wrapWidth).y + ImGui::GetStyle().ItemSpacing.y;
+  }
+  return height;
+}
+
+void ProjectTemplateDialog::drawNotes(float wrapWidth) {
+  const float wrapX = ImGui::GetCursorPosX() + wrapWidth;
+  if (opening) wrappedText(kNoteColour, openingNote(), wrapX);
+  if (!failure.empty()) wrappedText(kFailureColour, failure, wrapX);
+  if (!listNotice.empty()) wrappedText(kNoteColour, listNotice, wrapX);
 }
 
 void ProjectTemplateDialog::draw(const Ogre::RenderTargetViewportEvent&) {
@@ -210,24 +259,28 @@ void ProjectTemplateDialog::drawBody() {
   RecordedWidgets::button("New Project", ImVec2(-FLT_MIN, 0.0f));
   ImGui::PopStyleColor(2);
   ImGui::Separator();
+  const float wrapWidth = ImGui::GetContentRegionAvail().x;
   if (loading) {
     ImGui::TextUnformatted("Loading templates...");
   } else if (templates.empty()) {
     ImGui::TextUnformatted("No templates available.");
   } else {
-    if (ImGui::BeginChild("TemplatesGrid", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - 90.0f), true)) {
+    // The notes under the grid take their room from it.
+    const float height = ImGui::GetContentRegionAvail().y - 90.0f - notesHeight(wrapWidth);
+    if (ImGui::BeginChild("TemplatesGrid", ImVec2(0.0f, height), true)) {
       const ImVec2 room = ImGui::GetContentRegionAvail();
       grid->render(room.x, room.y);
     }
     ImGui::EndChild();
   }
+  drawNotes(wrapWidth);
   ImGui::Spacing();
   ImGui::Separator();
   ImGui::Spacing();
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (ImGui::GetContentRegionAvail().x - (240.0f + spacing)) / 2.0f);
   bool confirmed = false;
-  ImGui::BeginDisabled(selectedTemplateId.empty() || loading);
+  ImGui::BeginDisabled(selectedTemplateId.empty() || loading || opening);
   if (RecordedWidgets::button("OK", ImVec2(120.0f, 0.0f))) confirmed = true;
   ImGui::EndDisabled();
   ImGui::SameLine();
@@ -243,14 +296,21 @@ void ProjectTemplateDialog::drawBody() {
       found = true;
     }
   }
-  if (confirmed || cancelled) {
+  // A pick the shell takes keeps the dialog open until the shell answers.
+  const bool handedOver = found && action;
+  if (cancelled || (confirmed && !handedOver)) {
     close();
     ImGui::CloseCurrentPopup();
+  } else if (handedOver) {
+    opening = true;
+    ++openingNumber;
+    openingName = chosen.name;
+    failure.clear();
   }
   calculateSize();
   ImGui::EndPopup();
-  // After closing: the shell may show this dialog again.
-  if (found && action) action(chosen);
+  // Last: the shell may answer at once, or show this dialog again.
+  if (handedOver) action(chosen);
 }
 
 }  // namespace Zorvane3D

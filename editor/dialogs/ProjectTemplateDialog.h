@@ -23,9 +23,12 @@ struct ProjectTemplate {
 
 // The welcome and new-project window: the seven built-in templates and the
 // service's published ones as a thumbnail grid; "OK" hands the picked one
-// to the shell. Only the reply to the latest `show` is listed, and a reply
-// that arrives after the dialog is gone does nothing. An agent's new game
-// document closes it without a callback. Main thread only.
+// to the shell and waits, showing "Opening ...", until the shell answers:
+// `templateOpened` closes the dialog, `templateFailed` shows the reason in
+// it and lets the user pick again. A list the service did not give says
+// why in the dialog too. Only the reply to the latest `show` is listed, and
+// a reply that arrives after the dialog is gone does nothing. An agent's new
+// game document closes it without a callback. Main thread only.
 class ProjectTemplateDialog : public BaseUI {
  public:
   explicit ProjectTemplateDialog(std::string name);
@@ -42,6 +45,21 @@ class ProjectTemplateDialog : public BaseUI {
   // The service's reply to the template list request, as its handler reads it.
   void handleTemplatesReply(const HttpRequestData* result);
 
+  // The pick OK handed to the shell is being opened; its number tells one
+  // pick from the next.
+  bool isOpening() const { return opening; }
+  unsigned getOpeningNumber() const { return openingNumber; }
+  // Whether the dialog still waits for the pick `number`: not cancelled,
+  // closed or shown again since.
+  bool awaits(unsigned number) const { return visible && opening && number == openingNumber; }
+  // The shell's answers to the pick being opened.
+  void templateOpened();
+  void templateFailed(std::string reason);
+  // What the dialog shows in red about the last pick; empty when nothing failed.
+  const std::string& getFailure() const { return failure; }
+  // Why the service's templates are missing from the list; empty when they came.
+  const std::string& getListNotice() const { return listNotice; }
+
   bool isShowing() const { return visible; }
   bool isLoading() const { return loading; }
   const std::vector<ProjectTemplate>& getTemplates() const { return templates; }
@@ -53,6 +71,11 @@ class ProjectTemplateDialog : public BaseUI {
   void fetchProjectTemplates();
   void updateThumbnailGrid();
   void drawBody();
+  // The lines under the grid: the pick being opened, its failure, the list's notice.
+  void drawNotes(float wrapWidth);
+  float notesHeight(float wrapWidth) const;
+  // "Opening "<name>"..." while a pick is being opened, else empty.
+  std::string openingNote() const;
   void close();
 
   std::function<void(const ProjectTemplate&)> onTemplateSelected;
@@ -62,6 +85,11 @@ class ProjectTemplateDialog : public BaseUI {
   bool loading = false;
   std::unique_ptr<ThumbnailGrid> grid;
   std::string selectedTemplateId;
+  bool opening = false;
+  unsigned openingNumber = 0;
+  std::string openingName;
+  std::string failure;
+  std::string listNotice;
   // Numbers the template list requests: a reply to an earlier `show` is
   // not listed.
   unsigned requestNumber = 0;

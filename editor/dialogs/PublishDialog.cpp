@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/net/Utf8Cut.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void PublishDialog::drawForm() {
 
   if (!statusMessage.empty()) {
     ImGui::Spacing();
-    ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "%s", statusMessage.c_str());
+    wrappedText(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), statusMessage);
   }
   if (publishing) {
     ImGui::Spacing();

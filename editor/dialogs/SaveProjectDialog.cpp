@@ -4,6 +4,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/net/Utf8Cut.h"
 #include "utils/storage/FileManager.h"
@@ -40,6 +41,7 @@ void SaveProjectDialog::show(const std::string& name, Target newTarget, std::str
   const std::string_view kept = utf8Prefix(name, sizeof nameBuffer - 1);
   std::memcpy(nameBuffer, kept.data(), kept.size());
   nameBuffer[kept.size()] = '\0';
+  nameFocus.request();
 }
 
 void SaveProjectDialog::setOnSave(std::function<void(const std::string&, Target)> callback) {
@@ -78,16 +80,15 @@ void SaveProjectDialog::drawBody() {
   // Once per showing: a sign-in dialog opened over this one is not closed
   // again, and this one comes back when it goes.
   const std::string id = popupId();
-  ModalQueue::openWhenDue(id.c_str(), openPending);
+  // The name takes the keyboard again when the dialog comes back.
+  if (ModalQueue::openWhenDue(id.c_str(), openPending)) nameFocus.request();
   bool open = true;
   if (beginPopupModal(id.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
     drawTargetSelector();
     drawNameInput();
     if (!statusMessage.empty()) {
       ImGui::Spacing();
-      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.3f, 0.3f, 1.0f));
-      ImGui::TextUnformatted(statusMessage.c_str());
-      ImGui::PopStyleColor();
+      wrappedText(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), statusMessage);
     }
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     drawActionButtons();
@@ -123,7 +124,7 @@ void SaveProjectDialog::drawNameInput() {
   ImGui::Text("%s", nameLabel.c_str());
   ImGui::SameLine();
   ImGui::SetNextItemWidth(DialogFrame::scaled(250.0f));
-  inputText("##projectName", nameBuffer, sizeof nameBuffer, nullptr, nullptr, false, 0);
+  nameFocus.around([this] { inputText("##projectName", nameBuffer, sizeof nameBuffer, nullptr, nullptr, false, 0); });
 }
 
 void SaveProjectDialog::drawActionButtons() {

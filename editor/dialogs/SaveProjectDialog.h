@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,8 @@ namespace Zorvane3D {
 // target to the owner, who closes the dialog (`hide`) or reports a failure
 // (`setStatusMessage`, clearing `saving`). Choosing the cloud while signed
 // out opens the sign-in dialog over this one, which keeps its state and
-// comes back with the cloud chosen once the user has signed in. Main thread
-// only.
+// comes back with the cloud chosen once the user has signed in. It opens
+// with the keyboard in the name field, the name selected. Main thread only.
 class SaveProjectDialog : public BaseUI {
  public:
   enum class Target : std::int32_t { Server = 0, Local = 1 };
@@ -51,6 +52,7 @@ class SaveProjectDialog : public BaseUI {
 
   std::function<void(const std::string&, Target)> onSave;
   char nameBuffer[128] = {};
+  FieldFocus nameFocus;
   bool visible = false;
   bool openPending = false;
   std::string statusMessage;

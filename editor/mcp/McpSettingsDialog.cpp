@@ -7,6 +7,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
 
@@ -122,7 +123,7 @@ void McpSettingsDialog::drawContent() {
   if (mcp && mcp->isRunning()) {
     ImGui::TextColored(ImVec4(0.3f, 0.85f, 0.3f, 1.0f), "Running on http://127.0.0.1:%d/mcp", mcp->port());
   } else if (enabled && mcp && !mcp->lastError().empty()) {
-    ImGui::TextColored(ImVec4(0.9f, 0.4f, 0.4f, 1.0f), "Failed: %s", mcp->lastError().c_str());
+    wrappedText(ImVec4(0.9f, 0.4f, 0.4f, 1.0f), "Failed: " + mcp->lastError());
   } else {
     dimmedText("Stopped");
   }

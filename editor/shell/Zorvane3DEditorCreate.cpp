@@ -11,6 +11,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
+#include "utils/account/ServiceReach.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
@@ -37,6 +38,18 @@ std::optional<std::string> createdResourceId(const std::string& payload) {
   const auto id = reply.find("resource_id");
   if (id == reply.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return std::nullopt;
   return id->get<std::string>();
+}
+
+// Why the template `name` did not arrive, in the words the user reads.
+std::string templateDownloadFailure(const HttpRequestData* reply, const std::string& name) {
+  const std::string what = "the template \"" + name + "\"";
+  if (ServiceReach::unanswered(reply)) {
+    return ServiceReach::unreachedSentence(ApiConfig::prodApiBaseUrl) + ", so " + what + " could not be downloaded.";
+  }
+  if (!reply->clientError.empty()) return "Could not download " + what + ": " + reply->clientError + ".";
+  if (reply->success) return "The service sent " + what + " empty.";
+  return "Could not download " + what + " (" +
+         (reply->statusCode == 0 ? std::string("no answer") : "HTTP " + std::to_string(reply->statusCode)) + ").";
 }
 
 // Template ids come from the service and go into a URL path.
@@ -218,40 +231,44 @@ void Zorvane3DEditor::onMenuNewProject() {
 }
 
 void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
+  // The dialog waits for the answer to its pick; one it no longer waits
+  // for (cancelled, closed, shown again) changes nothing.
+  ProjectTemplateDialog* const dialog = allUI ? allUI->projectTemplateDialog.get() : nullptr;
+  const std::optional<unsigned> pick =
+      dialog && dialog->isOpening() ? std::optional(dialog->getOpeningNumber()) : std::nullopt;
+  const auto waiting = [dialog, pick] { return dialog && pick && dialog->awaits(*pick); };
+  const auto failed = [waiting, dialog, name = chosen.name](const std::string& reason) {
+    ZrvLog::message("Failed to load template \"" + ZrvLog::printable(name) + "\": " + ZrvLog::printable(reason));
+    if (waiting()) dialog->templateFailed(reason);
+  };
+  const auto opened = [waiting, dialog] {
+    if (waiting()) dialog->templateOpened();
+  };
   const std::string id = chosen.id == "simple" ? "10401" : chosen.id;
   if (id == "empty") {
-    if (!replaceProject(ProjectIdentity{}, kEmptyDocument, true)) return;
+    if (!replaceProject(ProjectIdentity{}, kEmptyDocument, true)) return failed(loadRefusal);
     if (sourceFiles) sourceFiles->regenerateProjectGuid();
     markXmlPersisted();
-    return;
+    return opened();
   }
   const std::shared_ptr<MyHttpClient> client = getHttpClient();
-  if (!client) {
-    ZrvLog::message("HTTP client not available");
-    return;
-  }
-  if (!isSafeTemplateId(id)) {
-    ZrvLog::message("Failed to load template");
-    return;
-  }
+  if (!client) return failed("The editor has no network client to download the template with.");
+  if (!isSafeTemplateId(id)) return failed("The template's id cannot be downloaded.");
   const std::string url = ApiConfig::getAssetsBaseUrl() + "data/6/" + id + "/src.xml";
   // The template replaces the project that was open when it was picked.
   const std::uint64_t serial = projectSerial();
   client->httpGet(
       url.c_str(),
-      [this, serial](std::shared_ptr<HttpRequestData> reply) {
-        if (!isStillOpen(serial)) return;
+      [this, serial, waiting, failed, opened, pick, name = chosen.name](std::shared_ptr<HttpRequestData> reply) {
+        if (pick && !waiting()) return;
+        if (!isStillOpen(serial)) return failed(kProjectChangedMeanwhile);
         if (reply && reply->success && !reply->responseBody.empty()) {
-          if (!replaceProject(ProjectIdentity{}, std::string(reply->responseBody.begin(), reply->responseBody.end()),
-                              true)) {
-            return;
-          }
+          if (!replaceProject(ProjectIdentity{}, reply->responseText(), true)) return failed(loadRefusal);
           // After the hash: a downloaded template counts as changed until saved.
           if (sourceFiles) sourceFiles->regenerateProjectGuid();
-          return;
+          return opened();
         }
-        ZrvLog::message(reply ? "Failed to load template (Status: " + std::to_string(reply->statusCode) + ")"
-                              : std::string("Failed to load template"));
+        failed(templateDownloadFailure(reply.get(), name));
       },
       true, 3);
 }

@@ -9,6 +9,8 @@
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/EditorSettings.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/LoopbackPorts.h"
 #include "utils/storage/DataPersist.h"
 
 #include <SDL2/SDL.h>
@@ -253,6 +255,50 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
   userClickLabel("Close");
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
+}
+
+// A template that does not arrive is said in the New Project dialog, which
+// stays open with the project as it was; the log has the same reason.
+TEST_F(EditorProjectGlTest, aTemplateThatCannotBeDownloadedSaysWhyInTheDialogAndKeepsItOpen) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  service.reply("GET", "/editor/data/6/66905/src.xml", StubReply::text(404, "missing"));
+  const struct {
+    const char* name;
+    std::string host;
+    std::string reason;
+  } cases[] = {
+      {"nothing answers", nowhere,
+       "Could not reach the service at " + nowhere +
+           ", so the template \"Terrain Example\" could not be downloaded."},
+      {"the service has no such template", service.baseUrl(),
+       "Could not download the template \"Terrain Example\" (HTTP 404)."},
+  };
+  ProjectTemplateDialog& dialog = *editor->allUI->projectTemplateDialog;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApiConfig::prodApiBaseUrl = service.baseUrl();
+    editor->onMenuNewProject();
+    ASSERT_TRUE(framesUntil([&] { return dialog.isShowing() && !dialog.isLoading(); }));
+    // The pictures came from the service; the template is asked for elsewhere.
+    ApiConfig::prodApiBaseUrl = c.host;
+    clickWhenDrawn("Terrain Example");
+    userClickLabel("OK");
+    ASSERT_TRUE(framesUntil([&] { return !dialog.getFailure().empty(); })) << "no reason was given";
+    EXPECT_EQ(dialog.getFailure(), c.reason);
+    EXPECT_TRUE(dialog.isShowing());
+    EXPECT_EQ(documentName(), "start") << "the open project stays";
+    EXPECT_TRUE(log.recorder().contains("Failed to load template \"Terrain Example\": " + c.reason));
+    frames(2);
+    ImGuiWindow* window = ImGui::FindWindowByName("Welcome to Zorvane3D Editor");
+    ASSERT_NE(window, nullptr);
+    std::string whole = c.reason;
+    whole.erase(std::remove(whole.begin(), whole.end(), ' '), whole.end());
+    EXPECT_NE(drawnText(window).find(whole), std::string::npos) << drawnText(window);
+    EXPECT_TRUE(tracker.findTarget("OK", 0, false, false).enabled) << "another pick can be tried";
+    userClickLabel("Cancel");
+    ASSERT_FALSE(dialog.isShowing());
+  }
+  ApiConfig::prodApiBaseUrl = service.baseUrl();
 }
 
 TEST_F(EditorProjectGlTest, templateIdsThatAreNotPlainNamesAreNotFetched) {

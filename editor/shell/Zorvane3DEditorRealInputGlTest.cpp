@@ -6,8 +6,13 @@
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/ScriptFaults.h"
+#include "editor/chrome/PanelVisibility.h"
+#include "editor/chrome/SourceFind.h"
 #include "editor/chrome/ToastNotification.h"
 #include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/shell/EditorSettings.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
@@ -17,6 +22,7 @@
 #include <OgreRenderWindow.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -166,6 +172,32 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
       return false;
     });
   }
+  // The block tree's scrolling region.
+  static ImGuiWindow* treeRegion() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->ParentWindow &&
+          std::string(window->ParentWindow->Name) == "Workflow" &&
+          std::string(window->Name).find("WorkflowBlocks") != std::string::npos) {
+        return window;
+      }
+    }
+    return nullptr;
+  }
+  // Puts the box's block under the open dialog's Close, as far as a dialog
+  // that stays inside the window allows: the dialog moved sideways over the
+  // tree, the tree scrolled until the block's caption lies under Close.
+  bool boxBlockUnderClose(ImVec2& at) {
+    if (!moveCloseOver(ImVec2(boxBlockCaption().x, centreOf("Close").y))) return false;
+    at = centreOf("Close");
+    return until([&] {
+      const float gap = boxBlockCaption().y - at.y;
+      if (std::fabs(gap) < 4.0f) return true;
+      ImGuiWindow* tree = treeRegion();
+      if (!tree) return false;
+      ImGui::SetScrollY(tree, std::clamp(tree->Scroll.y + gap, 0.0f, tree->ScrollMax.y));
+      return false;
+    });
+  }
   // Nothing selected, and the properties panel that a selection opened
   // closed, so it covers no part of the scene.
   void selectNothing() {
@@ -189,6 +221,17 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     x.type("Crate");
     EXPECT_TRUE(until([this] { return element("boxCrate"); })) << "the name did not become boxCrate";
     return field;
+  }
+
+  // The text of the field that has the keyboard, empty when none has.
+  static std::string fieldWithTheKeyboard() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return "";
+    const ImGuiInputTextState& field = g.InputTextState;
+    std::string text(static_cast<std::size_t>(field.CurLenA) + 1, '\0');
+    ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), field.TextW.Data, field.TextW.Data + field.CurLenW);
+    text.resize(static_cast<std::size_t>(field.CurLenA));
+    return text;
   }
 
   XTestInput x;
@@ -304,9 +347,20 @@ TEST_P(RealInputGlTest, textTypedInSourceMakesExitAsk) {
 }
 
 TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelectsNothingUnderThem) {
+  // Enough blocks above the box's that the tree can scroll it under a
+  // dialog's Close wherever that lies.
+  std::string game = R"(<Quillmoor3D name="start"><Level name="A">)";
+  for (int i = 0; i < 40; ++i) game += R"(<Var name="v)" + std::to_string(i) + R"(" value="0"/>)";
+  game += R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/></Level>)"
+          R"(<Level name="B"><Cube name="far" x="300" y="0" z="0"/></Level></Quillmoor3D>)";
+  ASSERT_TRUE(editor->loadScript(game, false));
+  ASSERT_TRUE(until([this] { return reloaded(); }));
   for (const char* item : {"AI Settings...", "MCP Server (AI Agents)..."}) {
     for (const bool overScene : {false, true}) {
       SCOPED_TRACE(std::string(item) + (overScene ? " over the box in the scene" : " over the box's block"));
+      // A dialog stays inside the window: for the scene to lie under its
+      // Close, the palette and the block tree give their room to the scene.
+      EditorSettings::getInstance().setBool(PanelVisibility::settingKey(PanelVisibility::Side::Left), !overScene);
       selectNothing();
       burstClick(centreOf("Settings"));
       ASSERT_TRUE(until([&] { return drawn(item); }));
@@ -314,9 +368,14 @@ TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelec
       burstClick(centreOf(item));
       ASSERT_TRUE(until([&] { return drawn("Close"); })) << "the dialog did not open";
       // Where a click selects the box's block, or picks the box.
-      const ImVec2 beneath = overScene ? boxOnScreen() : boxBlockCaption();
-      if (overScene) ASSERT_TRUE(boxUnder(beneath));
-      ASSERT_TRUE(moveCloseOver(beneath)) << "Close did not come over " << beneath.x << "," << beneath.y;
+      ImVec2 beneath;
+      if (overScene) {
+        floorFrames(2);
+        beneath = centreOf("Close");
+        ASSERT_NO_FATAL_FAILURE(placeBoxUnder(beneath));
+      } else {
+        ASSERT_TRUE(boxBlockUnderClose(beneath)) << "the box's block did not come under Close";
+      }
       floorFrames(2);
       burstClick(centreOf("Close"));
       ASSERT_TRUE(until([&] { return !drawn("Close"); })) << "the dialog did not close";
@@ -412,6 +471,84 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Stopped && !editor->reloading(); }));
   EXPECT_EQ(editor->getModelByName("box"), nullptr);
   EXPECT_TRUE(until(blockMarked)) << "the mark went with the game";
+}
+
+// A dialog or bar whose first job is a name opens with the keyboard in its
+// field: a name typed at once, in the same burst as the click that opens
+// it, lands there whole (a name it showed is replaced) and is the one used.
+TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInItsField) {
+  SaveProjectDialog& save = *editor->allUI->saveProjectDialog;
+  const auto savedLocally = [](const std::string& name) {
+    return std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / name / "src.xml");
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<const char*> menu;
+    std::string typed;
+    std::function<void()> finish;
+  };
+  const std::vector<Case> cases{
+      {"Save As", [] {}, {"File", "Save Project As..."}, "Quarry",
+       [&] {
+         EXPECT_EQ(save.getName(), "Quarry");
+         burstClick(centreOf("Save"));
+         EXPECT_TRUE(until([&] { return savedLocally("Quarry"); })) << "not saved as Quarry";
+       }},
+      {"a new project's first save", [this] { editor->onTemplateSelected({"empty", "Empty Project", "", ""}); },
+       {"File", "Save Project"}, "Meadow",
+       [&] {
+         EXPECT_EQ(save.getName(), "Meadow");
+         burstClick(centreOf("Save"));
+         EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow";
+       }},
+      {"the sign-in", [] {}, {"Sign In"}, "alice", [&] { burstClick(centreOf("Cancel")); }},
+      {"Rename",
+       [this] {
+         signIn();
+         editor->project.resourceId = "42";
+         editor->project.projectName = "Old Name";
+       },
+       {"File", "Rename Project"}, "Fresh",
+       [&] {
+         EXPECT_EQ(save.getName(), "Fresh") << "the old name was replaced";
+         burstClick(centreOf("Cancel"));
+       }},
+      {"Add Level", [] {}, {"Project", "Level", "Add Level..."}, "Cavern",
+       [&] {
+         burstClick(centreOf("OK"));
+         EXPECT_TRUE(until([&] {
+           const auto& names = editor->getLevelNames();
+           return std::find(names.begin(), names.end(), "Cavern") != names.end();
+         })) << "no level Cavern";
+       }},
+      {"the find bar", [] {}, {"Edit", "Find/Replace"}, "Level",
+       [&] {
+         x.tap("Return");
+         const std::string text = editor->allUI->sourceEditor->getText();
+         const std::string found = "1 of " + std::to_string(SourceFind::count(text, "Level"));
+         EXPECT_TRUE(until([&] { return editor->allUI->sourceEditor->getFindStatus() == found; }))
+             << editor->allUI->sourceEditor->getFindStatus();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    floorFrames(3);
+    for (std::size_t i = 0; i + 1 < c.menu.size(); ++i) {
+      burstClick(centreOf(c.menu[i]));
+      ASSERT_TRUE(until([&] { return drawn(c.menu[i + 1]); })) << c.menu[i + 1];
+      floorFrames(1);
+    }
+    const ImVec2 item = centreOf(c.menu.back());
+    x.clickAt(static_cast<int>(item.x), static_cast<int>(item.y));
+    x.type(c.typed);
+    EXPECT_TRUE(until([&] { return fieldWithTheKeyboard() == c.typed; }))
+        << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
+    c.finish();
+    ASSERT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "a dialog stayed open";
+    floorFrames(2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,

@@ -4,6 +4,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/MobileInput.h"
+#include "engine/engineui/ModalFit.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/TouchScrollHelper.h"
 
@@ -11,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -24,6 +26,18 @@ namespace {
 std::unordered_map<std::string, BaseUI*>& registry() {
   static std::unordered_map<std::string, BaseUI*> panels;
   return panels;
+}
+
+// Whether the item in use takes Escape: any item but a text field whose
+// text is still what it was when the field took the keyboard.
+bool activeItemKeepsEscape() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId == 0) return false;
+  const ImGuiInputTextState& field = g.InputTextState;
+  if (field.ID != g.ActiveId || field.InitialTextA.Size == 0) return true;
+  std::string now(static_cast<std::size_t>(field.CurLenA) + 1, '\0');
+  ImTextStrToUtf8(now.data(), static_cast<int>(now.size()), field.TextW.Data, field.TextW.Data + field.CurLenW);
+  return std::strcmp(now.c_str(), field.InitialTextA.Data) != 0;
 }
 
 // The fade runs from full to none in 0.2 s.
@@ -120,13 +134,16 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 }
 
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
+  ModalFit::fitNext(name);
   const bool shown = ImGui::BeginPopupModal(name, open, flags);
-  // A field being edited keeps Escape for itself (it reverts the edit).
-  // Only the focused modal closes: one opened from inside another (an
-  // editor on top of a picker) takes Escape from the one below it.
+  // A field whose text was changed keeps Escape for itself (it reverts the
+  // change), as does any other item in use; a field that only has the
+  // keyboard (a dialog opens with it there) lets Escape close. Only the
+  // focused modal closes: one opened from inside another (an editor on top
+  // of a picker) takes Escape from the one below it.
   if (open && shown && *open &&
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
-      !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !activeItemKeepsEscape()) {
     *open = false;
   }
   return shown;

@@ -71,8 +71,10 @@ class BaseUI {
   // while active is the one called.
   void syncMcpGameXmlLoadedListener(bool active, std::function<void()> onLoaded);
   // ImGui's modal popup that also closes on Escape: when Escape is pressed
-  // while the popup has focus and no field of it is being edited, `*open`
-  // turns false and the popup closes on the next call. A popup opened over
+  // while the popup has focus and no item of it is in use (a text field is
+  // once its text was changed: Escape reverts that first), `*open` turns
+  // false and the popup closes on the next call. The popup is kept inside
+  // the display (`ModalFit`). A popup opened over
   // it takes Escape for itself (its focus is not this one's). A null `open`
   // never closes.
   static bool beginPopupModal(const char* name, bool* open, int flags);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -38,6 +39,15 @@ class PanelDrawTest : public ::testing::Test {
     ImGui::EndFrame();
   }
   void setEscape(bool down) { ImGui::GetIO().KeysDown[escapeKey] = down; }
+  // Opens `dialog` with its text field asked for the keyboard, until it has it.
+  template <class Dialog>
+  void openWithFieldFocused(Dialog& dialog, bool& open) {
+    dialog.open = &open;
+    dialog.withField = true;
+    dialog.focusField = true;
+    for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
+    ASSERT_TRUE(dialog.fieldActive);
+  }
   void setMouse(ImVec2 position, bool down) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = position;
@@ -118,11 +128,10 @@ TEST_F(ModalPopupTest, escapeClosesOnTheNextCallOnlyWithAnOpenFlagAndOnANewPress
 TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   bool open = true;
   EscapeDialog dialog;
-  dialog.open = &open;
-  dialog.withField = true;
-  dialog.focusField = true;
-  for (int i = 0; i < 4 && !dialog.fieldActive; ++i) frame([&] { dialog.draw(); });
-  ASSERT_TRUE(dialog.fieldActive);
+  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
+  ImGui::GetIO().AddInputCharacter('s');
+  frame([&] { dialog.draw(); });
+  ASSERT_STREQ(dialog.text, "s") << "the focused field's text was selected and typing replaced it";
 
   setEscape(true);
   frame([&] { dialog.draw(); });
@@ -139,6 +148,22 @@ TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   setEscape(false);
   frame([&] { shown = dialog.draw(); });
   EXPECT_FALSE(shown);
+}
+
+// A dialog may open with the keyboard in its field: Escape still closes it
+// while the field's text is as it was.
+TEST_F(ModalPopupTest, escapeInAFieldThatOnlyHasTheKeyboardClosesThePopup) {
+  bool open = true;
+  EscapeDialog dialog;
+  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
+  setEscape(true);
+  frame([&] { dialog.draw(); });
+  EXPECT_FALSE(open);
+  setEscape(false);
+  bool shown = true;
+  frame([&] { shown = dialog.draw(); });
+  EXPECT_FALSE(shown);
+  EXPECT_STREQ(dialog.text, "name");
 }
 
 TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {
@@ -182,6 +207,85 @@ TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {
   frame(draw);
   EXPECT_FALSE(lowerOpen);
   EXPECT_FALSE(lowerShown);
+}
+
+// Whatever its owner asks, a modal stays inside the display (the editor's
+// window): its title bar and close button can always be reached.
+TEST_F(ModalPopupTest, aModalIsSizedAndPlacedInsideTheDisplay) {
+  const ImVec2 display(1152, 648);
+  ImGui::GetIO().DisplaySize = display;
+  struct Case {
+    const char* name;
+    int flags;
+    std::function<void()> ask;
+    std::function<void()> content;
+  };
+  const auto tall = [] { ImGui::Dummy(ImVec2(300, 2000)); };
+  const auto small = [] { ImGui::Dummy(ImVec2(100, 50)); };
+  const std::vector<Case> cases{
+      {"a fixed size taller than the display, centred", 0,
+       [&] {
+         ImGui::SetNextWindowSize(ImVec2(760, 720));
+         ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+       },
+       small},
+      {"content taller than the display, sized to it", ImGuiWindowFlags_AlwaysAutoResize, [] {}, tall},
+      {"placed above the top edge", 0,
+       [] {
+         ImGui::SetNextWindowPos(ImVec2(100, -60), ImGuiCond_Always);
+         ImGui::SetNextWindowSize(ImVec2(300, 200));
+       },
+       small},
+      {"placed past the bottom right once", 0,
+       [&] {
+         ImGui::SetNextWindowPos(ImVec2(display.x - 50, display.y - 20), ImGuiCond_Appearing);
+         ImGui::SetNextWindowSize(ImVec2(300, 200), ImGuiCond_Appearing);
+       },
+       small},
+      {"a least width wider than the display", ImGuiWindowFlags_AlwaysAutoResize,
+       [] { ImGui::SetNextWindowSizeConstraints(ImVec2(1500, 0), ImVec2(FLT_MAX, FLT_MAX)); }, small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool openNow = true;
+    const auto draw = [&] {
+      if (openNow) ImGui::OpenPopup(c.name);
+      openNow = false;
+      c.ask();
+      if (BaseUI::beginPopupModal(c.name, nullptr, c.flags)) {
+        c.content();
+        ImGui::EndPopup();
+      }
+    };
+    for (int i = 0; i < 4; ++i) frame(draw);
+    const ImGuiWindow* window = ImGui::FindWindowByName(c.name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->Pos.x, 0.0f);
+    EXPECT_GE(window->Pos.y, 0.0f) << "the title bar is on the display";
+    EXPECT_LE(window->Pos.x + window->Size.x, display.x);
+    EXPECT_LE(window->Pos.y + window->Size.y, display.y);
+    frame([] { ImGui::ClosePopupsOverWindow(nullptr, false); });
+  }
+}
+
+TEST_F(ModalPopupTest, aModalThatFitsStaysWhereItsOwnerPutIt) {
+  ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
+  bool openNow = true;
+  const auto draw = [&] {
+    if (openNow) ImGui::OpenPopup("Placed");
+    openNow = false;
+    ImGui::SetNextWindowPos(ImVec2(10, 20), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(200, 100));
+    if (BaseUI::beginPopupModal("Placed", nullptr, 0)) ImGui::EndPopup();
+  };
+  for (int i = 0; i < 3; ++i) frame(draw);
+  const ImGuiWindow* window = ImGui::FindWindowByName("Placed");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Pos.x, 10.0f);
+  EXPECT_EQ(window->Pos.y, 20.0f);
+  EXPECT_EQ(window->Size.x, 200.0f);
+  EXPECT_EQ(window->Size.y, 100.0f);
+  frame([] { ImGui::ClosePopupsOverWindow(nullptr, false); });
 }
 
 TEST_F(TabButtonTest, aTabButtonReturnsTheClickAndLeavesTheColourStackAsItWas) {

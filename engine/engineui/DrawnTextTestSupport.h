@@ -35,4 +35,15 @@ inline std::string drawnText(ImGuiWindow* window, bool anyCharacter = false) {
   return text;
 }
 
+// What `window` and the child windows inside it (a scrolling list) drew
+// last frame: the window's own characters, then each child's.
+inline std::string drawnTextWithChildren(ImGuiWindow* window, bool anyCharacter = false) {
+  std::string text = drawnText(window, anyCharacter);
+  if (!window) return text;
+  for (ImGuiWindow* other : ImGui::GetCurrentContext()->Windows) {
+    if (other != window && other->RootWindow == window && other->WasActive) text += drawnText(other, anyCharacter);
+  }
+  return text;
+}
+
 }  // namespace Zorvane3D::Testing

@@ -6,6 +6,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/DialogTextInput.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/core/ZrvLog.h"
 
@@ -62,6 +63,7 @@ void LoginDialog::show() {
   isLoading = false;
   flow.setLoginDialogShown();
   if (!account.getSavedToken().empty()) rememberMe = true;
+  usernameFocus.request();
 }
 
 void LoginDialog::hide() {
@@ -106,7 +108,7 @@ void LoginDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
 
     const bool wasOpen = isOpen;
-    if (isOpen) ModalQueue::openWhenDue(kTitle, openRequested);
+    if (isOpen && ModalQueue::openWhenDue(kTitle, openRequested)) usernameFocus.request();
     if (beginPopupModal(kTitle, &isOpen, ImGuiWindowFlags_NoResize)) {
       drawBody(scale);
       calculateSize();
@@ -133,7 +135,7 @@ void LoginDialog::drawBody(float scale) {
   ImGui::Separator();
   if (messageTimer > 0.0f) {
     const bool success = message.find("successful") != std::string::npos;
-    ImGui::TextColored(success ? kSuccessColour : kFailureColour, "%s", message.c_str());
+    wrappedText(success ? kSuccessColour : kFailureColour, message);
     ImGui::Spacing();
   }
   const float buttonWidth = 100.0f * scale;
@@ -150,7 +152,7 @@ void LoginDialog::drawBody(float scale) {
 void LoginDialog::drawCredentialFields() {
   const ImGuiInputTextFlags readOnly = isLoading ? ImGuiInputTextFlags_ReadOnly : 0;
   ImGui::TextUnformatted("Username");
-  if (usernameInput) usernameInput->draw("##username", readOnly, -1.0f);
+  if (usernameInput) usernameFocus.around([&] { usernameInput->draw("##username", readOnly, -1.0f); });
   ImGui::Spacing();
   ImGui::TextUnformatted("Password");
   // The password flag also binds the on-screen keyboard as secret.

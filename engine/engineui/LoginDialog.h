@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@ class DialogTextInput;
 // sign-in (Cancel, the close button, Escape, `hide`) runs the cancel
 // callback once; a sign-in runs the success callback once, at the start of
 // the next draw. It keeps no credentials beyond the text of its two fields,
-// and its log lines hold neither. Main thread only; the host releases it
+// and its log lines hold neither. It opens with the keyboard in the user
+// name. Main thread only; the host releases it
 // (and with it the logo's texture) before OGRE's root goes.
 class LoginDialog : public BaseUI {
  public:
@@ -67,6 +69,8 @@ class LoginDialog : public BaseUI {
   AuthenticationFlowManager& flow;
   bool isOpen = false;
   std::shared_ptr<DialogTextInput> usernameInput;
+  // The user name takes the keyboard as the dialog opens.
+  FieldFocus usernameFocus;
   std::shared_ptr<DialogTextInput> passwordInput;
   bool rememberMe = false;
   bool isLoading = false;

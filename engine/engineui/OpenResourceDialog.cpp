@@ -9,6 +9,7 @@
 #include "engine/engineui/DialogTextInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ThumbnailGrid.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/core/ZrvLog.h"
@@ -238,7 +239,7 @@ void OpenResourceDialog::drawDialogButtons() {
   ImGui::Spacing();
   if (messageTimer > 0.0f) {
     const bool success = message.find("successful") != std::string::npos;
-    ImGui::TextColored(success ? ImVec4(0, 1, 0, 1) : ImVec4(1, 0, 0, 1), "%s", message.c_str());
+    wrappedText(success ? ImVec4(0, 1, 0, 1) : ImVec4(1, 0, 0, 1), message);
     ImGui::Spacing();
   }
   const float buttonWidth = scaled(100.0f);

@@ -3,6 +3,7 @@
 #include "utils/account/AccountReply.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/BrowserSignIn.h"
+#include "utils/account/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/UrlUtils.h"
@@ -104,9 +105,9 @@ void AuthenticationManager::handleLoginReply(const std::shared_ptr<HttpRequestDa
     return;
   }
   const int status = reply->statusCode;
-  if (status == 0 && !reply->connectReceived && reply->clientError.empty()) {
+  if (ServiceReach::unanswered(reply.get())) {
     // Nothing answered: the user's password was not the problem.
-    report(callback, false, "Could not reach the service at " + ApiConfig::getApiBaseUrl());
+    report(callback, false, ServiceReach::unreachedSentence(ApiConfig::getApiBaseUrl()));
     return;
   }
   if (status != 200 && status != 400 && status != 401 && status != 500) {

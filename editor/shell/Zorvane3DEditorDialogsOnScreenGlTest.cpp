@@ -1,0 +1,305 @@
+// The editor's dialogs and popups on screens of common sizes, each an X
+// server of the test's own with the editor's window placed as the program
+// places it: every one lies wholly inside the window (its title bar and
+// close button can be reached), and an export's failure is drawn whole
+// inside its dialog.
+#include "editor/shell/EditorGlTestFixture.h"
+
+#include "editor/aichat/AISettingsDialog.h"
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/CodeEditorPopup.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ExportDialog.h"
+#include "editor/dialogs/GraphicsSettingsDialog.h"
+#include "editor/dialogs/MergeConflictDialog.h"
+#include "editor/dialogs/MultiCopyDialog.h"
+#include "editor/dialogs/PrerequisitesDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/PublishDialog.h"
+#include "editor/dialogs/RecoverFromCrashDialog.h"
+#include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/mcp/McpSettingsDialog.h"
+#include "engine/app/ZrvAppContext.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/XvfbScreen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+struct Screen {
+  int width;
+  int height;
+};
+
+std::string screenName(const ::testing::TestParamInfo<Screen>& info) {
+  return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+std::string withoutSpaces(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+  return text;
+}
+
+// The editor alone on a screen of the parameter's size, its window placed
+// as the program places it: the 1600 x 900 it asks for, or, on a smaller
+// screen, the largest 16:9 size within 90 % of it.
+class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().width << "x" << GetParam().height;
+    ZrvAppContext::fitToScreen = true;
+    EditorChromeGlTest::SetUp();
+    ZrvAppContext::fitToScreen = false;
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(framesUntil([this] {
+      const ImVec2 display = ImGui::GetIO().DisplaySize;
+      width = static_cast<float>(editor->getWindow()->getWidth());
+      height = static_cast<float>(editor->getWindow()->getHeight());
+      return width <= static_cast<float>(GetParam().width) && height <= static_cast<float>(GetParam().height) &&
+             display.x == width && display.y == height;
+    })) << "the window does not fit the screen";
+  }
+  int windowWidth() const override { return 1600; }
+  int windowHeight() const override { return 900; }
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="start"><Level name="A"><Cube name="box" x="0" y="0" z="0"/>)"
+           R"(<Model name="crate" x="300" y="0" z="0"/></Level></Quillmoor3D>)";
+  }
+  // Opens the properties panel's picker of `element`'s attribute shown as
+  // `caption`, as a user does: its row's "...".
+  void openPicker(const char* element, const char* caption) {
+    editor->selectBlockByXmlId(this->element(element).attribute("id").as_int(), true);
+    frames(3);
+    editor->allUI->attributesEditor->setSearchText(caption);
+    frames(2);
+    clickWhenDrawn("...");
+  }
+  void closePanel() {
+    escape();
+    editor->allUI->attributesEditor->setSearchText("");
+    editor->allUI->attributesEditor->close();
+  }
+  // The name the recorder lists the top modal under.
+  static std::string topModalName() {
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    if (!modal) return "";
+    const std::string name = modal->Name;
+    return name.substr(0, name.find("##"));
+  }
+
+  // The top-level panel `name` as the UI item recorder lists it for agents;
+  // null when it is not on screen.
+  const ZrvUiComponent* panel(const std::vector<ZrvUiComponent>& tree, const std::string& name) {
+    for (const ZrvUiComponent& node : tree) {
+      if (node.isPanel && node.name == name && node.visible) return &node;
+    }
+    return nullptr;
+  }
+  // Frames until the panel `name` is on screen and has kept its rectangle
+  // for two frames (an auto-sized window measures itself first).
+  bool settled(const std::string& name, std::array<float, 4>& bounds) {
+    std::array<float, 4> last{-1, -1, -1, -1};
+    int steady = 0;
+    return framesUntil([&] {
+      const std::vector<ZrvUiComponent> tree = tracker.buildTree("", 0, false, 0, false, false);
+      const ZrvUiComponent* found = panel(tree, name);
+      if (!found) return false;
+      steady = found->screenBounds == last ? steady + 1 : 0;
+      last = found->screenBounds;
+      bounds = last;
+      return steady >= 2;
+    });
+  }
+  bool inside(const std::array<float, 4>& bounds) const {
+    return bounds[0] >= 0.0f && bounds[1] >= 0.0f && bounds[2] <= width && bounds[3] <= height;
+  }
+  static std::string describe(const std::array<float, 4>& bounds) {
+    return std::to_string(bounds[0]) + "," + std::to_string(bounds[1]) + " to " + std::to_string(bounds[2]) + "," +
+           std::to_string(bounds[3]);
+  }
+  void escape() {
+    std::string error;
+    ASSERT_TRUE(editor->queueSyntheticKeys({"Esc"}, 0.05f, error)) << error;
+    ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+  }
+  ExportDialog& exportDialog() { return *editor->allUI->exportDialog; }
+
+  // The editor window's size.
+  float width = 0.0f;
+  float height = 0.0f;
+  XvfbScreen screen{GetParam().width, GetParam().height, home.path()};
+  ScopedEnv display{"DISPLAY", screen.display()};
+};
+
+using EveryDialogOnScreenGlTest = DialogsOnScreenGlTest;
+using ExportFailureOnScreenGlTest = DialogsOnScreenGlTest;
+
+}  // namespace
+
+TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
+  AllUI& ui = *editor->allUI;
+  ZrvMcpPermissions& permissions = editor->getMcpController().getPermissions();
+  std::future<McpPromptDecision> prompt;
+  const std::string longText(40, 'W');
+  std::string code;
+  for (int line = 0; line < 200; ++line) code += "local value" + std::to_string(line) + " = " + longText + "\n";
+  const std::vector<ProjectTemplate> none;
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+    std::function<void()> close;
+  };
+  const auto byEscape = [this] { escape(); };
+  const std::vector<Case> cases{
+      {"Close Project",
+       [&] {
+         ui.confirmDialog->show("Close Project",
+                                "You have unsaved changes in \"" + longText + "\".\nSave before closing?", [] {},
+                                "Save", [] {}, "Don't Save");
+       },
+       byEscape},
+      {"Error", [&] { ui.errorDialog->show("Save failed: " + longText + " " + longText + " " + longText); }, byEscape},
+      {"About", [&] { ui.aboutDialog->show(); }, byEscape},
+      {"Add Level", [&] { ui.addLevelDialog->show(); }, byEscape},
+      {"Clear Cache", [&] { ui.clearCacheDialog->show(); }, byEscape},
+      {"Edit Code", [&] { ui.codeEditorPopup->show("Script", code, [](const std::string&) {}); }, byEscape},
+      {"Welcome to Zorvane3D Editor", [&] { ui.projectTemplateDialog->show(); }, byEscape},
+      {"Save Project As", [&] { editor->onMenuSaveProjectAs(); }, byEscape},
+      {"Save Shader",
+       [&] {
+         ui.saveShaderDialog->show("Glow", SaveProjectDialog::Target::Server, "Save Shader", false, "Save", "Name");
+       },
+       byEscape},
+      {"Publish Game", [&] { ui.publishDialog->show("Game", longText, "22", true); }, byEscape},
+      {"Load auto-saved project?",
+       [&] { ui.recoverFromCrashDialog->show(longText, 1, [] { return true; }, [] {}); },
+       [&] { ui.recoverFromCrashDialog->close(); }},
+      {"Merge conflict",
+       [&] {
+         std::vector<std::string> conflicts;
+         for (int i = 0; i < 60; ++i) conflicts.push_back("Cube box" + std::to_string(i) + " changed on both sides");
+         ui.mergeConflictDialog->show(conflicts, [](XmlMerge::Winner) {});
+       },
+       [&] { userClickLabel("Cancel"); }},
+      {"Zorvane3D \xE2\x80\x94 Rendering Setup", [&] { ui.graphicsSettingsDialog->show(); },
+       [&] { userClickLabel("Cancel"); }},
+      {"Export \xE2\x80\x94 Windows",
+       [&] {
+         exportDialog().show(ExportService::Platform::win);
+         exportDialog().windowsInstaller = true;
+         exportDialog().signInstaller = true;
+         exportDialog().windowsSignMode = 1;
+       },
+       [&] { exportDialog().hide(); }},
+      {"Export \xE2\x80\x94 Android", [&] { exportDialog().show(ExportService::Platform::android); },
+       [&] { exportDialog().hide(); }},
+      {"Export \xE2\x80\x94 Web", [&] { exportDialog().show(ExportService::Platform::web); },
+       [&] { exportDialog().hide(); }},
+      {"Setting up Android export",
+       [&] {
+         ui.prerequisitesDialog->show("Setting up Android export",
+                                      {{"jdk17", "Java runtime (JDK 17)", "~180 MB"},
+                                       {"build-tools", "Android build tools", "~50 MB"},
+                                       {"apktool", "apktool", "~24 MB"}},
+                                      nullptr, [] {}, [] {});
+       },
+       [&] { userClickLabel("Cancel"); }},
+      {"Smart Copy", [&] { ui.multiCopyDialog->open([](int) {}); }, byEscape},
+      {"Zorvane3D \xE2\x80\x94 MCP Server (AI Agents)", [&] { ui.mcpSettingsDialog->show(); }, byEscape},
+      {"AI agent permission",
+       [&] {
+         prompt = std::async(std::launch::async,
+                             [&permissions] { return permissions.requestDecision(McpPermission::Run, "play"); });
+       },
+       [&] {
+         permissions.resolvePrompt(McpPromptDecision::Deny);
+         prompt.get();
+       }},
+      {"AI Settings", [&] { ui.aiSettingsDialog->show(); }, byEscape},
+      {"Login to Zorvane3D", [&] { ui.loginDialog->show(); }, [&] { ui.loginDialog->hide(); }},
+      {"Open Project", [&] { ui.openResourceDialog->show("project"); }, [&] { ui.openResourceDialog->hide(); }},
+      {"", [&] { openPicker("box", "Texture"); }, [&] { closePanel(); }},
+      {"", [&] { openPicker("crate", "Model file"); }, [&] { closePanel(); }},
+      {"ViewOptionsPopup", [&] { clickLabel("ViewEyeIcon", false); }, [&] { clickLabel("ViewEyeIcon", false); }},
+      {"ContextMenu",
+       [&] {
+         // The scene's menu, asked for at the window's right edge, over the
+         // scene above the assistant's panel.
+         std::string error;
+         ASSERT_TRUE(editor->queueSyntheticClick(static_cast<int>(width) - 5, 140,
+                                                 OgreBites::BUTTON_RIGHT, 0.05f, error))
+             << error;
+       },
+       byEscape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    // A picker is known by the popup it opens.
+    std::string name = c.name;
+    if (name.empty()) {
+      ASSERT_TRUE(framesUntil([&] { return !topModalName().empty(); })) << "no picker opened";
+      name = topModalName();
+    }
+    std::array<float, 4> bounds{};
+    ASSERT_TRUE(settled(name, bounds)) << "not shown";
+    EXPECT_TRUE(inside(bounds)) << name << " " << describe(bounds);
+    // Whatever else it opened over the editor lies inside too.
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (!window->WasActive || !(window->Flags & ImGuiWindowFlags_Popup)) continue;
+      const std::array<float, 4> rect{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x,
+                                      window->Pos.y + window->Size.y};
+      EXPECT_TRUE(inside(rect)) << window->Name << " " << describe(rect);
+    }
+    c.close();
+    ASSERT_TRUE(framesUntil([&] {
+      return !panel(tracker.buildTree("", 0, false, 0, false, false), name) && !ImGui::GetTopMostPopupModal();
+    })) << "did not close";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryDialogOnScreenGlTest, ::testing::Values(Screen{1280, 720}), screenName);
+
+// A Web export whose template the service does not have fails with two
+// sentences, what is missing and why it is needed: both are drawn, wrapped
+// inside the dialog, just as the log has them.
+TEST_P(ExportFailureOnScreenGlTest, theWholeFailureIsDrawnWrappedInsideTheDialog) {
+  ExportDialog& dialog = exportDialog();
+  dialog.show(ExportService::Platform::web);
+  std::strcpy(dialog.appName, "Demo");
+  ASSERT_TRUE(framesUntil([&] { return tracker.findTarget("Export", 0, false, false).visible; }));
+  userClickLabel("Export");
+  ASSERT_TRUE(framesUntil([&] { return dialog.finished; })) << dialog.statusText;
+  ASSERT_FALSE(dialog.succeeded);
+  const std::string failure = dialog.statusText;
+  EXPECT_NE(failure.find("Could not download the Web export template from " + service.baseUrl() +
+                         "/updates/web/templates/v2.2.1/ZrvExportedPlayer.zip (HTTP 404). A local export needs the "
+                         "service's template of its platform once; it is kept for later exports."),
+            std::string::npos)
+      << failure;
+  EXPECT_TRUE(log.recorder().contains("LocalExportService: " + failure)) << "the log has what the dialog shows";
+
+  const std::string title = "Export \xE2\x80\x94 Web";
+  std::array<float, 4> bounds{};
+  ASSERT_TRUE(settled(title, bounds));
+  EXPECT_TRUE(inside(bounds)) << describe(bounds);
+  ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+  ASSERT_NE(window, nullptr);
+  // Glyphs past a window's edge are never drawn: what is drawn lies inside.
+  EXPECT_NE(withoutSpaces(drawnText(window)).find(withoutSpaces(failure)), std::string::npos) << drawnText(window);
+  EXPECT_LE(window->Size.x, 0.6f * width) << "wrapped, not as wide as the sentence";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExportFailureOnScreenGlTest,
+                         ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}), screenName);

@@ -1,0 +1,92 @@
+#include "engine/engineui/FieldFocus.h"
+
+#include "engine/engineui/MobileInput.h"
+
+#include <imgui_internal.h>
+
+#include <cstddef>
+
+namespace Zorvane3D {
+
+namespace {
+
+// Long enough for a popup's hidden first frame and a dropped request or two.
+constexpr int kFocusFrames = 10;
+
+// Puts `typed` before this frame's characters, as it was typed before them.
+void typeFirst(const std::vector<ImWchar>& typed) {
+  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+  for (std::size_t i = 0; i < typed.size(); ++i) queue.insert(queue.Data + i, typed[i]);
+}
+
+}  // namespace
+
+void FieldFocus::request() {
+  framesLeft = kFocusFrames;
+  if (!waiting) {
+    held.clear();
+    typedNow.clear();
+    keptFrame = -1;
+    delivering = false;
+  }
+  waiting = !MobileInput::isMobileMode();
+  if (waiting) keepTyping();
+}
+
+void FieldFocus::keepTyping() {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || !context->WithinFrameScope) return;
+  const int frame = ImGui::GetFrameCount();
+  if (frame == keptFrame) return;
+  // The last frame's characters are gone from ImGui's queue by now.
+  held.insert(held.end(), typedNow.begin(), typedNow.end());
+  typedNow.clear();
+  keptFrame = frame;
+  const ImGuiIO& io = ImGui::GetIO();
+  // A field that had the keyboard in the last frame takes this frame's typing.
+  if (!io.WantTextInput) typedNow.assign(io.InputQueueCharacters.begin(), io.InputQueueCharacters.end());
+}
+
+void FieldFocus::before() {
+  if (delivering) {
+    // The field has the keyboard: what was typed before goes in now.
+    typeFirst(held);
+    held.clear();
+    return;
+  }
+  if (!waiting) return;
+  keepTyping();
+  typeFirst(held);
+  ImGui::SetKeyboardFocusHere();
+}
+
+void FieldFocus::after() {
+  if (delivering) {
+    delivering = false;
+    return;
+  }
+  if (!waiting) return;
+  if (ImGui::IsItemActive()) {
+    waiting = false;
+    // A field that took the keyboard at a click types that frame's
+    // characters itself; one that took it at the request drops them, and
+    // keeps the cursor of its last edit: its text is selected and all the
+    // typing goes in on the next frame.
+    if (ImGui::IsItemEdited()) {
+      held.clear();
+    } else {
+      if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) field->SelectAll();
+      held.insert(held.end(), typedNow.begin(), typedNow.end());
+      delivering = !held.empty();
+    }
+    typedNow.clear();
+    return;
+  }
+  if (--framesLeft <= 0) {
+    waiting = false;
+    held.clear();
+    typedNow.clear();
+  }
+}
+
+}  // namespace Zorvane3D
