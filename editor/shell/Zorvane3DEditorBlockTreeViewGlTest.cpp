@@ -4,6 +4,7 @@
 // the panel's default width every block of the sample game, texts whole,
 // lies inside the panel.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/ScreenSizeParam.h"
 
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/InputEvents.h"
@@ -34,12 +35,7 @@ std::string longLevel() {
   return game + "</Level></Quillmoor3D>";
 }
 
-struct Screen {
-  int width;
-  int height;
-};
-
-class BlockTreeViewGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<Screen> {
+class BlockTreeViewGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
   std::string startupGame() const override { return game.empty() ? longLevel() : game; }
   int windowWidth() const override { return GetParam().width; }
@@ -248,12 +244,8 @@ TEST_P(SampleTreeGlTest, atTheDefaultWidthAndNarrowerEveryBlockLiesInsideThePane
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SampleTreeGlTest, ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, SampleTreeGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         screenSizeName);
 
-INSTANTIATE_TEST_SUITE_P(Screens, BlockTreeViewGlTest, ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, BlockTreeViewGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         screenSizeName);

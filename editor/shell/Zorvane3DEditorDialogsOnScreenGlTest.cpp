@@ -4,6 +4,7 @@
 // close button can be reached), and an export's failure is drawn whole
 // inside its dialog.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/ScreenSizeParam.h"
 
 #include "editor/aichat/AISettingsDialog.h"
 #include "editor/attributes/AttributesEditor.h"
@@ -37,15 +38,6 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-struct Screen {
-  int width;
-  int height;
-};
-
-std::string screenName(const ::testing::TestParamInfo<Screen>& info) {
-  return "at" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
 std::string withoutSpaces(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
   return text;
@@ -54,7 +46,7 @@ std::string withoutSpaces(std::string text) {
 // The editor alone on a screen of the parameter's size, its window placed
 // as the program places it: the 1600 x 900 it asks for, or, on a smaller
 // screen, the largest 16:9 size within 90 % of it.
-class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<Screen> {
+class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().width << "x" << GetParam().height;
@@ -269,7 +261,7 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryDialogOnScreenGlTest, ::testing::Values(Screen{1280, 720}), screenName);
+INSTANTIATE_TEST_SUITE_P(Screens, EveryDialogOnScreenGlTest, ::testing::Values(ScreenSize{1280, 720}), screenSizeName);
 
 // A Web export whose template the service does not have fails with two
 // sentences, what is missing and why it is needed: both are drawn, wrapped
@@ -302,4 +294,4 @@ TEST_P(ExportFailureOnScreenGlTest, theWholeFailureIsDrawnWrappedInsideTheDialog
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExportFailureOnScreenGlTest,
-                         ::testing::Values(Screen{1280, 720}, Screen{1920, 1080}), screenName);
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}), screenSizeName);

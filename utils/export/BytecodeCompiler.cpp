@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kCompilerName = "ZrvCompiler";
 
-bool writeBytes(const fs::path& path, const char* data, std::size_t size) {
+bool writeFileBytes(const fs::path& path, const char* data, std::size_t size) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file.is_open()) return false;
   file.write(data, static_cast<std::streamsize>(size));
@@ -72,7 +72,7 @@ class CompileRun {
       if (existsAt(stale)) return fail("failed to remove the earlier output " + stale.string());
     }
 
-    if (!writeBytes(inputXml, input.gameXml.data(), input.gameXml.size())) {
+    if (!writeFileBytes(inputXml, input.gameXml.data(), input.gameXml.size())) {
       return fail("failed to write input.xml to " + inputXml.string());
     }
     appendExportLog("BytecodeCompiler::compile: workDir='" + input.workDir + "' inputXml='" + inputXml.string() +
@@ -113,7 +113,7 @@ class CompileRun {
     }
     appendExportLog("BytecodeCompiler::compile: luaDump produced " + std::to_string(bytecode.size()) +
                     " bytes of bytecode");
-    if (!writeBytes(result.bytecodePath, reinterpret_cast<const char*>(bytecode.data()), bytecode.size())) {
+    if (!writeFileBytes(result.bytecodePath, reinterpret_cast<const char*>(bytecode.data()), bytecode.size())) {
       return failLogged("failed to write bytecode to " + result.bytecodePath);
     }
     result.ok = true;
