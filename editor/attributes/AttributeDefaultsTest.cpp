@@ -11,7 +11,7 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/ButtonInput.h"
 #include "editor/attributes/ColorInput.h"
-#include "editor/attributes/DrawnText.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlockTemplate.h"
 #include "engine/core/DocumentPlayFixture.h"

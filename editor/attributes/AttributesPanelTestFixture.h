@@ -7,7 +7,7 @@
 
 #include "editor/attributes/AttributeTestFixture.h"
 #include "editor/attributes/AttributesEditor.h"
-#include "editor/attributes/DrawnText.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "editor/blocks/Block.h"
 #include "engine/app/ZrvAttributeEditorCloseEvent.h"
 #include "engine/app/ZrvAttributeEditorOpenEvent.h"
