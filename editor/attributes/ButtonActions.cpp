@@ -2,6 +2,7 @@
 #include "editor/attributes/AttributeContext.h"
 #include "editor/attributes/ButtonInput.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -54,9 +55,8 @@ void useCurrentPositionButton(const std::string& name, pugi::xml_node& command, 
   if (!actionButton(name, schemaAttribute)) return;
   Zorvane3DEngine* engine = context ? context->engine : nullptr;
   Ogre::SceneNode* camera = engine ? engine->getCamNode() : nullptr;
-  if (!camera) return;
-  const Ogre::Vector3 position = camera->getPosition();
-  const float z = ZrvEulerHelper::adjustForZFlip(position.z);
+  if (!camera || !engine->getCamera()) return;
+  const Ogre::Vector3 position = ZrvViewpoint::of(*engine->getCamera()).eye;
   const int id = command.attribute("id").as_int(0);
   float pitch = 0;
   float yaw = 0;
@@ -72,7 +72,7 @@ void useCurrentPositionButton(const std::string& name, pugi::xml_node& command, 
   const ZrvEditGroup group(store);
   for (const char* gone : dropped) store->removeAttribute(command, gone);
   const std::pair<const char*, float> writes[] = {
-      {"x", position.x}, {"y", position.y}, {"z", z}, {names[0], -pitch}, {names[1], -yaw}, {names[2], roll}};
+      {"x", position.x}, {"y", position.y}, {"z", position.z}, {names[0], -pitch}, {names[1], -yaw}, {names[2], roll}};
   for (const auto& [attribute, value] : writes) {
     const std::string text = std::to_string(value);
     store->setAttribute(command, attribute, text);

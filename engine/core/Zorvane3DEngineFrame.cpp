@@ -7,6 +7,7 @@
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvGameCameraController.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/ZrvSyntheticInput.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -121,12 +122,12 @@ void Zorvane3DEngine::handleCameraController(const Ogre::FrameEvent& evt) {
   if (running && !paused && gameCameraController && !gameCameraController->getControllerType().empty()) {
     guarded("handleCameraController", [&] { gameCameraController->update(evt.timeSinceLastFrame); });
   }
-  if (editorCamera && camNode && gridNode) {
-    // The grid snaps to 100-unit cells under the camera; a camera flown to
+  if (editorCamera && camera && gridNode) {
+    // The grid snaps to 100-unit cells under the eye; a camera flown to
     // infinity has no cell.
-    const Ogre::Vector3& position = camNode->getPosition();
-    const float x = position.x;
-    const float z = enableZAxisFlip ? -position.z : position.z;
+    const Ogre::Vector3 eye = ZrvViewpoint::of(*camera).eye;
+    const float x = eye.x;
+    const float z = eye.z;
     if (!std::isfinite(x) || !std::isfinite(z)) return;
     gridNode->setPosition(x - std::fmod(x, 100.0f) + 25.0f, -50.0f, z - std::fmod(z, 100.0f) + 25.0f);
   }

@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/core/ScreenMapping.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -173,10 +174,9 @@ Ogre::Vector3 Zorvane3DEngine::convert2DTo3D(ImVec2 point) {
   // Nothing to look through yet (a headless engine, or before set-up).
   Ogre::Ray ray;
   if (!camera || !ScreenMapping::windowRay(*camera, point.x, point.y, ray)) return Ogre::Vector3::ZERO;
-  const Ogre::Vector3 eye = camera->getDerivedPosition();
-  Ogre::Vector3 ahead = camera->getDerivedDirection();
-  if (ahead.length() > 0.0f) ahead.normalise();
-  const Ogre::Vector3 fallback = eye + 500.0f * ahead;
+  const ZrvViewpoint view = ZrvViewpoint::of(*camera);
+  const Ogre::Vector3& ahead = view.forward;
+  const Ogre::Vector3 fallback = view.eye + 500.0f * ahead;
 
   const float facing = ray.getDirection().dotProduct(ahead);
   if (std::abs(facing) < std::numeric_limits<float>::epsilon()) return fallback;

@@ -9,6 +9,7 @@
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/gizmo/GizmoGeometry.h"
 #include "engine/gizmo/VertexPositionCache.h"
@@ -247,10 +248,10 @@ void ZrvGizmo::update() {
   // In vertex mode the gizmo stands at the selected vertices.
   if (gizmoType == GizmoType::Vertex) getPickedVerticesCentroid(target);
   if (gizmoType == GizmoType::Copy || gizmoType == GizmoType::SmartCopy) placeCopyArrows();
-  // The camera's own world position: its node may hang under another.
-  Ogre::Vector3 eye = engine->getCamera()->getDerivedPosition();
+  // On the line from where the user sees the scene to the target, so that
+  // it covers the target and keeps its size on screen.
+  const Ogre::Vector3 eye = ZrvViewpoint::of(*engine->getCamera()).eye;
   const bool flip = engine->getEnableZAxisFlip();
-  if (flip) eye.z = -eye.z;
   Ogre::Vector3 towardsEye = eye - target;
   const float distance = towardsEye.length();
   if (distance > 0.0f) towardsEye /= distance;

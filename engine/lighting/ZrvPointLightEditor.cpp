@@ -5,6 +5,7 @@
 
 #include "engine/app/ZrvGizmoEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
@@ -174,7 +175,7 @@ void ZrvPointLight::setAttachToCamera(int value) {
 
 void ZrvPointLight::update() {
   if (attachToCamera == 0 || !addedToScene || !engine || !node) return;
-  if (const Ogre::Camera* camera = engine->getCamera()) node->setPosition(camera->getDerivedPosition());
+  if (const Ogre::Camera* camera = engine->getCamera()) node->setPosition(ZrvViewpoint::of(*camera).eye);
 }
 
 }  // namespace Zorvane3D

@@ -3,6 +3,7 @@
 #include "engine/scene/ZrvBase3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/scene/NodeTransform.h"
 #include "engine/scene/SceneObjectGuard.h"
 #include "utils/core/ZrvAngles.h"
@@ -20,7 +21,7 @@ bool ZrvBase3D::resolveTargetPosition(const std::string& target, Ogre::Vector3& 
   if (target == "Camera") {
     const Ogre::Camera* camera = engine->getCamera();
     if (!camera) return false;
-    position = camera->getDerivedPosition();
+    position = ZrvViewpoint::of(*camera).eye;
     return true;
   }
   if (const ZrvBase3D* object = engine->getModelByName(target)) {

@@ -3,11 +3,11 @@
 #include "engine/scene/ZrvLabel3D.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 
 #include <OgreCamera.h>
 #include <OgreManualObject.h>
 #include <OgreMaterial.h>
-#include <OgreMatrix4.h>
 #include <OgreSceneNode.h>
 
 #include <cmath>
@@ -31,27 +31,25 @@ void ZrvLabel3D::updateBillboardGeometry() {
   const float height = aspectRatio * width;
   if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(height) || !visibility) return;
 
-  // With the Z-axis flip the camera shows the world mirrored in z = 0 (its
-  // derived pose is the mirrored one). The quad is laid out in the mirrored
-  // world, before the camera's real pose, and mirrored back, so that its
-  // text reads left to right from every side.
-  const Ogre::Affine3 mirror = camera->isReflected() ? camera->getReflectionMatrix() : Ogre::Affine3::IDENTITY;
-  const Ogre::Matrix3 mirrorAxes = mirror.linear();
-  const Ogre::Quaternion& cameraTurn = camera->getRealOrientation();
-  const Ogre::Vector3 position = mirror * node->_getDerivedPosition();
-  Ogre::Vector3 towardCamera = camera->getRealPosition() - position;
-  if (towardCamera.squaredLength() < kTiny) towardCamera = -(cameraTurn * Ogre::Vector3::NEGATIVE_UNIT_Z);
+  // The quad stands upright, turned to the eye. A mirrored picture (the
+  // Z-axis flip) shows the scene's right-hand side on the left, so there
+  // the quad's right runs the other way in the scene: its text reads left
+  // to right from every side, and its front still faces the eye.
+  const ZrvViewpoint view = ZrvViewpoint::of(*camera);
+  const float handed = view.mirrored ? -1.0f : 1.0f;
+  const Ogre::Vector3 centre = node->_getDerivedPosition();
+  Ogre::Vector3 towardCamera = view.eye - centre;
+  if (towardCamera.squaredLength() < kTiny) towardCamera = -view.forward;
   if (towardCamera.length() > 0.0f) towardCamera.normalise();
-  Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(towardCamera);
-  if (right.squaredLength() < kTiny) right = cameraTurn * Ogre::Vector3::UNIT_X;
+  Ogre::Vector3 right = handed * Ogre::Vector3::UNIT_Y.crossProduct(towardCamera);
+  if (right.squaredLength() < kTiny) right = view.right;
   right.normalise();
-  Ogre::Vector3 up = towardCamera.crossProduct(right);
+  Ogre::Vector3 up = handed * towardCamera.crossProduct(right);
   up.normalise();
 
-  const Ogre::Vector3 halfRight = mirrorAxes * (right * (0.5f * width));
-  const Ogre::Vector3 halfUp = mirrorAxes * (up * (0.5f * height));
-  const Ogre::Vector3 centre = mirror * position;
-  const Ogre::Vector3 normal = mirrorAxes * towardCamera;
+  const Ogre::Vector3 halfRight = right * (0.5f * width);
+  const Ogre::Vector3 halfUp = up * (0.5f * height);
+  const Ogre::Vector3& normal = towardCamera;
   manualObject->begin(material->getName(), Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
   // The image's left edge (u = 0) on the camera's left.
   const struct {

@@ -3,6 +3,7 @@
 // hands every user shader its built-in values.
 #include "engine/app/ZrvFrameEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/shaders/ScreenShaderListeners.h"
 #include "engine/shaders/ZrvShader.h"
@@ -212,7 +213,7 @@ void ZrvShaderManager::updateFrameBuiltins(float deltaSeconds) {
   Ogre::Vector3 cameraPosition = Ogre::Vector3::ZERO;
   Ogre::Matrix4 inverseViewProjection = Ogre::Matrix4::IDENTITY;
   if (const Ogre::Camera* camera = viewport ? viewport->getCamera() : nullptr) {
-    cameraPosition = camera->getDerivedPosition();
+    cameraPosition = ZrvViewpoint::of(*camera).eye;
     inverseViewProjection = (camera->getProjectionMatrixWithRSDepth() * camera->getViewMatrix()).inverse();
   }
   for (const auto& [name, shader] : shaders) {
