@@ -89,7 +89,7 @@ class GizmoVertexRecorderGlTest : public GizmoGlTest {
   int recorder = -1;
 };
 
-TEST_F(GizmoVertexRecorderGlTest, aDragIsKeptInTheElementAsOneUndoStep) {
+TEST_P(GizmoVertexRecorderGlTest, aDragIsKeptInTheElementAsOneUndoStep) {
   dragVertex(40);
   const Ogre::Vector3 first = currentPosition();
   ASSERT_GT(first.x, kDragged.x);
@@ -113,3 +113,5 @@ TEST_F(GizmoVertexRecorderGlTest, aDragIsKeptInTheElementAsOneUndoStep) {
   ASSERT_TRUE(store->undo());
   EXPECT_FALSE(cubeElement().child("VertexList")) << "the first drag's undo removes the list";
 }
+
+ZRV_BOTH_CAMERAS(GizmoVertexRecorderGlTest);

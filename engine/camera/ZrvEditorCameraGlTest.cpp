@@ -15,7 +15,7 @@ namespace {
 
 class EditorCameraGlTest : public GizmoGlTest {};
 
-TEST_F(EditorCameraGlTest, aGizmoDragHoldsTheCameraAndAKeyReleasedMeanwhileEndsTheFlight) {
+TEST_P(EditorCameraGlTest, aGizmoDragHoldsTheCameraAndAKeyReleasedMeanwhileEndsTheFlight) {
   auto controller = engine->getCameraController();
   ASSERT_TRUE(controller);
   ASSERT_TRUE(controller->getEnabled());
@@ -55,7 +55,7 @@ namespace {
 
 // Keys reach the camera through the engine's input chain, past ImGui's
 // listener, while no ImGui text field takes them.
-TEST_F(EditorCameraGlTest, aKeyThroughTheEnginesInputChainFliesTheCamera) {
+TEST_P(EditorCameraGlTest, aKeyThroughTheEnginesInputChainFliesTheCamera) {
   auto controller = engine->getCameraController();
   ASSERT_TRUE(controller);
   frames(2);
@@ -66,3 +66,5 @@ TEST_F(EditorCameraGlTest, aKeyThroughTheEnginesInputChainFliesTheCamera) {
 }
 
 }  // namespace
+
+ZRV_BOTH_CAMERAS(EditorCameraGlTest);

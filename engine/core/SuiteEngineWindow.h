@@ -2,17 +2,20 @@
 
 #include "engine/core/SizedEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/core/ZrvViewpoint.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
+#include <OgreCamera.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace Zorvane3D::Testing {
 
@@ -82,4 +85,48 @@ class SuiteEngineTest : public ::testing::Test {
   int cy = 0;
 };
 
+// A suite of the 3D view, each test run twice: with the camera mirrored in
+// z, as the editor and the player start (its node at (0, 0, 500), so the
+// user sees the scene from (0, 0, -500) looking along +z), and unmirrored
+// (from (0, 0, 500) along -z). Either way the plane z = 0 shows the same
+// picture, +x to the right and +y up. Instantiate with ZRV_BOTH_CAMERAS.
+class CameraTableTest : public SuiteEngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SuiteEngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    engine->setEnableZAxisFlip(mirrored() ? 1 : 0);
+  }
+  void TearDown() override {
+    // The engine's own start.
+    if (engine) engine->setEnableZAxisFlip(1);
+  }
+
+  bool mirrored() const { return GetParam(); }
+  // +1, or -1 where the mirror shows the scene's right-hand side on the left.
+  float handedness() const { return mirrored() ? -1.0f : 1.0f; }
+  // Where the user sees the scene from, as the gizmo and the picking do.
+  ZrvViewpoint view() const { return ZrvViewpoint::of(*engine->getCamera()); }
+  // Puts the camera so that the user sees the scene from `eye`, upright,
+  // looking at `target`, in either mode; mirrored, the picture is the
+  // mirror image of the unmirrored one.
+  void lookFrom(const Ogre::Vector3& eye, const Ogre::Vector3& target) {
+    const Ogre::Vector3 toNode(1, 1, mirrored() ? -1.0f : 1.0f);
+    const Ogre::Vector3 back = ((eye - target) * toNode).normalisedCopy();
+    const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
+    engine->getCamNode()->setPosition(eye * toNode);
+    engine->getCamNode()->setOrientation(Ogre::Quaternion(right, back.crossProduct(right), back));
+  }
+};
+
+// The test name's part for the camera: "Mirrored" or "Unmirrored".
+inline std::string cameraName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Mirrored" : "Unmirrored";
+}
+
 }  // namespace Zorvane3D::Testing
+
+// Runs a suite of CameraTableTest with the mirrored camera the programs
+// start with, and without the mirror.
+#define ZRV_BOTH_CAMERAS(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Camera, Suite, ::testing::Bool(), ::Zorvane3D::Testing::cameraName)

@@ -28,10 +28,10 @@ using V = Ogre::Vector3;
 
 namespace {
 
-class PickingGlTest : public SuiteEngineTest {
+class PickingGlTest : public CameraTableTest {
  protected:
   void SetUp() override {
-    SuiteEngineTest::SetUp();
+    CameraTableTest::SetUp();
     if (HasFatalFailure()) return;
     // The centre pixel's ray, as picking builds it.
     centreRay = engine->getCamera()->getCameraToViewportRay(
@@ -46,6 +46,7 @@ class PickingGlTest : public SuiteEngineTest {
     objects.clear();
     frame();
     for (const std::string& name : meshNames) Ogre::MeshManager::getSingleton().remove(name, Ogre::RGN_DEFAULT);
+    CameraTableTest::TearDown();
   }
 
   // One whole frame: the frame step starts by emptying the picking caches.
@@ -87,7 +88,7 @@ class PickingGlTest : public SuiteEngineTest {
   std::vector<std::string> meshNames;
 };
 
-TEST_F(PickingGlTest, aCubeAtTheOriginIsPickedAtTheScreenCentre) {
+TEST_P(PickingGlTest, aCubeAtTheOriginIsPickedAtTheScreenCentre) {
   MeshObject& cube = add(box(50), V::ZERO);
   frame();
 
@@ -97,7 +98,7 @@ TEST_F(PickingGlTest, aCubeAtTheOriginIsPickedAtTheScreenCentre) {
   EXPECT_FALSE(window->log.recorder().contains("Error in"));
 }
 
-TEST_F(PickingGlTest, answersHoldForTheRestOfTheFrameAndTheNextFrameAsksAgain) {
+TEST_P(PickingGlTest, answersHoldForTheRestOfTheFrameAndTheNextFrameAsksAgain) {
   MeshObject& cube = add(box(50), V::ZERO);
   frame();
   ASSERT_THAT(pick(SceneObject, true), ElementsAre(cube.getEntityName()));
@@ -117,7 +118,7 @@ TEST_F(PickingGlTest, answersHoldForTheRestOfTheFrameAndTheNextFrameAsksAgain) {
   EXPECT_FALSE(under(cube, 0));
 }
 
-TEST_F(PickingGlTest, triangleTestsDropBoxHitsTheRayMissesAfterTheCapIsApplied) {
+TEST_P(PickingGlTest, triangleTestsDropBoxHitsTheRayMissesAfterTheCapIsApplied) {
   // The centre ray crosses the triangle's box in its empty corner.
   const V nearSpot = centreRay.getPoint(200);
   MeshObject& nearTriangle = add(triangle(true), nearSpot + V(-35, -35, 0));
@@ -131,7 +132,7 @@ TEST_F(PickingGlTest, triangleTestsDropBoxHitsTheRayMissesAfterTheCapIsApplied) 
   EXPECT_EQ(engine->getGetEntitiesUnderScreenPointCache().size(), 4u) << "each cap cached on its own";
 }
 
-TEST_F(PickingGlTest, backFacesArePickedOnlyWhenTwoSided) {
+TEST_P(PickingGlTest, backFacesArePickedOnlyWhenTwoSided) {
   MeshObject& away = add(triangle(false), centreRay.getPoint(300));
   MeshObject& facing = add(triangle(true), centreRay.getPoint(600));
   frame();
@@ -140,7 +141,7 @@ TEST_F(PickingGlTest, backFacesArePickedOnlyWhenTwoSided) {
   EXPECT_THAT(pick(SceneObject, true, 0, true), ElementsAre(away.getEntityName(), facing.getEntityName()));
 }
 
-TEST_F(PickingGlTest, childObjectsAnswerObjectQueriesAndNonPickableEntitiesNothing) {
+TEST_P(PickingGlTest, childObjectsAnswerObjectQueriesAndNonPickableEntitiesNothing) {
   MeshObject& parent = add(box(20), centreRay.getPoint(800));
   MeshObject& child = add(box(20), centreRay.getPoint(500) - centreRay.getPoint(800), parent.getNode());
   MeshObject& hidden = add(box(20), centreRay.getPoint(200));
@@ -158,7 +159,7 @@ TEST_F(PickingGlTest, childObjectsAnswerObjectQueriesAndNonPickableEntitiesNothi
   EXPECT_TRUE(under(child, 1, ChildObject));
 }
 
-TEST_F(PickingGlTest, anObjectBehindAnotherIsUnderThePointButNotNearest) {
+TEST_P(PickingGlTest, anObjectBehindAnotherIsUnderThePointButNotNearest) {
   MeshObject& front = add(box(30), centreRay.getPoint(300));
   MeshObject& back = add(box(30), centreRay.getPoint(700));
   frame();
@@ -174,7 +175,7 @@ TEST_F(PickingGlTest, anObjectBehindAnotherIsUnderThePointButNotNearest) {
   EXPECT_TRUE(window->log.recorder().contains("isEntityUnderScreenPoint: object is null"));
 }
 
-TEST_F(PickingGlTest, aPointOutsideTheWindowIsAnOrdinaryQuery) {
+TEST_P(PickingGlTest, aPointOutsideTheWindowIsAnOrdinaryQuery) {
   add(box(50), V::ZERO);
   frame();
   const int width = static_cast<int>(engine->getWindow()->getWidth());
@@ -182,10 +183,11 @@ TEST_F(PickingGlTest, aPointOutsideTheWindowIsAnOrdinaryQuery) {
   EXPECT_EQ(engine->getGetEntitiesUnderScreenPointCache().size(), 1u);
 }
 
-TEST_F(PickingGlTest, screenPointsBecomeScenePointsOnThePlaneAheadOfTheCamera) {
+TEST_P(PickingGlTest, screenPointsBecomeScenePointsOnThePlaneAheadOfTheCamera) {
   Ogre::Camera* camera = engine->getCamera();
-  const V ahead = camera->getDerivedDirection().normalisedCopy();
-  const V planeCentre = camera->getDerivedPosition() + 500.0f * ahead;
+  const V ahead = view().forward;
+  const V planeCentre = view().eye + 500.0f * ahead;
+  EXPECT_TRUE(planeCentre.positionEquals(V::ZERO, 1e-2f)) << "500 before the eye, where the objects stand";
 
   EXPECT_TRUE(
       engine->convert2DTo3D(ImVec2(static_cast<float>(cx), static_cast<float>(cy))).positionEquals(planeCentre, 1e-2f));
@@ -201,7 +203,7 @@ TEST_F(PickingGlTest, screenPointsBecomeScenePointsOnThePlaneAheadOfTheCamera) {
   EXPECT_GT(alongRay.dotProduct(ray.getDirection()), 0.0f) << "ahead of the ray's origin";
 }
 
-TEST_F(PickingGlTest, theSceneCentreLeavesRoomForTheEditorPanels) {
+TEST_P(PickingGlTest, theSceneCentreLeavesRoomForTheEditorPanels) {
   ImGui::GetIO().DisplaySize = ImVec2(1000, 600);
   const ImVec2 centre = engine->getSceneCenterScreenPos();
   EXPECT_FLOAT_EQ(centre.x, 650.0f);
@@ -210,7 +212,7 @@ TEST_F(PickingGlTest, theSceneCentreLeavesRoomForTheEditorPanels) {
 
 }  // namespace
 
-TEST_F(PickingGlTest, anObjectDestroyedWithoutClearLeavesNothingToPick) {
+TEST_P(PickingGlTest, anObjectDestroyedWithoutClearLeavesNothingToPick) {
   MeshObject& holder = add(box(50), V::ZERO);
   // In the graph under a registered object, never registered itself, as a
   // Lua object that was never initialised.
@@ -231,3 +233,5 @@ TEST_F(PickingGlTest, anObjectDestroyedWithoutClearLeavesNothingToPick) {
   }
   EXPECT_TRUE(under(holder, 0));
 }
+
+ZRV_BOTH_CAMERAS(PickingGlTest);

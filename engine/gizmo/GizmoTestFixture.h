@@ -20,17 +20,16 @@
 namespace Zorvane3D::Testing {
 
 // The engine's gizmo on the shared window, driven by synthetic input, with
-// the camera unmirrored at (0, 0, 500) facing -z, a one-cube game document
-// in the store and history on, timed by a clock the test moves.
-class GizmoGlTest : public SuiteEngineTest {
+// the camera mirrored and unmirrored (ZRV_BOTH_CAMERAS), a one-cube game
+// document in the store and history on, timed by a clock the test moves.
+class GizmoGlTest : public CameraTableTest {
  protected:
   static constexpr const char* kGame =
       R"(<Quillmoor3D><Level name="a"><Cube name="Box" x="0" y="0" z="0" rotationX="0" rotationY="0" rotationZ="0"/></Level></Quillmoor3D>)";
 
   void SetUp() override {
-    SuiteEngineTest::SetUp();
+    CameraTableTest::SetUp();
     if (HasFatalFailure()) return;
-    engine->setEnableZAxisFlip(0);
     engine->setRunning(false);
     gizmo = engine->getGizmo();
     ASSERT_TRUE(gizmo);
@@ -58,7 +57,7 @@ class GizmoGlTest : public SuiteEngineTest {
     store->setOnSnapshotApplied(nullptr);
     store->setClock(&ZrvSourceFiles::nowSeconds);
     store->clear();
-    engine->setEnableZAxisFlip(1);
+    CameraTableTest::TearDown();
     frame();
   }
 
@@ -128,3 +127,4 @@ class GizmoGlTest : public SuiteEngineTest {
 };
 
 }  // namespace Zorvane3D::Testing
+

@@ -57,7 +57,7 @@ class GizmoCopyGlTest : public GizmoGlTest {
   int copyListener = -1;
 };
 
-TEST_F(GizmoCopyGlTest, aLeftClickOnAnArrowAsksForOneCopyInItsDirection) {
+TEST_P(GizmoCopyGlTest, aLeftClickOnAnArrowAsksForOneCopyInItsDirection) {
   struct Case {
     const char* name;
     GizmoType mode;
@@ -91,7 +91,7 @@ TEST_F(GizmoCopyGlTest, aLeftClickOnAnArrowAsksForOneCopyInItsDirection) {
   }
 }
 
-TEST_F(GizmoCopyGlTest, aRightClickAsksForNothing) {
+TEST_P(GizmoCopyGlTest, aRightClickAsksForNothing) {
   auto box = cube();
   gizmo->attach(box.get());
   gizmo->setGizmoType(GizmoType::Copy);
@@ -101,45 +101,39 @@ TEST_F(GizmoCopyGlTest, aRightClickAsksForNothing) {
   EXPECT_FALSE(gizmo->isActive());
 }
 
-TEST_F(GizmoCopyGlTest, everyArrowStandsOnTheSideItCopiesTowards) {
+TEST_P(GizmoCopyGlTest, everyArrowStandsOnTheSideItCopiesTowards) {
   const Ogre::Vector3 directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   const char* names[6] = {"CopyXPos", "CopyXNeg", "CopyYPos", "CopyYNeg", "CopyZPos", "CopyZNeg"};
-  for (const bool flip : {true, false}) {
-    SCOPED_TRACE(flip ? "flip on" : "flip off");
-    engine->setEnableZAxisFlip(flip ? 1 : 0);
-    // Slanted, so that no axis runs along the line of sight.
-    engine->getCamNode()->setPosition(300, 250, 500);
-    engine->getCamNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-    auto box = cube();
-    box->setRotation(Ogre::Vector3(0, 30, 0));
-    gizmo->attach(box.get());
-    gizmo->setGizmoType(GizmoType::Copy);
-    frames(2);
-    const Ogre::Vector3 centre = gizmo->getNode()->_getDerivedPosition();
-    const Ogre::Vector2 centreOnScreen = screenOf(centre);
-    for (int arrow = 0; arrow < 6; ++arrow) {
-      SCOPED_TRACE(names[arrow]);
-      EXPECT_EQ(gizmo->getCopyArrow(arrow)->getName(), names[arrow]);
-      const Ogre::Vector3 towards = box->getNode()->_getDerivedOrientation() * directions[arrow];
-      const Ogre::Vector2 sideOnScreen = screenOf(centre + 5.0f * towards) - centreOnScreen;
-      const Ogre::Vector2 tipOnScreen = onArrow(arrow, 100.0f) - centreOnScreen;
-      EXPECT_GT(tipOnScreen.dotProduct(sideOnScreen), 0.0f);
-      // Arrows behind one another on the screen each take the click: the
-      // clicked arrow's request is among them.
-      requests.clear();
-      click(onArrow(arrow));
-      ASSERT_FALSE(requests.empty());
-      EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                              [&](const Request& request) { return request.direction == directions[arrow]; }))
-          << "sent in the object's axes as listed";
-    }
-    gizmo->detach();
-    box->clear();
+  // Slanted, so that no axis runs along the line of sight.
+  lookFrom(Ogre::Vector3(300, 250, 500), Ogre::Vector3::ZERO);
+  auto box = cube();
+  box->setRotation(Ogre::Vector3(0, 30, 0));
+  gizmo->attach(box.get());
+  gizmo->setGizmoType(GizmoType::Copy);
+  frames(2);
+  const Ogre::Vector3 centre = gizmo->getNode()->_getDerivedPosition();
+  const Ogre::Vector2 centreOnScreen = screenOf(centre);
+  for (int arrow = 0; arrow < 6; ++arrow) {
+    SCOPED_TRACE(names[arrow]);
+    EXPECT_EQ(gizmo->getCopyArrow(arrow)->getName(), names[arrow]);
+    const Ogre::Vector3 towards = box->getNode()->_getDerivedOrientation() * directions[arrow];
+    const Ogre::Vector2 sideOnScreen = screenOf(centre + 5.0f * towards) - centreOnScreen;
+    const Ogre::Vector2 tipOnScreen = onArrow(arrow, 100.0f) - centreOnScreen;
+    EXPECT_GT(tipOnScreen.dotProduct(sideOnScreen), 0.0f);
+    // Arrows behind one another on the screen each take the click: the
+    // clicked arrow's request is among them.
+    requests.clear();
+    click(onArrow(arrow));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&](const Request& request) { return request.direction == directions[arrow]; }))
+        << "sent in the object's axes as listed";
   }
-  engine->setEnableZAxisFlip(0);
+  gizmo->detach();
+  box->clear();
 }
 
-TEST_F(GizmoCopyGlTest, arrowsLightUnderThePointerAndAnyReleaseDimsThem) {
+TEST_P(GizmoCopyGlTest, arrowsLightUnderThePointerAndAnyReleaseDimsThem) {
   auto box = cube();
   gizmo->attach(box.get());
   gizmo->setGizmoType(GizmoType::SmartCopy);
@@ -153,3 +147,5 @@ TEST_F(GizmoCopyGlTest, arrowsLightUnderThePointerAndAnyReleaseDimsThem) {
   release(onArrow(2));
   EXPECT_FLOAT_EQ(up->getColor().a, 0.5f);
 }
+
+ZRV_BOTH_CAMERAS(GizmoCopyGlTest);

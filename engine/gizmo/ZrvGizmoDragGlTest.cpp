@@ -30,16 +30,10 @@ bool sameTurn(const Ogre::Quaternion& a, const Ogre::Quaternion& b) { return std
 
 class GizmoDragGlTest : public GizmoGlTest {
  protected:
-  // Looks along -x from (600, 0, 0): world -z runs to the right.
-  void lookFromTheSide() {
-    engine->getCamNode()->setPosition(600, 0, 0);
-    engine->getCamNode()->yaw(Ogre::Degree(90));
-  }
+  // Looks along -x from (600, 0, 0).
+  void lookFromTheSide() { lookFrom(Ogre::Vector3(600, 0, 0), Ogre::Vector3::ZERO); }
   // Looks down at the origin from above and in front.
-  void lookFromAbove() {
-    engine->getCamNode()->setPosition(0, 300, 500);
-    engine->getCamNode()->pitch(Ogre::Radian(-std::atan2(300.0f, 500.0f)));
-  }
+  void lookFromAbove() { lookFrom(Ogre::Vector3(0, 300, 500), Ogre::Vector3::ZERO); }
   // A press on the X axis's shaft, 70 of the gizmo's units out.
   Ogre::Vector2 grabXAxis() {
     const Ogre::Vector2 at = onGizmo(Ogre::Vector3(70, 0, 0));
@@ -62,7 +56,7 @@ class GizmoDragGlTest : public GizmoGlTest {
   float turnOf(const Ogre::Vector2& travel) { return 0.01f * travel.dotProduct(gizmo->getRotationScreenDir()); }
 };
 
-TEST_F(GizmoDragGlTest, theXAxisOfAYawedObjectMovesItAlongWorldMinusZ) {
+TEST_P(GizmoDragGlTest, theXAxisOfAYawedObjectMovesItAlongItsOwnAxisWorldZ) {
   lookFromTheSide();
   auto box = documentCube();
   box->setRotation(Ogre::Vector3(0, 90, 0));
@@ -76,7 +70,10 @@ TEST_F(GizmoDragGlTest, theXAxisOfAYawedObjectMovesItAlongWorldMinusZ) {
     frame();
   }
   release(pointer);
-  EXPECT_LT(box->getZ(), -10.0f);
+  // Its X axis runs along world -z, which shows to the right unmirrored
+  // and to the left mirrored.
+  EXPECT_LT(handedness() * box->getZ(), -10.0f);
+  EXPECT_GT(box->getPosition().dotProduct(view().right), 10.0f) << "where the pointer went";
   EXPECT_FLOAT_EQ(box->getX(), 0.0f);
   EXPECT_FLOAT_EQ(box->getY(), 0.0f);
   EXPECT_EQ(std::string(cubeElement().attribute("x").value()), xBefore) << "x keeps its text";
@@ -86,7 +83,7 @@ TEST_F(GizmoDragGlTest, theXAxisOfAYawedObjectMovesItAlongWorldMinusZ) {
   EXPECT_EQ(gizmo->getActiveElement(), GizmoActiveElement::None);
 }
 
-TEST_F(GizmoDragGlTest, theObjectFollowsThePointerAlongTheAxisInAnyViewport) {
+TEST_P(GizmoDragGlTest, theObjectFollowsThePointerAlongTheAxisInAnyViewport) {
   Ogre::Viewport* viewport = engine->getCamera()->getViewport();
   const auto restore = [&] {
     viewport->setDimensions(0, 0, 1, 1);
@@ -119,7 +116,7 @@ TEST_F(GizmoDragGlTest, theObjectFollowsThePointerAlongTheAxisInAnyViewport) {
   restore();
 }
 
-TEST_F(GizmoDragGlTest, aPlaneMovesWithinItselfAndTakesOverFromAnAxis) {
+TEST_P(GizmoDragGlTest, aPlaneMovesWithinItselfAndTakesOverFromAnAxis) {
   auto box = documentCube();
   gizmo->attach(box.get());
   frames(2);
@@ -135,7 +132,7 @@ TEST_F(GizmoDragGlTest, aPlaneMovesWithinItselfAndTakesOverFromAnAxis) {
   EXPECT_NEAR(attributeOf(cubeElement(), "x"), box->getX(), 1e-5f);
 }
 
-TEST_F(GizmoDragGlTest, aRingTurnsAboutTheObjectsOwnAxisByTheTravelAcrossIt) {
+TEST_P(GizmoDragGlTest, aRingTurnsAboutTheObjectsOwnAxisByTheTravelAcrossIt) {
   lookFromAbove();
   auto box = cube();
   gizmo->attach(box.get());
@@ -146,10 +143,13 @@ TEST_F(GizmoDragGlTest, aRingTurnsAboutTheObjectsOwnAxisByTheTravelAcrossIt) {
   ASSERT_EQ(gizmo->getActiveElement(), GizmoActiveElement::YRotation);
   const Ogre::Vector2 travel = travelAlong(100);
   moveTo(at + travel);
-  const Ogre::Quaternion expected = start * Ogre::Quaternion(Ogre::Radian(turnOf(travel)), Ogre::Vector3::UNIT_Y);
+  // The mirrored picture shows a turn the other way round: the scene turns
+  // the other way, so that on screen it follows the pointer alike.
+  const float turn = handedness() * turnOf(travel);
+  const Ogre::Quaternion expected = start * Ogre::Quaternion(Ogre::Radian(turn), Ogre::Vector3::UNIT_Y);
   EXPECT_NEAR(turnOf(travel), 1.0f, 0.01f);
   EXPECT_TRUE(sameTurn(box->getNode()->getOrientation(), expected));
-  EXPECT_NEAR(box->getRotationY(), Ogre::Radian(turnOf(travel)).valueDegrees(), 1e-2f);
+  EXPECT_NEAR(box->getRotationY(), Ogre::Radian(turn).valueDegrees(), 1e-2f);
   moveTo(at);
   EXPECT_EQ(box->getNode()->getOrientation(), start) << "back at the press point";
   moveTo(at + travelAlong(100, true));
@@ -158,23 +158,7 @@ TEST_F(GizmoDragGlTest, aRingTurnsAboutTheObjectsOwnAxisByTheTravelAcrossIt) {
   EXPECT_FALSE(gizmo->isActive());
 }
 
-TEST_F(GizmoDragGlTest, theMirroredViewTurnsTheOtherWay) {
-  engine->setEnableZAxisFlip(1);
-  lookFromAbove();
-  auto box = cube();
-  gizmo->attach(box.get());
-  gizmo->setGizmoType(GizmoType::Rotate);
-  frames(2);
-  const Ogre::Vector2 at = grabYRing();
-  ASSERT_EQ(gizmo->getActiveElement(), GizmoActiveElement::YRotation);
-  const Ogre::Vector2 travel = travelAlong(50);
-  moveTo(at + travel);
-  EXPECT_TRUE(sameTurn(box->getNode()->getOrientation(),
-                       Ogre::Quaternion(Ogre::Radian(-turnOf(travel)), Ogre::Vector3::UNIT_Y)));
-  release(pointer);
-}
-
-TEST_F(GizmoDragGlTest, writtenAnglesComposeToTheTurnedOrientation) {
+TEST_P(GizmoDragGlTest, writtenAnglesComposeToTheTurnedOrientation) {
   lookFromAbove();
   auto box = documentCube();
   box->setRotation(Ogre::Vector3(20, 30, 40));
@@ -199,7 +183,7 @@ TEST_F(GizmoDragGlTest, writtenAnglesComposeToTheTurnedOrientation) {
   EXPECT_TRUE(sameTurn(box->getNode()->getOrientation(), shown));
 }
 
-TEST_F(GizmoDragGlTest, oneDragIsOneUndoStep) {
+TEST_P(GizmoDragGlTest, oneDragIsOneUndoStep) {
   auto box = documentCube();
   gizmo->attach(box.get());
   frames(2);
@@ -222,7 +206,7 @@ TEST_F(GizmoDragGlTest, oneDragIsOneUndoStep) {
   EXPECT_EQ(std::string(cubeElement().attribute("x").value()), "0");
 }
 
-TEST_F(GizmoDragGlTest, everyWayOfEndingADragClosesItsUndoStep) {
+TEST_P(GizmoDragGlTest, everyWayOfEndingADragClosesItsUndoStep) {
   struct Ending {
     const char* name;
     std::function<void()> end;
@@ -266,7 +250,7 @@ TEST_F(GizmoDragGlTest, everyWayOfEndingADragClosesItsUndoStep) {
   gizmo = engine->getGizmo();
 }
 
-TEST_F(GizmoDragGlTest, aDragSurvivesItsObjectAndItsElementGoingAway) {
+TEST_P(GizmoDragGlTest, aDragSurvivesItsObjectAndItsElementGoingAway) {
   auto box = documentCube();
   gizmo->attach(box.get());
   frames(2);
@@ -312,7 +296,7 @@ class StandIn : public ZrvCube {
 
 }  // namespace
 
-TEST_F(GizmoDragGlTest, aStandInMovesOnlyAndLeavesItsElementToItsOwner) {
+TEST_P(GizmoDragGlTest, aStandInMovesOnlyAndLeavesItsElementToItsOwner) {
   auto stand = std::make_shared<StandIn>();
   stand->setGizmoEnabled(1);
   stand->init();
@@ -338,7 +322,7 @@ TEST_F(GizmoDragGlTest, aStandInMovesOnlyAndLeavesItsElementToItsOwner) {
   EXPECT_EQ(store->getEditGroupDepth(), 0);
 }
 
-TEST_F(GizmoDragGlTest, handlesLightUnderThePointerOnlyWhileNoDragRuns) {
+TEST_P(GizmoDragGlTest, handlesLightUnderThePointerOnlyWhileNoDragRuns) {
   auto box = cube();
   gizmo->attach(box.get());
   frames(2);
@@ -355,3 +339,5 @@ TEST_F(GizmoDragGlTest, handlesLightUnderThePointerOnlyWhileNoDragRuns) {
   release(at);
   EXPECT_FLOAT_EQ(gizmo->getMoveAxis(0)->getColor().a, 0.5f);
 }
+
+ZRV_BOTH_CAMERAS(GizmoDragGlTest);

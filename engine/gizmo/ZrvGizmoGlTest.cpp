@@ -22,7 +22,7 @@ const std::vector<int> kReattached{16, 15};
 
 }  // namespace
 
-TEST_F(GizmoGlTest, aClickAttachesAndAReleaseTwoPixelsAwaySelectsNothing) {
+TEST_P(GizmoGlTest, aClickAttachesAndAReleaseTwoPixelsAwaySelectsNothing) {
   auto box = cube();
   frame();
   click(centre());
@@ -42,7 +42,7 @@ TEST_F(GizmoGlTest, aClickAttachesAndAReleaseTwoPixelsAwaySelectsNothing) {
   EXPECT_EQ(events, kAttached) << "within a pixel it is a click";
 }
 
-TEST_F(GizmoGlTest, aClickWhereTheDetachedGizmoStoodSelectsTheObjectThere) {
+TEST_P(GizmoGlTest, aClickWhereTheDetachedGizmoStoodSelectsTheObjectThere) {
   auto box = cube();
   frame();
   click(centre());
@@ -58,7 +58,7 @@ TEST_F(GizmoGlTest, aClickWhereTheDetachedGizmoStoodSelectsTheObjectThere) {
   EXPECT_EQ(gizmo->getAttachedObj(), box.get());
 }
 
-TEST_F(GizmoGlTest, aRightClickSelectsWithoutTheGizmo) {
+TEST_P(GizmoGlTest, aRightClickSelectsWithoutTheGizmo) {
   auto box = cube();
   frame();
   engine->dispatchSyntheticMouseButton(cx, cy, OgreBites::BUTTON_RIGHT, true);
@@ -69,7 +69,7 @@ TEST_F(GizmoGlTest, aRightClickSelectsWithoutTheGizmo) {
   box->setSelected(false);
 }
 
-TEST_F(GizmoGlTest, pickModesDecideWhichObjectsAttach) {
+TEST_P(GizmoGlTest, pickModesDecideWhichObjectsAttach) {
   auto parent = cube(Ogre::Vector3(-200, 0, 0));
   auto child = cube(Ogre::Vector3(0, 100, 0), parent->getNode());
   ASSERT_EQ(child->getMask(), ChildObject);
@@ -108,7 +108,7 @@ TEST_F(GizmoGlTest, pickModesDecideWhichObjectsAttach) {
   }
 }
 
-TEST_F(GizmoGlTest, attachingFiresDetachedBeforeAttachedOnlyForAChange) {
+TEST_P(GizmoGlTest, attachingFiresDetachedBeforeAttachedOnlyForAChange) {
   auto one = cube(Ogre::Vector3(-200, 0, 0));
   auto two = cube(Ogre::Vector3(200, 0, 0));
   struct Step {
@@ -135,22 +135,29 @@ TEST_F(GizmoGlTest, attachingFiresDetachedBeforeAttachedOnlyForAChange) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(GizmoGlTest, theGizmoKeepsItsSizeOnScreenAtAnyDistance) {
+TEST_P(GizmoGlTest, theGizmoKeepsItsSizeOnScreenAtAnyDistance) {
+  // An arrow of 100 of the gizmo's units, 10 world units at 50 before the
+  // eye, spans this share of the window's height whatever the window.
+  const float fovY = engine->getCamera()->getFOVy().valueRadians();
+  const float arrowShare = 10.0f / (2.0f * 50.0f * std::tan(fovY / 2.0f));
+  const float height = static_cast<float>(engine->getWindow()->getHeight());
   float reach[2] = {0, 0};
   const float distances[2] = {30, 3000};
   for (int i = 0; i < 2; ++i) {
-    auto target = cube(Ogre::Vector3(0, 0, 500 - distances[i]));
+    const ZrvViewpoint eye = view();
+    auto target = cube(eye.eye + distances[i] * eye.forward);
     gizmo->attach(target.get());
     frames(2);
     const Ogre::Vector3 at = gizmo->getNode()->_getDerivedPosition();
-    EXPECT_NEAR(at.distance(engine->getCamera()->getDerivedPosition()), 50.0f, 1e-3f);
-    reach[i] = onGizmo(Ogre::Vector3(128, 0, 0)).distance(screenOf(at));
+    EXPECT_NEAR(at.distance(eye.eye), 50.0f, 1e-3f);
+    EXPECT_GT((at - eye.eye).dotProduct(eye.forward), 49.9f) << "before the eye, not behind it";
+    reach[i] = onGizmo(Ogre::Vector3(100, 0, 0)).distance(screenOf(at));
+    EXPECT_NEAR(reach[i], arrowShare * height, 0.02f * height) << "at " << distances[i];
   }
-  EXPECT_GT(reach[0], 20.0f);
   EXPECT_NEAR(reach[0], reach[1], 1.0f);
 }
 
-TEST_F(GizmoGlTest, theGizmoStaysFiftyUnitsFromAParentedCamera) {
+TEST_P(GizmoGlTest, theGizmoStaysFiftyUnitsFromAParentedCamera) {
   Ogre::SceneNode* camNode = engine->getCamNode();
   Ogre::SceneNode* rig = engine->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(300, 40, -200));
   rig->yaw(Ogre::Degree(35));
@@ -159,7 +166,7 @@ TEST_F(GizmoGlTest, theGizmoStaysFiftyUnitsFromAParentedCamera) {
   auto target = cube(Ogre::Vector3(100, 0, 0));
   gizmo->attach(target.get());
   frames(2);
-  const Ogre::Vector3 eye = engine->getCamera()->getDerivedPosition();
+  const Ogre::Vector3 eye = view().eye;
   const Ogre::Vector3 at = gizmo->getNode()->_getDerivedPosition();
   EXPECT_NEAR(at.distance(eye), 50.0f, 1e-3f);
   EXPECT_NEAR((at - eye).normalisedCopy().dotProduct((Ogre::Vector3(100, 0, 0) - eye).normalisedCopy()), 1.0f, 1e-5f)
@@ -169,7 +176,7 @@ TEST_F(GizmoGlTest, theGizmoStaysFiftyUnitsFromAParentedCamera) {
   engine->getSceneManager()->destroySceneNode(rig);
 }
 
-TEST_F(GizmoGlTest, playingDetachesAndRefusesAttach) {
+TEST_P(GizmoGlTest, playingDetachesAndRefusesAttach) {
   auto box = cube();
   gizmo->attach(box.get());
   events.clear();
@@ -183,7 +190,7 @@ TEST_F(GizmoGlTest, playingDetachesAndRefusesAttach) {
   EXPECT_TRUE(engine->isGizmoAttached());
 }
 
-TEST_F(GizmoGlTest, removingTheHeldObjectDetaches) {
+TEST_P(GizmoGlTest, removingTheHeldObjectDetaches) {
   auto box = cube();
   gizmo->attach(box.get());
   events.clear();
@@ -192,7 +199,7 @@ TEST_F(GizmoGlTest, removingTheHeldObjectDetaches) {
   EXPECT_EQ(gizmo->getAttachedObj(), nullptr);
 }
 
-TEST_F(GizmoGlTest, theSelectedObjectFallsBackToTheGizmosOnceTheSelectionIsGone) {
+TEST_P(GizmoGlTest, theSelectedObjectFallsBackToTheGizmosOnceTheSelectionIsGone) {
   auto held = cube(Ogre::Vector3(200, 0, 0));
   auto chosen = std::make_shared<ZrvCube>();
   chosen->init();
@@ -207,7 +214,7 @@ TEST_F(GizmoGlTest, theSelectedObjectFallsBackToTheGizmosOnceTheSelectionIsGone)
   EXPECT_EQ(engine->getSelectedObject(), nullptr);
 }
 
-TEST_F(GizmoGlTest, aRebuiltShapeStaysHeld) {
+TEST_P(GizmoGlTest, aRebuiltShapeStaysHeld) {
   auto box = cube();
   gizmo->attach(box.get());
   events.clear();
@@ -217,7 +224,7 @@ TEST_F(GizmoGlTest, aRebuiltShapeStaysHeld) {
   EXPECT_EQ(events, kAttached);
 }
 
-TEST_F(GizmoGlTest, attachingAndDetachingInEditModeApplyTheGridRule) {
+TEST_P(GizmoGlTest, attachingAndDetachingInEditModeApplyTheGridRule) {
   auto box = cube();
   engine->setShowGridInEditMode(false);
   engine->enableGrid(true);
@@ -229,7 +236,7 @@ TEST_F(GizmoGlTest, attachingAndDetachingInEditModeApplyTheGridRule) {
   EXPECT_TRUE(engine->getGridNode()->getAttachedObject(0)->isVisible());
 }
 
-TEST_F(GizmoGlTest, setupTwiceLeavesOneWorkingGizmo) {
+TEST_P(GizmoGlTest, setupTwiceLeavesOneWorkingGizmo) {
   auto box = cube();
   gizmo->attach(box.get());
   engine->setupGizmo();
@@ -246,7 +253,7 @@ TEST_F(GizmoGlTest, setupTwiceLeavesOneWorkingGizmo) {
   EXPECT_EQ(gizmo->getAttachedObj(), nullptr);
 }
 
-TEST_F(GizmoGlTest, theHandlesShowOnlyWhileAnObjectIsHeld) {
+TEST_P(GizmoGlTest, theHandlesShowOnlyWhileAnObjectIsHeld) {
   Ogre::Viewport* viewport = engine->getWindow()->getViewport(0);
   const Ogre::ColourValue background = viewport->getBackgroundColour();
   viewport->setBackgroundColour(Ogre::ColourValue::Black);
@@ -274,3 +281,5 @@ TEST_F(GizmoGlTest, theHandlesShowOnlyWhileAnObjectIsHeld) {
   viewport->setBackgroundColour(background);
   engine->setShowGridInEditMode(true);
 }
+
+ZRV_BOTH_CAMERAS(GizmoGlTest);

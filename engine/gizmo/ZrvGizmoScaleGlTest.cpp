@@ -44,13 +44,7 @@ class GizmoScaleGlTest : public GizmoGlTest {
     Ogre::Camera* camera = engine->getCamera();
     const float height = static_cast<float>(camera->getViewport()->getActualHeight());
     const float distance = unitsPerPixel * height / (2.0f * std::tan(camera->getFOVy().valueRadians() * 0.5f));
-    engine->getCamNode()->resetOrientation();
-    if (fromTheSide) {
-      engine->getCamNode()->setPosition(distance, 0, 0);
-      engine->getCamNode()->yaw(Ogre::Degree(90));
-    } else {
-      engine->getCamNode()->setPosition(0, 0, distance);
-    }
+    lookFrom(fromTheSide ? Ogre::Vector3(distance, 0, 0) : Ogre::Vector3(0, 0, distance), Ogre::Vector3::ZERO);
   }
   static Ogre::Vector2 whole(const Ogre::Vector2& pixel) {
     return Ogre::Vector2(std::round(pixel.x), std::round(pixel.y));
@@ -63,10 +57,20 @@ class GizmoScaleGlTest : public GizmoGlTest {
     direction.normalise();
     return whole(direction);
   }
+  // The screen direction, in whole pixels, in which the drawn handle points
+  // out from the gizmo's centre. The mirrored gizmo is turned half round
+  // about Y, so its X and Z handles point against the object's axes.
+  Ogre::Vector2 handleDirectionOf(int axis) {
+    Ogre::Vector2 direction = onGizmo(100.0f * kScaleAxis[axis]) - onGizmo(Ogre::Vector3::ZERO);
+    direction.normalise();
+    return whole(direction);
+  }
   // Presses the scale axis, then moves the pointer so that its point on the
-  // object's axis runs each step (world units, + outward) in one move.
-  void dragScaleAxis(const ZrvBase3D& object, int axis, const std::vector<float>& steps, float unitsPerPixel) {
-    const Ogre::Vector2 direction = screenDirectionOf(object, axis);
+  // axis runs each step (world units, + out along the drawn handle, or along
+  // the object's own axis) in one move.
+  void dragScaleAxis(const ZrvBase3D& object, int axis, const std::vector<float>& steps, float unitsPerPixel,
+                     bool alongObjectAxis = false) {
+    const Ogre::Vector2 direction = alongObjectAxis ? screenDirectionOf(object, axis) : handleDirectionOf(axis);
     press(whole(onGizmo(70.0f * kScaleAxis[axis])));
     ASSERT_EQ(gizmo->getActiveElement(), static_cast<GizmoActiveElement>(axis + 1));
     for (const float step : steps) moveTo(pointer + direction * std::round(step / unitsPerPixel));
@@ -89,7 +93,7 @@ class GizmoScaleGlTest : public GizmoGlTest {
   }
 };
 
-TEST_F(GizmoScaleGlTest, anAxisStepMultipliesByOnePercentPerWorldUnitWithinTheBounds) {
+TEST_P(GizmoScaleGlTest, anAxisStepMultipliesByOnePercentPerWorldUnitWithinTheBounds) {
   struct Case {
     const char* name;
     float unitsPerPixel;
@@ -119,33 +123,30 @@ TEST_F(GizmoScaleGlTest, anAxisStepMultipliesByOnePercentPerWorldUnitWithinTheBo
   }
 }
 
-TEST_F(GizmoScaleGlTest, theFlipTurnsOutwardDragsOnXAndZIntoShrinking) {
+TEST_P(GizmoScaleGlTest, theFlipTurnsOutwardDragsOnXAndZIntoShrinking) {
   struct Case {
-    bool flip;
     int axis;
     float factor;
   };
-  const Case cases[] = {
-      {true, 0, 0.9f}, {true, 1, 1.1f}, {true, 2, 0.9f},
-      {false, 0, 1.1f}, {false, 1, 1.1f}, {false, 2, 1.1f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.flip ? "flip on, " : "flip off, ") + "axis " + std::to_string(c.axis));
-    engine->setEnableZAxisFlip(c.flip ? 1 : 0);
+  // The flipped gizmo is turned half round about Y: its X and Z handles
+  // point against the object's axes.
+  const Case mirroredCases[] = {{0, 0.9f}, {1, 1.1f}, {2, 0.9f}};
+  const Case plainCases[] = {{0, 1.1f}, {1, 1.1f}, {2, 1.1f}};
+  for (const Case& c : mirrored() ? mirroredCases : plainCases) {
+    SCOPED_TRACE("axis " + std::to_string(c.axis));
     lookAtTheOrigin(0.5f, c.axis == 2);
     auto box = documentCube();
     gizmo->attach(box.get());
     frames(2);
-    dragScaleAxis(*box, c.axis, {10}, 0.5f);
+    dragScaleAxis(*box, c.axis, {10}, 0.5f, true);
     EXPECT_NEAR(box->getScale()[c.axis], c.factor, 2e-4f);
     expectScaleWritten(*box);
     gizmo->detach();
     box->clear();
   }
-  engine->setEnableZAxisFlip(0);
 }
 
-TEST_F(GizmoScaleGlTest, aPlaneScalesItsTwoAxes) {
+TEST_P(GizmoScaleGlTest, aPlaneScalesItsTwoAxes) {
   lookAtTheOrigin(0.5f);
   auto box = documentCube();
   gizmo->attach(box.get());
@@ -153,7 +154,7 @@ TEST_F(GizmoScaleGlTest, aPlaneScalesItsTwoAxes) {
   // Inside the XY plane, away from the axes and the cube.
   press(whole(onGizmo(Ogre::Vector3(20, 20, 0))));
   ASSERT_EQ(gizmo->getActiveElement(), GizmoActiveElement::XYPlane);
-  moveTo(pointer + Ogre::Vector2(20, 0) * screenDirectionOf(*box, 0).x + Ogre::Vector2(0, 10) * screenDirectionOf(*box, 1).y);
+  moveTo(pointer + Ogre::Vector2(20, 0) * handleDirectionOf(0).x + Ogre::Vector2(0, 10) * handleDirectionOf(1).y);
   release(pointer);
   EXPECT_NEAR(box->getScaleX(), 1.1f, 2e-4f);
   EXPECT_NEAR(box->getScaleY(), 1.05f, 2e-4f);
@@ -161,7 +162,7 @@ TEST_F(GizmoScaleGlTest, aPlaneScalesItsTwoAxes) {
   expectScaleWritten(*box);
 }
 
-TEST_F(GizmoScaleGlTest, theCubeScalesByTheVerticalTravelSinceThePress) {
+TEST_P(GizmoScaleGlTest, theCubeScalesByTheVerticalTravelSinceThePress) {
   auto box = documentCube();
   const Ogre::Vector3 pressScale(1.5f, 1.0f, 0.5f);
   box->setScale(pressScale);
@@ -180,7 +181,7 @@ TEST_F(GizmoScaleGlTest, theCubeScalesByTheVerticalTravelSinceThePress) {
   release(pointer);
 }
 
-TEST_F(GizmoScaleGlTest, whichHandleAPressOnTwoLeavesActive) {
+TEST_P(GizmoScaleGlTest, whichHandleAPressOnTwoLeavesActive) {
   auto box = cube();
   gizmo->attach(box.get());
   frames(2);
@@ -209,7 +210,7 @@ TEST_F(GizmoScaleGlTest, whichHandleAPressOnTwoLeavesActive) {
   }
 }
 
-TEST_F(GizmoScaleGlTest, aReleaseRestoresEveryHandlesRestingColour) {
+TEST_P(GizmoScaleGlTest, aReleaseRestoresEveryHandlesRestingColour) {
   auto box = cube();
   gizmo->attach(box.get());
   frames(2);
@@ -229,7 +230,7 @@ TEST_F(GizmoScaleGlTest, aReleaseRestoresEveryHandlesRestingColour) {
   EXPECT_EQ(gizmo->getUniformScaleCube()->getTexture(), colourMaterial(Ogre::ColourValue::White, 0.5f));
 }
 
-TEST_F(GizmoScaleGlTest, scaleHandlesShowOnlyInScaleMode) {
+TEST_P(GizmoScaleGlTest, scaleHandlesShowOnlyInScaleMode) {
   auto box = cube();
   gizmo->attach(box.get());
   frames(2);
@@ -240,3 +241,5 @@ TEST_F(GizmoScaleGlTest, scaleHandlesShowOnlyInScaleMode) {
   frames(1);
   EXPECT_FALSE(gizmo->isGizmoMaskUnderScreenPoint(GizmoScaleAxis, static_cast<int>(onXAxis.x), static_cast<int>(onXAxis.y)));
 }
+
+ZRV_BOTH_CAMERAS(GizmoScaleGlTest);

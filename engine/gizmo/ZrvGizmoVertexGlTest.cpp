@@ -67,10 +67,7 @@ class GizmoVertexGlTest : public GizmoGlTest {
   }
   // Looks at the origin from above, in front and to the right, so that the
   // cube's corner (50, 50, 50) shows apart from the gizmo's handles.
-  void lookDownAtTheCorner() {
-    engine->getCamNode()->setPosition(250, 350, 600);
-    engine->getCamNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-  }
+  void lookDownAtTheCorner() { lookFrom(Ogre::Vector3(250, 350, 600), Ogre::Vector3::ZERO); }
   // A cube at the origin, seen from above its corner, with the gizmo
   // attached in vertex mode.
   std::shared_ptr<ZrvCube> cubeInVertexMode() {
@@ -127,7 +124,7 @@ class GizmoVertexGlTest : public GizmoGlTest {
   int movedListener = -1;
 };
 
-TEST_F(GizmoVertexGlTest, aVertexIsPickedWithinTwentyPixels) {
+TEST_P(GizmoVertexGlTest, aVertexIsPickedWithinTwentyPixels) {
   // One vertex on the line of sight through the window's centre, the rest
   // far off.
   meshObject({{{Ogre::Vector3::ZERO, {400, 300, 0}, {-400, 300, 0}}, {0, 1, 2}}});
@@ -144,7 +141,7 @@ TEST_F(GizmoVertexGlTest, aVertexIsPickedWithinTwentyPixels) {
   }
 }
 
-TEST_F(GizmoVertexGlTest, tiesGoToTheLowerSubmeshThenTheLowerVertex) {
+TEST_P(GizmoVertexGlTest, tiesGoToTheLowerSubmeshThenTheLowerVertex) {
   // Every vertex listed first and second lies on the line of sight through
   // the centre, at different depths: all at the same distance on screen.
   struct Case {
@@ -170,10 +167,11 @@ TEST_F(GizmoVertexGlTest, tiesGoToTheLowerSubmeshThenTheLowerVertex) {
   }
 }
 
-TEST_F(GizmoVertexGlTest, aVertexBehindTheCameraIsNeverPicked) {
-  // The camera stands at z = 500: a vertex at z = 600 would be mirrored onto
-  // the window's centre.
-  meshObject({{{{0, 0, 600}, {400, 300, 0}, {-400, 300, 0}}, {0, 1, 2}}});
+TEST_P(GizmoVertexGlTest, aVertexBehindTheCameraIsNeverPicked) {
+  // A vertex 100 behind the eye, on the line of sight, would be mirrored
+  // onto the window's centre.
+  const Ogre::Vector3 behind = view().eye - 100.0f * view().forward;
+  meshObject({{{behind, {400, 300, 0}, {-400, 300, 0}}, {0, 1, 2}}});
   int submesh = -1;
   int vertex = -1;
   Ogre::Vector3 local;
@@ -181,7 +179,7 @@ TEST_F(GizmoVertexGlTest, aVertexBehindTheCameraIsNeverPicked) {
   EXPECT_EQ(submesh, -1);
 }
 
-TEST_F(GizmoVertexGlTest, aCornerMovesWholeWithoutTearingItsFaces) {
+TEST_P(GizmoVertexGlTest, aCornerMovesWholeWithoutTearingItsFaces) {
   auto box = cubeInVertexMode();
   moveTo(screenOfLocal(*box, kCorner));
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getHoveredVertices();
@@ -201,14 +199,16 @@ TEST_F(GizmoVertexGlTest, aCornerMovesWholeWithoutTearingItsFaces) {
   release(pointer);
   const std::vector<Ogre::Vector3> moved = positionsOf(*box, corner);
   EXPECT_TRUE(allEqual(moved)) << "the faces stay joined";
-  EXPECT_GT(moved.front().x, kCorner.x);
+  // Along x, towards where the pointer went: the screen's right shows -x in
+  // the mirrored picture.
+  EXPECT_GT(handedness() * moved.front().x, handedness() * kCorner.x);
   EXPECT_FLOAT_EQ(moved.front().y, kCorner.y);
   EXPECT_FLOAT_EQ(moved.front().z, kCorner.z);
   EXPECT_TRUE(allEqual(normalsOf(*box, corner))) << "finalised: one smooth normal at the corner";
   EXPECT_FALSE(moves.empty());
 }
 
-TEST_F(GizmoVertexGlTest, everyStepThatMovesFiresOneEventWithWhatItWrote) {
+TEST_P(GizmoVertexGlTest, everyStepThatMovesFiresOneEventWithWhatItWrote) {
   auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
@@ -237,7 +237,7 @@ TEST_F(GizmoVertexGlTest, everyStepThatMovesFiresOneEventWithWhatItWrote) {
   EXPECT_EQ(moves.size(), steps);
 }
 
-TEST_F(GizmoVertexGlTest, aWorldStepBecomesLocalThroughTheNodeThatDrawsTheVertices) {
+TEST_P(GizmoVertexGlTest, aWorldStepBecomesLocalThroughTheNodeThatDrawsTheVertices) {
   struct Case {
     const char* name;
     Ogre::Vector3 pivot;
@@ -270,7 +270,7 @@ TEST_F(GizmoVertexGlTest, aWorldStepBecomesLocalThroughTheNodeThatDrawsTheVertic
   }
 }
 
-TEST_F(GizmoVertexGlTest, aPressAwayFromEveryVertexKeepsTheSelection) {
+TEST_P(GizmoVertexGlTest, aPressAwayFromEveryVertexKeepsTheSelection) {
   auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
@@ -287,7 +287,7 @@ TEST_F(GizmoVertexGlTest, aPressAwayFromEveryVertexKeepsTheSelection) {
   EXPECT_EQ(gizmo->getSelectedVertices(), corner);
 }
 
-TEST_F(GizmoVertexGlTest, anAxisPressWithoutASelectionStartsNoDrag) {
+TEST_P(GizmoVertexGlTest, anAxisPressWithoutASelectionStartsNoDrag) {
   auto box = cube();
   attachInVertexMode(*box);
   ASSERT_TRUE(gizmo->getSelectedVertices().empty());
@@ -296,7 +296,7 @@ TEST_F(GizmoVertexGlTest, anAxisPressWithoutASelectionStartsNoDrag) {
   release(pointer);
 }
 
-TEST_F(GizmoVertexGlTest, everyVertexDragEndsWithOneFinalisationWhicheverListenerEndsIt) {
+TEST_P(GizmoVertexGlTest, everyVertexDragEndsWithOneFinalisationWhicheverListenerEndsIt) {
   auto box = cubeInVertexMode();
   selectCorner(*box);
   const std::vector<ZrvGizmo::VertexId> corner = gizmo->getSelectedVertices();
@@ -329,7 +329,7 @@ TEST_F(GizmoVertexGlTest, everyVertexDragEndsWithOneFinalisationWhicheverListene
   release(pointer);
 }
 
-TEST_F(GizmoVertexGlTest, hoveringDoesNothingOutsideVertexModeOrWhileDisabled) {
+TEST_P(GizmoVertexGlTest, hoveringDoesNothingOutsideVertexModeOrWhileDisabled) {
   auto box = cubeInVertexMode();
   const Ogre::Vector2 at = screenOfLocal(*box, kCorner);
   gizmo->setGizmoType(GizmoType::Move);
@@ -344,7 +344,7 @@ TEST_F(GizmoVertexGlTest, hoveringDoesNothingOutsideVertexModeOrWhileDisabled) {
   engine->setRunning(false);
 }
 
-TEST_F(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
+TEST_P(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
   auto box = cubeInVertexMode();
   moveTo(screenOfLocal(*box, kCorner));
   ASSERT_EQ(gizmo->getHoveredVertices().size(), 3u);
@@ -359,7 +359,7 @@ TEST_F(GizmoVertexGlTest, aRebuiltMeshIsReadAfresh) {
   EXPECT_EQ(gizmo->getHoveredVertices().size(), 3u);
 }
 
-TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
+TEST_P(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
   auto box = cubeInVertexMode();
   engine->enableGrid(false);
   engine->getWindow()->getViewport(0)->setBackgroundColour(Ogre::ColourValue::Black);
@@ -385,7 +385,7 @@ TEST_F(GizmoVertexGlTest, theYellowMarkerIsDrawnOnTheHoveredVertex) {
   engine->enableGrid(true);
 }
 
-TEST_F(GizmoVertexGlTest, anObjectOutlivesTheGizmoThatListenedToIt) {
+TEST_P(GizmoVertexGlTest, anObjectOutlivesTheGizmoThatListenedToIt) {
   auto box = cubeInVertexMode();
   const Ogre::Vector2 at = screenOfLocal(*box, kCorner);
   engine->setupGizmo();
@@ -398,3 +398,5 @@ TEST_F(GizmoVertexGlTest, anObjectOutlivesTheGizmoThatListenedToIt) {
   moveTo(at);
   EXPECT_EQ(gizmo->getHoveredVertices().size(), 3u);
 }
+
+ZRV_BOTH_CAMERAS(GizmoVertexGlTest);

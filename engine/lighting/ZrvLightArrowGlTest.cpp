@@ -64,7 +64,7 @@ class LightArrowGlTest : public GizmoGlTest {
 
 }  // namespace
 
-TEST_F(LightArrowGlTest, aLightOfTheDocumentGetsAHiddenArrowAndALightWithoutElementNone) {
+TEST_P(LightArrowGlTest, aLightOfTheDocumentGetsAHiddenArrowAndALightWithoutElementNone) {
   auto light = lamp();
   ASSERT_NE(light->getDebugModel(), nullptr);
   EXPECT_EQ(light->getDebugModel()->getName(), "SpotLightDebug_Lamp");
@@ -79,7 +79,7 @@ TEST_F(LightArrowGlTest, aLightOfTheDocumentGetsAHiddenArrowAndALightWithoutElem
   loose->clear();
 }
 
-TEST_F(LightArrowGlTest, theArrowPointsWhereTheLightShinesWhateverTheAngles) {
+TEST_P(LightArrowGlTest, theArrowPointsWhereTheLightShinesWhateverTheAngles) {
   auto light = lamp([](ZrvSpotLight& l) { l.setRotationZ(90); });
   EXPECT_TRUE(arrowAxis(*light).positionEquals(Ogre::Vector3(1, 0, 0), 1e-5f)) << arrowAxis(*light);
   light->setX(40);
@@ -87,7 +87,7 @@ TEST_F(LightArrowGlTest, theArrowPointsWhereTheLightShinesWhateverTheAngles) {
   EXPECT_FLOAT_EQ(light->getDebugModel()->getX(), 40.0f);
 }
 
-TEST_F(LightArrowGlTest, theGizmoShowsTheArrowAndEscapeOrAnotherObjectHidesIt) {
+TEST_P(LightArrowGlTest, theGizmoShowsTheArrowAndEscapeOrAnotherObjectHidesIt) {
   auto light = lamp();
   auto other = cube(Ogre::Vector3(200, 0, 0));
   const struct {
@@ -115,7 +115,7 @@ TEST_F(LightArrowGlTest, theGizmoShowsTheArrowAndEscapeOrAnotherObjectHidesIt) {
   }
 }
 
-TEST_F(LightArrowGlTest, aDragMovesTheLightRewritesOnlyItsCoordinatesAndIsOneUndoStep) {
+TEST_P(LightArrowGlTest, aDragMovesTheLightRewritesOnlyItsCoordinatesAndIsOneUndoStep) {
   auto light = lamp();
   gizmo->attach(light->getDebugModel());
   frames(2);
@@ -148,7 +148,7 @@ TEST_F(LightArrowGlTest, aDragMovesTheLightRewritesOnlyItsCoordinatesAndIsOneUnd
   EXPECT_EQ(std::string(lampElement().attribute("y").value()), "0");
 }
 
-TEST_F(LightArrowGlTest, aTurnWritesTheQuaternionAndLeavesTheAnglesAlone) {
+TEST_P(LightArrowGlTest, aTurnWritesTheQuaternionAndLeavesTheAnglesAlone) {
   auto light = lamp();
   gizmo->attach(light->getDebugModel());
   frames(2);
@@ -175,7 +175,7 @@ TEST_F(LightArrowGlTest, aTurnWritesTheQuaternionAndLeavesTheAnglesAlone) {
   EXPECT_TRUE(shining.positionEquals(axis, 1e-4f));
 }
 
-TEST_F(LightArrowGlTest, aRingDragTurnsTheLightInOneUndoStep) {
+TEST_P(LightArrowGlTest, aRingDragTurnsTheLightInOneUndoStep) {
   auto light = lamp();
   gizmo->attach(light->getDebugModel());
   gizmo->setGizmoType(GizmoType::Rotate);
@@ -202,7 +202,7 @@ TEST_F(LightArrowGlTest, aRingDragTurnsTheLightInOneUndoStep) {
   EXPECT_FALSE(lampElement().attribute("orientationW"));
 }
 
-TEST_F(LightArrowGlTest, theArrowCannotBeScaled) {
+TEST_P(LightArrowGlTest, theArrowCannotBeScaled) {
   auto light = lamp();
   gizmo->attach(light->getDebugModel());
   gizmo->setGizmoType(GizmoType::Scale);
@@ -211,7 +211,7 @@ TEST_F(LightArrowGlTest, theArrowCannotBeScaled) {
   EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Rotate);
 }
 
-TEST_F(LightArrowGlTest, clearingTheLightRemovesItsArrowAndListeners) {
+TEST_P(LightArrowGlTest, clearingTheLightRemovesItsArrowAndListeners) {
   auto light = lamp();
   gizmo->attach(light->getDebugModel());
   frame();
@@ -222,3 +222,5 @@ TEST_F(LightArrowGlTest, clearingTheLightRemovesItsArrowAndListeners) {
   EXPECT_FALSE(light->isFollowingArrow());
   frames(2);
 }
+
+ZRV_BOTH_CAMERAS(LightArrowGlTest);

@@ -56,7 +56,7 @@ class PointLightSphereTest : public GizmoGlTest {
 
 }  // namespace
 
-TEST_F(PointLightSphereTest, theSphereShowsOnlyWhileTheGizmoHoldsItAndEscapeOrPlayHideIt) {
+TEST_P(PointLightSphereTest, theSphereShowsOnlyWhileTheGizmoHoldsItAndEscapeOrPlayHideIt) {
   EXPECT_FALSE(sphere->getVisibility()) << "hidden until attached";
   EXPECT_FLOAT_EQ(sphere->getRadius(), 300.0f) << "the falloff distance";
   gizmo->attach(sphere.get());
@@ -73,7 +73,7 @@ TEST_F(PointLightSphereTest, theSphereShowsOnlyWhileTheGizmoHoldsItAndEscapeOrPl
   EXPECT_FALSE(sphere->getVisibility()) << "a detach without an attach elsewhere, as Play sends";
 }
 
-TEST_F(PointLightSphereTest, theLightFollowsMovesOfMoreThanATolerancePerAxisAndRewritesOnlyItsExistingCoordinates) {
+TEST_P(PointLightSphereTest, theLightFollowsMovesOfMoreThanATolerancePerAxisAndRewritesOnlyItsExistingCoordinates) {
   gizmo->attach(sphere.get());
   const std::string xBefore = element().attribute("x").value();
   nudgeSphere({0.0005f, 0, 0});
@@ -89,7 +89,7 @@ TEST_F(PointLightSphereTest, theLightFollowsMovesOfMoreThanATolerancePerAxisAndR
   EXPECT_FALSE(element().attribute("scaleX"));
 }
 
-TEST_F(PointLightSphereTest, aDragOfTheSphereMovesTheLightInOneUndoStep) {
+TEST_P(PointLightSphereTest, aDragOfTheSphereMovesTheLightInOneUndoStep) {
   gizmo->attach(sphere.get());
   frames(2);
   const std::size_t steps = store->getHistory().getEntryCount();
@@ -111,10 +111,12 @@ TEST_F(PointLightSphereTest, aDragOfTheSphereMovesTheLightInOneUndoStep) {
   EXPECT_EQ(std::string(element().attribute("x").value()), "0");
 }
 
-TEST_F(PointLightSphereTest, rotateAndScaleFallBackToMoveOnTheSphere) {
+TEST_P(PointLightSphereTest, rotateAndScaleFallBackToMoveOnTheSphere) {
   gizmo->attach(sphere.get());
   for (const GizmoType type : {GizmoType::Rotate, GizmoType::Scale}) {
     gizmo->setGizmoType(type);
     EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Move) << static_cast<int>(type);
   }
 }
+
+ZRV_BOTH_CAMERAS(PointLightSphereTest);

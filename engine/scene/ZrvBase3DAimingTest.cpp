@@ -70,8 +70,14 @@ TEST_F(AimingTest, targetsAreTheCameraThenThreeDThenTwoDObjects) {
   auto object = place("box", {0, 0, 0});
   engine->getCamNode()->setPosition(0, 0, -20);
   Ogre::Vector3 position;
-  ASSERT_TRUE(object->resolveTargetPosition("Camera", position));
-  expectNear(position, {0, 0, -20}, 1e-4f);
+  // The camera is where the user sees the scene from: the mirror of the z
+  // flip moves the eye to the other side, once.
+  for (const bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "mirrored" : "unmirrored");
+    engine->setEnableZAxisFlip(flip ? 1 : 0);
+    ASSERT_TRUE(object->resolveTargetPosition("Camera", position));
+    expectNear(position, {0, 0, flip ? 20.0f : -20.0f}, 1e-4f);
+  }
 
   auto label = std::make_shared<ZrvBase2D>();
   label->setName("hud");

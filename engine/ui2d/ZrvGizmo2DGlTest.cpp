@@ -50,7 +50,7 @@ class Gizmo2DGlTest : public GizmoGlTest {
 
 }  // namespace
 
-TEST_F(Gizmo2DGlTest, atMostOneOfTheTwoGizmosHoldsAnObject) {
+TEST_P(Gizmo2DGlTest, atMostOneOfTheTwoGizmosHoldsAnObject) {
   auto box = documentCube();
   auto rectangle = rectangleAt(100, 100);
   gizmo->attach(box.get());
@@ -63,7 +63,7 @@ TEST_F(Gizmo2DGlTest, atMostOneOfTheTwoGizmosHoldsAnObject) {
   EXPECT_TRUE(engine->isGizmoAttached());
 }
 
-TEST_F(Gizmo2DGlTest, aPressOnTheTwoDLayerIsNotTheThreeDGizmos) {
+TEST_P(Gizmo2DGlTest, aPressOnTheTwoDLayerIsNotTheThreeDGizmos) {
   auto box = documentCube();
   auto rectangle = rectangleAt(static_cast<float>(cx - 50), static_cast<float>(cy - 50));
   frame();
@@ -89,7 +89,7 @@ TEST_F(Gizmo2DGlTest, aPressOnTheTwoDLayerIsNotTheThreeDGizmos) {
   EXPECT_STRNE(cubeElement().attribute("x").value(), "0");
 }
 
-TEST_F(Gizmo2DGlTest, theHandlesAreDrawnOverTheObject) {
+TEST_P(Gizmo2DGlTest, theHandlesAreDrawnOverTheObject) {
   auto rectangle = rectangleAt(400, 300);
   rectangle->setColor("#000000");
   gizmo2D->attach(rectangle.get());
@@ -108,7 +108,7 @@ TEST_F(Gizmo2DGlTest, theHandlesAreDrawnOverTheObject) {
   EXPECT_LT(yHead.r, 0.3f);
 }
 
-TEST_F(Gizmo2DGlTest, aClearedObjectIsLetGoBeforeTheNextFrame) {
+TEST_P(Gizmo2DGlTest, aClearedObjectIsLetGoBeforeTheNextFrame) {
   gizmo2D->attach(rectangleAt(100, 100).get());
   // A reload: the engine clears its objects and the program drops them.
   engine->clear();
@@ -144,3 +144,5 @@ TEST(Gizmo2DEngineEnd, anEngineMayEndWhileTheGizmoHoldsAnObject) {
   EXPECT_EQ(run.outlived->getX(), 10.0f);
   run.outlived.reset();
 }
+
+ZRV_BOTH_CAMERAS(Gizmo2DGlTest);
