@@ -124,10 +124,14 @@ void ZrvGizmo::setEnable(bool enable) {
   if (!enable) detach();
 }
 
-void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
+void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) { attachInMode(object, forceReattach, pickMode); }
+
+void ZrvGizmo::attachClicked(ZrvBase3D* object, int pickModeAtPress) { attachInMode(object, false, pickModeAtPress); }
+
+void ZrvGizmo::attachInMode(ZrvBase3D* object, bool forceReattach, int mode) {
   if (!enabled || !object) return;
   const EntityMaskEnum objectMask = object->getMask();
-  if (objectMask != pickMode && objectMask != LightDebugModel && pickMode != 2) return;
+  if (objectMask != mode && objectMask != LightDebugModel && mode != 2) return;
   // Held weakly: an object no shared pointer owns cannot be held at all.
   std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
   if (held.expired()) return;

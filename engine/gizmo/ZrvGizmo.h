@@ -60,6 +60,10 @@ class ZrvGizmo : public ZrvBase3D {
   // 2 any object). A new object, or `forceReattach`, fires 16 then 15; the
   // same object again fires 15 only.
   void attach(ZrvBase3D* object, bool forceReattach = false);
+  // The same for a click on the object, judged by the pick mode held when
+  // its button went down: a modifier let go before the button (fast tools
+  // and the window system deliver them in either order) still counts.
+  void attachClicked(ZrvBase3D* object, int pickModeAtPress);
   // Lets go of the object (ending any drag) and fires 16, also when nothing
   // was attached.
   void detach();
@@ -145,6 +149,7 @@ class ZrvGizmo : public ZrvBase3D {
   // The attached object, or null; an object that went away while attached
   // detaches the gizmo (firing 16) the first time a handle notices.
   std::shared_ptr<ZrvBase3D> attachedOrDetach();
+  void attachInMode(ZrvBase3D* object, bool forceReattach, int mode);
 
   void initEvents();
   void removeKeyListeners();

@@ -108,6 +108,36 @@ TEST_P(GizmoGlTest, pickModesDecideWhichObjectsAttach) {
   }
 }
 
+TEST_P(GizmoGlTest, aClickCountsTheModifierHeldWhenItsButtonWentDown) {
+  // A child in front of its parent, both under the window's centre.
+  auto parent = cube();
+  auto child = cube(Ogre::Vector3(0, 0, 0), parent->getNode());
+  child->setScale(Ogre::Vector3(1.5f, 1.5f, 1.5f));
+  frame();
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    ZrvBase3D* picked;
+  };
+  const Case cases[] = {
+      {"Shift around the click", {"shift down", "press", "release", "shift up"}, child.get()},
+      {"Shift let go before the button", {"shift down", "press", "shift up", "release"}, child.get()},
+      {"Shift pressed after the button", {"press", "shift down", "release", "shift up"}, parent.get()},
+      {"no Shift", {"press", "release"}, parent.get()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gizmo->detach();
+    for (const std::string& step : c.steps) {
+      if (step == "press") press(centre());
+      if (step == "release") release(centre());
+      if (step == "shift down") key("Shift", true);
+      if (step == "shift up") key("Shift", false);
+    }
+    EXPECT_EQ(gizmo->getAttachedObj(), c.picked);
+  }
+}
+
 TEST_P(GizmoGlTest, attachingFiresDetachedBeforeAttachedOnlyForAChange) {
   auto one = cube(Ogre::Vector3(-200, 0, 0));
   auto two = cube(Ogre::Vector3(200, 0, 0));

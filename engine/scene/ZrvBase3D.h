@@ -848,6 +848,8 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool rightPressed = false;
   int pressX = 0;
   int pressY = 0;
+  // The gizmo's pick mode when the button went down.
+  int pressPickMode = 1;
   std::map<ZrvEventEnum, int> mouseListenerIds;
   std::vector<std::pair<ZrvEventEnum, int>> extraMouseListeners;
 };

@@ -24,6 +24,8 @@ void ZrvBase3D::onEditorMousePressed(const ZrvMouseEvent& event) {
     const bool onHandle = gizmo->getPickMode() == 2 ? gizmo->isCopyArrowUnderScreenPoint(x, y)
                                                     : gizmo->isAnyGizmoUnderScreenPoint(x, y);
     if (onHandle) return;
+    // A Shift+click is one whose button went down with Shift held.
+    pressPickMode = gizmo->getPickMode();
   }
   if (event.getButton() == OgreBites::BUTTON_LEFT) leftPressed = true;
   if (event.getButton() == OgreBites::BUTTON_RIGHT) rightPressed = true;
@@ -40,9 +42,9 @@ void ZrvBase3D::onEditorMouseReleased(const ZrvMouseEvent& event) {
   if (engine && Zorvane3DUtils::isWithinTolerance(pressX, x, 1) && Zorvane3DUtils::isWithinTolerance(pressY, y, 1)) {
     if (leftPressed) {
       const auto gizmo = engine->getGizmo();
-      if (!gizmo || gizmo->getPickMode() != 2 || ownsClosestPickedEntity(x, y)) {
+      if (!gizmo || pressPickMode != 2 || ownsClosestPickedEntity(x, y)) {
         engine->clearSelectedObjects();
-        if (gizmo) gizmo->attach(this, false);
+        if (gizmo) gizmo->attachClicked(this, pressPickMode);
       }
     } else {
       engine->clearSelectedObjects();

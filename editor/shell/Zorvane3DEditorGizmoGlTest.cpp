@@ -1,0 +1,240 @@
+// The gizmo as a user meets it: the editor as it starts (the camera
+// mirrored in z), the sample game open, real X input. A Shift+click picks
+// the box under its group; the handles are drawn large enough to grab, and
+// dragging them moves, turns and scales the box in the saved document.
+#include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/ScreenSizeParam.h"
+
+#include "engine/core/ScreenMapping.h"
+#include "engine/core/ZrvViewpoint.h"
+#include "engine/engineui/Loader.h"
+#include "engine/primitives/ZrvTorus.h"
+#include "engine/scene/ZrvPointLine3D.h"
+#include "testing/XTestInput.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <OgreCamera.h>
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <SDL_syswm.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+
+namespace {
+
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  std::string startupGame() const override { return readText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"); }
+  int windowWidth() const override { return GetParam().width; }
+  int windowHeight() const override { return GetParam().height; }
+  void SetUp() override {
+    EditorChromeGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(x.open()) << "no XTest on the display";
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
+    x.target(info.info.x11.window);
+    x.moveTo(GetParam().width / 2, GetParam().height / 3);
+    // The project was saved before as a local project: File > Save writes
+    // its file.
+    editor->project.localProjectFolder = "Toys";
+    frames(3);
+  }
+
+  ZrvGizmo& gizmo() { return *editor->getGizmo(); }
+  ZrvBase3D& box() { return *editor->getModelByName("box"); }
+  Ogre::Vector2 onScreen(const Ogre::Vector3& world) {
+    Ogre::Vector2 pixel;
+    EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), world, pixel));
+    return pixel;
+  }
+  // Where a point in the gizmo's own units shows.
+  Ogre::Vector2 onGizmo(const Ogre::Vector3& local) { return onScreen(gizmo().getNode()->_getFullTransform() * local); }
+  // How many pixels one world unit along the box's axis spans where the box
+  // stands.
+  float pixelsPerUnit(const Ogre::Vector3& axis) {
+    const Ogre::Vector3 at = box().getNode()->_getDerivedPosition();
+    return (onScreen(at + box().getNode()->_getDerivedOrientation() * axis) - onScreen(at)).length();
+  }
+  Ogre::ColourValue pixel(const Ogre::Vector2& at) {
+    return GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(std::lround(at.x)),
+                                 static_cast<unsigned>(std::lround(at.y)));
+  }
+  // How far from the gizmo's centre, along the line to `tip`, the picture
+  // differs from the same picture without the gizmo: the length the handle
+  // is drawn with, in pixels.
+  float drawnLength(const Ogre::Vector2& tip) {
+    const Ogre::Vector2 from = onGizmo(Ogre::Vector3::ZERO);
+    const Ogre::Vector2 direction = (tip - from).normalisedCopy();
+    const int reach = static_cast<int>((tip - from).length()) + 20;
+    frames(2);
+    std::vector<Ogre::ColourValue> shown;
+    for (int step = 0; step <= reach; ++step) shown.push_back(pixel(from + direction * static_cast<float>(step)));
+    gizmo().getNode()->setVisible(false);
+    frames(2);
+    float length = 0;
+    for (int step = 0; step <= reach; ++step) {
+      const Ogre::ColourValue bare = pixel(from + direction * static_cast<float>(step));
+      const Ogre::ColourValue& with = shown[static_cast<std::size_t>(step)];
+      const float change = std::fabs(with.r - bare.r) + std::fabs(with.g - bare.g) + std::fabs(with.b - bare.b);
+      if (change > 0.1f) length = static_cast<float>(step);
+    }
+    gizmo().getNode()->setVisible(true);
+    frames(2);
+    return length;
+  }
+  // A user's drag: the pointer to `from`, the button down, ten moves over
+  // a few frames to where `to` says once the press is in, the button up.
+  void drag(const Ogre::Vector2& from, const std::function<Ogre::Vector2()>& target) {
+    x.moveTo(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)));
+    frames(2);
+    x.press();
+    frames(2);
+    const Ogre::Vector2 to = target();
+    for (int step = 1; step <= 10; ++step) {
+      const Ogre::Vector2 at = from + (to - from) * (static_cast<float>(step) / 10.0f);
+      x.moveTo(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+      frames(1);
+    }
+    x.release();
+    frames(2);
+  }
+  // Shift+click in one burst, as a touchpad sends it: Shift let go with
+  // the button (the window system may deliver the two in either order).
+  void shiftClick(const Ogre::Vector2& at) {
+    x.keyDown("Shift_L");
+    x.clickAt(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    x.keyUp("Shift_L");
+  }
+  // Whether a click at `at` finds the box, as the scene picks: the nearest
+  // entity there.
+  bool boxUnder(const Ogre::Vector2& at) {
+    return editor->isEntityUnderScreenPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)),
+                                            &box(), ChildObject, true, 1, true);
+  }
+  void burstClick(const ImVec2& at) {
+    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
+    editor->pollEvents();
+    frames(2);
+  }
+  void clickBarButton(const std::string& label) {
+    ImVec2 at;
+    ASSERT_TRUE(findLabel(label, false, at)) << label;
+    burstClick(at);
+  }
+  // File > Save Project with the mouse, and the saved document's box.
+  pugi::xml_node saveAndRead(pugi::xml_document& saved) {
+    ImVec2 at;
+    EXPECT_TRUE(findLabel("File", true, at));
+    burstClick(at);
+    EXPECT_TRUE(framesUntil([&] { return findLabel("Save Project", true, at); })) << "no Save Project row";
+    burstClick(at);
+    const std::filesystem::path file = std::filesystem::path(LocalStorage::getProjectsPath()) / "Toys" / "src.xml";
+    EXPECT_TRUE(framesUntil([&] {
+      return std::filesystem::exists(file) && saved.load_string(readText(file).c_str()) && !editor->isProjectDirty();
+    })) << "not saved to " << file;
+    return saved.find_node([](pugi::xml_node node) { return std::string(node.attribute("name").value()) == "box"; });
+  }
+
+  XTestInput x;
+};
+
+}  // namespace
+
+TEST_P(EditorGizmoGlTest, aShiftClickedBoxIsMovedTurnedAndScaledByHandlesLargeEnoughToGrab) {
+  ASSERT_TRUE(editor->getEnableZAxisFlip()) << "the editor starts mirrored";
+  ASSERT_TRUE(ZrvViewpoint::of(*editor->getCamera()).mirrored);
+
+  // Shift+click on the box, under its group: the click counts the keys
+  // held when its button went down.
+  const Ogre::Vector2 boxAt = onScreen(box().getNode()->_getDerivedPosition());
+  ASSERT_TRUE(boxUnder(boxAt));
+  shiftClick(boxAt);
+  ASSERT_TRUE(framesUntil([&] { return gizmo().getAttachedObj() == &box(); })) << "the box was not picked";
+  frames(2);
+
+  // Move: the arrows are drawn long enough to see and grab.
+  const Ogre::Vector2 xTip = onGizmo(Ogre::Vector3(100, 0, 0));
+  const Ogre::Vector2 yTip = onGizmo(Ogre::Vector3(0, 100, 0));
+  EXPECT_GE(drawnLength(xTip), 80.0f);
+  EXPECT_GE(drawnLength(yTip), 80.0f);
+
+  // The X arrow's tip dragged 100 px outward moves the box along x by the
+  // distance those pixels span where the box stands.
+  const float xBefore = element("box").attribute("x").as_float();
+  const Ogre::Vector2 outward = (xTip - onGizmo(Ogre::Vector3::ZERO)).normalisedCopy();
+  const float perUnit = pixelsPerUnit(Ogre::Vector3::UNIT_X);
+  const Ogre::Vector2 grab = onGizmo(Ogre::Vector3(95, 0, 0));
+  drag(grab, [&] { return grab + outward * 100.0f; });
+  pugi::xml_document saved;
+  pugi::xml_node savedBox = saveAndRead(saved);
+  ASSERT_TRUE(savedBox);
+  const float moved = savedBox.attribute("x").as_float() - xBefore;
+  EXPECT_NEAR(std::fabs(moved), 100.0f / perUnit, 0.2f * 100.0f / perUnit) << "moved " << moved;
+  EXPECT_FLOAT_EQ(savedBox.attribute("y").as_float(), element("box").attribute("y").as_float());
+  const Ogre::Vector3 axis = box().getNode()->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+  const Ogre::Vector3 now = box().getNode()->_getDerivedPosition();
+  EXPECT_GT((onScreen(now) - onScreen(now - moved * axis)).dotProduct(outward), 0.0f) << "the way the pointer went";
+
+  x.chord({"Control_L", "z"});
+  ASSERT_TRUE(framesUntil([&] {
+    return !editor->reloading() && !editor->getLoader()->isVisible() &&
+           std::fabs(element("box").attribute("x").as_float() - xBefore) < 1e-3f &&
+           std::fabs(box().getX() - xBefore) < 1e-3f;
+  })) << "Undo left x at " << element("box").attribute("x").value();
+
+  // Picked again once the reloaded box can be clicked.
+  {
+    const Ogre::Vector2 at = onScreen(box().getNode()->_getDerivedPosition());
+    ASSERT_TRUE(framesUntil([&] { return boxUnder(at); }));
+    shiftClick(at);
+    ASSERT_TRUE(framesUntil([&] { return gizmo().getAttachedObj() == &box(); }));
+    frames(2);
+  }
+  // Rotate: 100 px along the Y ring's drag direction turns it by a radian.
+  clickBarButton("Rotate");
+  ASSERT_EQ(gizmo().getGizmoType(), GizmoType::Rotate);
+  frames(2);
+  const float turnBefore = element("box").attribute("rotationY").as_float();
+  const Ogre::Vector2 onRing = onGizmo(Ogre::Vector3(70.710678f, 0, 70.710678f));
+  bool grabbed = false;
+  drag(onRing, [&] {
+    grabbed = gizmo().getActiveElement() == GizmoActiveElement::YRotation;
+    return onRing + gizmo().getRotationScreenDir() * 100.0f;
+  });
+  EXPECT_TRUE(grabbed) << "the ring was not grabbed" << " under " << gizmo().isGizmoMaskUnderScreenPoint(32, (int)onRing.x, (int)onRing.y) << " at " << onRing << " centre " << onGizmo(Ogre::Vector3::ZERO) << " attached " << (gizmo().getAttachedObj() == &box()) << " type " << (int)gizmo().getGizmoType();
+  savedBox = saveAndRead(saved);
+  ASSERT_TRUE(savedBox);
+  const float turned = savedBox.attribute("rotationY").as_float() - turnBefore;
+  EXPECT_NEAR(std::fabs(turned), 57.3f, 0.2f * 57.3f) << "turned " << turned;
+
+  // Scale: the X handle's cube dragged outward makes the box wider.
+  clickBarButton("Scale");
+  ASSERT_EQ(gizmo().getGizmoType(), GizmoType::Scale);
+  frames(2);
+  const Ogre::Vector2 scaleTip = onGizmo(Ogre::Vector3(100, 0, 0));
+  const Ogre::Vector2 scaleOut = (scaleTip - onGizmo(Ogre::Vector3::ZERO)).normalisedCopy();
+  const Ogre::Vector2 handle = onGizmo(Ogre::Vector3(95, 0, 0));
+  drag(handle, [&] { return handle + scaleOut * 40.0f; });
+  savedBox = saveAndRead(saved);
+  ASSERT_TRUE(savedBox);
+  EXPECT_GT(savedBox.attribute("scaleX").as_float(), 1.05f) << savedBox.attribute("scaleX").value();
+  EXPECT_NEAR(savedBox.attribute("scaleY").as_float(), 1.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorGizmoGlTest,
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1600, 900}), screenSizeName);
