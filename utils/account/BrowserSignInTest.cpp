@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -439,14 +440,16 @@ TEST_F(BrowserSignInTest, anotherAccountsTricklingConnectionsAreRefusedAndTheOwn
     const auto before = std::chrono::steady_clock::now();
     const auto page = visit(port, "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u");
     const auto took = std::chrono::steady_clock::now() - before;
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->body, kSuccessPage);
+    EXPECT_TRUE(page && page->status == 200 && page->body == kSuccessPage)
+        << (page ? std::to_string(page->status) + " " + page->body : "no answer");
     EXPECT_LT(took, 1s) << "the owner's callback waited behind the other account's connections";
   }
+  // The count comes once every connection of the child has ended.
   unsigned char refused = 0;
-  const bool counted = read(result[0], &refused, 1) == 1;
+  pollfd counting{result[0], POLLIN, 0};
+  const bool counted = poll(&counting, 1, 30000) == 1 && read(result[0], &refused, 1) == 1;
   close(result[0]);
+  kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(made) << "the other account's connections were not made; child status " << status;
