@@ -73,4 +73,18 @@ std::string readHttpReply(int fd, std::chrono::milliseconds limit) {
   return reply;
 }
 
+std::string sendAndShutdown(int port, const std::string& raw, std::chrono::milliseconds limit) {
+  const int fd = connectLoopback(port);
+  if (fd < 0) return {};
+  for (std::size_t sent = 0; sent < raw.size();) {
+    const ssize_t n = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  shutdown(fd, SHUT_WR);
+  const std::string reply = readHttpReply(fd, limit);
+  close(fd);
+  return reply;
+}
+
 }  // namespace Zorvane3D::Testing

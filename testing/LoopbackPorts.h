@@ -26,4 +26,9 @@ int connectLoopback(int port);
 // complete or `limit` passes; what arrived, raw.
 std::string readHttpReply(int fd, std::chrono::milliseconds limit);
 
+// Sends `raw` on a new connection to 127.0.0.1:port and shuts the sending
+// side at once, as a client does that has said all it will; then reads the
+// reply as readHttpReply does. Empty when the connection was refused.
+std::string sendAndShutdown(int port, const std::string& raw, std::chrono::milliseconds limit);
+
 }  // namespace Zorvane3D::Testing

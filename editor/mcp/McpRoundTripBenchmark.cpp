@@ -6,7 +6,7 @@
 // one socket-owner lookup takes.
 #include "editor/mcp/McpHttpTestClient.h"
 #include "editor/mcp/ZrvMcpServer.h"
-#include "editor/mcp/ZrvSocketOwner.h"
+#include "utils/net/ZrvSocketOwner.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

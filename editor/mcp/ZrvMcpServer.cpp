@@ -1,14 +1,12 @@
 #include "editor/mcp/ZrvMcpServer.h"
 
 #include "editor/mcp/ZrvMcpPermissions.h"
-#include "editor/mcp/ZrvSocketOwner.h"
 #include "utils/ai/AiKnowledgeBase.h"
 #include "utils/core/ZrvLog.h"
 
 #include <exception>
 
 #include <strings.h>
-#include <unistd.h>
 
 namespace Zorvane3D {
 
@@ -67,7 +65,7 @@ const char* const ZrvMcpServer::kFallbackInstructions =
     "building; get_game_xml to read the game; apply_edits to change it; get_logs to verify.";
 
 ZrvMcpServer::ZrvMcpServer(Zorvane3DEditor* editor, ZrvMcpPermissions* permissionStore)
-    : tools(editor, logs), permissions(permissionStore), ownUser(geteuid()), socketOwner(ZrvSocketOwner::lookup) {}
+    : tools(editor, logs), permissions(permissionStore) {}
 
 bool ZrvMcpServer::start(int port) {
   dispatcher.reset();
@@ -86,18 +84,14 @@ bool ZrvMcpServer::start(int port) {
     return false;
   }
   ZrvLocalHttpServer::Options options;
-  options.peerCheck = [this](int clientPort, int serverPort) { return servesPeer(clientPort, serverPort); };
-  options.gate = [this](const ZrvLocalHttpServer::Request& request) { return screen(request); };
-  return httpServer.start(
-      port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); }, std::move(options));
-}
-
-bool ZrvMcpServer::servesPeer(int clientPort, int serverPort) const {
   // Any local account can reach a loopback port: only the editor's own
   // user may drive it, and another's connection is closed before a byte of
   // it is read.
-  const std::optional<uid_t> owner = socketOwner(clientPort, serverPort);
-  return owner && *owner == ownUser;
+  options.peerCheck = ZrvLocalHttpServer::ownUserOnly();
+  options.gate = [this](const ZrvLocalHttpServer::Request& request) { return screen(request); };
+  options.allow = "POST";
+  return httpServer.start(
+      port, [this](const ZrvLocalHttpServer::Request& request) { return handleHttp(request); }, std::move(options));
 }
 
 std::string ZrvMcpServer::lastError() const { return refusedBind.empty() ? httpServer.lastError() : refusedBind; }

@@ -13,8 +13,6 @@
 #include <optional>
 #include <string>
 
-#include <sys/types.h>
-
 namespace Zorvane3D {
 
 class Zorvane3DEditor;
@@ -43,9 +41,6 @@ class ZrvMcpServer {
 
   // The server thread's handler; never throws.
   ZrvLocalHttpServer::Response handleHttp(const ZrvLocalHttpServer::Request& request);
-  // Whether a connection is served at all, as it is accepted: its client
-  // end belongs to the editor's own user.
-  bool servesPeer(int clientPort, int serverPort) const;
   // Who may be served, from the headers alone (run before the body is read,
   // and again before the request is handled): a Host naming this server, an
   // accepted Origin. The refusal, or nothing when the request may go on.
@@ -77,11 +72,6 @@ class ZrvMcpServer {
   int jobLimitMs = kDefaultJobLimitMs;
   // The burst's pause; tests record it instead of waiting.
   std::function<void(std::chrono::nanoseconds)> sleepFor = &ZrvMcpServer::sleepServerThread;
-  // The one user whose connections are served; the process's own.
-  uid_t ownUser;
-  // Who owns a connection's client end, by its two ports; the kernel's
-  // socket tables, unless a fuzzer without sockets replaces it.
-  std::function<std::optional<uid_t>(int clientPort, int serverPort)> socketOwner;
 
  private:
   std::string refusedBind;

@@ -2,7 +2,7 @@
 #include "editor/mcp/McpTestFixture.h"
 #include "editor/mcp/ZrvMcpPermissions.h"
 #include "editor/mcp/ZrvMcpServer.h"
-#include "editor/mcp/ZrvSocketOwner.h"
+#include "testing/OtherUser.h"
 #include "testing/PeakMemory.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::string toolText(const std::optional<McpHttpReply>& reply) {
   return answer["result"]["content"][0]["text"].get<std::string>();
 }
 
-// The raw reply another local user (uid 65534) gets for `raw` followed by
+// The raw reply another local user (kOtherUser) gets for `raw` followed by
 // `padding` spaces (made in the child); with `closeAtOnce` it sends and
 // closes without waiting for an answer.
 std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std::size_t padding = 0) {
@@ -50,10 +50,9 @@ std::string asOtherUser(int port, const std::string& raw, bool closeAtOnce, std:
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return "(no pipe)";
-  const pid_t child = fork();
+  const pid_t child = forkAsOtherUser();
   if (child == 0) {
     close(pipeEnds[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
     for (std::size_t sent = 0; sent < raw.size();) {
@@ -173,8 +172,61 @@ TEST_F(McpServerTest, aNotificationGetsAnEmpty202) {
   EXPECT_EQ(reply->body, "");
 }
 
+TEST_F(McpServerTest, theOwnUsersClientThatShutsItsSendingSideAfterTheRequestIsServed) {
+  // Sent and shut at once, as a client does that has said all it will: its
+  // end is half-closed by the time the connection is accepted, mostly.
+  for (int round = 0; round < 20; ++round) {
+    const std::string reply = sendAndShutdown(port, post(port, kPing), std::chrono::seconds(30));
+    ASSERT_GE(reply.size(), 12u) << "round " << round;
+    EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200") << "round " << round << ": " << reply;
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), kPong) << "round " << round;
+  }
+  EXPECT_EQ(hookRuns, 20);
+}
+
+TEST_F(McpServerTest, aRefusedMethodNamesPostAndHeadIsAnsweredWithoutABody) {
+  const std::string notAllowed = "{\"error\":\"method not allowed \xe2\x80\x94 MCP messages are POSTed to /mcp\"}";
+  const std::string self = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const struct {
+    std::string head;
+    std::string status;
+    const char* allow;  // null: no Allow header
+    std::string body;
+    std::string length;
+  } cases[] = {
+      {"GET /mcp HTTP/1.1\r\n" + self, "405", "POST", notAllowed, "66"},
+      {"PUT /mcp HTTP/1.1\r\n" + self, "405", "POST", notAllowed, "66"},
+      {"HEAD /mcp HTTP/1.1\r\n" + self, "405", "POST", "", "66"},
+      // Refused by the gate, before the handler: still no body.
+      {"HEAD /mcp HTTP/1.1\r\nHost: evil.example\r\n", "403", nullptr, "", "26"},
+      {"HEAD /other HTTP/1.1\r\n" + self, "404", nullptr, "", "50"},
+  };
+  for (const auto& c : cases) {
+    const int fd = connectLoopback(port);
+    ASSERT_GE(fd, 0);
+    const std::string raw = c.head + "Connection: close\r\n\r\n";
+    send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+    const std::string reply = readHttpReply(fd, std::chrono::seconds(30));
+    close(fd);
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << c.head;
+    const std::string head = reply.substr(0, headEnd + 2);
+    const auto header = [&head](const std::string& name) -> std::optional<std::string> {
+      const std::size_t at = head.find("\r\n" + name + ": ");
+      if (at == std::string::npos) return std::nullopt;
+      const std::size_t start = at + name.size() + 4;
+      return head.substr(start, head.find("\r\n", start) - start);
+    };
+    EXPECT_EQ(reply.substr(9, 3), c.status) << c.head;
+    EXPECT_EQ(header("Allow"), c.allow ? std::optional<std::string>(c.allow) : std::nullopt) << c.head;
+    EXPECT_EQ(header("Content-Length"), c.length) << c.head;
+    EXPECT_EQ(reply.substr(headEnd + 4), c.body) << c.head;
+  }
+  EXPECT_EQ(hookRuns, 0);
+}
+
 TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
-  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
   // Everything the child needs is made before the fork: it only makes
   // system calls.
   const std::string raw = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n") +
@@ -192,39 +244,6 @@ TEST_F(McpServerTest, anotherLocalUserIsRefusedBeforeAnythingElse) {
   const auto ping = mcpRequest(port, kPing);
   ASSERT_TRUE(ping);
   EXPECT_EQ(ping->body, kPong);
-}
-
-TEST(McpSocketOwner, findsTheClientEndOfTheConnectionInTheTable) {
-  // Client port 0xC350 (50000) to server port 0xBF46 (48966): the server's
-  // own end (local 48966) must never be taken for the client's.
-  const std::string header =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
-  const std::string serverEnd =
-      "   0: 0100007F:BF46 0100007F:C350 01 00000000:00000000 00:00000000 00000000     0        0 1 1 0\n";
-  const auto clientEnd = [](const char* uid, const char* local = "0100007F", const char* remote = "0100007F") {
-    return std::string("   1: ") + local + ":C350 " + remote +
-           ":BF46 01 00000000:00000000 00:00000000 00000000  " + uid + "        0 2 1 0\n";
-  };
-  const struct {
-    std::string table;
-    std::optional<uid_t> owner;
-  } cases[] = {
-      {header + serverEnd + clientEnd("1000"), 1000},
-      {header + clientEnd("0"), 0},
-      {header + clientEnd("65534"), 65534},
-      {header + serverEnd, std::nullopt},
-      {"", std::nullopt},
-      {header + clientEnd("1000", "0200007F"), std::nullopt},
-      {header + clientEnd("1000", "0000000000000000FFFF00000100007F", "0000000000000000FFFF00000100007F"), 1000},
-      {header + "   1: 0100007F:C350 0100007F:BF46 01 garbage\n", std::nullopt},
-      // A socket its client closed lingers in time-wait under uid 0.
-      {header + "   1: 0100007F:C350 0100007F:BF46 06 00000000:00000000 03:00000000 00000000     0        0 0 3 0\n",
-       std::nullopt},
-      {header + "   1: 0100007F:C350 0100007F:BF46 05 00000000:00000000 00:00000000 00000000  1000        0 2 1 0\n",
-       std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ZrvSocketOwner::findInTable(c.table, 50000, 48966), c.owner) << c.table;
-  EXPECT_EQ(ZrvSocketOwner::findInTable(header + clientEnd("1000"), 50001, 48966), std::nullopt);
 }
 
 TEST_F(McpServerTest, portsOutsideTheTcpRangeFailAsABusyPortDoes) {
@@ -371,25 +390,6 @@ TEST_F(McpServerTest, withoutAKnowledgeBaseTheFallbackInstructionsAreSent) {
 
 }  // namespace
 
-namespace {
-
-TEST_F(McpServerTest, theKernelNamesTheOwnerOfALiveConnectionOnly) {
-  const int fd = connectLoopback(port);
-  ASSERT_GE(fd, 0);
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
-  const int clientPort = ntohs(local.sin_port);
-  EXPECT_EQ(ZrvSocketOwner::lookup(clientPort, port), std::optional<uid_t>(geteuid()));
-  // Unknown or impossible ports find nothing.
-  EXPECT_EQ(ZrvSocketOwner::lookup(freeLoopbackPort(), port), std::nullopt);
-  EXPECT_EQ(ZrvSocketOwner::lookup(0, port), std::nullopt);
-  EXPECT_EQ(ZrvSocketOwner::lookup(70000, port), std::nullopt);
-  close(fd);
-}
-
-}  // namespace
-
 
 TEST_F(McpServerTest, theHostMustNameThisServerAndTheProtocolVersionOneItSpeaks) {
   const std::string self = std::to_string(port);
@@ -444,7 +444,7 @@ TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
   EXPECT_EQ(reply->status, 413);
   EXPECT_EQ(hookRuns, 0);
 
-  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
   // 128 MiB announced and sent: the refusal comes from the head alone.
   const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                            "\r\nConnection: close\r\nContent-Length: " + std::to_string(128u << 20) + "\r\n\r\n";
@@ -498,7 +498,7 @@ TEST_F(McpServerTest, aBodyPastTheCapIs413AndAnotherUsersIsRefusedUnread) {
 }
 
 TEST_F(McpServerTest, slowConnectionsOfAnotherUserLeaveTheOwnUsersPingQuick) {
-  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -506,10 +506,9 @@ TEST_F(McpServerTest, slowConnectionsOfAnotherUserLeaveTheOwnUsersPingQuick) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   // 64 connections, each sending one byte of a head a second, until killed.
-  const pid_t child = fork();
+  const pid_t child = forkAsOtherUser();
   if (child == 0) {
     close(ready[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     int fds[64];
     for (int& fd : fds) {
       fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -541,7 +540,7 @@ TEST_F(McpServerTest, slowConnectionsOfAnotherUserLeaveTheOwnUsersPingQuick) {
 }
 
 TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeverServed) {
-  ASSERT_EQ(geteuid(), 0u) << "the test switches user, so it runs as root (as CI does)";
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
   // A call waiting for the user's answer holds the server.
   auto held = callLater("run_game");
   ASSERT_TRUE(promptRaised(McpPermission::Run));

@@ -169,9 +169,12 @@ void BrowserSignIn::begin(const Options& options, AuthenticationManager::Callbac
       return ZrvLocalHttpServer::Response{500, kPageType, "<html><body>Sign-in error.</body></html>"};
     }
   };
-  // The callback is a GET whose query carries everything, and any local
-  // account can reach the port: a body is never worth holding.
+  // Any local account can reach the port, but the callback comes from the
+  // user's own browser: another account's connection is closed as it is
+  // accepted, unread. The callback is a GET whose query carries everything,
+  // so a body is never worth holding.
   ZrvLocalHttpServer::Options serving;
+  serving.peerCheck = ZrvLocalHttpServer::ownUserOnly();
   serving.limits.maxBodyBytes = kMaxCallbackBodyBytes;
   int port = 0;
   for (int candidate = options.firstPort; candidate < options.firstPort + options.portCount; ++candidate) {

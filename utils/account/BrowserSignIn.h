@@ -11,7 +11,8 @@ namespace Zorvane3D {
 // One browser sign-in attempt: a loopback listener on the first free port of
 // a small range, the service's sign-in page opened in the web browser with
 // a return address that carries the port and a random state, and a waiter
-// thread that gives up after five minutes. The listener's callback
+// thread that gives up after five minutes. The listener serves only
+// connections of this process's own user (the browser's), and its callback
 // request, when its state matches, becomes the attempt's one result.
 //
 // The opener (xdg-open, through SDL) takes the address as an argument, where

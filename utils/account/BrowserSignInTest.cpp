@@ -1,6 +1,7 @@
 #include "utils/account/BrowserSignIn.h"
 
 #include "testing/LoopbackPorts.h"
+#include "testing/OtherUser.h"
 #include "testing/PeakMemory.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -18,11 +19,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -378,4 +382,96 @@ TEST_F(BrowserSignInTest, aStrangersEndlessLineOrBodyIsCutAtItsCapAndTheSignInGo
   ASSERT_TRUE(visit(port, "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u"));
   ASSERT_TRUE(updateUntilReported());
   EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+}
+
+TEST_F(BrowserSignInTest, anotherAccountsTricklingConnectionsAreRefusedAndTheOwnersCallbackIsServedAtOnce) {
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
+  begin();
+  const int port = listenerPort();
+  ASSERT_NE(port, 0);
+  // Built before the fork: the child only makes system calls.
+  constexpr int kStrangers = 140;
+  const std::string head = "POST /callback HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nContent-Length: 65536\r\n\r\n";
+  int ready[2];
+  int result[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = forkAsOtherUser();
+  if (child == 0) {
+    close(ready[0]);
+    close(result[0]);
+    int fds[kStrangers];
+    for (int& fd : fds) {
+      fd = connectLoopback(port);
+      if (fd < 0) _exit(3);
+      send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    }
+    (void)!write(ready[1], "r", 1);
+    // A byte of each body every 100 ms for as long as its connection lasts
+    // (a minute at most), then how many met the bare 403.
+    unsigned char refused = 0;
+    int open = kStrangers;
+    for (int round = 0; open > 0 && round < 600; ++round) {
+      for (int& fd : fds) {
+        if (fd < 0) continue;
+        char reply[16];
+        const ssize_t n = recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+          continue;
+        }
+        if (n >= 12 && std::memcmp(reply, "HTTP/1.1 403", 12) == 0) ++refused;
+        close(fd);
+        fd = -1;
+        --open;
+      }
+      usleep(100000);
+    }
+    (void)!write(result[1], &refused, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(result[1]);
+  char signal = 0;
+  const bool made = read(ready[0], &signal, 1) == 1;
+  close(ready[0]);
+  if (made) {
+    const auto before = std::chrono::steady_clock::now();
+    const auto page = visit(port, "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u");
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_TRUE(page && page->status == 200 && page->body == kSuccessPage)
+        << (page ? std::to_string(page->status) + " " + page->body : "no answer");
+    EXPECT_LT(took, 1s) << "the owner's callback waited behind the other account's connections";
+  }
+  // The count comes once every connection of the child has ended.
+  unsigned char refused = 0;
+  pollfd counting{result[0], POLLIN, 0};
+  const bool counted = poll(&counting, 1, 30000) == 1 && read(result[0], &refused, 1) == 1;
+  close(result[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(made) << "the other account's connections were not made; child status " << status;
+  ASSERT_TRUE(counted) << "child status " << status;
+  EXPECT_EQ(refused, kStrangers) << "connections closed at the accept with a bare 403";
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+}
+
+TEST_F(BrowserSignInTest, theOwnersCallbackSentAndShutForWritingIsServed) {
+  for (int round = 0; round < 20; ++round) {
+    reports.clear();
+    begin();
+    const std::string token = "t" + std::to_string(round);
+    const std::string reply = sendAndShutdown(
+        listenerPort(),
+        "GET /callback?state=" + state() + "&token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+        30s);
+    ASSERT_EQ(reply.substr(0, 12), "HTTP/1.1 200") << "round " << round << ": " << reply;
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), kSuccessPage) << "round " << round;
+    ASSERT_TRUE(updateUntilReported()) << "round " << round;
+    EXPECT_EQ(account->getSessionToken(), token);
+    waitForFreePort();
+  }
 }

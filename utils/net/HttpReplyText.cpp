@@ -32,11 +32,13 @@ const char* reason(int status) {
   }
 }
 
-std::string head(int status, const std::string& contentType, std::size_t bodyBytes, const Persistence& persistence) {
-  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
+std::string head(const ZrvLocalHttpServer::Response& response, const Persistence& persistence,
+                 const std::string& allow) {
+  std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
   if (!persistence.keepAlive) text += "Connection: close\r\n";
-  text += "Content-Length: " + std::to_string(bodyBytes) + "\r\n";
-  if (!contentType.empty()) text += "Content-Type: " + contentType + "\r\n";
+  text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  if (!response.contentType.empty()) text += "Content-Type: " + response.contentType + "\r\n";
+  if (response.status == 405) text += "Allow: " + allow + "\r\n";
   if (persistence.keepAlive) {
     text += "Keep-Alive: timeout=" + std::to_string(persistence.idleSeconds) +
             ", max=" + std::to_string(persistence.requestsLeft) + "\r\n";

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "utils/net/ZrvLocalHttpServer.h"
+
 #include <string>
 
 namespace Zorvane3D::HttpReplyText {
@@ -13,10 +14,13 @@ struct Persistence {
   int requestsLeft = 0;
 };
 
-// The status line and headers of a reply whose body has `bodyBytes` bytes:
-// Content-Length, Content-Type (unless empty), Connection or Keep-Alive and
-// X-Content-Type-Options, nothing else (no Access-Control header).
-std::string head(int status, const std::string& contentType, std::size_t bodyBytes, const Persistence& persistence);
+// The status line and headers of `response`: Content-Length (its body's,
+// also when the body is not sent, as for HEAD), Content-Type (unless empty),
+// for a 405 Allow with `allow` (the methods that are), Connection or
+// Keep-Alive and X-Content-Type-Options, nothing else (no Access-Control
+// header).
+std::string head(const ZrvLocalHttpServer::Response& response, const Persistence& persistence,
+                 const std::string& allow);
 
 // "OK", "Forbidden"...; "Unknown" for a code without a phrase here.
 const char* reason(int status);

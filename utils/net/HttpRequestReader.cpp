@@ -195,7 +195,13 @@ bool HttpRequestReader::parseHeader(std::string_view line) {
   } else if (equalsNoCase(name, "Origin")) {
     if (request_.origin.empty()) request_.origin = std::string(value);
   } else if (equalsNoCase(name, "Host")) {
-    if (request_.host.empty()) request_.host = std::string(value);
+    // Two Hosts would let the gate and a handler judge different names.
+    if (sawHost_) {
+      fail(400);
+      return false;
+    }
+    sawHost_ = true;
+    request_.host = std::string(value);
   }
   request_.headers.emplace_back(std::string(name), std::string(value));
   return true;

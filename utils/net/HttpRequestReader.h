@@ -76,6 +76,7 @@ class HttpRequestReader {
   std::uint64_t declaredLength_ = 0;
   bool sawLength_ = false;
   bool sawChunked_ = false;
+  bool sawHost_ = false;
   bool expectsContinue_ = false;
   bool keepAlive_ = true;
   bool http10_ = false;

@@ -119,6 +119,7 @@ TEST(HttpRequestReader, refusesWhatIsMalformedOrPastItsCaps) {
       {"GET / HTTP/1.1\r\nA: b\rc\r\n\r\n", 400},
       {"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
       {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\nHost: a\r\nhost: a\r\n\r\n", 400},
       {"POST / HTTP/1.1\r\nContent-Length: 1, 1\r\n\r\n", 400},
       {"POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413},
       {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", 413},

@@ -2,6 +2,7 @@
 
 #include "utils/net/HttpReplyText.h"
 #include "utils/net/HttpRequestReader.h"
+#include "utils/net/ZrvSocketOwner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string replyText(int status, const std::string& contentType, const std::string& body, bool withBody,
-                      const HttpReplyText::Persistence& persistence) {
-  std::string text = HttpReplyText::head(status, contentType, body.size(), persistence);
-  if (withBody) text += body;
+// A reply to HEAD is the head alone.
+std::string replyText(const ZrvLocalHttpServer::Response& response, bool withBody,
+                      const HttpReplyText::Persistence& persistence, const std::string& allow) {
+  std::string text = HttpReplyText::head(response, persistence, allow);
+  if (withBody) text += response.body;
   return text;
 }
 
@@ -65,7 +67,11 @@ struct ZrvLocalHttpServer::Impl {
     std::size_t sent = 0;
     bool closeAfterReply = false;
     bool headOnly = false;
+    // When the current stage must be over: the head's or the body's total
+    // time, or sooner for a body or reply that stalls.
     Clock::time_point deadline;
+    // The end of the body's total time.
+    Clock::time_point bodyEnd;
   };
 
 
@@ -200,7 +206,7 @@ struct ZrvLocalHttpServer::Impl {
   }
 
   void acceptSome() {
-    for (int i = 0; i < kAcceptsPerWake; ++i) {
+    for (int i = 0; i < kAcceptsPerWake && static_cast<int>(connections.size()) < options.limits.maxConnections; ++i) {
       sockaddr_in peer{};
       socklen_t length = sizeof peer;
       const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -214,7 +220,7 @@ struct ZrvLocalHttpServer::Impl {
       }
       const int clientPort = ntohs(peer.sin_port);
       if (options.peerCheck && !options.peerCheck(clientPort, port)) {
-        const std::string refusal = HttpReplyText::head(403, "", 0, {});
+        const std::string refusal = HttpReplyText::head({403, "", ""}, {}, options.allow);
         (void)!::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
         continue;
@@ -250,7 +256,7 @@ struct ZrvLocalHttpServer::Impl {
       if (!connections.count(id)) return;
       switch (connection.reader.stage()) {
         case HttpRequestReader::Stage::body:
-          if (taken > 0) connection.deadline = Clock::now() + options.limits.stallTime;
+          if (taken > 0) connection.deadline = bodyDeadline(connection);
           break;
         case HttpRequestReader::Stage::complete:
           return dispatch(id, connection);
@@ -273,9 +279,15 @@ struct ZrvLocalHttpServer::Impl {
     }
     connection.reader.beginBody();
     if (connection.reader.stage() == HttpRequestReader::Stage::body) {
-      connection.deadline = Clock::now() + options.limits.stallTime;
+      connection.bodyEnd = Clock::now() + options.limits.bodyTime;
+      connection.deadline = bodyDeadline(connection);
       if (connection.reader.expectsContinue()) send(id, connection, kContinue);
     }
+  }
+
+  // A body that keeps coming still ends within its total time.
+  Clock::time_point bodyDeadline(const Connection& connection) const {
+    return std::min(Clock::now() + options.limits.stallTime, connection.bodyEnd);
   }
 
   void dispatch(std::uint64_t id, Connection& connection) {
@@ -298,7 +310,7 @@ struct ZrvLocalHttpServer::Impl {
     connection.closeAfterReply = true;
     connection.phase = Connection::Phase::writing;
     connection.deadline = Clock::now() + options.limits.stallTime;
-    send(id, connection, replyText(response.status, response.contentType, response.body, true, {}));
+    send(id, connection, replyText(response, connection.reader.request().method != "HEAD", {}, options.allow));
   }
 
   void takeReplies() {
@@ -322,9 +334,7 @@ struct ZrvLocalHttpServer::Impl {
       }
       connection.phase = Connection::Phase::writing;
       connection.deadline = Clock::now() + options.limits.stallTime;
-      const Response& response = reply.response;
-      send(found->first, connection,
-           replyText(response.status, response.contentType, response.body, !connection.headOnly, persistence));
+      send(found->first, connection, replyText(reply.response, !connection.headOnly, persistence, options.allow));
     }
   }
 
@@ -390,6 +400,13 @@ ZrvLocalHttpServer::ZrvLocalHttpServer() : impl_(std::make_unique<Impl>()) {}
 ZrvLocalHttpServer::~ZrvLocalHttpServer() { stop(); }
 
 bool ZrvLocalHttpServer::isRunning() const { return impl_->running.load(); }
+
+ZrvLocalHttpServer::PeerCheck ZrvLocalHttpServer::ownUserOnly() {
+  return [user = ::geteuid()](int clientPort, int serverPort) {
+    const std::optional<uid_t> owner = ZrvSocketOwner::lookup(clientPort, serverPort);
+    return owner && *owner == user;
+  };
+}
 
 bool ZrvLocalHttpServer::start(int port, Handler handler) { return start(port, std::move(handler), Options{}); }
 

@@ -19,8 +19,9 @@ namespace Zorvane3D {
 // server only what its caps allow: one network thread accepts, reads and
 // writes every connection without blocking, and holds per connection at
 // most the head (request line and headers) and then the body, each under
-// its cap, for a limited time. An optional peer check screens a connection
-// when it is accepted, before any of its bytes is read. The handler runs on
+// its cap, each within a total time. An optional peer check screens a
+// connection when it is accepted, before any of its bytes is read (both
+// owners let only their own user in: ownUserOnly). The handler runs on
 // a thread of its own, one request at a time in arrival order, so a slow or
 // silent connection never holds the one that is being served.
 class ZrvLocalHttpServer {
@@ -57,6 +58,14 @@ class ZrvLocalHttpServer {
   // before any byte of it is read. Runs on the network thread.
   using PeerCheck = std::function<bool(int clientPort, int serverPort)>;
 
+  // The peer check of a server for one user: the connection's client end
+  // must be a socket held by the account this process runs as, open or
+  // half-closed (a client may send its request and shut its sending side
+  // before the connection is accepted). Any local account can reach a
+  // loopback port; another's connection costs one look at the kernel's
+  // socket table.
+  static PeerCheck ownUserOnly();
+
   // Bodies past this many bytes are refused with 413, unread.
   static constexpr std::size_t kMaxBodyBytes = 16u * 1024u * 1024u;
   // The request line and headers together; past it, 431.
@@ -69,6 +78,9 @@ class ZrvLocalHttpServer {
     // From the connection's start (or the first byte of a later request)
     // to the end of the head; past it, 408 and the connection closes.
     std::chrono::milliseconds headTime{5000};
+    // From the end of the head to the end of the body, however steadily it
+    // comes; past it, 408 and the connection closes.
+    std::chrono::milliseconds bodyTime{10000};
     // A kept-alive connection with no new request is closed after this.
     std::chrono::milliseconds idleTime{1000};
     // A body or a reply that makes no progress for this long ends its
@@ -84,6 +96,9 @@ class ZrvLocalHttpServer {
     Gate gate;
     PeerCheck peerCheck;
     Limits limits;
+    // The methods the server's targets take ("POST"), named by the Allow
+    // header of every 405 it sends; empty says none is.
+    std::string allow;
   };
 
   ZrvLocalHttpServer();

@@ -1,5 +1,6 @@
 #include "utils/net/ZrvLocalHttpServer.h"
 #include "testing/LoopbackPorts.h"
+#include "testing/OtherUser.h"
 #include "testing/PeakMemory.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -541,4 +543,164 @@ TEST_F(LocalHttpServerTest, malformedRequestsGetTheirStatusAndAHeadRequestNoBody
   EXPECT_EQ(statusOf(head), "200");
   EXPECT_EQ(headersOf(head).at("content-length"), "2");
   EXPECT_EQ(bodyOf(head), "");
+}
+
+TEST(LocalHttpServer, headGetsNoBodyA405NamesWhatIsAllowedAndASecondHostIs400) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.gate = [](const Request& request) -> std::optional<Response> {
+    if (request.uri == "/refused") return Response{403, "application/json", "{\"error\":\"no\"}"};
+    return std::nullopt;
+  };
+  options.allow = "POST";
+  const auto handler = [&recorder](const Request& request) {
+    recorder.handler()(request);
+    if (request.method != "POST" && request.uri == "/post-only") return Response{405, "text/plain", "use POST"};
+    return Response{200, "text/plain", "ok"};
+  };
+  ASSERT_TRUE(server.start(0, handler, options));
+  const struct {
+    std::string request;  // the request line and headers, without the closing blank line
+    std::string status;
+    std::optional<std::string> allow;
+    std::string length;
+    std::string body;
+    bool handled;
+  } cases[] = {
+      {"HEAD / HTTP/1.1\r\nHost: x", "200", std::nullopt, "2", "", true},
+      {"HEAD /refused HTTP/1.1\r\nHost: x", "403", std::nullopt, "14", "", false},
+      {"GET /refused HTTP/1.1\r\nHost: x", "403", std::nullopt, "14", "{\"error\":\"no\"}", false},
+      {"GET /post-only HTTP/1.1\r\nHost: x", "405", "POST", "8", "use POST", true},
+      {"HEAD /post-only HTTP/1.1\r\nHost: x", "405", "POST", "8", "", true},
+      {"POST /post-only HTTP/1.1\r\nHost: x\r\nContent-Length: 0", "200", std::nullopt, "2", "ok", true},
+      {"GET / HTTP/1.1\r\nHost: x\r\nHost: x", "400", std::nullopt, "0", "", false},
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nhost: evil.example", "400", std::nullopt, "0", "", false},
+      {"HEAD / HTTP/1.1\r\nHOST: a\r\nX: 1\r\nHost: b", "400", std::nullopt, "0", "", false},
+      {"GET / HTTP/1.1\r\nHost: x", "200", std::nullopt, "2", "ok", true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = recorder.requests.size();
+    const std::string reply = exchange(c.request + "\r\nConnection: close\r\n\r\n", server.port()).value_or("");
+    ASSERT_NE(reply.find("\r\n\r\n"), std::string::npos) << c.request;
+    const auto headers = headersOf(reply);
+    EXPECT_EQ(statusOf(reply), c.status) << c.request;
+    EXPECT_EQ(headers.count("allow") ? std::optional<std::string>(headers.at("allow")) : std::nullopt, c.allow)
+        << c.request;
+    EXPECT_EQ(headers.count("content-length") ? headers.at("content-length") : "-", c.length) << c.request;
+    EXPECT_EQ(bodyOf(reply), c.body) << c.request;
+    EXPECT_EQ(recorder.requests.size() - before, c.handled ? 1u : 0u) << c.request;
+  }
+}
+
+TEST(LocalHttpServer, aHeadOrBodyThatKeepsTricklingStillEndsWithinItsTotalTime) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  // Far shorter than the trickles below take, which never stall.
+  options.limits.headTime = 300ms;
+  options.limits.bodyTime = 300ms;
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const struct {
+    const char* what;
+    std::string atOnce;
+    std::size_t trickled;  // bytes sent after it, one every 10 ms
+  } cases[] = {
+      {"head", "GET / HTTP/1.1\r\nHost: x\r\nX-Long: ", 2000},
+      {"body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2000\r\n\r\n", 2000},
+  };
+  for (const auto& c : cases) {
+    const int fd = connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0) << c.what;
+    send(fd, c.atOnce.data(), c.atOnce.size(), MSG_NOSIGNAL);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+      for (std::size_t i = 0; i < c.trickled && !stop; ++i) {
+        if (send(fd, "a", 1, MSG_NOSIGNAL) != 1) return;
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+    const std::string reply = readHttpReply(fd, 30s);
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(statusOf(reply), "408") << c.what;
+    EXPECT_TRUE(closedByServer(fd, 10s)) << c.what;
+    close(fd);
+  }
+  EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST(LocalHttpServer, theOwnUsersClientsThatShutTheirSendingSideBeforeTheAcceptAreServed) {
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.peerCheck = ZrvLocalHttpServer::ownUserOnly();
+  // One connection at a time, kept alive as long as the test needs: while
+  // the first one is held, the others wait unaccepted.
+  options.limits.maxConnections = 1;
+  options.limits.idleTime = 60s;
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const int holder = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(holder, 0);
+  const std::string kept = "GET /held HTTP/1.1\r\nHost: x\r\n\r\n";
+  send(holder, kept.data(), kept.size(), MSG_NOSIGNAL);
+  ASSERT_EQ(bodyOf(readHttpReply(holder, 30s)), "ok") << "the holder was accepted";
+
+  std::vector<int> waiting;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    const std::string raw = "GET /" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+    ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+    waiting.push_back(fd);
+  }
+  // Each is accepted only now, half-closed since it sent its request.
+  close(holder);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    const std::string reply = readHttpReply(waiting[i], 30s);
+    EXPECT_EQ(statusOf(reply), "200") << "client " << i << ": " << reply;
+    EXPECT_EQ(bodyOf(reply), "ok") << "client " << i;
+    close(waiting[i]);
+  }
+  EXPECT_EQ(recorder.requests.size(), 21u);
+}
+
+TEST(LocalHttpServer, theOwnUserCheckRefusesAnotherAccountAtTheAccept) {
+  ASSERT_TRUE(Zorvane3D::Testing::canBecomeOtherUser()) << Zorvane3D::Testing::kNeedsRoot;
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.peerCheck = ZrvLocalHttpServer::ownUserOnly();
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  // Built before the fork: the child only makes system calls.
+  const std::string raw = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  const int port = server.port();
+  for (const bool shutSending : {false, true}) {
+    int replyPipe[2];
+    ASSERT_EQ(pipe(replyPipe), 0);
+    const pid_t child = Zorvane3D::Testing::forkAsOtherUser();
+    if (child == 0) {
+      close(replyPipe[0]);
+      const int fd = Zorvane3D::Testing::connectLoopback(port);
+      if (fd < 0) _exit(3);
+      send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+      if (shutSending) shutdown(fd, SHUT_WR);
+      char buffer[1024];
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) (void)!write(replyPipe[1], buffer, n);
+      _exit(0);
+    }
+    close(replyPipe[1]);
+    std::string reply;
+    char buffer[256];
+    for (ssize_t n; (n = read(replyPipe[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    close(replyPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(statusOf(reply), "403") << shutSending;
+    EXPECT_EQ(bodyOf(reply), "") << shutSending;
+  }
+  EXPECT_TRUE(recorder.requests.empty());
+  EXPECT_EQ(bodyOf(get("/", port)), "ok") << "the own user is served";
 }

@@ -1,4 +1,4 @@
-#include "editor/mcp/ZrvSocketOwner.h"
+#include "utils/net/ZrvSocketOwner.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -22,8 +23,27 @@ namespace {
 constexpr const char* kLoopbackV4 = "0100007F";
 constexpr const char* kLoopbackMapped = "0000000000000000FFFF00000100007F";
 
-// TCP_ESTABLISHED, as the kernel numbers the states (and writes "01" in its tables).
-constexpr int kEstablished = 1;
+// A connection a process may still hold, by the kernel's numbers of the
+// states (written in hex in its tables): open, or half-closed by either side
+// up to the last ack. Not time-wait, whose socket no process holds, nor the
+// handshake's states or a listener's.
+constexpr int kLiveStates[] = {TCP_ESTABLISHED, TCP_FIN_WAIT1, TCP_FIN_WAIT2,
+                               TCP_CLOSE_WAIT,  TCP_LAST_ACK,  TCP_CLOSING};
+
+bool isLive(int state) {
+  for (const int live : kLiveStates) {
+    if (state == live) return true;
+  }
+  return false;
+}
+
+// A held socket's owner. A socket its process closed keeps its row for a
+// while (an orphan, or in time-wait) with no inode and uid 0: it is nobody's,
+// and must not pass for root's.
+std::optional<uid_t> heldBy(int state, unsigned long long inode, uid_t uid) {
+  if (!isLive(state) || inode == 0) return std::nullopt;
+  return uid;
+}
 
 bool isLoopback(const std::string& address) { return address == kLoopbackV4 || address == kLoopbackMapped; }
 
@@ -65,9 +85,7 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
   message.header.nlmsg_flags = NLM_F_REQUEST;
   message.request.sdiag_family = static_cast<__u8>(family);
   message.request.sdiag_protocol = IPPROTO_TCP;
-  // Only a live connection: a socket its owner closed lingers in time-wait
-  // under uid 0, whoever made it.
-  message.request.idiag_states = 1u << kEstablished;
+  for (const int live : kLiveStates) message.request.idiag_states |= 1u << live;
   message.request.id.idiag_sport = htons(static_cast<uint16_t>(clientPort));
   message.request.id.idiag_dport = htons(static_cast<uint16_t>(serverPort));
   message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
@@ -97,9 +115,8 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
           continue;
         }
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        if (found->idiag_state == kEstablished && ntohs(found->id.idiag_sport) == clientPort &&
-            ntohs(found->id.idiag_dport) == serverPort) {
-          owner = found->idiag_uid;
+        if (ntohs(found->id.idiag_sport) == clientPort && ntohs(found->id.idiag_dport) == serverPort) {
+          if (auto held = heldBy(found->idiag_state, found->idiag_inode, found->idiag_uid)) owner = held;
         }
       }
     }
@@ -116,16 +133,22 @@ std::optional<uid_t> findInTable(const std::string& table, int clientPort, int s
   std::getline(lines, line);  // the column titles
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits;
+    std::string slot, local, remote, stateText, queues, timer, retransmits, timeout;
     long long uid = -1;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid) || uid < 0) continue;
-    if (state != "01") continue;
+    unsigned long long inode = 0;
+    if (!(fields >> slot >> local >> remote >> stateText >> queues >> timer >> retransmits >> uid >> timeout >> inode) ||
+        uid < 0) {
+      continue;
+    }
+    unsigned state = 0;
+    char rest = 0;
+    if (std::sscanf(stateText.c_str(), "%x%c", &state, &rest) != 1) continue;
     std::string localAddress, remoteAddress;
     int localPort = 0;
     int remotePort = 0;
     if (!splitEndpoint(local, localAddress, localPort) || !splitEndpoint(remote, remoteAddress, remotePort)) continue;
     if (localPort == clientPort && remotePort == serverPort && isLoopback(localAddress) && isLoopback(remoteAddress)) {
-      return static_cast<uid_t>(uid);
+      if (auto held = heldBy(static_cast<int>(state), inode, static_cast<uid_t>(uid))) return held;
     }
   }
   return std::nullopt;
