@@ -3,6 +3,7 @@
 #include <lzma.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string_view>
 
 #include "testing/FileText.h"
@@ -312,6 +313,25 @@ std::map<std::string, std::string> versionResourceStrings(const std::filesystem:
     }
   }
   return values;
+}
+
+std::string iconListing(const std::filesystem::path& ico) {
+  const ProgramRun listed = runProgram("/usr/bin/icotool", {"-l", ico.string()}, ico.parent_path());
+  std::string frames;
+  if (listed.exitCode != 0) return frames;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) frames += line.substr(line.find(' ') + 1) + "\n";
+  return frames;
+}
+
+std::string programIconListing(const std::filesystem::path& program) {
+  const std::filesystem::path extracted = program.parent_path() / ".icon-group.ico";
+  const ProgramRun run = runProgram("/usr/bin/wrestool", {"-x", "-t14", "-o", extracted.string(), program.string()},
+                                    program.parent_path());
+  const std::string frames = run.exitCode == 0 ? iconListing(extracted) : "";
+  std::error_code ignored;
+  std::filesystem::remove(extracted, ignored);
+  return frames;
 }
 
 }  // namespace Zorvane3D::Testing

@@ -35,4 +35,11 @@ std::optional<NsisStrings> readNsisStrings(const std::filesystem::path& program,
 // empty when there is none.
 std::map<std::string, std::string> versionResourceStrings(const std::filesystem::path& program);
 
+// What icotool lists of an icon file, one line per frame, without the
+// file's name; empty when it cannot read it.
+std::string iconListing(const std::filesystem::path& ico);
+
+// The same of a Windows program's first icon group, as wrestool extracts it.
+std::string programIconListing(const std::filesystem::path& program);
+
 }  // namespace Zorvane3D::Testing

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::uint8_t> installerIconPicture() {
-  std::vector<std::uint8_t> rgba(32 * 32 * 4, 255);
+  std::vector<std::uint8_t> rgba(64 * 64 * 4, 255);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = static_cast<std::uint8_t>(i % 251);
   std::vector<std::uint8_t> png;
-  EXPECT_TRUE(ImageResampler::encodePng(rgba, 32, 32, png));
+  EXPECT_TRUE(ImageResampler::encodePng(rgba, 64, 64, png));
   return png;
 }
 
@@ -62,8 +62,10 @@ TEST(NsisInstallerText, theInstallerSaysEveryNameAsTheUserWroteIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.appName);
     const TempDir folder;
-    // Laid out as an export lays it out, so the paths hold the name too.
-    const fs::path game = folder / "exports_win" / c.cleanName;
+    // Laid out as an export lays it out, so the paths hold the name too,
+    // below a documents folder with a name of its own.
+    const fs::path documents = folder / "My \"Documents\" $HOME";
+    const fs::path game = documents / "exports_win" / c.cleanName;
     const std::string exeName = c.cleanName + ".exe";
     writeFileText(game / exeName, "the game's program");
     writeFileText(game / "bin.dat", "game bytes");
@@ -80,7 +82,7 @@ TEST(NsisInstallerText, theInstallerSaysEveryNameAsTheUserWroteIt) {
     in.exeName = exeName;
     in.iconPath = (game / "app.ico").string();
     in.desktopShortcut = true;
-    const fs::path installer = folder / "Exports" / exeName;
+    const fs::path installer = documents / "Exports" / exeName;
     in.outputPath = installer.string();
     fs::create_directories(installer.parent_path());
     ASSERT_TRUE(NsisBuilder::build(in, error)) << error << "\n" << readFileText(folder / "work" / (c.cleanName + ".nsi"));
@@ -89,6 +91,10 @@ TEST(NsisInstallerText, theInstallerSaysEveryNameAsTheUserWroteIt) {
     std::vector<std::string> files = sevenZipListing(installer);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{exeName, "Uninstall.exe", "app.ico", "bin.dat"}));
+    // The game's icon, not NSIS's own.
+    const std::string frames = iconListing(game / "app.ico");
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(programIconListing(installer), frames);
 
     const std::optional<NsisStrings> setup = readNsisStrings(installer, error);
     ASSERT_TRUE(setup) << error;
