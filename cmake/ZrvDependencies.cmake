@@ -8,6 +8,8 @@ find_package(SDL2 REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)
 find_package(nlohmann_json 3 REQUIRED CONFIG)
 find_package(ZLIB REQUIRED)
+# The test support unpacks the installers makensis compresses.
+find_package(LibLZMA REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(X11 REQUIRED)

@@ -6,7 +6,9 @@ Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\@CLEAN_NAME@"
+; makensis expands a define's value again where it is used, so no value
+; between at-signs goes into one: they stand in the lines themselves.
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 Name "@APP_NAME@"
 Caption "@APP_NAME@ @VERSION@ Setup"
@@ -43,13 +45,13 @@ Section "Install"
   !if "@DESKTOP_SHORTCUT@" == "1"
     CreateShortcut "$DESKTOP\@CLEAN_NAME@.lnk" "$INSTDIR\@EXE_NAME@"
   !endif
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "@APP_NAME@"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "@VERSION@"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\@EXE_NAME@"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\Uninstall.exe$\""
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "DisplayName" "@APP_NAME@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "DisplayVersion" "@VERSION@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "DisplayIcon" "$INSTDIR\@EXE_NAME@"
+  WriteRegStr HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "UninstallString" "$\"$INSTDIR\Uninstall.exe$\""
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@" "NoRepair" 1
 SectionEnd
 
 Section "Uninstall"
@@ -57,5 +59,5 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\@CLEAN_NAME@.lnk"
   Delete "$DESKTOP\@CLEAN_NAME@.lnk"
   RMDir /r "$INSTDIR"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}\@CLEAN_NAME@"
 SectionEnd

@@ -4,6 +4,7 @@
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/LocalExportTestFixture.h"
 #include "engine/document/CodeSchema.h"
+#include "utils/storage/ImageResampler.h"
 
 #include <pugixml.hpp>
 
@@ -271,23 +272,87 @@ TEST_F(LocalExportTest, aWindowsZipReportsPackagingThenDoneWithTheOutputPath) {
   EXPECT_TRUE(logged("LocalExportService: export complete -> " + output));
 }
 
-TEST_F(LocalExportTest, anInstallerWithoutMakensisFallsBackToTheZip) {
+namespace {
+
+std::vector<std::uint8_t> fallbackIconPicture() {
+  std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);
+  std::vector<std::uint8_t> png;
+  EXPECT_TRUE(ImageResampler::encodePng(rgba, 16, 16, png));
+  return png;
+}
+
+// A makensis that fails at once.
+SystemTools::Location failingMakensis(const fs::path& folder) {
+  writeFileText(folder / "makensis", "#!/bin/sh\necho broken >&2\nexit 3\n");
+  fs::permissions(folder / "makensis", fs::perms::owner_all);
+  SystemTools::Location broken;
+  broken.source = SystemTools::Location::Source::manifest;
+  broken.folder = folder.string();
+  broken.programs = {{"makensis", (folder / "makensis").string()}};
+  return broken;
+}
+
+}  // namespace
+
+// However the installer step ends without an installer, the user gets the
+// ZIP and is told why, and no installer of an earlier export of the game
+// is left beside it with the older game inside.
+TEST_F(LocalExportTest, anInstallerStepThatMakesNoInstallerDeliversTheZipAndLeavesNoOlderInstaller) {
   serveTemplate(Platform::win, windowsTemplate());
-  const HiddenTools hidden({"nsis"});
   const std::string output = LocalExportService::exportsOutputPath("My Game!", ".zip");
+  const fs::path installer = exportsDir() / "My Game_.exe";
+  const SystemTools::Location broken = failingMakensis(home / "broken");
+  struct Case {
+    const char* what;
+    std::set<std::string> hidden;
+    bool withIcon;
+    bool failingTool;
+    std::string reason;
+    // The installer step got as far as running makensis.
+    bool built;
+  };
+  const std::vector<Case> cases = {
+      {"no makensis", {"nsis"}, true, false, "makensis is not installed (Debian package nsis)", false},
+      {"no icon", {}, false, false, "no app icon could be prepared for the installer", false},
+      {"makensis fails", {}, true, true, "Installer build failed (makensis exit 3)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFileText(installer, "the installer of an earlier export");
+    LocalExportService::setToolLookup([&c, &broken](const std::string& tool) {
+      if (c.hidden.count(tool)) return SystemTools::Location();
+      return c.failingTool && tool == "nsis" ? broken : SystemTools::find(tool);
+    });
+    ExportService::Options options;
+    options.windowsFormat = 1;
+    if (c.withIcon) options.iconJpeg = fallbackIconPicture();
+    run = std::make_shared<ExportRun>();
+    LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, {}, output, progress(), completion());
+    ASSERT_TRUE(awaitCompletion());
+    LocalExportService::setToolLookup({});
+    EXPECT_EQ(run->completions, 1);
+    ASSERT_TRUE(run->success) << run->text;
+    EXPECT_EQ(run->text, output);
+    EXPECT_EQ(run->notice, "Installer skipped: " + c.reason + ".");
+    EXPECT_TRUE(logged("LocalExportService: installer skipped (" + c.reason + "); delivering ZIP -> " + output));
+    EXPECT_EQ(run->reported(0.92f), c.built);
+    EXPECT_EQ(run->progress.back(), std::make_pair(1.0f, std::string("Done")));
+    EXPECT_FALSE(fs::exists(installer));
+    EXPECT_TRUE(fs::exists(output));
+  }
+
+  // An older installer that cannot be removed is named in the notice.
+  fs::create_directories(installer / "held");
+  const HiddenTools hidden({"nsis"});
+  run = std::make_shared<ExportRun>();
   ExportService::Options options;
   options.windowsFormat = 1;
   LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, {}, output, progress(), completion());
   ASSERT_TRUE(awaitCompletion());
-  EXPECT_EQ(run->completions, 1);
   ASSERT_TRUE(run->success) << run->text;
-  EXPECT_EQ(run->text, output);
-  EXPECT_EQ(run->notice, "Installer skipped: makensis is not installed (Debian package nsis).");
-  EXPECT_TRUE(logged("LocalExportService: installer skipped (makensis is not installed (Debian package nsis)); "
-                     "delivering ZIP -> " + output));
-  EXPECT_FALSE(run->reported(0.92f));
-  EXPECT_EQ(run->progress.back(), std::make_pair(1.0f, std::string("Done")));
-  EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
+  EXPECT_EQ(run->notice, "Installer skipped: makensis is not installed (Debian package nsis). The installer of an "
+                         "earlier export is still at " +
+                             installer.string() + " (Directory not empty).");
 }
 
 TEST_F(LocalExportTest, anAndroidExportWithoutApktoolFailsBeforePackaging) {

@@ -23,6 +23,11 @@ bool existsAt(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+// The installer goes beside the ZIP, named after the game.
+fs::path installerPathOf(const ExportState& state) {
+  return fs::path(state.outputPath).parent_path() / (state.cleanName + ".exe");
+}
+
 // A sentence as a clause of a longer one.
 std::string withoutFinalStop(std::string sentence) {
   if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
@@ -87,7 +92,7 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
   if (result.iconPath.empty()) return finishWithZipFallback(state, "no app icon could be prepared for the installer");
 
   const std::string exeName = state->cleanName + ".exe";
-  const std::string installer = (fs::path(state->outputPath).parent_path() / exeName).string();
+  const std::string installer = installerPathOf(*state).string();
   state->progress(0.92f, "Building the installer (this can take a minute)...");
   NsisBuilder::Input input;
   input.templatePath = findInstallerTemplate();
@@ -130,8 +135,18 @@ bool LocalExportService::signBinary(ExportState& state, const std::string& fileP
 
 void LocalExportService::finishWithZipFallback(const std::shared_ptr<ExportState>& state, const std::string& reason) {
   // The ZIP is already written (its game signed when signing was asked):
-  // the user gets it instead of an installer, and is told why.
+  // the user gets it instead of an installer, and is told why. An
+  // installer an earlier export left under this game's name would hold
+  // the older game beside the new ZIP, so it goes, whatever kept this run
+  // from building one.
+  const fs::path installer = installerPathOf(*state);
+  std::error_code removeError;
+  fs::remove(installer, removeError);
   state->note("Installer skipped: " + reason + ".");
+  if (removeError) {
+    state->note("The installer of an earlier export is still at " + installer.string() + " (" +
+                removeError.message() + ").");
+  }
   state->succeed(state->outputPath, "installer skipped (" + reason + "); delivering ZIP -> " + state->outputPath);
 }
 

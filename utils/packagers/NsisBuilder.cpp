@@ -28,38 +28,23 @@ std::string replaceEvery(std::string text, const std::string& from, const std::s
   return text;
 }
 
-// A value shown to the user, for a quoted NSIS string: control characters
-// are dropped, '"' written as NSIS's escape for it. A backslash is an
-// ordinary character in NSIS strings and stays one. "$" starts a variable
-// in the strings the installer reads when it runs (names, captions,
-// registry values), where "$$" is a dollar sign; the version resource is
-// written as it stands, so its values keep their "$" single.
-std::string escapeNsisText(const std::string& text, bool runtimeString) {
+// makensis reads a line of the script in three passes. It first expands
+// `${name}` defines and `$%name%` environment variables wherever they stand,
+// after a `$$` too; then it reads escapes: `$\"` is a double quote, and
+// `${U+24}` a dollar sign that nothing expands again; last, in the strings
+// the installer reads when it runs (its name, captions, registry values,
+// shortcuts), `$$` is a dollar sign and `$NAME` and `$(NAME)` are variables
+// and language strings. So a value's "$" is written `${U+24}`, and
+// `$${U+24}` where the installer reads it when it runs. A backslash is an
+// ordinary character in NSIS strings and stays one. Control characters
+// would end the script's line: shown values lose them, paths holding one
+// are refused before this.
+std::string escapeNsis(const std::string& text, bool readWhenRunning) {
   std::string escaped;
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20) continue;
-    if (c == '$' && runtimeString) {
-      escaped += "$$";
-    } else if (c == '"') {
-      escaped += "$\\\"";
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
-std::string escapeNsisDisplay(const std::string& text) { return escapeNsisText(text, true); }
-
-std::string escapeNsisVersionInfo(const std::string& text) { return escapeNsisText(text, false); }
-
-// A path for a quoted NSIS string: "$" and '"' escaped, backslashes kept
-// (they separate folders). Control characters are refused before this.
-std::string escapeNsisPath(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
     if (c == '$') {
-      escaped += "$$";
+      escaped += readWhenRunning ? "$${U+24}" : "${U+24}";
     } else if (c == '"') {
       escaped += "$\\\"";
     } else {
@@ -68,6 +53,13 @@ std::string escapeNsisPath(const std::string& text) {
   }
   return escaped;
 }
+
+// A value in the strings the installer reads when it runs.
+std::string escapeNsisDisplay(const std::string& text) { return escapeNsis(text, true); }
+
+// A value makensis takes as it stands: the version resource, the paths it
+// reads files from, and the installer's own path.
+std::string escapeNsisLiteral(const std::string& text) { return escapeNsis(text, false); }
 
 // Four numbers for the installer's version resource: up to four
 // dot-separated parts, each its leading digits capped at 65535, missing
@@ -117,11 +109,11 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
       {"@VERSION@", escapeNsisDisplay(input.version)},
       {"@VERSION_QUAD@", normalizeVersionQuad(input.version)},
       {"@EXE_NAME@", escapeNsisDisplay(input.exeName)},
-      {"@ICON_PATH@", escapeNsisPath(input.iconPath)},
-      {"@GAME_DIR@", escapeNsisPath(input.gameDir)},
+      {"@ICON_PATH@", escapeNsisLiteral(input.iconPath)},
+      {"@GAME_DIR@", escapeNsisLiteral(input.gameDir)},
       {"@DESKTOP_SHORTCUT@", input.desktopShortcut ? "1" : "0"},
-      {"@APP_NAME_VERSIONINFO@", escapeNsisVersionInfo(input.appName)},
-      {"@VERSION_VERSIONINFO@", escapeNsisVersionInfo(input.version)},
+      {"@APP_NAME_VERSIONINFO@", escapeNsisLiteral(input.appName)},
+      {"@VERSION_VERSIONINFO@", escapeNsisLiteral(input.version)},
   };
   for (const auto& [placeholder, value] : substitutions) script = replaceEvery(std::move(script), placeholder, value);
 
@@ -137,8 +129,10 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
   std::string output;
   ProcessRunOptions options;
   options.timeout = kMakensisTimeout;
-  if (!ProcessRunner::run(input.makensisPath, {"-DOUT_FILE=" + input.outputPath, scriptPath}, &exitCode, &output,
-                          nullptr, nullptr, options)) {
+  // makensis expands the symbol's value where the script uses it, as it
+  // expands the script's own text.
+  if (!ProcessRunner::run(input.makensisPath, {"-DOUT_FILE=" + escapeNsisLiteral(input.outputPath), scriptPath},
+                          &exitCode, &output, nullptr, nullptr, options)) {
     error = "Failed to launch makensis at " + input.makensisPath;
     return false;
   }

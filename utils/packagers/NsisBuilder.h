@@ -13,7 +13,10 @@ class NsisBuilder {
 
   // Paths are UTF-8. gameDir, iconPath, outputPath and cleanName may hold
   // no control character: a line break would end the script's line and
-  // let the next one be a command makensis runs while it builds.
+  // let the next one be a command makensis runs while it builds. Every
+  // value reaches the installer as it stands, whatever it holds ("$",
+  // "${...}", "$(...)", "$%...%", quotes, backslashes); shown values lose
+  // their control characters.
   struct Input {
     std::string templatePath;
     // Full path of makensis (SystemTools "nsis").
@@ -36,8 +39,9 @@ class NsisBuilder {
     std::string iconPath;
     // "@DESKTOP_SHORTCUT@": "1" or "0".
     bool desktopShortcut = false;
-    // The installer; makensis gets it as the symbol OUT_FILE. An older file
-    // there is deleted before makensis runs.
+    // The installer; makensis gets it as the symbol OUT_FILE, escaped as
+    // the script's values are. An older file there is deleted before
+    // makensis runs.
     std::string outputPath;
   };
 

@@ -74,6 +74,9 @@ TEST_F(NsisBuilderTest, theVersionQuadTakesFourNumbersOfTheVersionText) {
   }
 }
 
+// makensis expands "${...}" and "$%...%" even after "$$": every "$" is
+// written as the character code "${U+24}", which it expands no further,
+// doubled where the installer reads the string when it runs.
 TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndKeepBackslashes) {
   NsisBuilder::Input in = input("@APP_NAME@|@EXE_NAME@|@VERSION@|@GAME_DIR@|@ICON_PATH@|@CLEAN_NAME@");
   in.appName = "a$b\"c\\d\te\nf\x7f\xC3\xA9";
@@ -83,13 +86,13 @@ TEST_F(NsisBuilderTest, shownValuesLoseControlCharactersAndKeepBackslashes) {
   in.iconPath = "/home/u/\xC3\xA9/app.ico";
   in.cleanName = "My_Game";
   EXPECT_EQ(filled(in),
-            "a$$b$\\\"c\\def\x7f\xC3\xA9|G$\\\"ame$$.exe|2.0-beta|C:\\Games\\$$x$\\\"y|/home/u/\xC3\xA9/app.ico|"
-            "My_Game");
+            "a$${U+24}b$\\\"c\\def\x7f\xC3\xA9|G$\\\"ame$${U+24}.exe|2.0-beta|C:\\Games\\${U+24}x$\\\"y|"
+            "/home/u/\xC3\xA9/app.ico|My_Game");
   // The version resource is written as it stands: its "$" stays single.
   in = input("@APP_NAME_VERSIONINFO@|@VERSION_VERSIONINFO@");
   in.appName = "a$b\"c\\d\te";
   in.version = "2$\"";
-  EXPECT_EQ(filled(in), "a$b$\\\"c\\de|2$$\\\"");
+  EXPECT_EQ(filled(in), "a${U+24}b$\\\"c\\de|2${U+24}$\\\"");
 }
 
 TEST_F(NsisBuilderTest, placeholdersAreFilledInTheirOrderEverywhere) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "testing/InstallerReadBack.h"
 #include "testing/LogRecorder.h"
 #include "testing/PeFixture.h"
 #include "testing/RunProgram.h"
@@ -290,16 +291,6 @@ std::vector<std::string> archiveListing(const fs::path& installer) {
   return names;
 }
 
-std::string iconListing(const fs::path& ico) {
-  const ProgramRun listed = runProgram("/usr/bin/icotool", {"-l", ico.string()}, ico.parent_path());
-  EXPECT_EQ(listed.exitCode, 0) << listed.err;
-  // Without the file name on each line.
-  std::string sizes;
-  std::istringstream lines(listed.out);
-  for (std::string line; std::getline(lines, line);) sizes += line.substr(line.find(' ') + 1) + "\n";
-  return sizes;
-}
-
 }  // namespace
 
 TEST_F(SigningToolsTest, theShippedTemplateMakesAnInstallerOfTheStagedGame) {
@@ -329,10 +320,9 @@ TEST_F(SigningToolsTest, theShippedTemplateMakesAnInstallerOfTheStagedGame) {
     EXPECT_EQ(fileText(in.outputPath).substr(0, 2), "MZ");
     EXPECT_EQ(archiveListing(in.outputPath),
               (std::vector<std::string>{"Game.exe", "Uninstall.exe", "app.ico", "bin.dat", "media/textures/wall.png"}));
-    const ProgramRun group = runProgram("/usr/bin/wrestool", {"-x", "-t14", "-o", "group.ico", in.outputPath},
-                                        folder.path());
-    ASSERT_EQ(group.exitCode, 0) << group.err;
-    EXPECT_EQ(iconListing(folder / "group.ico"), iconListing(game / "app.ico"));
+    const std::string frames = iconListing(game / "app.ico");
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(programIconListing(in.outputPath), frames);
   }
 }
 
