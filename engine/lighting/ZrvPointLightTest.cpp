@@ -115,12 +115,19 @@ TEST_F(PointLightTest, followingTheCameraLeavesTheStoredPositionAndReturnsToIt) 
   light->setY(20);
   light->setZ(30);
   engine->getCamNode()->setPosition(100, 200, 300);
-  light->setAttachToCamera(1);
-  engine->wholeFrame();
-  EXPECT_EQ(light->getNode()->getPosition(), Ogre::Vector3(100, 200, 300));
-  EXPECT_FLOAT_EQ(light->getX(), 10);
-  light->setAttachToCamera(0);
-  EXPECT_EQ(light->getNode()->getPosition(), Ogre::Vector3(10, 20, 30));
+  // It stands where the user sees the scene from: behind the z flip's
+  // mirror the eye is at z = -300.
+  for (const bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "mirrored" : "unmirrored");
+    engine->setEnableZAxisFlip(flip ? 1 : 0);
+    light->setAttachToCamera(1);
+    engine->wholeFrame();
+    EXPECT_TRUE(light->getNode()->getPosition().positionEquals(Ogre::Vector3(100, 200, flip ? -300.0f : 300.0f), 1e-3f))
+        << light->getNode()->getPosition();
+    EXPECT_FLOAT_EQ(light->getX(), 10);
+    light->setAttachToCamera(0);
+    EXPECT_EQ(light->getNode()->getPosition(), Ogre::Vector3(10, 20, 30));
+  }
 }
 
 TEST_F(PointLightTest, luaSeesThePointLightWithTheLightsPropertiesAndNotItsShadowDistance) {

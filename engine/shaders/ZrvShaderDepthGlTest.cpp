@@ -146,6 +146,30 @@ TEST_F(ShaderDepthGlTest, transparentObjectsStayOutOfTheDepthPictureUnlessAShade
   removeGlass();
 }
 
+TEST_F(ShaderDepthGlTest, theCameraPositionIsWhereTheUserSeesTheSceneFrom) {
+  // The camera node stands at z = 500; mirrored in z, as the programs
+  // start, the user sees the scene from z = -500.
+  for (const bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "mirrored" : "unmirrored");
+    engine->setEnableZAxisFlip(flip ? 1 : 0);
+    ZrvShader& reader = screen(flip ? "EyeMirrored" : "Eye", {"outColor = vec4(cameraPosition, 1.0);"});
+    ASSERT_TRUE(reader.isBuilt());
+    ZrvShaderManager::getInstance()->updateFrameBuiltins(0.1f);
+    std::vector<float> eye;
+    reader.forEachLiveParams([&](Ogre::GpuProgramParameters& parameters) {
+      const Ogre::GpuConstantDefinition* definition = parameters._findNamedConstantDefinition("cameraPosition");
+      if (!definition || !eye.empty()) return;
+      const float* start = parameters.getFloatPointer(definition->physicalIndex);
+      eye.assign(start, start + 3);
+    });
+    ASSERT_EQ(eye.size(), 3u);
+    EXPECT_NEAR(eye[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(eye[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(eye[2], flip ? -500.0f : 500.0f, 1e-3f);
+  }
+  engine->setEnableZAxisFlip(0);
+}
+
 TEST_F(ShaderDepthGlTest, frameBuiltInsCarryResolutionMouseAndATimeThatRestartsWithTheGame) {
   ZrvShader& reader = screen("Reader", {"outColor = zrvResolution;"});
   ASSERT_TRUE(reader.isBuilt());
