@@ -57,7 +57,8 @@ void CodeEditorPopup::drawBody() {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 box(-FLT_MIN, ImGui::GetContentRegionAvail().y - (ImGui::GetFrameHeightWithSpacing() + style.ItemSpacing.y));
   // Grows with the text, typed, pasted or written by the on-screen keyboard.
-  codeFocus.around([&] { inputTextMultiline("##CodeEditor", codeBuffer, box, nullptr, ImGuiInputTextFlags_AllowTabInput); });
+  codeFocus.around(
+      [&] { inputTextMultiline("##CodeEditor", codeBuffer, box, nullptr, ImGuiInputTextFlags_AllowTabInput); });
   ImGui::Separator();
   const bool save = RecordedWidgets::button("Save");
   ImGui::SameLine();

@@ -540,7 +540,8 @@ TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInIt
        [&] { EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow"; }},
       {"Open Project",
        [this] {
-         ASSERT_TRUE(LocalStorage::writeProjectXml("TrialWeb", R"(<Quillmoor3D name="trial"><Level name="T"/></Quillmoor3D>)"));
+         ASSERT_TRUE(
+             LocalStorage::writeProjectXml("TrialWeb", R"(<Quillmoor3D name="trial"><Level name="T"/></Quillmoor3D>)"));
          ASSERT_TRUE(LocalStorage::writeProjectXml("Other", R"(<Quillmoor3D name="other"/>)"));
          ASSERT_FALSE(editor->isProjectDirty()) << "leaving would ask first";
        },
@@ -559,7 +560,8 @@ TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInIt
       {"the Web export", [] {}, {"Project", "Web export"}, "TrialWeb", true,
        [&] {
          const std::string zip = LocalExportService::exportsOutputPath("TrialWeb", "-web.zip");
-         EXPECT_TRUE(until([&] { return exporting.finished && std::filesystem::exists(zip); }, std::chrono::seconds(90)))
+         const auto saved = [&] { return exporting.finished && std::filesystem::exists(zip); };
+         EXPECT_TRUE(until(saved, std::chrono::seconds(90)))
              << "no " << zip << ": " << exporting.statusText;
          EXPECT_TRUE(exporting.succeeded) << exporting.statusText;
          clickWhenDrawnByTheUser("Close");
@@ -579,8 +581,9 @@ TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInIt
          x.tap("Return");
          EXPECT_TRUE(until([] { return AuthenticationManager::getInstance().isAuthenticated(); })) << "not signed in";
          const std::vector<StubRequest> sent = service.requests();
-         const auto login = std::find_if(sent.begin(), sent.end(),
-                                         [](const StubRequest& request) { return request.path == "/api/login_api.php"; });
+         const auto login = std::find_if(sent.begin(), sent.end(), [](const StubRequest& request) {
+           return request.path == "/api/login_api.php";
+         });
          ASSERT_NE(login, sent.end());
          EXPECT_NE(login->body.find("alice"), std::string::npos) << login->body;
        }},
@@ -678,36 +681,41 @@ TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDo
     std::function<void()> open;
     // Its Cancel, or the Close of a dialog that has no Cancel.
     const char* cancel;
-    // Typed into the field that has the keyboard before it closes; empty: nothing.
+    // Typed into the field that has the keyboard before it closes; empty:
+    // nothing typed.
     std::string typed;
+    // What the field shows then: a one-line field's text is replaced, a
+    // multi-line one keeps its own and takes the typing after it.
+    std::string shows;
     // The dialog is closed and did nothing.
     std::function<bool()> untouched;
   };
   const std::vector<Case> cases{
-      {"Add Level", [&] { ui.addLevelDialog->show(); }, "Cancel", "Cavern",
+      {"Add Level", [&] { ui.addLevelDialog->show(); }, "Cancel", "Cavern", "Cavern",
        [&] { return !ui.addLevelDialog->isShowing() && !hasLevel("Cavern"); }},
-      {"Save As", [this] { editor->onMenuSaveProjectAs(); }, "Cancel", "Quarry",
+      {"Save As", [this] { editor->onMenuSaveProjectAs(); }, "Cancel", "Quarry", "Quarry",
        [&] { return !ui.saveProjectDialog->isShowing() && !savedLocally("Quarry"); }},
-      {"the Web export", [&] { ui.exportDialog->show(ExportService::Platform::web); }, "Cancel", "TrialWeb",
+      {"the Web export", [&] { ui.exportDialog->show(ExportService::Platform::web); }, "Cancel", "TrialWeb", "TrialWeb",
        [&] { return !ui.exportDialog->visible && ui.exportDialog->statusText.empty(); }},
-      {"Open Project", [this] { editor->onMenuOpenProject(); }, "Cancel", "",
+      {"Open Project", [this] { editor->onMenuOpenProject(); }, "Cancel", "TrialWeb", "TrialWeb",
        [&] { return !ui.openResourceDialog->isShown() && editor->project.projectName == projectName; }},
-      {"the sign-in", [this] { editor->onMenuLogin(); }, "Cancel", "alice",
+      {"the sign-in", [this] { editor->onMenuLogin(); }, "Cancel", "alice", "alice",
        [&] { return !ui.loginDialog->isShown() && !AuthenticationManager::getInstance().isAuthenticated(); }},
       {"the confirm dialog", [&] { ui.confirmDialog->show("Question", "Go on?", [&] { ran = true; }, "Go"); },
-       "Cancel", "", [&] { return !ui.confirmDialog->isShowing() && !ran; }},
+       "Cancel", "", "", [&] { return !ui.confirmDialog->isShowing() && !ran; }},
       {"the code editor",
-       [&] { ui.codeEditorPopup->show("Code", "print(1)", [&](const std::string&) { ran = true; }); }, "Cancel", "x",
+       [&] { ui.codeEditorPopup->show("Code", "print(1)", [&](const std::string&) { ran = true; }); }, "Cancel",
+       "-- x", "print(1)-- x",
        [&] { return !ui.codeEditorPopup->isShowing() && !ran; }},
-      {"Smart Copy", [&] { ui.multiCopyDialog->open([&](int) { ran = true; }); }, "Cancel", "7",
+      {"Smart Copy", [&] { ui.multiCopyDialog->open([&](int) { ran = true; }); }, "Cancel", "7", "7",
        [&] { return !ui.multiCopyDialog->isShowing() && !ran; }},
-      {"Publish", [&] { ui.publishDialog->show("Game", "About it", "", true); }, "Cancel", "",
+      {"Publish", [&] { ui.publishDialog->show("Game", "About it", "", true); }, "Cancel", " more", "About it more",
        [&] { return !ui.publishDialog->isShowing() && !ui.publishDialog->publishing; }},
-      {"Clear Cache", [&] { ui.clearCacheDialog->show(); }, "Cancel", "",
+      {"Clear Cache", [&] { ui.clearCacheDialog->show(); }, "Cancel", "", "",
        [&] { return !ui.clearCacheDialog->isShowing() && !ui.confirmDialog->isShowing(); }},
-      {"AI Settings", [this] { editor->showAISettings(); }, "Close", "",
+      {"AI Settings", [this] { editor->showAISettings(); }, "Close", "", "",
        [&] { return !ui.aiSettingsDialog->isShowing(); }},
-      {"MCP Settings", [this] { editor->showMcpSettings(); }, "Close", "",
+      {"MCP Settings", [this] { editor->showMcpSettings(); }, "Close", "49300", "49300",
        [&] { return !ui.mcpSettingsDialog->isShowing(); }},
   };
   for (const Case& c : cases) {
@@ -718,7 +726,7 @@ TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDo
       ASSERT_TRUE(until([&] { return ImGui::GetTopMostPopupModal() && drawn(c.cancel); })) << "it did not open";
       if (!c.typed.empty()) {
         x.type(c.typed);
-        ASSERT_TRUE(until([&] { return fieldWithTheKeyboard().find(c.typed) != std::string::npos; }))
+        ASSERT_TRUE(until([&] { return fieldWithTheKeyboard() == c.shows; }))
             << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
       }
       floorFrames(2);
