@@ -66,6 +66,7 @@ void AISettingsDialog::show() {
     if (!ok) return;
     providerCatalogue = providers;
     providersLoaded = true;
+    keyFocus.request();
     openSection.clear();
     for (const nlohmann::json* entry : usableEntries()) {
       openSection = ProviderCatalogue::text(*entry, "id");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 #include "engine/engineui/MobileScrollManager.h"
 #include "utils/ai/AiPrefs.h"
 
@@ -19,7 +20,9 @@ namespace Zorvane3D {
 // chooses the assistant's model or leaves it to the priority order, orders
 // the providers and sets the training consent. Every change is saved at
 // once. Typed keys live only in the key buffers, which are zeroed whenever
-// the dialog shows, closes, saves a key or goes. Main thread only.
+// the dialog shows, closes, saves a key or goes. The key field of the
+// provider shown takes the keyboard as the providers arrive; Enter there
+// presses its Save. Main thread only.
 class AISettingsDialog : public BaseUI {
  public:
   static constexpr std::size_t kKeySize = 512;
@@ -64,6 +67,7 @@ class AISettingsDialog : public BaseUI {
   bool loadingProviders = false;
   nlohmann::json providerCatalogue;
   std::map<std::string, KeyBuffer> keyBuffers;
+  FieldFocus keyFocus;
   std::map<std::string, std::string> keyStatus;
   std::map<std::string, bool> savingKey;
   AiPrefs prefs;

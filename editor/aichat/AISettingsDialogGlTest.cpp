@@ -6,6 +6,8 @@
 #include "editor/chrome/ToastNotification.h"
 #include "engine/engineui/RecordedWidgets.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 
 using namespace Zorvane3D;
@@ -37,7 +39,10 @@ class AISettingsDialogGlTest : public AiChatGlTest {
       return record.label == label && record.lastSeenFrame == ImGui::GetFrameCount();
     });
   }
+  // Puts `key` in Beta's key buffer. The field lets go of the keyboard
+  // first: one that has it keeps its own text over its buffer's.
   void typeKey(const std::string& key) {
+    ImGui::ClearActiveID();
     AISettingsDialog::KeyBuffer& buffer = settings().keyBuffer("beta");
     std::fill(buffer.begin(), buffer.end(), '\0');
     std::copy(key.begin(), key.end(), buffer.begin());
@@ -69,6 +74,20 @@ TEST_F(AISettingsDialogGlTest, aRejectedKeyStaysAndASavedOneToastsAndJoinsThePri
     EXPECT_EQ(ai().loadPrefs().priority, (std::vector<std::string>{"alpha", "beta"})) << "appended once";
     EXPECT_TRUE(allZero(settings()));
   }
+}
+
+// The shown provider's key field has the keyboard once the providers are
+// in: a key typed then, and Enter, save it.
+TEST_F(AISettingsDialogGlTest, aKeyTypedAsTheDialogOpensAndEnterSaveIt) {
+  open();
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "no field took the keyboard";
+  std::string error;
+  ASSERT_TRUE(editor->queueSyntheticText("good-key", false, error)) << error;
+  ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
+  ASSERT_TRUE(editor->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
+  ASSERT_TRUE(framesUntil([this] { return ai().hasKey("beta"); })) << settings().getKeyStatus("beta");
+  EXPECT_EQ(toast(), "Beta API key has been set.");
+  EXPECT_TRUE(allZero(settings()));
 }
 
 TEST_F(AISettingsDialogGlTest, clearingTheChosenProviderReturnsToAutomatic) {

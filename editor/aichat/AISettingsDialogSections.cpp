@@ -5,6 +5,7 @@
 #include "editor/aichat/ProviderCatalogue.h"
 #include "editor/dialogs/DialogFrame.h"
 #include "editor/shell/Zorvane3DEditor.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/ai/AIChatService.h"
 #include "utils/net/UrlUtils.h"
@@ -74,11 +75,13 @@ void AISettingsDialog::drawProviderTab(const nlohmann::json& entry, float wrapX)
   }
   KeyBuffer& buffer = keyBuffer(id);
   ImGui::SetNextItemWidth(contentWidth);
-  inputText(("##key_" + id).c_str(), buffer.data(), buffer.size(), nullptr, "Paste API key", false,
-            ImGuiInputTextFlags_Password);
+  keyFocus.around([&] {
+    inputText(("##key_" + id).c_str(), buffer.data(), buffer.size(), nullptr, "Paste API key", false,
+              ImGuiInputTextFlags_Password);
+  });
   const bool saving = savingKey[id];
   ImGui::BeginDisabled(buffer[0] == '\0' || saving);
-  const bool save = W::button(("Save###save_" + id).c_str());
+  const bool save = DefaultButton::button(("Save###save_" + id).c_str());
   ImGui::EndDisabled();
   if (save) {
     savingKey[id] = true;

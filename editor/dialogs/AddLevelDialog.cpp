@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 
@@ -40,7 +41,7 @@ void AddLevelDialog::drawBody() {
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 160.0f) * 0.5f);
   bool added = false;
-  if (RecordedWidgets::button("OK", ImVec2(80.0f, 0.0f))) added = true;
+  if (DefaultButton::button("OK", ImVec2(80.0f, 0.0f))) added = true;
   ImGui::SameLine();
   if (RecordedWidgets::button("Cancel", ImVec2(80.0f, 0.0f))) keepOpen = false;
   calculateSize();

@@ -10,7 +10,8 @@ namespace Zorvane3D {
 
 // Asks for a new level's name; "OK" adds it to the engine's editor levels
 // (which ignore an empty or known name) and runs the follow-up action. It
-// opens with the keyboard in the name field. Main thread only.
+// opens with the keyboard in the name field; Enter there presses "OK", the
+// close button does what "Cancel" does. Main thread only.
 class AddLevelDialog : public BaseUI {
  public:
   explicit AddLevelDialog(std::string name);

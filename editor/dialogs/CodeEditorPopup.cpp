@@ -30,6 +30,7 @@ void CodeEditorPopup::show(std::string newTitle, const std::string& code,
   std::memcpy(codeBuffer.data(), code.data(), code.size());
   isOpen = true;
   openPending = true;
+  codeFocus.request();
 }
 
 void CodeEditorPopup::draw(const Ogre::RenderTargetViewportEvent&) {
@@ -43,7 +44,7 @@ void CodeEditorPopup::drawBody() {
     ModalQueue::close(kCodeEditorPopupId);
     return;
   }
-  ModalQueue::openWhenDue(kCodeEditorPopupId, openPending);
+  if (ModalQueue::openWhenDue(kCodeEditorPopupId, openPending)) codeFocus.request();
   ImVec2 area = ImGui::GetIO().DisplaySize;
   if (Ogre::RenderWindow* window = getWindow()) {
     area = ImVec2(static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight()));
@@ -56,7 +57,8 @@ void CodeEditorPopup::drawBody() {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 box(-FLT_MIN, ImGui::GetContentRegionAvail().y - (ImGui::GetFrameHeightWithSpacing() + style.ItemSpacing.y));
   // Grows with the text, typed, pasted or written by the on-screen keyboard.
-  inputTextMultiline("##CodeEditor", codeBuffer, box, nullptr, ImGuiInputTextFlags_AllowTabInput);
+  codeFocus.around(
+      [&] { inputTextMultiline("##CodeEditor", codeBuffer, box, nullptr, ImGuiInputTextFlags_AllowTabInput); });
   ImGui::Separator();
   const bool save = RecordedWidgets::button("Save");
   ImGui::SameLine();

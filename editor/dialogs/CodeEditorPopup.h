@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +12,8 @@ namespace Zorvane3D {
 // A large editor for one piece of code with "Save" and "Cancel". It closes
 // without saving when an agent replaces the game document, so a stale edit
 // cannot be saved over the new one. The buffer grows as the user types or
-// pastes, so "Save" always hands over the whole text. Main thread only.
+// pastes, so "Save" always hands over the whole text. It opens with the
+// keyboard in the code, the cursor after it. Main thread only.
 class CodeEditorPopup : public BaseUI {
  public:
   explicit CodeEditorPopup(std::string name);
@@ -32,6 +34,7 @@ class CodeEditorPopup : public BaseUI {
   std::string title;
   std::function<void(const std::string&)> onSave;
   std::vector<char> codeBuffer;
+  FieldFocus codeFocus;
 };
 
 }  // namespace Zorvane3D

@@ -91,7 +91,7 @@ TEST_F(DialogsTest, cancelAndEscapeRunNoAction) {
   EXPECT_EQ(actions, 0);
 }
 
-TEST_F(DialogsTest, escapeClosesEachDialogWithoutItsAction) {
+TEST_F(DialogsTest, escapeAndTheCloseButtonCloseEachDialogWithoutItsAction) {
   ErrorDialog error("errorDialog");
   AddLevelDialog addLevel("addLevelDialog");
   ClearCacheDialog clearCache("clearCacheDialog");
@@ -111,13 +111,21 @@ TEST_F(DialogsTest, escapeClosesEachDialogWithoutItsAction) {
        [&] { return clearCache.isShowing(); }},
   };
   for (const Case& c : cases) {
-    c.show();
-    frames(c.draw, 2);
-    ASSERT_EQ(topModalName(), c.popup);
-    pressEscape(c.draw);
-    frames(c.draw, 2);
-    EXPECT_FALSE(c.showing()) << c.popup;
-    EXPECT_EQ(topModal(), nullptr) << c.popup;
+    for (const bool closeButton : {false, true}) {
+      SCOPED_TRACE(std::string(c.popup) + (closeButton ? ", the close button" : ", Escape"));
+      c.show();
+      frames(c.draw, 2);
+      ASSERT_EQ(topModalName(), c.popup);
+      if (closeButton) {
+        clickCloseButton(c.draw);
+      } else {
+        pressEscape(c.draw);
+      }
+      // A dialog that missed its closing would open its popup again.
+      frames(c.draw, 3);
+      EXPECT_FALSE(c.showing());
+      EXPECT_EQ(topModal(), nullptr);
+    }
   }
   EXPECT_EQ(actions, 0);
 }
@@ -463,15 +471,25 @@ TEST_F(ImportDialogTest, importHandsTheSecondaryFileOnlyAsTheThumbnailPath) {
   EXPECT_EQ(topModal(), nullptr);
 }
 
-TEST_F(ImportDialogTest, escapeCancelsOnce) {
-  dialog.show(config());
-  frames(draw, 2);
-  pressEscape(draw);
-  frames(draw, 3);
-  EXPECT_EQ(cancels, 1);
-  EXPECT_TRUE(confirmed.empty());
-  EXPECT_FALSE(dialog.isShowing());
-  EXPECT_EQ(topModal(), nullptr);
+TEST_F(ImportDialogTest, cancelEscapeAndTheCloseButtonEachCancelOnce) {
+  const struct {
+    const char* way;
+    std::function<void()> close;
+  } ways[] = {{"Cancel", [this] { click(draw, "Cancel"); }},
+              {"Escape", [this] { pressEscape(draw); }},
+              {"the close button", [this] { clickCloseButton(draw); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    cancels = 0;
+    dialog.show(config());
+    frames(draw, 2);
+    way.close();
+    frames(draw, 3);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_FALSE(dialog.isShowing());
+    EXPECT_EQ(topModal(), nullptr);
+  }
 }
 
 TEST_F(ImportDialogTest, clickingTheActiveChoiceStoresItAgain) {

@@ -66,6 +66,20 @@ class DialogFrames {
     frame(body, ImVec2(-1, -1), false, kEscape);
     frame(body);
   }
+  // Clicks the title bar's close button of the top modal (ImGui draws it
+  // as no recorded item): at the bar's right end.
+  template <class Body>
+  void clickCloseButton(Body body) {
+    const ImGuiWindow* window = topModal();
+    ASSERT_NE(window, nullptr);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float bar = window->TitleBarHeight();
+    const ImVec2 at(window->Pos.x + window->Size.x - style.FramePadding.x - (bar - 2 * style.FramePadding.y) / 2,
+                    window->Pos.y + bar / 2);
+    frame(body, at);
+    frame(body, at, true);
+    frame(body, at, false);
+  }
   // Labels of the buttons drawn in the last frame.
   int drawnCount(const std::string& label) {
     int count = 0;

@@ -4,6 +4,7 @@
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/shell/Zorvane3DEditor.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/WrappedText.h"
@@ -57,8 +58,7 @@ ExportDialog::ExportDialog(std::string name)
       webLocalAvailable(&LocalExportService::isWebExportAvailable),
       androidLocalAvailable(&LocalExportService::isAndroidExportAvailable),
       engine(Zorvane3DEngine::getEngine()) {
-  show(ExportService::Platform::win);
-  visible = false;
+  resetForm(ExportService::Platform::win);
 }
 
 ExportDialog::~ExportDialog() {
@@ -72,6 +72,12 @@ std::string ExportDialog::desktopDownloadUrl() {
 }
 
 void ExportDialog::show(ExportService::Platform newPlatform) {
+  resetForm(newPlatform);
+  visible = true;
+  appNameFocus.request();
+}
+
+void ExportDialog::resetForm(ExportService::Platform newPlatform) {
   platform = newPlatform;
   appName[0] = '\0';
   fullScreen = false;
@@ -85,7 +91,6 @@ void ExportDialog::show(ExportService::Platform newPlatform) {
   androidSignMode = 0;
   copyInto(keyAlias, sizeof keyAlias, "zorvane3d");
   clearSigningSecrets();
-  visible = true;
   popupOpened = false;
   busy = false;
   finished = false;
@@ -145,7 +150,9 @@ void ExportDialog::drawBody() {
   // Once per showing; a modal opened over it (the tools download) ends the
   // popup, and the queue brings it back when that one is gone.
   bool requested = !popupOpened;
-  ModalQueue::openWhenDue(popupTitle.c_str(), requested);
+  // The app name takes the keyboard as the form opens, and again when it
+  // comes back to be edited.
+  if (ModalQueue::openWhenDue(popupTitle.c_str(), requested) && !locked()) appNameFocus.request();
   popupOpened = true;
   bool open = true;
   if (beginPopupModal(popupTitle.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -194,7 +201,7 @@ void ExportDialog::labelledInput(const char* text, const char* id, char* buffer,
 
 void ExportDialog::drawAppNameRow() {
   ImGui::BeginDisabled(locked());
-  labelledInput("App name", "##exportAppName", appName, sizeof appName, false);
+  appNameFocus.around([this] { labelledInput("App name", "##exportAppName", appName, sizeof appName, false); });
   ImGui::EndDisabled();
 }
 
@@ -313,7 +320,7 @@ void ExportDialog::drawButtonsRow() {
   } else {
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - (2.0f * width + ImGui::GetStyle().ItemSpacing.x)) * 0.5f);
     ImGui::BeginDisabled(busy);
-    const bool exportPressed = RecordedWidgets::button("Export", ImVec2(width, 0.0f));
+    const bool exportPressed = DefaultButton::button("Export", ImVec2(width, 0.0f));
     ImGui::EndDisabled();
     ImGui::SameLine();
     closePressed = RecordedWidgets::button(finished ? "Close" : "Cancel", ImVec2(width, 0.0f));

@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/ExportState.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 #include "utils/export/ExportService.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ struct SigningInputs;
 // or the service's cloud build, shows its progress and status and offers
 // the file's folder or the download link. Passwords and key paths live in
 // fixed buffers that are zeroed whole whenever the dialog closes or is
-// shown again. Main thread only.
+// shown again. It opens with the keyboard in the app name; Enter in a
+// one-line field presses Export. Main thread only.
 class ExportDialog : public BaseUI {
  public:
   explicit ExportDialog(std::string name);
@@ -103,6 +105,8 @@ class ExportDialog : public BaseUI {
   using Completion = ExportState::Completion;
   using Progress = std::function<void(float fraction, const std::string& text)>;
 
+  // What `show` puts back, all but the visibility.
+  void resetForm(ExportService::Platform newPlatform);
   void drawBody();
   void drawForm();
   void drawAppNameRow();
@@ -162,6 +166,7 @@ class ExportDialog : public BaseUI {
   std::vector<ImGuiID> maskedFields;
   std::vector<std::string> secretKeyboardNames;
   std::string popupTitle;
+  FieldFocus appNameFocus;
 };
 
 }  // namespace Zorvane3D

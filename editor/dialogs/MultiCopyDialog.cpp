@@ -1,6 +1,7 @@
 #include "editor/dialogs/MultiCopyDialog.h"
 
 #include "editor/dialogs/DialogFrame.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 
@@ -25,6 +26,7 @@ void MultiCopyDialog::open(std::function<void(int)> onCount) {
   copyCount = kDefaultCount;
   isOpen = true;
   openRequested = true;
+  countFocus.request();
 }
 
 void MultiCopyDialog::dismiss() {
@@ -42,7 +44,7 @@ void MultiCopyDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void MultiCopyDialog::drawBody() {
-  ModalQueue::openWhenDue(kPopupId, openRequested);
+  if (ModalQueue::openWhenDue(kPopupId, openRequested)) countFocus.request();
   bool keepOpen = true;
   const bool shown = beginPopupModal(kPopupId, &keepOpen, ImGuiWindowFlags_NoResize);
   if (!keepOpen) {
@@ -57,12 +59,12 @@ void MultiCopyDialog::drawBody() {
   if (!shown) return;
   ImGui::TextUnformatted("Number of copies");
   ImGui::SetNextItemWidth(-FLT_MIN);
-  inputInt("##copyAmount", &copyCount, [this] { copyCount = clampedCount(copyCount); });
+  countFocus.around([this] { inputInt("##copyAmount", &copyCount, [this] { copyCount = clampedCount(copyCount); }); });
   ImGui::Dummy(ImVec2(0.0f, DialogFrame::scaled(12.0f)));
   const float buttonWidth = DialogFrame::scaled(80.0f);
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - DialogFrame::scaled(170.0f)) * 0.5f);
   std::function<void(int)> confirmed;
-  if (RecordedWidgets::button("OK", ImVec2(buttonWidth, 0.0f))) {
+  if (DefaultButton::button("OK", ImVec2(buttonWidth, 0.0f))) {
     confirmed = std::exchange(callback, nullptr);
     isOpen = false;
     ImGui::CloseCurrentPopup();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +10,9 @@ namespace Zorvane3D {
 
 // "Smart Copy": asks how many copies of an object to make, 1 to 99, and
 // hands the number to the callback of its opener; it knows nothing of
-// what is copied. Main thread only; the callback runs during `draw`.
+// what is copied. It opens with the keyboard in the number, selected, and
+// Enter there presses "OK". Main thread only; the callback runs during
+// `draw`.
 class MultiCopyDialog : public BaseUI {
  public:
   explicit MultiCopyDialog(std::string name);
@@ -28,6 +31,7 @@ class MultiCopyDialog : public BaseUI {
 
   std::function<void(int)> callback;
   int copyCount = 5;
+  FieldFocus countFocus;
   bool isOpen = false;
   bool openRequested = false;
 };

@@ -88,14 +88,21 @@ class CopyCountDialogDriver : public Base {
     ADD_FAILURE() << "no number field drawn";
     return ImVec2(-1, -1);
   }
-  // Replaces the field's text as an agent types, then Enter leaves it.
+  // Replaces the field's text as an agent types, then a click on the
+  // caption leaves it (Enter would press OK).
   void typeCount(const std::string& text) {
     frames(1);
     agentClick(field());
+    typeText(text);
+    const ImGuiWindow* window = popup();
+    ASSERT_NE(window, nullptr);
+    agentClick(ImVec2(window->Pos.x + window->WindowPadding.x + 4,
+                      window->Pos.y + window->TitleBarHeight() + window->WindowPadding.y + 4));
+  }
+  // Replaces the text of the field with the keyboard, as an agent types.
+  void typeText(const std::string& text) {
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticText(text, true, error)) << error;
-    this->playQueued();
-    ASSERT_TRUE(engine->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
     this->playQueued();
   }
   std::string shown() {
@@ -172,6 +179,19 @@ TEST_F(MultiCopyDialogGlTest, aTypedCountIsHeldWithinOneToNinetyNineAsShownAndAs
     press("OK");
     EXPECT_EQ(counts, std::vector<int>{c.passed});
   }
+}
+
+// The number has the keyboard as the dialog opens: typed at once it
+// replaces the 5, and Enter presses OK with it.
+TEST_F(MultiCopyDialogGlTest, aCountTypedAtOnceAndEnterPassItAndClose) {
+  openRecording();
+  typeText("12");
+  EXPECT_EQ(shown(), "12");
+  pressKey("Enter");
+  EXPECT_EQ(counts, std::vector<int>{12});
+  EXPECT_FALSE(dialog->isShowing());
+  frames(2);
+  EXPECT_EQ(popup(), nullptr);
 }
 
 TEST_F(MultiCopyDialogGlTest, cancelTheCloseButtonAndEscapeNeverCallBack) {

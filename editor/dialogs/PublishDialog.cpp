@@ -47,6 +47,7 @@ void PublishDialog::show(std::string newTitle, const std::string& newDescription
     if (found != categories.end()) selectedCategory = static_cast<int>(found - categories.begin());
   }
   unlisted = false;
+  descriptionFocus.request();
 }
 
 void PublishDialog::setOnPublish(std::function<void(const std::string&, const std::string&, bool, bool)> callback) {
@@ -66,7 +67,7 @@ void PublishDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void PublishDialog::drawBody() {
-  ModalQueue::openWhenDue(kPublishPopupId, openPending);
+  if (ModalQueue::openWhenDue(kPublishPopupId, openPending)) descriptionFocus.request();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float width = std::min(0.9f * display.x, DialogFrame::scaled(500.0f));
   const float height = std::min(0.85f * display.y, DialogFrame::scaled(450.0f));
@@ -96,7 +97,9 @@ void PublishDialog::drawForm() {
                          8.0f * style.ItemSpacing.y + ImGui::GetFrameHeight();
   ImGui::TextUnformatted("Description:");
   const float boxHeight = std::max(ImGui::GetContentRegionAvail().y - reserved, DialogFrame::scaled(60.0f));
-  inputTextMultiline("##description", description, sizeof description, ImVec2(available, boxHeight), nullptr, 0);
+  descriptionFocus.around([&] {
+    inputTextMultiline("##description", description, sizeof description, ImVec2(available, boxHeight), nullptr, 0);
+  });
   ImGui::Spacing();
   ImGui::Spacing();
 

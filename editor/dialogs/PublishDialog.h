@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +13,8 @@ namespace Zorvane3D {
 // description, one of 17 fixed categories and the "Unlisted" and "View
 // Source" options go to the owner, who answers with `hide` on success or a
 // status text (clearing `publishing`) on failure. The form stays disabled
-// while `publishing`. Main thread only.
+// while `publishing`. It opens with the keyboard in the description, the
+// cursor after its text. Main thread only.
 class PublishDialog : public BaseUI {
  public:
   struct Category {
@@ -49,6 +51,7 @@ class PublishDialog : public BaseUI {
   std::string statusMessage;
   std::string title;
   char description[1024] = {};
+  FieldFocus descriptionFocus;
   int selectedCategory = 0;
   bool unlisted = false;
   bool viewSource = true;

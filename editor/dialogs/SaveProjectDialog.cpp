@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/WrappedText.h"
@@ -134,7 +135,7 @@ void SaveProjectDialog::drawActionButtons() {
   ImGui::BeginDisabled(nameBuffer[0] == '\0' || saving);
   // The label changes while saving; the id stays.
   const std::string label = (saving ? std::string("Saving...") : confirmLabel) + "###confirm";
-  if (RecordedWidgets::button(label.c_str(), ImVec2(width, 0.0f))) confirmed = true;
+  if (DefaultButton::button(label.c_str(), ImVec2(width, 0.0f))) confirmed = true;
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (RecordedWidgets::button("Cancel", ImVec2(width, 0.0f))) visible = false;

@@ -16,7 +16,8 @@ namespace Zorvane3D {
 // (`setStatusMessage`, clearing `saving`). Choosing the cloud while signed
 // out opens the sign-in dialog over this one, which keeps its state and
 // comes back with the cloud chosen once the user has signed in. It opens
-// with the keyboard in the name field, the name selected. Main thread only.
+// with the keyboard in the name field, the name selected; Enter there
+// confirms. Main thread only.
 class SaveProjectDialog : public BaseUI {
  public:
   enum class Target : std::int32_t { Server = 0, Local = 1 };

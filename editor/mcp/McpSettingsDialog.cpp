@@ -59,6 +59,7 @@ void McpSettingsDialog::show() {
   std::snprintf(portText, sizeof portText, "%d", port);
   open = true;
   openRequested = true;
+  portFocus.request();
 }
 
 void McpSettingsDialog::applyToggle(bool on) {
@@ -87,6 +88,7 @@ void McpSettingsDialog::draw(const Ogre::RenderTargetViewportEvent&) {
     ZrvMcpController* mcp = controller();
     if (mcp && mcp->getPermissions().pendingPrompt(group)) return;
     if (ModalQueue::openWhenDue(kTitle, openRequested)) {
+      portFocus.request();
       ImGui::SetNextWindowSize(ImVec2(DialogFrame::scaled(760.0f), DialogFrame::scaled(720.0f)));
       ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     }
@@ -111,10 +113,12 @@ void McpSettingsDialog::drawContent() {
   ImGui::TextUnformatted("Port");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(DialogFrame::scaled(120.0f));
-  if (RecordedWidgets::inputText("##port", portText, sizeof portText,
-                                 ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_EnterReturnsTrue)) {
-    applyPort();
-  }
+  bool entered = false;
+  portFocus.around([&] {
+    entered = RecordedWidgets::inputText("##port", portText, sizeof portText,
+                                         ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_EnterReturnsTrue);
+  });
+  if (entered) applyPort();
   ImGui::SameLine();
   if (RecordedWidgets::button("Apply port")) applyPort();
   ImGui::SameLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <string>
 
@@ -12,7 +13,8 @@ enum class McpPermission : std::int32_t;
 // The user's panel for the local MCP server: on/off, port, status, the four
 // agent permission groups and set-up texts for six outside clients. Drawn
 // every frame, open or not, because it also shows the agents' permission
-// prompt. Reaches the server through the editor's MCP controller. Main
+// prompt. Reaches the server through the editor's MCP controller. It opens
+// with the keyboard in the port, selected; Enter there applies it. Main
 // thread only.
 class McpSettingsDialog : public BaseUI {
  public:
@@ -38,6 +40,7 @@ class McpSettingsDialog : public BaseUI {
   bool promptOpen = false;
   int port = 0;
   char portText[8] = {};
+  FieldFocus portFocus;
   std::string expandedClient;
   bool openRequested = false;
   bool promptRequested = false;

@@ -4,19 +4,30 @@
 // full speed and at ten frames a second.
 #include "editor/shell/EditorGlTestFixture.h"
 
+#include "editor/aichat/AISettingsDialog.h"
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/ScriptFaults.h"
 #include "editor/chrome/PanelVisibility.h"
 #include "editor/chrome/SourceFind.h"
 #include "editor/chrome/ToastNotification.h"
+#include "editor/dialogs/ClearCacheDialog.h"
+#include "editor/dialogs/CodeEditorPopup.h"
 #include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ExportDialog.h"
+#include "editor/dialogs/LocalExportService.h"
+#include "editor/dialogs/MultiCopyDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
+#include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "editor/mcp/McpSettingsDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
+#include "testing/CraftedZip.h"
 #include "testing/XTestInput.h"
+#include "utils/core/AppVersion.h"
+#include "utils/export/TemplateManager.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -81,6 +92,11 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
     // The window's events are in: both transitions wait for the next frame.
     editor->pollEvents();
+  }
+  // Once the item is drawn, a burst click on it.
+  void clickWhenDrawnByTheUser(const std::string& label) {
+    ASSERT_TRUE(until([&] { return drawn(label); })) << label;
+    burstClick(centreOf(label));
   }
   bool drawn(const std::string& label) {
     const auto& records = tracker.getRecords();
@@ -236,6 +252,9 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
 
   XTestInput x;
 };
+
+// The close buttons need no slow frames: at full speed, on both screens.
+class CloseButtonGlTest : public RealInputGlTest {};
 
 }  // namespace
 
@@ -475,54 +494,126 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
 
 // A dialog or bar whose first job is a name opens with the keyboard in its
 // field: a name typed at once, in the same burst as the click that opens
-// it, lands there whole (a name it showed is replaced) and is the one used.
-TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInItsField) {
+// it, lands there whole (a name it showed is replaced), and Enter, typed
+// straight after it, presses the dialog's default button with it.
+TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInItsFieldAndEnterSubmitsIt) {
   SaveProjectDialog& save = *editor->allUI->saveProjectDialog;
+  ExportDialog& exporting = *editor->allUI->exportDialog;
   const auto savedLocally = [](const std::string& name) {
     return std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / name / "src.xml");
+  };
+  // The web template the stand-in service hands out; the Windows and
+  // Android builds go to its cloud export, which answers with a link.
+  service.reply("GET",
+                "/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" +
+                    kAppVersion + "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
+                StubReply::text(200, craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
+                                               {"ZrvExportedPlayer.js", "player();"}})));
+  // The cloud export of the link `url` ran for `name`.
+  const auto exportedInTheCloud = [&](const char* platform, const std::string& name, const std::string& url) {
+    ASSERT_TRUE(until([&] { return exporting.finished && exporting.result == url; }))
+        << "the export did not run: " << exporting.statusText;
+    const std::vector<StubRequest> sent = posts();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().body.find(name), std::string::npos) << "not exported as " << name;
+    EXPECT_NE(sent.back().body.find(platform), std::string::npos);
+    clickWhenDrawnByTheUser("Close");
+  };
+  const auto servedLink = [&](const std::string& url) {
+    service.replaceReplies("POST", "/api/resources.php",
+                           StubReply::text(200, R"({"success":true,"downloadUrl":")" + url + R"("})"));
   };
   struct Case {
     const char* name;
     std::function<void()> prepare;
     std::vector<const char*> menu;
     std::string typed;
+    // Enter goes in the same burst as the name; else `finish` types on.
+    bool enterAtOnce;
     std::function<void()> finish;
   };
   const std::vector<Case> cases{
-      {"Save As", [] {}, {"File", "Save Project As..."}, "Quarry",
-       [&] {
-         EXPECT_EQ(save.getName(), "Quarry");
-         burstClick(centreOf("Save"));
-         EXPECT_TRUE(until([&] { return savedLocally("Quarry"); })) << "not saved as Quarry";
-       }},
+      {"Save As", [] {}, {"File", "Save Project As..."}, "Quarry", true,
+       [&] { EXPECT_TRUE(until([&] { return savedLocally("Quarry"); })) << "not saved as Quarry"; }},
       {"a new project's first save", [this] { editor->onTemplateSelected({"empty", "Empty Project", "", ""}); },
-       {"File", "Save Project"}, "Meadow",
-       [&] {
-         EXPECT_EQ(save.getName(), "Meadow");
-         burstClick(centreOf("Save"));
-         EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow";
-       }},
-      {"the sign-in", [] {}, {"Sign In"}, "alice", [&] { burstClick(centreOf("Cancel")); }},
-      {"Rename",
+       {"File", "Save Project"}, "Meadow", true,
+       [&] { EXPECT_TRUE(until([&] { return savedLocally("Meadow"); })) << "not saved as Meadow"; }},
+      {"Open Project",
        [this] {
-         signIn();
-         editor->project.resourceId = "42";
-         editor->project.projectName = "Old Name";
+         ASSERT_TRUE(
+             LocalStorage::writeProjectXml("TrialWeb", R"(<Quillmoor3D name="trial"><Level name="T"/></Quillmoor3D>)"));
+         ASSERT_TRUE(LocalStorage::writeProjectXml("Other", R"(<Quillmoor3D name="other"/>)"));
+         ASSERT_FALSE(editor->isProjectDirty()) << "leaving would ask first";
        },
-       {"File", "Rename Project"}, "Fresh",
+       {"File", "Open Project"}, "TrialWeb", true,
        [&] {
-         EXPECT_EQ(save.getName(), "Fresh") << "the old name was replaced";
-         burstClick(centreOf("Cancel"));
+         EXPECT_TRUE(until([&] { return editor->project.localProjectFolder == "TrialWeb"; })) << "TrialWeb not opened";
+         EXPECT_TRUE(until([&] { return documentName() == "trial"; }));
        }},
-      {"Add Level", [] {}, {"Project", "Level", "Add Level..."}, "Cavern",
+      {"Add Level", [] {}, {"Project", "Level", "Add Level..."}, "Cavern", true,
        [&] {
-         burstClick(centreOf("OK"));
          EXPECT_TRUE(until([&] {
            const auto& names = editor->getLevelNames();
            return std::find(names.begin(), names.end(), "Cavern") != names.end();
          })) << "no level Cavern";
        }},
-      {"the find bar", [] {}, {"Edit", "Find/Replace"}, "Level",
+      {"the Web export", [] {}, {"Project", "Web export"}, "TrialWeb", true,
+       [&] {
+         const std::string zip = LocalExportService::exportsOutputPath("TrialWeb", "-web.zip");
+         const auto saved = [&] { return exporting.finished && std::filesystem::exists(zip); };
+         EXPECT_TRUE(until(saved, std::chrono::seconds(90)))
+             << "no " << zip << ": " << exporting.statusText;
+         EXPECT_TRUE(exporting.succeeded) << exporting.statusText;
+         clickWhenDrawnByTheUser("Close");
+       }},
+      {"the sign-in",
+       [this] {
+         service.reply("POST", "/api/login_api.php",
+                       StubReply::text(200, R"({"success":true,"token":"tok-1","expiry":4102444800,"user":{"id":9}})"));
+       },
+       {"Sign In"}, "alice", false,
+       [&] {
+         // On to the password, and Enter there signs in.
+         x.tap("Tab");
+         ASSERT_TRUE(until([&] { return ImGui::GetActiveID() != 0 && fieldWithTheKeyboard().empty(); }));
+         x.type("pw1");
+         ASSERT_TRUE(until([&] { return fieldWithTheKeyboard() == "pw1"; }));
+         x.tap("Return");
+         EXPECT_TRUE(until([] { return AuthenticationManager::getInstance().isAuthenticated(); })) << "not signed in";
+         const std::vector<StubRequest> sent = service.requests();
+         const auto login = std::find_if(sent.begin(), sent.end(), [](const StubRequest& request) {
+           return request.path == "/api/login_api.php";
+         });
+         ASSERT_NE(login, sent.end());
+         EXPECT_NE(login->body.find("alice"), std::string::npos) << login->body;
+       }},
+      {"Rename",
+       [this] {
+         editor->project.resourceId = "42";
+         editor->project.projectName = "Old Name";
+         service.replaceReplies("POST", "/api/resources.php", StubReply::text(200, R"({"success":true})"));
+       },
+       {"File", "Rename Project"}, "Fresh", true,
+       [&] {
+         EXPECT_TRUE(until([&] { return editor->project.projectName == "Fresh"; })) << "not renamed to Fresh";
+         EXPECT_FALSE(save.isShowing());
+       }},
+      {"the Windows export",
+       [&] {
+         exporting.windowsLocalAvailable = [] { return false; };
+         servedLink("https://cdn.example.com/w.zip");
+       },
+       {"Project", "Windows Export (EXE)"}, "TrialWin", true,
+       [&] { exportedInTheCloud("win", "TrialWin", "https://cdn.example.com/w.zip"); }},
+      {"the Android export",
+       [&] {
+         exporting.androidLocalAvailable = [] { return false; };
+         servedLink("https://cdn.example.com/a.apk");
+       },
+       {"Project", "Android Export (APK)"}, "TrialDroid", true,
+       [&] { exportedInTheCloud("android", "TrialDroid", "https://cdn.example.com/a.apk"); }},
+      // Last: its bar stays, with a Close of its own.
+      {"the find bar", [] {}, {"Edit", "Find/Replace"}, "Level", false,
        [&] {
          x.tap("Return");
          const std::string text = editor->allUI->sourceEditor->getText();
@@ -543,19 +634,127 @@ TEST_P(RealInputGlTest, aNameTypedAtOnceAfterTheClickThatOpensItsDialogLandsInIt
     const ImVec2 item = centreOf(c.menu.back());
     x.clickAt(static_cast<int>(item.x), static_cast<int>(item.y));
     x.type(c.typed);
-    EXPECT_TRUE(until([&] { return fieldWithTheKeyboard() == c.typed; }))
-        << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
+    if (c.enterAtOnce) {
+      x.tap("Return");
+    } else {
+      EXPECT_TRUE(until([&] { return fieldWithTheKeyboard() == c.typed; }))
+          << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
+    }
     c.finish();
     ASSERT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "a dialog stayed open";
     floorFrames(2);
   }
 }
 
+namespace {
+
+// ImGui draws the title bar's close button as no item of the recorder's:
+// it sits at the right end of the top-most dialog's title bar.
+bool closeButtonOfTheTopDialog(ImVec2& at) {
+  const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
+  if (!dialog || !dialog->Active) return false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float bar = dialog->TitleBarHeight();
+  const float side = bar - 2 * style.FramePadding.y;
+  at = ImVec2(dialog->Pos.x + dialog->Size.x - style.FramePadding.x - side / 2, dialog->Pos.y + bar / 2);
+  return true;
+}
+
+}  // namespace
+
+// Each dialog closed by its title bar's close button ends as its Cancel
+// (or Close) leaves it: closed for good, nothing done. The close button of
+// the add-level dialog once only selected the name it was typed over.
+TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDoes) {
+  AllUI& ui = *editor->allUI;
+  const auto savedLocally = [](const std::string& name) {
+    return std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / name / "src.xml");
+  };
+  const auto hasLevel = [this](const std::string& name) {
+    const auto& names = editor->getLevelNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const std::string projectName = editor->project.projectName;
+  bool ran = false;
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    // Its Cancel, or the Close of a dialog that has no Cancel.
+    const char* cancel;
+    // Typed into the field that has the keyboard before it closes; empty:
+    // nothing typed.
+    std::string typed;
+    // What the field shows then: a one-line field's text is replaced, a
+    // multi-line one keeps its own and takes the typing after it.
+    std::string shows;
+    // The dialog is closed and did nothing.
+    std::function<bool()> untouched;
+  };
+  const std::vector<Case> cases{
+      {"Add Level", [&] { ui.addLevelDialog->show(); }, "Cancel", "Cavern", "Cavern",
+       [&] { return !ui.addLevelDialog->isShowing() && !hasLevel("Cavern"); }},
+      {"Save As", [this] { editor->onMenuSaveProjectAs(); }, "Cancel", "Quarry", "Quarry",
+       [&] { return !ui.saveProjectDialog->isShowing() && !savedLocally("Quarry"); }},
+      {"the Web export", [&] { ui.exportDialog->show(ExportService::Platform::web); }, "Cancel", "TrialWeb", "TrialWeb",
+       [&] { return !ui.exportDialog->visible && ui.exportDialog->statusText.empty(); }},
+      {"Open Project", [this] { editor->onMenuOpenProject(); }, "Cancel", "TrialWeb", "TrialWeb",
+       [&] { return !ui.openResourceDialog->isShown() && editor->project.projectName == projectName; }},
+      {"the sign-in", [this] { editor->onMenuLogin(); }, "Cancel", "alice", "alice",
+       [&] { return !ui.loginDialog->isShown() && !AuthenticationManager::getInstance().isAuthenticated(); }},
+      {"the confirm dialog", [&] { ui.confirmDialog->show("Question", "Go on?", [&] { ran = true; }, "Go"); },
+       "Cancel", "", "", [&] { return !ui.confirmDialog->isShowing() && !ran; }},
+      {"the code editor",
+       [&] { ui.codeEditorPopup->show("Code", "print(1)", [&](const std::string&) { ran = true; }); }, "Cancel",
+       "-- x", "print(1)-- x",
+       [&] { return !ui.codeEditorPopup->isShowing() && !ran; }},
+      {"Smart Copy", [&] { ui.multiCopyDialog->open([&](int) { ran = true; }); }, "Cancel", "7", "7",
+       [&] { return !ui.multiCopyDialog->isShowing() && !ran; }},
+      {"Publish", [&] { ui.publishDialog->show("Game", "About it", "", true); }, "Cancel", " more", "About it more",
+       [&] { return !ui.publishDialog->isShowing() && !ui.publishDialog->publishing; }},
+      {"Clear Cache", [&] { ui.clearCacheDialog->show(); }, "Cancel", "", "",
+       [&] { return !ui.clearCacheDialog->isShowing() && !ui.confirmDialog->isShowing(); }},
+      {"AI Settings", [this] { editor->showAISettings(); }, "Close", "", "",
+       [&] { return !ui.aiSettingsDialog->isShowing(); }},
+      {"MCP Settings", [this] { editor->showMcpSettings(); }, "Close", "49300", "49300",
+       [&] { return !ui.mcpSettingsDialog->isShowing(); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool byCloseButton : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (byCloseButton ? ", the close button" : ", " + std::string(c.cancel)));
+      ran = false;
+      c.open();
+      ASSERT_TRUE(until([&] { return ImGui::GetTopMostPopupModal() && drawn(c.cancel); })) << "it did not open";
+      if (!c.typed.empty()) {
+        x.type(c.typed);
+        ASSERT_TRUE(until([&] { return fieldWithTheKeyboard() == c.shows; }))
+            << "the field with the keyboard shows \"" << fieldWithTheKeyboard() << "\"";
+      }
+      floorFrames(2);
+      ImVec2 at = centreOf(c.cancel);
+      if (byCloseButton) ASSERT_TRUE(closeButtonOfTheTopDialog(at));
+      burstClick(at);
+      EXPECT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "still open";
+      // A dialog that missed its closing opens again.
+      floorFrames(6);
+      EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "it came back";
+      EXPECT_TRUE(c.untouched());
+    }
+  }
+}
+
+namespace {
+
+std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
+  const ScreenCase& screen = info.param;
+  return "at" + std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+         (screen.frameMs == 0 ? "FullSpeed" : "TenFramesASecond");
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1280, 720, 100},
                                            ScreenCase{1920, 1080, 0}, ScreenCase{1920, 1080, 100}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                           const ScreenCase& screen = info.param;
-                           return "at" + std::to_string(screen.width) + "x" + std::to_string(screen.height) +
-                                  (screen.frameMs == 0 ? "FullSpeed" : "TenFramesASecond");
-                         });
+                         screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, CloseButtonGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

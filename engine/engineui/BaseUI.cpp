@@ -40,6 +40,32 @@ bool activeItemKeepsEscape() {
   return std::strcmp(now.c_str(), field.InitialTextA.Data) != 0;
 }
 
+// ImGui::BeginPopupModal, except for its close button: ImGui's modal ends
+// itself in the frame the button is clicked and answers that it is not
+// shown, so a dialog that handles its closing while shown (its buttons,
+// Escape) never learns of the click and opens its popup again. Here the
+// click clears `*open` with the popup still shown in this frame, as Escape
+// does, and the popup closes at the next call. A popup called with `*open`
+// false already closes as ImGui's does.
+bool beginModalKeptThroughItsCloseButton(const char* name, bool* open, int flags) {
+  if (!open || !*open) return ImGui::BeginPopupModal(name, open, flags);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (!ImGui::IsPopupOpen(g.CurrentWindow->GetID(name), ImGuiPopupFlags_None)) {
+    // As Begin would, the next window's settings are used up.
+    g.NextWindowData.ClearFlags();
+    return false;
+  }
+  if ((g.NextWindowData.Flags & ImGuiNextWindowDataFlags_HasPos) == 0) {
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  }
+  if (ImGui::Begin(name, open, flags | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Modal | ImGuiWindowFlags_NoCollapse)) {
+    return true;
+  }
+  // Clipped whole (a display of no size): ended, still open.
+  ImGui::EndPopup();
+  return false;
+}
+
 // The fade runs from full to none in 0.2 s.
 constexpr float fadePerSecond = 5.0f;
 // How long the bar stays after the last scrolling activity.
@@ -135,7 +161,7 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   ModalFit::fitNext(name);
-  const bool shown = ImGui::BeginPopupModal(name, open, flags);
+  const bool shown = beginModalKeptThroughItsCloseButton(name, open, flags);
   // A field whose text was changed keeps Escape for itself (it reverts the
   // change), as does any other item in use; a field that only has the
   // keyboard (a dialog opens with it there) lets Escape close. Only the

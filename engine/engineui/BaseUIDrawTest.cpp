@@ -125,6 +125,73 @@ TEST_F(ModalPopupTest, escapeClosesOnTheNextCallOnlyWithAnOpenFlagAndOnANewPress
   }
 }
 
+namespace {
+
+// A dialog as the editor's are made: asked open, its popup opened whenever
+// it is not up (a dialog that another modal displaced opens again), its
+// closing handled only while the popup is shown, with an open flag that
+// starts every frame true.
+struct ReopeningDialog {
+  bool isOpen = true;
+  bool shownLastFrame = false;
+
+  void draw() {
+    if (!isOpen) return;
+    if (!ImGui::IsPopupOpen("Dialog")) ImGui::OpenPopup("Dialog");
+    bool keepOpen = true;
+    ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
+    shownLastFrame = BaseUI::beginPopupModal("Dialog", &keepOpen, 0);
+    if (!shownLastFrame) return;
+    ImGui::TextUnformatted("Level name");
+    if (!keepOpen) {
+      isOpen = false;
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+};
+
+}  // namespace
+
+// ImGui's own modal ends itself in the frame its close button is clicked
+// and says it is not shown, so a dialog that closes while shown never saw
+// the click and came back. The close button does what Escape does.
+TEST_F(ModalPopupTest, theCloseButtonClosesADialogAsEscapeDoes) {
+  struct Case {
+    const char* way;
+    std::function<void(bool)> hold;
+  };
+  // The close button sits at the title bar's right end.
+  const auto closeButton = [] {
+    const ImGuiWindow* window = ImGui::FindWindowByName("Dialog");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float font = GImGui->FontSize;
+    return ImVec2(window->Pos.x + window->Size.x - style.FramePadding.x - font / 2,
+                  window->Pos.y + style.FramePadding.y + font / 2);
+  };
+  const std::vector<Case> cases{
+      {"Escape", [this](bool down) { setEscape(down); }},
+      {"the close button", [&](bool down) { setMouse(closeButton(), down); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    ReopeningDialog dialog;
+    setMouse(ImVec2(900, 600), false);
+    for (int i = 0; i < 3; ++i) frame([&] { dialog.draw(); });
+    ASSERT_TRUE(dialog.shownLastFrame);
+    c.hold(false);
+    frame([&] { dialog.draw(); });
+    c.hold(true);
+    frame([&] { dialog.draw(); });
+    c.hold(false);
+    frame([&] { dialog.draw(); });
+    EXPECT_FALSE(dialog.isOpen) << "the dialog saw its popup closed";
+    for (int i = 0; i < 3; ++i) frame([&] { dialog.draw(); });
+    EXPECT_TRUE(GImGui->OpenPopupStack.empty()) << "the popup came back";
+  }
+}
+
 TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
   bool open = true;
   EscapeDialog dialog;

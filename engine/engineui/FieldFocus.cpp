@@ -1,5 +1,6 @@
 #include "engine/engineui/FieldFocus.h"
 
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/MobileInput.h"
 
 #include <imgui_internal.h>
@@ -19,6 +20,13 @@ void typeFirst(const std::vector<ImWchar>& typed) {
   for (std::size_t i = 0; i < typed.size(); ++i) queue.insert(queue.Data + i, typed[i]);
 }
 
+// A multi-line field keeps its text, the cursor after it, in view.
+void putCursorAtEnd(ImGuiInputTextState& field) {
+  field.Stb.cursor = field.CurLenW;
+  field.ClearSelection();
+  field.CursorFollow = true;
+}
+
 }  // namespace
 
 void FieldFocus::request() {
@@ -28,7 +36,9 @@ void FieldFocus::request() {
     typedNow.clear();
     keptFrame = -1;
     delivering = false;
+    enterHeld = false;
   }
+  if (ImGui::GetCurrentContext()) requestFrame = ImGui::GetFrameCount();
   waiting = !MobileInput::isMobileMode();
   if (waiting) keepTyping();
 }
@@ -44,7 +54,14 @@ void FieldFocus::keepTyping() {
   keptFrame = frame;
   const ImGuiIO& io = ImGui::GetIO();
   // A field that had the keyboard in the last frame takes this frame's typing.
-  if (!io.WantTextInput) typedNow.assign(io.InputQueueCharacters.begin(), io.InputQueueCharacters.end());
+  if (io.WantTextInput) return;
+  typedNow.assign(io.InputQueueCharacters.begin(), io.InputQueueCharacters.end());
+  // ImGui types a frame's text before its keys: Enter comes after it, and
+  // goes in as a new line where the field has lines.
+  if (frame != requestFrame && DefaultButton::enterPressed(false)) {
+    typedNow.push_back('\n');
+    enterHeld = true;
+  }
 }
 
 void FieldFocus::before() {
@@ -63,6 +80,8 @@ void FieldFocus::before() {
 void FieldFocus::after() {
   if (delivering) {
     delivering = false;
+    if (enterHeld) DefaultButton::pressForLastField();
+    enterHeld = false;
     return;
   }
   if (!waiting) return;
@@ -70,12 +89,22 @@ void FieldFocus::after() {
     waiting = false;
     // A field that took the keyboard at a click types that frame's
     // characters itself; one that took it at the request drops them, and
-    // keeps the cursor of its last edit: its text is selected and all the
-    // typing goes in on the next frame.
+    // keeps the cursor of its last edit: its text is selected (a multi-line
+    // text is kept, the cursor at its end) and all the typing goes in on
+    // the next frame.
     if (ImGui::IsItemEdited()) {
       held.clear();
+      enterHeld = false;
     } else {
-      if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) field->SelectAll();
+      if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) {
+        // Set as the field takes the keyboard (its copy of the flags is not yet).
+        if (!field->Stb.single_line) {
+          putCursorAtEnd(*field);
+          enterHeld = false;
+        } else {
+          field->SelectAll();
+        }
+      }
       held.insert(held.end(), typedNow.begin(), typedNow.end());
       delivering = !held.empty();
     }
@@ -86,6 +115,7 @@ void FieldFocus::after() {
     waiting = false;
     held.clear();
     typedNow.clear();
+    enterHeld = false;
   }
 }
 

@@ -9,10 +9,13 @@ namespace Zorvane3D {
 // Gives a field the keyboard when its dialog or bar opens, so that the user
 // types at once: from `request` the field asks for the keyboard every frame
 // until it has it (a menu closing or a window appearing in the same frame
-// may drop one request), and its text is selected, so typing replaces it.
+// may drop one request). A one-line field's text is selected, so typing
+// replaces it; a multi-line one keeps its text, the cursor at its end.
 // What was typed meanwhile, while no other field held the keyboard, is not
-// lost: it reaches the field once the field has the keyboard. Desktop only:
-// on a touch screen a tap brings the on-screen keyboard. Main thread.
+// lost: it reaches the field once the field has the keyboard, and an Enter
+// typed after it presses the dialog's default button (`DefaultButton`), as
+// Enter in the field does. Desktop only: on a touch screen a tap brings the
+// on-screen keyboard. Main thread.
 class FieldFocus {
  public:
   // The field's dialog is shown, or opens again after another modal
@@ -37,6 +40,10 @@ class FieldFocus {
   bool waiting = false;
   // The field has the keyboard; the typing held goes in this frame.
   bool delivering = false;
+  // Enter was typed while the field waited (not in the frame of a
+  // request, whose Enter belongs to what opened the dialog).
+  bool enterHeld = false;
+  int requestFrame = -1;
   int framesLeft = 0;
   // Typed in earlier frames, whose queues ImGui has emptied, in order.
   std::vector<ImWchar> held;

@@ -1,5 +1,6 @@
 #include "engine/engineui/FieldFocus.h"
 
+#include "engine/engineui/DefaultButton.h"
 #include "engine/ui2d/ImGuiFrames.h"
 
 #include <gtest/gtest.h>
@@ -14,38 +15,64 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// A dialog with one name field, opened by `open` in a frame of its own
-// before it is first drawn, as a menu row opens one.
+// A dialog with one name field (or a multi-line one) and its default
+// button, opened by `open` in a frame of its own before it is first drawn,
+// as a menu row opens one.
 struct NameDialog {
   FieldFocus focus;
   char name[64] = "";
+  bool multiLine = false;
   bool shown = false;
   bool active = false;
+  // The names the default button was pressed with.
+  std::vector<std::string> saved;
 
   void draw() {
     if (!shown) return;
     ImGui::SetNextWindowPos(ImVec2(10, 10));
     ImGui::Begin("Name dialog", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     focus.around([this] {
-      ImGui::InputText("##name", name, sizeof name);
+      if (multiLine) {
+        ImGui::InputTextMultiline("##name", name, sizeof name);
+      } else {
+        ImGui::InputText("##name", name, sizeof name);
+      }
       active = ImGui::IsItemActive();
     });
+    if (DefaultButton::button("Save")) saved.emplace_back(name);
     ImGui::End();
   }
 };
 
 class FieldFocusTest : public ::testing::Test {
  protected:
-  // One frame, with `typed` arriving in it.
+  void SetUp() override { ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnter; }
+  // One frame, with `typed` arriving in it, and then Enter when `enter`.
   template <class Body>
-  void frame(const std::string& typed, Body body) {
+  void frame(const std::string& typed, Body body, bool enter = false) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60.0f;
     for (const char c : typed) io.AddInputCharacter(static_cast<unsigned>(c));
+    io.KeysDown[kEnter] = enter;
     ImGui::NewFrame();
     body();
     ImGui::EndFrame();
   }
+  // Opens the dialog as a menu row does, in a frame of its own that brings
+  // `typed` (and Enter when `enter`).
+  void open(const std::string& typed, bool enter = false) {
+    dialog.shown = false;
+    frame("", [] {});
+    frame(
+        typed,
+        [&] {
+          dialog.shown = true;
+          dialog.focus.request();
+        },
+        enter);
+  }
+
+  static constexpr int kEnter = 13;
 
   ImGuiContextScope imgui{ImVec2(1280, 720)};
   NameDialog dialog;
@@ -105,4 +132,41 @@ TEST_F(FieldFocusTest, typingThatAnotherFieldTookIsNotTypedAgain) {
   frame("", both);
   EXPECT_STREQ(other, "ab");
   EXPECT_STREQ(dialog.name, "c");
+}
+
+// Enter typed straight after the name, before the field has the keyboard,
+// presses the default button once the name is in the field.
+TEST_F(FieldFocusTest, anEnterTypedWhileTheFieldWaitsPressesTheDefaultButtonWithTheName) {
+  std::strcpy(dialog.name, "Old Name");
+  open("Q");
+  frame("uarry", [&] { dialog.draw(); }, true);
+  for (int i = 0; i < 6; ++i) frame("", [&] { dialog.draw(); });
+  EXPECT_EQ(dialog.saved, std::vector<std::string>{"Quarry"});
+  EXPECT_STREQ(dialog.name, "Quarry");
+}
+
+// The Enter of the frame that opens the dialog (one that ended another
+// dialog, say) is not the user's answer to this one.
+TEST_F(FieldFocusTest, theEnterOfTheFrameThatOpensTheDialogPressesNothing) {
+  std::strcpy(dialog.name, "Old Name");
+  open("", true);
+  for (int i = 0; i < 6; ++i) frame("", [&] { dialog.draw(); });
+  EXPECT_TRUE(dialog.active);
+  EXPECT_TRUE(dialog.saved.empty());
+  EXPECT_STREQ(dialog.name, "Old Name");
+}
+
+// A multi-line field keeps its text, the typing going after it; an Enter
+// typed while it waited is a new line there, not a press.
+TEST_F(FieldFocusTest, aMultiLineFieldKeepsItsTextAndTakesTypingAndEnterAfterIt) {
+  dialog.multiLine = true;
+  std::strcpy(dialog.name, "first line");
+  open("s");
+  frame("", [&] { dialog.draw(); }, true);
+  for (int i = 0; i < 4; ++i) frame("", [&] { dialog.draw(); });
+  ASSERT_TRUE(dialog.active);
+  frame("t", [&] { dialog.draw(); });
+  frame("", [&] { dialog.draw(); });
+  EXPECT_STREQ(dialog.name, "first lines\nt");
+  EXPECT_TRUE(dialog.saved.empty());
 }

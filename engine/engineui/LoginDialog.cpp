@@ -4,6 +4,7 @@
 
 #include "engine/app/ZrvAppContext.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/DialogTextInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/WrappedText.h"
@@ -165,7 +166,7 @@ void LoginDialog::drawActionButtons(float x, float buttonWidth) {
   const bool filled = usernameInput && passwordInput && !usernameInput->getText().empty() &&
                       !passwordInput->getText().empty();
   ImGui::BeginDisabled(!filled || isLoading);
-  const bool login = RecordedWidgets::button("Login", ImVec2(buttonWidth, 0.0f));
+  const bool login = DefaultButton::button("Login", ImVec2(buttonWidth, 0.0f));
   ImGui::EndDisabled();
   if (login) onLoginButtonClicked();
   ImGui::SameLine();

@@ -20,7 +20,8 @@ class DialogTextInput;
 // callback once; a sign-in runs the success callback once, at the start of
 // the next draw. It keeps no credentials beyond the text of its two fields,
 // and its log lines hold neither. It opens with the keyboard in the user
-// name. Main thread only; the host releases it
+// name; Enter in either field presses Login. Main thread only; the host
+// releases it
 // (and with it the logo's texture) before OGRE's root goes.
 class LoginDialog : public BaseUI {
  public:

@@ -253,6 +253,31 @@ TEST_F(LoginDialogGlTest, loginIsDisabledWhileAFieldIsEmptyAndAClickOnItSendsNot
   EXPECT_TRUE(target("Login").enabled) << "both fields filled";
 }
 
+// The user name has the keyboard as the dialog opens; Enter in either
+// field presses Login, which asks nothing while a field is empty.
+TEST_F(LoginDialogGlTest, enterInEitherFieldSignsInOnceBothAreFilled) {
+  serviceAnswersLogin(401, R"({"success":false})");
+  const auto pressEnter = [this] {
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
+    playQueued();
+  };
+  for (const int field : {0, 1}) {
+    SCOPED_TRACE(field == 0 ? "in the user name" : "in the password");
+    const std::size_t before = loginBodies().size();
+    openDialog();
+    agentType("alice");
+    pressEnter();
+    EXPECT_EQ(loginBodies().size(), before) << "no password yet";
+    typeInto(1, "pw1");
+    if (field == 0) typeInto(0, "");
+    pressEnter();
+    ASSERT_TRUE(framesUntil([&] { return !dialog->getMessage().empty(); })) << "no sign-in ran";
+    ASSERT_EQ(loginBodies().size(), before + 1);
+    EXPECT_NE(loginBodies().back().find("alice"), std::string::npos);
+  }
+}
+
 TEST_F(LoginDialogGlTest, aRefusalShowsTheRedMessageFor187DrawnFramesAndKeepsTheFields) {
   // Late enough that every frame that draws the message is counted here.
   serviceAnswersLogin(401, R"({"success":false})", 1000ms);

@@ -6,6 +6,7 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
+#include "engine/engineui/DefaultButton.h"
 #include "engine/engineui/DialogTextInput.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ThumbnailGrid.h"
@@ -57,6 +58,7 @@ void OpenResourceDialog::show(const std::string& type) {
     serverProjects.clear();
   }
   refreshLocalProjects();
+  searchFocus.request();
 }
 
 void OpenResourceDialog::showForSelection(const std::string& type, std::function<void(const std::string&)> callback) {
@@ -75,6 +77,7 @@ void OpenResourceDialog::showForSelection(const std::string& type, std::function
   } else {
     serverProjects.clear();
   }
+  searchFocus.request();
 }
 
 void OpenResourceDialog::close() {
@@ -119,7 +122,10 @@ void OpenResourceDialog::draw(const Ogre::RenderTargetViewportEvent&) {
 
     const char* title = resourceType == "plugin" ? "Open Plugin" : "Open Project";
     // Waits, still open, while another modal is up.
-    if (ModalQueue::openWhenDue(title, openRequested)) placeFrames = 2;
+    if (ModalQueue::openWhenDue(title, openRequested)) {
+      placeFrames = 2;
+      searchFocus.request();
+    }
     bool stillOpen = true;
     if (beginPopupModal(title, &stillOpen, ImGuiWindowFlags_AlwaysAutoResize)) {
       drawBody(columns, pictureWidth, pad);
@@ -141,7 +147,7 @@ void OpenResourceDialog::drawBody(int columns, float thumbnailWidth, float paddi
   ImGui::TextUnformatted("Search:");
   ImGui::SameLine();
   if (searchInput) {
-    searchInput->draw("##search", 0, 0.0f);
+    searchFocus.around([this] { searchInput->draw("##search", 0, 0.0f); });
     const std::string text = searchInput->getText();
     if (text != searchQuery) searchQuery = text;
   }
@@ -187,6 +193,7 @@ void OpenResourceDialog::drawLocalTab(int columns, float thumbnailWidth, float p
     return;
   }
   rebuildFilteredLists();
+  selectOnlyMatch();
   if (filteredLocalProjects.empty()) {
     ImGui::TextUnformatted(localProjects.empty() ? "No local projects yet. Create one with Save As \u2192 Local."
                                                  : "No projects match your search.");
@@ -198,6 +205,7 @@ void OpenResourceDialog::drawLocalTab(int columns, float thumbnailWidth, float p
 
 void OpenResourceDialog::drawServerTab(int columns, float thumbnailWidth, float padding) {
   rebuildFilteredLists();
+  selectOnlyMatch();
   if (filteredServerProjects.empty()) {
     ImGui::TextUnformatted(serverProjects.empty() ? "No projects found." : "No projects match your search.");
     return;
@@ -251,7 +259,7 @@ void OpenResourceDialog::drawDialogButtons() {
   const bool local = activeTab == 1;
   const bool selected = local ? selectedLocalIndex >= 0 : selectedServerIndex >= 0;
   ImGui::BeginDisabled(!selected || isOpeningProject);
-  const bool pressed = RecordedWidgets::button(selectionMode ? "Select" : "Open", ImVec2(buttonWidth, 0));
+  const bool pressed = DefaultButton::button(selectionMode ? "Select" : "Open", ImVec2(buttonWidth, 0));
   ImGui::EndDisabled();
   if (pressed) {
     if (local) {
@@ -287,6 +295,23 @@ void OpenResourceDialog::onThumbnailItemSelected(const std::string& id) {
   } else {
     selectedServerIndex = index;
     if (doubleClicked) onOpenButtonClicked(id);
+  }
+}
+
+void OpenResourceDialog::selectOnlyMatch() {
+  if (searchQuery.empty()) return;
+  const bool local = activeTab == 1;
+  const std::vector<ProjectInfo>& shown = local ? filteredLocalProjects : filteredServerProjects;
+  if (shown.size() != 1) return;
+  const std::vector<ProjectInfo>& all = local ? localProjects : serverProjects;
+  const auto found = std::find_if(all.begin(), all.end(),
+                                  [&](const ProjectInfo& project) { return project.id == shown.front().id; });
+  if (found == all.end()) return;
+  const int index = static_cast<int>(found - all.begin());
+  if (local) {
+    onLocalProjectSelected(index);
+  } else {
+    onProjectSelected(index);
   }
 }
 

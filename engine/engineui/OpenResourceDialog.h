@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/FieldFocus.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,9 +32,11 @@ struct ProjectInfo {
 // `onResourceLoaded` (document, id, name, metadata line); in selection mode
 // the chosen resource's name goes to the selection callback. A request the
 // service refuses for lack of a session starts the sign-in and comes back.
-// While another modal is up the dialog waits, still open. Its owner draws it
-// every frame and releases it, with its textures, before OGRE's root goes.
-// Main thread only.
+// While another modal is up the dialog waits, still open. It opens with the
+// keyboard in the search field; a search that leaves one project of the
+// tab selects it, and Enter there presses Open. Its owner draws it every
+// frame and releases it, with its textures, before OGRE's root goes. Main
+// thread only.
 class OpenResourceDialog : public BaseUI {
  public:
   static constexpr float MESSAGE_DISPLAY_DURATION = 3.0f;
@@ -94,6 +97,8 @@ class OpenResourceDialog : public BaseUI {
   void drawProjectGrid(int columns, float thumbnailWidth, float padding);
   void drawDialogButtons();
   void drawSignInPlaceholder();
+  // The one project the search leaves on the active tab is the selected one.
+  void selectOnlyMatch();
   void setMessage(std::string text);
   void close();
   float scaled(float value) const;
@@ -106,6 +111,7 @@ class OpenResourceDialog : public BaseUI {
   std::function<void(const std::string&)> onSelection;
   bool isOpen = false;
   std::shared_ptr<DialogTextInput> searchInput;
+  FieldFocus searchFocus;
   bool isOpeningProject = false;
   std::string message;
   float messageTimer = 0.0f;

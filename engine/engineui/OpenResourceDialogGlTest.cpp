@@ -351,3 +351,51 @@ TEST_F(OpenResourceDialogGlTest, theServerTabsLoginOpensTheSignInOverThisDialogA
   ASSERT_TRUE(framesUntil([&] { return topModal() && std::string(topModal()->Name) == "Open Project"; }));
   EXPECT_EQ(requests("action=list"), 0u);
 }
+
+// The search has the keyboard as the dialog opens: typed at once it
+// filters, a search that leaves one project selects it, and Enter opens it.
+TEST_F(OpenResourceDialogGlTest, aSearchTypedAtOnceSelectsTheOneProjectItLeavesAndEnterOpensIt) {
+  struct Case {
+    const char* tab;
+    std::function<void()> prepare;
+    // What the receiver gets as the project's id.
+    const char* id;
+  };
+  const std::vector<Case> cases{
+      {"Local",
+       [&] {
+         localProject("TrialWeb", "");
+         localProject("Trailer", "");
+       },
+       ""},
+      {"Server",
+       [&] {
+         answerList(200, R"([{"id":"a1","name":"TrialWeb"},{"id":"a2","name":"Trailer"}])");
+         answerResource(200, "{\"id\":\"a1\"}\n<?xml version=\"1.0\"?><game/>");
+         signIn();
+       },
+       "a1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    loaded.clear();
+    c.prepare();
+    dialog->show("project");
+    std::string error;
+    ASSERT_TRUE(engine->queueSyntheticText("Tr", false, error)) << error;
+    playQueued();
+    ASSERT_TRUE(framesUntil([&] { return target("TrialWeb").found && target("Trailer").found; }));
+    EXPECT_FALSE(target("Open").enabled) << "two projects match";
+    ASSERT_TRUE(engine->queueSyntheticText("ialWeb", false, error)) << error;
+    playQueued();
+    ASSERT_TRUE(framesUntil([&] { return target("Open").enabled; })) << "the one match is not selected";
+    ASSERT_TRUE(engine->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
+    playQueued();
+    ASSERT_TRUE(framesUntil([&] { return !loaded.empty(); })) << "Enter opened nothing";
+    EXPECT_EQ(loaded.front().name, "TrialWeb");
+    EXPECT_EQ(loaded.front().id, c.id);
+    EXPECT_FALSE(dialog->isShown());
+    // The overlay a server open leaves is the receiver's to hide.
+    engine->showLoader(false);
+  }
+}
