@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/gizmo/GizmoTestFixture.h"
 #include "engine/input/InputEvents.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
@@ -45,8 +46,10 @@ TEST_P(EditorCameraGlTest, aGizmoDragHoldsTheCameraAndAKeyReleasedMeanwhileEndsT
   release(pointer);
   frame();
   EXPECT_FALSE(controller->getPaused());
-  for (int i = 0; i < 600 && controller->getVelocity() != Ogre::Vector3::ZERO; ++i) frame();
-  EXPECT_EQ(controller->getVelocity(), Ogre::Vector3::ZERO) << "it slows to a stop";
+  // The slowing runs on the frames' time: however fast they come, it ends.
+  EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return controller->getVelocity() == Ogre::Vector3::ZERO; },
+                          std::chrono::seconds(20)))
+      << "it slows to a stop";
 }
 
 }  // namespace
