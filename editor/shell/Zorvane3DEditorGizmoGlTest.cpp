@@ -10,6 +10,7 @@
 #include "engine/engineui/Loader.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/scene/ZrvPointLine3D.h"
+#include "testing/FileText.h"
 #include "testing/XTestInput.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -19,8 +20,6 @@
 #include <SDL_syswm.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace Zorvane3D;
@@ -28,16 +27,9 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-std::string readText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
-  std::string startupGame() const override { return readText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"); }
+  std::string startupGame() const override { return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml"); }
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
   void SetUp() override {
@@ -145,7 +137,7 @@ class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParam
     burstClick(at);
     const std::filesystem::path file = std::filesystem::path(LocalStorage::getProjectsPath()) / "Toys" / "src.xml";
     EXPECT_TRUE(framesUntil([&] {
-      return std::filesystem::exists(file) && saved.load_string(readText(file).c_str()) && !editor->isProjectDirty();
+      return std::filesystem::exists(file) && saved.load_string(readFileText(file).c_str()) && !editor->isProjectDirty();
     })) << "not saved to " << file;
     return saved.find_node([](pugi::xml_node node) { return std::string(node.attribute("name").value()) == "box"; });
   }
