@@ -32,8 +32,10 @@ XmlParseFailure XmlParseFailure::of(const pugi::xml_parse_result& result, std::s
   return failure;
 }
 
-std::string XmlParseFailure::message() const {
-  return "Invalid XML at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+std::string XmlParseFailure::where() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
 }
+
+std::string XmlParseFailure::message() const { return "Invalid XML at " + where(); }
 
 }  // namespace Zorvane3D

@@ -23,6 +23,8 @@ struct XmlParseFailure {
   // The failure that `result` reports for `text`; one pass over the text
   // up to the parser's stop.
   static XmlParseFailure of(const pugi::xml_parse_result& result, std::string_view text);
+  // "line 18, column 17: Start-end tags mismatch"
+  std::string where() const;
   // "Invalid XML at line 18, column 17: Start-end tags mismatch"
   std::string message() const;
 };
