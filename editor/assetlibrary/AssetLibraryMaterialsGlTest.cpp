@@ -465,7 +465,7 @@ TEST_F(AssetLibraryMaterialsGlTest, aScreenPresetIsInsertedAndSelectedAndAPreset
   };
   const Case cases[] = {
       {"Blur", false, 1, true, {}},
-      {"Lost", true, 0, false, {"Invalid shader XML."}},
+      {"Lost", true, 0, false, {"Invalid shader XML at line 1, column 1: No document element found"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.caption);

@@ -144,10 +144,10 @@ void AssetLibraryPanel::dropShaderIntoScene() {
 
 void AssetLibraryPanel::insertDroppedShader(const std::string& xml, int targetId, bool wholeModel) {
   pugi::xml_document parsed;
-  const bool parsedWell = parsed.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+  const pugi::xml_parse_result result = parsed.load_buffer(xml.data(), xml.size(), pugi::parse_default);
   const pugi::xml_node shader = parsed.first_child();
-  if (!parsedWell || std::string_view(shader.name()) != "Shader") {
-    reportError("Invalid shader XML.");
+  if (!result || std::string_view(shader.name()) != "Shader") {
+    reportError(BlocksHelper::shaderRefusal(result, xml));
     return;
   }
   const pugi::xml_attribute targetAttribute = shader.attribute("target");

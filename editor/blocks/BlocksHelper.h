@@ -135,9 +135,13 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   // returns: an existing shader equal after normalisation is reused; else
   // the shader is appended to the root with new ids, renamed when its name
   // is taken by another shader or a material, and started. Empty on
-  // failure ("Invalid shader XML." for text that is no `Shader` element).
-  // One undo step.
+  // failure (`shaderRefusal` for text that is no `Shader` element). One
+  // undo step.
   std::string insertShaderSubtree(const std::string& shaderXml);
+  // What the user is told of a text that is no `Shader` element: where and
+  // why it does not parse ("Invalid shader XML at line 1, column 7: Error
+  // parsing start element tag"), else "Invalid shader XML.".
+  static std::string shaderRefusal(const pugi::xml_parse_result& parsed, const std::string& shaderXml);
   // Attributes in the subtree that name `oldName` as a shader get `newName`.
   void rewriteShaderSelfReferences(pugi::xml_node& node, const std::string& oldName, const std::string& newName);
 

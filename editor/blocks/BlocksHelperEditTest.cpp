@@ -454,12 +454,23 @@ TEST_F(BlocksHelperEditTest, aNamelessShaderCarriesTheNameItIsReportedUnder) {
   EXPECT_EQ(helper->insertShaderSubtree(R"(<Shader name=""/>)"), "shader1");
 }
 
-TEST_F(BlocksHelperEditTest, textThatIsNoShaderIsRefused) {
+TEST_F(BlocksHelperEditTest, textThatIsNoShaderIsRefusedSayingWhereItDoesNotParse) {
   load("<Quillmoor3D/>");
-  for (const char* xml : {"<Shader", "<Material name=\"m\"/>", "", "plain text"}) {
-    EXPECT_EQ(helper->insertShaderSubtree(xml), "") << xml;
+  struct Case {
+    const char* xml;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"<Shader", "Invalid shader XML at line 1, column 7: Error parsing start element tag"},
+      {"<Material name=\"m\"/>", "Invalid shader XML."},
+      {"", "Invalid shader XML at line 1, column 1: No document element found"},
+      {"plain text", "Invalid shader XML at line 1, column 11: No document element found"},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    EXPECT_EQ(helper->insertShaderSubtree(c.xml), "") << c.xml;
+    EXPECT_EQ(errors, std::vector<std::string>{c.error});
   }
-  EXPECT_EQ(errors, std::vector<std::string>(4, "Invalid shader XML."));
   EXPECT_FALSE(root().first_child());
 }
 

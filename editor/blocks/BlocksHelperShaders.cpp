@@ -5,6 +5,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "utils/storage/XmlParseFailure.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <pugixml.hpp>
@@ -93,12 +94,16 @@ void BlocksHelper::rewriteShaderSelfReferences(pugi::xml_node& node, const std::
   });
 }
 
+std::string BlocksHelper::shaderRefusal(const pugi::xml_parse_result& parsed, const std::string& shaderXml) {
+  return parsed ? "Invalid shader XML." : "Invalid shader XML at " + XmlParseFailure::of(parsed, shaderXml).where();
+}
+
 std::string BlocksHelper::insertShaderSubtree(const std::string& shaderXml) {
   pugi::xml_document parsed;
-  const bool parsedWell = parsed.load_buffer(shaderXml.data(), shaderXml.size(), pugi::parse_default);
+  const pugi::xml_parse_result result = parsed.load_buffer(shaderXml.data(), shaderXml.size(), pugi::parse_default);
   const pugi::xml_node shader = parsed.document_element();
-  if (!parsedWell || !isShader(shader)) {
-    reportError("Invalid shader XML.");
+  if (!result || !isShader(shader)) {
+    reportError(shaderRefusal(result, shaderXml));
     return {};
   }
   pugi::xml_document* document = sourceXml();

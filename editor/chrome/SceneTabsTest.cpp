@@ -239,3 +239,34 @@ TEST_F(SourceEditorTest, aDocumentLongerThanTheBufferStaysWholeAndCopiesWhole) {
   clickButton("Paste from Clipboard");
   EXPECT_EQ(view.getText(), "<Quillmoor3D/>");
 }
+
+TEST_F(SourceEditorTest, aPlaceShownMarksItsWholeLineUntilTheTextIsReplaced) {
+  const std::string text = "<a>\n  <b x=1/>\n</a>";
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    std::size_t start;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {"on the first line", 1, 0, 3},
+      {"inside a line", 9, 4, 14},
+      {"at a line's start", 4, 4, 14},
+      {"on the last line, without a line feed after it", 16, 15, 19},
+      {"past the end", 500, 15, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.setText(text);
+    view.showPlace(c.offset);
+    EXPECT_EQ(view.getMarkedLine(), std::pair(c.start, c.end));
+    draw();
+    EXPECT_EQ(view.getMarkedLine(), std::pair(c.start, c.end)) << "the inactive text keeps it";
+  }
+  view.setText("<c/>");
+  EXPECT_FALSE(view.getMarkedLine()) << "a new text drops the mark";
+
+  view.setText(std::string(100001, 'a'));
+  view.showPlace(5);
+  EXPECT_FALSE(view.getMarkedLine()) << "a text shown as its size has no lines";
+}

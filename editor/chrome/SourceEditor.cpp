@@ -2,6 +2,7 @@
 
 #include "editor/chrome/SourceFind.h"
 #include "engine/engineui/MobileInput.h"
+#include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
@@ -21,6 +22,9 @@ namespace {
 // Frames a selection, or the search field's focus, waits for its field to
 // become active.
 constexpr int kSelectionFrames = 10;
+// Frames without a dialog over the text before a shown place takes the
+// keyboard.
+constexpr int kQuietFrames = 2;
 
 IClip& systemClip() {
   static DefaultClip clip;
@@ -61,6 +65,9 @@ void SourceEditor::editText(const char* text, std::size_t length) {
 
 void SourceEditor::replaceText(const char* text, std::size_t length) {
   reloadField = true;
+  // Marked and selected offsets belong to the text they were found in.
+  mark.reset();
+  pendingSelection.reset();
   // A document longer than the buffer stays whole beside it: cutting it
   // would lose the rest of the game when the Scene tab loads it back.
   oversize = length >= kBufferSize;
@@ -71,8 +78,6 @@ void SourceEditor::replaceText(const char* text, std::size_t length) {
   }
   oversizeText.clear();
   oversizeText.shrink_to_fit();
-  // The offsets of a marked match belong to the text it was found in.
-  matchMarked = false;
   std::memmove(textBuffer.get(), text, length);
   textBuffer[length] = '\0';
 }
@@ -103,7 +108,7 @@ void SourceEditor::draw(const Ogre::RenderTargetViewportEvent&) {
       ++edits;
     }
     applyPendingSelection(field, true);
-    if (matchMarked) markMatch(field);
+    if (mark) drawMark(field);
   } else {
     drawLargeTextButtons(length);
   }
@@ -223,28 +228,52 @@ void SourceEditor::drawFindBar() {
       // Enter finds the next match instead of replacing this one in the text.
       findFocus.request();
       pendingSelection.reset();
-      matchMarked = lastMatch.has_value();
+      if (lastMatch) mark = Mark{lastMatch->first, lastMatch->second, false};
     } else {
-      matchMarked = false;
+      mark.reset();
     }
   }
   ImGui::SameLine();
   if (RecordedWidgets::button("Replace")) {
-    matchMarked = false;
+    mark.reset();
     replaceCurrent();
   }
   ImGui::SameLine();
   if (RecordedWidgets::button("Replace All")) replaceEveryMatch();
   ImGui::SameLine();
-  if (RecordedWidgets::button("Close##FindBar")) findOpen = false;
+  if (RecordedWidgets::button("Close##FindBar")) {
+    findOpen = false;
+    mark.reset();
+  }
   ImGui::SameLine();
   ImGui::TextUnformatted(findStatus.c_str());
 }
 
-void SourceEditor::markMatch(ImGuiID field) {
-  // Once the user works in the text its own selection shows.
-  if (!lastMatch || !findOpen || pendingSelection || ImGui::GetActiveID() == field) {
-    matchMarked = false;
+void SourceEditor::showPlace(std::size_t offset) {
+  const std::string_view text(textBuffer.get());
+  // A text shown as its size has no lines in view.
+  if (oversize || text.size() > kEditableSize) return;
+  const std::size_t at = std::min(offset, text.size());
+  const std::size_t newlineBefore = text.substr(0, at).rfind('\n');
+  const std::size_t start = newlineBefore == std::string_view::npos ? 0 : newlineBefore + 1;
+  const std::size_t end = std::min(text.find('\n', at), text.size());
+  mark = Mark{start, end, true};
+  pendingSelection = std::pair{at, at};
+  selectionFramesLeft = kSelectionFrames;
+  // The dialog that names the place opens later in this frame: the text
+  // takes the keyboard only after it, never under it.
+  quietFramesLeft = kQuietFrames;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> SourceEditor::getMarkedLine() const {
+  if (!mark || !mark->wholeLine) return std::nullopt;
+  return std::pair{mark->start, mark->end};
+}
+
+void SourceEditor::drawMark(ImGuiID field) {
+  // Once the user works in the text its own cursor and selection show.
+  if (ImGui::GetActiveID() == field) {
+    mark.reset();
     return;
   }
   // The multiline field draws in a child window of its own.
@@ -256,14 +285,12 @@ void SourceEditor::markMatch(ImGuiID field) {
   if (!box) return;
   const char* text = textBuffer.get();
   const std::size_t length = std::strlen(text);
-  const std::size_t start = std::min(lastMatch->first, length);
-  const std::size_t end = std::min(lastMatch->second, length);
+  const std::size_t start = std::min(mark->start, length);
+  const std::size_t end = std::min(mark->end, length);
   const std::string_view before(text, start);
   const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   const float line = static_cast<float>(std::count(before.begin(), before.end(), '\n'));
   const float lineHeight = ImGui::GetFontSize();
-  const float x = ImGui::CalcTextSize(text + lineStart, text + start).x;
-  const float width = ImGui::CalcTextSize(text + start, text + end).x;
   // Where the inactive field draws its first character.
   const ImVec2 origin(box->Pos.x + ImGui::GetStyle().FramePadding.x - box->Scroll.x,
                       box->Pos.y + ImGui::GetStyle().FramePadding.y - box->Scroll.y);
@@ -272,15 +299,30 @@ void SourceEditor::markMatch(ImGuiID field) {
   if (top < box->Scroll.y || top + lineHeight > box->Scroll.y + visible) {
     ImGui::SetScrollY(box, std::max(0.0f, top - visible * 0.5f));
   }
+  float left = origin.x + ImGui::CalcTextSize(text + lineStart, text + start).x;
+  float right = left + ImGui::CalcTextSize(text + start, text + end).x;
+  if (mark->wholeLine) {
+    left = box->InnerClipRect.Min.x;
+    right = box->InnerClipRect.Max.x;
+  }
   box->DrawList->PushClipRect(box->InnerClipRect.Min, box->InnerClipRect.Max, false);
-  box->DrawList->AddRectFilled(ImVec2(origin.x + x, origin.y + top),
-                               ImVec2(origin.x + x + width, origin.y + top + lineHeight),
+  box->DrawList->AddRectFilled(ImVec2(left, origin.y + top), ImVec2(right, origin.y + top + lineHeight),
                                ImGui::GetColorU32(ImGuiCol_TextSelectedBg));
   box->DrawList->PopClipRect();
 }
 
 void SourceEditor::applyPendingSelection(ImGuiID field, bool afterField) {
   if (!pendingSelection) return;
+  // A dialog over the text keeps the keyboard: the selection waits until
+  // it has been gone for the frames asked.
+  if (ModalQueue::modalUp()) {
+    if (!afterField && quietFramesLeft > 0) quietFramesLeft = kQuietFrames;
+    return;
+  }
+  if (quietFramesLeft > 0) {
+    if (afterField) --quietFramesLeft;
+    return;
+  }
   // The state outlives the field's activity: only an active field shows a
   // selection.
   ImGuiInputTextState* state = ImGui::GetActiveID() == field ? ImGui::GetInputTextState(field) : nullptr;

@@ -74,6 +74,15 @@ class SourceEditor : public BaseUI {
   // Whether the search field had the keyboard when the view was last drawn.
   bool isFindFieldActive() const { return findFieldActive; }
 
+  // Brings the place at byte `offset` of the text into view (where a text
+  // that does not parse went wrong): its line is marked until the user
+  // works in the text, and the cursor goes to the place once no dialog is
+  // over the text (the one naming the place closed).
+  void showPlace(std::size_t offset);
+  // The line marked by showPlace (byte offsets of its start and end), while
+  // it is marked.
+  std::optional<std::pair<std::size_t, std::size_t>> getMarkedLine() const;
+
  private:
   void drawLargeTextButtons(std::size_t length);
   void drawFindBar();
@@ -82,9 +91,9 @@ class SourceEditor : public BaseUI {
   // Selects `pendingSelection` in the text field once it is active,
   // activating it first.
   void applyPendingSelection(ImGuiID field, bool afterField);
-  // Marks the last match in the inactive text field `field` (drawn just
-  // before) and scrolls it into view.
-  void markMatch(ImGuiID field);
+  // Marks `mark` in the inactive text field `field` (drawn just before)
+  // and scrolls it into view.
+  void drawMark(ImGuiID field);
   // Replaces the content with a text already cut at its first NUL; an
   // active text field lets go of its own copy.
   void replaceText(const char* text, std::size_t length);
@@ -114,10 +123,19 @@ class SourceEditor : public BaseUI {
   // the field to become active.
   std::optional<std::pair<std::size_t, std::size_t>> pendingSelection;
   int selectionFramesLeft = 0;
+  // Frames without a dialog over the text that the selection still waits
+  // for (a place shown for an error waits for the error's dialog).
+  int quietFramesLeft = 0;
   bool findFieldActive = false;
-  // The last match came from Enter in the search field: the text field is
-  // not active, so the view marks the match until the text field is.
-  bool matchMarked = false;
+  // What the inactive text field shows marked until the user works in it:
+  // a match found by Enter in the search field (the search field keeps the
+  // keyboard), or the line of a place shown, marked across the whole view.
+  struct Mark {
+    std::size_t start;
+    std::size_t end;
+    bool wholeLine;
+  };
+  std::optional<Mark> mark;
 };
 
 }  // namespace Zorvane3D

@@ -130,10 +130,15 @@ TEST_F(McpDocumentToolsGlTest, editsAreCheckedBeforeAnythingChanges) {
             0u)
       << resultText(violating);
   EXPECT_TRUE(resultIsError(violating));
+  // Where and why it does not parse, as the user is told.
   EXPECT_EQ(call("set_game_xml", {{"xml", "<Quillmoor3D><Level>"}, {"skipValidation", true}}),
-            ZrvMcpTools::errorResult("The resulting XML is not well-formed \xe2\x80\x94 nothing was applied."));
+            ZrvMcpTools::errorResult("The resulting XML is not well-formed \xe2\x80\x94 nothing was applied. Invalid XML "
+                                     "at line 1, column 20: Start-end tags mismatch."));
   const json unparsed = call("set_game_xml", {{"xml", "<Quillmoor3D><Level>"}});
-  EXPECT_NE(resultText(unparsed).find(":\n- XML is not well-formed: "), std::string::npos) << resultText(unparsed);
+  EXPECT_NE(resultText(unparsed).find(":\n- XML is not well-formed: Invalid XML at line 1, column 20: Start-end tags "
+                                      "mismatch. Every tag must be closed"),
+            std::string::npos)
+      << resultText(unparsed);
   EXPECT_EQ(call("set_game_xml", json::object()),
             ZrvMcpTools::errorResult("set_game_xml requires a non-empty 'xml' string."));
   EXPECT_THROW(call("set_game_xml", {{"xml", 5}}), json::type_error);

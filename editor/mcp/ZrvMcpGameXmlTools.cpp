@@ -7,10 +7,12 @@
 #include "engine/app/ZrvEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "utils/storage/XmlParseFailure.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace Zorvane3D {
 
@@ -88,8 +90,9 @@ json ZrvMcpTools::applyFullXml(const std::string& baseXml, const std::string& ne
       return errorResult(text);
     }
   }
-  if (!ZrvSourceFiles::isXmlSourceStringValid(newXml)) {
-    return errorResult("The resulting XML is not well-formed \xe2\x80\x94 nothing was applied.");
+  if (const std::optional<XmlParseFailure> failure = ZrvSourceFiles::findParseFailure(newXml)) {
+    return errorResult("The resulting XML is not well-formed \xe2\x80\x94 nothing was applied. " + failure->message() +
+                       ".");
   }
   const bool wasRunning = engine->getPlayStatus() == PlayStatus::Playing;
   // Open dialogs close before the document they show goes away.

@@ -5,6 +5,7 @@
 #include "engine/script/ScriptParser.h"
 #include "utils/ai/XmlMerge.h"
 #include "utils/ai/XmlMergeSupport.h"
+#include "utils/storage/XmlParseFailure.h"
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -72,7 +73,7 @@ std::vector<std::string> validateAgainstSchema(const std::string& xml) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
   if (!parsed) {
-    return {std::string("XML is not well-formed: ") + parsed.description() +
+    return {"XML is not well-formed: " + XmlParseFailure::of(parsed, xml).message() +
             ". Every tag must be closed correctly (use </If>, never </If var>)."};
   }
   std::vector<std::string> violations =

@@ -3,6 +3,8 @@
 // late work.
 #pragma once
 
+#include <string>
+
 namespace Zorvane3D::ProjectTexts {
 
 inline constexpr const char* kEmptyDocument = "<Quillmoor3D>\n</Quillmoor3D>";
@@ -21,9 +23,11 @@ inline constexpr const char* kProjectChangedMeanwhile =
     "Another project was opened meanwhile \xe2\x80\x94 that reply changed nothing.";
 inline constexpr const char* kProjectChangedHeadless =
     "The open project changed before this operation finished \xe2\x80\x94 nothing was applied to it.";
-// A save by an agent's tool while the Source tab holds text that does not load.
-inline constexpr const char* kSourceTextRefused =
-    "The Source tab holds text that does not load (Invalid XML): nothing was saved. Ask the user to fix it.";
+// A save by an agent's tool while the Source tab holds text that does not
+// load, for the reason `refusal` ("Invalid XML at line 3, column 9: ...").
+inline std::string sourceTextRefused(const std::string& refusal) {
+  return "The Source tab holds text that does not load (" + refusal + "): nothing was saved. Ask the user to fix it.";
+}
 // A project load that waits for the start-up's recovery question.
 inline constexpr const char* kWaitsForRecoveryAnswer =
     "The user is being asked whether to load an auto-saved project; this waits for the answer.";

@@ -5,11 +5,13 @@
 #include "editor/shell/ZrvStandbyController.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "runtime/ZrvRuntime.h"
+#include "utils/storage/XmlParseFailure.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -256,6 +258,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool isSourceInFront() const;
   bool hasUnappliedSourceText() const;
   bool applySourceText();
+  // False when the Source tab holds typed text that does not parse: the
+  // error names the place, which the tab brings into view.
+  bool sourceTextParses();
   void keepSourceTextInAutoSave();
   // Undo and redo of the document, never while the game runs; whether
   // something changed.
@@ -304,9 +309,19 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onTemplateSelected(const ProjectTemplate& chosen);
   void returnToOpeningScreen();
   void onMenuCloseProject();
-  // Runs `action` at once on an unchanged document; otherwise asks
-  // "Save", "Don't Save" or "Cancel" first. "Save" runs it after a
-  // successful save, "Don't Save" runs it, "Cancel" drops it.
+  // The one decision of every way out of the project (New, Open, Close,
+  // Recover Last Auto Save, a second launch's project, Exit): Refused when
+  // the Source tab holds text that does not parse (the error names its
+  // place, which the tab shows); Asks while anything is unsaved, typed
+  // Source text included; else Free. Taken before the Source tab's text
+  // is loaded, so what the parser would drop of it (a comment) still asks,
+  // and Cancel keeps the text as typed.
+  enum class Leaving { Refused, Free, Asks };
+  Leaving leavingProject();
+  // Runs `action` at once when leaving is Free; otherwise asks "Save",
+  // "Don't Save" or "Cancel" first. "Save" runs it after a successful save,
+  // "Don't Save" takes the Source tab's text in and runs it, "Cancel"
+  // drops it and changes nothing.
   void askBeforeLeavingProject(std::function<void()> action);
   // A local Save As may not write into another project's folder.
   bool refusesLocalName(const std::string& folder, std::string& message) const;
@@ -319,6 +334,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // A stop signal: leaves as File > Exit does when the user confirms, the
   // autosave of unsaved work kept for recovery at the next start.
   void exitOnStopSignal();
+  // Before the editor ends: unsaved work, the Source tab's typed text
+  // (unloaded) included, goes to the autosave when autosave is on.
+  void keepWorkInAutoSave();
   bool onQuitRequested();
   void onMenuLogin();
   void onLoginSuccess();
@@ -408,8 +426,10 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool replaceDocument(const std::string& xml, bool inPlace);
   // The autosave names the open project as it is now.
   void updateAutoSaveOwner();
-  // Why the last loadScript refused its text.
+  // Why the last loadScript refused its text, and where, when it did not
+  // parse.
   std::string loadRefusal;
+  std::optional<XmlParseFailure> loadParseFailure;
   // Every panel and dialog of the editor; empty before the set-up and
   // after closing.
   std::shared_ptr<AllUI> allUI;
@@ -425,6 +445,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   void finishRecoveryQuestion();
   // Loads the Source tab's text as the document, always.
   bool loadSourceText();
+  // Why `xml` did not load: where and why it does not parse.
+  void noteUnparsable(const std::string& xml);
   void showDocumentInSource();
   void onDocumentReplacedUnderSource(ProjectSession::Replacement replacement);
   // What an in-place load keeps of what the user looks at: the selected

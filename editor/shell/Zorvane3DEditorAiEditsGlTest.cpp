@@ -112,7 +112,7 @@ TEST_F(EditorAiEditsGlTest, anEditThatDoesNotLoadChangesNothing) {
   const std::string before = persisted();
   EXPECT_FALSE(editor->applyAiEditedXml(""));
   EXPECT_FALSE(editor->applyAiEditedXml("<Quillmoor3D><Level>"));
-  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML");
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 20: Start-end tags mismatch");
   EXPECT_EQ(persisted(), before);
   EXPECT_FALSE(editor->store().canUndo());
 }

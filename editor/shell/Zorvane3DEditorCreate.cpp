@@ -158,7 +158,7 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
 void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
                                             std::function<void(bool, const std::string&)> done) {
   if (!applySourceText()) {
-    done(false, kSourceTextRefused);
+    done(false, sourceTextRefused(loadRefusal));
     return;
   }
   const std::string text = persistedText();
@@ -273,23 +273,36 @@ void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
       true, 3);
 }
 
+Zorvane3DEditor::Leaving Zorvane3DEditor::leavingProject() {
+  // Text that does not parse could be neither saved nor kept: it stays in
+  // view, and nothing is left.
+  if (!sourceTextParses()) return Leaving::Refused;
+  return isProjectDirty() ? Leaving::Asks : Leaving::Free;
+}
+
 void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
-  // The Source tab's text joins the document first; text that does not
-  // load stays there and nothing is left.
-  if (!applySourceText()) return;
-  if (!isProjectDirty() || !allUI || !allUI->confirmDialog) {
+  const Leaving leaving = leavingProject();
+  if (leaving == Leaving::Refused) return;
+  if (leaving == Leaving::Free || !allUI || !allUI->confirmDialog) {
     action();
     return;
   }
   const std::string kind = project.resourceType == "plugin" ? "Plugin" : "Project";
+  const std::string name = project.projectName.empty() ? "Untitled" : project.projectName;
   allUI->confirmDialog->show(
-      "Close " + kind, "You have unsaved changes in \"" + project.projectName + "\".\nSave before closing?",
+      "Close " + kind, "You have unsaved changes in \"" + name + "\".\nSave before closing?",
       [this, action] {
         // A project without a target goes to Save As, and stays open after it.
         if (!project.resourceId.empty() || !project.localProjectFolder.empty()) afterSuccessfulSave = action;
         onMenuSaveProject();
       },
-      "Save", action, "Don't Save");
+      "Save",
+      [this, action] {
+        // Unsaved, but the project's until another one takes its place: a
+        // dialog the action opens may still be cancelled.
+        if (applySourceText()) action();
+      },
+      "Don't Save");
 }
 
 void Zorvane3DEditor::onMenuCloseProject() {

@@ -8,6 +8,7 @@
 #include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
+#include "editor/chrome/Tabs.h"
 #include "editor/chrome/Workflow.h"
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -29,8 +30,12 @@ bool isDuplicateCommand(const std::string& command) { return command.rfind("Dupl
 
 void Zorvane3DEditor::editorCopy(bool fromScene) {
   if (!fromScene) {
+    if (!allUI) return;
+    // Behind the Scene tab the view still holds what it showed last: the
+    // document is what the Source tab would show now.
     DefaultClip clip;
-    if (allUI) ClipboardUtils(&clip).setClipboard(allUI->sourceEditor->getText());
+    ClipboardUtils(&clip).setClipboard(isSourceInFront() ? allUI->sourceEditor->getText()
+                                                         : getSourceXmlString(false, true));
     return;
   }
   copiedNode = pugi::xml_node();
@@ -58,7 +63,9 @@ void Zorvane3DEditor::editorCopy(bool fromScene) {
 
 void Zorvane3DEditor::editorPaste(bool fromScene, bool intoSelected, ImVec2 screenPos) {
   if (!fromScene) {
-    if (!allUI) return;
+    // The pasted text shows: a Source tab behind the Scene tab would take
+    // the document over it when it came forward.
+    if (!allUI || !allUI->tabs->selectTab("Source")) return;
     DefaultClip clip;
     const std::string text = ClipboardUtils(&clip).getClipboard();
     // The Source tab's buffer holds one character less than its size; a

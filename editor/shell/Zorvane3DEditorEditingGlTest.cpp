@@ -279,14 +279,24 @@ TEST_F(EditingGlTest, theMenusPasteReplacesTheSourceTextUpToTheViewsCapacity) {
 }
 
 TEST_F(EditingGlTest, theMenusCopyPutsTheSourceTextOnTheClipboard) {
-  clickLabel("Source");
-  clickLabel("Edit");
-  clickLabel("Copy");
-  char* text = SDL_GetClipboardText();
-  const std::string copied = text ? text : "";
-  SDL_free(text);
-  EXPECT_EQ(copied, editor->allUI->sourceEditor->getText());
-  EXPECT_NE(copied.find("name=\"box\""), std::string::npos);
+  // In the Source tab; then behind the Scene tab after an edit made there,
+  // which the Source tab, brought forward, would show.
+  for (const char* tab : {"Source", "Scene"}) {
+    SCOPED_TRACE(tab);
+    userClickLabel(tab);
+    ASSERT_STREQ(tabs().getActiveTab(), tab);
+    if (std::string(tab) == "Scene") {
+      pugi::xml_node box = element("box");
+      editor->store().setAttribute(box, "name", "crate");
+    }
+    clickLabel("Edit");
+    clickLabel("Copy");
+    char* text = SDL_GetClipboardText();
+    const std::string copied = text ? text : "";
+    SDL_free(text);
+    EXPECT_EQ(copied, editor->getSourceXmlString(false, true));
+    EXPECT_NE(copied.find(std::string(tab) == "Scene" ? "name=\"crate\"" : "name=\"box\""), std::string::npos);
+  }
 }
 
 TEST_F(EditingGlTest, createBlockAppendsToTheLevelOrTheRootWithItsAttributesInNameOrderBeforeTheId) {

@@ -43,10 +43,11 @@ void Zorvane3DEditor::clearCache(bool clearAssets, bool clearData) {
 }
 
 bool Zorvane3DEditor::confirmAndExit() {
-  // The Source tab's text joins the document (and its autosave) first: text
-  // that does not load keeps the editor open with the text in view.
-  if (!applySourceText()) return false;
-  if (!isProjectDirty() || multiSession || !allUI || !allUI->confirmDialog) {
+  const Leaving leaving = leavingProject();
+  // Text that does not parse keeps the editor open with the text in view.
+  if (leaving == Leaving::Refused) return false;
+  if (leaving == Leaving::Free || multiSession || !allUI || !allUI->confirmDialog) {
+    keepWorkInAutoSave();
     requestQuit();
     return true;
   }
@@ -57,28 +58,35 @@ bool Zorvane3DEditor::confirmAndExit() {
                  "the editor."
                : "You have unsaved changes that will be lost.\n\nExit anyway?",
       [this, autoSave] {
-        // Declined work is not offered back at the next start.
-        if (!autoSave && sourceFiles) sourceFiles->dismissAutoBackup();
+        if (autoSave) {
+          keepWorkInAutoSave();
+        } else if (sourceFiles) {
+          // Declined work is not offered back at the next start.
+          sourceFiles->dismissAutoBackup();
+        }
         requestQuit();
       },
       "Exit");
   return false;
 }
 
-void Zorvane3DEditor::exitOnStopSignal() {
-  if (sourceFiles) {
-    // An edit still settling is part of the work kept.
-    sourceFiles->flushHistory();
-    const std::string typed = hasUnappliedSourceText() ? allUI->sourceEditor->getText() : std::string();
-    if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
-      // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
-      sourceFiles->saveAutoBackupText(typed);
-    } else if (!hasUnappliedSourceText() && isProjectDirty()) {
-      // Typed text that does not parse leaves the autosave alone: it may
-      // hold the last typed text that did, newer than the document.
-      sourceFiles->saveAutoBackup();
-    }
+void Zorvane3DEditor::keepWorkInAutoSave() {
+  if (!sourceFiles) return;
+  // An edit still settling is part of the work kept.
+  sourceFiles->flushHistory();
+  const std::string typed = hasUnappliedSourceText() ? allUI->sourceEditor->getText() : std::string();
+  if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
+    // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
+    sourceFiles->saveAutoBackupText(typed);
+  } else if (!hasUnappliedSourceText() && isProjectDirty()) {
+    // Typed text that does not parse leaves the autosave alone: it may
+    // hold the last typed text that did, newer than the document.
+    sourceFiles->saveAutoBackup();
   }
+}
+
+void Zorvane3DEditor::exitOnStopSignal() {
+  keepWorkInAutoSave();
   requestQuit();
 }
 

@@ -195,7 +195,7 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   ASSERT_TRUE(editor->onProjectOpened(kCloudGame, "8", "Eight", ""));
   frames(2);
   EXPECT_FALSE(editor->onProjectOpened("<Quillmoor3D><Level>", "9", "Nine", R"({"published":true})"));
-  EXPECT_TRUE(log.recorder().contains("Invalid XML"));
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 20: Start-end tags mismatch");
   EXPECT_EQ(editor->project.resourceId, "8");
   EXPECT_EQ(editor->project.projectName, "Eight");
   EXPECT_FALSE(editor->project.published);
@@ -212,7 +212,7 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   });
   ASSERT_TRUE(framesUntil([&] { return done; }));
   EXPECT_FALSE(ok);
-  EXPECT_EQ(message, "Invalid XML");
+  EXPECT_EQ(message, "Invalid XML at line 1, column 20: Error parsing start element tag");
   EXPECT_EQ(editor->project.resourceId, "8");
 
   const std::filesystem::path project = home / "Documents" / "Zorvane3D" / "Projects" / "Broken";
@@ -220,7 +220,7 @@ TEST_F(EditorGlTest, unparsableDocumentKeepsTheOpenProjectAndHeadlessOpensReport
   std::ofstream(project / "src.xml") << "<Quillmoor3D><oops";
   std::string error;
   EXPECT_FALSE(editor->openLocalProjectHeadless("Broken", error));
-  EXPECT_EQ(error, "Invalid XML");
+  EXPECT_EQ(error, "Invalid XML at line 1, column 18: Error parsing start element tag");
   EXPECT_EQ(editor->project.localProjectFolder, "");
   EXPECT_FALSE(editor->openLocalProjectHeadless("Missing", error));
   EXPECT_EQ(error, "Local project not found: Missing");
@@ -549,7 +549,8 @@ TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
   EXPECT_FALSE(editor->sceneEditable);
   EXPECT_EQ(persisted(), before);
   EXPECT_TRUE(editor->allUI->errorDialog->isShowing());
-  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML");
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 29: Start-end tags mismatch");
+  EXPECT_EQ(editor->allUI->sourceEditor->getMarkedLine(), std::pair(std::size_t{0}, broken.size()));
 }
 
 TEST_F(EditorChromeGlTest, helpAboutShowsTheAboutBox) {

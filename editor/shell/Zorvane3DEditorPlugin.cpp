@@ -5,6 +5,7 @@
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/ai/XmlMerge.h"
+#include "utils/storage/XmlParseFailure.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <pugixml.hpp>
@@ -57,7 +58,7 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
         pugi::xml_document fetched;
         const pugi::xml_parse_result parsed = fetched.load_buffer(content.data(), content.size(), pugi::parse_default);
         if (!parsed) {
-          showErrorMessage(std::string("Failed to parse plugin XML: ") + parsed.description());
+          showErrorMessage("Failed to parse plugin XML: " + XmlParseFailure::of(parsed, content).message());
           return;
         }
         // The reload below is refused while an agent drives the input: the

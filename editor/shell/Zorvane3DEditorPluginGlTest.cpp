@@ -155,16 +155,14 @@ TEST_F(EditorPluginGlTest, signedOutItAsksForTheSignInThenUpdatesTheBlockItFinds
 
 TEST_F(EditorPluginGlTest, aFailedFetchOrABrokenPluginIsReportedAndChangesNothing) {
   signIn();
-  const std::string broken = "<Quillmoor3D><Group name=\"half\">";
-  pugi::xml_document probe;
-  const std::string parserSays = probe.load_string(broken.c_str()).description();
+  const std::string broken = "<Quillmoor3D>\n<Group name=\"half\">";
   struct Case {
     StubReply reply;
     std::string message;
   };
   const Case cases[] = {
       {StubReply::text(404, "gone"), "Failed to load plugin 'Tools': Failed to load resource: Tools"},
-      {pluginReply(broken), "Failed to parse plugin XML: " + parserSays},
+      {pluginReply(broken), "Failed to parse plugin XML: Invalid XML at line 2, column 19: Start-end tags mismatch"},
   };
   const std::string before = persisted();
   std::size_t requests = 0;

@@ -55,6 +55,7 @@ void readMetadata(const std::string& metadataJson, const std::string& name, Zorv
 bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   // An undo or redo reloads whatever drove it.
   const bool applyingSnapshot = sourceFiles && sourceFiles->isApplyingSnapshot();
+  loadParseFailure.reset();
   if (!applyingSnapshot && isAgentDrivenAction("load project")) {
     loadRefusal = kAgentLoadRefusal;
     return false;
@@ -83,15 +84,22 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   // Taken while the tree still shows the document it was built from.
   if (inPlace && allUI) allUI->workflow->keepViewThroughRebuild();
   if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
-  // The store keeps its document when the text does not parse.
+  // The store keeps its document when the text does not parse; the user
+  // is told where and why.
   if (!setXmlSourceString(xml)) {
-    loadRefusal = "Invalid XML";
+    noteUnparsable(xml);
     showErrorMessage(loadRefusal);
     return false;
   }
   stop(std::move(restoreView));
   if (!inPlace && sourceFiles) sourceFiles->resetHistory();
   return true;
+}
+
+void Zorvane3DEditor::noteUnparsable(const std::string& xml) {
+  loadParseFailure = ZrvSourceFiles::findParseFailure(xml);
+  // Text that parses but does not load: there is no store to take it.
+  loadRefusal = loadParseFailure ? loadParseFailure->message() : "Invalid XML";
 }
 
 void Zorvane3DEditor::reselectAfterReload(const std::string& guid) {
@@ -145,7 +153,7 @@ bool Zorvane3DEditor::onProjectOpened(const std::string& xml, const std::string&
   // Adopted only once the document has loaded: a later Save must never
   // send the old document to the new project.
   if (xml.empty()) {
-    loadRefusal = "Invalid XML";
+    noteUnparsable(xml);
     return false;
   }
   return replaceProject(std::move(opened), xml, true);

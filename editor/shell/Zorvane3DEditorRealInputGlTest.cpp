@@ -22,9 +22,11 @@
 #include "editor/mcp/McpSettingsDialog.h"
 #include "editor/shell/EditorSettings.h"
 #include "engine/core/ScreenMapping.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "testing/CraftedZip.h"
+#include "testing/XClipboardOwner.h"
 #include "testing/XTestInput.h"
 #include "utils/core/AppVersion.h"
 #include "utils/export/TemplateManager.h"
@@ -250,6 +252,40 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return text;
   }
 
+  // The Source text's box shows exactly one marked row: down a column
+  // right of every line's text, one band of the selection colour about a
+  // line high.
+  void expectOneMarkedRowInTheText() {
+    const ImGuiWindow* box = nullptr;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (window->Active && window->ParentWindow && std::string(window->ParentWindow->Name).find("SourceChild") !=
+                                                        std::string::npos) {
+        box = window;
+      }
+    }
+    ASSERT_NE(box, nullptr) << "no text box";
+    const unsigned column = static_cast<unsigned>(box->InnerClipRect.Max.x - 12);
+    const unsigned top = static_cast<unsigned>(box->InnerClipRect.Min.y + 2);
+    const unsigned bottom = static_cast<unsigned>(box->InnerClipRect.Max.y - 2);
+    const Ogre::ColourValue plain = GlTestWindow::pixelOf(*editor->getWindow(), column, bottom);
+    int bands = 0;
+    unsigned bandTop = 0;
+    unsigned bandHeight = 0;
+    bool inBand = false;
+    for (unsigned y = top; y <= bottom; ++y) {
+      const Ogre::ColourValue c = GlTestWindow::pixelOf(*editor->getWindow(), column, y);
+      const bool marked = std::fabs(c.r - plain.r) + std::fabs(c.g - plain.g) + std::fabs(c.b - plain.b) > 0.1f;
+      if (marked && !inBand) {
+        ++bands;
+        bandTop = y;
+      }
+      if (marked) bandHeight = y - bandTop + 1;
+      inBand = marked;
+    }
+    EXPECT_EQ(bands, 1) << "marked rows in the text";
+    EXPECT_NEAR(static_cast<float>(bandHeight), ImGui::GetFontSize(), 3.0f) << "at " << bandTop;
+  }
+
   XTestInput x;
 };
 
@@ -341,7 +377,14 @@ TEST_P(RealInputGlTest, ctrlZWhileTypingTheNameUndoesTheTypingAndTheNameTypedIsO
       << "the step before was not next";
 }
 
-TEST_P(RealInputGlTest, textTypedInSourceMakesExitAsk) {
+TEST_P(RealInputGlTest, textTypedInSourceMakesEveryWayOutOfTheProjectAskAndCancelKeepsIt) {
+  // Recover Last Auto Save offers an autosave set aside.
+  editor->store().setAutoSaveEnabled(true);
+  editor->store().saveAutoBackup();
+  editor->store().dismissAutoBackup();
+  editor->refreshHasDismissedSnapshot();
+  ASSERT_TRUE(editor->hasDismissedSnapshot);
+  SourceEditor& view = *editor->allUI->sourceEditor;
   burstClick(centreOf("Source"));
   ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   floorFrames(2);
@@ -351,18 +394,177 @@ TEST_P(RealInputGlTest, textTypedInSourceMakesExitAsk) {
   x.chord({"Control_L", "End"});
   x.tap("Up");
   x.tap("Home");
-  x.type("<Var var=\"typedInSource\" value=\"1\"/>");
+  // A comment, which loading the text would drop: it still counts.
+  x.type("<!-- typed in Source -->");
   x.tap("Return");
-  ASSERT_TRUE(until([this] {
-    return editor->allUI->sourceEditor->getText().find("typedInSource\" value=\"1\"/>\n</Quillmoor3D>") !=
-           std::string::npos;
-  })) << editor->allUI->sourceEditor->getText();
-  burstClick(centreOf("File"));
-  ASSERT_TRUE(until([this] { return drawn("Exit"); }));
-  floorFrames(1);
-  burstClick(centreOf("Exit"));
-  EXPECT_TRUE(until([this] { return editor->allUI->confirmDialog->isShowing(); })) << "Exit asked nothing";
-  EXPECT_NE(editor->getSourceXmlString(false, true).find("typedInSource"), std::string::npos);
+  ASSERT_TRUE(until([&] { return view.getText().find("<!-- typed in Source -->\n</Quillmoor3D>") != std::string::npos; }))
+      << view.getText();
+  const std::string typed = view.getText();
+  const std::string document = persisted();
+  struct Way {
+    const char* row;
+    // The question, as drawn (the project has no name yet).
+    const char* question;
+  };
+  const Way ways[] = {
+      {"Open Project", "You have unsaved changes in \"Untitled\"."},
+      {"New Project", "You have unsaved changes in \"Untitled\"."},
+      {"Close", "You have unsaved changes in \"Untitled\"."},
+      {"Recover Last Auto Save", "You have unsaved changes in \"Untitled\"."},
+      {"Exit", "You have unsaved changes."},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.row);
+    burstClick(centreOf("File"));
+    ASSERT_TRUE(until([&] { return drawn(way.row); }));
+    floorFrames(1);
+    burstClick(centreOf(way.row));
+    ASSERT_TRUE(until([this] { return editor->allUI->confirmDialog->isShowing(); })) << "nothing asked";
+    EXPECT_TRUE(until([&] {
+      const ImGuiWindow* question = ImGui::GetTopMostPopupModal();
+      if (!question) return false;
+      const std::vector<std::string> lines = drawnLines(question->Name);
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(way.question) != std::string::npos; });
+    })) << "the question does not read " << way.question;
+    burstClick(centreOf("Cancel"));
+    ASSERT_TRUE(until([this] { return !editor->allUI->confirmDialog->isShowing(); }));
+    floorFrames(2);
+    EXPECT_EQ(view.getText(), typed) << "the typed text is gone";
+    EXPECT_STREQ(tabs().getActiveTab(), "Source");
+    EXPECT_TRUE(editor->hasUnappliedSourceText()) << "the text counts no more";
+    EXPECT_EQ(persisted(), document) << "Cancel changed the document";
+    EXPECT_FALSE(editor->allUI->openResourceDialog->isShown());
+    EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
+    EXPECT_FALSE(editor->getRoot()->endRenderingQueued()) << "the editor is ending";
+  }
+}
+
+TEST_P(RealInputGlTest, aBrokenSourceDocumentNamesItsLineAndColumnAndTheTabShowsThatLine) {
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  // A hundred lines; the hundredth breaks, out of view.
+  std::string broken = "<Quillmoor3D name=\"broken\">\n  <Level name=\"A\">\n";
+  for (int line = 3; line < 100; ++line) broken += "    <Var name=\"v" + std::to_string(line) + "\" value=\"0\"/>\n";
+  broken += "    <Cube name=cracked x=\"1\"/>\n  </Level>\n</Quillmoor3D>\n";
+  const std::string why = "Invalid XML at line 100, column 16: Error parsing element attribute";
+  const std::size_t place = broken.find("cracked");
+  const std::size_t lineStart = broken.rfind('\n', place) + 1;
+  burstClick(centreOf("Source"));
+  ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+  floorFrames(2);
+  {
+    // Pasted from another program, as a user brings a document in.
+    XClipboardOwner clipboard(broken);
+    burstClick(centreOf("Edit"));
+    ASSERT_TRUE(until([this] { return drawn("Paste"); }));
+    floorFrames(1);
+    burstClick(centreOf("Paste"));
+    ASSERT_TRUE(until([&] { return view.getText() == broken; })) << "the document did not arrive";
+  }
+  const auto lineDrawn = [] {
+    const std::vector<std::string> lines = drawnLines("Tabs");
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.find("name=cracked") != std::string::npos; });
+  };
+  floorFrames(2);
+  ASSERT_FALSE(lineDrawn()) << "the broken line is in view already";
+  // Leaving the tab, and leaving the project.
+  struct Way {
+    const char* name;
+    std::vector<const char*> clicks;
+  };
+  const Way ways[] = {{"the Scene tab", {"Scene"}}, {"File > Open Project", {"File", "Open Project"}}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    for (std::size_t i = 0; i < way.clicks.size(); ++i) {
+      burstClick(centreOf(way.clicks[i]));
+      if (i + 1 < way.clicks.size()) {
+        ASSERT_TRUE(until([&] { return drawn(way.clicks[i + 1]); }));
+        floorFrames(1);
+      }
+    }
+    ASSERT_TRUE(until([this] { return editor->allUI->errorDialog->isShowing(); })) << "no error shown";
+    EXPECT_EQ(editor->allUI->errorDialog->getMessage(), why);
+    // The message as drawn, however it wraps.
+    EXPECT_TRUE(until([&] {
+      std::string shown;
+      for (const std::string& line : drawnLines("Error")) shown += line + " ";
+      shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+      std::string wanted = why;
+      wanted.erase(std::remove(wanted.begin(), wanted.end(), ' '), wanted.end());
+      return shown.find(wanted) != std::string::npos;
+    })) << "the error dialog does not show " << why;
+    EXPECT_STREQ(tabs().getActiveTab(), "Source");
+    EXPECT_EQ(view.getText(), broken) << "the user's text is not kept";
+    // The broken line came into view, marked across the text.
+    EXPECT_TRUE(until(lineDrawn)) << "the broken line is not in view";
+    const auto marked = view.getMarkedLine();
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(marked->first, lineStart);
+    EXPECT_EQ(broken.substr(marked->first, marked->second - marked->first), "    <Cube name=cracked x=\"1\"/>");
+    ASSERT_NO_FATAL_FAILURE(expectOneMarkedRowInTheText());
+    // Once the error is closed the cursor is at the place.
+    burstClick(centreOf("Close"));
+    ASSERT_TRUE(until([this] { return !editor->allUI->errorDialog->isShowing(); }));
+    EXPECT_TRUE(until([&] {
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
+      return ImGuiCapture::textFieldFocused() && g.InputTextState.ID == g.ActiveId &&
+             static_cast<std::size_t>(g.InputTextState.Stb.cursor) == place;
+    })) << "the cursor is not at the place";
+    EXPECT_TRUE(until(lineDrawn)) << "the broken line went out of view";
+    EXPECT_FALSE(editor->allUI->openResourceDialog->isShown());
+  }
+}
+
+TEST_P(RealInputGlTest, editPasteReplacesTheSourceTextWithAnotherProgramsClipboardUpToTheViewsCapacity) {
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  struct Case {
+    const char* name;
+    std::string clipboard;
+    // Where the user is: the Scene tab, or working in the Source text.
+    bool fromScene;
+    bool replaces;
+    // What the view then draws.
+    const char* shown;
+  };
+  const std::string game = R"(<Quillmoor3D name="pastedGame"><Level name="P"/></Quillmoor3D>)";
+  const std::string again = R"(<Quillmoor3D name="pastedAgain"><Level name="P"/></Quillmoor3D>)";
+  const std::vector<Case> cases{
+      {"from the Scene tab", game, true, true, "name=\"pastedGame\""},
+      {"while the text is edited", again, false, true, "name=\"pastedAgain\""},
+      {"1,000,000 characters", std::string(1000000, 'q'), false, false, "name=\"pastedAgain\""},
+      {"999,999 characters", std::string(999999, 'r'), false, true, "(999999bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* tab = c.fromScene ? "Scene" : "Source";
+    burstClick(centreOf(tab));
+    ASSERT_TRUE(until([&] { return std::string(tabs().getActiveTab()) == tab; }));
+    floorFrames(2);
+    if (!c.fromScene && !ImGuiCapture::textFieldFocused() && view.getText().size() <= SourceEditor::kEditableSize) {
+      burstClick(ImVec2(400, 300));
+      ASSERT_TRUE(until([] { return ImGuiCapture::textFieldFocused(); })) << "the text did not take the focus";
+    }
+    const std::string before = view.getText();
+    XClipboardOwner clipboard(c.clipboard);
+    ASSERT_TRUE(clipboard.owns()) << "the test did not get the clipboard";
+    burstClick(centreOf("Edit"));
+    ASSERT_TRUE(until([this] { return drawn("Paste"); }));
+    floorFrames(1);
+    burstClick(centreOf("Paste"));
+    ASSERT_TRUE(until([&] { return clipboard.textsHandedOut() > 0; })) << "the editor never read the clipboard";
+    const std::string expected = c.replaces ? c.clipboard : before;
+    EXPECT_TRUE(until([&] { return view.getText() == expected; })) << view.getText().substr(0, 80);
+    EXPECT_STREQ(tabs().getActiveTab(), "Source") << "the pasted text is not in front";
+    // Read without spaces: the size notice is drawn larger than its font.
+    EXPECT_TRUE(until([&] {
+      const std::vector<std::string> lines = drawnLines("Tabs");
+      return std::any_of(lines.begin(), lines.end(), [&](std::string line) {
+        line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+        return line.find(c.shown) != std::string::npos;
+      });
+    })) << "the view does not draw " << c.shown;
+  }
 }
 
 TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelectsNothingUnderThem) {

@@ -160,7 +160,7 @@ bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::str
 
 void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::string&)> done) {
   if (!applySourceText()) {
-    done(false, kSourceTextRefused);
+    done(false, sourceTextRefused(loadRefusal));
     return;
   }
   const std::string text = persistedText();

@@ -11,6 +11,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 
 #include <cstring>
+#include <optional>
 
 namespace Zorvane3D {
 
@@ -34,8 +35,12 @@ bool Zorvane3DEditor::loadSourceText() {
   loadingSourceText = true;
   const bool loaded = replaceDocument(view.getText(), false);
   loadingSourceText = false;
-  // Text that does not load stays in the view, "Invalid XML" shown.
-  if (!loaded) return false;
+  // Text that does not load stays in the view, the error shown and, when
+  // it does not parse, its place in view.
+  if (!loaded) {
+    if (loadParseFailure) view.showPlace(loadParseFailure->offset);
+    return false;
+  }
   view.markApplied();
   // The crash copy holds what was typed, as it holds every other change.
   if (changed && sourceFiles) sourceFiles->saveAutoBackup();
@@ -43,6 +48,16 @@ bool Zorvane3DEditor::loadSourceText() {
 }
 
 bool Zorvane3DEditor::applySourceText() { return !hasUnappliedSourceText() || loadSourceText(); }
+
+bool Zorvane3DEditor::sourceTextParses() {
+  if (!hasUnappliedSourceText()) return true;
+  SourceEditor& view = *allUI->sourceEditor;
+  const std::optional<XmlParseFailure> failure = ZrvSourceFiles::findParseFailure(view.getText());
+  if (!failure) return true;
+  showErrorMessage(failure->message());
+  view.showPlace(failure->offset);
+  return false;
+}
 
 void Zorvane3DEditor::showDocumentInSource() {
   if (allUI) allUI->sourceEditor->showDocument(getSourceXmlString(false, true));

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+#include <utility>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
@@ -61,21 +64,28 @@ class SourceTabGlTest : public EditorChromeGlTest {
 
 }  // namespace
 
-TEST_F(SourceTabGlTest, typedTextCountsAsAChangeAndExitTakesItInBeforeItAsks) {
+TEST_F(SourceTabGlTest, typedTextCountsAsAChangeAndExitAsksBeforeTakingItInAndKeepsItForTheNextStart) {
   ASSERT_FALSE(editor->isProjectDirty());
   openSource();
   EXPECT_FALSE(editor->isProjectDirty()) << "showing the document is no change";
   typeVar();
   EXPECT_TRUE(editor->isProjectDirty()) << "typed text is a change";
-  EXPECT_FALSE(documentHasVar());
+  const std::string typed = view().getText();
 
-  userClickLabel("File");
-  userClickLabel("Exit");
-  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << "Exit asked nothing";
-  EXPECT_TRUE(documentHasVar()) << "the text became the document";
-  EXPECT_STREQ(tabs().getActiveTab(), "Source");
-  EXPECT_FALSE(editor->hasUnappliedSourceText());
-  EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "and its crash copy";
+  for (const char* answer : {"Cancel", "Exit"}) {
+    SCOPED_TRACE(answer);
+    userClickLabel("File");
+    userClickLabel("Exit");
+    ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << "Exit asked nothing";
+    EXPECT_FALSE(documentHasVar()) << "the question comes before the text is taken in";
+    userClickLabel(answer);
+    ASSERT_TRUE(framesUntil([this] { return !editor->allUI->confirmDialog->isShowing(); }));
+    EXPECT_STREQ(tabs().getActiveTab(), "Source");
+    EXPECT_EQ(view().getText(), typed);
+    EXPECT_TRUE(editor->hasUnappliedSourceText()) << "the text still counts";
+  }
+  EXPECT_TRUE(editor->getRoot()->endRenderingQueued()) << "Exit did not end the editor";
+  EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "the next start offers the text";
 }
 
 TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
@@ -84,17 +94,23 @@ TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
   view().setText(kBroken);
   EXPECT_FALSE(editor->confirmAndExit());
   EXPECT_TRUE(editor->allUI->errorDialog->isShowing());
-  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML");
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 29: Start-end tags mismatch");
+  EXPECT_EQ(view().getMarkedLine(), std::pair(std::size_t{0}, std::strlen(kBroken))) << "its line is not shown";
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
 
   bool answered = false;
   bool saved = true;
-  editor->saveProjectHeadless([&](bool ok, const std::string&) {
+  std::string answer;
+  editor->saveProjectHeadless([&](bool ok, const std::string& text) {
     answered = true;
     saved = ok;
+    answer = text;
   });
   EXPECT_TRUE(answered);
   EXPECT_FALSE(saved) << "text that does not parse is not saved";
+  EXPECT_EQ(answer,
+            "The Source tab holds text that does not load (Invalid XML at line 1, column 29: Start-end tags "
+            "mismatch): nothing was saved. Ask the user to fix it.");
   std::string file;
   ASSERT_TRUE(LocalStorage::readProjectXml("Mine", file));
   EXPECT_EQ(file, kStartupGame) << "the saved project is untouched";

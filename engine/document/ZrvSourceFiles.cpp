@@ -18,12 +18,18 @@ namespace {
 
 using XmlTreeWalk::Step;
 
-bool parseDocument(pugi::xml_document& document, const std::string& text) {
+pugi::xml_parse_result parseText(pugi::xml_document& document, const std::string& text) {
   try {
-    return static_cast<bool>(document.load_buffer(text.data(), text.size(), pugi::parse_default));
+    return document.load_buffer(text.data(), text.size(), pugi::parse_default);
   } catch (...) {
-    return false;
+    pugi::xml_parse_result failed;
+    failed.status = pugi::status_out_of_memory;
+    return failed;
   }
+}
+
+bool parseDocument(pugi::xml_document& document, const std::string& text) {
+  return static_cast<bool>(parseText(document, text));
 }
 
 bool isElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
@@ -130,6 +136,13 @@ void ZrvSourceFiles::clear() {
 bool ZrvSourceFiles::isXmlSourceStringValid(std::string xmlText) {
   pugi::xml_document scratch;
   return parseDocument(scratch, xmlText);
+}
+
+std::optional<XmlParseFailure> ZrvSourceFiles::findParseFailure(const std::string& xmlText) {
+  pugi::xml_document scratch;
+  const pugi::xml_parse_result result = parseText(scratch, xmlText);
+  if (result) return std::nullopt;
+  return XmlParseFailure::of(result, xmlText);
 }
 
 void ZrvSourceFiles::forgetDocument(const std::string& name) {

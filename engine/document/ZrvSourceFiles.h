@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/document/ZrvXmlHistory.h"
+#include "utils/storage/XmlParseFailure.h"
 
 #include <pugixml.hpp>
 
@@ -77,6 +78,9 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   std::vector<std::string> getSourceFileNames() const;
   void clear();
   static bool isXmlSourceStringValid(std::string xmlText);
+  // Where and why loading `xmlText` would fail to parse it; nothing when it
+  // parses. What the user is told of a document that does not load.
+  static std::optional<XmlParseFailure> findParseFailure(const std::string& xmlText);
 
   // Id index. A numbering pass gives id-less elements (every element when
   // forced) the next free numbers.

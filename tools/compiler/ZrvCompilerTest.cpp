@@ -352,12 +352,17 @@ TEST_F(ZrvCompilerRun, atMostTwoHundredIssuesAreListed) {
   }
 }
 
-TEST_F(ZrvCompilerRun, inputThatIsNotXmlFails) {
-  writeFile(input(), "<Quillmoor3D><Level>");
-  for (const std::string& path : {input(), (work / "missing.xml").string()}) {
-    const ProgramRun run = compile({"--input", path, "--output", lua(), "--media-path", ZRV_TEST_MEDIA_DIR});
+TEST_F(ZrvCompilerRun, inputThatIsNotXmlFailsNamingWhereAndWhy) {
+  writeFile(input(), "<Quillmoor3D>\n  <Level>");
+  struct Case {
+    std::string path;
+    std::string why;
+  };
+  for (const Case& c : {Case{input(), "Invalid XML at line 2, column 9: Start-end tags mismatch"},
+                        Case{(work / "missing.xml").string(), "File was not found"}}) {
+    const ProgramRun run = compile({"--input", c.path, "--output", lua(), "--media-path", ZRV_TEST_MEDIA_DIR});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("Error: Failed to parse XML file '" + path + "': ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, "Error: Failed to parse XML file '" + c.path + "': " + c.why + "\n");
     EXPECT_FALSE(fs::exists(lua()));
   }
 }

@@ -8,6 +8,7 @@
 #include "tools/compiler/CompilerSteps.h"
 #include "utils/export/GamePackage.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/XmlParseFailure.h"
 
 #include <pugixml.hpp>
 
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +38,18 @@ std::size_t batchHeapSize(const std::string& inputPath) {
 }
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// Why the input did not load: where and why it does not parse, or why it
+// could not be read.
+std::string loadFailure(const pugi::xml_parse_result& parsed, const std::string& path) {
+  if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error ||
+      parsed.status == pugi::status_out_of_memory) {
+    return parsed.description();
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return XmlParseFailure::of(parsed, text).message();
+}
 
 void printSuccess(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
 
@@ -131,7 +146,7 @@ int main(int argc, char** argv) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_file(args.inputPath.c_str());
   if (!parsed) {
-    printError("Error: Failed to parse XML file '" + args.inputPath + "': " + parsed.description());
+    printError("Error: Failed to parse XML file '" + args.inputPath + "': " + loadFailure(parsed, args.inputPath));
     return 1;
   }
 
