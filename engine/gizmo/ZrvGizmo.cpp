@@ -124,9 +124,16 @@ void ZrvGizmo::setEnable(bool enable) {
 }
 
 void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) {
-  if (!enabled || !object) return;
+  if (!object) return;
   const EntityMaskEnum objectMask = object->getMask();
   if (objectMask != pickMode && objectMask != LightDebugModel && pickMode != 2) return;
+  hold(object, forceReattach);
+}
+
+void ZrvGizmo::attachChosen(ZrvBase3D* object) { hold(object, false); }
+
+void ZrvGizmo::hold(ZrvBase3D* object, bool forceReattach) {
+  if (!enabled || !object) return;
   // Held weakly: an object no shared pointer owns cannot be held at all.
   std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
   if (held.expired()) return;

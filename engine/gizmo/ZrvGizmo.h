@@ -60,6 +60,11 @@ class ZrvGizmo : public ZrvBase3D {
   // 2 any object). A new object, or `forceReattach`, fires 16 then 15; the
   // same object again fires 15 only.
   void attach(ZrvBase3D* object, bool forceReattach = false);
+  // Attaches an object the editor chose by its element (a block in the
+  // tree, an agent's selection) in either pick mode: the pick mode says
+  // which object a click means, a parent or the child under the pointer,
+  // and here one object is meant. Otherwise as attach.
+  void attachChosen(ZrvBase3D* object);
   // Lets go of the object (ending any drag) and fires 16, also when nothing
   // was attached.
   void detach();
@@ -146,6 +151,8 @@ class ZrvGizmo : public ZrvBase3D {
   // detaches the gizmo (firing 16) the first time a handle notices.
   std::shared_ptr<ZrvBase3D> attachedOrDetach();
 
+  // Attaches when enabled, whatever the pick mode.
+  void hold(ZrvBase3D* object, bool forceReattach);
   void initEvents();
   void removeKeyListeners();
   void onKeyDown(int key);
