@@ -2,7 +2,6 @@
 // block selection.
 #include "editor/shell/Zorvane3DEditor.h"
 
-#include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/blocks/ContextMenu.h"

@@ -1,7 +1,6 @@
 // The editor's handlers of engine events.
 #include "editor/shell/Zorvane3DEditor.h"
 
-#include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/AllUI.h"
@@ -16,7 +15,6 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
-#include "engine/ui2d/ZrvGizmo2D.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
 
