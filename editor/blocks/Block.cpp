@@ -362,6 +362,10 @@ void Block::recalcSize() {
 
 void Block::selectBlock() {
   if (selectedBlock.get() == this) return;
+  clickSelect();
+}
+
+void Block::clickSelect() {
   selectedBlock = selfRef.lock();
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   if (xmlId == -1 || floating || isMainBlock || !engine) return;

@@ -90,8 +90,12 @@ class Block : public std::enable_shared_from_this<Block> {
   void expandAncestors();
   void recalcSize();
 
-  // Selection and filters.
+  // Selection and filters. Selecting a block announces it (event 19) once,
+  // when it was not selected before; a click or tap on it (clickSelect)
+  // announces it every time, so the editor takes the gizmo back to its
+  // object after the gizmo let go of it (Escape).
   void selectBlock();
+  void clickSelect();
   int aiChangeBorderType() const;
   bool matchesChangeFilter() const;
   bool matchesChangeFilterRecursive() const;

@@ -87,7 +87,7 @@ void Block::detectDragBegin(bool down) {
     onDragBegin();
   } else if (!selectedOnPress) {
     // A click selects at once; holding on makes it a drag.
-    selectBlock();
+    clickSelect();
     selectedOnPress = true;
   }
 }
@@ -122,7 +122,7 @@ void Block::detectDragBeginMobile(bool down) {
     return;
   }
   // A tap: released soon, still on the block.
-  if (pressTime != 0 && now - pressTime <= kTouchHoldSeconds && isMouseHover() && !blocked) selectBlock();
+  if (pressTime != 0 && now - pressTime <= kTouchHoldSeconds && isMouseHover() && !blocked) clickSelect();
   clearPress();
 }
 

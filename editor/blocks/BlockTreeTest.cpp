@@ -164,6 +164,18 @@ TEST_F(BlockTreeTest, selectingABlockWithAnIdFiresOneEventCarryingIt) {
   EXPECT_EQ(selected.size(), 1u) << "the main block and a block without id announce nothing";
 }
 
+TEST_F(BlockTreeTest, aClickOnTheSelectedBlockAnnouncesItAgain) {
+  load(R"(<Quillmoor3D><Level><If id="8"/><Cube name="no id"/></Level></Quillmoor3D>)");
+  const Block::Ptr ifBlock = Block::getBlockById(8);
+  ifBlock->clickSelect();
+  ifBlock->clickSelect();
+  EXPECT_EQ(selected, (std::vector<int>{8, 8}));
+  EXPECT_EQ(Block::selectedBlock, ifBlock);
+  root->getChilds()[0]->getChilds()[1]->clickSelect();
+  EXPECT_EQ(Block::selectedBlock, root->getChilds()[0]->getChilds()[1]);
+  EXPECT_EQ(selected.size(), 2u) << "a block without id announces nothing";
+}
+
 TEST_F(BlockTreeTest, searchIgnoresCaseInNamesAttributeNamesAndValues) {
   load(R"(<Quillmoor3D><Level><Cube id="1"/><Set id="2" value="MyCUBEValue"/><Set id="3" value="x"/></Level></Quillmoor3D>)");
   Block::searchFilter = "cube";

@@ -110,10 +110,20 @@ class Zorvane3DEditor : public ZrvRuntime {
   // "resId" opens that cloud project, "mcpPort" moves the MCP server, then
   // "mcp" switches it.
   void onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event);
+  // Event 19: the block's element is selected (selectElement).
   void onBlockSelected(int xmlId);
-  // Event 15: the picked object's block is selected, brought into view
-  // when the mouse is off the tree, and shown in the properties panel.
+  // Event 15: the picked object's element is selected, its block brought
+  // into view when the mouse is off the tree.
   void onGizmoAttached(const std::shared_ptr<ZrvEvent>& event);
+  // Where every selection ends, however it was made (a pick in the scene,
+  // a block in the tree, the panels' and the agents' requests): the
+  // element's block is the selected block and the properties panel shows
+  // it (bringing its mobile tab forward with `switchToProperties`); the
+  // gizmo, and with it the outline, holds the element's object, or the 2D
+  // gizmo its 2D object, or neither holds anything when the element has no
+  // object. `pickedInScene`: a gizmo already holds the object the user
+  // picked, which stays held.
+  void selectElement(int xmlId, bool switchToProperties, bool pickedInScene);
   // Event 17: the object's block copied along the arrow, once or as often
   // as the user asks.
   void onGizmoCopy(const std::shared_ptr<ZrvEvent>& event);
@@ -139,9 +149,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // the current level, or the root; the new id as text, empty without a
   // document.
   std::string createBlock(const std::string& command, const std::map<std::string, std::string>& attributes);
-  // The block of `xmlId`, when the tree has it, goes to the properties
-  // panel (bringing its mobile tab forward with `switchToProperties`) and
-  // is selected.
+  // The element of `xmlId`, when the tree has its block, is selected
+  // (selectElement).
   void selectBlockByXmlId(int xmlId, bool switchToProperties);
   // Selects as above without the properties tab, shows the tree and
   // scrolls the block into view.
@@ -452,6 +461,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // What an in-place load keeps of what the user looks at: the selected
   // block, found again by its element's GUID once the scene is back.
   void reselectAfterReload(const std::string& guid);
+  // The gizmos' part of selectElement.
+  void holdObjectOf(int xmlId);
 
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks
@@ -495,6 +506,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   double idleTimeoutMinutes = 0;
   int displayIndex = 0;
   int relaunchCountdown = -1;
+  // selectElement is at work: the selection events it causes itself are
+  // not selections of their own.
+  bool selectingElement = false;
   // The Escape being held was pressed in a text field: its release is the field's too.
   bool escapeInField = false;
   // The Source tab's text is being loaded as the document.

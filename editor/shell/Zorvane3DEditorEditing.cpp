@@ -2,7 +2,6 @@
 // block selection.
 #include "editor/shell/Zorvane3DEditor.h"
 
-#include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/blocks/ContextMenu.h"
@@ -165,11 +164,8 @@ std::string Zorvane3DEditor::createBlock(const std::string& command, const std::
 }
 
 void Zorvane3DEditor::selectBlockByXmlId(int xmlId, bool switchToProperties) {
-  if (xmlId == -1 || !allUI) return;
-  const std::shared_ptr<Block> block = allUI->workflow->getBlockById(xmlId);
-  if (!block) return;
-  if (allUI->attributesEditor) allUI->attributesEditor->setBlock(block, switchToProperties);
-  block->selectBlock();
+  if (xmlId == -1 || !allUI || !allUI->workflow->getBlockById(xmlId)) return;
+  selectElement(xmlId, switchToProperties, false);
 }
 
 void Zorvane3DEditor::gotoBlock(int xmlId) {

@@ -1,7 +1,6 @@
 // The editor's handlers of engine events.
 #include "editor/shell/Zorvane3DEditor.h"
 
-#include "editor/attributes/AttributesEditor.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
 #include "editor/chrome/AllUI.h"
@@ -16,7 +15,6 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
-#include "engine/ui2d/ZrvGizmo2D.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
 
@@ -37,6 +35,7 @@ void Zorvane3DEditor::initEvents() {
 }
 
 void Zorvane3DEditor::onGizmoAttached(const std::shared_ptr<ZrvEvent>& event) {
+  if (selectingElement) return;
   int xmlId = 0;
   bool hasSubObjects = false;
   if (const auto* picked = dynamic_cast<const ZrvGizmoEvent*>(event.get())) {
@@ -55,7 +54,7 @@ void Zorvane3DEditor::onGizmoAttached(const std::shared_ptr<ZrvEvent>& event) {
     ZrvLog::message("GizmoAttached: No block found for xmlId " + std::to_string(xmlId));
     return;
   }
-  block->selectBlock();
+  selectElement(xmlId, true, true);
   // A pick made in the tree leaves the tree where the user is working.
   if (!Block::isMouseOverWorkflowArea()) {
     allUI->workflow->scrollToBlock(block);
@@ -63,7 +62,6 @@ void Zorvane3DEditor::onGizmoAttached(const std::shared_ptr<ZrvEvent>& event) {
       showToast("Shift+click to select a sub-object", 3.0f);
     }
   }
-  allUI->attributesEditor->setBlock(block, true);
 }
 
 void Zorvane3DEditor::onGizmoCopy(const std::shared_ptr<ZrvEvent>& event) {
@@ -93,18 +91,8 @@ void Zorvane3DEditor::onGizmoCopy(const std::shared_ptr<ZrvEvent>& event) {
 }
 
 void Zorvane3DEditor::onBlockSelected(int xmlId) {
-  if (xmlId == -1) return;
-  const std::shared_ptr<Block> block = allUI ? allUI->workflow->getBlockById(xmlId) : nullptr;
-  if (ZrvBase3D* object = getObjByXmlId(xmlId)) {
-    clearSelectedObjects();
-    if (object->getLevel() != getCurLevel()) setLevel(object->getLevel());
-    if (gizmo) gizmo->attach(object, false);
-  } else if (ZrvBase2D* object2D = get2DObjectByXmlId(xmlId)) {
-    clearSelectedObjects();
-    if (!object2D->getLevel().empty() && object2D->getLevel() != getCurLevel()) setLevel(object2D->getLevel());
-    if (gizmo2D) gizmo2D->attach(object2D);
-  }
-  if (allUI) allUI->attributesEditor->setBlock(block, true);
+  if (xmlId == -1 || selectingElement) return;
+  selectElement(xmlId, true, false);
 }
 
 void Zorvane3DEditor::onInstanceReactivated(const std::shared_ptr<ZrvEvent>& event) {

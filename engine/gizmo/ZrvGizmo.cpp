@@ -128,10 +128,17 @@ void ZrvGizmo::attach(ZrvBase3D* object, bool forceReattach) { attachInMode(obje
 
 void ZrvGizmo::attachClicked(ZrvBase3D* object, int pickModeAtPress) { attachInMode(object, false, pickModeAtPress); }
 
+void ZrvGizmo::attachChosen(ZrvBase3D* object) { hold(object, false); }
+
 void ZrvGizmo::attachInMode(ZrvBase3D* object, bool forceReattach, int mode) {
-  if (!enabled || !object) return;
+  if (!object) return;
   const EntityMaskEnum objectMask = object->getMask();
   if (objectMask != mode && objectMask != LightDebugModel && mode != 2) return;
+  hold(object, forceReattach);
+}
+
+void ZrvGizmo::hold(ZrvBase3D* object, bool forceReattach) {
+  if (!enabled || !object) return;
   // Held weakly: an object no shared pointer owns cannot be held at all.
   std::weak_ptr<ZrvBase3D> held = object->weak_from_this();
   if (held.expired()) return;

@@ -64,6 +64,11 @@ class ZrvGizmo : public ZrvBase3D {
   // its button went down: a modifier let go before the button (fast tools
   // and the window system deliver them in either order) still counts.
   void attachClicked(ZrvBase3D* object, int pickModeAtPress);
+  // Attaches an object the editor chose by its element (a block in the
+  // tree, an agent's selection) in either pick mode: the pick mode says
+  // which object a click means, a parent or the child under the pointer,
+  // and here one object is meant. Otherwise as attach.
+  void attachChosen(ZrvBase3D* object);
   // Lets go of the object (ending any drag) and fires 16, also when nothing
   // was attached.
   void detach();
@@ -151,6 +156,8 @@ class ZrvGizmo : public ZrvBase3D {
   std::shared_ptr<ZrvBase3D> attachedOrDetach();
   void attachInMode(ZrvBase3D* object, bool forceReattach, int mode);
 
+  // Attaches when enabled, whatever the pick mode.
+  void hold(ZrvBase3D* object, bool forceReattach);
   void initEvents();
   void removeKeyListeners();
   void onKeyDown(int key);

@@ -138,6 +138,28 @@ TEST_P(GizmoGlTest, aClickCountsTheModifierHeldWhenItsButtonWentDown) {
   }
 }
 
+TEST_P(GizmoGlTest, anObjectChosenByItsElementAttachesInEitherPickMode) {
+  auto parent = cube(Ogre::Vector3(-200, 0, 0));
+  auto child = cube(Ogre::Vector3(0, 100, 0), parent->getNode());
+  for (const bool children : {false, true}) {
+    SCOPED_TRACE(children ? "child objects picked by default" : "objects at the root picked by default");
+    gizmo->setPickChildObjectsByDefault(children);
+    gizmo->attachChosen(parent.get());
+    ASSERT_EQ(gizmo->getAttachedObj(), parent.get());
+    events.clear();
+    gizmo->attachChosen(child.get());
+    EXPECT_EQ(gizmo->getAttachedObj(), child.get()) << "the gizmo stayed on the object held before";
+    EXPECT_EQ(events, kReattached);
+    EXPECT_TRUE(child->isGizmoSelected());
+    EXPECT_FALSE(parent->isGizmoSelected()) << "the outline stayed on the object held before";
+  }
+  gizmo->setPickChildObjectsByDefault(false);
+  engine->setRunning(true);
+  gizmo->attachChosen(child.get());
+  EXPECT_EQ(gizmo->getAttachedObj(), nullptr) << "nothing attaches while the game plays";
+  engine->setRunning(false);
+}
+
 TEST_P(GizmoGlTest, attachingFiresDetachedBeforeAttachedOnlyForAChange) {
   auto one = cube(Ogre::Vector3(-200, 0, 0));
   auto two = cube(Ogre::Vector3(200, 0, 0));
