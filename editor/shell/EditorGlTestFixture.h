@@ -5,6 +5,8 @@
 
 #include "editor/shell/Zorvane3DEditor.h"
 
+#include "editor/shell/EditorSettings.h"
+
 #include "editor/mcp/ZrvMcpServer.h"
 
 #include "editor/blocks/Block.h"
@@ -146,6 +148,9 @@ class EditorGlTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NO_THROW(GlTestWindow::requireDisplay());
+    // Settings are read once per process: each editor starts with those of
+    // its own fresh home, as a user's first start does.
+    EditorSettings::getInstance().dropCache();
     beforeStart();
     std::filesystem::create_directories(home / "startup");
     std::ofstream(home / "startup" / "src.xml") << startupGame();
@@ -172,6 +177,7 @@ class EditorGlTest : public ::testing::Test {
     AuthenticationManager::getInstance().dropSession();
     AuthenticationFlowManager::getInstance().notifyLoginCancelled();
     ZrvSingleInstance::shutdown();
+    EditorSettings::getInstance().dropCache();
     ApiConfig::prodApiBaseUrl = savedProd;
     ApiConfig::devApiBaseUrl = savedDev;
   }

@@ -3,6 +3,7 @@
 // the box under its group; the handles are drawn large enough to grab, and
 // dragging them moves, turns and scales the box in the saved document.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/GizmoOnScreen.h"
 #include "editor/shell/ScreenSizeParam.h"
 
 #include "engine/core/ScreenMapping.h"
@@ -48,46 +49,21 @@ class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParam
   }
 
   ZrvGizmo& gizmo() { return *editor->getGizmo(); }
+  GizmoOnScreen drawn() {
+    return GizmoOnScreen(*editor, [this](int count) { frames(count); });
+  }
+  Ogre::Vector2 onGizmo(const Ogre::Vector3& local) { return drawn().at(local); }
   ZrvBase3D& box() { return *editor->getModelByName("box"); }
   Ogre::Vector2 onScreen(const Ogre::Vector3& world) {
     Ogre::Vector2 pixel;
     EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), world, pixel));
     return pixel;
   }
-  // Where a point in the gizmo's own units shows.
-  Ogre::Vector2 onGizmo(const Ogre::Vector3& local) { return onScreen(gizmo().getNode()->_getFullTransform() * local); }
   // How many pixels one world unit along the box's axis spans where the box
   // stands.
   float pixelsPerUnit(const Ogre::Vector3& axis) {
     const Ogre::Vector3 at = box().getNode()->_getDerivedPosition();
     return (onScreen(at + box().getNode()->_getDerivedOrientation() * axis) - onScreen(at)).length();
-  }
-  Ogre::ColourValue pixel(const Ogre::Vector2& at) {
-    return GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(std::lround(at.x)),
-                                 static_cast<unsigned>(std::lround(at.y)));
-  }
-  // How far from the gizmo's centre, along the line to `tip`, the picture
-  // differs from the same picture without the gizmo: the length the handle
-  // is drawn with, in pixels.
-  float drawnLength(const Ogre::Vector2& tip) {
-    const Ogre::Vector2 from = onGizmo(Ogre::Vector3::ZERO);
-    const Ogre::Vector2 direction = (tip - from).normalisedCopy();
-    const int reach = static_cast<int>((tip - from).length()) + 20;
-    frames(2);
-    std::vector<Ogre::ColourValue> shown;
-    for (int step = 0; step <= reach; ++step) shown.push_back(pixel(from + direction * static_cast<float>(step)));
-    gizmo().getNode()->setVisible(false);
-    frames(2);
-    float length = 0;
-    for (int step = 0; step <= reach; ++step) {
-      const Ogre::ColourValue bare = pixel(from + direction * static_cast<float>(step));
-      const Ogre::ColourValue& with = shown[static_cast<std::size_t>(step)];
-      const float change = std::fabs(with.r - bare.r) + std::fabs(with.g - bare.g) + std::fabs(with.b - bare.b);
-      if (change > 0.1f) length = static_cast<float>(step);
-    }
-    gizmo().getNode()->setVisible(true);
-    frames(2);
-    return length;
   }
   // A user's drag: the pointer to `from`, the button down, ten moves over
   // a few frames to where `to` says once the press is in, the button up.
@@ -161,9 +137,8 @@ TEST_P(EditorGizmoGlTest, aShiftClickedBoxIsMovedTurnedAndScaledByHandlesLargeEn
 
   // Move: the arrows are drawn long enough to see and grab.
   const Ogre::Vector2 xTip = onGizmo(Ogre::Vector3(100, 0, 0));
-  const Ogre::Vector2 yTip = onGizmo(Ogre::Vector3(0, 100, 0));
-  EXPECT_GE(drawnLength(xTip), 80.0f);
-  EXPECT_GE(drawnLength(yTip), 80.0f);
+  EXPECT_GE(drawn().drawnLength(Ogre::Vector3(100, 0, 0)), 80.0f);
+  EXPECT_GE(drawn().drawnLength(Ogre::Vector3(0, 100, 0)), 80.0f);
 
   // The X arrow's tip dragged 100 px outward moves the box along x by the
   // distance those pixels span where the box stands.
@@ -189,14 +164,9 @@ TEST_P(EditorGizmoGlTest, aShiftClickedBoxIsMovedTurnedAndScaledByHandlesLargeEn
            std::fabs(box().getX() - xBefore) < 1e-3f;
   })) << "Undo left x at " << element("box").attribute("x").value();
 
-  // Picked again once the reloaded box can be clicked.
-  {
-    const Ogre::Vector2 at = onScreen(box().getNode()->_getDerivedPosition());
-    ASSERT_TRUE(framesUntil([&] { return boxUnder(at); }));
-    shiftClick(at);
-    ASSERT_TRUE(framesUntil([&] { return gizmo().getAttachedObj() == &box(); }));
-    frames(2);
-  }
+  // The box stays selected through the reload: its gizmo is back on it.
+  ASSERT_TRUE(framesUntil([&] { return gizmo().getAttachedObj() == &box(); })) << "Undo lost the selection";
+  frames(2);
   // Rotate: 100 px along the Y ring's drag direction turns it by a radian.
   clickBarButton("Rotate");
   ASSERT_EQ(gizmo().getGizmoType(), GizmoType::Rotate);

@@ -5,6 +5,7 @@
 // object the properties panel shows, and nowhere else, and a drag then
 // moves that object.
 #include "editor/shell/EditorGlTestFixture.h"
+#include "editor/shell/GizmoOnScreen.h"
 #include "editor/shell/ScreenSizeParam.h"
 
 #include "editor/attributes/AttributesEditor.h"
@@ -318,6 +319,12 @@ TEST_P(SelectionWaysGlTest, selectObjectOfTheBallThenOfTheBoxMovesTheOutlineAndT
     const Ogre::Image image = shot();
     EXPECT_GE(outlineOf(image, model(name), nullptr).edgesYellow, 2) << "the outline is not seen";
     EXPECT_GE(outlineOf(image, model(other), &model(name)).edgesInView, 2) << "the other is not in view";
+    // The gizmo is drawn at the chosen object, its arrows long enough to grab.
+    GizmoOnScreen gizmo(*editor, [this](int count) { frames(count); });
+    EXPECT_TRUE(framesUntil([&] {
+      return gizmo.at(Ogre::Vector3::ZERO).distance(onScreen(model(name).getGizmoWorldPosition())) < 2.0f;
+    })) << "the gizmo is not at the " << name;
+    EXPECT_GE(gizmo.drawnLength(Ogre::Vector3(0, 100, 0)), 80.0f) << "the gizmo is not drawn at the " << name;
   }
   const std::string ballY = saved("ball", "y");
   const std::string boxY = saved("box", "y");
