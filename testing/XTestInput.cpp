@@ -1,5 +1,6 @@
 #include "testing/XTestInput.h"
 
+#include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -25,6 +26,14 @@ void XTestInput::target(WindowId targetWindow) {
   XRaiseWindow(display, window);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   sync();
+}
+
+bool XTestInput::target(SDL_Window* sdlWindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  target(info.info.x11.window);
+  return true;
 }
 
 void XTestInput::blur() {

@@ -4,6 +4,7 @@
 #include <string>
 
 struct _XDisplay;
+struct SDL_Window;
 
 namespace Zorvane3D::Testing {
 
@@ -28,6 +29,9 @@ class XTestInput {
   bool open() const { return display != nullptr && hasXTest; }
   // The window that points refer to; it also gets the keyboard focus.
   void target(WindowId window);
+  // The same for the X window of a program's SDL window; false when SDL
+  // cannot tell it.
+  bool target(SDL_Window* window);
 
   // Takes the keyboard focus from every window, as when the user turns to
   // another program.

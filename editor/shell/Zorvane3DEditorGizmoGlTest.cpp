@@ -18,7 +18,6 @@
 #include <OgreCamera.h>
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
-#include <SDL_syswm.h>
 
 #include <cmath>
 #include <thread>
@@ -37,10 +36,7 @@ class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParam
     EditorChromeGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(x.open()) << "no XTest on the display";
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
-    x.target(info.info.x11.window);
+    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
     x.moveTo(GetParam().width / 2, GetParam().height / 3);
     // The project was saved before as a local project: File > Save writes
     // its file.

@@ -33,7 +33,6 @@
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,10 +60,7 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     ASSERT_EQ(static_cast<int>(editor->getWindow()->getWidth()), GetParam().width);
     ASSERT_EQ(static_cast<int>(editor->getWindow()->getHeight()), GetParam().height);
     ASSERT_TRUE(x.open()) << "no XTest on the display";
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
-    x.target(info.info.x11.window);
+    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
     // The pointer starts off every panel and item, over the empty scene.
     x.moveTo(GetParam().width / 2, GetParam().height * 5 / 12);
     floorFrames(3);

@@ -20,7 +20,6 @@
 #include <OgreCamera.h>
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,10 +65,7 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
     EditorAgentGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(x.open()) << "no XTest on the display";
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(editor->getPrimaryNativeWindow(), &info));
-    x.target(info.info.x11.window);
+    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
     ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("ball") && editor->getModelByName("toys"); }));
   }
 

@@ -18,7 +18,6 @@
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
-#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -193,19 +192,16 @@ TEST_F(EngineInputGlTest, aClickThatGivesTheWindowTheFocusPressesWhatItLandsOn) 
     if (ImGui::Button("press", ImVec2(200, 100))) ++clicks;
     ImGui::End();
   };
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(engine->getPrimaryNativeWindow(), &info));
   XTestInput x;
   ASSERT_TRUE(x.open()) << "no XTest on the display";
-  x.target(info.info.x11.window);
+  ASSERT_TRUE(x.target(engine->getPrimaryNativeWindow())) << "no X window";
   x.moveTo(60, 60);
   engine->getRoot()->renderOneFrame();
   // The user was in another program; a window manager gives the window the
   // focus with the click, as does a window brought forward and clicked at once.
   x.blur();
   engine->getRoot()->renderOneFrame();
-  x.target(info.info.x11.window);
+  x.target(engine->getPrimaryNativeWindow());
   x.click();
   EXPECT_TRUE(framesUntil([this] { engine->getRoot()->renderOneFrame(); }, [&clicks] { return clicks > 0; },
                           std::chrono::seconds(10)))
