@@ -9,18 +9,14 @@
 #include "engine/core/ScreenMapping.h"
 #include "engine/core/ZrvViewpoint.h"
 #include "engine/engineui/Loader.h"
-#include "engine/primitives/ZrvTorus.h"
-#include "engine/scene/ZrvPointLine3D.h"
 #include "testing/FileText.h"
 #include "testing/XTestInput.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <OgreCamera.h>
-#include <OgreImage.h>
 #include <OgreRenderWindow.h>
 
 #include <cmath>
-#include <thread>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
