@@ -186,7 +186,8 @@ void Block::detectDragDrop(bool down) {
     const ImVec2 point = twoFingerTap ? tap : ImGui::GetIO().MousePos;
     if (!isMouseOverWorkflowArea(point) || !contextMenu) return;
     if (twoFingerTap) touches.wasTwoFingerTap(tap);
-    Ptr target = mouseHoverBlock ? mouseHoverBlock : findBlockAtPosition(point);
+    // A tap names the block under its fingers, whatever the mouse hovers.
+    Ptr target = !twoFingerTap && mouseHoverBlock ? mouseHoverBlock : findBlockAtPosition(point);
     if (target && target->isMainBlock) target.reset();
     contextMenu->openForBlock(target, point);
     mouseHoverBlock.reset();

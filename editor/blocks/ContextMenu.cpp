@@ -7,6 +7,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/input/ImGuiCapture.h"
 #include "engine/input/TouchTracker.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/core/ZrvGuarded.h"
@@ -107,7 +108,10 @@ void ContextMenu::openSceneMenu() {
   // to it (the mobile panel draws its tree after this menu).
   if (Block::isMouseOverWorkflowArea(point)) return;
   if (twoFingerTap) touches.wasTwoFingerTap(point);
-  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) return;
+  // A panel under the tap's point (not the resting mouse's) keeps it.
+  if (twoFingerTap ? ImGuiCapture::windowAt(point.x, point.y) : ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) {
+    return;
+  }
   if (isOpenBlocked && isOpenBlocked()) return;
   mode = 0;
   targetBlock.reset();

@@ -529,10 +529,14 @@ TEST_F(PaletteGlTest, aModelRemovedBeforeItsAssetsLoadedRunsNothingWhenTheLoadEn
   engine->setAssetLoader(engineLoader);
 }
 
-TEST_F(PaletteGlTest, aTwoFingerTapOpensTheBlockMenuOnTheTreeAndTheSceneMenuOnTheView) {
+// The mouse rests over the tree's Level block, as a touch-screen laptop's
+// may: the menus follow the fingers, not the pointer.
+TEST_F(PaletteGlTest, aTwoFingerTapOpensTheMenuOfWhatLiesUnderItsFingersWhereverTheMouseRests) {
   load(R"(<Quillmoor3D><Level name="L"><Cube name="a"/></Level></Quillmoor3D>)");
+  const Block::Ptr level = blockOf(root().child("Level"));
   const Block::Ptr cube = blockOf(root().child("Level").child("Cube"));
-  const auto tap = [this](ImVec2 at) {
+  TouchTracker& touches = *TouchTracker::getInstance();
+  const auto tap = [this, &touches](ImVec2 at) {
     const auto finger = [](int id, ImVec2 where) {
       OgreBites::TouchFingerEvent event{};
       event.fingerId = id;
@@ -540,23 +544,31 @@ TEST_F(PaletteGlTest, aTwoFingerTapOpensTheBlockMenuOnTheTreeAndTheSceneMenuOnTh
       event.y = where.y / 720.0f;
       return event;
     };
-    TouchTracker& touches = *TouchTracker::getInstance();
     touches.handleTouchPressed(finger(1, ImVec2(at.x - 10, at.y)));
     touches.handleTouchPressed(finger(2, ImVec2(at.x + 10, at.y)));
     touches.handleTouchReleased(finger(1, ImVec2(at.x - 10, at.y)));
     touches.handleTouchReleased(finger(2, ImVec2(at.x + 10, at.y)));
-    frames(2);
+    ImVec2 pending;
+    return framesUntil([&] { return !touches.peekTwoFingerTap(pending); });
   };
-  tap(ImVec2(cube->getScreenPos().x + 40, cube->getScreenPos().y + 12));
+  moveTo(ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
+  ASSERT_TRUE(tap(ImVec2(cube->getScreenPos().x + 40, cube->getScreenPos().y + 12))) << "the tree took the tap";
   ASSERT_TRUE(ui->contextMenu->getIsOpen());
   EXPECT_EQ(ui->contextMenu->getMode(), 1);
   EXPECT_EQ(ui->contextMenu->getTargetBlock(), cube);
   ui->contextMenu->setIsOpen(false);
   // The tree, drawn before the menu, leaves a tap on the 3D view alone.
-  tap(sceneView());
+  ASSERT_TRUE(tap(sceneView())) << "the scene menu took the tap";
   EXPECT_TRUE(ui->contextMenu->getIsOpen());
   EXPECT_EQ(ui->contextMenu->getMode(), 0);
   EXPECT_NEAR(ui->contextMenu->getPosition().x, sceneView().x, 1.0f);
+  ui->contextMenu->setIsOpen(false);
+  // With the mouse over the 3D view, a tap on a panel opens no scene menu.
+  moveTo(sceneView());
+  const ImGuiWindow* chat = ImGui::FindWindowByName("###AIAssistant");
+  ASSERT_TRUE(chat && chat->Active);
+  ASSERT_TRUE(tap(ImVec2(chat->Pos.x + chat->Size.x / 2, chat->Pos.y + chat->Size.y / 2)));
+  EXPECT_FALSE(ui->contextMenu->getIsOpen());
 }
 
 TEST_F(PaletteGlTest, aTemplateReleasedWhileTheTreeIsHiddenEndsItsDragAndTheNextOneWorks) {

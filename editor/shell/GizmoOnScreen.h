@@ -72,7 +72,7 @@ class GizmoOnScreen {
     const unsigned height = engine.getWindow()->getHeight();
     const long x = std::lround(point.x);
     const long y = std::lround(point.y);
-    if (x < 0 || y < 0 || x >= static_cast<long>(width) || y >= static_cast<long>(height)) return {};
+    if (x < 0 || y < 0 || x >= static_cast<long>(width) || y >= static_cast<long>(height)) return Ogre::ColourValue::Black;
     return GlTestWindow::pixelOf(*engine.getWindow(), static_cast<unsigned>(x), static_cast<unsigned>(y));
   }
 

@@ -929,7 +929,9 @@ TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDo
       }
       floorFrames(2);
       ImVec2 at = centreOf(c.cancel);
-      if (byCloseButton) ASSERT_TRUE(closeButtonOfTheTopDialog(at));
+      if (byCloseButton) {
+        ASSERT_TRUE(closeButtonOfTheTopDialog(at));
+      }
       burstClick(at);
       EXPECT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "still open";
       // A dialog that missed its closing opens again.

@@ -8,13 +8,16 @@ namespace Zorvane3D::ImGuiCapture {
 namespace {
 
 // The window hit test of ImGui's own hovered-window search, on the windows
-// of the last frame (the topmost is last in the list).
-bool windowAt(const ImGuiContext& g, const ImVec2& point) {
+// of the last frame (the topmost is last in the list). Inside a frame a
+// window's Active flag speaks of this frame, so what it was drawn in the
+// last one is WasActive.
+bool windowHit(const ImGuiContext& g, const ImVec2& point) {
   const ImVec2 padding = g.Style.TouchExtraPadding;
   const ImVec2 resizePadding = g.IO.ConfigWindowsResizeFromEdges ? g.WindowsHoverPadding : padding;
   for (int i = g.Windows.Size - 1; i >= 0; --i) {
     const ImGuiWindow* window = g.Windows[i];
-    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    const bool drawn = g.WithinFrameScope ? window->WasActive : window->Active;
+    if (!drawn || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
     ImRect bounds(window->OuterRectClipped);
     const bool fixed =
         window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
@@ -42,7 +45,12 @@ bool panelsAt(float x, float y) {
   // ImGui takes every click while a popup is open (a click outside closes it).
   if (g.OpenPopupStack.Size > 0 || g.MovingWindow) return true;
   if (g.WantCaptureMouseNextFrame == 1) return true;
-  return windowAt(g, ImVec2(x, y));
+  return windowHit(g, ImVec2(x, y));
+}
+
+bool windowAt(float x, float y) {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  return context && windowHit(*context, ImVec2(x, y));
 }
 
 bool textFieldFocused() {

@@ -11,6 +11,13 @@ namespace Zorvane3D::ImGuiCapture {
 // there), so it answers for the picture the user pointed at.
 bool panelsAt(float x, float y);
 
+// Whether a window that takes mouse input covers (x, y) in the picture of
+// ImGui's last frame, as ImGui's hovered-window search would judge the
+// mouse there; inside a frame as well as between frames. For a point that
+// is not the mouse's: a two-finger tap lands where the fingers were, while
+// the mouse may rest over a panel elsewhere.
+bool windowAt(float x, float y);
+
 // Whether a text field has keyboard focus after ImGui's last frame (a field
 // clicked in that frame counts already).
 bool textFieldFocused();
