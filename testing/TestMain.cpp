@@ -1,5 +1,5 @@
 #include "testing/AllocatedDisplay.h"
-#include "testing/PrivateCacheHome.h"
+#include "testing/PrivateHome.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   keepServicesOnThisMachine();
   renderCheaply();
   Zorvane3D::Testing::useAllocatedDisplay();
-  const Zorvane3D::Testing::PrivateCacheHome cacheHome;
+  const Zorvane3D::Testing::PrivateHome home;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

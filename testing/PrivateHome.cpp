@@ -1,9 +1,10 @@
-#include "testing/PrivateCacheHome.h"
+#include "testing/PrivateHome.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Zorvane3D::Testing {
@@ -27,7 +28,13 @@ std::optional<std::string> sharedMesaCache() {
 
 }  // namespace
 
-PrivateCacheHome::PrivateCacheHome()
-    : mesaCache("MESA_SHADER_CACHE_DIR", sharedMesaCache()), cacheHome("XDG_CACHE_HOME", folder.path().string()) {}
+// The Mesa cache is read before HOME and XDG_CACHE_HOME change.
+PrivateHome::PrivateHome()
+    : mesaCache("MESA_SHADER_CACHE_DIR", sharedMesaCache()),
+      home("HOME", folder.path().string()),
+      cacheHome("XDG_CACHE_HOME", (folder.path() / ".cache").string()),
+      dataHome("XDG_DATA_HOME", (folder.path() / ".local" / "share").string()),
+      configHome("XDG_CONFIG_HOME", (folder.path() / ".config").string()),
+      documents("XDG_DOCUMENTS_DIR", std::nullopt) {}
 
 }  // namespace Zorvane3D::Testing
