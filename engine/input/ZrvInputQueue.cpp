@@ -38,9 +38,18 @@ class FrameShare {
     const OgreBites::Event& event = entry.event;
     const int type = event.type;
     if (isPointerEvent(type) && pointerChanged) return false;
+    const bool fromAgent = entry.source == ZrvInputEvent::Source::Agent;
     switch (type) {
+      case OgreBites::MOUSEMOTION:
+        agentMoved = agentMoved || fromAgent;
+        return true;
       case OgreBites::MOUSEBUTTONDOWN:
       case OgreBites::MOUSEBUTTONUP:
+        // ImGui takes a press on a tab (or any item that allows overlap)
+        // only where the pointer already hovered an item in the frame
+        // before, as a user's pointer rests on what it clicks: an agent's
+        // press waits for the frame after the move that took it there.
+        if (fromAgent && type == OgreBites::MOUSEBUTTONDOWN && agentMoved) return false;
         if (!changedButtons.insert(event.button.button).second) return false;
         pointerChanged = true;
         return true;
@@ -73,6 +82,7 @@ class FrameShare {
   std::set<int> changedFingers;
   std::set<int> changedKeys;
   bool pointerChanged = false;
+  bool agentMoved = false;
   bool wheelTaken = false;
   bool editingKeyPressed = false;
 };
@@ -102,9 +112,25 @@ void ZrvInputQueue::push(ZrvInputEvent event) {
 std::vector<ZrvInputEvent> ZrvInputQueue::takeFrame() {
   std::vector<ZrvInputEvent> share;
   FrameShare frame;
-  while (!events.empty() && frame.admit(events.front())) {
-    share.push_back(std::move(events.front()));
+  while (!events.empty()) {
+    ZrvInputEvent& next = events.front();
+    const int type = next.event.type;
+    const bool fromAgent = next.source == ZrvInputEvent::Source::Agent;
+    if (!agentHeldButtons.empty() && !fromAgent && type == OgreBites::MOUSEMOTION) {
+      setAside(std::move(next));
+      events.pop_front();
+      continue;
+    }
+    if (!frame.admit(next)) break;
+    bool agentLetGo = false;
+    if (fromAgent && type == OgreBites::MOUSEBUTTONDOWN) agentHeldButtons.insert(next.event.button.button);
+    if (fromAgent && type == OgreBites::MOUSEBUTTONUP) {
+      agentLetGo = agentHeldButtons.erase(next.event.button.button) > 0 && agentHeldButtons.empty();
+    }
+    share.push_back(std::move(next));
     events.pop_front();
+    // Next frame at the earliest: this one holds the release.
+    if (agentLetGo) restoreSetAside();
   }
   for (ZrvInputEvent& entry : share) {
     if (entry.event.type == OgreBites::TEXTINPUT) entry.event.text.chars = entry.text.c_str();
@@ -123,11 +149,27 @@ std::vector<ZrvInputEvent> ZrvInputQueue::takeAgentEvents() {
     }
   }
   events = std::move(kept);
+  agentHeldButtons.clear();
+  restoreSetAside();
   // Text is handed out pointing at its own characters, as takeFrame does.
   for (ZrvInputEvent& entry : taken) {
     if (entry.event.type == OgreBites::TEXTINPUT) entry.event.text.chars = entry.text.c_str();
   }
   return taken;
+}
+
+void ZrvInputQueue::setAside(ZrvInputEvent motion) {
+  if (setAsideMotion) {
+    motion.event.motion.xrel += setAsideMotion->event.motion.xrel;
+    motion.event.motion.yrel += setAsideMotion->event.motion.yrel;
+  }
+  setAsideMotion = std::move(motion);
+}
+
+void ZrvInputQueue::restoreSetAside() {
+  if (!setAsideMotion) return;
+  events.push_front(std::move(*setAsideMotion));
+  setAsideMotion.reset();
 }
 
 bool ZrvInputQueue::hasAgentEvents() const {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,10 @@ struct ZrvInputEvent {
 // where it happened), one wheel step is taken a frame, and text typed after
 // an editing key (Backspace, Ctrl+A...) waits for the next frame (ImGui types
 // a frame's text before it applies that frame's keys). Whatever waits keeps
-// everything behind it waiting, so the order never changes. Main thread.
+// everything behind it waiting, so the order never changes. While an agent
+// holds a mouse button, the window's pointer motion is set aside, so the
+// agent's click or drag is played where it was aimed; the latest of it is
+// handed out once the agent lets go. Main thread.
 class ZrvInputQueue {
  public:
   ZrvInputQueue();
@@ -49,7 +54,8 @@ class ZrvInputQueue {
   std::size_t size() const { return events.size(); }
   bool empty() const { return events.empty(); }
   // Takes off what agents queued (their playback was reset), in order; the
-  // user's events stay.
+  // user's events stay. The agents hold nothing any more: their releases
+  // are the caller's to deliver.
   std::vector<ZrvInputEvent> takeAgentEvents();
   // Whether an agent's event still waits to be delivered.
   bool hasAgentEvents() const;
@@ -76,7 +82,17 @@ class ZrvInputQueue {
     ZrvInputQueue& queue;
   };
 
+  // Keeps the window's motion from the pointer while an agent holds a button.
+  void setAside(ZrvInputEvent motion);
+  // The user's pointer counts again: the latest motion set aside goes first.
+  void restoreSetAside();
+
   std::deque<ZrvInputEvent> events;
+  // Buttons an agent pressed, as handed out, and has not let go.
+  std::set<int> agentHeldButtons;
+  // The window's latest pointer motion while an agent held a button, its
+  // relative motion summed over what it replaced.
+  std::optional<ZrvInputEvent> setAsideMotion;
   Collector collector;
   std::function<void()> onEvent;
 };

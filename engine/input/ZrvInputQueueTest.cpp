@@ -153,3 +153,96 @@ TEST(ZrvInputQueue, takingAgentEventsKeepsTheUsers) {
   EXPECT_FALSE(queue.hasAgentEvents());
   EXPECT_EQ(frames(queue), (std::vector<std::vector<std::string>>{{"down 98"}}));
 }
+
+namespace {
+
+struct Sourced {
+  OgreBites::Event event;
+  ZrvInputEvent::Source source = ZrvInputEvent::Source::Window;
+};
+
+Sourced agent(OgreBites::Event event) { return {event, ZrvInputEvent::Source::Agent}; }
+Sourced user(OgreBites::Event event) { return {event, ZrvInputEvent::Source::Window}; }
+
+// The frames a queue hands out, an agent's events marked as such.
+std::vector<std::vector<std::string>> sourcedFrames(ZrvInputQueue& queue) {
+  std::vector<std::vector<std::string>> seen;
+  while (!queue.empty() && seen.size() < 100) {
+    std::vector<std::string> frame;
+    for (const ZrvInputEvent& entry : queue.takeFrame()) {
+      frame.push_back((entry.source == ZrvInputEvent::Source::Agent ? "agent " : "") + name(entry));
+    }
+    seen.push_back(frame);
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(ZrvInputQueue, anAgentsClickIsPlayedWhereItWasAimedWhateverTheUsersPointerDoes) {
+  struct SourcedCase {
+    const char* what;
+    std::vector<Sourced> events;
+    std::vector<std::vector<std::string>> frames;
+  };
+  const std::vector<SourcedCase> cases = {
+      {"the agent's pointer rests a frame where it presses, as a user's does",
+       {agent(moveEvent(5)), agent(buttonEvent(1, true)), agent(buttonEvent(1, false))},
+       {{"agent move 5"}, {"agent press 1"}, {"agent release 1"}}},
+      {"the user's motion while the agent holds the button waits, its latest after the release",
+       {agent(moveEvent(5)), agent(buttonEvent(1, true)), user(moveEvent(9)), user(moveEvent(12)),
+        agent(buttonEvent(1, false)), user(keyEvent('a', true))},
+       {{"agent move 5"}, {"agent press 1"}, {"agent release 1"}, {"move 12", "down 97"}}},
+      {"an agent's drag moves only where the agent moves it",
+       {agent(moveEvent(5)), agent(buttonEvent(1, true)), agent(moveEvent(6)), user(moveEvent(40)),
+        agent(moveEvent(7)), agent(buttonEvent(1, false))},
+       {{"agent move 5"}, {"agent press 1"}, {"agent move 6", "agent move 7", "agent release 1"}, {"move 40"}}},
+      {"with no agent's button held the user's motion goes as it came",
+       {user(moveEvent(3)), agent(moveEvent(5)), user(moveEvent(7))},
+       {{"move 3", "agent move 5", "move 7"}}},
+      {"the user's own click still presses at once where the pointer went",
+       {user(moveEvent(3)), user(buttonEvent(1, true)), user(buttonEvent(1, false))},
+       {{"move 3", "press 1"}, {"release 1"}}},
+  };
+  for (const SourcedCase& c : cases) {
+    ZrvInputQueue queue;
+    for (const Sourced& event : c.events) queue.push(event.event, event.source);
+    EXPECT_EQ(sourcedFrames(queue), c.frames) << c.what;
+  }
+}
+
+TEST(ZrvInputQueue, theUsersMotionSetAsideKeepsItsWholeRelativeMotion) {
+  ZrvInputQueue queue;
+  queue.push(buttonEvent(1, true), ZrvInputEvent::Source::Agent);
+  for (int step : {3, -1, 5}) {
+    OgreBites::Event motion = moveEvent(100 + step);
+    motion.motion.xrel = step;
+    motion.motion.yrel = 2 * step;
+    queue.push(motion);
+  }
+  queue.push(buttonEvent(1, false), ZrvInputEvent::Source::Agent);
+  queue.takeFrame();
+  queue.takeFrame();
+  const std::vector<ZrvInputEvent> after = queue.takeFrame();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].event.motion.x, 105) << "where the user's pointer went last";
+  EXPECT_EQ(after[0].event.motion.xrel, 7);
+  EXPECT_EQ(after[0].event.motion.yrel, 14);
+}
+
+TEST(ZrvInputQueue, aResetOfTheAgentsGivesTheUsersPointerBack) {
+  ZrvInputQueue queue;
+  queue.push(buttonEvent(1, true), ZrvInputEvent::Source::Agent);
+  queue.takeFrame();
+  queue.push(moveEvent(30));
+  queue.push(buttonEvent(1, false), ZrvInputEvent::Source::Agent);
+  EXPECT_EQ(sourcedFrames(queue).front(), std::vector<std::string>{"agent release 1"});
+  queue.push(buttonEvent(1, true), ZrvInputEvent::Source::Agent);
+  queue.takeFrame();
+  queue.push(moveEvent(31));
+  queue.takeFrame();
+  // The agent's release is the caller's to deliver; the user's pointer counts again.
+  EXPECT_TRUE(queue.takeAgentEvents().empty());
+  queue.push(moveEvent(32));
+  EXPECT_EQ(sourcedFrames(queue), (std::vector<std::vector<std::string>>{{"move 31", "move 32"}}));
+}

@@ -94,8 +94,12 @@ TEST_F(SyntheticInputTest, aHalfSecondDragAtSixtyFramesPassesAboutThirtyPointsAn
 }
 
 TEST_F(SyntheticInputTest, aClickWithoutHoldPressesAndReleasesInTwoFramesAtOnePoint) {
-  BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
+  BusRecorder bus{ZrvEventEnum::MouseMoved, ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
   input->queueClick(120, 45, OgreBites::BUTTON_RIGHT, 0.0f);
+  pump(kFrame60);
+  EXPECT_EQ(bus.types(), std::vector<ZrvEventEnum>{ZrvEventEnum::MouseMoved})
+      << "the pointer rests on the point a frame before it presses, as a user's does";
+  bus.entries.clear();
   pump(kFrame60);
   EXPECT_EQ(bus.types(), std::vector<ZrvEventEnum>{ZrvEventEnum::MousePressed});
   EXPECT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_RIGHT));
@@ -220,9 +224,12 @@ TEST_F(SyntheticInputTest, aReleaseQueuedAsAnActionFinishesSurvivesAReset) {
   EXPECT_EQ(bus.count(ZrvEventEnum::KeyReleased), 2);
 
   input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 0.0f);
+  // The pointer gets there, then the press goes out as the click finishes
+  // and queues its release.
+  pump(kFrame60);
   pump(kFrame60);
   ASSERT_TRUE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
-  input->pump(kFrame60);
+  ASSERT_FALSE(input->isActive());
   input->reset();
   EXPECT_FALSE(ZrvMouseManager::getInstance()->isMouseButtonDown(OgreBites::BUTTON_LEFT));
   EXPECT_EQ(bus.count(ZrvEventEnum::MouseReleased), 1);
