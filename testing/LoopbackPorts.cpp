@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace Zorvane3D::Testing {
 
@@ -51,6 +54,27 @@ int connectLoopback(int port) {
     return -1;
   }
   return fd;
+}
+
+int localPortOf(int fd) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  return getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 ? ntohs(local.sin_port) : 0;
+}
+
+int tcpStateOf(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
+}
+
+bool waitForTcpState(int fd, int state, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (tcpStateOf(fd) != state) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::string readHttpReply(int fd, std::chrono::milliseconds limit) {

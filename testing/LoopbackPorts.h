@@ -22,6 +22,17 @@ int freeLoopbackPort();
 // A TCP connection to 127.0.0.1:port; -1 when refused.
 int connectLoopback(int port);
 
+// The local port of a socket; 0 when it has none.
+int localPortOf(int fd);
+
+// The TCP state of a socket (TCP_ESTABLISHED, TCP_CLOSE_WAIT...); -1 when
+// it cannot be read.
+int tcpStateOf(int fd);
+
+// Waits up to `limit` for `fd` to be in TCP `state`, as a client's end is
+// in TCP_CLOSE_WAIT once the server has closed its own.
+bool waitForTcpState(int fd, int state, std::chrono::milliseconds limit);
+
 // Reads an HTTP reply on `fd` until the peer closes, its Content-Length is
 // complete or `limit` passes; what arrived, raw.
 std::string readHttpReply(int fd, std::chrono::milliseconds limit);

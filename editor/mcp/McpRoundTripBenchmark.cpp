@@ -8,14 +8,14 @@
 #include "editor/mcp/ZrvMcpServer.h"
 #include "utils/net/ZrvSocketOwner.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,13 +85,18 @@ int main(int argc, char** argv) {
 
   // One lookup of a live connection's owner, as every request makes.
   const int fd = connectLoopback(port);
-  sockaddr_in local{};
+  sockaddr_storage local{};
+  sockaddr_storage remote{};
   socklen_t length = sizeof local;
   getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  length = sizeof remote;
+  getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &length);
+  const std::optional<TcpEndpoint> clientEnd = TcpEndpoint::of(local);
+  const std::optional<TcpEndpoint> serverEnd = TcpEndpoint::of(remote);
   const int lookups = 2000;
   const auto start = Clock::now();
-  bool found = true;
-  for (int i = 0; i < lookups; ++i) found = ZrvSocketOwner::lookup(ntohs(local.sin_port), port).has_value() && found;
+  bool found = clientEnd && serverEnd;
+  for (int i = 0; found && i < lookups; ++i) found = ZrvSocketOwner::lookup(*clientEnd, *serverEnd).has_value();
   const double lookupMicros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / lookups;
   close(fd);
 

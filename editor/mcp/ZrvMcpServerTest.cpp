@@ -2,13 +2,16 @@
 #include "editor/mcp/McpTestFixture.h"
 #include "editor/mcp/ZrvMcpPermissions.h"
 #include "editor/mcp/ZrvMcpServer.h"
+#include "testing/FramesUntil.h"
 #include "testing/OtherUser.h"
+#include "testing/OtherUserConnections.h"
 #include "testing/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -22,6 +25,7 @@
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -555,6 +559,60 @@ TEST_F(McpServerTest, anotherUsersRequestSentAndClosedWhileTheServerIsHeldIsNeve
     EXPECT_EQ(pong->body, kPong);
   }
   EXPECT_EQ(hookRuns - hooksHeld, 3) << "only the own user's pings were served";
+}
+
+TEST_F(McpServerTest, anotherAccountOnTheOwnersClientPortFromAnotherLoopbackAddressIsRefusedAtTheAccept) {
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
+  // The owner's connection stays open while its call waits for the user's
+  // answer; /proc/net/tcp shows its client port to every account.
+  const int owner = connectLoopback(port);
+  ASSERT_GE(owner, 0);
+  const std::string call = post(port, callBody("run_game"));
+  ASSERT_EQ(send(owner, call.data(), call.size(), MSG_NOSIGNAL), static_cast<ssize_t>(call.size()));
+  ASSERT_TRUE(promptRaised(McpPermission::Run));
+  const int ownerPort = localPortOf(owner);
+  const int hooksBefore = hookRuns;
+  const std::string ping = post(port, kPing);
+  const auto refusedFromTwoAddresses = [&](const char* ownerEnd) {
+    OtherUserConnections others(port, {"127.0.0.2", "127.0.0.3"}, ownerPort, ping);
+    ASSERT_TRUE(others.made(scaled(30s))) << ownerEnd;
+    EXPECT_EQ(others.refused(scaled(30s)), 2) << "bare 403s at the accept, the owner's end " << ownerEnd;
+  };
+  refusedFromTwoAddresses("open");
+  EXPECT_EQ(tcpStateOf(owner), TCP_ESTABLISHED) << "the owner's connection was open throughout";
+
+  // Answered and closed by the server, the owner's end waits in CLOSE_WAIT
+  // until its client closes it, as a pooled connection does after the
+  // server's idle time.
+  permissions.resolvePrompt(McpPromptDecision::Deny);
+  const std::string answer = readHttpReply(owner, 30s);
+  EXPECT_NE(answer.find("run_game was denied by the user."), std::string::npos) << answer;
+  ASSERT_TRUE(waitForTcpState(owner, TCP_CLOSE_WAIT, scaled(10s)));
+  refusedFromTwoAddresses("in CLOSE_WAIT");
+  EXPECT_EQ(hookRuns, hooksBefore) << "no request of the other account was served";
+
+  // More connections than the server holds at once (128), each from an
+  // address of its own, each trickling a body: none takes a slot.
+  constexpr int kHeld = 140;
+  const std::string slow =
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: 65536\r\n\r\n";
+  OtherUserConnections held(port, OtherUserConnections::loopbackAddresses(kHeld), ownerPort, slow);
+  ASSERT_TRUE(held.made(scaled(30s)));
+  std::vector<double> waits;
+  for (int i = 0; i < 20; ++i) {
+    const auto before = std::chrono::steady_clock::now();
+    const auto pong = mcpRequest(port, kPing);
+    waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+    ASSERT_TRUE(pong) << "ping " << i;
+    EXPECT_EQ(pong->body, kPong) << "ping " << i;
+  }
+  std::sort(waits.begin(), waits.end());
+  RecordProperty("ownerPingMedianMs", std::to_string(waits[waits.size() / 2]));
+  RecordProperty("ownerPingLongestMs", std::to_string(waits.back()));
+  EXPECT_LT(waits.back(), 1000.0 * kTestSlowdown) << "ms of the owner's longest ping";
+  EXPECT_EQ(held.refused(scaled(30s)), kHeld) << "bare 403s at the accept";
+  EXPECT_EQ(hookRuns, hooksBefore + 20) << "only the owner's pings were served";
+  close(owner);
 }
 
 TEST_F(McpServerTest, thePromptNamesTheToolAndWhatApprovingItGrants) {

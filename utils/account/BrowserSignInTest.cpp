@@ -1,7 +1,9 @@
 #include "utils/account/BrowserSignIn.h"
 
+#include "testing/FramesUntil.h"
 #include "testing/LoopbackPorts.h"
 #include "testing/OtherUser.h"
+#include "testing/OtherUserConnections.h"
 #include "testing/PeakMemory.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -16,6 +18,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -457,6 +460,67 @@ TEST_F(BrowserSignInTest, anotherAccountsTricklingConnectionsAreRefusedAndTheOwn
   EXPECT_EQ(refused, kStrangers) << "connections closed at the accept with a bare 403";
   ASSERT_TRUE(updateUntilReported());
   EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+}
+
+TEST_F(BrowserSignInTest, anotherAccountOnTheOwnersClientPortFromAnotherLoopbackAddressIsRefusedAtTheAccept) {
+  ASSERT_TRUE(canBecomeOtherUser()) << kNeedsRoot;
+  begin();
+  const int port = listenerPort();
+  ASSERT_NE(port, 0);
+  // The state is on the browser opener's command line, which every account
+  // can read; the owner's client ports are in /proc/net/tcp.
+  const std::string stolen = "GET /callback?state=" + state() +
+                             "&token=stolen&expiry=4102444800&username=mallory HTTP/1.1\r\nHost: 127.0.0.1:" +
+                             std::to_string(port) + "\r\n\r\n";
+  const auto refusedFromTwoAddresses = [&](int ownerPort, const char* ownerEnd) {
+    OtherUserConnections others(port, {"127.0.0.2", "127.0.0.3"}, ownerPort, stolen);
+    ASSERT_TRUE(others.made(scaled(30s))) << ownerEnd;
+    EXPECT_EQ(others.refused(scaled(30s)), 2) << "bare 403s at the accept, the owner's end " << ownerEnd;
+  };
+
+  // The owner's connection while its head comes in, which the listener
+  // keeps for its head time (5 s): the other account's try counts once the
+  // owner's end was still open after it.
+  bool whileOpen = false;
+  for (int attempt = 0; attempt < 5 && !whileOpen; ++attempt) {
+    const int owner = connectLoopback(port);
+    ASSERT_GE(owner, 0);
+    const std::string begun = "GET /callback HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    send(owner, begun.data(), begun.size(), MSG_NOSIGNAL);
+    refusedFromTwoAddresses(localPortOf(owner), "open");
+    whileOpen = tcpStateOf(owner) == TCP_ESTABLISHED;
+    close(owner);
+  }
+  EXPECT_TRUE(whileOpen) << "the owner's connection closed before the other account's were refused";
+
+  // A request of the owner answered and closed by the listener: its end
+  // waits in CLOSE_WAIT until the browser closes it.
+  const int owner = connectLoopback(port);
+  ASSERT_GE(owner, 0);
+  const std::string wrongState = "GET /callback?state=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  send(owner, wrongState.data(), wrongState.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(readHttpReply(owner, 30s).substr(0, 12), "HTTP/1.1 403");
+  ASSERT_TRUE(waitForTcpState(owner, TCP_CLOSE_WAIT, scaled(10s)));
+  const int ownerPort = localPortOf(owner);
+  refusedFromTwoAddresses(ownerPort, "in CLOSE_WAIT");
+
+  // More connections than the listener holds at once (128), each from an
+  // address of its own, each trickling after the stolen callback.
+  constexpr int kHeld = 140;
+  OtherUserConnections held(port, OtherUserConnections::loopbackAddresses(kHeld), ownerPort, stolen);
+  ASSERT_TRUE(held.made(scaled(30s)));
+  const auto before = std::chrono::steady_clock::now();
+  const auto page = visit(port, "/callback?state=" + state() + "&token=t&expiry=4102444800&username=u");
+  const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_TRUE(page && page->status == 200 && page->body == kSuccessPage)
+      << (page ? std::to_string(page->status) + " " + page->body : "no answer");
+  RecordProperty("ownerCallbackMs", std::to_string(took));
+  EXPECT_LT(took, 1000.0 * kTestSlowdown) << "ms the owner's callback took";
+  EXPECT_EQ(held.refused(scaled(30s)), kHeld) << "bare 403s at the accept";
+  close(owner);
+  ASSERT_TRUE(updateUntilReported());
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, "Google sign-in successful"}}));
+  EXPECT_EQ(account->getSessionToken(), "t");
 }
 
 TEST_F(BrowserSignInTest, theOwnersCallbackSentAndShutForWritingIsServed) {

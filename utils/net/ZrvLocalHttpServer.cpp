@@ -207,7 +207,7 @@ struct ZrvLocalHttpServer::Impl {
 
   void acceptSome() {
     for (int i = 0; i < kAcceptsPerWake && static_cast<int>(connections.size()) < options.limits.maxConnections; ++i) {
-      sockaddr_in peer{};
+      sockaddr_storage peer{};
       socklen_t length = sizeof peer;
       const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
@@ -218,8 +218,8 @@ struct ZrvLocalHttpServer::Impl {
         }
         return;
       }
-      const int clientPort = ntohs(peer.sin_port);
-      if (options.peerCheck && !options.peerCheck(clientPort, port)) {
+      const std::optional<TcpEndpoint> client = TcpEndpoint::of(peer);
+      if (options.peerCheck && !admitted(fd, client)) {
         const std::string refusal = HttpReplyText::head({403, "", ""}, {}, options.allow);
         (void)!::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
@@ -228,9 +228,21 @@ struct ZrvLocalHttpServer::Impl {
       const std::uint64_t id = nextId++;
       Connection& connection = connections.emplace(id, Connection(readerLimits())).first->second;
       connection.fd = fd;
-      connection.clientPort = clientPort;
+      connection.clientPort = client ? client->port : 0;
       connection.deadline = Clock::now() + options.limits.headTime;
     }
+  }
+
+  // The peer check sees the whole address pair, the accept's peer and the
+  // socket's own end: any address of 127/8 reaches 127.0.0.1, so a
+  // connection from 127.0.0.2 may carry the client port of another's
+  // connection from 127.0.0.1. A pair that cannot be read is refused.
+  bool admitted(int fd, const std::optional<TcpEndpoint>& client) const {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (!client || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return false;
+    const std::optional<TcpEndpoint> server = TcpEndpoint::of(local);
+    return server && options.peerCheck(*client, *server);
   }
 
   void close(std::uint64_t id) {
@@ -402,8 +414,8 @@ ZrvLocalHttpServer::~ZrvLocalHttpServer() { stop(); }
 bool ZrvLocalHttpServer::isRunning() const { return impl_->running.load(); }
 
 ZrvLocalHttpServer::PeerCheck ZrvLocalHttpServer::ownUserOnly() {
-  return [user = ::geteuid()](int clientPort, int serverPort) {
-    const std::optional<uid_t> owner = ZrvSocketOwner::lookup(clientPort, serverPort);
+  return [user = ::geteuid()](const TcpEndpoint& client, const TcpEndpoint& server) {
+    const std::optional<uid_t> owner = ZrvSocketOwner::lookup(client, server);
     return owner && *owner == user;
   };
 }

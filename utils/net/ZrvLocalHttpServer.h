@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/net/TcpEndpoint.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -35,8 +37,9 @@ class ZrvLocalHttpServer {
     std::string host;  // the Host header; empty when absent
     // Every header as sent, for what the fields above do not carry.
     std::vector<std::pair<std::string, std::string>> headers;
-    // The connection's two TCP ports, so a handler can find who owns the
-    // client's end.
+    // The connection's two TCP ports (the Host header must name this
+    // server's). Who holds the client's end is the peer check's to judge,
+    // by the whole address pair.
     int remotePort = 0;
     int localPort = 0;
   };
@@ -53,16 +56,18 @@ class ZrvLocalHttpServer {
   // unread and the connection closed; nothing lets it go on to the handler.
   // Runs on the network thread: it must be quick.
   using Gate = std::function<std::optional<Response>(const Request&)>;
-  // Screens a connection as it is accepted, by its client's and this
-  // server's ports: false closes it at once (after a bare 403 status),
-  // before any byte of it is read. Runs on the network thread.
-  using PeerCheck = std::function<bool(int clientPort, int serverPort)>;
+  // Screens a connection as it is accepted, by its two ends as the accept
+  // gave them (the client's address and port, this server's address and
+  // port): false closes it at once (after a bare 403 status), before any
+  // byte of it is read. Runs on the network thread.
+  using PeerCheck = std::function<bool(const TcpEndpoint& client, const TcpEndpoint& server)>;
 
-  // The peer check of a server for one user: the connection's client end
-  // must be a socket held by the account this process runs as, open or
-  // half-closed (a client may send its request and shut its sending side
-  // before the connection is accepted). Any local account can reach a
-  // loopback port; another's connection costs one look at the kernel's
+  // The peer check of a server for one user: the connection's client end,
+  // the socket with exactly its addresses and ports, must be held by the
+  // account this process runs as, open or half-closed (a client may send
+  // its request and shut its sending side before the connection is
+  // accepted). Any local account can reach a loopback port, from any
+  // address of 127/8; another's connection costs one look at the kernel's
   // socket table.
   static PeerCheck ownUserOnly();
 

@@ -327,10 +327,10 @@ TEST(LocalHttpServer, aConnectionThePeerCheckRefusesGetsABare403AndNeverReachesT
   std::atomic<int> seenServerPort{0};
   ZrvLocalHttpServer server;
   ZrvLocalHttpServer::Options options;
-  options.peerCheck = [&](int clientPort, int serverPort) {
+  options.peerCheck = [&](const TcpEndpoint&, const TcpEndpoint& serverEnd) {
     ++checks;
-    seenServerPort = serverPort;
-    return clientPort < 0;  // nobody
+    seenServerPort = serverEnd.port;
+    return false;  // nobody
   };
   ASSERT_TRUE(server.start(0, recorder.handler(), options));
   const std::string reply = exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", server.port()).value_or("");
@@ -340,6 +340,55 @@ TEST(LocalHttpServer, aConnectionThePeerCheckRefusesGetsABare403AndNeverReachesT
   EXPECT_EQ(checks, 1);
   EXPECT_EQ(seenServerPort, server.port());
   EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST(LocalHttpServer, thePeerCheckSeesBothEndsAsAccepted) {
+  // Every address of 127/8 reaches 127.0.0.1, and each can bind a port that
+  // a connection from another address already uses.
+  std::mutex mutex;
+  std::vector<std::pair<TcpEndpoint, TcpEndpoint>> seen;
+  Recorder recorder;
+  ZrvLocalHttpServer server;
+  ZrvLocalHttpServer::Options options;
+  options.peerCheck = [&](const TcpEndpoint& client, const TcpEndpoint& serverEnd) {
+    std::lock_guard lock(mutex);
+    seen.emplace_back(client, serverEnd);
+    return false;
+  };
+  ASSERT_TRUE(server.start(0, recorder.handler(), options));
+  const int first = connectTo("127.0.0.1", server.port());
+  ASSERT_GE(first, 0);
+  const int clientPort = Zorvane3D::Testing::localPortOf(first);
+  std::vector<int> others;
+  for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_port = htons(static_cast<uint16_t>(clientPort));
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(server.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << source;
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << source;
+    others.push_back(fd);
+  }
+  for (const int fd : others) EXPECT_TRUE(closedByServer(fd, 10s));
+  EXPECT_TRUE(closedByServer(first, 10s));
+  const auto at = [](const char* address, int port) {
+    unsigned char bytes[4];
+    inet_pton(AF_INET, address, bytes);
+    return TcpEndpoint::ipv4(bytes, port);
+  };
+  const TcpEndpoint serverEnd = at("127.0.0.1", server.port());
+  std::lock_guard lock(mutex);
+  EXPECT_THAT(seen, ::testing::UnorderedElementsAre(std::pair(at("127.0.0.1", clientPort), serverEnd),
+                                                    std::pair(at("127.0.0.2", clientPort), serverEnd),
+                                                    std::pair(at("127.0.0.3", clientPort), serverEnd)));
+  EXPECT_TRUE(recorder.requests.empty());
+  for (const int fd : others) close(fd);
+  close(first);
 }
 
 TEST(LocalHttpServer, aGateRefusalClosesTheConnectionSoItsBodyIsNeverReadAsARequest) {

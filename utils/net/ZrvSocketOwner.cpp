@@ -1,5 +1,6 @@
 #include "utils/net/ZrvSocketOwner.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,10 +19,6 @@
 namespace Zorvane3D::ZrvSocketOwner {
 
 namespace {
-
-// 127.0.0.1 as the tables write it: the address's bytes in host order.
-constexpr const char* kLoopbackV4 = "0100007F";
-constexpr const char* kLoopbackMapped = "0000000000000000FFFF00000100007F";
 
 // A connection a process may still hold, by the kernel's numbers of the
 // states (written in hex in its tables): open, or half-closed by either side
@@ -45,18 +42,44 @@ std::optional<uid_t> heldBy(int state, unsigned long long inode, uid_t uid) {
   return uid;
 }
 
-bool isLoopback(const std::string& address) { return address == kLoopbackV4 || address == kLoopbackMapped; }
+bool isPort(int port) { return port > 0 && port <= 65535; }
 
-// "0100007F:C03A" into its address and port.
-bool splitEndpoint(const std::string& text, std::string& address, int& port) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos || colon + 1 >= text.size()) return false;
-  address = text.substr(0, colon);
-  unsigned value = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str() + colon + 1, "%x%c", &value, &rest) != 1 || value > 65535) return false;
-  port = static_cast<int>(value);
+// Eight hex digits, exactly.
+bool parseWord(const char* digits, std::uint32_t& value) {
+  value = 0;
+  for (int i = 0; i < 8; ++i) {
+    const char c = digits[i];
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else {
+      return false;
+    }
+    value = value << 4 | digit;
+  }
   return true;
+}
+
+// "0100007F:C03A" (IPv4), or 32 hex digits and a port (IPv6), as an
+// endpoint. The tables write an address as its 32-bit words, each as the
+// host holds it in memory, so the bytes come back by copying the words.
+std::optional<TcpEndpoint> parseEndpoint(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if ((colon != 8 && colon != 32) || colon + 1 >= text.size()) return std::nullopt;
+  unsigned char bytes[16];
+  for (std::size_t word = 0; word * 8 < colon; ++word) {
+    std::uint32_t value = 0;
+    if (!parseWord(text.c_str() + word * 8, value)) return std::nullopt;
+    std::memcpy(bytes + word * 4, &value, sizeof value);
+  }
+  unsigned port = 0;
+  char rest = 0;
+  if (std::sscanf(text.c_str() + colon + 1, "%x%c", &port, &rest) != 1 || port > 65535) return std::nullopt;
+  return colon == 8 ? TcpEndpoint::ipv4(bytes, static_cast<int>(port)) : TcpEndpoint::ipv6(bytes, static_cast<int>(port));
 }
 
 std::string readWhole(const char* path) {
@@ -67,11 +90,18 @@ std::string readWhole(const char* path) {
   return text.str();
 }
 
+// One end of a socket the kernel described.
+TcpEndpoint endOf(int family, const void* address, __be16 port) {
+  return family == AF_INET ? TcpEndpoint::ipv4(address, ntohs(port)) : TcpEndpoint::ipv6(address, ntohs(port));
+}
+
 // The kernel's own lookup of exactly one socket by its addresses and ports
 // (sock_diag), far quicker than reading the whole tables. `family` is
-// AF_INET, or AF_INET6 for the IPv4-mapped form. `answered` turns true
-// when the kernel answered, found or not.
-std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool& answered) {
+// AF_INET, or AF_INET6 (for an IPv4 pair: its IPv4-mapped form). The kernel
+// may answer with a listener when no connection matches: only a socket with
+// the very addresses and ports asked for counts. `answered` turns true when
+// the kernel answered, found or not.
+std::optional<uid_t> askKernel(int family, const TcpEndpoint& client, const TcpEndpoint& server, bool& answered) {
   const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return std::nullopt;
   timeval limit{1, 0};
@@ -86,17 +116,16 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
   message.request.sdiag_family = static_cast<__u8>(family);
   message.request.sdiag_protocol = IPPROTO_TCP;
   for (const int live : kLiveStates) message.request.idiag_states |= 1u << live;
-  message.request.id.idiag_sport = htons(static_cast<uint16_t>(clientPort));
-  message.request.id.idiag_dport = htons(static_cast<uint16_t>(serverPort));
+  message.request.id.idiag_sport = htons(static_cast<uint16_t>(client.port));
+  message.request.id.idiag_dport = htons(static_cast<uint16_t>(server.port));
   message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-  const uint32_t loopback = htonl(INADDR_LOOPBACK);
   if (family == AF_INET) {
-    message.request.id.idiag_src[0] = loopback;
-    message.request.id.idiag_dst[0] = loopback;
+    std::memcpy(message.request.id.idiag_src, client.ipv4Bytes(), 4);
+    std::memcpy(message.request.id.idiag_dst, server.ipv4Bytes(), 4);
   } else {
-    message.request.id.idiag_src[2] = message.request.id.idiag_dst[2] = htonl(0xffff);
-    message.request.id.idiag_src[3] = message.request.id.idiag_dst[3] = loopback;
+    std::memcpy(message.request.id.idiag_src, client.address.data(), client.address.size());
+    std::memcpy(message.request.id.idiag_dst, server.address.data(), server.address.size());
   }
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
@@ -115,7 +144,8 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
           continue;
         }
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        if (ntohs(found->id.idiag_sport) == clientPort && ntohs(found->id.idiag_dport) == serverPort) {
+        if (endOf(found->idiag_family, found->id.idiag_src, found->id.idiag_sport) == client &&
+            endOf(found->idiag_family, found->id.idiag_dst, found->id.idiag_dport) == server) {
           if (auto held = heldBy(found->idiag_state, found->idiag_inode, found->idiag_uid)) owner = held;
         }
       }
@@ -127,7 +157,7 @@ std::optional<uid_t> askKernel(int family, int clientPort, int serverPort, bool&
 
 }  // namespace
 
-std::optional<uid_t> findInTable(const std::string& table, int clientPort, int serverPort) {
+std::optional<uid_t> findInTable(const std::string& table, const TcpEndpoint& client, const TcpEndpoint& server) {
   std::istringstream lines(table);
   std::string line;
   std::getline(lines, line);  // the column titles
@@ -143,27 +173,27 @@ std::optional<uid_t> findInTable(const std::string& table, int clientPort, int s
     unsigned state = 0;
     char rest = 0;
     if (std::sscanf(stateText.c_str(), "%x%c", &state, &rest) != 1) continue;
-    std::string localAddress, remoteAddress;
-    int localPort = 0;
-    int remotePort = 0;
-    if (!splitEndpoint(local, localAddress, localPort) || !splitEndpoint(remote, remoteAddress, remotePort)) continue;
-    if (localPort == clientPort && remotePort == serverPort && isLoopback(localAddress) && isLoopback(remoteAddress)) {
+    if (parseEndpoint(local) == client && parseEndpoint(remote) == server) {
       if (auto held = heldBy(static_cast<int>(state), inode, static_cast<uid_t>(uid))) return held;
     }
   }
   return std::nullopt;
 }
 
-std::optional<uid_t> lookup(int clientPort, int serverPort) {
-  if (clientPort <= 0 || serverPort <= 0 || clientPort > 65535 || serverPort > 65535) return std::nullopt;
+std::optional<uid_t> lookup(const TcpEndpoint& client, const TcpEndpoint& server) {
+  // The two ends of one connection are both IPv4 or both IPv6.
+  if (!isPort(client.port) || !isPort(server.port) || client.isIpv4() != server.isIpv4()) return std::nullopt;
   bool answered = false;
-  for (const int family : {AF_INET, AF_INET6}) {
-    if (auto owner = askKernel(family, clientPort, serverPort, answered)) return owner;
+  // An IPv4 pair is held by an IPv4 socket, or by an IPv6 one in the
+  // IPv4-mapped form.
+  if (client.isIpv4()) {
+    if (auto owner = askKernel(AF_INET, client, server, answered)) return owner;
   }
+  if (auto owner = askKernel(AF_INET6, client, server, answered)) return owner;
   if (answered) return std::nullopt;
   // Kernels without sock_diag: the tables, read whole.
   for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    if (auto owner = findInTable(readWhole(path), clientPort, serverPort)) return owner;
+    if (auto owner = findInTable(readWhole(path), client, server)) return owner;
   }
   return std::nullopt;
 }
