@@ -208,3 +208,78 @@ TEST_F(EngineInputGlTest, aClickThatGivesTheWindowTheFocusPressesWhatItLandsOn) 
       << "the click that focused the window pressed nothing";
   EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(EngineInputGlTest, anAgentsClicksLandAsAimedWhereverTheUsersPointerRestsOrMoves) {
+  engine->enableInputSimulation();
+  std::string selected;
+  int pressed = 0;
+  // The centres of the tabs "One" and "Two" and of the button, as drawn.
+  ImVec2 centres[3];
+  const auto centreOfItem = [] {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+  };
+  engine->hostUi = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("panel");
+    if (ImGui::BeginTabBar("tabs")) {
+      for (int tab = 0; tab < 2; ++tab) {
+        const char* name = tab == 0 ? "One" : "Two";
+        const bool open = ImGui::BeginTabItem(name);
+        centres[tab] = centreOfItem();
+        if (open) {
+          selected = name;
+          ImGui::EndTabItem();
+        }
+      }
+      ImGui::EndTabBar();
+    }
+    if (ImGui::Button("press", ImVec2(200, 60))) ++pressed;
+    centres[2] = centreOfItem();
+    ImGui::End();
+  };
+  XTestInput x;
+  ASSERT_TRUE(x.open()) << "no XTest on the display";
+  ASSERT_TRUE(x.target(engine->getPrimaryNativeWindow())) << "no X window";
+  const auto render = [this] { engine->getRoot()->renderOneFrame(); };
+  // The tab bar lays its tabs out in its second frame.
+  ASSERT_TRUE(framesUntil(render, [&] { return selected == "One" && centres[1].x > centres[0].x; },
+                          std::chrono::seconds(10)));
+
+  int expectedPresses = 0;
+  for (const bool moving : {false, true}) {
+    for (int round = 0; round < 8; ++round) {
+      const int tab = (round + 1) % 2;
+      const ImVec2 aimed = round % 3 == 2 ? centres[2] : centres[tab];
+      // The user's pointer rests on the other tab, the one in front, where
+      // an item already hovers when the agent's click comes.
+      const ImVec2 rest = centres[1 - tab];
+      x.moveTo(static_cast<int>(rest.x), static_cast<int>(rest.y));
+      render();
+      render();
+      std::string error;
+      ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(aimed.x), static_cast<int>(aimed.y),
+                                              OgreBites::BUTTON_LEFT, 0.05f, error))
+          << error;
+      const bool button = round % 3 == 2;
+      if (button) ++expectedPresses;
+      const std::string want = button ? selected : (tab == 0 ? "One" : "Two");
+      int step = 0;
+      const ImVec2 elsewhere[] = {centres[1 - tab], centres[2], ImVec2(400, 300), ImVec2(-50, -50)};
+      EXPECT_TRUE(framesUntil(
+          [&] {
+            // The user moves the mouse about meanwhile, over the other items too.
+            if (moving) {
+              const ImVec2 to = elsewhere[step++ % 4];
+              x.moveTo(static_cast<int>(to.x), static_cast<int>(to.y));
+            }
+            render();
+          },
+          [&] { return !engine->isSyntheticInputActive() && selected == want && pressed == expectedPresses; },
+          std::chrono::seconds(10)))
+          << (moving ? "moving" : "resting") << " round " << round << ": " << selected << " in front, " << pressed
+          << " presses";
+    }
+  }
+}
