@@ -15,10 +15,10 @@ std::optional<std::string> allocatedDisplay(const char* resourceGroup) {
   return ":" + std::string(id);
 }
 
-void useAllocatedDisplay() {
-  if (const auto display = allocatedDisplay(std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS"))) {
-    setenv("DISPLAY", display->c_str(), 1);
-  }
+bool useAllocatedDisplay() {
+  const auto display = allocatedDisplay(std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS"));
+  if (display) setenv("DISPLAY", display->c_str(), 1);
+  return display.has_value();
 }
 
 }  // namespace Zorvane3D::Testing

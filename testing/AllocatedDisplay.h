@@ -11,7 +11,8 @@ namespace Zorvane3D::Testing {
 std::optional<std::string> allocatedDisplay(const char* resourceGroup);
 
 // Points DISPLAY at the allocated server, so the windows of the test and of
-// the programs it starts open there; without an allocation DISPLAY stays.
-void useAllocatedDisplay();
+// the programs it starts open there, and tells whether there was one;
+// without an allocation DISPLAY stays.
+bool useAllocatedDisplay();
 
 }  // namespace Zorvane3D::Testing

@@ -1,5 +1,6 @@
 #include "testing/AllocatedDisplay.h"
 #include "testing/PrivateHome.h"
+#include "testing/SettledDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   keepServicesOnThisMachine();
   renderCheaply();
-  Zorvane3D::Testing::useAllocatedDisplay();
+  // A server of the suite's pool is settled; a developer's own display,
+  // used by a test program started by hand, is left as it is.
+  if (Zorvane3D::Testing::useAllocatedDisplay()) Zorvane3D::Testing::settleDisplay();
   const Zorvane3D::Testing::PrivateHome home;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
