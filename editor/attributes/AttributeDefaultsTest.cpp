@@ -11,10 +11,10 @@
 #include "editor/attributes/BooleanInput.h"
 #include "editor/attributes/ButtonInput.h"
 #include "editor/attributes/ColorInput.h"
+#include "editor/attributes/PanelGameFixture.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlockTemplate.h"
-#include "engine/core/DocumentPlayFixture.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "engine/scene/ZrvLabel3D.h"
@@ -22,7 +22,6 @@
 #include "engine/ui2d/ImGuiFrames.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
-#include <OgreGpuProgramManager.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -115,28 +114,12 @@ bool sameValue(const Read& a, const Read& b) {
 
 std::string described(const Read& read) { return read.type + ":" + read.text; }
 
-class AttributeDefaultsTest : public DocumentPlayTest {
+class AttributeDefaultsTest : public PanelGameTest {
  protected:
   void SetUp() override {
-    DocumentPlayTest::SetUp();
-    // Water asks for its programs; without a render system they are not
-    // found, which the object reports and outlives.
-    if (!Ogre::GpuProgramManager::getSingletonPtr()) programs = std::make_unique<Ogre::GpuProgramManager>();
-    imgui = std::make_unique<ImGuiContextScope>(ImVec2(1000, 720));
-    Block::resetClassState();
-    tracker.arm();
-    panel = std::make_unique<AttributesEditor>("attributesEditor");
+    PanelGameTest::SetUp();
     schema = ScriptParser::getInstance()->getCodeSchema().get();
     commands = BlockTemplate::paletteCommands(*schema);
-  }
-  void TearDown() override {
-    panel.reset();
-    tree.reset();
-    Block::resetClassState();
-    tracker.armed = false;
-    imgui.reset();
-    DocumentPlayTest::TearDown();
-    programs.reset();
   }
 
   // Plays one element of each palette command, each with the attributes
@@ -329,11 +312,6 @@ class AttributeDefaultsTest : public DocumentPlayTest {
     return std::make_pair(splitRead(text.substr(0, bar)), splitRead(text.substr(bar + 1)));
   }
 
-  std::unique_ptr<Ogre::GpuProgramManager> programs;
-  std::unique_ptr<ImGuiContextScope> imgui;
-  ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
-  std::unique_ptr<AttributesEditor> panel;
-  Block::Ptr tree;
   CodeSchema* schema = nullptr;
   std::vector<pugi::xml_node> commands;
 };
@@ -346,10 +324,7 @@ TEST_F(AttributeDefaultsTest, everyInputOfEveryPaletteBlockShowsWhatTheGameUsesF
   // shows for it and what its objects hold.
   const std::vector<pugi::xml_node> bare = playAll(std::vector<Attributes>(commands.size()));
   ASSERT_FALSE(HasFailure());
-  pugi::xml_node top = store->getMainSourceFile()->document_element();
-  tree = std::make_shared<Block>("mainBlock", ImVec4(1, 1, 1, 1), top, nullptr, false);
-  tree->init();
-  tree->loadXml(top);
+  loadTree();
 
   struct Input {
     std::size_t command;

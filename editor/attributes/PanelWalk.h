@@ -2,7 +2,8 @@
 
 // Looking through the properties panel as a user does, for tests that run
 // the real panel: every closed group opened with a click on its header,
-// the scrolling region scrolled down page by page to its end.
+// the scrolling region scrolled down page by page to its end; a row's
+// checkbox found by the row's caption.
 
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace Zorvane3D::Testing {
 
@@ -39,6 +42,32 @@ inline std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
     if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
   }
   return std::nullopt;
+}
+
+// The centre of the checkbox on the row whose caption, drawn last frame in
+// the region, is one of `captions`, as a user finds it: the first right of
+// the caption.
+inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::initializer_list<std::string> captions) {
+  const auto& records = ZrvImguiUiTracker::instance()->getRecords();
+  const auto drawnIn = [&](const ZrvImguiUiTracker::ItemRecord& record) {
+    return record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region.ID;
+  };
+  const ZrvImguiUiTracker::ItemRecord* caption = nullptr;
+  for (const auto& record : records) {
+    if (drawnIn(record) && std::find(captions.begin(), captions.end(), record.label) != captions.end()) {
+      caption = &record;
+    }
+  }
+  if (!caption) return std::nullopt;
+  const ZrvImguiUiTracker::ItemRecord* nearest = nullptr;
+  for (const auto& record : records) {
+    if (!drawnIn(record) || !(record.statusFlags & ZrvImguiUiTracker::kStatusCheckable)) continue;
+    if (record.rectMax.y < caption->rectMin.y || record.rectMin.y > caption->rectMax.y) continue;
+    if (record.rectMin.x < caption->rectMax.x) continue;
+    if (!nearest || record.rectMin.x < nearest->rectMin.x) nearest = &record;
+  }
+  if (!nearest) return std::nullopt;
+  return ImVec2((nearest->rectMin.x + nearest->rectMax.x) / 2, (nearest->rectMin.y + nearest->rectMax.y) / 2);
 }
 
 // Walks the shown panel: `frame` draws one frame, `click` clicks a header

@@ -94,6 +94,8 @@ class TestEditor : public Zorvane3DEditor {
   ZrvSourceFiles& store() { return *sourceFiles; }
   void setPlaying(bool value) { running = value; }
   bool reloading() const { return scriptLoadsInFlight > 0; }
+  // How many reloads of the game were asked for so far.
+  std::uint64_t reloadsAsked() const { return scriptReloadGeneration; }
   // The current level's name as is, even one no level has.
   void setCurrentLevelName(const std::string& name) { curLevel = name; }
   int relaunchCount() const { return relaunches; }

@@ -4,22 +4,16 @@
 // agent's select_object all leave the gizmo and the yellow outline on the
 // object the properties panel shows, and nowhere else, and a drag then
 // moves that object.
-#include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/GizmoOnScreen.h"
-#include "editor/shell/ScreenSizeParam.h"
+#include "editor/shell/SampleGameRealInputFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/chrome/PanelVisibility.h"
 #include "engine/core/ScreenMapping.h"
-#include "engine/input/ZrvInputQueue.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/ui2d/ZrvGizmo2D.h"
-#include "testing/FileText.h"
-#include "testing/XTestInput.h"
 
 #include <OgreCamera.h>
-#include <OgreImage.h>
-#include <OgreRenderWindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,21 +48,8 @@ struct OutlineSeen {
   int edgesYellow = 0;
 };
 
-class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class SelectionWaysGlTest : public SampleGameRealInputGlTest {
  protected:
-  std::string startupGame() const override {
-    return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
-  }
-  int windowWidth() const override { return GetParam().width; }
-  int windowHeight() const override { return GetParam().height; }
-  void SetUp() override {
-    EditorAgentGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(x.open()) << "no XTest on the display";
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("ball") && editor->getModelByName("toys"); }));
-  }
-
   ZrvBase3D& model(const char* name) { return *editor->getModelByName(name); }
   // The element of that name, or else the first of that command (the
   // sample's comment has no name).
@@ -88,12 +69,6 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
     if (const ZrvBase3D* object = editor->getGizmo()->getAttachedObj()) return object->getXmlId();
     if (const ZrvBase2D* object = editor->getGizmo2D()->getAttachedObj()) return object->getXmlId();
     return -1;
-  }
-  // A left click with the real mouse, pressed and released in one burst,
-  // until the editor has taken it.
-  void clickAt(const Ogre::Vector2& at) {
-    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
-    EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
   Ogre::Vector2 onScreen(const Ogre::Vector3& world) {
     Ogre::Vector2 pixel(-1, -1);
@@ -133,18 +108,6 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
     x.keyUp("Shift_L");
     EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
-  bool inputTaken() {
-    editor->pollEvents();
-    return editor->getInputQueue().empty();
-  }
-
-  // The window as last drawn.
-  Ogre::Image shot() {
-    Ogre::RenderWindow& window = *editor->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image;
-  }
   // The 12 edges of the box that an outline of the object draws, in window
   // pixels.
   std::vector<Segment> outlineEdges(ZrvBase3D& object) {
@@ -162,14 +125,6 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
       }
     }
     return edges;
-  }
-  // The panels drawn over the scene last frame.
-  static std::vector<ImRect> panels() {
-    std::vector<ImRect> rects;
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if (window->Active && !(window->Flags & ImGuiWindowFlags_ChildWindow)) rects.push_back(window->Rect());
-    }
-    return rects;
   }
   // Looks along each edge of the object's outline box, every 3 pixels of
   // its middle, for the outline's colour within 2 pixels; spots within 6
@@ -278,8 +233,6 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
     x.release();
     ASSERT_TRUE(framesUntil([&] { return !gizmo.isActive(); }));
   }
-
-  XTestInput x;
 };
 
 }  // namespace

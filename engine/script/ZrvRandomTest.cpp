@@ -186,7 +186,7 @@ TEST_F(ZrvRandomTest, assignmentsAreTypeChecked) {
     const char* code;
     const char* fragment;
   } cases[] = {
-      {"ZrvRandom.new().integerNumbers = true", "'ZrvRandom.integerNumbers'"},
+      {"ZrvRandom.new().integerNumbers = 'yes'", "'ZrvRandom.integerNumbers'"},
       {"ZrvRandom.new().uniqueNumbers = 1.0", "'ZrvRandom.uniqueNumbers'"},
       {"ZrvRandom.new().seed = 'seven'", "'ZrvRandom.seed'"},
       {"ZrvRandom.new().min = '1'", "'ZrvRandom.min'"},
@@ -199,6 +199,11 @@ TEST_F(ZrvRandomTest, assignmentsAreTypeChecked) {
   EXPECT_FLOAT_EQ(static_cast<float>(run("local r = ZrvRandom.new(); r.max = 4; return r.max")[0]
                                          .as<double>()),
                   4.0f);
+  // A flag also takes true and false, as a checkbox gives them.
+  EXPECT_TRUE(run("local r = ZrvRandom.new(); r.integerNumbers = true; return r.integerNumbers")[0].as<bool>());
+  EXPECT_FALSE(
+      run("local r = ZrvRandom.new(); r.integerNumbers = true; r.integerNumbers = false; return r.integerNumbers")[0]
+          .as<bool>());
 }
 
 TEST_F(ZrvRandomTest, anyNumberSeedsTruncatedAndWrappedToThirtyTwoBits) {

@@ -116,9 +116,14 @@ TEST_F(SoundEngineTest, playSoundReadsItsPropertiesInTheirUnits) {
   run("p.loops = 0");
   EXPECT_EQ(eval("p.infiniteLoop"), "0");
 
-  for (const char* wrong : {"p.fadeIn = true", "p.fadeIn = 1.0", "p.loops = '1'", "p.volume = 'loud'"}) {
+  for (const char* wrong : {"p.fadeIn = 'yes'", "p.fadeIn = 1.0", "p.loops = '1'", "p.volume = 'loud'"}) {
     EXPECT_FALSE(LuaState::run(engine->getLua(), wrong)) << wrong;
   }
+  // A flag also takes true and false, as a checkbox gives them.
+  run("p.fadeIn = true");
+  EXPECT_EQ(eval("p.fadeIn"), "1");
+  run("p.fadeIn = false");
+  EXPECT_EQ(eval("p.fadeIn"), "0");
   run("l = ZrvLoadSound.new(); l.name = 'a'; l.fileName = 'a.wav'");
   EXPECT_EQ(eval("l.name .. ':' .. l.fileName"), "a:a.wav");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -383,6 +384,61 @@ TEST_F(LuaBindingTest, integerParametersRefuseFloatsAndOutOfRangeValues) {
     errorOf(code);
   }
   EXPECT_EQ(evaluate("unsignedEcho(4294967295)").as<LuaInteger>(), 4294967295LL);
+}
+
+namespace {
+
+// One property of each kind of number, and a flag bound as a bool.
+struct Flags {
+  int small = 5;
+  unsigned whole = 5;
+  std::int64_t wide = 5;
+  float ratio = 0.5f;
+  double precise = 0.5;
+  bool on = false;
+};
+
+}  // namespace
+
+TEST_F(LuaBindingTest, numericPropertiesTakeABooleanAsOneOrZeroAndBoolPropertiesOnlyABoolean) {
+  LuaClass<Flags>(lua, "Flags")
+      .constructors<Flags()>()
+      .property("small", [](const Flags& f) { return f.small; }, [](Flags& f, int v) { f.small = v; })
+      .property("whole", [](const Flags& f) { return f.whole; }, [](Flags& f, unsigned v) { f.whole = v; })
+      .property("wide", [](const Flags& f) { return f.wide; }, [](Flags& f, std::int64_t v) { f.wide = v; })
+      .property("ratio", [](const Flags& f) { return f.ratio; }, [](Flags& f, float v) { f.ratio = v; })
+      .property("precise", [](const Flags& f) { return f.precise; }, [](Flags& f, const double& v) { f.precise = v; })
+      .property("on", [](const Flags& f) { return f.on; }, [](Flags& f, bool v) { f.on = v; })
+      .method("setSmall", [](Flags& f, int v) { f.small = v; });
+  const struct {
+    const char* property;
+    const char* value;
+    LuaType type;
+    double read;
+  } cases[] = {
+      {"small", "true", LuaType::Integer, 1},  {"small", "false", LuaType::Integer, 0},
+      {"whole", "true", LuaType::Integer, 1},  {"whole", "false", LuaType::Integer, 0},
+      {"wide", "true", LuaType::Integer, 1},   {"ratio", "true", LuaType::Float, 1},
+      {"ratio", "false", LuaType::Float, 0},   {"precise", "true", LuaType::Float, 1},
+      {"on", "true", LuaType::Boolean, 1},     {"small", "7", LuaType::Integer, 7},
+      {"ratio", "0.25", LuaType::Float, 0.25},
+  };
+  for (const auto& row : cases) {
+    const std::string code = std::string("f.") + row.property + " = " + row.value;
+    const LuaValue read =
+        evaluate("(function() local f = Flags.new(); " + code + "; return f." + row.property + " end)()");
+    EXPECT_EQ(read.type(), row.type) << code;
+    EXPECT_EQ(row.type == LuaType::Boolean ? (read.as<bool>() ? 1.0 : 0.0) : read.as<double>(), row.read) << code;
+  }
+  // A bool property takes no number; arguments and values read from C++
+  // take no boolean for a number.
+  EXPECT_NE(errorOf("Flags.new().on = 1").find("bad value for property 'Flags.on' (boolean expected, got integer)"),
+            std::string::npos);
+  EXPECT_NE(errorOf("Flags.new():setSmall(true)").find("bad argument #1 to 'Flags.setSmall' (32-bit integer expected, "
+                                                       "got boolean)"),
+            std::string::npos);
+  EXPECT_FALSE(evaluate("true").is<int>());
+  EXPECT_FALSE(evaluate("false").is<double>());
 }
 
 TEST_F(LuaBindingTest, aStoredFunctionIsCalledInProtectedModeWithATraceback) {

@@ -28,7 +28,7 @@
 //   reached as obj.name and obj.name = value. Writing a read-only property,
 //   reading a write-only one, assigning a method or an unknown name, or
 //   assigning a value of the wrong type raises a Lua error naming the
-//   property.
+//   property. A numeric property takes a boolean as 1 or 0 (LuaStack.h).
 // - indexFallback(f) / newIndexFallback(f): called as f(obj, key) and
 //   f(obj, key, value) for names that are not members.
 //

@@ -234,6 +234,12 @@ void pushString(lua_State* L, std::string_view value) {
   lua_pushlstring(L, value.data(), value.size());
 }
 
+void booleanToInteger(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TBOOLEAN) return;
+  lua_pushinteger(L, lua_toboolean(L, index) ? 1 : 0);
+  lua_replace(L, index);
+}
+
 LuaBox* newBox(lua_State* L, const LuaClassInfo& info, std::size_t valueSize,
                std::size_t valueAlign, void** storage) {
   const std::size_t size = sizeof(LuaBox) + (valueSize ? valueSize + valueAlign : 0);

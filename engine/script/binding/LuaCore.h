@@ -111,6 +111,9 @@ void pushBoolean(lua_State* L, bool value);
 void pushInteger(lua_State* L, LuaInteger value);
 void pushNumber(lua_State* L, double value);
 void pushString(lua_State* L, std::string_view value);
+// A boolean at `index` becomes the integer 1 (true) or 0 (false) in place;
+// any other value stays.
+void booleanToInteger(lua_State* L, int index);
 
 // A new userdata holding a LuaBox (with the class's metatable) followed by
 // room for a value of `valueSize` bytes, whose address goes to `storage`.

@@ -137,6 +137,12 @@ struct Arg<lua_State*> {
 template <class T>
 concept ObjectType = requires { LuaStack<T>::isObject; };
 
+// A parameter that takes a Lua number: an integral type other than bool,
+// or a floating one.
+template <class A>
+inline constexpr bool NumericValue = std::is_arithmetic_v<std::remove_cvref_t<A>> &&
+                                     !std::is_same_v<std::remove_cvref_t<A>, bool>;
+
 template <class R>
 int pushResult(lua_State* L, R&& value) {
   using D = std::remove_cv_t<std::remove_reference_t<R>>;
@@ -168,6 +174,7 @@ struct Invoker {
   }
 
   static int invoke(lua_State* L, F& function, LuaRaw::CallKind kind) {
+    if (kind == LuaRaw::CallKind::Setter) numbersFromBooleans(L, std::index_sequence_for<A...>{});
     check(L, kind, std::index_sequence_for<A...>{});
     return callMatched(L, function);
   }
@@ -180,6 +187,13 @@ struct Invoker {
   static bool matchesAt([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
     [[maybe_unused]] constexpr auto index = indices();
     return ((Arg<A>::consumes == 0 || Arg<A>::is(L, index[I])) && ...);
+  }
+
+  // A numeric property takes a boolean as 1 or 0 (see LuaStack.h).
+  template <std::size_t... I>
+  static void numbersFromBooleans([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
+    [[maybe_unused]] constexpr auto index = indices();
+    ((NumericValue<A> ? LuaRaw::booleanToInteger(L, index[I]) : void()), ...);
   }
 
   template <std::size_t... I>

@@ -10,10 +10,16 @@
 // (shared ownership). A T* reaches Lua only for a class that says, through
 // LuaLife<T>, how Lua learns that the object is gone.
 //
-// Conversion rules, the same for arguments, property writes and LuaValue::as:
+// Conversion rules, the same for arguments, property writes and LuaValue::as
+// but for the one marked:
 // - integers take only Lua integers inside the C++ type's range; a float,
 //   even 2.0, a boolean or a numeric string is refused;
 // - floating types take any Lua number (integer or float), never a string;
+// - property writes only: a property of an integer or floating type also
+//   takes a boolean, true as 1 and false as 0, so a flag given as true or
+//   false (a checkbox of the editor, a script's condition) reaches a flag
+//   bound as a number; a bool property still takes only a boolean, and
+//   function arguments and LuaValue::as still refuse a boolean for a number;
 // - bool takes only a boolean; std::string only a string;
 // - T* and std::shared_ptr<T> also take nil (and a missing argument);
 // - an object whose life has ended (a borrowed one, see LuaLife) passes for
