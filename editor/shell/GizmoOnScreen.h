@@ -6,11 +6,14 @@
 #include "testing/GlTestWindow.h"
 
 #include <OgreCamera.h>
+#include <OgreImage.h>
 #include <OgreMovableObject.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -43,14 +46,7 @@ class GizmoOnScreen {
     for (int step = 0; step <= reach; ++step) shown.push_back(pixel(from + direction * static_cast<float>(step)));
     // Every part hidden for one picture, then each shown as it was: the
     // vertex marker and normal line stay hidden outside vertex mode.
-    std::vector<std::pair<Ogre::MovableObject*, bool>> parts;
-    std::vector<Ogre::Node*> nodes{gizmo().getNode()};
-    while (!nodes.empty()) {
-      auto* node = static_cast<Ogre::SceneNode*>(nodes.back());
-      nodes.pop_back();
-      for (Ogre::MovableObject* part : node->getAttachedObjects()) parts.emplace_back(part, part->getVisible());
-      for (Ogre::Node* child : node->getChildren()) nodes.push_back(child);
-    }
+    const std::vector<std::pair<Ogre::MovableObject*, bool>> parts = partsUnder(gizmo().getNode());
     for (const auto& [part, visible] : parts) part->setVisible(false);
     frames(2);
     float length = 0;
@@ -65,8 +61,89 @@ class GizmoOnScreen {
     frames(2);
     return length;
   }
+  // How a handle shows by itself: the pixels where the picture with that
+  // handle as the only part of the gizmo shown differs from the picture
+  // without the gizmo, and of those the pixels showing `colour` laid over
+  // what lies behind with the colour's alpha, as an unlit colour draws
+  // (within 0.1 per channel).
+  struct HandleSeen {
+    int drawn = 0;
+    int inColour = 0;
+  };
+  HandleSeen handleSeen(const ZrvBase3D& handle, const Ogre::ColourValue& colour) {
+    const Ogre::Box region = screenBoxOf(handle);
+    if (region.getWidth() == 0 || region.getHeight() == 0) return {};
+    const std::vector<std::pair<Ogre::MovableObject*, bool>> parts = partsUnder(gizmo().getNode());
+    std::vector<Ogre::MovableObject*> own;
+    for (const auto& [part, visible] : partsUnder(handle.getNode())) own.push_back(part);
+    for (const auto& [part, visible] : parts) {
+      part->setVisible(visible && std::find(own.begin(), own.end(), part) != own.end());
+    }
+    frames(1);
+    const Ogre::Image alone = read(region);
+    for (const auto& [part, visible] : parts) part->setVisible(false);
+    frames(1);
+    const Ogre::Image bare = read(region);
+    for (const auto& [part, visible] : parts) part->setVisible(visible);
+    frames(1);
+    HandleSeen seen;
+    for (std::uint32_t y = 0; y < region.getHeight(); ++y) {
+      for (std::uint32_t x = 0; x < region.getWidth(); ++x) {
+        const Ogre::ColourValue with = alone.getColourAt(x, y, 0);
+        const Ogre::ColourValue behind = bare.getColourAt(x, y, 0);
+        if (std::fabs(with.r - behind.r) + std::fabs(with.g - behind.g) + std::fabs(with.b - behind.b) <= 0.1f) continue;
+        ++seen.drawn;
+        const Ogre::ColourValue expected = colour * colour.a + behind * (1.0f - colour.a);
+        seen.inColour += std::max({std::fabs(with.r - expected.r), std::fabs(with.g - expected.g),
+                                   std::fabs(with.b - expected.b)}) < 0.1f;
+      }
+    }
+    return seen;
+  }
 
  private:
+  // The movable objects under `top` and its child nodes, with whether each
+  // is visible.
+  static std::vector<std::pair<Ogre::MovableObject*, bool>> partsUnder(Ogre::SceneNode* top) {
+    std::vector<std::pair<Ogre::MovableObject*, bool>> parts;
+    std::vector<Ogre::Node*> nodes{top};
+    while (!nodes.empty()) {
+      auto* node = static_cast<Ogre::SceneNode*>(nodes.back());
+      nodes.pop_back();
+      for (Ogre::MovableObject* part : node->getAttachedObjects()) parts.emplace_back(part, part->getVisible());
+      for (Ogre::Node* child : node->getChildren()) nodes.push_back(child);
+    }
+    return parts;
+  }
+  // The window's pixels that the handle's bounds cover, two more each way.
+  Ogre::Box screenBoxOf(const ZrvBase3D& handle) const {
+    const auto width = static_cast<float>(engine.getWindow()->getWidth());
+    const auto height = static_cast<float>(engine.getWindow()->getHeight());
+    float left = width;
+    float top = height;
+    float right = 0;
+    float bottom = 0;
+    for (const Ogre::Vector3& corner : handle.getNode()->_getWorldAABB().getAllCorners()) {
+      Ogre::Vector2 pixel;
+      if (!ScreenMapping::projectToWindow(*engine.getCamera(), corner, pixel)) continue;
+      left = std::min(left, pixel.x - 2);
+      top = std::min(top, pixel.y - 2);
+      right = std::max(right, pixel.x + 3);
+      bottom = std::max(bottom, pixel.y + 3);
+    }
+    left = std::max(left, 0.0f);
+    top = std::max(top, 0.0f);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    if (right <= left || bottom <= top) return Ogre::Box(0, 0, 0, 0);
+    return Ogre::Box(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(right),
+                     static_cast<std::uint32_t>(bottom));
+  }
+  Ogre::Image read(const Ogre::Box& region) const {
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, region.getWidth(), region.getHeight());
+    engine.getWindow()->copyContentsToMemory(region, image.getPixelBox());
+    return image;
+  }
   Ogre::ColourValue pixel(const Ogre::Vector2& point) const {
     const unsigned width = engine.getWindow()->getWidth();
     const unsigned height = engine.getWindow()->getHeight();

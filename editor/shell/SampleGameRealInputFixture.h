@@ -5,15 +5,13 @@
 
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ScreenSizeParam.h"
+#include "editor/shell/WindowPixels.h"
 
 #include "engine/input/ZrvInputQueue.h"
 #include "testing/FileText.h"
 #include "testing/XTestInput.h"
 
-#include <OgreImage.h>
-#include <OgreRenderWindow.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <filesystem>
 #include <string>
@@ -23,9 +21,7 @@ namespace Zorvane3D::Testing {
 
 class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
-  std::string startupGame() const override {
-    return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
-  }
+  std::string startupGame() const override { return sampleGame(); }
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
   void SetUp() override {
@@ -33,9 +29,20 @@ class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::Wi
     if (HasFatalFailure()) return;
     ASSERT_TRUE(x.open()) << "no XTest on the display";
     ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    ASSERT_TRUE(framesUntil([this] { return editor->getModelByName("ball") && editor->getModelByName("toys"); }));
+    // The pointer starts in the window, over the scene: a burst that brings
+    // it in from outside (Shift down, a click, Shift up) may reach the
+    // editor with Shift let go before the click, as the window system
+    // orders the events of a pointer entering the window.
+    x.moveTo(GetParam().width / 2, GetParam().height * 5 / 12);
+    ASSERT_TRUE(framesUntil([this] {
+      return inputTaken() && editor->getModelByName("ball") && editor->getModelByName("toys");
+    }));
   }
 
+  static std::string sampleGame() {
+    return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
+  }
+  // Whether the editor has taken all the input the window system sent.
   bool inputTaken() {
     editor->pollEvents();
     return editor->getInputQueue().empty();
@@ -47,21 +54,9 @@ class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::Wi
     EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
   void clickAt(ImVec2 at) { clickAt(Ogre::Vector2(at.x, at.y)); }
-  // The window as last drawn.
-  Ogre::Image shot() {
-    Ogre::RenderWindow& window = *editor->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    window.copyContentsToMemory(Ogre::Box(0, 0, window.getWidth(), window.getHeight()), image.getPixelBox());
-    return image;
-  }
-  // The panels drawn over the scene last frame.
-  static std::vector<ImRect> panels() {
-    std::vector<ImRect> rects;
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if (window->Active && !(window->Flags & ImGuiWindowFlags_ChildWindow)) rects.push_back(window->Rect());
-    }
-    return rects;
-  }
+  // The window as last drawn, and the panels drawn over it.
+  Ogre::Image shot() { return windowShot(*editor); }
+  static std::vector<ImRect> panels() { return panelsDrawn(); }
 
   XTestInput x;
 };

@@ -5,6 +5,7 @@
 // object the properties panel shows, and nowhere else, and a drag then
 // moves that object.
 #include "editor/shell/GizmoOnScreen.h"
+#include "editor/shell/OutlineOnScreen.h"
 #include "editor/shell/SampleGameRealInputFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
@@ -14,6 +15,8 @@
 #include "engine/ui2d/ZrvGizmo2D.h"
 
 #include <OgreCamera.h>
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,28 +28,6 @@ using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 
 namespace {
-
-using Segment = std::pair<Ogre::Vector2, Ogre::Vector2>;
-
-float distanceToSegment(const Ogre::Vector2& point, const Segment& segment) {
-  const Ogre::Vector2 along = segment.second - segment.first;
-  const float length = along.squaredLength();
-  const float t = length > 0 ? std::clamp((point - segment.first).dotProduct(along) / length, 0.0f, 1.0f) : 0.0f;
-  return point.distance(segment.first + along * t);
-}
-
-// The outline's own colour: unlit yellow, which no lit surface of the
-// sample nor a see-through handle over it gives.
-bool outlineYellow(const Ogre::ColourValue& colour) { return colour.r > 0.9f && colour.g > 0.9f && colour.b < 0.15f; }
-
-// What the window shows of an object's outline: the edges of the box the
-// outline draws around the object that lie, at least in part, where no
-// panel covers the scene, and of those the edges drawn in the outline's
-// colour.
-struct OutlineSeen {
-  int edgesInView = 0;
-  int edgesYellow = 0;
-};
 
 class SelectionWaysGlTest : public SampleGameRealInputGlTest {
  protected:
@@ -108,58 +89,9 @@ class SelectionWaysGlTest : public SampleGameRealInputGlTest {
     x.keyUp("Shift_L");
     EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
-  // The 12 edges of the box that an outline of the object draws, in window
-  // pixels.
-  std::vector<Segment> outlineEdges(ZrvBase3D& object) {
-    const Ogre::AxisAlignedBox box = object.getNode()->_getWorldAABB();
-    const Ogre::Vector3 low = box.getMinimum();
-    const Ogre::Vector3 high = box.getMaximum();
-    std::vector<Ogre::Vector2> corners;
-    for (int i = 0; i < 8; ++i) {
-      corners.push_back(onScreen(Ogre::Vector3(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z)));
-    }
-    std::vector<Segment> edges;
-    for (int i = 0; i < 8; ++i) {
-      for (const int axis : {1, 2, 4}) {
-        if (!(i & axis)) edges.emplace_back(corners[i], corners[i | axis]);
-      }
-    }
-    return edges;
-  }
-  // Looks along each edge of the object's outline box, every 3 pixels of
-  // its middle, for the outline's colour within 2 pixels; spots within 6
-  // pixels of an edge of `apartFrom`'s outline do not count.
+
   OutlineSeen outlineOf(const Ogre::Image& image, ZrvBase3D& object, ZrvBase3D* apartFrom) {
-    const std::vector<ImRect> covers = panels();
-    const std::vector<Segment> others = apartFrom ? outlineEdges(*apartFrom) : std::vector<Segment>();
-    const auto width = static_cast<float>(image.getWidth());
-    const auto height = static_cast<float>(image.getHeight());
-    OutlineSeen seen;
-    for (const Segment& edge : outlineEdges(object)) {
-      bool inView = false;
-      bool yellow = false;
-      const int steps = std::max(4, static_cast<int>(edge.first.distance(edge.second) / 3));
-      for (int k = steps / 10; k <= steps - steps / 10; ++k) {
-        const Ogre::Vector2 at = edge.first + (edge.second - edge.first) * (static_cast<float>(k) / steps);
-        if (at.x < 3 || at.y < 3 || at.x > width - 4 || at.y > height - 4) continue;
-        if (std::any_of(covers.begin(), covers.end(), [&](const ImRect& r) { return r.Contains(ImVec2(at.x, at.y)); })) {
-          continue;
-        }
-        if (std::any_of(others.begin(), others.end(), [&](const Segment& s) { return distanceToSegment(at, s) < 6; })) {
-          continue;
-        }
-        inView = true;
-        for (int dy = -2; dy <= 2 && !yellow; ++dy) {
-          for (int dx = -2; dx <= 2 && !yellow; ++dx) {
-            yellow = outlineYellow(image.getColourAt(static_cast<std::uint32_t>(at.x) + dx,
-                                                     static_cast<std::uint32_t>(at.y) + dy, 0));
-          }
-        }
-      }
-      seen.edgesInView += inView;
-      seen.edgesYellow += yellow;
-    }
-    return seen;
+    return OutlineOnScreen(*editor).of(image, object, apartFrom);
   }
 
   // The panel shows the element `name`; a gizmo holds its object, the 3D
@@ -233,6 +165,7 @@ class SelectionWaysGlTest : public SampleGameRealInputGlTest {
     x.release();
     ASSERT_TRUE(framesUntil([&] { return !gizmo.isActive(); }));
   }
+
 };
 
 }  // namespace

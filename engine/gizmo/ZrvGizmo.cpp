@@ -329,7 +329,7 @@ bool ZrvGizmo::pointerRay(const ZrvMouseEvent& event, Ogre::Ray& ray) const {
 // ---- Handles ----
 
 std::string ZrvGizmo::colourMaterial(const Ogre::ColourValue& colour) const {
-  return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
+  return engine->getMaterialManager()->generateMarkMaterial(colour, false);
 }
 
 std::shared_ptr<ZrvPointLine3D> ZrvGizmo::makeAxisHandle(int axis, bool cubeTip) const {

@@ -89,7 +89,7 @@ class GizmoScaleGlTest : public GizmoGlTest {
   }
   std::string colourMaterial(Ogre::ColourValue colour, float alpha) {
     colour.a = alpha;
-    return engine->getMaterialManager()->generateColorMaterial(colour, false, true, true, false);
+    return engine->getMaterialManager()->generateMarkMaterial(colour, false);
   }
 };
 

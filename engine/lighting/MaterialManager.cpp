@@ -32,7 +32,7 @@ bool MaterialManager::isMaterialLoaded(const std::string& name) const {
 }
 
 bool MaterialManager::isBuiltInMaterial(const std::string& name) {
-  return name == "defaultMaterial" || name == "transparentMaterial" || name == "Grid";
+  return name == "defaultMaterial" || name == "transparentMaterial" || name == "Grid" || isMarkMaterial(name);
 }
 
 void MaterialManager::forgetMaterialRecords(const std::string& name) {

@@ -43,7 +43,8 @@ class MaterialManager {
   bool isEngineCreatedMaterial(const std::string& name) const;
   void registerNormalMapMaterial(const std::string& name);
   bool hasNormalMap(const std::string& name) const;
-  // The engine's own materials, which documents may not take over.
+  // The engine's own materials, marks included, which documents may not
+  // take over.
   static bool isBuiltInMaterial(const std::string& name);
   // Materials the engine names in code. OGRE draws an entity whose material
   // is missing with its plain white default and says nothing in the
@@ -71,6 +72,16 @@ class MaterialManager {
   bool updateColorMaterial(const std::string& name, const Ogre::ColourValue& colour, bool bothSides);
   void applyUnlitColorTexture(Ogre::Pass* pass, const std::string& materialName, const Ogre::ColourValue& colour);
   void updateColorTexture(const std::string& textureName, const Ogre::ColourValue& colour);
+
+  // ---- Mark materials ----
+  // The editor's marks over the scene (gizmo handles, the selection
+  // outline, light arrows) draw with colour materials of their own: unlit,
+  // never shared with the game's colour materials, never lit by the game's
+  // lights, never a game material, so no reload drops or relights them.
+  static std::string getMarkMaterialName(const Ogre::ColourValue& colour, bool bothSides);
+  static bool isMarkMaterial(const std::string& name);
+  // The mark material's name, made when missing.
+  std::string generateMarkMaterial(const Ogre::ColourValue& colour, bool bothSides);
 
   // ---- Image-backed materials ----
   bool generateMaterial(std::string name, std::string imageType, std::vector<std::uint8_t>& bytes, int mipmapCount,

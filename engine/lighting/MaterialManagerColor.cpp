@@ -1,5 +1,5 @@
 // Colour materials: colour strings, names, building, colour textures, the
-// document's colour materials and recolouring.
+// document's colour materials, recolouring and the editor's mark materials.
 #include "engine/lighting/MaterialManager.h"
 
 #include "engine/lighting/ColorUtils.h"
@@ -24,6 +24,9 @@ namespace Zorvane3D {
 namespace {
 
 const char* flag(bool on) { return on ? "1" : "0"; }
+
+// Names no colour material and no document material can have.
+constexpr const char* kMarkPrefix = "zrvMark_";
 
 void setTransparent(Ogre::Pass& pass) {
   pass.setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
@@ -50,6 +53,20 @@ std::string MaterialManager::getColorMaterialName(Ogre::ColourValue colour, bool
   std::snprintf(channels, sizeof channels, "%f_%f_%f_%f", colour.r, colour.g, colour.b, colour.a);
   return std::string("colorMaterial_") + channels + "_" + flag(bothSides) + "_" + flag(lighting) + "_" +
          flag(selfIlluminated);
+}
+
+std::string MaterialManager::getMarkMaterialName(const Ogre::ColourValue& colour, bool bothSides) {
+  char channels[160];
+  std::snprintf(channels, sizeof channels, "%f_%f_%f_%f", colour.r, colour.g, colour.b, colour.a);
+  return std::string(kMarkPrefix) + channels + "_" + flag(bothSides);
+}
+
+bool MaterialManager::isMarkMaterial(const std::string& name) { return name.rfind(kMarkPrefix, 0) == 0; }
+
+std::string MaterialManager::generateMarkMaterial(const Ogre::ColourValue& colour, bool bothSides) {
+  const std::string name = getMarkMaterialName(colour, bothSides);
+  if (!isMaterialLoaded(name)) generateColorMaterial(name, colour, bothSides, false, false, false);
+  return name;
 }
 
 std::string MaterialManager::generateColorMaterial(Ogre::ColourValue colour, bool bothSides, bool lighting,

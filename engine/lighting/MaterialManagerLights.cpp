@@ -77,7 +77,8 @@ void MaterialManager::clearLightPickers() {
   objectLightPickers.clear();
   materialLightPickers.clear();
   shadowTypes.clear();
-  // Colour materials that outlive the game (the editor's) stay self-lit.
+  // Colour materials that outlive the game stay self-lit. The editor's
+  // marks are not among them: lights never reach a mark material.
   for (auto entry = selfIlluminatedColours.begin(); entry != selfIlluminatedColours.end();) {
     if (isGameMaterial(entry->first) || !isMaterialLoaded(entry->first)) {
       entry = selfIlluminatedColours.erase(entry);

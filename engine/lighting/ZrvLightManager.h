@@ -110,7 +110,7 @@ class ZrvLightManager {
   // remembers the pair for the per-frame re-bake.
   void updateMaterialAmbient(const std::string& material, const std::string& picker);
   // Turns the first pass's lighting on (white colours, shininess 32) when
-  // it is off; a lit pass is left alone.
+  // it is off; a lit pass and a mark material are left alone.
   void ensureMaterialLighting(const std::string& material);
   // Every sub-entity's material gets the picker and its ambient; the
   // entity gets the picker's mask.

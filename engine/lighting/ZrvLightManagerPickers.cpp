@@ -91,7 +91,8 @@ void ZrvLightManager::updateMaterialAmbient(const std::string& material, const s
 
 void ZrvLightManager::ensureMaterialLighting(const std::string& material) {
   MaterialManager* materials = engineMaterials();
-  if (material.empty() || !materials) return;
+  // The editor's marks show their colour whatever lights the game has.
+  if (material.empty() || !materials || MaterialManager::isMarkMaterial(material)) return;
   try {
     Ogre::Pass* pass = MaterialManager::getFirstPass(materials->getMaterialSafe(material));
     if (!pass || pass->getLightingEnabled()) return;

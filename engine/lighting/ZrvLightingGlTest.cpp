@@ -11,6 +11,7 @@
 #include <OgrePass.h>
 #include <OgreShaderGenerator.h>
 #include <OgreTechnique.h>
+#include <pugixml.hpp>
 
 #include <memory>
 #include <string>
@@ -111,4 +112,61 @@ TEST_F(LightingEngineTest, reloadsStartTheLightsAfreshAndKeepTheEditorsSelfLitCo
   lights->setLightEffectAllMaterials("Sun", true);
   EXPECT_TRUE(MaterialManager::getFirstPass(materials->getMaterialSafe(editorColour))->getLightingEnabled())
       << "still lit as a self-illuminated colour while a light of every material shines";
+}
+
+TEST_F(LightingEngineTest, markMaterialsShowTheirColourUnlitThroughLightsReloadsAndDocuments) {
+  auto materials = engine->getMaterialManager();
+  ZrvLightManager* lights = ZrvLightManager::getInstance();
+  const Ogre::ColourValue green(0, 1, 0, 1);
+  const std::string mark = materials->generateMarkMaterial(green, false);
+  EXPECT_EQ(mark, "zrvMark_0.000000_1.000000_0.000000_1.000000_0");
+  EXPECT_EQ(materials->generateMarkMaterial(green, false), mark);
+  EXPECT_NE(materials->generateColorMaterial(green, false, false, false, false), mark)
+      << "never shared with the game's colours";
+  EXPECT_TRUE(MaterialManager::isBuiltInMaterial(mark));
+  EXPECT_FALSE(materials->isSelfIlluminated(mark));
+  const auto unlit = [&] {
+    return !MaterialManager::getFirstPass(materials->getMaterialSafe(mark))->getLightingEnabled();
+  };
+
+  // A handle of the gizmo showing it, before a light of every material.
+  auto handle = std::make_shared<TestSceneObject>("handle");
+  handle->addToScene(nullptr);
+  handle->giveEntity();
+  handle->setMask(GizmoMovePlane);
+  handle->setPosition(Ogre::Vector3(0, 100, 0));
+  handle->setScale(Ogre::Vector3(3, 3, 3));
+  engine->setShowLights(true);
+  for (int reload = 0; reload < 3; ++reload) {
+    SCOPED_TRACE("reload " + std::to_string(reload));
+    auto sun = std::make_shared<TestLight>();
+    sun->setName("Sun");
+    sun->addToScene(nullptr);
+    sun->setEffectAllMaterials(1);
+    ASSERT_NE(lights->getGlobalLightMask(), 0u);
+    // Hovering and leaving a handle shows its material again.
+    handle->setTexture(mark);
+    lights->updateLightingState();
+    EXPECT_TRUE(unlit());
+    renderFrame();
+    renderFrame();
+    EXPECT_TRUE(nearColour(centre(), green, 2));
+    // The light side of a game reload.
+    materials->cleanGameMaterials();
+    materials->clearLightPickers();
+    lights->clear();
+    ASSERT_TRUE(materials->isMaterialLoaded(mark));
+  }
+
+  // A document may not take the name over.
+  pugi::xml_document document;
+  const std::string game = "<Quillmoor3D><Material name=\"" + mark + "\" color=\"0xFF0000\"/></Quillmoor3D>";
+  ASSERT_TRUE(document.load_string(game.c_str()));
+  materials->loadColorMaterials(&document, true);
+  EXPECT_TRUE(log.recorder().contains("may not take the engine's name " + mark));
+  EXPECT_FALSE(materials->isGameMaterial(mark));
+  renderFrame();
+  renderFrame();
+  EXPECT_TRUE(nearColour(centre(), green, 2));
+  handle->clear();
 }

@@ -22,12 +22,12 @@ namespace {
 
 const Ogre::ColourValue kGizmoOutline(1.0f, 1.0f, 0.0f, 1.0f);
 
-// The outline's colour material: unlit, so that the colour reads the same
-// from every side, and kept out of the game's materials.
+// The outline's mark material: unlit, so that the colour reads the same
+// from every side and whatever the game's lights and reloads do.
 std::string outlineMaterial(Zorvane3DEngine& engine, const Ogre::ColourValue& colour) {
   const std::shared_ptr<MaterialManager> materials = engine.getMaterialManager();
   if (!materials) throw std::runtime_error("the engine has no material service");
-  return materials->generateColorMaterial(colour, true, true, true, false);
+  return materials->generateMarkMaterial(colour, true);
 }
 
 // The box around the node's visible subtree in the node's own space; null

@@ -85,7 +85,7 @@ void ZrvPointLine3D::applyColor(Ogre::ColourValue value) {
 }
 
 std::string ZrvPointLine3D::createMaterial(Ogre::ColourValue value) {
-  return engine->getMaterialManager()->generateColorMaterial(value, false, false, false, false);
+  return engine->getMaterialManager()->generateMarkMaterial(value, false);
 }
 
 void ZrvPointLine3D::addToScene(Ogre::SceneNode* parent) {

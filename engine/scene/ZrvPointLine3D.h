@@ -30,7 +30,8 @@ class ZrvPointLine3D : public ZrvBase3D {
   // Colours head and shaft; an unchanged colour does nothing.
   void setColor(Ogre::ColourValue value);
   Ogre::ColourValue getColor() const { return color; }
-  // The colour material's name for `value`, made when missing, not applied.
+  // The mark material's name for `value`, made when missing, not applied:
+  // lines are the editor's marks, drawn in their colour whatever the lights.
   std::string createMaterial(Ogre::ColourValue value);
 
   // Makes the invisible point entity on the first call.
