@@ -14,6 +14,7 @@
 #include "engine/input/ImGuiCapture.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/desktop/FileDialogUtils.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 
@@ -120,6 +121,7 @@ void Zorvane3DEditor::onClose() {
   // Panels free OGRE textures as they go, so they go before OGRE's root.
   allUI.reset();
   ZrvAutoUpdater::setNotifier({});
+  FileDialogUtils::setUnavailableListener({});
   // The services are the process's; the engine's client goes with the engine.
   AuthenticationManager::getInstance().init(nullptr);
   ResourceLoader::getInstance().init(nullptr);
