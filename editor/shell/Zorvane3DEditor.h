@@ -509,8 +509,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // selectElement is at work: the selection events it causes itself are
   // not selections of their own.
   bool selectingElement = false;
-  // The Escape being held was pressed in a text field: its release is the field's too.
-  bool escapeInField = false;
+  // The Escape being held was the panels' when pressed (a text field's, or
+  // the one that cancelled a dialog): its release is theirs too.
+  bool escapeTaken = false;
   // The Source tab's text is being loaded as the document.
   bool loadingSourceText = false;
   // The Source tab's edits as last seen, when they last changed, and
