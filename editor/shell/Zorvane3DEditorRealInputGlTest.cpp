@@ -1142,13 +1142,7 @@ TEST_P(ChooseFileGlTest, chooseOpensTheDesktopsFileDialogAndWithoutOneTheEditorS
          floorFrames(2);
          editor->allUI->attributesEditor->setSearchText("picture");
          // The rows left by the search settle before their button is clicked.
-         ImVec2 before(-1, -1);
-         ASSERT_TRUE(until([&] {
-           ImVec2 now;
-           const bool settled = findLabel("...", true, now) && now.x == before.x && now.y == before.y;
-           before = now;
-           return settled;
-         }));
+         ASSERT_TRUE(settled("..."));
          for (const char* label : {"...", "Local", "Import local Texture..."}) {
            clickWhenDrawnByTheUser(label);
            floorFrames(1);
