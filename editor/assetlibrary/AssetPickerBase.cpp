@@ -7,6 +7,7 @@
 #include "editor/attributes/AttributeContext.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/storage/LocalStorage.h"
@@ -132,6 +133,10 @@ void AssetPickerBase::render(const std::string& name, pugi::xml_attribute attr, 
     }
     catalog()->localListLoaded = false;
   }
+  // Displaced by a newer modal (the error said over a file chooser), the
+  // picker opens again, as it was, once that modal is gone.
+  bool reopen = false;
+  if (isPickerOpen(name)) ModalQueue::openWhenDue(popupId.c_str(), reopen);
 
   setupPickerPopup(name);
   bool open = isPickerOpen(name);

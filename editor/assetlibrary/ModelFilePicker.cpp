@@ -7,6 +7,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/storage/ChosenFileCheck.h"
@@ -189,12 +190,13 @@ void ModelFilePicker::drawCustomOverlays() {
 
 void ModelFilePicker::drawUploadModal() {
   if (uploadOpenPending) {
-    ImGui::OpenPopup(kUploadPopupId);
-    uploadOpenPending = false;
     uploadOpen = true;
   } else if (!uploadOpen) {
     return;
   }
+  // Displaced by a newer modal (the error said over a file chooser), it
+  // opens again, as it was, once that modal is gone.
+  ModalQueue::openWhenDue(kUploadPopupId, uploadOpenPending);
   const float buttonWidth = scaledSize(kButtonWidth);
   const float gap = scaledSize(kGap);
   bool open = true;
@@ -234,9 +236,10 @@ void ModelFilePicker::drawUploadModal() {
     if (!open) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     if (open) return;
+    // The close button or Escape.
+    closeUploadModal();
   }
-  // The close button, Escape, or the popup no longer showing.
-  if (uploadOpen) closeUploadModal();
+  // Not showing: displaced by a newer modal, it waits, keeping its state.
 }
 
 void ModelFilePicker::applyAutoScale(Zorvane3DEngine& engine, int xmlId) { engine.applyObjectAutoScale(xmlId); }

@@ -440,8 +440,7 @@ TEST_F(ExportDialogGlTest, aTypedSecretIsInNoBufferImGuiStateOrLogLineAfterClosi
       dialog().finished = true;
       clickLabel("Close");
     } else if (way == "Escape") {
-      // The first Escape ends the field's editing, the second closes.
-      pressEscape();
+      // One Escape closes, the masked field still being edited.
       pressEscape();
     } else {
       dialog().show(ExportService::Platform::android);

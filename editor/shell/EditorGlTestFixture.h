@@ -273,6 +273,18 @@ class EditorChromeGlTest : public EditorGlTest {
     centre = ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
     return true;
   }
+  // Renders until the item `label` stands still (a panel finds its place
+  // over a few frames), so a click lands where it stays; false when it
+  // never does.
+  bool settled(const std::string& label) {
+    ImVec2 last(-1, -1);
+    return framesUntil([&] {
+      ImVec2 now;
+      const bool still = findLabel(label, true, now) && now.x == last.x && now.y == last.y;
+      last = now;
+      return still;
+    });
+  }
   // Clicks the item `label` as an agent does.
   void clickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;

@@ -267,9 +267,11 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool isSourceInFront() const;
   bool hasUnappliedSourceText() const;
   bool applySourceText();
-  // False when the Source tab holds typed text that does not parse: the
-  // error names the place, which the tab brings into view.
-  bool sourceTextParses();
+  // Where and why the Source tab's typed text does not parse; none when it
+  // parses or nothing is typed there.
+  std::optional<XmlParseFailure> unparsedSourceText();
+  // Throws the Source tab's typed text away: the tab shows the document.
+  void discardSourceText();
   void keepSourceTextInAutoSave();
   // Undo and redo of the document, never while the game runs; whether
   // something changed.
@@ -319,19 +321,28 @@ class Zorvane3DEditor : public ZrvRuntime {
   void returnToOpeningScreen();
   void onMenuCloseProject();
   // The one decision of every way out of the project (New, Open, Close,
-  // Recover Last Auto Save, a second launch's project, Exit): Refused when
-  // the Source tab holds text that does not parse (the error names its
-  // place, which the tab shows); Asks while anything is unsaved, typed
-  // Source text included; else Free. Taken before the Source tab's text
-  // is loaded, so what the parser would drop of it (a comment) still asks,
-  // and Cancel keeps the text as typed.
-  enum class Leaving { Refused, Free, Asks };
-  Leaving leavingProject();
+  // Recover Last Auto Save, a second launch's project, Exit): Unparsed when
+  // the Source tab holds text that does not parse (`unparsed` says where
+  // and why); Asks while anything else is unsaved, typed Source text
+  // included; else Free. Taken before the Source tab's text is loaded, so
+  // what the parser would drop of it (a comment) still asks, and Cancel
+  // keeps the text as typed.
+  enum class Leaving { Unparsed, Free, Asks };
+  Leaving leavingProject(std::optional<XmlParseFailure>& unparsed);
   // Runs `action` at once when leaving is Free; otherwise asks "Save",
   // "Don't Save" or "Cancel" first. "Save" runs it after a successful save,
   // "Don't Save" takes the Source tab's text in and runs it, "Cancel"
-  // drops it and changes nothing.
+  // drops it and changes nothing. Text that does not parse asks too
+  // (askToLeaveUnparsedText).
   void askBeforeLeavingProject(std::function<void()> action);
+  // The question of every way out while the Source tab holds text that
+  // does not parse, titled `title`, its message opened by `opening`: it
+  // names the parse error and brings its place into view behind it.
+  // "Don't Save" throws the text away and runs `leave`; "Save" does what
+  // Save does with such text (nothing is written, the error is shown);
+  // "Cancel" keeps everything.
+  void askToLeaveUnparsedText(const std::string& title, const std::string& opening, const XmlParseFailure& failure,
+                              std::function<void()> leave);
   // A local Save As may not write into another project's folder.
   bool refusesLocalName(const std::string& folder, std::string& message) const;
 
@@ -340,6 +351,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   void clearCache(bool clearAssets, bool clearData);
   // Quits at once and answers true, or asks and answers false.
   bool confirmAndExit();
+  // Quits without saving: with autosave on the work stays for the next
+  // start's recovery, with it off the autosave is set aside.
+  void quitUnsaved(bool autoSave);
   // A stop signal: leaves as File > Exit does when the user confirms, the
   // autosave of unsaved work kept for recovery at the next start.
   void exitOnStopSignal();
@@ -509,8 +523,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // selectElement is at work: the selection events it causes itself are
   // not selections of their own.
   bool selectingElement = false;
-  // The Escape being held was pressed in a text field: its release is the field's too.
-  bool escapeInField = false;
+  // The Escape being held was the panels' when pressed (a text field's, or
+  // the one that cancelled a dialog): its release is theirs too.
+  bool escapeTaken = false;
   // The Source tab's text is being loaded as the document.
   bool loadingSourceText = false;
   // The Source tab's edits as last seen, when they last changed, and

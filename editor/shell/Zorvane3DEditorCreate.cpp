@@ -3,6 +3,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/SourceEditor.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
@@ -273,24 +274,29 @@ void Zorvane3DEditor::onTemplateSelected(const ProjectTemplate& chosen) {
       true, 3);
 }
 
-Zorvane3DEditor::Leaving Zorvane3DEditor::leavingProject() {
-  // Text that does not parse could be neither saved nor kept: it stays in
-  // view, and nothing is left.
-  if (!sourceTextParses()) return Leaving::Refused;
+Zorvane3DEditor::Leaving Zorvane3DEditor::leavingProject(std::optional<XmlParseFailure>& unparsed) {
+  unparsed = unparsedSourceText();
+  if (unparsed) return Leaving::Unparsed;
   return isProjectDirty() ? Leaving::Asks : Leaving::Free;
 }
 
 void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
-  const Leaving leaving = leavingProject();
-  if (leaving == Leaving::Refused) return;
+  std::optional<XmlParseFailure> unparsed;
+  const Leaving leaving = leavingProject(unparsed);
+  // Typed Source text exists only with the panels, the question's among them.
   if (leaving == Leaving::Free || !allUI || !allUI->confirmDialog) {
     action();
     return;
   }
   const std::string kind = project.resourceType == "plugin" ? "Plugin" : "Project";
   const std::string name = project.projectName.empty() ? "Untitled" : project.projectName;
+  const std::string changes = "You have unsaved changes in \"" + name + "\".";
+  if (unparsed) {
+    askToLeaveUnparsedText("Close " + kind, changes + "\n", *unparsed, std::move(action));
+    return;
+  }
   allUI->confirmDialog->show(
-      "Close " + kind, "You have unsaved changes in \"" + name + "\".\nSave before closing?",
+      "Close " + kind, changes + "\nSave before closing?",
       [this, action] {
         // A project without a target goes to Save As, and stays open after it.
         if (!project.resourceId.empty() || !project.localProjectFolder.empty()) afterSuccessfulSave = action;
@@ -301,6 +307,23 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
         // Unsaved, but the project's until another one takes its place: a
         // dialog the action opens may still be cancelled.
         if (applySourceText()) action();
+      },
+      "Don't Save");
+}
+
+void Zorvane3DEditor::askToLeaveUnparsedText(const std::string& title, const std::string& opening,
+                                             const XmlParseFailure& failure, std::function<void()> leave) {
+  // Behind the question, the text is where it breaks.
+  allUI->sourceEditor->showPlace(failure.offset);
+  allUI->confirmDialog->show(
+      title,
+      opening + "The Source tab holds text that does not parse, so it cannot be saved:\n" + failure.message() +
+          "\n\nDon't Save throws that text away; Save shows where it breaks, so you can mend it.",
+      // Saves nothing: the error shows, and the text stays in view.
+      [this] { onMenuSaveProject(); }, "Save",
+      [this, leave = std::move(leave)] {
+        discardSourceText();
+        leave();
       },
       "Don't Save");
 }

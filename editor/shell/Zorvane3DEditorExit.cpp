@@ -43,31 +43,38 @@ void Zorvane3DEditor::clearCache(bool clearAssets, bool clearData) {
 }
 
 bool Zorvane3DEditor::confirmAndExit() {
-  const Leaving leaving = leavingProject();
-  // Text that does not parse keeps the editor open with the text in view.
-  if (leaving == Leaving::Refused) return false;
+  std::optional<XmlParseFailure> unparsed;
+  const Leaving leaving = leavingProject(unparsed);
+  const bool autoSave = sourceFiles && sourceFiles->isAutoSaveEnabled();
+  // Text that does not parse could be neither kept nor recovered: even a
+  // multi-session editor asks before it is thrown away.
+  if (unparsed) {
+    askToLeaveUnparsedText("Unsaved changes", "You have unsaved changes.\n", *unparsed,
+                           [this, autoSave] { quitUnsaved(autoSave); });
+    return false;
+  }
   if (leaving == Leaving::Free || multiSession || !allUI || !allUI->confirmDialog) {
     keepWorkInAutoSave();
     requestQuit();
     return true;
   }
-  const bool autoSave = sourceFiles && sourceFiles->isAutoSaveEnabled();
   allUI->confirmDialog->show(
       "Unsaved changes",
       autoSave ? "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open "
                  "the editor."
                : "You have unsaved changes that will be lost.\n\nExit anyway?",
-      [this, autoSave] {
-        if (autoSave) {
-          keepWorkInAutoSave();
-        } else if (sourceFiles) {
-          // Declined work is not offered back at the next start.
-          sourceFiles->dismissAutoBackup();
-        }
-        requestQuit();
-      },
-      "Exit");
+      [this, autoSave] { quitUnsaved(autoSave); }, "Exit");
   return false;
+}
+
+void Zorvane3DEditor::quitUnsaved(bool autoSave) {
+  if (autoSave) {
+    keepWorkInAutoSave();
+  } else if (sourceFiles) {
+    // Declined work is not offered back at the next start.
+    sourceFiles->dismissAutoBackup();
+  }
+  requestQuit();
 }
 
 void Zorvane3DEditor::keepWorkInAutoSave() {

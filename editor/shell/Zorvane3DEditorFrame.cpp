@@ -14,6 +14,7 @@
 #include "engine/input/ImGuiCapture.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/desktop/FileDialogUtils.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 #include "utils/desktop/ZrvSingleInstance.h"
 
@@ -36,9 +37,10 @@ enum class Shortcut { None, Undo, Redo, Escape };
 // The editor's shortcuts that act on the document. While a text field has
 // keyboard focus none of them does: undo, redo, copy, paste, cut, delete,
 // select-all and the gizmo's keys go to the field (through the engine's
-// handlers, which keep them from the game and the gizmo too).
+// handlers, which keep them from the game and the gizmo too). Nor does the
+// Escape that cancels a dialog: it lets go of nothing in the scene.
 Shortcut shortcutOf(const OgreBites::KeyboardEvent& evt) {
-  if (ImGuiCapture::textFieldFocused()) return Shortcut::None;
+  if (ImGuiCapture::keyTaken(evt.keysym.sym)) return Shortcut::None;
   if (evt.keysym.sym == kKeyEscape) return Shortcut::Escape;
   const unsigned modifiers = evt.keysym.mod;
   if (!(modifiers & kCtrlOrGui)) return Shortcut::None;
@@ -120,6 +122,7 @@ void Zorvane3DEditor::onClose() {
   // Panels free OGRE textures as they go, so they go before OGRE's root.
   allUI.reset();
   ZrvAutoUpdater::setNotifier({});
+  FileDialogUtils::setUnavailableListener({});
   // The services are the process's; the engine's client goes with the engine.
   AuthenticationManager::getInstance().init(nullptr);
   ResourceLoader::getInstance().init(nullptr);
@@ -130,7 +133,7 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyPressed", [&] {
     const Shortcut shortcut = shortcutOf(evt);
-    if (evt.keysym.sym == kKeyEscape && !evt.repeat) escapeInField = shortcut != Shortcut::Escape;
+    if (evt.keysym.sym == kKeyEscape && !evt.repeat) escapeTaken = shortcut != Shortcut::Escape;
     if (shortcut == Shortcut::None || shortcut == Shortcut::Escape) {
       handled = Zorvane3DEngine::keyPressed(evt);
       return;
@@ -148,8 +151,8 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
 bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyReleased", [&] {
-    const bool inField = evt.keysym.sym == kKeyEscape && std::exchange(escapeInField, false);
-    if (shortcutOf(evt) == Shortcut::Escape && !inField) {
+    const bool taken = evt.keysym.sym == kKeyEscape && std::exchange(escapeTaken, false);
+    if (shortcutOf(evt) == Shortcut::Escape && !taken) {
       clearSelectedObjects();
       if (allUI) allUI->contextMenu->setIsOpen(false);
     }

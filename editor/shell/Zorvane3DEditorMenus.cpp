@@ -23,6 +23,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/desktop/FileDialogUtils.h"
 #include "utils/desktop/ZrvAutoUpdater.h"
 
 namespace Zorvane3D {
@@ -99,6 +100,10 @@ void Zorvane3DEditor::setupMenuCallbacks() {
       ZrvLog::message("ZrvAutoUpdater: " + text);
     }
   });
+  // Every "Choose..." of the editor (the asset library, the pickers, the
+  // export's signing files) asks the desktop's dialogs: when none can be
+  // shown, the user reads why over the dialog that asked.
+  FileDialogUtils::setUnavailableListener([this](const std::string& sentence) { showErrorMessage(sentence); });
   menu.setOnGetIsPluginOpen([this] { return project.resourceType == "plugin"; });
   menu.setOnGetHasCloudResource([this] { return !project.resourceId.empty(); });
   menu.setOnPublish([this] { onMenuPublish(); });

@@ -67,15 +67,7 @@ TEST_F(EditorPluginGlTest, thePropertiesPanelsButtonBringsThePluginsContentIntoT
   signIn();
   serveResource(pluginReply(kTools, 300));
   editor->selectBlockByXmlId(element("first").attribute("id").as_int(), true);
-  // The panel finds its place over a few frames: the button is pressed where
-  // it stays.
-  ImVec2 last(-1, -1);
-  ASSERT_TRUE(framesUntil([&] {
-    ImVec2 now;
-    const bool still = findLabel("Update plugin", true, now) && now.x == last.x && now.y == last.y;
-    last = now;
-    return still;
-  }));
+  ASSERT_TRUE(settled("Update plugin"));
   userClickLabel("Update plugin");
   EXPECT_EQ(toast(), "Updating plugin...");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Plugin updated."; }));

@@ -237,6 +237,18 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return field;
   }
 
+  // Whether the top-most dialog shows `text`, however its lines wrap.
+  static bool topDialogShows(std::string text) {
+    const ImGuiWindow* question = ImGui::GetTopMostPopupModal();
+    if (!question) return false;
+    std::string shown;
+    for (const std::string& line : drawnLines(question->Name)) shown += line;
+    const auto spaceless = [](std::string& t) { t.erase(std::remove(t.begin(), t.end(), ' '), t.end()); };
+    spaceless(shown);
+    spaceless(text);
+    return shown.find(text) != std::string::npos;
+  }
+
   // The text of the field that has the keyboard, empty when none has.
   static std::string fieldWithTheKeyboard() {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -287,6 +299,17 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
 
 // The close buttons need no slow frames: at full speed, on both screens.
 class CloseButtonGlTest : public RealInputGlTest {};
+
+// The start-up game with a material, whose picture picker chooses files
+// too; at full speed, on both screens.
+class ChooseFileGlTest : public RealInputGlTest {
+ protected:
+  std::string startupGame() const override {
+    std::string game = kStartupGame;
+    game.insert(game.find("</Level>"), "  <Material name=\"paint\"/>\n  ");
+    return game;
+  }
+};
 
 }  // namespace
 
@@ -464,12 +487,13 @@ TEST_P(RealInputGlTest, aBrokenSourceDocumentNamesItsLineAndColumnAndTheTabShows
   };
   floorFrames(2);
   ASSERT_FALSE(lineDrawn()) << "the broken line is in view already";
-  // Leaving the tab, and leaving the project.
+  // Leaving the tab, and leaving the project: its question names the
+  // error, and its Save, which cannot save such text, shows it.
   struct Way {
     const char* name;
     std::vector<const char*> clicks;
   };
-  const Way ways[] = {{"the Scene tab", {"Scene"}}, {"File > Open Project", {"File", "Open Project"}}};
+  const Way ways[] = {{"the Scene tab", {"Scene"}}, {"File > Open Project", {"File", "Open Project", "Save"}}};
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     for (std::size_t i = 0; i < way.clicks.size(); ++i) {
@@ -477,6 +501,10 @@ TEST_P(RealInputGlTest, aBrokenSourceDocumentNamesItsLineAndColumnAndTheTabShows
       if (i + 1 < way.clicks.size()) {
         ASSERT_TRUE(until([&] { return drawn(way.clicks[i + 1]); }));
         floorFrames(1);
+      }
+      if (std::string(way.clicks[i]) == "Open Project") {
+        ASSERT_TRUE(editor->allUI->confirmDialog->isShowing()) << "leaving asked nothing";
+        EXPECT_TRUE(until([&] { return topDialogShows(why); })) << "the question does not name " << why;
       }
     }
     ASSERT_TRUE(until([this] { return editor->allUI->errorDialog->isShowing(); })) << "no error shown";
@@ -510,6 +538,104 @@ TEST_P(RealInputGlTest, aBrokenSourceDocumentNamesItsLineAndColumnAndTheTabShows
     EXPECT_TRUE(until(lineDrawn)) << "the broken line went out of view";
     EXPECT_FALSE(editor->allUI->openResourceDialog->isShown());
   }
+}
+
+// Text in the Source tab that does not parse still lets the user leave:
+// every way out asks, naming the error, "Cancel" keeps the text and "Don't
+// Save" throws it away and goes on (the open dialog, the templates, the
+// empty project, the end of the editor).
+TEST_P(RealInputGlTest, withSourceTextThatDoesNotParseEveryWayOutAsksAndDontSaveThrowsTheTextAway) {
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  ConfirmDialog& question = *editor->allUI->confirmDialog;
+  burstClick(centreOf("Source"));
+  ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+  floorFrames(2);
+  // The user breaks the text: a start tag typed before the root.
+  const auto breakTheText = [&] {
+    if (std::string(tabs().getActiveTab()) != "Source") {
+      burstClick(centreOf("Source"));
+      ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+      floorFrames(2);
+    }
+    // Once the click is in: the dialog that just closed may still have
+    // had a field with the keyboard in the last frame.
+    burstClick(ImVec2(400, 300));
+    floorFrames(2);
+    ASSERT_TRUE(until([] {
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
+      return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+    })) << "the text did not take the focus";
+    x.chord({"Control_L", "Home"});
+    x.type("<Level>");
+    ASSERT_TRUE(until([&] { return view.getText().rfind("<Level><Quillmoor3D", 0) == 0; })) << view.getText();
+  };
+  const auto thrownAway = [&] {
+    return !editor->hasUnappliedSourceText() && view.getText().find("<Level><Quillmoor3D") == std::string::npos;
+  };
+  struct Way {
+    const char* row;
+    // What "Don't Save" led to.
+    std::function<bool()> done;
+    bool opensDialog;
+  };
+  const Way ways[] = {
+      {"Open Project", [&] { return editor->allUI->openResourceDialog->isShown(); }, true},
+      {"New Project", [&] { return editor->allUI->projectTemplateDialog->isShowing(); }, true},
+      {"Close",
+       [&] {
+         return editor->allUI->projectTemplateDialog->isShowing() &&
+                !editor->getSourceXml()->document_element().first_child();
+       },
+       true},
+      // Last: the editor ends.
+      {"Exit", [&] { return editor->getRoot()->endRenderingQueued(); }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.row);
+    ASSERT_NO_FATAL_FAILURE(breakTheText());
+    const std::string broken = view.getText();
+    const std::optional<XmlParseFailure> failure = ZrvSourceFiles::findParseFailure(broken);
+    ASSERT_TRUE(failure.has_value());
+    for (const char* answer : {"Cancel", "Don't Save"}) {
+      SCOPED_TRACE(answer);
+      burstClick(centreOf("File"));
+      ASSERT_TRUE(until([&] { return drawn(way.row); }));
+      floorFrames(1);
+      burstClick(centreOf(way.row));
+      ASSERT_TRUE(until([&] { return question.isShowing() && drawn(answer); })) << "nothing asked";
+      EXPECT_TRUE(until([&] { return topDialogShows(failure->message()); }))
+          << "the question does not name " << failure->message();
+      EXPECT_FALSE(editor->allUI->errorDialog->isShowing());
+      burstClick(centreOf(answer));
+      ASSERT_TRUE(until([&] { return !question.isShowing(); }));
+      if (std::string(answer) == "Cancel") {
+        // Back in the text, the cursor where it breaks, to mend it.
+        EXPECT_TRUE(until([&] {
+          const ImGuiContext& g = *ImGui::GetCurrentContext();
+          return ImGuiCapture::textFieldFocused() && g.InputTextState.ID == g.ActiveId &&
+                 static_cast<std::size_t>(g.InputTextState.Stb.cursor) == failure->offset;
+        })) << "the cursor is not where the text breaks";
+        EXPECT_EQ(view.getText(), broken) << "Cancel lost the text";
+        EXPECT_FALSE(way.done()) << "Cancel went on";
+        EXPECT_STREQ(tabs().getActiveTab(), "Source");
+      }
+    }
+    EXPECT_TRUE(until(way.done)) << "Don't Save did not go on";
+    EXPECT_TRUE(thrownAway()) << "the text is still there";
+    EXPECT_FALSE(editor->allUI->errorDialog->isShowing());
+    if (way.opensDialog) {
+      // The dialog the way out opened, cancelled by one Escape.
+      ASSERT_TRUE(until([] {
+        const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
+        return dialog && dialog->Active && GImGui->NavWindow && GImGui->NavWindow->RootWindow == dialog;
+      })) << "no dialog opened";
+      x.tap("Escape");
+      ASSERT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "the dialog it opened stayed";
+    }
+    floorFrames(2);
+  }
+  const auto snapshot = editor->store().loadAutoBackup();
+  if (snapshot) EXPECT_TRUE(ZrvSourceFiles::isXmlSourceStringValid(snapshot->xml)) << "the broken text was kept";
 }
 
 TEST_P(RealInputGlTest, editPasteReplacesTheSourceTextWithAnotherProgramsClipboardUpToTheViewsCapacity) {
@@ -860,11 +986,16 @@ bool closeButtonOfTheTopDialog(ImVec2& at) {
 
 }  // namespace
 
-// Each dialog closed by its title bar's close button ends as its Cancel
-// (or Close) leaves it: closed for good, nothing done. The close button of
-// the add-level dialog once only selected the name it was typed over.
-TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDoes) {
+// Each dialog closed by its title bar's close button, or by one Escape
+// whatever field has the keyboard, ends as its Cancel (or Close) leaves
+// it: closed for good, nothing done. The close button of the add-level
+// dialog once only selected the name it was typed over, and a first Escape
+// only cleared what was typed. The Escape goes no further: the box the
+// user had selected stays selected, whether its press and release come in
+// one burst or the release comes once the dialog is gone.
+TEST_P(CloseButtonGlTest, theTitleBarCloseButtonAndOneEscapeOfEveryDialogDoWhatItsCancelDoes) {
   AllUI& ui = *editor->allUI;
+  const int boxId = element("box").attribute("id").as_int();
   const auto savedLocally = [](const std::string& name) {
     return std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / name / "src.xml");
   };
@@ -916,10 +1047,15 @@ TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDo
       {"MCP Settings", [this] { editor->showMcpSettings(); }, "Close", "49300", "49300",
        [&] { return !ui.mcpSettingsDialog->isShowing(); }},
   };
+  enum class Way { Cancel, CloseButton, EscapeInOneBurst, EscapeReleasedAfterwards };
   for (const Case& c : cases) {
-    for (const bool byCloseButton : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (byCloseButton ? ", the close button" : ", " + std::string(c.cancel)));
+    for (const Way way : {Way::Cancel, Way::CloseButton, Way::EscapeInOneBurst, Way::EscapeReleasedAfterwards}) {
+      const char* const ways[] = {c.cancel, "the close button", "one Escape in one burst",
+                                  "one Escape released once the dialog is gone"};
+      SCOPED_TRACE(std::string(c.name) + ", " + ways[static_cast<int>(way)]);
       ran = false;
+      editor->selectBlockByXmlId(boxId, true);
+      ASSERT_TRUE(until([&] { return editor->getGizmo()->getAttachedObj() == &box(); })) << "the box is not selected";
       c.open();
       ASSERT_TRUE(until([&] { return ImGui::GetTopMostPopupModal() && drawn(c.cancel); })) << "it did not open";
       if (!c.typed.empty()) {
@@ -929,15 +1065,127 @@ TEST_P(CloseButtonGlTest, theTitleBarCloseButtonOfEveryDialogDoesWhatItsCancelDo
       }
       floorFrames(2);
       ImVec2 at = centreOf(c.cancel);
-      if (byCloseButton) {
-        ASSERT_TRUE(closeButtonOfTheTopDialog(at));
+      switch (way) {
+        case Way::Cancel:
+          burstClick(at);
+          break;
+        case Way::CloseButton:
+          ASSERT_TRUE(closeButtonOfTheTopDialog(at));
+          burstClick(at);
+          break;
+        case Way::EscapeInOneBurst:
+          x.tap("Escape");
+          break;
+        case Way::EscapeReleasedAfterwards:
+          x.keyDown("Escape");
+          EXPECT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "still open with Escape held";
+          x.keyUp("Escape");
+          break;
       }
-      burstClick(at);
       EXPECT_TRUE(until([] { return !ImGui::GetTopMostPopupModal(); })) << "still open";
       // A dialog that missed its closing opens again.
       floorFrames(6);
       EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "it came back";
       EXPECT_TRUE(c.untouched());
+      EXPECT_EQ(editor->getGizmo()->getAttachedObj(), &box()) << "the box was let go";
+      ASSERT_NE(Block::selectedBlock, nullptr);
+      EXPECT_EQ(Block::selectedBlock->getXmlId(), boxId) << "the tree's selection changed";
+    }
+  }
+}
+
+// Every "Choose..." asks the desktop's file dialog program: with one on
+// PATH (a stand-in zenity that notes its arguments and picks a file) the
+// dialog opens and its file shows in the import dialog; with none, the
+// editor says on screen which program is missing, over the import dialog,
+// which is back once the message is closed. The asset library's import and
+// a picker's import of the properties panel alike.
+TEST_P(ChooseFileGlTest, chooseOpensTheDesktopsFileDialogAndWithoutOneTheEditorSaysWhichProgramIsMissing) {
+  namespace fs = std::filesystem;
+  TempDir programs;
+  TempDir nothing;
+  const fs::path noted = home / "dialog-arguments";
+  const fs::path sound = home / "beep.wav";
+  const fs::path picture = home / "spot.png";
+  // A PCM WAV header and a little silence.
+  const std::string wav = std::string("RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0"
+                                      "\x10\0data\x08\0\0\0", 44) + std::string(8, '\0');
+  std::ofstream(sound, std::ios::binary) << wav;
+  fs::copy_file(fs::path(ZRV_MEDIA_DIR) / "white_circle.png", picture);
+  const auto standIn = [&](const fs::path& chosen) {
+    const fs::path script = programs / "zenity";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << noted.string()
+                          << "'\nprintf '%s\\n' '" << chosen.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+  };
+  const auto notedArguments = [&] {
+    std::ifstream file(noted);
+    std::string all;
+    for (std::string line; std::getline(file, line);) all += line + "\n";
+    return all;
+  };
+  const std::string missing =
+      "No file can be chosen: the file dialog program zenity is not installed (kdialog would also do). Install "
+      "zenity, for example with \"sudo apt install zenity\", then try again.";
+  struct Path {
+    const char* name;
+    std::function<void()> openImport;
+    const char* choose;
+    const char* title;
+    fs::path chosen;
+    std::string row;
+  };
+  const Path paths[] = {
+      {"the material's picture picker",
+       [&] {
+         editor->selectBlockByXmlId(element("paint").attribute("id").as_int(), true);
+         floorFrames(2);
+         editor->allUI->attributesEditor->setSearchText("picture");
+         // The rows left by the search settle before their button is clicked.
+         ASSERT_TRUE(settled("..."));
+         for (const char* label : {"...", "Local", "Import local Texture..."}) {
+           clickWhenDrawnByTheUser(label);
+           floorFrames(1);
+         }
+       },
+       "Choose Image", "--title=Select Image", picture, "Image: spot.png"},
+      {"the asset library's sound import",
+       [&] {
+         for (const char* label : {"Asset Library", "Sounds", "Local", "Import local Sound..."}) {
+           clickWhenDrawnByTheUser(label);
+           floorFrames(1);
+         }
+       },
+       "Choose Sound", "--title=Select Sound", sound, "Sound: beep.wav"},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_NO_FATAL_FAILURE(path.openImport());
+    for (const bool installed : {false, true}) {
+      SCOPED_TRACE(installed ? "a dialog program on PATH" : "no dialog program on PATH");
+      fs::remove(noted);
+      if (installed) standIn(path.chosen);
+      ScopedEnv searched("PATH", (installed ? programs : nothing).path().string());
+      ASSERT_NO_FATAL_FAILURE(clickWhenDrawnByTheUser(path.choose));
+      if (installed) {
+        EXPECT_TRUE(until([&] { return topDialogShows(path.row); })) << "the chosen file is not shown";
+        EXPECT_NE(notedArguments().find(path.title), std::string::npos) << notedArguments();
+        EXPECT_FALSE(editor->allUI->errorDialog->isShowing());
+        continue;
+      }
+      ASSERT_TRUE(until([&] { return editor->allUI->errorDialog->isShowing(); })) << "nothing said";
+      EXPECT_EQ(editor->allUI->errorDialog->getMessage(), missing);
+      EXPECT_TRUE(until([&] { return topDialogShows(missing); })) << "the message is not drawn";
+      EXPECT_FALSE(fs::exists(noted));
+      ASSERT_NO_FATAL_FAILURE(clickWhenDrawnByTheUser("Close"));
+      EXPECT_TRUE(until([&] { return !editor->allUI->errorDialog->isShowing() && drawn(path.choose); }))
+          << "the import dialog did not come back";
+    }
+    // Out of the import dialog, and of the picker it came from.
+    while (ImGui::GetTopMostPopupModal()) {
+      const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
+      x.tap("Escape");
+      ASSERT_TRUE(until([&] { return ImGui::GetTopMostPopupModal() != dialog; })) << dialog->Name << " stayed";
     }
   }
 }
@@ -957,4 +1205,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,
                                            ScreenCase{1920, 1080, 0}, ScreenCase{1920, 1080, 100}),
                          screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, CloseButtonGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

@@ -49,18 +49,17 @@ bool Zorvane3DEditor::loadSourceText() {
 
 bool Zorvane3DEditor::applySourceText() { return !hasUnappliedSourceText() || loadSourceText(); }
 
-bool Zorvane3DEditor::sourceTextParses() {
-  if (!hasUnappliedSourceText()) return true;
-  SourceEditor& view = *allUI->sourceEditor;
-  const std::optional<XmlParseFailure> failure = ZrvSourceFiles::findParseFailure(view.getText());
-  if (!failure) return true;
-  showErrorMessage(failure->message());
-  view.showPlace(failure->offset);
-  return false;
+std::optional<XmlParseFailure> Zorvane3DEditor::unparsedSourceText() {
+  if (!hasUnappliedSourceText()) return std::nullopt;
+  return ZrvSourceFiles::findParseFailure(allUI->sourceEditor->getText());
 }
 
 void Zorvane3DEditor::showDocumentInSource() {
   if (allUI) allUI->sourceEditor->showDocument(getSourceXmlString(false, true));
+}
+
+void Zorvane3DEditor::discardSourceText() {
+  if (hasUnappliedSourceText()) showDocumentInSource();
 }
 
 void Zorvane3DEditor::onDocumentReplacedUnderSource(ProjectSession::Replacement replacement) {

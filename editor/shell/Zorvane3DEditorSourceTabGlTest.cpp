@@ -1,8 +1,8 @@
 // The Source tab's text is part of the project: it counts as a change,
 // Exit, Save and the project actions take it in first (text that does not
-// parse is refused and stays), the autosave keeps it, and a document
-// replaced while Source is in front is shown there, after a question when
-// typed text would go.
+// parse is never saved: leaving asks and may throw it away), the autosave
+// keeps it, and a document replaced while Source is in front is shown
+// there, after a question when typed text would go.
 #include "editor/shell/EditorGlTestFixture.h"
 
 #include "editor/dialogs/ConfirmDialog.h"
@@ -88,15 +88,25 @@ TEST_F(SourceTabGlTest, typedTextCountsAsAChangeAndExitAsksBeforeTakingItInAndKe
   EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "the next start offers the text";
 }
 
-TEST_F(SourceTabGlTest, textThatDoesNotParseStopsExitAndSaveAndStaysInTheView) {
+// Exit asks, naming the error with its line in view behind the question;
+// the question's Save, like every save, writes nothing and shows the error.
+TEST_F(SourceTabGlTest, textThatDoesNotParseMakesExitAskAndIsNeitherSavedNorLost) {
   openMineInSource();
   ASSERT_FALSE(HasFatalFailure());
   view().setText(kBroken);
   EXPECT_FALSE(editor->confirmAndExit());
-  EXPECT_TRUE(editor->allUI->errorDialog->isShowing());
-  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 29: Start-end tags mismatch");
+  EXPECT_TRUE(editor->allUI->confirmDialog->isShowing()) << "Exit asked nothing";
+  EXPECT_FALSE(editor->allUI->errorDialog->isShowing());
   EXPECT_EQ(view().getMarkedLine(), std::pair(std::size_t{0}, std::strlen(kBroken))) << "its line is not shown";
-  EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
+  // The user's own click: a save an agent's click asks for is refused first.
+  ASSERT_TRUE(framesUntil([this] { ImVec2 at; return findLabel("Save", true, at); }));
+  userClickLabel("Save");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->errorDialog->isShowing(); })) << "no error shown";
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Invalid XML at line 1, column 29: Start-end tags mismatch");
+  EXPECT_FALSE(editor->getRoot()->endRenderingQueued()) << "Save ended the editor";
+  ASSERT_TRUE(framesUntil([this] { ImVec2 at; return findLabel("Close", true, at); }));
+  userClickLabel("Close");
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->errorDialog->isShowing(); }));
 
   bool answered = false;
   bool saved = true;

@@ -3,6 +3,7 @@
 #include "engine/app/Common.h"
 #include "engine/app/ImGuiPixelSpace.h"
 #include "engine/input/ZrvInputQueue.h"
+#include "engine/input/ZrvKeyCapture.h"
 #include "engine/input/ZrvPanelCapture.h"
 #include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvGuarded.h"
@@ -79,7 +80,8 @@ ZrvAppContext::ZrvAppContext(const std::string& appName)
     : OgreBites::ApplicationContextSDL(withCacheFolder(appName)),
       inputChain(std::make_shared<OgreBites::InputListenerChain>()),
       inputQueue(std::make_unique<ZrvInputQueue>()),
-      panelCapture(std::make_unique<ZrvPanelCapture>()) {
+      panelCapture(std::make_unique<ZrvPanelCapture>()),
+      keyCapture(std::make_unique<ZrvKeyCapture>()) {
   appContextInstance = this;
   // The standby wakes on input that waits in the queue.
   inputQueue->setOnEvent([this] { markInputActivity(); });

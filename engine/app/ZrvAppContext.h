@@ -26,6 +26,7 @@ namespace Zorvane3D {
 
 class ImGuiPixelSpace;
 class ZrvInputQueue;
+class ZrvKeyCapture;
 class ZrvPanelCapture;
 struct ZrvInputEvent;
 
@@ -131,6 +132,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   ZrvInputQueue& getInputQueue() { return *inputQueue; }
   // Who the mouse event at hand belongs to: the panels or what lies under them.
   ZrvPanelCapture& getPanelCapture() { return *panelCapture; }
+  // Who the key event at hand belongs to: the panels or the game.
+  ZrvKeyCapture& getKeyCapture() { return *keyCapture; }
   // Hands this frame's share of the queue to deliverInput, in order.
   void deliverQueuedInput();
   // One queued event: the window's go to the input handlers above.
@@ -213,6 +216,7 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   std::unique_ptr<OgreBites::ImGuiInputListener> imguiInputListener;
   std::unique_ptr<ZrvInputQueue> inputQueue;
   std::unique_ptr<ZrvPanelCapture> panelCapture;
+  std::unique_ptr<ZrvKeyCapture> keyCapture;
   int antiAliasing = -1;
   // ImGui's style before any scaling; every rescale starts from it.
   std::unique_ptr<ImGuiStyle> baseImGuiStyle;

@@ -62,7 +62,7 @@ void ZrvAppContext::setupImGui() {
     if (created) Ogre::OverlayManager::getSingleton().addOverlay(imguiOverlay);
 
     updateDesktopDPIScaling(renderWindow);
-    imguiInputListener = std::make_unique<ZrvImGuiInputListener>(*panelCapture);
+    imguiInputListener = std::make_unique<ZrvImGuiInputListener>(*panelCapture, *keyCapture);
   });
 }
 

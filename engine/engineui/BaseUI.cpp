@@ -12,7 +12,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -26,18 +25,6 @@ namespace {
 std::unordered_map<std::string, BaseUI*>& registry() {
   static std::unordered_map<std::string, BaseUI*> panels;
   return panels;
-}
-
-// Whether the item in use takes Escape: any item but a text field whose
-// text is still what it was when the field took the keyboard.
-bool activeItemKeepsEscape() {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (g.ActiveId == 0) return false;
-  const ImGuiInputTextState& field = g.InputTextState;
-  if (field.ID != g.ActiveId || field.InitialTextA.Size == 0) return true;
-  std::string now(static_cast<std::size_t>(field.CurLenA) + 1, '\0');
-  ImTextStrToUtf8(now.data(), static_cast<int>(now.size()), field.TextW.Data, field.TextW.Data + field.CurLenW);
-  return std::strcmp(now.c_str(), field.InitialTextA.Data) != 0;
 }
 
 // ImGui::BeginPopupModal, except for its close button: ImGui's modal ends
@@ -162,15 +149,15 @@ void BaseUI::syncMcpGameXmlLoadedListener(bool active, std::function<void()> onL
 bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   ModalFit::fitNext(name);
   const bool shown = beginModalKeptThroughItsCloseButton(name, open, flags);
-  // A field whose text was changed keeps Escape for itself (it reverts the
-  // change), as does any other item in use; a field that only has the
-  // keyboard (a dialog opens with it there) lets Escape close. Only the
-  // focused modal closes: one opened from inside another (an editor on top
-  // of a picker) takes Escape from the one below it.
+  // One Escape cancels, whatever has the keyboard: the field in use lets go
+  // of it at once, so it neither reverts its text with this Escape nor asks
+  // for a second one. Only the focused modal closes: one opened from inside
+  // another (an editor on top of a picker) takes Escape from the one below.
   if (open && shown && *open &&
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !activeItemKeepsEscape()) {
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     *open = false;
+    if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
   }
   return shown;
 }

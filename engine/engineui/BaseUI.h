@@ -71,14 +71,15 @@ class BaseUI {
   // while active is the one called.
   void syncMcpGameXmlLoadedListener(bool active, std::function<void()> onLoaded);
   // ImGui's modal popup that also closes on Escape: when Escape is pressed
-  // while the popup has focus and no item of it is in use (a text field is
-  // once its text was changed: Escape reverts that first), `*open` turns
-  // false and the popup closes on the next call. A click on the title bar's
-  // close button does the same: the popup is still shown in that frame,
-  // so a dialog closes by it as by Escape. The popup is kept inside the
-  // display (`ModalFit`). A popup opened over it takes Escape for itself
-  // (its focus is not this one's). A null `open` never closes and shows no
-  // close button.
+  // while the popup has focus, whatever item of it is in use (a text field
+  // with the keyboard lets go of it without taking the key), `*open` turns
+  // false and the popup closes on the next call. That Escape goes no
+  // further than the dialog (`ImGuiCapture::keyTaken`). A click on the
+  // title bar's close button does the same: the popup is still shown in
+  // that frame, so a dialog closes by it as by Escape. The popup is kept
+  // inside the display (`ModalFit`). A popup opened over it takes Escape
+  // for itself (its focus is not this one's). A null `open` never closes
+  // and shows no close button.
   static bool beginPopupModal(const char* name, bool* open, int flags);
   // Closes the windows, child windows and pushes a failed drawer left open,
   // so ImGui's end-of-frame checks find balanced stacks. Nothing outside a

@@ -192,45 +192,31 @@ TEST_F(ModalPopupTest, theCloseButtonClosesADialogAsEscapeDoes) {
   }
 }
 
-TEST_F(ModalPopupTest, escapeInAFieldBeingEditedEndsTheEditNotThePopup) {
-  bool open = true;
-  EscapeDialog dialog;
-  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
-  ImGui::GetIO().AddInputCharacter('s');
-  frame([&] { dialog.draw(); });
-  ASSERT_STREQ(dialog.text, "s") << "the focused field's text was selected and typing replaced it";
-
-  setEscape(true);
-  frame([&] { dialog.draw(); });
-  EXPECT_TRUE(open);
-  EXPECT_FALSE(dialog.fieldActive) << "the field took the Escape";
-  setEscape(false);
-  bool shown = false;
-  frame([&] { shown = dialog.draw(); });
-  EXPECT_TRUE(shown);
-
-  setEscape(true);
-  frame([&] { dialog.draw(); });
-  EXPECT_FALSE(open) << "once nothing is edited, Escape closes";
-  setEscape(false);
-  frame([&] { shown = dialog.draw(); });
-  EXPECT_FALSE(shown);
-}
-
-// A dialog may open with the keyboard in its field: Escape still closes it
-// while the field's text is as it was.
-TEST_F(ModalPopupTest, escapeInAFieldThatOnlyHasTheKeyboardClosesThePopup) {
-  bool open = true;
-  EscapeDialog dialog;
-  ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
-  setEscape(true);
-  frame([&] { dialog.draw(); });
-  EXPECT_FALSE(open);
-  setEscape(false);
-  bool shown = true;
-  frame([&] { shown = dialog.draw(); });
-  EXPECT_FALSE(shown);
-  EXPECT_STREQ(dialog.text, "name");
+// A dialog opens with the keyboard in its field: one Escape closes it,
+// whether or not something was typed there, as its close button does. The
+// field lets go of the keyboard in that frame without taking the Escape.
+TEST_F(ModalPopupTest, oneEscapeClosesThePopupWhateverItsFieldHolds) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "a letter typed" : "nothing typed");
+    bool open = true;
+    EscapeDialog dialog;
+    ASSERT_NO_FATAL_FAILURE(openWithFieldFocused(dialog, open));
+    if (typed) {
+      ImGui::GetIO().AddInputCharacter('s');
+      frame([&] { dialog.draw(); });
+      ASSERT_STREQ(dialog.text, "s") << "the focused field's text was selected and typing replaced it";
+      ASSERT_TRUE(dialog.fieldActive);
+    }
+    setEscape(true);
+    bool shown = false;
+    frame([&] { shown = dialog.draw(); });
+    EXPECT_TRUE(shown) << "the caller still draws and ends the popup on the Escape frame";
+    EXPECT_FALSE(open) << "the first Escape did not close the popup";
+    EXPECT_FALSE(dialog.fieldActive) << "the field kept the keyboard";
+    setEscape(false);
+    frame([&] { shown = dialog.draw(); });
+    EXPECT_FALSE(shown);
+  }
 }
 
 TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {

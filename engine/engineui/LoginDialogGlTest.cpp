@@ -393,18 +393,17 @@ TEST_F(LoginDialogGlTest, everyWayOfClosingWithoutASignInCancelsOnce) {
   EXPECT_EQ(successes, 0);
 }
 
-TEST_F(LoginDialogGlTest, escapeWhileAFieldIsEditedDoesNotClose) {
+// As its close button does, one Escape cancels the dialog, also while a
+// field is being edited; a second one finds nothing more to cancel.
+TEST_F(LoginDialogGlTest, oneEscapeWhileAFieldIsEditedCancelsTheDialogOnce) {
   openDialog();
   typeInto(0, "ali");
   press("Esc");
-  frames(3);
-  EXPECT_EQ(cancels, 0);
-  EXPECT_TRUE(dialog->isShown());
-  EXPECT_TRUE(dialogTree().visible);
+  ASSERT_TRUE(framesUntil([&] { return !dialog->isShown(); })) << "the field kept the first Escape";
+  EXPECT_EQ(cancels, 1);
   press("Esc");
   frames(3);
-  EXPECT_EQ(cancels, 1) << "the field let go of the first Escape";
-  EXPECT_FALSE(dialog->isShown());
+  EXPECT_EQ(cancels, 1);
 }
 
 TEST_F(GoogleSignInGlTest, googleSignInClearsTheMessageOpensTheAddressAndSignsInAtTheNextUpdate) {

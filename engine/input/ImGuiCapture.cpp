@@ -1,5 +1,6 @@
 #include "engine/input/ImGuiCapture.h"
 
+#include <Bites/OgreInput.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -60,5 +61,9 @@ bool textFieldFocused() {
   if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) return true;
   return g.WantTextInputNextFrame == 1 || g.IO.WantTextInput;
 }
+
+bool modalOpen() { return ImGui::GetCurrentContext() && ImGui::GetTopMostPopupModal() != nullptr; }
+
+bool keyTaken(int key) { return textFieldFocused() || (key == OgreBites::SDLK_ESCAPE && modalOpen()); }
 
 }  // namespace Zorvane3D::ImGuiCapture

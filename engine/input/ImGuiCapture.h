@@ -22,4 +22,13 @@ bool windowAt(float x, float y);
 // clicked in that frame counts already).
 bool textFieldFocused();
 
+// Whether a modal dialog is open after ImGui's last frame.
+bool modalOpen();
+
+// Whether a key pressed now is the panels' alone (SDL key codes): any key
+// while a text field has the keyboard, and Escape while a modal dialog is
+// open, which cancels the dialog (`BaseUI::beginPopupModal`) and must not
+// also let go of the scene's selection.
+bool keyTaken(int key);
+
 }  // namespace Zorvane3D::ImGuiCapture

@@ -4,8 +4,8 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/app/ZrvFullscreenManager.h"
-#include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvKeyboard.h"
+#include "engine/input/ZrvKeyCapture.h"
 #include "engine/input/ZrvKeyboardManager.h"
 #include "engine/input/ZrvMouseManager.h"
 #include "engine/input/ZrvPanelCapture.h"
@@ -79,9 +79,10 @@ bool Zorvane3DEngine::mouseWheelRolled(const OgreBites::MouseWheelEvent& evt) {
 bool Zorvane3DEngine::keyPressed(const OgreBites::KeyboardEvent& evt) {
   bool handled = true;
   guarded("keyPressed", [&] {
-    // A key typed into a text field is not the game's; a game keeps its
-    // keys while an ImGui window merely has focus.
-    if (!ImGuiCapture::textFieldFocused()) {
+    // A key typed into a text field is not the game's, nor is the Escape
+    // that cancels a dialog; a game keeps its keys while an ImGui window
+    // merely has focus.
+    if (!getKeyCapture().press(evt.keysym.sym, evt.repeat != 0)) {
       if (keyboard) keyboard->setKeyDown(evt.keysym.sym, true);
       keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyPressed);
     }
@@ -95,7 +96,8 @@ bool Zorvane3DEngine::keyReleased(const OgreBites::KeyboardEvent& evt) {
   guarded("keyReleased", [&] {
     // Always cleared, so no key stays down when a text field took the press.
     if (keyboard) keyboard->setKeyDown(evt.keysym.sym, false);
-    if (!ImGuiCapture::textFieldFocused()) keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyReleased);
+    // The release goes where its press went.
+    if (!getKeyCapture().release(evt.keysym.sym)) keyboardManager->HandleKeyboardEvent(evt, ZrvEventEnum::KeyReleased);
     handled = ZrvAppContext::keyReleased(evt);
   });
   return handled;

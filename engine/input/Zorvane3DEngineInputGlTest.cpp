@@ -1,6 +1,9 @@
 #include "engine/core/HostEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/engineui/BaseUI.h"
+#include "engine/input/ImGuiCapture.h"
+
 #include "engine/input/BusRecorder.h"
 #include "engine/input/ChainRecorder.h"
 #include "engine/input/InputEvents.h"
@@ -21,7 +24,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -90,6 +95,62 @@ TEST_F(EngineInputGlTest, aKeyTypedIntoAnImGuiTextFieldIsNotTheGames) {
   engine->keyReleased(key(98, false));
   EXPECT_FALSE(engine->getKeyboard()->isKeyDown("b")) << "a release always clears";
   EXPECT_TRUE(bus.entries.empty());
+}
+
+// Escape cancels an open dialog and goes no further: neither its press nor
+// its release, which comes after the dialog has gone, is the game's, the
+// bus's or the chain's. A key the game saw pressed is released to it, even
+// once a dialog is up.
+TEST_F(EngineInputGlTest, theEscapeThatCancelsADialogIsNotTheGamesNorIsItsRelease) {
+  bool dialogShown = false;
+  bool dialogOpen = false;
+  engine->hostUi = [&] {
+    if (!dialogShown) return;
+    if (!ImGui::IsPopupOpen("Dialog")) ImGui::OpenPopup("Dialog");
+    if (BaseUI::beginPopupModal("Dialog", &dialogOpen, 0)) {
+      if (!dialogOpen) {
+        dialogShown = false;
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndPopup();
+    }
+  };
+  const auto frames = [this](int count) {
+    for (int i = 0; i < count; ++i) engine->getRoot()->renderOneFrame();
+  };
+  constexpr int escape = 27;
+  constexpr int letterA = 97;
+  BusRecorder bus{ZrvEventEnum::KeyPressed, ZrvEventEnum::KeyReleased};
+  // Pressed for the game, then a dialog opens over it.
+  engine->keyPressed(key(letterA, true));
+  dialogShown = dialogOpen = true;
+  frames(2);
+  ASSERT_TRUE(ImGuiCapture::modalOpen());
+  engine->keyPressed(key(escape, true));
+  EXPECT_FALSE(engine->getKeyboard()->isKeyDown("Esc"));
+  EXPECT_TRUE(ImGui::GetIO().KeysDown[ImGui::GetIO().KeyMap[ImGuiKey_Escape]]) << "ImGui took the key";
+  ASSERT_TRUE(framesUntil([&] { engine->getRoot()->renderOneFrame(); }, [&] { return !dialogShown; }, std::chrono::seconds(30)))
+      << "Escape did not cancel the dialog";
+  frames(1);
+  ASSERT_FALSE(ImGuiCapture::modalOpen());
+  engine->keyReleased(key(escape, false));
+  engine->keyReleased(key(letterA, false));
+  ASSERT_EQ(bus.entries.size(), 2u);
+  EXPECT_EQ(bus.entries[0].type, ZrvEventEnum::KeyPressed);
+  EXPECT_EQ(bus.entries[0].key, letterA);
+  EXPECT_EQ(bus.entries[1].type, ZrvEventEnum::KeyReleased);
+  EXPECT_EQ(bus.entries[1].key, letterA) << "the game's key was not released to it";
+  std::vector<std::string> keysSeen;
+  std::copy_if(chain.seen.begin(), chain.seen.end(), std::back_inserter(keysSeen),
+               [](const std::string& entry) { return entry.rfind("key", 0) == 0; });
+  EXPECT_EQ(keysSeen, (std::vector<std::string>{"keyPressed 97 mod 0", "keyReleased 97 mod 0"}));
+
+  // With no dialog up, Escape is the game's.
+  bus.entries.clear();
+  engine->keyPressed(key(escape, true));
+  engine->keyReleased(key(escape, false));
+  ASSERT_EQ(bus.entries.size(), 2u);
+  EXPECT_EQ(bus.entries[0].key, escape);
 }
 
 TEST_F(EngineInputGlTest, aPressOverImGuiIsNotTheGamesButItsReleaseClearsTheButton) {

@@ -1,18 +1,18 @@
 #include "engine/input/ZrvImGuiInputListener.h"
 
-#include "engine/input/ImGuiCapture.h"
+#include "engine/input/ZrvKeyCapture.h"
 #include "engine/input/ZrvPanelCapture.h"
 
 namespace Zorvane3D {
 
 bool ZrvImGuiInputListener::keyPressed(const OgreBites::KeyboardEvent& evt) {
   const bool imgui = ImGuiInputListener::keyPressed(evt);
-  return imgui || ImGuiCapture::textFieldFocused();
+  return imgui || keys.lastTaken();
 }
 
 bool ZrvImGuiInputListener::keyReleased(const OgreBites::KeyboardEvent& evt) {
   const bool imgui = ImGuiInputListener::keyReleased(evt);
-  return imgui || ImGuiCapture::textFieldFocused();
+  return imgui || keys.lastTaken();
 }
 
 bool ZrvImGuiInputListener::mouseMoved(const OgreBites::MouseMotionEvent& evt) {

@@ -4,15 +4,17 @@
 
 namespace Zorvane3D {
 
+class ZrvKeyCapture;
 class ZrvPanelCapture;
 
 // OGRE's ImGui input listener in the context's input chain, answering for
 // the mouse what the panel capture judged of the event at hand (ImGui's own
 // answer is what it computed a frame ago, before the pointer got where the
-// event is), and claiming keys while a text field has focus, so that the
-// listeners after it (the fly camera) get only what the panels leave.
+// event is), and for keys what the key capture judged (a text field with
+// the keyboard, a dialog's Escape), so that the listeners after it (the fly
+// camera) get only what the panels leave.
 struct ZrvImGuiInputListener : OgreBites::ImGuiInputListener {
-  explicit ZrvImGuiInputListener(const ZrvPanelCapture& capture) : capture(capture) {}
+  ZrvImGuiInputListener(const ZrvPanelCapture& capture, const ZrvKeyCapture& keys) : capture(capture), keys(keys) {}
   bool keyPressed(const OgreBites::KeyboardEvent& evt) override;
   bool keyReleased(const OgreBites::KeyboardEvent& evt) override;
   bool mouseMoved(const OgreBites::MouseMotionEvent& evt) override;
@@ -22,6 +24,7 @@ struct ZrvImGuiInputListener : OgreBites::ImGuiInputListener {
 
  private:
   const ZrvPanelCapture& capture;
+  const ZrvKeyCapture& keys;
 };
 
 }  // namespace Zorvane3D

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -80,19 +81,39 @@ std::vector<std::string> kdialogArguments(bool save, const std::string& title, c
   return arguments;
 }
 
+// The sentence the user reads when no file can be chosen.
+constexpr const char* kNoChoice = "No file can be chosen: ";
+
+}  // namespace
+
+DesktopFileDialogs::DesktopFileDialogs(UnavailableHandler handler) : onUnavailable(std::move(handler)) {}
+
+void DesktopFileDialogs::unavailable(const std::string& logged, const std::string& said) const {
+  ZrvLog::error("FileDialogUtils::showDialog", logged);
+  if (onUnavailable) onUnavailable(said);
+}
+
 // Runs the dialog program and returns what it printed when it exited with 0.
-// No time-out: the dialog waits for its user.
-std::optional<std::string> runDialog(const std::string& program, const std::vector<std::string>& arguments) {
+// No time-out: the dialog waits for its user. Exit status 1 is a cancel
+// (Cancel, Escape or the window's close); any other is a failure.
+std::optional<std::string> DesktopFileDialogs::runDialog(const std::string& program,
+                                                         const std::vector<std::string>& arguments) {
+  const std::string name = fs::path(program).filename().string();
   ProcessRunOptions options;
   options.keepCallersStandardError = true;
   std::int32_t exitCode = -1;
   std::string printed;
   if (!ProcessRunner::run(program, arguments, &exitCode, &printed, nullptr, nullptr, options)) {
-    ZrvLog::error("FileDialogUtils::showDialog", program + ": could not be started");
+    unavailable(program + ": could not be started",
+                kNoChoice + std::string("the file dialog program ") + name + " (" + program + ") could not be started.");
     return std::nullopt;
   }
+  if (exitCode == 1) return std::nullopt;
   if (exitCode != 0) {
-    return std::nullopt;  // cancelled (exit 1) or failed
+    const std::string status = std::to_string(exitCode);
+    unavailable(program + ": ended with exit status " + status,
+                kNoChoice + std::string("the file dialog program ") + name + " failed (exit status " + status + ").");
+    return std::nullopt;
   }
   if (!printed.empty() && printed.back() == '\n') printed.pop_back();
   if (printed.empty() || printed.size() >= outputLimit || printed.find('\n') != std::string::npos) {
@@ -100,8 +121,6 @@ std::optional<std::string> runDialog(const std::string& program, const std::vect
   }
   return printed;
 }
-
-}  // namespace
 
 std::optional<std::string> DesktopFileDialogs::openFile(const std::string& title, const std::string& defaultPath,
                                                         const std::vector<std::string>& patterns,
@@ -124,7 +143,10 @@ std::optional<std::string> DesktopFileDialogs::show(bool save, const std::string
   if (const auto kdialog = findOnPath("kdialog")) {
     return runDialog(*kdialog, kdialogArguments(save, title, defaultPath, patterns, description));
   }
-  ZrvLog::error("FileDialogUtils::showDialog", "no file dialog can be shown: neither zenity nor kdialog is installed");
+  unavailable("no file dialog can be shown: neither zenity nor kdialog is installed",
+              std::string(kNoChoice) +
+                  "the file dialog program zenity is not installed (kdialog would also do). Install zenity, for "
+                  "example with \"sudo apt install zenity\", then try again.");
   return std::nullopt;
 }
 

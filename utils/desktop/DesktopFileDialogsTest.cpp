@@ -26,7 +26,9 @@ class DesktopFileDialogsTest : public ::testing::Test {
   ScopedEnv argsEnv{"ZRV_FAKE_ARGS", (work / "args").string()};
   ScopedEnv choiceEnv{"ZRV_FAKE_CHOICE", "/home/user/pick.png"};
   ScopedEnv exitEnv{"ZRV_FAKE_EXIT", "0"};
-  DesktopFileDialogs dialogs;
+  // What the user was told, one sentence a failure.
+  std::vector<std::string> said;
+  DesktopFileDialogs dialogs{[this](const std::string& sentence) { said.push_back(sentence); }};
 
   void installFake(const std::string& program) {
     const fs::path script = bin / program;
@@ -73,20 +75,50 @@ TEST_F(DesktopFileDialogsTest, kdialogIsUsedWhenZenityIsMissing) {
   EXPECT_EQ(arguments(), (std::vector<std::string>{"--title", "Save", "--getsavefilename", "/home/user/a.zrv"}));
 }
 
-TEST_F(DesktopFileDialogsTest, cancelAndFailureGiveNoPath) {
+TEST_F(DesktopFileDialogsTest, cancelAndFailureGiveNoPathAndOnlyAFailureIsSaid) {
+  HeadlessOgre ogre;
   installFake("zenity");
-  for (const auto& [exitCode, choice] : std::vector<std::pair<std::string, std::string>>{
-           {"1", ""}, {"1", "/home/user/pick.png"}, {"5", "/x"}, {"0", ""}}) {
-    ScopedEnv exitCodeEnv("ZRV_FAKE_EXIT", exitCode);
-    ScopedEnv choiceValue("ZRV_FAKE_CHOICE", choice);
-    EXPECT_EQ(dialogs.openFile("Pick", "", {}, ""), std::nullopt) << exitCode << " " << choice;
+  struct Case {
+    std::string exitCode;
+    std::string choice;
+    // What the user is told; "" for nothing.
+    std::string said;
+  };
+  const std::string failed = "No file can be chosen: the file dialog program zenity failed (exit status ";
+  for (const Case& c : std::vector<Case>{{"1", "", ""},
+                                         {"1", "/home/user/pick.png", ""},
+                                         {"5", "/x", failed + "5)."},
+                                         {"255", "", failed + "255)."},
+                                         {"0", "", ""}}) {
+    said.clear();
+    ScopedEnv exitCodeEnv("ZRV_FAKE_EXIT", c.exitCode);
+    ScopedEnv choiceValue("ZRV_FAKE_CHOICE", c.choice);
+    EXPECT_EQ(dialogs.openFile("Pick", "", {}, ""), std::nullopt) << c.exitCode << " " << c.choice;
+    EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said}) << c.exitCode;
   }
+  EXPECT_TRUE(ogre.log().contains("Error in FileDialogUtils::showDialog: " + (bin / "zenity").string() +
+                                  ": ended with exit status 255"));
 }
 
-TEST_F(DesktopFileDialogsTest, missingProgramsAreReportedAndCountAsCancelled) {
+TEST_F(DesktopFileDialogsTest, missingProgramsAreSaidByNameAndCountAsCancelled) {
   HeadlessOgre ogre;
   EXPECT_EQ(dialogs.openFile("Select Image", "", {"*.png"}, "Image files"), std::nullopt);
   EXPECT_EQ(dialogs.saveFile("Save", "", {}, ""), std::nullopt);
   EXPECT_TRUE(ogre.log().contains(
       "Error in FileDialogUtils::showDialog: no file dialog can be shown: neither zenity nor kdialog is installed"));
+  const std::string missing =
+      "No file can be chosen: the file dialog program zenity is not installed (kdialog would also do). Install "
+      "zenity, for example with \"sudo apt install zenity\", then try again.";
+  EXPECT_EQ(said, (std::vector<std::string>{missing, missing}));
+}
+
+TEST_F(DesktopFileDialogsTest, aProgramThatCannotBeStartedIsSaidWithItsPath) {
+  HeadlessOgre ogre;
+  const fs::path program = bin / "zenity";
+  // Executable, but no program the system can start.
+  std::ofstream(program) << "\x7f" "ELF not really";
+  fs::permissions(program, fs::perms::owner_all);
+  EXPECT_EQ(dialogs.openFile("Select Sound", "", {"*.wav"}, "Sound files"), std::nullopt);
+  EXPECT_EQ(said, (std::vector<std::string>{"No file can be chosen: the file dialog program zenity (" +
+                                            program.string() + ") could not be started."}));
 }

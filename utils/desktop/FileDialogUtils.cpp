@@ -14,10 +14,18 @@ std::shared_ptr<IFileDialogBackend>& backendSlot() {
   return slot;
 }
 
+FileDialogUtils::UnavailableListener& listenerSlot() {
+  static FileDialogUtils::UnavailableListener slot;
+  return slot;
+}
+
 IFileDialogBackend& backend() {
   auto& slot = backendSlot();
   if (!slot) {
-    slot = std::make_shared<DesktopFileDialogs>();
+    // The listener is read at each failure: one set later is the one told.
+    slot = std::make_shared<DesktopFileDialogs>([](const std::string& sentence) {
+      if (const FileDialogUtils::UnavailableListener listener = listenerSlot()) listener(sentence);
+    });
   }
   return *slot;
 }
@@ -66,5 +74,7 @@ void FileDialogUtils::openSoundFile(const FileCallback& callback) {
 }
 
 void FileDialogUtils::setBackend(std::shared_ptr<IFileDialogBackend> backend) { backendSlot() = std::move(backend); }
+
+void FileDialogUtils::setUnavailableListener(UnavailableListener listener) { listenerSlot() = std::move(listener); }
 
 }  // namespace Zorvane3D

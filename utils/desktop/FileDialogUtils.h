@@ -35,6 +35,12 @@ class FileDialogUtils {
 
   // Replaces the dialogs (tests); null restores the desktop's own.
   static void setBackend(std::shared_ptr<IFileDialogBackend> backend);
+  // Told, before the callback, when the desktop's dialogs cannot show one
+  // (no dialog program installed, or it cannot be started or fails), with
+  // a sentence for the user that names the program. The program shows it
+  // where the user asked for the file; unset, only the log says so.
+  using UnavailableListener = std::function<void(const std::string&)>;
+  static void setUnavailableListener(UnavailableListener listener);
 };
 
 }  // namespace Zorvane3D

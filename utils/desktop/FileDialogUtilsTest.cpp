@@ -4,6 +4,7 @@
 
 #include "testing/FakeFileDialogs.h"
 #include "testing/ProcessReads.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -139,4 +140,27 @@ TEST_F(FileDialogUtilsTest, saveDeliversTheChosenPathOrEmptyWhenCancelled) {
                               [&](const std::string& path) { paths.push_back(path); });
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"/home/user/out.zip", ""}));
+}
+
+// The desktop's own dialogs with no dialog program on PATH: the listener
+// set by the program hears why, before the caller's callback gets the
+// cancelled choice, and one set later replaces it.
+TEST_F(FileDialogUtilsTest, theDesktopsDialogsTellTheListenerWhenNoneCanBeShown) {
+  FileDialogUtils::setBackend(nullptr);
+  ScopedEnv path("PATH", folder.path().string());
+  std::vector<std::string> events;
+  for (const char* listener : {"first", "second"}) {
+    FileDialogUtils::setUnavailableListener(
+        [&, listener](const std::string& sentence) { events.push_back(listener + (": " + sentence)); });
+    FileDialogUtils::openSoundFile([&](const FileData& record) {
+      events.push_back(record.path.empty() ? "cancelled" : record.path);
+    });
+  }
+  FileDialogUtils::setUnavailableListener({});
+  FileDialogUtils::saveFile("Save", "", {}, "", [&](const std::string& chosen) { events.push_back("saved " + chosen); });
+  const std::string sentence =
+      "No file can be chosen: the file dialog program zenity is not installed (kdialog would also do). Install "
+      "zenity, for example with \"sudo apt install zenity\", then try again.";
+  EXPECT_EQ(events, (std::vector<std::string>{"first: " + sentence, "cancelled", "second: " + sentence, "cancelled",
+                                              "saved "}));
 }
