@@ -271,16 +271,27 @@ class EditorChromeGlTest : public EditorGlTest {
     centre = ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
     return true;
   }
-  // Clicks the item `label` as an agent does.
+  // Waits for the item `label` to be drawn at one place in two frames
+  // running: a menu or a dialog opens, and finds its place, in the frames
+  // after the click that asks for it.
+  bool findSettledLabel(const std::string& label, bool nearestTop, ImVec2& centre) {
+    ImVec2 last(-1, -1);
+    return framesUntil([&] {
+      const bool still = findLabel(label, nearestTop, centre) && centre.x == last.x && centre.y == last.y;
+      last = centre;
+      return still;
+    });
+  }
+  // Clicks the item `label` as an agent does, once it is drawn in its place.
   void clickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;
-    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    ASSERT_TRUE(findSettledLabel(label, nearestTop, centre)) << label;
     clickAt(centre);
   }
   // Clicks it with the user's own mouse: actions refused to agents go ahead.
   void userClickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;
-    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    ASSERT_TRUE(findSettledLabel(label, nearestTop, centre)) << label;
     userClickAt(centre);
   }
   void userClickBar(const std::string& label) { userClickLabel(label, false); }
