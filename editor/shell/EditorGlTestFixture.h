@@ -31,6 +31,7 @@
 #include "engine/app/ZrvAppContext.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/InputEvents.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "testing/FramesUntil.h"
@@ -318,6 +319,12 @@ class EditorChromeGlTest : public EditorGlTest {
     frames(2);
   }
   void clickBar(const std::string& label) { clickLabel(label, false); }
+  // The window's events so far are polled and handed out: real X input that
+  // was sent has reached ImGui and the editor.
+  bool inputTaken() {
+    editor->pollEvents();
+    return editor->getInputQueue().empty();
+  }
   // A row or button once it is drawn (a dialog opens a frame later),
   // clicked as a user clicks it.
   void clickWhenDrawn(const std::string& label) {

@@ -77,7 +77,7 @@ TEST_F(EditorPluginGlTest, thePropertiesPanelsButtonBringsThePluginsContentIntoT
     return still;
   }));
   userClickLabel("Update plugin");
-  EXPECT_EQ(toast(), "Updating plugin...");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Updating plugin..."; }));
   ASSERT_TRUE(framesUntil([this] { return toast() == "Plugin updated."; }));
   ASSERT_EQ(pluginRequests().size(), 1u);
   EXPECT_EQ(pluginRequests()[0].body.rfind("action=getByName&name=Tools&resource_type=plugin", 0), 0u);

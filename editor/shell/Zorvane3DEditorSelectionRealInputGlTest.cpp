@@ -133,10 +133,6 @@ class SelectionWaysGlTest : public EditorAgentGlTest, public ::testing::WithPara
     x.keyUp("Shift_L");
     EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
-  bool inputTaken() {
-    editor->pollEvents();
-    return editor->getInputQueue().empty();
-  }
 
   // The window as last drawn.
   Ogre::Image shot() {
