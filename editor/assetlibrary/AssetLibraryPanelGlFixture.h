@@ -137,21 +137,8 @@ class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
     const auto found = target(label);
     return found.found && found.visible;
   }
-  // Waits for the control `label` to be drawn at one place in two frames
-  // running (a list, a menu or a dialog comes in the frames after what asks
-  // for it); its centre.
-  bool settledAt(const std::string& label, ImVec2& centre) {
-    frames(1);
-    ImVec2 last(-1, -1);
-    const bool still = framesUntil([&] {
-      const auto found = target(label);
-      const bool same = found.found && found.visible && found.center.x == last.x && found.center.y == last.y;
-      last = found.center;
-      return same;
-    });
-    centre = last;
-    return still;
-  }
+  // Once drawn in its place: a list, a menu or a dialog comes in the frames
+  // after what asks for it.
   void clickLabel(const std::string& label, OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
     ImVec2 centre;
     ASSERT_TRUE(settledAt(label, centre)) << label;

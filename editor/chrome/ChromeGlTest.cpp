@@ -55,19 +55,12 @@ namespace {
 class ChromeGlTest : public AllUIGlTest {
  protected:
   ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
-  // Once drawn at one place in two frames running: a menu or a dialog
-  // opens, and finds its place, in the frames after the click that asks for
-  // it.
+  // Once drawn in its place: a menu or a dialog opens in the frames after
+  // the click that asks for it.
   void clickLabel(const std::string& label) {
-    frames(1);
-    ImVec2 last(-1, -1);
-    ASSERT_TRUE(framesUntil([&] {
-      const auto found = target(label);
-      const bool still = found.found && found.visible && found.center.x == last.x && found.center.y == last.y;
-      last = found.center;
-      return still;
-    })) << label;
-    agentClick(last);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // Records drawn in the last frame under `label`, in the order first seen.
   std::vector<ZrvImguiUiTracker::ItemRecord> drawnRecords(const std::string& label) {
