@@ -25,18 +25,17 @@ TEST_F(EditorGlTest, ctrlZUndoesOneEditAndCtrlShiftZAndCtrlYRedo) {
   editor->store().setAttribute(box, "x", "50");
   editor->store().flushHistory();
   frames(2);
+  const auto boxX = [this](const char* x) {
+    return framesUntil([&] { return std::string(element("box").attribute("x").value()) == x; });
+  };
   EXPECT_TRUE(editor->keyPressed(key(kKeyZ, kCtrl, true)));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  EXPECT_TRUE(boxX("0")) << "Ctrl+Z";
   editor->keyPressed(key(kKeyZ, kCtrl | kShift, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  EXPECT_TRUE(boxX("50")) << "Ctrl+Shift+Z";
   editor->keyPressed(key(kKeyZ, kCtrl, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  EXPECT_TRUE(boxX("0")) << "Ctrl+Z";
   editor->keyPressed(key('Y', kCtrl, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  EXPECT_TRUE(boxX("50")) << "Ctrl+Y";
 }
 
 TEST_F(EditorGlTest, ctrlZDuringPlayIsSwallowedAndItsReleaseReachesTheEngine) {
