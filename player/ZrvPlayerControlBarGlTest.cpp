@@ -263,11 +263,11 @@ TEST_F(ControlBarTest, noBarWhileLoadingThenThePlaybackButtonsFollowThePlayStatu
   EXPECT_EQ(engine->loaded, 1);
 
   clickLabel("Pause");
-  EXPECT_EQ(engine->getPlayStatus(), Paused);
+  EXPECT_TRUE(frameUntil([this] { return engine->getPlayStatus() == Paused; })) << "Pause";
   EXPECT_TRUE(target("Play").enabled);
   EXPECT_FALSE(target("Pause").enabled);
   clickLabel("Play");
-  EXPECT_EQ(engine->getPlayStatus(), Playing);
+  EXPECT_TRUE(frameUntil([this] { return engine->getPlayStatus() == Playing; })) << "Play";
   EXPECT_EQ(engine->loaded, 1) << "resumed, not loaded again";
 
   clickLabel("Rewind");
@@ -304,12 +304,18 @@ TEST_F(ControlBarTest, muteTurnsTheSoundOffAndTheFourthButtonIntoUnmute) {
   ASSERT_TRUE(target("Mute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::SoundImage));
   clickLabel("Mute");
+  EXPECT_TRUE(frameUntil([this] {
+    return engine->getSoundManager()->isMuted() && target("Unmute").visible && drawsTexture(ZrvPlayer::NoSoundImage);
+  })) << "Mute";
   EXPECT_TRUE(engine->getSoundManager()->isMuted());
   EXPECT_TRUE(target("Unmute").visible);
   EXPECT_FALSE(target("Mute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::NoSoundImage));
   EXPECT_FALSE(drawsTexture(ZrvPlayer::SoundImage));
   clickLabel("Unmute");
+  EXPECT_TRUE(frameUntil([this] {
+    return !engine->getSoundManager()->isMuted() && target("Mute").visible && drawsTexture(ZrvPlayer::SoundImage);
+  })) << "Unmute";
   EXPECT_FALSE(engine->getSoundManager()->isMuted());
   EXPECT_TRUE(target("Mute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::SoundImage));
@@ -324,12 +330,18 @@ TEST_F(ControlBarTest, withoutAnAudioDeviceMuteStillShowsItsStateAndTheLogSaysSo
   frame();
   ASSERT_TRUE(target("Mute").visible);
   clickLabel("Mute");
+  EXPECT_TRUE(frameUntil([this] {
+    return engine->isSoundMuted() && target("Unmute").visible && drawsTexture(ZrvPlayer::NoSoundImage);
+  })) << "Mute";
   EXPECT_TRUE(engine->isSoundMuted());
   EXPECT_TRUE(target("Unmute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::NoSoundImage));
   EXPECT_FALSE(drawsTexture(ZrvPlayer::SoundImage));
   EXPECT_EQ(logged("ZrvPlayer: Muted; no audio device is open, so sound is off"), 1u);
   clickLabel("Unmute");
+  EXPECT_TRUE(frameUntil([this] {
+    return !engine->isSoundMuted() && target("Mute").visible && drawsTexture(ZrvPlayer::SoundImage);
+  })) << "Unmute";
   EXPECT_FALSE(engine->isSoundMuted());
   EXPECT_TRUE(target("Mute").visible);
   EXPECT_TRUE(drawsTexture(ZrvPlayer::SoundImage));
@@ -379,8 +391,7 @@ TEST_F(ControlBarTest, signedOutThereIsNoFavouriteAndALikeSignsInThenRefreshesAn
   EXPECT_NEAR(signedOutLike.bounds[0] - barTarget("##like_btn").bounds[0], favourite, 0.01f);
   clickLabel("Sign Out");
   ASSERT_TRUE(statsSettled());
-  frame();
-  EXPECT_FALSE(barTarget("##favorite_btn").visible);
+  EXPECT_TRUE(frameUntil([this] { return !barTarget("##favorite_btn").visible; })) << "Sign Out";
 
   StubReply signedIn = StubReply::text(200, R"({"success":true,"token":"a+b/c","expiry":4102444800})");
   serve(kLogin, signedIn);
@@ -400,6 +411,8 @@ TEST_F(ControlBarTest, signedOutThereIsNoFavouriteAndALikeSignsInThenRefreshesAn
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& bounds = fields[i].screenBounds;
     click(ImVec2((bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2));
+    const ImGuiID clicked = fields[i].id;
+    ASSERT_TRUE(frameUntil([clicked] { return ImGui::GetActiveID() == clicked; })) << "field " << i;
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticText(i == 0 ? "ada" : "secret", false, error)) << error;
     for (int f = 0; f < 300 && engine->isSyntheticInputActive(); ++f) frame();
@@ -437,6 +450,7 @@ TEST_F(ControlBarTest, aLikeOrFavouriteShowsAtOnceAndIsTakenBackWhenTheServiceRe
   refused.delay = 500ms;
   answer("setLike", refused);
   clickBar("##like_btn");
+  EXPECT_TRUE(frameUntil([this] { return engine->isLiked(); })) << "the like";
   EXPECT_EQ(engine->getRate(), 6);
   EXPECT_TRUE(engine->isLiked());
   EXPECT_NE(barText().find("6"), std::string::npos) << barText();
@@ -452,6 +466,7 @@ TEST_F(ControlBarTest, aLikeOrFavouriteShowsAtOnceAndIsTakenBackWhenTheServiceRe
   ASSERT_TRUE(engine->isLiked());
   answer("setLike", refused);
   clickBar("##like_btn");
+  EXPECT_TRUE(frameUntil([this] { return !engine->isLiked(); })) << "the unlike";
   EXPECT_EQ(engine->getRate(), 0);
   EXPECT_FALSE(engine->isLiked());
   ASSERT_TRUE(frameUntil([this] { return engine->isLiked(); }));
@@ -461,7 +476,7 @@ TEST_F(ControlBarTest, aLikeOrFavouriteShowsAtOnceAndIsTakenBackWhenTheServiceRe
   forbidden.delay = 500ms;
   answer("setFavorite", forbidden);
   clickBar("##favorite_btn");
-  EXPECT_TRUE(engine->isFavorite());
+  EXPECT_TRUE(frameUntil([this] { return engine->isFavorite(); })) << "the favourite";
   ASSERT_TRUE(frameUntil([this] { return !engine->isFavorite(); }));
   EXPECT_EQ(bodiesOf("setFavorite").back(), "action=setFavorite&resource_id=xyz42&favorite=1&token=a%2Bb%2Fc");
 }

@@ -28,7 +28,7 @@ class AIChatPanelGlTest : public AiChatGlTest {
     released = false;
     answer({answerText});
     send("Move the box");
-    ASSERT_TRUE(panel().isAwaitingReply());
+    ASSERT_TRUE(framesUntil([this] { return panel().isAwaitingReply(); })) << "Send";
     userEdit();
     released = true;
     ASSERT_TRUE(turnEnded());
@@ -327,10 +327,10 @@ TEST_F(AIChatPanelGlTest, aReplyAfterCancelOrANewConversationChangesNothing) {
     released = false;
     answer({reply("Too late", updateBox("x", "55"))});
     send("Slow one");
-    ASSERT_TRUE(panel().isAwaitingReply());
+    ASSERT_TRUE(framesUntil([this] { return panel().isAwaitingReply(); })) << "Send";
     if (viaCancel) {
       clickWhenDrawn("Cancel");
-      EXPECT_EQ(messageText(0), "Cancelled.");
+      EXPECT_TRUE(framesUntil([this] { return messageText(0) == "Cancelled."; })) << messageText(0);
     } else {
       panel().newConversation();
       EXPECT_TRUE(panel().getMessages().empty());
@@ -354,7 +354,7 @@ TEST_F(AIChatPanelGlTest, blanksSendNothingAndWithoutAKeySendOpensTheSettings) {
 
   ai().clearKey("alpha");
   send("Build a maze");
-  frames(3);
+  EXPECT_TRUE(framesUntil([this] { return settings().isShowing(); })) << "Send opened no settings";
   EXPECT_EQ(panel().getNotice(), "Set up your AI API key first (Settings \xE2\x86\x92 AI Settings).");
   EXPECT_TRUE(settings().isShowing());
   EXPECT_TRUE(panel().getMessages().empty());

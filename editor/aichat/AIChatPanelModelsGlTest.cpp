@@ -34,17 +34,20 @@ class AIChatPanelModelsGlTest : public AiChatGlTest {
 
 TEST_F(AIChatPanelModelsGlTest, oneModelOfTwoProvidersGivesTwoItemsThatSelectApart) {
   choose("Beta - m1");
+  EXPECT_TRUE(framesUntil([] { return ai().loadPrefs().provider == "beta"; })) << "Beta - m1";
   AiPrefs prefs = ai().loadPrefs();
   EXPECT_FALSE(prefs.automatic);
   EXPECT_EQ(prefs.provider, "beta");
   EXPECT_EQ(prefs.model, "m1");
 
   choose("Alpha - m1");
+  EXPECT_TRUE(framesUntil([] { return ai().loadPrefs().provider == "alpha"; })) << "Alpha - m1";
   prefs = ai().loadPrefs();
   EXPECT_EQ(prefs.provider, "alpha");
   EXPECT_EQ(prefs.model, "m1");
 
   choose("Auto (by priority)");
+  EXPECT_TRUE(framesUntil([] { return ai().loadPrefs().automatic; })) << "Auto (by priority)";
   prefs = ai().loadPrefs();
   EXPECT_TRUE(prefs.automatic);
   EXPECT_EQ(prefs.provider, "alpha") << "the manual choice is kept";

@@ -48,7 +48,7 @@ TEST_F(AIChatPanelWindowGlTest, collapsedOnAFirstStartThenDockedOnTheBottomBarAn
                  at.y + ImGui::GetFrameHeight() * 0.5f));
   ASSERT_TRUE(framesUntil([this] { return !panel().isCollapsed(); }));
   frames(2);
-  EXPECT_TRUE(EditorSettings::getInstance().getBool("aiChatPanel.open", false));
+  EXPECT_TRUE(framesUntil([] { return EditorSettings::getInstance().getBool("aiChatPanel.open", false); }));
   ImGuiWindow* window = chatWindow();
   const float floor = 720.0f - editor->allUI->bottomBar->getSize().y;
   const float left = editor->getViewInsets().left;

@@ -29,7 +29,10 @@ class AISettingsDialogGlTest : public AiChatGlTest {
     return Json::array(
         {{{"id", "beta"}, {"label", "Beta"}}, providerEntry("alpha", {"a1"}), {{"id", "bad"}, {"label", 5}}});
   }
+  // As the user opens it, once no agent's input is in its last frames (an
+  // agent's open is refused).
   void open() {
+    ASSERT_TRUE(framesUntil([this] { return editor->syntheticInputFrames == 0; }));
     editor->showAISettings();
     ASSERT_TRUE(framesUntil([this] { return drawn("Save"); }));
   }
@@ -120,8 +123,7 @@ TEST_F(AISettingsDialogGlTest, closeAndEscapeLeaveEveryKeyBufferZero) {
       clickLabel("Close");
     }
     ASSERT_TRUE(framesUntil([this] { return !settings().isShowing(); })) << viaEscape;
-    frames(2);
-    EXPECT_TRUE(allZero(settings())) << viaEscape;
+    EXPECT_TRUE(framesUntil([this] { return allZero(settings()); })) << viaEscape;
   }
 }
 

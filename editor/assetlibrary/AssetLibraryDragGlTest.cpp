@@ -198,10 +198,9 @@ class AssetLibraryDragGlTest : public AssetLibraryPanelGlTest {
   }
   // Presses on the cell of `label` and moves to `to` with the button held.
   void dragFrom(const std::string& label, ImVec2 to) {
-    frames(1);
-    const auto cell = target(label);
-    ASSERT_TRUE(cell.found && cell.visible) << label;
-    play({moveStep(cell.center, 0.05f), step(1), moveStep(to, 0.3f), step(6, 0.1f)});
+    ImVec2 cell;
+    ASSERT_TRUE(settledAt(label, cell)) << label;
+    play({moveStep(cell, 0.05f), step(1), moveStep(to, 0.3f), step(6, 0.1f)});
   }
   void moveTo(ImVec2 to) { play({moveStep(to, 0.2f), step(6, 0.1f)}); }
   void release() { play({step(2), step(6, 0.1f)}); }
@@ -283,6 +282,10 @@ TEST_F(AssetLibraryDragGlTest, aTextureTexturesTheCubeItIsReleasedOnAndOnlyARele
     ASSERT_FALSE(boxShownAt(edge)) << "no box before the drag";
 
     dragFrom("grid.png", hoverOver("box"));
+    EXPECT_TRUE(framesUntil([&] {
+      return panel->dragActive && panel->dropTargetId == idOf("box") && boxShownAt(edge) &&
+             previewText() == "grid.pngApplyto:box";
+    })) << "the drag over the cube";
     ASSERT_TRUE(panel->dragActive);
     EXPECT_EQ(panel->dropTargetId, idOf("box"));
     EXPECT_TRUE(boxShownAt(edge)) << "the hovered cube's bounding box";
@@ -301,19 +304,26 @@ TEST_F(AssetLibraryDragGlTest, aTextureTexturesTheCubeItIsReleasedOnAndOnlyARele
         break;
       case Ending::Escape:
         pressEscape();
-        EXPECT_FALSE(panel->dragActive);
+        EXPECT_TRUE(framesUntil([this] { return !panel->dragActive; })) << "Escape";
         break;
       case Ending::RightClick:
         clickRight();
-        EXPECT_FALSE(panel->dragActive);
+        EXPECT_TRUE(framesUntil([this] { return !panel->dragActive; })) << "the right click";
         break;
     }
     if (c.ending != Ending::OverTheCube) {
+      EXPECT_TRUE(framesUntil([&] {
+        return !boxShownAt(edge) && panel->dropTargetId == -1 && previewText().find("Applyto:") == std::string::npos;
+      })) << "the cube is no target";
       EXPECT_FALSE(boxShownAt(edge)) << "the box goes before the release";
       EXPECT_EQ(panel->dropTargetId, -1);
       EXPECT_THAT(previewText(), Not(HasSubstr("Applyto:")));
     }
     release();
+    EXPECT_TRUE(framesUntil([&] {
+      return !panel->dragActive && !boxShownAt(edge) && previewText().empty() &&
+             elements("Material").size() == (c.materialMade ? 1u : 0u);
+    })) << "the drag's end";
     EXPECT_FALSE(panel->dragActive);
     EXPECT_FALSE(boxShownAt(edge)) << "no box after the end";
     EXPECT_EQ(previewText(), "");
@@ -336,8 +346,10 @@ TEST_F(AssetLibraryDragGlTest, aTextureDropIsOneUndoStepAndTheSamePictureDropped
       <Cube name="box" x="120" y="250" width="120" height="120" depth="120" texture="old"/>)");
   clickLabel("Local");
   const auto dropOnTheCube = [this] {
+    const std::size_t before = selected.size();
     dragFrom("grid.png", hoverOver("box"));
     release();
+    EXPECT_TRUE(framesUntil([&] { return selected.size() > before; })) << "no drop on the cube";
   };
   dropOnTheCube();
   ASSERT_EQ(elements("Material").size(), 2u);
@@ -389,12 +401,14 @@ TEST_F(AssetLibraryDragGlTest, modelSoundAndVideoDragsShowNoTargetAndMakeTheirEl
     const ImVec2 edge = topEdgeOf("box", 0.7f);
 
     dragFrom(c.cell, hoverOver("box"));
+    EXPECT_TRUE(framesUntil([&] { return panel->dragActive && previewText() == c.cell; })) << "no drag";
     ASSERT_TRUE(panel->dragActive);
     EXPECT_EQ(panel->dropTargetId, -1);
     EXPECT_FALSE(boxShownAt(edge));
     EXPECT_EQ(previewText(), c.cell);
     release();
 
+    EXPECT_TRUE(framesUntil([&] { return elements(c.command).size() == 1; })) << "no drop";
     const std::vector<pugi::xml_node> made = elements(c.command);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_STREQ(made[0].attribute("fileName").value(), c.fileName);
@@ -410,6 +424,7 @@ TEST_F(AssetLibraryDragGlTest, aSoundAlreadyLoadedIsSelectedInsteadOfLoadedAgain
   for (int drop = 0; drop < 2; ++drop) {
     dragFrom("beep.wav", emptySpace);
     release();
+    EXPECT_TRUE(framesUntil([&] { return selected.size() == static_cast<std::size_t>(drop) + 1; })) << "no drop";
   }
   const std::vector<pugi::xml_node> sounds = elements("LoadSound");
   ASSERT_EQ(sounds.size(), 2u);
@@ -435,11 +450,14 @@ TEST_F(AssetLibraryDragGlTest, theNewIdIsReadFromItsLeadingDigitsAndAnAnswerWith
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.answer + "\"");
     selected.clear();
-    panel->createBlockCallback = [&c](const std::string&, const std::map<std::string, std::string>&) {
+    int made = 0;
+    panel->createBlockCallback = [&c, &made](const std::string&, const std::map<std::string, std::string>&) {
+      ++made;
       return std::string(c.answer);
     };
     dragFrom("clip.mp4", emptySpace);
     release();
+    EXPECT_TRUE(framesUntil([&] { return made == 1; })) << "no drop";
     EXPECT_EQ(selected, c.selected);
     EXPECT_EQ(log.recorder().contains(std::string("AssetLibraryPanel: failed to parse block id: ") + c.answer),
               c.logged);
@@ -463,6 +481,7 @@ TEST_F(AssetLibraryDragGlTest, aDroppedModelStandsAtTheDropPointAndItsScaleIsAnU
     const ImVec2 drop(1500, 800);
     dragFrom("crate.obj", drop);
     release();
+    EXPECT_TRUE(framesUntil([this] { return elements("Model").size() == 1; })) << "no drop";
     const Ogre::Vector3 expected = engine->convert2DTo3D(drop);
     const std::vector<pugi::xml_node> models = elements("Model");
     ASSERT_EQ(models.size(), 1u);
@@ -500,7 +519,7 @@ TEST_F(AssetLibraryDragGlTest, aModelRemovedOrAPanelGoneBeforeItsFileArrivesIsLe
     settleLists();
     dragFrom(c.file, ImVec2(1500, 800));
     release();
-    ASSERT_EQ(elements("Model").size(), 1u);
+    ASSERT_TRUE(framesUntil([this] { return elements("Model").size() == 1; })) << "no drop";
     ASSERT_TRUE(elements("Model")[0].attribute("scaleX").empty()) << "the file is held back";
     if (c.panelGone) {
       remakePanel();
@@ -538,6 +557,8 @@ TEST_F(AssetLibraryDragGlTest, withModelChosenASubmodelLightsUpItsWholeModelAndT
   ASSERT_FALSE(boxShownAt(leftEdge));
 
   dragFrom("grid.png", hoverOver("left"));
+  EXPECT_TRUE(framesUntil([&] { return previewText() == "grid.pngApplyto:left" && boxShownAt(leftEdge); }))
+      << "the drag over the left cube";
   EXPECT_EQ(previewText(), "grid.pngApplyto:left") << "Sub Model is the first choice";
   EXPECT_TRUE(boxShownAt(leftEdge));
   EXPECT_FALSE(boxShownAt(wholeEdge));
@@ -545,7 +566,7 @@ TEST_F(AssetLibraryDragGlTest, withModelChosenASubmodelLightsUpItsWholeModelAndT
   release();
 
   clickLabel("Model");
-  ASSERT_TRUE(panel->applyToWholeModel);
+  ASSERT_TRUE(framesUntil([this] { return panel->applyToWholeModel; })) << "Model";
   for (const char* part : {"left", "right"}) {
     SCOPED_TRACE(part);
     if (!panel->dragActive) {
@@ -553,11 +574,16 @@ TEST_F(AssetLibraryDragGlTest, withModelChosenASubmodelLightsUpItsWholeModelAndT
     } else {
       moveTo(hoverOver(part));
     }
+    EXPECT_TRUE(framesUntil([&] {
+      return panel->dropTargetId == idOf(part) && previewText() == "grid.pngApplyto:Pack" && boxShownAt(wholeEdge);
+    })) << "the drag over the whole model";
     EXPECT_EQ(panel->dropTargetId, idOf(part)) << "the submodel's own id";
     EXPECT_EQ(previewText(), "grid.pngApplyto:Pack");
     EXPECT_TRUE(boxShownAt(wholeEdge));
   }
   release();
+  EXPECT_TRUE(framesUntil([&] { return !boxShownAt(wholeEdge) && attributeOf("left", "texture") == "material1"; }))
+      << "no drop";
   EXPECT_FALSE(boxShownAt(wholeEdge));
   EXPECT_EQ(attributeOf("left", "texture"), "material1");
   EXPECT_EQ(attributeOf("right", "texture"), "material1");
@@ -588,7 +614,7 @@ TEST_F(AssetLibraryDragGlTest, theHoveredObjectRemovedMidDragLeavesNoBoxAndItsUn
     const ImVec2 hover = hoverOver(c.hovered);
     const ImVec2 edge = topEdgeOf(c.highlighted, c.along);
     dragFrom("grid.png", hover);
-    ASSERT_TRUE(boxShownAt(edge));
+    ASSERT_TRUE(framesUntil([&] { return boxShownAt(edge); })) << "no box on the hovered object";
 
     removeLive(named(c.highlighted));
     frames(3);
@@ -600,9 +626,13 @@ TEST_F(AssetLibraryDragGlTest, theHoveredObjectRemovedMidDragLeavesNoBoxAndItsUn
     ASSERT_TRUE(store->undo());
     ASSERT_TRUE(backInTheScene(c.hovered));
     moveTo(ImVec2(hover.x + 4, hover.y));
-    EXPECT_TRUE(boxShownAt(edge)) << "the object made again";
+    EXPECT_TRUE(framesUntil([&] {
+      return boxShownAt(edge) && previewText() == std::string("grid.pngApplyto:") + c.highlighted;
+    })) << "the object made again";
     EXPECT_EQ(previewText(), std::string("grid.pngApplyto:") + c.highlighted);
     release();
+    EXPECT_TRUE(framesUntil([&] { return !boxShownAt(edge) && attributeOf(c.hovered, "texture") == "material1"; }))
+        << "no drop";
     EXPECT_FALSE(boxShownAt(edge));
     EXPECT_EQ(attributeOf(c.hovered, "texture"), "material1");
   }
@@ -611,11 +641,12 @@ TEST_F(AssetLibraryDragGlTest, theHoveredObjectRemovedMidDragLeavesNoBoxAndItsUn
 TEST_F(AssetLibraryDragGlTest, aDragCancelledWithTheButtonHeldStartsNoOtherUntilTheButtonIsReleased) {
   open(kScene);
   clickLabel("Local");
+  ASSERT_TRUE(framesUntil([this] { return shown("dots.png"); })) << "the local list";
   const ImVec2 otherCell = target("dots.png").center;
   const ImVec2 edge = topEdgeOf("box", 0.7f);
   dragFrom("grid.png", hoverOver("box"));
   clickRight();
-  ASSERT_FALSE(panel->dragActive);
+  ASSERT_TRUE(framesUntil([this] { return !panel->dragActive; })) << "the right click";
   EXPECT_TRUE(panel->dragBlockedUntilRelease);
 
   for (const ImVec2 at : {otherCell, ImVec2(otherCell.x + 30, otherCell.y + 30), hoverOver("box")}) {
@@ -625,14 +656,15 @@ TEST_F(AssetLibraryDragGlTest, aDragCancelledWithTheButtonHeldStartsNoOtherUntil
     EXPECT_FALSE(boxShownAt(edge));
   }
   release();
-  EXPECT_FALSE(panel->dragBlockedUntilRelease);
+  EXPECT_TRUE(framesUntil([this] { return !panel->dragBlockedUntilRelease; })) << "the release";
   EXPECT_THAT(elements("Material"), IsEmpty());
 
   dragFrom("dots.png", hoverOver("box"));
-  EXPECT_TRUE(panel->dragActive) << "the next press drags again";
+  EXPECT_TRUE(framesUntil([this] { return panel->dragActive && previewText() == "dots.pngApplyto:box"; }))
+      << "the next press drags again";
   EXPECT_EQ(previewText(), "dots.pngApplyto:box");
   release();
-  ASSERT_EQ(elements("Material").size(), 1u);
+  ASSERT_TRUE(framesUntil([this] { return elements("Material").size() == 1; })) << "no drop";
   EXPECT_STREQ(elements("Material")[0].attribute("picture").value(), "local:dots.png");
 }
 
@@ -648,14 +680,14 @@ TEST_F(AssetLibraryDragGlTest, anObjectWithoutATextureIsNeverTheTargetNorLetsOne
                                 engine->getModelByName("sunk")->getEntityName()));
 
   dragFrom("grid.png", underWater);
-  ASSERT_TRUE(panel->dragActive);
+  ASSERT_TRUE(framesUntil([this] { return panel->dragActive; })) << "no drag";
   EXPECT_EQ(panel->dropTargetId, -1);
   for (const char* name : {"Lake", "sunk"}) {
     EXPECT_FALSE(engine->getModelByName(name)->getNode()->getShowBoundingBox()) << name;
   }
   EXPECT_EQ(previewText(), "grid.png");
   release();
-  EXPECT_EQ(elements("Material").size(), 1u) << "as over empty space";
+  EXPECT_TRUE(framesUntil([this] { return elements("Material").size() == 1; })) << "as over empty space";
   EXPECT_EQ(attributeOf("Lake", "texture"), "");
   EXPECT_EQ(attributeOf("sunk", "texture"), "");
   EXPECT_THAT(selected, IsEmpty());

@@ -145,6 +145,8 @@ TEST_F(AssetLibraryDroppedFilesGlTest, eachFileIsTakenByItsExtensionOrRefusedWit
     SCOPED_TRACE(std::string(each.name) + " holding " + each.content);
     errors.clear();
     drop({put(each.name, std::vector<std::uint8_t>(each.content.begin(), each.content.end()))});
+    EXPECT_TRUE(framesUntil([&] { return each.error ? !errors.empty() : !panel->pendingDroppedFiles.empty(); }))
+        << "the drop was not taken";
     if (each.error) {
       EXPECT_THAT(errors, ElementsAre(each.error));
       EXPECT_THAT(panel->pendingDroppedFiles, IsEmpty());
@@ -155,9 +157,10 @@ TEST_F(AssetLibraryDroppedFilesGlTest, eachFileIsTakenByItsExtensionOrRefusedWit
     ASSERT_EQ(panel->pendingDroppedFiles.size(), 1u);
     EXPECT_EQ(panel->pendingDroppedFiles[0].type, each.type);
     EXPECT_EQ(panel->pendingDroppedFiles[0].file.name, each.name);
-    EXPECT_NE(question().find(squeezed("\"" + std::string(each.name) + "\"")), std::string::npos) << question();
+    EXPECT_TRUE(framesUntil([&] { return question().find(squeezed("\"" + std::string(each.name) + "\"")) != std::string::npos; }))
+        << question();
     answer("No");
-    EXPECT_THAT(panel->pendingDroppedFiles, IsEmpty());
+    EXPECT_TRUE(framesUntil([this] { return panel->pendingDroppedFiles.empty(); })) << "No";
   }
 }
 
@@ -186,7 +189,7 @@ TEST_F(AssetLibraryDroppedFilesGlTest, theQuestionNamesWhereTheFileGoes) {
     drop({put(each.name, std::vector<std::uint8_t>(content.begin(), content.end()))});
     EXPECT_TRUE(asks(asked(each.line, "", "Yes"))) << question();
     answer("No");
-    EXPECT_EQ(question(), "");
+    EXPECT_TRUE(framesUntil([] { return question().empty(); })) << question();
   }
   EXPECT_THAT(errors, IsEmpty());
   EXPECT_THAT(notices, IsEmpty());
@@ -206,8 +209,7 @@ TEST_F(AssetLibraryDroppedFilesGlTest, filesAreAskedOneAtATimeInDropOrderAndNoIm
     EXPECT_TRUE(asks(asked(line, "", "Yes"))) << question();
     answer("No");
   }
-  frames(2);
-  EXPECT_EQ(question(), "");
+  EXPECT_TRUE(framesUntil([] { return question().empty(); })) << question();
   EXPECT_THAT(panel->pendingDroppedFiles, IsEmpty());
   for (const char* key : {"textures", "sounds", "models"}) {
     EXPECT_THAT(LocalStorage::listLocalAssets(key), IsEmpty()) << key;
@@ -290,6 +292,10 @@ TEST_F(AssetLibraryDroppedFilesGlTest, aConfirmedLocalImportKeepsATakenNameAndSh
     EXPECT_TRUE(asks(asked(each.line, warning, "Yes"))) << question();
     EXPECT_FALSE(shown("Overwrite")) << "the local store never replaces a file";
     answer("Yes");
+    EXPECT_TRUE(framesUntil([&] {
+      return question().empty() && (!notices.empty() || !errors.empty()) && panel->currentType == each.type &&
+             (!each.cell || shown(each.cell));
+    })) << question() << libraryText();
     EXPECT_EQ(question(), "");
     if (each.outcome) {
       EXPECT_THAT(notices, ElementsAre(each.outcome));
@@ -338,6 +344,7 @@ TEST_F(AssetLibraryDroppedFilesGlTest, anErrorAndAQuestionShowOneAfterTheOtherAn
 
   // Refused and taken in one drop: the error first, then the question.
   drop({put("notes.txt", {'x'}), put("a.png", png(4))});
+  EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "the drop was not taken";
   EXPECT_THAT(errors, ElementsAre("Unsupported file type: .txt"));
   ASSERT_TRUE(framesUntil([&] { return errorShown("Unsupported file type: .txt"); })) << drawnLine("Error");
   // They do not close each other: the error stays, the question waits.
@@ -362,10 +369,11 @@ TEST_F(AssetLibraryDroppedFilesGlTest, anErrorAndAQuestionShowOneAfterTheOtherAn
   clickIn("Error", "Close");
   EXPECT_TRUE(asks(question1)) << question();
   answer("Yes");
+  EXPECT_TRUE(framesUntil([this] { return !notices.empty(); })) << "Yes";
   EXPECT_THAT(notices, ElementsAre("Imported \"a.png\"!"));
   EXPECT_THAT(LocalStorage::listLocalAssets("textures"), ElementsAre("a.png"));
   EXPECT_THAT(errors, ElementsAre("Unsupported file type: .txt", "Unsupported file type: README"));
-  frames(2);
+  EXPECT_TRUE(framesUntil([] { return question().empty() && drawnLine("Error").empty(); })) << question();
   EXPECT_EQ(question(), "");
   EXPECT_EQ(drawnLine("Error"), "");
 }
@@ -374,9 +382,11 @@ TEST_F(AssetLibraryDroppedFilesGlTest, filesDroppedWhileTheLibraryIsHiddenAreSti
   tabShown = false;
   frames(2);
   drop({put("notes.txt", {'x'}), put("clip.mp4", {'m'})});
+  EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "the drop was not taken";
   EXPECT_THAT(errors, ElementsAre("Unsupported file type: .txt"));
   EXPECT_TRUE(asks(asked(R"(Import "clip.mp4" into your local videos?)", "", "Yes"))) << question();
   answer("Yes");
+  EXPECT_TRUE(framesUntil([this] { return !notices.empty(); })) << "Yes";
   EXPECT_THAT(notices, ElementsAre("Imported \"clip.mp4\"!"));
   EXPECT_THAT(LocalStorage::listLocalAssets("videos"), ElementsAre("clip.mp4"));
   EXPECT_EQ(libraryText(), "") << "the body stays hidden";

@@ -229,6 +229,7 @@ TEST_F(AssetLibraryMaterialsGlTest, theTabListsNamedMaterialsAndShadersByNameAnd
   load(R"(<Material name="beta"/><Material color="0xFF0000"/><Material name="Alpha"/>
           <Shader name="Delta" target="Screen"/><Material name="alpha2"/><Material name="Émile"/><Shader/>)");
   clickLabel("Materials");
+  ASSERT_TRUE(framesUntil([this] { return shown("Alpha"); })) << "the Materials tab";
   struct Case {
     const char* search;
     std::vector<std::string> cells;
@@ -255,6 +256,7 @@ TEST_F(AssetLibraryMaterialsGlTest, cellsShowANamesTextureElseTheColourAndShader
           <Shader name="sparkle" shaderType="GlowPreset"/>
           <Shader name="lens" shaderType="BlurPreset" target="Screen"/>)");
   clickLabel("Materials");
+  ASSERT_TRUE(framesUntil([this] { return shown("lens"); })) << "the Materials tab";
   struct Case {
     const char* cell;
     int red, green, blue;
@@ -274,7 +276,7 @@ TEST_F(AssetLibraryMaterialsGlTest, cellsShowANamesTextureElseTheColourAndShader
   for (const Case& each : cases) {
     SCOPED_TRACE(each.cell);
     play({moveTo(centreOf(each.cell), 0.05f), pause()});
-    EXPECT_EQ(tooltipText(), each.tooltip);
+    EXPECT_TRUE(framesUntil([&] { return tooltipText() == each.tooltip; })) << tooltipText();
   }
 
   // Without a fill colour the category's menu colour serves.
@@ -283,6 +285,7 @@ TEST_F(AssetLibraryMaterialsGlTest, cellsShowANamesTextureElseTheColourAndShader
   wire();
   play({moveTo(kLibraryCorner, 0.05f)});
   clickLabel("Materials");
+  ASSERT_TRUE(framesUntil([this] { return shown("lens"); })) << "the Materials tab";
   const Ogre::ColourValue seen = pixelAt(centreOf("lens"));
   EXPECT_TRUE(nearBytes(seen, 0xC0, 0x20, 0x60, 10)) << bytesOf(seen);
   Ogre::TextureManager::getSingleton().remove(moss);
@@ -291,6 +294,7 @@ TEST_F(AssetLibraryMaterialsGlTest, cellsShowANamesTextureElseTheColourAndShader
 TEST_F(AssetLibraryMaterialsGlTest, aClickEditsTheElementInAPopupThatDoneOrGotoBlockCloses) {
   load(std::string(R"(<Material name="ruby" color="0xFF0000"/><Shader name="lens" target="Screen"/>)") + kTwoCubes);
   clickLabel("Materials");
+  ASSERT_TRUE(framesUntil([this] { return shown("lens"); })) << "the Materials tab";
   struct Case {
     const char* cell;
     const char* closer;
@@ -305,13 +309,11 @@ TEST_F(AssetLibraryMaterialsGlTest, aClickEditsTheElementInAPopupThatDoneOrGotoB
     SCOPED_TRACE(std::string(each.cell) + " " + each.closer);
     gone.clear();
     clickLabel(each.cell);
-    frames(2);
-    ASSERT_NE(popup(), nullptr);
+    ASSERT_TRUE(framesUntil([&] { return popup() && panel->editMaterialId == idOf(each.cell); })) << "no edit popup";
     EXPECT_EQ(panel->editMaterialId, idOf(each.cell));
     EXPECT_NE(popupText().find(std::string("Name") + each.cell), std::string::npos) << popupText();
     clickIn("Edit Material##AssetLibrary", each.closer);
-    frames(1);
-    EXPECT_EQ(popup(), nullptr);
+    EXPECT_TRUE(framesUntil([] { return popup() == nullptr; })) << each.closer;
     EXPECT_EQ(gone, each.gone);
   }
 
@@ -324,10 +326,9 @@ TEST_F(AssetLibraryMaterialsGlTest, aClickEditsTheElementInAPopupThatDoneOrGotoB
     SCOPED_TRACE(hookFirst ? "hook first" : "body first");
     engine->hostUi = [this, hookFirst] { hookFirst ? drawHookFirst() : drawHost(); };
     play({moveTo(centreOf("ruby"), 0.05f), step(1), moveTo(kBoxCentre, 0.3f), pause()});
-    EXPECT_TRUE(panel->dragActive);
+    EXPECT_TRUE(framesUntil([this] { return panel->dragActive; })) << "no drag";
     play({moveTo(centreOf("ruby"), 0.3f), pause(), step(2), pause()});
-    frames(2);
-    EXPECT_FALSE(panel->dragActive);
+    EXPECT_TRUE(framesUntil([this] { return !panel->dragActive; })) << "the drag did not end";
     EXPECT_EQ(popup(), nullptr);
     EXPECT_FALSE(panel->editMaterialPopupOpen);
     EXPECT_EQ(store->getMainSourceFileString(false, false), before) << "nothing dropped";
@@ -338,7 +339,7 @@ TEST_F(AssetLibraryMaterialsGlTest, addMaterialMakesMaterial1AndEditsItUntilTheE
   load(kTwoCubes);
   clickLabel("Materials");
   clickLabel("Add Material...");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !created.empty() && popup(); })) << "Add Material...";
   EXPECT_THAT(created, ElementsAre("Material"));
   pugi::xml_node made = named("material1");
   ASSERT_TRUE(made);
@@ -360,6 +361,7 @@ TEST_F(AssetLibraryMaterialsGlTest, aMaterialDroppedOnACubeBecomesItsTextureAndO
   load(std::string(R"(<Material name="ruby" color="0xFF0000"/>)") +
        R"(<Cube name="box" x="60" y="100" z="0" width="120" height="120" depth="120"/>)");
   clickLabel("Materials");
+  ASSERT_TRUE(framesUntil([this] { return shown("ruby"); })) << "the Materials tab";
   const std::string before = store->getMainSourceFileString(false, false);
   drag(centreOf("ruby"), kSky, [&] { EXPECT_EQ(panel->dropTargetId, -1); });
   EXPECT_EQ(store->getMainSourceFileString(false, false), before);
@@ -367,18 +369,21 @@ TEST_F(AssetLibraryMaterialsGlTest, aMaterialDroppedOnACubeBecomesItsTextureAndO
 
   const Ogre::ColourValue white = pixelAt(kBoxProbe);
   ASSERT_FALSE(nearBytes(white, 255, 0, 0, 10)) << bytesOf(white);
-  drag(centreOf("ruby"), kBoxCentre, [&] { EXPECT_EQ(panel->dropTargetId, idOf("box")); });
-  EXPECT_EQ(attribute("box", "texture"), "ruby");
+  drag(centreOf("ruby"), kBoxCentre, [&] { EXPECT_TRUE(framesUntil([&] { return panel->dropTargetId == idOf("box"); })); });
+  EXPECT_TRUE(framesUntil([this] { return attribute("box", "texture") == "ruby"; })) << "no drop";
   EXPECT_THAT(selected, ElementsAre(idOf("box")));
   play({moveTo(kSky, 0.05f)});
-  const Ogre::ColourValue seen = pixelAt(kBoxProbe);
-  EXPECT_TRUE(nearBytes(seen, 255, 0, 0, 10)) << "the running cube: " << bytesOf(seen);
+  Ogre::ColourValue seen;
+  EXPECT_TRUE(framesUntil([&] {
+    seen = pixelAt(kBoxProbe);
+    return nearBytes(seen, 255, 0, 0, 10);
+  })) << "the running cube: " << bytesOf(seen);
 }
 
 TEST_F(AssetLibraryMaterialsGlTest, theShadersTabShowsThePresetsWithTheirThumbnailsAndTriesAMissingOneOncePerRun) {
   load("");
   clickLabel("Shaders");
-  frames(2);
+  ASSERT_TRUE(framesUntil([this] { return shown("Lost"); })) << "the Shaders tab";
   std::vector<std::pair<float, std::string>> order;
   for (const char* caption : {"Lost", "Blur", "Glow"}) order.emplace_back(centreOf(caption).x, caption);
   std::sort(order.begin(), order.end());
@@ -413,8 +418,11 @@ TEST_F(AssetLibraryMaterialsGlTest, theShadersTabShowsThePresetsWithTheirThumbna
   remakePanel();
   wire();
   clickLabel("Shaders");
-  seen = pixelAt(centreOf("Blur"));
-  EXPECT_TRUE(nearBytes(seen, 255, 255, 0, 10)) << bytesOf(seen);
+  ASSERT_TRUE(framesUntil([this] { return shown("Blur"); })) << "the Shaders tab";
+  EXPECT_TRUE(framesUntil([&] {
+    seen = pixelAt(centreOf("Blur"));
+    return nearBytes(seen, 255, 255, 0, 10);
+  })) << bytesOf(seen);
 }
 
 TEST_F(AssetLibraryMaterialsGlTest, aMaterialShaderPresetJoinsTheCubesMaterialOnceOrBecomesTheTextureOfABareCube) {
@@ -422,14 +430,15 @@ TEST_F(AssetLibraryMaterialsGlTest, aMaterialShaderPresetJoinsTheCubesMaterialOn
   clickLabel("Shaders");
   for (int drop = 0; drop < 2; ++drop) {
     SCOPED_TRACE(drop);
-    drag(centreOf("Glow"), kBoxCentre, [&] { EXPECT_EQ(panel->dropTargetId, idOf("box")); });
+    drag(centreOf("Glow"), kBoxCentre, [&] { EXPECT_TRUE(framesUntil([&] { return panel->dropTargetId == idOf("box"); })); });
+    EXPECT_TRUE(framesUntil([&] { return selected.size() == static_cast<std::size_t>(drop) + 1; })) << "no drop";
     EXPECT_EQ(attribute("ruby", "shaderPicker"), "glow");
     EXPECT_EQ(attribute("box", "texture"), "ruby");
     EXPECT_EQ(shaderCount(), 1u);
   }
   EXPECT_STREQ(named("glow").attribute("shaderType").value(), "GlowPreset");
   drag(centreOf("Glow"), kBareCentre);
-  EXPECT_EQ(attribute("bare", "texture"), "glow");
+  EXPECT_TRUE(framesUntil([this] { return attribute("bare", "texture") == "glow"; })) << "no drop";
   EXPECT_EQ(shaderCount(), 1u) << "the same shader again";
   EXPECT_THAT(selected, ElementsAre(idOf("box"), idOf("box"), idOf("bare")));
   EXPECT_TRUE(errors.empty());
@@ -446,11 +455,10 @@ TEST_F(AssetLibraryMaterialsGlTest, aLocalShaderFileIsListedAfterThePresetsAndDr
                    .empty());
   load(kTwoCubes);
   clickLabel("Shaders");
-  frames(2);
-  ASSERT_TRUE(target("mine.xml").visible);
+  ASSERT_TRUE(framesUntil([this] { return target("mine.xml").visible; })) << "the Shaders tab";
   EXPECT_GT(centreOf("mine.xml").y, centreOf("Glow").y);
   drag(centreOf("mine.xml"), kBareCentre);
-  EXPECT_EQ(attribute("bare", "texture"), "mine");
+  EXPECT_TRUE(framesUntil([this] { return attribute("bare", "texture") == "mine"; })) << "no drop";
   EXPECT_EQ(shaderCount(), 1u);
   EXPECT_TRUE(errors.empty());
 }
@@ -473,8 +481,12 @@ TEST_F(AssetLibraryMaterialsGlTest, aScreenPresetIsInsertedAndSelectedAndAPreset
     selected.clear();
     errors.clear();
     clickLabel("Shaders");
-    drag(centreOf(each.caption), kBoxCentre,
-         [&] { EXPECT_EQ(panel->dropTargetId, each.aimsAtTheCube ? idOf("box") : -1); });
+    ASSERT_TRUE(framesUntil([&] { return shown(each.caption); })) << "the Shaders tab";
+    drag(centreOf(each.caption), kBoxCentre, [&] {
+      if (each.aimsAtTheCube) framesUntil([&] { return panel->dropTargetId == idOf("box"); });
+      EXPECT_EQ(panel->dropTargetId, each.aimsAtTheCube ? idOf("box") : -1);
+    });
+    EXPECT_TRUE(framesUntil([&] { return shaderCount() == each.shaders && errors == each.errors; })) << "no drop";
     EXPECT_EQ(shaderCount(), each.shaders);
     EXPECT_EQ(errors, each.errors);
     EXPECT_EQ(attribute("box", "texture"), "ruby");

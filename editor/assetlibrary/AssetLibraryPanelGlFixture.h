@@ -137,11 +137,12 @@ class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
     const auto found = target(label);
     return found.found && found.visible;
   }
+  // Once drawn in its place: a list, a menu or a dialog comes in the frames
+  // after what asks for it.
   void clickLabel(const std::string& label, OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
-    frames(1);
-    const auto found = target(label);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    clickAt(found.center, button);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    clickAt(centre, button);
   }
   void clickAt(ImVec2 at, OgreBites::ButtonType button = OgreBites::BUTTON_LEFT) {
     std::string error;
@@ -149,18 +150,25 @@ class AssetLibraryPanelGlTest : public HostEngineTestOf<FullHdHostEngine> {
         << error;
     playQueued();
   }
-  // A control drawn in the last frame inside the named window.
+  // A control drawn in the last frame inside the named window, once it is
+  // drawn there at one place in two frames running.
   void clickIn(const char* windowName, const std::string& label) {
     frames(1);
-    ImGuiWindow* window = ImGui::FindWindowByName(windowName);
-    ASSERT_NE(window, nullptr) << windowName;
-    for (const auto& record : tracker.getRecords()) {
-      if (record.label == label && record.windowId == window->ID && record.lastSeenFrame == ImGui::GetFrameCount()) {
-        clickAt(ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2));
-        return;
+    ImVec2 last(-1, -1);
+    ASSERT_TRUE(framesUntil([&] {
+      const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+      for (const auto& record : tracker.getRecords()) {
+        if (window && record.label == label && record.windowId == window->ID &&
+            record.lastSeenFrame == ImGui::GetFrameCount()) {
+          const ImVec2 now((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+          const bool still = now.x == last.x && now.y == last.y;
+          last = now;
+          return still;
+        }
       }
-    }
-    FAIL() << label << " in " << windowName;
+      return false;
+    })) << label << " in " << windowName;
+    clickAt(last);
   }
   // Labels of the controls drawn in `window` last frame, top to bottom.
   std::vector<std::string> labelsIn(ImGuiWindow* window) {

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,8 +55,7 @@ TEST_F(AssetLibraryPanelGlTest, returningToTheTabFetchesAgainAndStayingOrClickin
 
   // The local folder shown is read again on return.
   clickLabel("Local");
-  frames(1);
-  EXPECT_TRUE(drew("No local textures yet. Click \"Import local Texture...\" below."));
+  EXPECT_TRUE(framesUntil([] { return drew("No local textures yet. Click \"Import local Texture...\" below."); }));
   putLocal("textures", "late.png");
   frames(2);
   EXPECT_FALSE(shown("late.png")) << "not read while the tab stays";
@@ -75,6 +75,7 @@ TEST_F(AssetLibraryPanelGlTest, sourceButtonsFollowTheAccountAndVideosShowOnlyTh
   EXPECT_FALSE(target("Cloud").found) << "signed out";
   signIn();
   clickLabel("Cloud");
+  EXPECT_TRUE(framesUntil([this] { return panel->currentSource == Panel::Cloud && shown("Upload..."); })) << "Cloud";
   EXPECT_EQ(panel->currentSource, Panel::Cloud);
   EXPECT_TRUE(shown("Upload..."));
   AuthenticationManager::getInstance().dropSession();
@@ -84,7 +85,8 @@ TEST_F(AssetLibraryPanelGlTest, sourceButtonsFollowTheAccountAndVideosShowOnlyTh
   EXPECT_FALSE(shown("Upload..."));
 
   clickLabel("Videos");
-  frames(1);
+  EXPECT_TRUE(framesUntil([this] { return panel->currentSource == Panel::Local && shown("Import local Video..."); }))
+      << "Videos";
   EXPECT_FALSE(shown("Public"));
   EXPECT_FALSE(shown("Local"));
   EXPECT_EQ(panel->currentSource, Panel::Local);
@@ -126,8 +128,9 @@ TEST_F(AssetLibraryPanelGlTest, searchNarrowsTheGridAndTheEmptyTextsWaitForAnAns
   EXPECT_TRUE(shown("rock.png"));
 
   clickAt(searchBox());
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the search box took no keyboard";
   agentType("TREE");
-  frames(1);
+  EXPECT_TRUE(framesUntil([this] { return std::string(panel->searchBuffer) == "TREE" && !shown("rock.png"); }));
   EXPECT_STREQ(panel->searchBuffer, "TREE");
   EXPECT_TRUE(shown("Tree.png"));
   EXPECT_TRUE(shown("oaktree.jpg"));
@@ -135,13 +138,13 @@ TEST_F(AssetLibraryPanelGlTest, searchNarrowsTheGridAndTheEmptyTextsWaitForAnAns
 
   // Typed text is the field's own while it is being edited.
   clickAt(ImVec2(880, 680));
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() == 0; })) << "the search box kept the keyboard";
   std::snprintf(panel->searchBuffer, sizeof(panel->searchBuffer), "%s", "zebra");
-  frames(2);
-  EXPECT_TRUE(drew("No textures found")) << libraryText();
+  EXPECT_TRUE(framesUntil([] { return drew("No textures found"); })) << libraryText();
   putLocal("textures", "a.png");
   clickLabel("Local");
-  frames(1);
-  EXPECT_TRUE(drew("No matching local textures.")) << libraryText() << " search: " << panel->searchBuffer;
+  EXPECT_TRUE(framesUntil([] { return drew("No matching local textures."); }))
+      << libraryText() << " search: " << panel->searchBuffer;
   EXPECT_FALSE(drew("No textures found"));
 }
 
@@ -162,19 +165,17 @@ TEST_F(AssetLibraryPanelGlTest, aSelectedPublicTextureLeavesTheCloudRowsButtonsD
   replyTo("getTextures", R"({"textures":["Tree.png"],"my_textures":["mine.png"],"username":"u1"})");
   signIn();
   clickLabel("Tree.png");
-  EXPECT_TRUE(panel->selectionActive);
+  EXPECT_TRUE(framesUntil([this] { return panel->selectionActive; })) << "Tree.png";
   EXPECT_EQ(panel->selectedName, "Tree.png");
   clickLabel("Cloud");
-  frames(1);
+  ASSERT_TRUE(framesUntil([this] { return shown("Delete") && shown("Download..."); })) << "the cloud rows";
   for (const char* label : {"Delete", "Download..."}) {
     ASSERT_TRUE(shown(label)) << label;
     EXPECT_FALSE(target(label).enabled) << label;
   }
   EXPECT_TRUE(target("Upload...").enabled);
   clickLabel("mine.png");
-  frames(1);
-  EXPECT_TRUE(target("Delete").enabled);
-  EXPECT_TRUE(target("Download...").enabled);
+  EXPECT_TRUE(framesUntil([this] { return target("Delete").enabled && target("Download...").enabled; }));
 }
 
 TEST_F(AssetLibraryPanelGlTest, eachCellOffersTheMenuOfItsKind) {
@@ -202,11 +203,18 @@ TEST_F(AssetLibraryPanelGlTest, eachCellOffersTheMenuOfItsKind) {
     if (std::string(each.typeTab) == "Shaders") panel->catalog(Panel::Shaders).publicList = {"Blur (Screen)"};
     if (each.sourceTab) clickLabel(each.sourceTab);
     clickLabel(each.cell, OgreBites::BUTTON_RIGHT);
-    frames(1);
-    std::vector<std::string> items;
-    for (ImGuiWindow* window : GImGui->Windows) {
-      if (window->Active && std::string(window->Name).rfind("##Popup_", 0) == 0) items = labelsIn(window);
+    const auto menu = [this] {
+      std::vector<std::string> shownItems;
+      for (ImGuiWindow* window : GImGui->Windows) {
+        if (window->Active && std::string(window->Name).rfind("##Popup_", 0) == 0) shownItems = labelsIn(window);
+      }
+      return shownItems;
+    };
+    if (!each.items.empty()) {
+      EXPECT_TRUE(framesUntil([&] { return menu() == each.items; }));
     }
+    frames(1);
+    const std::vector<std::string> items = menu();
     EXPECT_EQ(items, each.items);
     if (!each.items.empty()) {
       EXPECT_TRUE(panel->selectionActive);
@@ -234,11 +242,11 @@ TEST_F(AssetLibraryPanelGlTest, aConfirmedCloudDeleteClearsTheSelectionAtOnceAnd
     errors.clear();
     replyTo("deleteAsset", each.reply);
     clickLabel("mine.png");
-    ASSERT_TRUE(panel->selectionActive);
+    ASSERT_TRUE(framesUntil([this] { return panel->selectionActive; })) << "mine.png";
     clickLabel("Delete");
-    frames(1);
-    EXPECT_TRUE(shown("Cancel")) << "asks first";
+    EXPECT_TRUE(framesUntil([this] { return shown("Cancel"); })) << "asks first";
     clickIn("Delete asset?##AssetLibrary", "Delete");
+    ASSERT_TRUE(framesUntil([this] { return !shown("Cancel"); })) << "the question stayed";
     EXPECT_FALSE(panel->selectionActive) << "at once";
     ASSERT_TRUE(framesUntil([&] { return !errors.empty(); }));
     EXPECT_THAT(errors, ElementsAre(each.shown));
@@ -253,15 +261,18 @@ TEST_F(AssetLibraryPanelGlTest, aLocalDeleteThatFailsSaysSoAndOneThatWorksRemove
   clickLabel("a.png");
   clickLabel("Delete");
   clickIn("Delete asset?##AssetLibrary", "Delete");
+  EXPECT_TRUE(framesUntil([this] {
+    return !std::filesystem::exists(LocalStorage::getAssetFilePath("textures", "a.png")) && !shown("a.png");
+  })) << "a.png stays";
   EXPECT_TRUE(errors.empty());
   EXPECT_FALSE(std::filesystem::exists(LocalStorage::getAssetFilePath("textures", "a.png")));
-  frames(1);
   EXPECT_FALSE(shown("a.png"));
 
   clickLabel("b.png");
   std::filesystem::remove(LocalStorage::getAssetFilePath("textures", "b.png"));
   clickLabel("Delete");
   clickIn("Delete asset?##AssetLibrary", "Delete");
+  EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "no failure said";
   EXPECT_THAT(errors, ElementsAre("Delete failed"));
   EXPECT_FALSE(panel->selectionActive);
 }
@@ -417,7 +428,10 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   clickLabel("Models");
   clickLabel("Local");
   clickLabel("Import local Model...");
-  frames(2);
+  EXPECT_TRUE(framesUntil([] {
+    ImGuiWindow* shownDialog = ImGui::FindWindowByName("AssetLibraryLocalImport");
+    return shownDialog && shownDialog->Active && drawnText(shownDialog).find("Thumbnail(optional)") != std::string::npos;
+  })) << "the import dialog";
   ImGuiWindow* dialog = ImGui::FindWindowByName("AssetLibraryLocalImport");
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(drawnText(dialog).find("Thumbnail(optional)"), std::string::npos) << drawnText(dialog);
@@ -425,10 +439,11 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   clickLabel("Choose Model");
   EXPECT_CALL(*dialogs, openFile("Select Thumbnail", _, _, "Image files")).WillOnce(Return(picture));
   clickLabel("Choose Image");
-  frames(1);
-  EXPECT_NE(panel->localImportDialog.getPreviewTexture(), nullptr) << "the thumbnail is previewed";
+  EXPECT_TRUE(framesUntil([this] { return panel->localImportDialog.getPreviewTexture() != nullptr; }))
+      << "the thumbnail is previewed";
   clickLabel("Symbolic link");
   clickLabel("Import");
+  EXPECT_TRUE(framesUntil([this] { return !notices.empty(); })) << "Import";
   EXPECT_THAT(notices, ElementsAre("Imported!"));
   EXPECT_THAT(panel->catalog(Panel::Models).localList, ElementsAre("car.obj"));
   std::string remembered;
@@ -446,6 +461,7 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   clickLabel("Copy to assets dir");
   std::filesystem::remove(vanishing);
   clickLabel("Import");
+  EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "Import";
   EXPECT_THAT(errors, ElementsAre("Import failed"));
   EXPECT_THAT(notices, ElementsAre("Imported!")) << "no second notice";
 }
@@ -506,12 +522,18 @@ TEST_F(AssetLibraryPanelGlTest, soundCellsWithoutAThumbnailShowTheSoundIcon) {
   settleLists();
   clickLabel("Sounds");
   settleLists();
-  frames(2);
+  ASSERT_TRUE(framesUntil([this] { return shown("beep.wav"); })) << "the sound's cell";
   ASSERT_TRUE(panel->getSoundIconTexture());
   const auto cell = target("beep.wav");
   ASSERT_TRUE(cell.found && cell.visible);
-  const Ogre::ColourValue seen = GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(cell.center.x),
-                                                       static_cast<unsigned>(cell.center.y));
+  Ogre::ColourValue seen;
+  // Until a frame drawn since shows the icon.
+  framesUntil([&] {
+    seen = GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(cell.center.x),
+                                 static_cast<unsigned>(cell.center.y));
+    return std::fabs(seen.r - 120 / 255.0f) < 0.08f && std::fabs(seen.g - 200 / 255.0f) < 0.08f &&
+           std::fabs(seen.b - 1.0f) < 0.08f;
+  });
   // The speaker's light blue.
   EXPECT_NEAR(seen.r, 120 / 255.0f, 0.08f);
   EXPECT_NEAR(seen.g, 200 / 255.0f, 0.08f);

@@ -224,7 +224,8 @@ TEST_F(AttributesPanelGlTest, aBlockShownInTheFrameAModalOpensAppearsOnceTheModa
   const ZrvImguiUiTracker::UiTarget close = ZrvImguiUiTracker::instance()->findTarget("Close", 0, false, false);
   ASSERT_TRUE(close.found);
   agentClick(close.center);
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !ui->errorDialog->isShowing() && ui->attributesEditor->isVisible(); }))
+      << "Close";
   EXPECT_FALSE(ui->errorDialog->isShowing());
   EXPECT_TRUE(ui->attributesEditor->isVisible());
 }

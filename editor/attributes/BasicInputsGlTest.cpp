@@ -11,6 +11,7 @@
 
 #include <OgreRenderWindow.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -93,6 +94,7 @@ class ColorInputGlTest : public HostEngineTestOf<FullHdHostEngine> {
                                                error))
         << error;
     playQueued();
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the number took no keyboard";
     agentType(typed);
     ASSERT_TRUE(engine->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
     playQueued();
@@ -129,8 +131,10 @@ TEST_F(ColorInputGlTest, aColourTypedIntoTheInputReachesTheRunningMaterial) {
 
   typeComponent(0, "0");
   typeComponent(1, "255");
-  EXPECT_STREQ(material().attribute("color").value(), "0x00FF00");
-  frames(2);
-  seen = pixelAt(centre);
-  EXPECT_TRUE(nearBytes(seen, 0, 255, 0, 8)) << "green now: " << bytesOf(seen);
+  EXPECT_TRUE(framesUntil([&] { return std::string(material().attribute("color").value()) == "0x00FF00"; }))
+      << material().attribute("color").value();
+  EXPECT_TRUE(framesUntil([&] {
+    seen = pixelAt(centre);
+    return nearBytes(seen, 0, 255, 0, 8);
+  })) << "green now: " << bytesOf(seen);
 }

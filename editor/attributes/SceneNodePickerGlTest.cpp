@@ -76,7 +76,7 @@ TEST_F(SceneNodePickerGlTest, withoutADocumentThePopupShowsTheOrangeNotice) {
   const ZrvImguiUiTracker::UiTarget button = tracker.findTarget("...", 0, false, false);
   ASSERT_TRUE(button.found);
   agentClick(button.center);
-  frames(3);
+  EXPECT_TRUE(framesUntil([this] { return openStates["onClick"] && orangePixels() > 20; })) << "the popup";
   EXPECT_TRUE(openStates["onClick"]);
   EXPECT_GT(orangePixels(), 20) << "the notice's text";
 }

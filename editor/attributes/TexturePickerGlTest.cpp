@@ -57,10 +57,12 @@ class TexturePickerGlTest : public HostEngineTestOf<FullHdHostEngine> {
     };
     frames(3);
   }
+  // Once drawn in its place: the popup opens in the frames after the click
+  // that asks for it.
   void click(const std::string& label) {
-    const ZrvImguiUiTracker::UiTarget target = tracker.findTarget(label, 0, false, false);
-    ASSERT_TRUE(target.found) << label;
-    agentClick(target.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   Ogre::ColourValue pixelAt(ImVec2 at) {
     return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
@@ -92,11 +94,13 @@ TEST_F(TexturePickerGlTest, choosingARedMaterialForAWhiteCubeTurnsItsCentreRed) 
   click("...");
   click("red");
   click("Ok");
+  EXPECT_TRUE(framesUntil([this] { return !openStates["texture"]; })) << "Ok";
   EXPECT_STREQ(store->getMainSourceFile()->document_element().child("Cube").attribute("texture").value(), "red");
   EXPECT_FALSE(openStates["texture"]);
-  frames(2);
-  seen = pixelAt(centre);
-  EXPECT_TRUE(nearBytes(seen, 255, 0, 0, 10)) << "red now: " << bytesOf(seen);
+  EXPECT_TRUE(framesUntil([&] {
+    seen = pixelAt(centre);
+    return nearBytes(seen, 255, 0, 0, 10);
+  })) << "red now: " << bytesOf(seen);
 }
 
 // Runs after the test above: the gear's picture loads again for a second
@@ -113,7 +117,9 @@ TEST_F(TexturePickerGlTest, theGridShowsATextureOfAnElementsNameElseASwatchOfIts
   EXPECT_TRUE(Ogre::TextureManager::getSingleton().getByName("gear.png", "BlockIcons"));
 
   click("...");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] {
+    return tracker.findTarget("TextureButton0", 0, false, false).found && tracker.findTarget("zz", 0, false, false).visible;
+  })) << "the first item, by its texture";
   EXPECT_TRUE(tracker.findTarget("TextureButton0", 0, false, false).found) << "the first item, by its texture";
   EXPECT_FALSE(tracker.findTarget("moss", 0, false, false).found) << "no swatch for it";
   Ogre::ColourValue seen = pixelAt(centreOf("zinc"));

@@ -47,14 +47,14 @@ TEST_F(BlockGlTest, theCollapseButtonWritesIsCollapseAndHidesTheChildren) {
   ASSERT_TRUE(button.found);
   const ImVec2 ifButton(ifBlock->getScreenPos().x + ifBlock->getSize().x - 16, ifBlock->getScreenPos().y + 16);
   agentClick(ifButton);
+  EXPECT_TRUE(framesUntil([&] { return ifBlock->isCollapsed() && !set->wasDrawnThisFrame(); })) << "collapsed";
   EXPECT_EQ(attribute(ifBlock, "isCollapse"), "true");
   EXPECT_TRUE(ifBlock->isCollapsed());
-  frames(2);
   EXPECT_FALSE(set->wasDrawnThisFrame());
   // Collapsed, the block is narrower and centred anew.
   agentClick(ImVec2(ifBlock->getScreenPos().x + ifBlock->getSize().x - 16, ifBlock->getScreenPos().y + 16));
+  EXPECT_TRUE(framesUntil([&] { return !ifBlock->isCollapsed() && set->wasDrawnThisFrame(); })) << "opened";
   EXPECT_EQ(attribute(ifBlock, "isCollapse"), "false");
-  frames(2);
   EXPECT_TRUE(set->wasDrawnThisFrame());
 }
 

@@ -406,7 +406,7 @@ TEST_F(BlocksHelperCopyGlTest, aClickOnTheGizmosCopyArrowCopiesTheSelectedCubeEn
   const Ogre::Vector2 arrow = gizmo->projectWorldPositionToScreen(
       gizmo->getCopyArrow(0)->getNode()->_getFullTransform() * Ogre::Vector3(60, 0, 0));
   agentClick(ImVec2(arrow.x, arrow.y));
-  ASSERT_EQ(elements().size(), 3u);
+  ASSERT_TRUE(framesUntil([this] { return elements().size() == 3; })) << "the arrow made no copy";
   const pugi::xml_node made = elements()[2];
   EXPECT_STREQ(made.name(), "Cube");
   EXPECT_EQ(value(made, "x"), "60.000000");

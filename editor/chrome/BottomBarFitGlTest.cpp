@@ -63,6 +63,6 @@ TYPED_TEST(BottomBarFitGlTest, everyButtonIsWholeOnScreenAndVertexSwitchesTheGiz
   for (const auto& [label, type] : {std::pair{"Vertex", GizmoType::Vertex}, std::pair{"Smart Copy", GizmoType::SmartCopy},
                                     std::pair{"Move", GizmoType::Move}}) {
     this->agentClick(this->tracker.findTarget(label, 0, false, false).center);
-    EXPECT_EQ(gizmo->getGizmoType(), type) << label;
+    EXPECT_TRUE(this->framesUntil([&] { return gizmo->getGizmoType() == type; })) << label;
   }
 }

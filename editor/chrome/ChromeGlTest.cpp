@@ -55,11 +55,12 @@ namespace {
 class ChromeGlTest : public AllUIGlTest {
  protected:
   ZrvImguiUiTracker::UiTarget target(const std::string& label) { return tracker.findTarget(label, 0, false, false); }
+  // Once drawn in its place: a menu or a dialog opens in the frames after
+  // the click that asks for it.
   void clickLabel(const std::string& label) {
-    frames(1);
-    const auto found = target(label);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // Records drawn in the last frame under `label`, in the order first seen.
   std::vector<ZrvImguiUiTracker::ItemRecord> drawnRecords(const std::string& label) {
@@ -108,8 +109,7 @@ TEST_F(ChromeGlTest, theAssetLibraryFillsTheWorkflowsTabAndReportsThroughTheErro
   EXPECT_EQ(ui->assetLibraryPanel->attributesEditor, ui->attributesEditor.get());
   EXPECT_FALSE(target("Materials").found);
   clickLabel("Asset Library");
-  frames(1);
-  EXPECT_TRUE(target("Materials").visible);
+  EXPECT_TRUE(framesUntil([this] { return target("Materials").visible; })) << "the asset library's tab is in front";
 
   ui->assetLibraryPanel->errorCallback("Export failed");
   frames(2);
@@ -157,6 +157,7 @@ TEST_F(ChromeGlTest, signedInWithAnEmptyNameTheBarShowsGuestAndSignOut) {
   frames(1);
   EXPECT_NE(drawnText(window("TopBar")).find("GuestSignIn"), std::string::npos);
   clickLabel("Sign In");
+  EXPECT_TRUE(framesUntil([&] { return logins > 0; })) << "Sign In";
   EXPECT_EQ(logins, 1);
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok", "");
   frames(1);
@@ -167,6 +168,7 @@ TEST_F(ChromeGlTest, signedInWithAnEmptyNameTheBarShowsGuestAndSignOut) {
   // it takes 8, inside the bar's 8 px padding.
   EXPECT_NEAR(signOut.bounds[2], 1280.0f - 8.0f - 4.0f, 1.0f);
   agentClick(signOut.center);
+  EXPECT_TRUE(framesUntil([&] { return logouts > 0; })) << "Sign Out";
   EXPECT_EQ(logouts, 1);
   EXPECT_EQ(logins, 1);
 }
@@ -176,7 +178,7 @@ TEST_F(ChromeGlTest, fileThenExitFiresTheExitCallbackOnce) {
   ui->menu->setOnExit([&] { ++exits; });
   clickLabel("File");
   clickLabel("Exit");
-  frames(2);
+  EXPECT_TRUE(framesUntil([&] { return exits > 0; })) << "Exit";
   EXPECT_EQ(exits, 1);
 }
 
@@ -187,7 +189,7 @@ TEST_F(ChromeGlTest, levelRowsHaveIdsOfTheirOwnAndShowTheirWholeNames) {
   ui->menu->setOnSetLevel([&](const std::string& name) { chosen.push_back(name); });
   clickLabel("Project");
   clickLabel("Level");
-  frames(1);
+  ASSERT_TRUE(framesUntil([this] { return drawnRecords("C##x").size() == 1; })) << "the level rows";
   const auto a = drawnRecords("A");
   const auto b = drawnRecords("B");
   const auto c = drawnRecords("C##x");
@@ -203,7 +205,7 @@ TEST_F(ChromeGlTest, levelRowsHaveIdsOfTheirOwnAndShowTheirWholeNames) {
   }
   EXPECT_NE(drawnText(levels).find("C##x"), std::string::npos) << drawnText(levels);
   agentClick(centreOf(b[1]));
-  frames(2);
+  EXPECT_TRUE(framesUntil([&] { return !chosen.empty(); })) << "the second B";
   EXPECT_EQ(chosen, std::vector<std::string>{"B"});
 }
 
@@ -216,8 +218,7 @@ TEST_F(ChromeGlTest, aMenuThatFailsWithItsMenusOpenIsLoggedAndTheFrameEnds) {
   ui->menu->setOnGetCurrentLevel([] { return std::string("A"); });
   clickLabel("Project");
   clickLabel("Level");
-  frames(1);
-  ASSERT_EQ(drawnRecords("A").size(), 1u);
+  ASSERT_TRUE(framesUntil([this] { return drawnRecords("A").size() == 1; })) << "the level row";
   fail = true;
   log.recorder().clear();
   // ImGui's checks abort at the frame's end on an unbalanced stack.
@@ -273,7 +274,8 @@ TEST_F(ChromeGlTest, mobileBarLeavesTheCornerToTheHamburgerAtEitherRatio) {
   }
   setRatio(1.0f);
   clickLabel("hamburger");
-  frames(30);
+  EXPECT_TRUE(framesUntil([this] { return ui->menu->isMobileMenuOpen() && target("File >").visible; }))
+      << "the mobile menu";
   EXPECT_TRUE(ui->menu->isMobileMenuOpen());
   EXPECT_TRUE(target("File >").visible);
   engine->mobile = false;
@@ -300,6 +302,8 @@ class ChromeSignInGlTest : public ChromeGlTest {
     ASSERT_EQ(inputs.size(), 2u);
     const auto& bounds = inputs[static_cast<std::size_t>(field)].screenBounds;
     agentClick(ImVec2((bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2));
+    const ImGuiID clicked = inputs[static_cast<std::size_t>(field)].id;
+    ASSERT_TRUE(framesUntil([clicked] { return ImGui::GetActiveID() == clicked; })) << "field " << field;
     agentType(text);
   }
 
@@ -319,8 +323,7 @@ TEST_F(ChromeSignInGlTest, cancellingRunsNeitherCompletionAndTellsTheFlow) {
   frames(3);
   ASSERT_TRUE(ui->loginDialog->isShown());
   clickLabel("Cancel");
-  frames(2);
-  EXPECT_FALSE(ui->loginDialog->isShown());
+  EXPECT_TRUE(framesUntil([this] { return !ui->loginDialog->isShown(); })) << "Cancel closes the dialog";
   EXPECT_FALSE(flow.isLoginInProgress());
   EXPECT_EQ(actions, 0);
   EXPECT_EQ(second, 0);
@@ -424,7 +427,8 @@ TEST_F(BottomBarGlTest, theMobileBarIs60HighWithFiveLargerControlsAndNoLevelPick
 
 TEST_F(BottomBarGlTest, theViewWindowShowsOnlyShow2DWhilePlayingAndAClickIntoTheViewClosesIt) {
   clickLabel("ViewEyeIcon");
-  ASSERT_TRUE(ui->bottomBar->isViewOptionsOpen());
+  ASSERT_TRUE(framesUntil([this] { return ui->bottomBar->isViewOptionsOpen() && target("Screen Shaders").visible; }))
+      << "the view options";
   for (const char* label : {"Show 2D", "Show Lights", "Show Grid", "Screen Shaders"}) {
     EXPECT_TRUE(target(label).visible) << label;
   }
@@ -435,7 +439,7 @@ TEST_F(BottomBarGlTest, theViewWindowShowsOnlyShow2DWhilePlayingAndAClickIntoThe
 
   const bool grid = engine->showGridInEditMode;
   clickLabel("Show Grid");
-  EXPECT_EQ(engine->showGridInEditMode, !grid);
+  EXPECT_TRUE(framesUntil([&] { return engine->showGridInEditMode != grid; })) << "Show Grid";
 
   engine->setRunning(true);
   frames(2);
@@ -445,7 +449,7 @@ TEST_F(BottomBarGlTest, theViewWindowShowsOnlyShow2DWhilePlayingAndAClickIntoThe
   engine->setRunning(false);
 
   agentClick(ImVec2(640, 400));
-  EXPECT_FALSE(ui->bottomBar->isViewOptionsOpen());
+  EXPECT_TRUE(framesUntil([this] { return !ui->bottomBar->isViewOptionsOpen(); })) << "a click into the view";
 }
 
 TEST_F(BottomBarGlTest, mutedTheSoundButtonReadsUnmute) {
@@ -454,6 +458,7 @@ TEST_F(BottomBarGlTest, mutedTheSoundButtonReadsUnmute) {
   int mutes = 0;
   ui->bottomBar->setOnMute([&] { ++mutes; });
   clickLabel("Mute");
+  EXPECT_TRUE(framesUntil([&] { return mutes > 0; })) << "Mute";
   EXPECT_EQ(mutes, 1) << "the button fires the editor's action";
   if (!sound->isMuted()) sound->toggleMute();
   frames(2);
@@ -468,9 +473,9 @@ TEST_F(BottomBarGlTest, theGizmoButtonsSetTheGizmoType) {
   auto gizmo = engine->getGizmo();
   ASSERT_NE(gizmo, nullptr);
   clickLabel("Copy");
-  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Copy);
+  EXPECT_TRUE(framesUntil([&] { return gizmo->getGizmoType() == GizmoType::Copy; })) << "Copy";
   clickLabel("Move");
-  EXPECT_EQ(gizmo->getGizmoType(), GizmoType::Move);
+  EXPECT_TRUE(framesUntil([&] { return gizmo->getGizmoType() == GizmoType::Move; })) << "Move";
 }
 
 TEST_F(BottomBarGlTest, allFourteenIconsLoadFromTheProjectsMedia) {

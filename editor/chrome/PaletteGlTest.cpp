@@ -432,6 +432,7 @@ TEST_F(PaletteGlTest, aMenuNearTheCornerStaysOnScreenAndReportsTheMovedPosition)
   EXPECT_LE(menu->Pos.x + menu->Size.x, 1280.0f);
   EXPECT_LE(menu->Pos.y + menu->Size.y, 720.0f);
   clickEntry("Delete");
+  ASSERT_TRUE(framesUntil([&] { return !actions.empty() && !ui->contextMenu->getIsOpen(); })) << "Delete";
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0].first, "Delete");
   EXPECT_FLOAT_EQ(actions[0].second.x, 1280.0f - menu->Size.x);
@@ -455,15 +456,18 @@ TEST_F(PaletteGlTest, duplicateReportsItsDirectionOrThePlainEntryOfEachMode) {
   frames(2);
   hoverEntry("Duplicate");
   clickEntry("Left");
+  ASSERT_TRUE(framesUntil([&] { return actions.size() == 1 && !ui->contextMenu->getIsOpen(); })) << "Left";
   rightClick(ImVec2(set->getScreenPos().x + 20, set->getScreenPos().y + 12));
   frames(2);
   clickEntry("Duplicate");
+  ASSERT_TRUE(framesUntil([&] { return actions.size() == 2 && !ui->contextMenu->getIsOpen(); })) << "Duplicate";
   ui->contextMenu->setDuplicateEnabled(true);
   rightClick(sceneView());
   EXPECT_EQ(ui->contextMenu->getMode(), 0);
   ui->contextMenu->setDuplicateEnabled(true);
   frames(2);
   clickEntry("Duplicate");
+  EXPECT_TRUE(framesUntil([&] { return actions.size() == 3; })) << "the scene menu's Duplicate";
   EXPECT_EQ(actions, (std::vector<std::string>{"Duplicate:Left", "Duplicate:Same", "Duplicate:Same Position"}));
 }
 
@@ -575,12 +579,13 @@ TEST_F(PaletteGlTest, aTemplateReleasedWhileTheTreeIsHiddenEndsItsDragAndTheNext
   load(R"(<Quillmoor3D><Level name="L"/></Quillmoor3D>)");
   const std::string before = store->getMainSourceFileString(false, false);
   agentClick(centreOfRecord("Source"));
-  ASSERT_FALSE(ImGui::FindWindowByName("Workflow")->Active);
+  ASSERT_TRUE(framesUntil([] { return !ImGui::FindWindowByName("Workflow")->Active; })) << "the Source tab";
   dropFromPalette("Cube", sceneView());
   frames(1);
   EXPECT_EQ(BlockTemplate::draggedTemplate, nullptr);
   EXPECT_EQ(store->getMainSourceFileString(false, false), before);
   agentClick(centreOfRecord("Scene"));
+  ASSERT_TRUE(framesUntil([] { return ImGui::FindWindowByName("Workflow")->Active; })) << "the Scene tab";
   const Block::Ptr level = blockOf(root().child("Level"));
   dropFromPalette("Cube", ImVec2(level->getScreenPos().x + 20, level->getScreenPos().y + 12));
   EXPECT_TRUE(root().child("Level").child("Cube")) << "a later drag still drops";

@@ -131,7 +131,7 @@ TEST_F(WorkflowGlTest, aWidthTheUserDraggedIsKeptByLaterDraws) {
   ZrvInputStep release{2, 150 + 481, y};
   ASSERT_TRUE(engine->queueSyntheticSequence({start, press, pull, hold, release}, error)) << error;
   playQueued();
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return workflow().getSize().x > 384.0f + 50.0f; })) << "the panel takes the drag";
   const float dragged = workflow().getSize().x;
   EXPECT_GT(dragged, 384.0f + 50.0f);
   frames(5);
@@ -375,6 +375,7 @@ TEST_F(WorkflowGlTest, theClearButtonShowsOnlyWithTextAndTheInputIsThen30Narrowe
   EXPECT_FLOAT_EQ((wide.rectMax.x - wide.rectMin.x) - (narrow.rectMax.x - narrow.rectMin.x), 30.0f);
   EXPECT_EQ(Block::searchFilter, "cube");
   agentClick(ImVec2((record("X").rectMin.x + record("X").rectMax.x) / 2, (record("X").rectMin.y + record("X").rectMax.y) / 2));
+  EXPECT_TRUE(framesUntil([&] { return workflow().getSearchText().empty() && !recorded("X"); })) << "the search cleared";
   EXPECT_EQ(workflow().getSearchText(), "");
   EXPECT_EQ(Block::searchFilter, "");
   EXPECT_FALSE(recorded("X"));
@@ -391,6 +392,9 @@ TEST_F(WorkflowGlTest, theAiChangeFilterIsOfferedOnlyWhileABlockCarriesAMark) {
   ASSERT_TRUE(recorded("Show only AI changes"));
   const auto box = record("Show only AI changes");
   agentClick(ImVec2(box.rectMin.x + 8, (box.rectMin.y + box.rectMax.y) / 2));
+  EXPECT_TRUE(framesUntil([this] {
+    return Block::showOnlyChanges && !workflow().getRootBlock()->getChilds()[1]->wasDrawnThisFrame();
+  })) << "the filter on";
   EXPECT_TRUE(Block::showOnlyChanges);
   EXPECT_FALSE(workflow().getRootBlock()->getChilds()[1]->wasDrawnThisFrame()) << "the unmarked block is hidden";
 }
@@ -400,11 +404,11 @@ TEST_F(WorkflowGlTest, aTabSwitchRequestBringsTheWorkflowTabForward) {
   int drawnAssets = 0;
   workflow().setDrawAssetLibraryContent([&drawnAssets] { ++drawnAssets; });
   agentClick(ImVec2((assets.rectMin.x + assets.rectMax.x) / 2, (assets.rectMin.y + assets.rectMax.y) / 2));
+  EXPECT_TRUE(framesUntil([&] { return drawnAssets > 0 && searchField() == nullptr; })) << "the asset library's tab";
   EXPECT_GT(drawnAssets, 0);
   EXPECT_EQ(searchField(), nullptr) << "the asset library's tab is in front";
   workflow().switchToWorkflowTab();
-  frames(2);
-  EXPECT_NE(searchField(), nullptr);
+  EXPECT_TRUE(framesUntil([this] { return searchField() != nullptr; })) << "the workflow's tab is in front";
 }
 
 TEST_F(WorkflowGlTest, tenPanelsMadeAndDestroyedLeaveNoListenerForALaterDrop) {

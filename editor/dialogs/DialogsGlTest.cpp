@@ -43,11 +43,12 @@ class DialogsGlTest : public AllUIGlTest {
     engine->whiteBackdrop = true;
     frames(1);
   }
+  // Once drawn in its place: a menu or a dialog opens in the frames after
+  // the click that asks for it.
   void clickLabel(const std::string& label) {
-    frames(1);
-    const auto found = tracker.findTarget(label, 0, false, false);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // The brightness of one pixel now, 0 to 3.
   float brightness(unsigned x, unsigned y) {
@@ -76,8 +77,7 @@ TEST_F(DialogsGlTest, anOpenConfirmDimsTheWholeDisplay) {
   frames(3);
   EXPECT_LE(brightness(700, 150), 0.6f * before);
   clickLabel("Cancel");
-  frames(2);
-  EXPECT_GT(brightness(700, 150), 2.5f);
+  EXPECT_TRUE(framesUntil([this] { return brightness(700, 150) > 2.5f; })) << brightness(700, 150);
 }
 
 TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce) {
@@ -87,18 +87,26 @@ TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce
   clickLabel("Project");
   clickLabel("Level");
   clickLabel("Add Level...");
-  frames(2);
-  ASSERT_TRUE(ui->addLevelDialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return ui->addLevelDialog->isShowing(); })) << "Add Level...";
   ImVec2 field(-1, -1);
-  for (const auto& record : tracker.getRecords()) {
-    if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount()) {
-      field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+  // Once the dialog has found its place with its name field.
+  ImVec2 last(-2, -2);
+  framesUntil([&] {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
     }
-  }
+    const bool still = field.x >= 0.0f && field.x == last.x && field.y == last.y;
+    last = field;
+    return still;
+  });
   ASSERT_GE(field.x, 0.0f) << "the name field is drawn";
   agentClick(field);
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the name field took no keyboard";
   agentType("Level 2");
   clickLabel("OK");
+  EXPECT_TRUE(framesUntil([&] { return followUps > 0; })) << "OK";
   EXPECT_EQ(followUps, 1);
   EXPECT_FALSE(ui->addLevelDialog->isShowing());
   const auto& names = engine->getLevelNames();
@@ -108,6 +116,7 @@ TEST_F(DialogsGlTest, addLevelFromTheMenuAddsTheTypedLevelAndRunsTheFollowUpOnce
   ui->addLevelDialog->show();
   frames(2);
   clickLabel("OK");
+  EXPECT_TRUE(framesUntil([&] { return followUps > 1; })) << "an empty name still runs the follow-up";
   EXPECT_EQ(followUps, 2) << "an empty name still runs the follow-up";
   EXPECT_EQ(engine->getLevelNames().size(), levels + 1);
 }

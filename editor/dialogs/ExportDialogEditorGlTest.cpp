@@ -20,11 +20,13 @@ TEST_F(EditorChromeGlTest, anExportClickOfAnAgentStartsNothingWhileTheUsersStart
   frames(2);
 
   clickLabel("Export");
+  EXPECT_TRUE(framesUntil([this] { return logged("Blocked agent-driven UI action: export the project") > 0; }));
   EXPECT_TRUE(dialog.statusText.empty());
   EXPECT_FALSE(dialog.finished);
   EXPECT_EQ(logged("Blocked agent-driven UI action: export the project"), 1u);
 
   userClickLabel("Export");
+  EXPECT_TRUE(framesUntil([&] { return dialog.finished; })) << "the user's Export";
   EXPECT_EQ(dialog.statusText, "Please log in to export your game.");
   EXPECT_TRUE(dialog.finished);
 }

@@ -92,12 +92,12 @@ class ExportDialogGlTest : public AllUIGlTest {
     const auto found = tracker.findTarget(label, 0, false, false);
     return found.found && found.visible;
   }
+  // Once drawn in its place: a dialog opens in the frames after what asks
+  // for it.
   void clickLabel(const std::string& label) {
-    ASSERT_TRUE(framesUntil([&] {
-      const auto found = tracker.findTarget(label, 0, false, false);
-      return found.found && found.visible;
-    })) << label;
-    agentClick(tracker.findTarget(label, 0, false, false).center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // The export form's field `id` ("##exportAppName"), by its ImGui id: the
   // recorder keeps only the visible part of a label.
@@ -115,6 +115,7 @@ class ExportDialogGlTest : public AllUIGlTest {
   // Clicks the field, replaces its text with `text` and leaves it.
   void typeInto(const char* field, const std::string& text) {
     clickField(field);
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << field << " took no keyboard";
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticText(text, true, error)) << error;
     playQueued();
@@ -217,7 +218,7 @@ TEST_F(ExportDialogGlTest, showAndroidAfterAnExportResetsTheFormAndTheCodeStaysI
   const std::vector<std::pair<std::string, int>> codes = {{"-5", 1}, {"0", 1}, {"2100000001", 2100000000}, {"42", 42}};
   for (const auto& [typed, kept] : codes) {
     typeInto("##exportVersionCode", typed);
-    EXPECT_EQ(dialog().versionCode, kept) << typed;
+    EXPECT_TRUE(framesUntil([&] { return dialog().versionCode == kept; })) << typed;
   }
 }
 
@@ -225,6 +226,7 @@ TEST_F(ExportDialogGlTest, anEmptyAppNameOnlySetsItsSentence) {
   dialog().show(ExportService::Platform::web);
   frames(3);
   clickLabel("Export");
+  EXPECT_TRUE(framesUntil([&] { return !dialog().statusText.empty(); })) << "Export";
   EXPECT_EQ(dialog().statusText, "Please enter an app name.");
   EXPECT_FALSE(dialog().busy);
   EXPECT_FALSE(dialog().finished);
@@ -232,7 +234,8 @@ TEST_F(ExportDialogGlTest, anEmptyAppNameOnlySetsItsSentence) {
   typeInto("##exportAppName", "   ");
   setLocal(true, false, true);
   clickLabel("Export");
-  EXPECT_EQ(dialog().statusText, "Please log in to export your game.");
+  EXPECT_TRUE(framesUntil([&] { return dialog().statusText == "Please log in to export your game."; }))
+      << dialog().statusText;
 }
 
 TEST_F(ExportDialogGlTest, aSignedOutCloudWebExportAsksForLoginInTheFailureColour) {
@@ -241,6 +244,7 @@ TEST_F(ExportDialogGlTest, aSignedOutCloudWebExportAsksForLoginInTheFailureColou
   frames(3);
   typeInto("##exportAppName", "Demo");
   clickLabel("Export");
+  EXPECT_TRUE(framesUntil([&] { return dialog().finished; })) << "Export";
   EXPECT_EQ(dialog().statusText, "Please log in to export your game.");
   EXPECT_TRUE(dialog().finished);
   EXPECT_FALSE(dialog().succeeded);
@@ -275,13 +279,14 @@ TEST_F(ExportDialogGlTest, localAssetsRefuseTheCloudWithTheSentenceOfWhatIsAvail
     setLocal(c.windows, false, c.android);
     showWithName(ExportService::Platform::mac);
     clickLabel("Export");
+    EXPECT_TRUE(framesUntil([&] { return dialog().finished; })) << "Export";
     EXPECT_EQ(dialog().statusText, c.sentence);
     EXPECT_TRUE(dialog().finished);
     EXPECT_FALSE(dialog().succeeded);
     EXPECT_EQ(drawn("Download the Windows version"), c.downloadRow) << c.sentence;
   }
   clickLabel("Copy link");
-  EXPECT_EQ(clipboard(), ExportDialog::desktopDownloadUrl());
+  EXPECT_TRUE(framesUntil([] { return clipboard() == ExportDialog::desktopDownloadUrl(); })) << clipboard();
 }
 
 TEST_F(ExportDialogGlTest, aCloudSuccessLocksTheFormWithOnlyCloseAndCopiesTheLinkExactly) {
@@ -302,9 +307,9 @@ TEST_F(ExportDialogGlTest, aCloudSuccessLocksTheFormWithOnlyCloseAndCopiesTheLin
   EXPECT_FALSE(drawn("Cancel"));
   EXPECT_TRUE(drawn("Open download link"));
   clickLabel("Copy link");
-  EXPECT_EQ(clipboard(), url);
+  EXPECT_TRUE(framesUntil([&] { return clipboard() == url; })) << clipboard();
   clickLabel("Close");
-  EXPECT_FALSE(dialog().visible);
+  EXPECT_TRUE(framesUntil([&] { return !dialog().visible; })) << "Close";
 }
 
 TEST_F(ExportDialogGlTest, theProgressBarRoundsToWholePercent) {
@@ -349,6 +354,7 @@ TEST_F(ExportDialogGlTest, androidSigningChecksTheFirstFailingRule) {
     EXPECT_EQ(dialog().validateAndroidSigningInputs(error), c.sentence == nullptr) << error;
     if (!c.sentence) continue;
     clickLabel("Export");
+    EXPECT_TRUE(framesUntil([&] { return dialog().finished; })) << "Export";
     EXPECT_EQ(dialog().statusText, c.sentence);
     EXPECT_TRUE(dialog().finished);
     EXPECT_FALSE(dialog().busy);
@@ -369,7 +375,7 @@ TEST_F(ExportDialogGlTest, onlyTheToolsNoLookupFindsAreListedAndTheListsCloseCan
   EXPECT_EQ(tools().getTools()[0].toolName, "apktool");
   EXPECT_TRUE(drawn("Download & continue"));
   pressEscape();
-  EXPECT_FALSE(tools().isShowing());
+  EXPECT_TRUE(framesUntil([&] { return !tools().isShowing(); })) << "Escape";
   EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 Android tools were not downloaded.");
   EXPECT_TRUE(dialog().finished);
   EXPECT_FALSE(dialog().busy);
@@ -387,6 +393,7 @@ TEST_F(ExportDialogGlTest, withEveryToolInstalledNoToolsDialogShows) {
   std::strcpy(dialog().storePassword, "123456");
   std::strcpy(dialog().androidConfirmPassword, "123456");
   clickLabel("Export");
+  EXPECT_TRUE(framesUntil([&] { return dialog().localRun; })) << "Export";
   frames(3);
   EXPECT_FALSE(tools().isShowing());
   EXPECT_TRUE(dialog().localRun);
@@ -409,6 +416,7 @@ TEST_F(ExportDialogGlTest, aCertificateGenerationIsCancelledOrFillsThePath) {
   EXPECT_CALL(*fake, saveFile("Save the new certificate", _, std::vector<std::string>{"*.pfx"}, "Certificate (.pfx)"))
       .WillOnce(Return(std::nullopt));
   clickLabel("Generate & Save...");
+  EXPECT_TRUE(framesUntil([&] { return !dialog().certificateMessage.empty(); })) << "Generate & Save...";
   EXPECT_EQ(dialog().certificateMessage, "Generation cancelled.");
   EXPECT_STREQ(dialog().certificatePath, "/keep/me.pfx");
   EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
@@ -416,7 +424,7 @@ TEST_F(ExportDialogGlTest, aCertificateGenerationIsCancelledOrFillsThePath) {
   const std::string chosen = (home / "Acme.pfx").string();
   EXPECT_CALL(*fake, saveFile(_, _, _, _)).WillOnce(Return(chosen));
   clickLabel("Generate & Save...");
-  EXPECT_TRUE(dialog().certificateOk) << dialog().certificateMessage;
+  EXPECT_TRUE(framesUntil([&] { return dialog().certificateOk; })) << dialog().certificateMessage;
   EXPECT_STREQ(dialog().certificatePath, chosen.c_str());
   EXPECT_TRUE(std::filesystem::exists(chosen));
   EXPECT_EQ(dialog().certificateMessage, "Certificate created \xe2\x80\x94 it will sign this export. Keep the .pfx safe.");
@@ -435,7 +443,7 @@ TEST_F(ExportDialogGlTest, aTypedSecretIsInNoBufferImGuiStateOrLogLineAfterClosi
     typeInto("##exportAndroidKeyPwd", kSecret);
     // The last masked field stays active while the dialog goes.
     clickField("##exportAndroidKeyPwd");
-    EXPECT_STREQ(dialog().keyPassword, kSecret);
+    EXPECT_TRUE(framesUntil([&] { return std::string(dialog().keyPassword) == kSecret; })) << "the typed secret";
     if (way == "Close") {
       dialog().finished = true;
       clickLabel("Close");
@@ -446,7 +454,7 @@ TEST_F(ExportDialogGlTest, aTypedSecretIsInNoBufferImGuiStateOrLogLineAfterClosi
       dialog().show(ExportService::Platform::android);
       frames(2);
     }
-    if (way != "show") EXPECT_FALSE(dialog().visible) << way;
+    if (way != "show") EXPECT_TRUE(framesUntil([&] { return !dialog().visible; })) << way;
     for (const auto& [buffer, size] : std::vector<std::pair<const char*, std::size_t>>{
              {dialog().storePassword, sizeof dialog().storePassword},
              {dialog().keyPassword, sizeof dialog().keyPassword},
@@ -504,7 +512,7 @@ TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   showWithName(ExportService::Platform::mac);
   const std::size_t before = cloudRequests();
   clickLabel("Export");
-  EXPECT_TRUE(dialog().busy);
+  EXPECT_TRUE(framesUntil([&] { return dialog().busy; })) << "Export";
   clickLabel("Cancel");
   dialog().show(ExportService::Platform::android);
   ASSERT_TRUE(framesUntil([&] { return cloudRequests() > before; }));
@@ -623,6 +631,7 @@ TEST_F(PrerequisitesDialogGlTest, aFailureOnTheSecondToolShowsItsMessageAndRetry
   serveManifest({"zrv-a", "zrv-b", "zrv-c"});
   const std::size_t manifestReads = requestsTo(kToolsManifest);
   clickLabel("Retry");
+  EXPECT_TRUE(framesUntil([&] { return tools().getStage() != PrerequisitesDialog::Stage::Failed; })) << "Retry";
   EXPECT_EQ(tools().getStage(), PrerequisitesDialog::Stage::Downloading);
   // While downloading nothing closes it: no buttons, Escape does nothing.
   pressEscape();
@@ -638,6 +647,7 @@ TEST_F(PrerequisitesDialogGlTest, theListsCloseControlCancelsOnceAndTheExportFor
   showThree();
   ASSERT_TRUE(drawn("Download & continue"));
   pressEscape();
+  EXPECT_TRUE(framesUntil([&] { return cancels > 0; })) << "Escape";
   frames(5);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(completions, 0);
@@ -653,6 +663,7 @@ TEST_F(PrerequisitesDialogGlTest, theListsCloseControlCancelsOnceAndTheExportFor
   EXPECT_EQ(tools().getTools()[0].displayName, "apktool");
   EXPECT_EQ(ImGui::GetTopMostPopupModal()->Name, std::string("Setting up Android export"));
   clickLabel("Cancel");
+  EXPECT_TRUE(framesUntil([&] { return !tools().isShowing(); })) << "Cancel";
   EXPECT_EQ(dialog().statusText, "Export cancelled \xe2\x80\x94 Android tools were not downloaded.");
   ASSERT_TRUE(framesUntil([&] { return formWindow() && formWindow()->Active; }));
   EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
@@ -680,7 +691,7 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
                 "index.html directly from disk won't work (the player fetches its data over the network).");
   EXPECT_TRUE(drawn("Open folder"));
   clickLabel("Copy path");
-  EXPECT_EQ(clipboard(), path);
+  EXPECT_TRUE(framesUntil([&] { return clipboard() == path; })) << clipboard();
 }
 
 // No makensis on the machine: no tools dialog, no download; the ZIP is

@@ -96,11 +96,12 @@ class GraphicsSettingsGlTest : public AllUIGlTest {
     }
     return false;
   }
+  // Once drawn in its place: a list opens in the frames after the click
+  // that asks for it.
   void clickLabel(const std::string& label) {
-    frames(1);
-    const auto found = tracker.findTarget(label, 0, false, false);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   void clickTarget(const ZrvImguiUiTracker::UiTarget& found, const std::string& what) {
     ASSERT_TRUE(found.found && found.visible) << what;
@@ -192,8 +193,7 @@ TEST_F(GraphicsSettingsGlTest, anImmutableOptionIsListedButItsComboDoesNotOpen) 
   EXPECT_EQ(gl3Plus->getConfigOptions().at(immutable->first).currentValue, value);
   // A mutable one opens, as a check of the probe above.
   clickTarget(optionCombo(kReversedZ), kReversedZ);
-  frames(2);
-  EXPECT_TRUE(comboListOpen());
+  EXPECT_TRUE(framesUntil([] { return comboListOpen(); })) << "the mutable option's list";
 }
 
 TEST_F(GraphicsSettingsGlTest, everyWayOfClosingWithoutOkRestoresEveryOptionOfOpening) {
@@ -213,10 +213,14 @@ TEST_F(GraphicsSettingsGlTest, everyWayOfClosingWithoutOkRestoresEveryOptionOfOp
     open();
     chooseOption(kSrgb, "Yes");
     chooseOption(kReversedZ, "Yes");
+    EXPECT_TRUE(framesUntil([this] {
+      return gl3Plus->getConfigOptions().at(kSrgb).currentValue == "Yes" &&
+             gl3Plus->getConfigOptions().at(kReversedZ).currentValue == "Yes";
+    })) << "the choices";
     EXPECT_EQ(gl3Plus->getConfigOptions().at(kSrgb).currentValue, "Yes") << "set on the render system at once";
     EXPECT_EQ(gl3Plus->getConfigOptions().at(kReversedZ).currentValue, "Yes");
     each.close();
-    frames(3);
+    EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing() && !shown(); })) << "closed";
     EXPECT_FALSE(dialog->isShowing());
     EXPECT_FALSE(shown());
     EXPECT_EQ(currentValues(*gl3Plus), atOpening);
@@ -230,14 +234,17 @@ TEST_F(GraphicsSettingsGlTest, anotherRenderSystemChosenThenCancelledLeavesOgres
   open();
   chooseOption(kSrgb, "Yes");
   chooseRenderSystem(kGlName);
+  EXPECT_TRUE(framesUntil([this] {
+    return dialogText().find("OpenGLRenderingSubsystem") != std::string::npos &&
+           optionsText().find("FixedPipelineEnabled") != std::string::npos;
+  })) << "the GL render system";
   EXPECT_NE(dialogText().find("OpenGLRenderingSubsystem"), std::string::npos) << dialogText();
   EXPECT_NE(optionsText().find("FixedPipelineEnabled"), std::string::npos) << "the GL render system's options";
   EXPECT_EQ(engine->getRoot()->getRenderSystem(), gl3Plus) << "nothing reaches OGRE's choice before OK";
   chooseOption(kSrgb, "Yes");
-  EXPECT_EQ(gl->getConfigOptions().at(kSrgb).currentValue, "Yes");
+  EXPECT_TRUE(framesUntil([this] { return gl->getConfigOptions().at(kSrgb).currentValue == "Yes"; }));
   clickLabel("Cancel");
-  frames(2);
-  EXPECT_FALSE(dialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing(); })) << "Cancel";
   EXPECT_EQ(engine->getRoot()->getRenderSystem(), gl3Plus);
   EXPECT_EQ(currentValues(*gl3Plus), atOpening);
   EXPECT_EQ(gl->getConfigOptions().at(kSrgb).currentValue, "Yes") << "the other render system's options stay";
@@ -248,7 +255,7 @@ TEST_F(GraphicsSettingsGlTest, okWritesAChangedOptionThatANewProcessRestores) {
   open();
   chooseOption(kSrgb, "Yes");
   clickLabel("OK");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing() && !shown(); })) << "OK";
   EXPECT_FALSE(dialog->isShowing());
   EXPECT_FALSE(shown());
   EXPECT_TRUE(log.recorder().contains("Graphics settings saved. Some changes may require restart."));
@@ -267,8 +274,7 @@ TEST_F(GraphicsSettingsGlTest, okOnTheGlRenderSystemKeepsTheWindowDrawingAndReop
   open();
   chooseRenderSystem(kGlName);
   clickLabel("OK");
-  frames(2);
-  ASSERT_FALSE(dialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return !dialog->isShowing(); })) << "OK";
   EXPECT_EQ(engine->getRoot()->getRenderSystem(), gl3Plus) << "the running render system is never switched";
   // Frames after OK still reach the window: a white backdrop comes and goes
   // at a point clear of the panels.
@@ -311,8 +317,8 @@ TEST_F(RefusedSettingsGlTest, okOnAConfigurationTheRenderSystemRejectsStaysOpenW
   chooseRenderSystem(RefusingRenderSystem::kName);
   chooseOption("Mode", "Rejected");
   clickLabel("OK");
-  frames(2);
   const std::string reason = std::string("Graphics settings invalid: ") + RefusingRenderSystem::kRefusal;
+  EXPECT_TRUE(framesUntil([&] { return dialog->getStatusMessage() == reason; })) << dialog->getStatusMessage();
   EXPECT_TRUE(dialog->isShowing());
   EXPECT_TRUE(shown());
   EXPECT_EQ(dialog->getStatusMessage(), reason);
@@ -324,14 +330,13 @@ TEST_F(RefusedSettingsGlTest, okOnAConfigurationTheRenderSystemRejectsStaysOpenW
 
   // A value the render system throws at is logged and leaves the list as it was.
   chooseOption("Mode", "Unavailable");
-  EXPECT_TRUE(log.recorder().contains("Failed to set Mode: "));
+  EXPECT_TRUE(framesUntil([this] { return log.recorder().contains("Failed to set Mode: "); }));
   EXPECT_TRUE(log.recorder().contains("cannot take Unavailable"));
   EXPECT_NE(optionsText().find("Rejected"), std::string::npos) << optionsText();
 
   chooseOption("Mode", "Accepted");
   clickLabel("OK");
-  frames(2);
-  EXPECT_FALSE(dialog->isShowing()) << "corrected, the configuration is saved";
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing(); })) << "corrected, the configuration is saved";
   EXPECT_TRUE(log.recorder().contains("Graphics settings saved. Some changes may require restart."));
 }
 
@@ -339,21 +344,23 @@ TEST_F(RefusedSettingsGlTest, aFailureWhileTheRenderSystemListIsOpenIsLoggedAndT
   open();
   refusing.namesFail = true;
   clickTarget(comboIn(dialogWindow(), "##rs"), "render system combo");
-  frames(2);
-  EXPECT_TRUE(log.recorder().contains("Error in GraphicsSettingsDialog::draw: name unavailable"));
+  EXPECT_TRUE(framesUntil([this] {
+    return log.recorder().contains("Error in GraphicsSettingsDialog::draw: name unavailable");
+  }));
   refusing.namesFail = false;
   frames(2);
   EXPECT_TRUE(dialog->isShowing());
   EXPECT_TRUE(shown());
   // The list, the dialog and the panels around it draw on.
   clickLabel(kGlName);
-  EXPECT_NE(optionsText().find("FixedPipelineEnabled"), std::string::npos);
+  EXPECT_TRUE(framesUntil([this] { return optionsText().find("FixedPipelineEnabled") != std::string::npos; }));
   clickLabel("Cancel");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing() && !shown(); })) << "Cancel";
   EXPECT_FALSE(dialog->isShowing());
   EXPECT_FALSE(shown());
   clickLabel("Settings");
-  EXPECT_TRUE(tracker.findTarget("Graphics Settings...", 0, false, false).visible) << "the menu opens";
+  EXPECT_TRUE(framesUntil([this] { return tracker.findTarget("Graphics Settings...", 0, false, false).visible; }))
+      << "the menu opens";
 }
 
 // A folder made read-only for whoever runs the test: permission bits bind
@@ -407,7 +414,7 @@ TEST_F(GraphicsSettingsGlTest, okInAReadOnlyConfigFolderStaysOpenWithTheReasonAn
   open();
   chooseOption(kSrgb, "Yes");
   clickLabel("OK");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !dialog->getStatusMessage().empty(); })) << "OK";
   EXPECT_TRUE(dialog->isShowing());
   EXPECT_TRUE(shown());
   const std::string reason = dialog->getStatusMessage();
@@ -428,7 +435,7 @@ TEST_F(GraphicsSettingsGlTest, okWhereTheConfigFolderIsAFileStaysOpenWithTheReas
   writeFileText(cache.configFolder(), "not a folder");
   open();
   clickLabel("OK");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return !dialog->getStatusMessage().empty(); })) << "OK";
   EXPECT_TRUE(dialog->isShowing());
   const std::string reason = dialog->getStatusMessage();
   EXPECT_EQ(reason.rfind("Error applying graphics settings: cannot create ", 0), 0u) << reason;
@@ -439,8 +446,7 @@ TEST_F(GraphicsSettingsGlTest, okWhereTheConfigFolderIsAFileStaysOpenWithTheReas
   std::filesystem::rename(aside, cache.configFolder());
   EXPECT_EQ(readFileText(cache.configFile()), old);
   clickLabel("Cancel");
-  frames(2);
-  EXPECT_FALSE(dialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing(); })) << "Cancel";
 }
 
 }  // namespace

@@ -67,11 +67,12 @@ class MobileBottomBarGlTest : public HostEngineTestOf<FullHdHostEngine> {
     const auto found = target(label);
     return found.found && found.visible;
   }
+  // Once drawn in its place: the menu opens in the frames after the press
+  // that asks for it.
   void press(const std::string& label) {
-    frames(1);
-    const auto found = target(label);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // Scrolls the menu with the wheel until `label` shows: its window is
   // shorter than its entries, and entries scrolled out are not drawn. Down
@@ -138,9 +139,9 @@ TEST_F(MobileBottomBarGlTest, withoutADesktopBarTheRowIsEmptyButTheMenuStillOpen
   frames(2);
   for (const std::string& label : kRowLabels) EXPECT_FALSE(drawn(label)) << label;
   press(kMenu);
-  EXPECT_TRUE(bar->isMenuOpen());
+  EXPECT_TRUE(framesUntil([this] { return bar->isMenuOpen(); })) << "the menu button";
   pressInMenu("Add Level");
-  EXPECT_FALSE(bar->isMenuOpen());
+  EXPECT_TRUE(framesUntil([this] { return !bar->isMenuOpen(); })) << "Add Level";
 }
 
 TEST_F(MobileBottomBarGlTest, thePlayStatusDecidesWhichButtonsAreEnabled) {
@@ -186,6 +187,9 @@ TEST_F(MobileBottomBarGlTest, aClickCallsTheDesktopBarsCallbackAsItIsThenAndADis
     SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) + " " + c.label);
     engine->setPlayStatus(c.status);
     press(c.label);
+    EXPECT_TRUE(framesUntil([&] {
+      return plays + stops + pauses + rewinds == c.plays + c.stops + c.pauses + c.rewinds;
+    })) << "the calls";
     EXPECT_EQ(plays, c.plays);
     EXPECT_EQ(stops, c.stops);
     EXPECT_EQ(pauses, c.pauses);
@@ -196,6 +200,7 @@ TEST_F(MobileBottomBarGlTest, aClickCallsTheDesktopBarsCallbackAsItIsThenAndADis
   int laterPlays = 0;
   desktopBar->setOnPlay([&] { ++laterPlays; });
   press(kPlay);
+  EXPECT_TRUE(framesUntil([&] { return laterPlays > 0; })) << "the callback set after the bar was linked";
   EXPECT_EQ(laterPlays, 1) << "the callback set after the bar was linked";
   EXPECT_EQ(plays, 1);
   desktopBar->setOnPlay(nullptr);
@@ -218,7 +223,7 @@ TEST_F(MobileBottomBarGlTest, enabledButtonsAndTheMenuButtonSayWhatTheyDoWhenHov
 TEST_F(MobileBottomBarGlTest, theMenuButtonOpensAndClosesTheMenuAboveIt) {
   EXPECT_FALSE(drawn("Fullscreen"));
   press(kMenu);
-  ASSERT_TRUE(bar->isMenuOpen());
+  ASSERT_TRUE(framesUntil([this] { return bar->isMenuOpen(); })) << "the menu button";
   frames(1);
   ImGuiWindow* menu = ImGui::FindWindowByName("BottomBarMenu");
   ASSERT_NE(menu, nullptr);
@@ -235,7 +240,7 @@ TEST_F(MobileBottomBarGlTest, theMenuButtonOpensAndClosesTheMenuAboveIt) {
   EXPECT_FALSE(drawn("Copy")) << "plain copy has no entry";
 
   press(kMenu);
-  EXPECT_FALSE(bar->isMenuOpen()) << "pressed twice";
+  EXPECT_TRUE(framesUntil([this] { return !bar->isMenuOpen(); })) << "pressed twice";
   tracker.arm();
   frames(2);
   EXPECT_FALSE(drawn("Fullscreen"));
@@ -257,14 +262,16 @@ TEST_F(MobileBottomBarGlTest, everyMenuEntryCallsItsCallbackOnceAndClosesTheMenu
     (desktopBar.get()->*c.set)([count = c.count] { ++*count; });
     press(kMenu);
     pressInMenu(c.label);
+    EXPECT_TRUE(framesUntil([&] { return *c.count > 0 && !bar->isMenuOpen(); })) << "the entry";
     EXPECT_EQ(*c.count, 1);
     EXPECT_FALSE(bar->isMenuOpen());
 
     (desktopBar.get()->*c.set)(nullptr);
     press(kMenu);
+    ASSERT_TRUE(framesUntil([this] { return bar->isMenuOpen(); })) << "the menu button";
     pressInMenu(c.label);
+    EXPECT_TRUE(framesUntil([this] { return !bar->isMenuOpen(); })) << "an empty callback only closes the menu";
     EXPECT_EQ(*c.count, 1);
-    EXPECT_FALSE(bar->isMenuOpen()) << "an empty callback only closes the menu";
   }
   EXPECT_EQ(fullscreens + mutes + addLevels, 3) << "no entry called another's callback";
 }
@@ -284,6 +291,7 @@ TEST_F(MobileBottomBarGlTest, theGizmoEntriesSetTheEnginesGizmoMode) {
     SCOPED_TRACE(c.label);
     press(kMenu);
     pressInMenu(c.label);
+    EXPECT_TRUE(framesUntil([&] { return gizmo->getGizmoType() == c.type && !bar->isMenuOpen(); })) << "the entry";
     EXPECT_EQ(gizmo->getGizmoType(), c.type);
     EXPECT_FALSE(bar->isMenuOpen());
   }
@@ -293,10 +301,14 @@ TEST_F(MobileBottomBarGlTest, aFailingCallbackIsLoggedAndTheHostsFrameGoesOn) {
   desktopBar->setOnPlay([] { throw std::runtime_error("no play"); });
   desktopBar->setOnMute([] { throw 42; });
   press(kPlay);
-  EXPECT_TRUE(log.recorder().contains("Error in MobileBottomBar::drawPriorityButtons: no play"));
+  EXPECT_TRUE(framesUntil([this] {
+    return log.recorder().contains("Error in MobileBottomBar::drawPriorityButtons: no play");
+  }));
   press(kMenu);
   pressInMenu("Mute/Unmute");
-  EXPECT_TRUE(log.recorder().contains("Unknown error in MobileBottomBar::drawHamburgerMenu"));
+  EXPECT_TRUE(framesUntil([this] {
+    return log.recorder().contains("Unknown error in MobileBottomBar::drawHamburgerMenu");
+  }));
 
   int mutes = 0;
   desktopBar->setOnMute([&] { ++mutes; });
@@ -304,6 +316,7 @@ TEST_F(MobileBottomBarGlTest, aFailingCallbackIsLoggedAndTheHostsFrameGoesOn) {
   frames(2);
   ASSERT_TRUE(bar->isMenuOpen()) << "a failed entry leaves the menu as it was";
   pressInMenu("Mute/Unmute");
+  EXPECT_TRUE(framesUntil([&] { return mutes > 0; })) << "Mute/Unmute";
   EXPECT_EQ(mutes, 1);
   EXPECT_TRUE(drawn(kPlay)) << "the host's window still draws";
 }

@@ -28,6 +28,7 @@
 #include <imgui_internal.h>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -92,6 +93,7 @@ class MobileLayoutGlTest : public AllUIGlTestOf<KeyboardHostEngine<Width, Height
   using Base = AllUIGlTestOf<KeyboardHostEngine<Width, Height>>;
   using Base::engine;
   using Base::frames;
+  using Base::framesUntil;
   using Base::playQueued;
   using Base::tracker;
   using Base::ui;
@@ -259,6 +261,7 @@ TEST_F(PortraitLayoutGlTest, aDragOfTheTopEdgeByMoreThanOnePixelIsRemembered) {
     frames(2);
     dragTopEdgeUp(c.up);
     frames(2);
+    EXPECT_TRUE(framesUntil([&] { return std::fabs(drawnRect().height - c.height) < 0.01f; })) << c.up;
     EXPECT_FLOAT_EQ(MobilePanel::getUserHeightRatio(), c.ratio) << c.up;
     const PanelRect at = drawnRect();
     EXPECT_FLOAT_EQ(at.height, c.height) << c.up;
@@ -268,14 +271,14 @@ TEST_F(PortraitLayoutGlTest, aDragOfTheTopEdgeByMoreThanOnePixelIsRemembered) {
 
 TEST_F(PortraitLayoutGlTest, dragsWhileCollapsedOrOnTheKeyboardAreNotRemembered) {
   tapToggle();
-  ASSERT_TRUE(panel().isCollapsed());
+  ASSERT_TRUE(framesUntil([this] { return panel().isCollapsed() && drawnRect().height == 40.0f; })) << "collapsed";
   EXPECT_FLOAT_EQ(drawnRect().height, 40.0f);
   EXPECT_FLOAT_EQ(drawnRect().y, 1280.0f - 40.0f - 60.0f);
   dragTopEdgeUp(30);
   frames(2);
   EXPECT_FLOAT_EQ(drawnRect().height, 40.0f);
   tapToggle();
-  ASSERT_FALSE(panel().isCollapsed());
+  ASSERT_TRUE(framesUntil([this] { return !panel().isCollapsed() && drawnRect().height == 576.0f; })) << "expanded";
   EXPECT_FLOAT_EQ(drawnRect().height, 576.0f);
 
   BaseUI::keyboardOffset = 100.0f;
@@ -290,14 +293,14 @@ TEST_F(PortraitLayoutGlTest, dragsWhileCollapsedOrOnTheKeyboardAreNotRemembered)
 
 TEST_F(PortraitLayoutGlTest, draggedUpAnyFarTheTopStopsBelowTheTopBarsWithItsTabsInView) {
   dragTopEdgeUp(900);
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return std::fabs(drawnRect().y - topOffset()) < 0.01f; })) << "the drag up";
   const PanelRect at = drawnRect();
   EXPECT_FLOAT_EQ(at.y, topOffset());
   EXPECT_FLOAT_EQ(at.y + at.height, 1220.0f);
   EXPECT_FLOAT_EQ(MobilePanel::getUserHeightRatio(), (1220.0f - topOffset()) / 1280.0f);
   for (const char* label : {"Workflow", "Assets", "Properties", "AI"}) EXPECT_TRUE(shown(label)) << label;
   tapToggle();
-  EXPECT_TRUE(panel().isCollapsed()) << "the toggle is within reach";
+  EXPECT_TRUE(framesUntil([this] { return panel().isCollapsed(); })) << "the toggle is within reach";
 }
 
 TEST_F(PortraitLayoutGlTest, eachTabTapHidesOrRestoresThePaletteAsItComes) {
@@ -313,12 +316,17 @@ TEST_F(PortraitLayoutGlTest, eachTabTapHidesOrRestoresThePaletteAsItComes) {
     ASSERT_TRUE(palette().isMobileExpanded());
     for (const std::string& label : c.taps) {
       tap(label);
-      EXPECT_EQ(panel().getCurrentTab() == MobilePanel::MobileTab::Workflow, label == "Workflow") << label;
+      EXPECT_TRUE(framesUntil([&] {
+        return (panel().getCurrentTab() == MobilePanel::MobileTab::Workflow) == (label == "Workflow");
+      })) << label;
     }
     if (c.taps.back() != "Workflow") {
+      EXPECT_TRUE(framesUntil([this] { return !palette().isMobileExpanded() && drawnRect().x == 0.0f; }))
+          << c.taps.back();
       EXPECT_FALSE(palette().isMobileExpanded()) << c.taps.back();
       EXPECT_FLOAT_EQ(drawnRect().x, 0.0f) << "off the Workflow tab the palette takes no room";
       tap("Workflow");
+      EXPECT_TRUE(framesUntil([this] { return panel().getCurrentTab() == MobilePanel::MobileTab::Workflow; }));
     }
     EXPECT_EQ(palette().isMobileExpanded(), c.reopened) << c.taps.size() << " taps ending on " << c.taps.back();
     palette().setMobileExpanded(false);
@@ -330,18 +338,19 @@ TEST_F(PortraitLayoutGlTest, theKeyboardStaysForAssetsPropertiesAndAIAndGoesForW
   ASSERT_TRUE(keyboard().visible);
   for (const char* label : {"Assets", "Properties", "AI", "AI"}) {
     tap(label);
+    EXPECT_TRUE(framesUntil([this] { return panel().getCurrentTab() != MobilePanel::MobileTab::Workflow; })) << label;
     EXPECT_TRUE(keyboard().visible) << label;
   }
   tap("Workflow");
-  EXPECT_FALSE(keyboard().visible);
+  EXPECT_TRUE(framesUntil([this] { return !keyboard().visible; })) << "Workflow";
   EXPECT_FLOAT_EQ(BaseUI::keyboardOffset, 0.0f);
 
   showKeyboard();
   tapToggle();
-  EXPECT_TRUE(panel().isCollapsed());
+  EXPECT_TRUE(framesUntil([this] { return panel().isCollapsed(); })) << "collapsed";
   EXPECT_FALSE(keyboard().visible);
   tapToggle();
-  EXPECT_FALSE(panel().isCollapsed());
+  EXPECT_TRUE(framesUntil([this] { return !panel().isCollapsed(); })) << "expanded";
   EXPECT_FALSE(keyboard().visible) << "expanding never shows it";
 }
 
@@ -386,6 +395,9 @@ TEST_F(PortraitLayoutGlTest, theTabsHostTheTreeTheAssetsAndTheSelectedBlocksProp
   EXPECT_TRUE(ui->workflow->isWorkflowTabActive()) << "the Workflow asks the panel";
 
   tap("Assets");
+  EXPECT_TRUE(framesUntil([&] {
+    return !ui->workflow->isWorkflowTabActive() && !first->wasDrawnThisFrame() && shown("Models");
+  })) << "the Assets tab";
   EXPECT_FALSE(ui->workflow->isWorkflowTabActive());
   EXPECT_FALSE(first->wasDrawnThisFrame());
   EXPECT_TRUE(shown("Models")) << "the asset library's type tabs";
@@ -394,7 +406,7 @@ TEST_F(PortraitLayoutGlTest, theTabsHostTheTreeTheAssetsAndTheSelectedBlocksProp
   // also from a collapsed panel; a selection that asks for no switch does
   // not.
   tapToggle();
-  ASSERT_TRUE(panel().isCollapsed());
+  ASSERT_TRUE(framesUntil([this] { return panel().isCollapsed(); })) << "collapsed";
   ui->attributesEditor->setBlock(first, true);
   frames(2);
   EXPECT_EQ(panel().getCurrentTab(), MobilePanel::MobileTab::Properties);
@@ -402,6 +414,7 @@ TEST_F(PortraitLayoutGlTest, theTabsHostTheTreeTheAssetsAndTheSelectedBlocksProp
   EXPECT_TRUE(childDrawn("MobilePanel/AttributesContent"));
 
   tap("AI");
+  EXPECT_TRUE(framesUntil([this] { return panel().getCurrentTab() == MobilePanel::MobileTab::AI; })) << "AI";
   EXPECT_TRUE(shown("AI")) << "no chat panel yet: an empty tab under a working button";
   ui->attributesEditor->setBlock(ui->workflow->getRootBlock()->getChilds().at(1), false);
   frames(2);
@@ -424,6 +437,7 @@ TEST_F(SquareLayoutGlTest, aSquareWindowIsPortraitAndTheArrowShowsTheNextChange)
   EXPECT_FLOAT_EQ(at.y, 800.0f - 360.0f - 60.0f);
   EXPECT_EQ(arrow(), "down");
   tapToggle();
+  EXPECT_TRUE(framesUntil([this] { return drawnRect().height == 40.0f; })) << "collapsed";
   at = drawnRect();
   EXPECT_FLOAT_EQ(at.height, 40.0f);
   EXPECT_FLOAT_EQ(at.y, 800.0f - 40.0f - 60.0f);
@@ -449,6 +463,7 @@ TEST_F(LandscapeLayoutGlTest, itStartsBelowTheTopBarsBesideThePaletteAndInsetsBo
   }
   EXPECT_EQ(arrow(), "left");
   tapToggle();
+  EXPECT_TRUE(framesUntil([this] { return drawnRect().width == 40.0f; })) << "collapsed";
   EXPECT_FLOAT_EQ(drawnRect().width, 40.0f);
   EXPECT_FLOAT_EQ(engine->getViewInsets().left, 40.0f + 125.0f);
   EXPECT_EQ(arrow(), "right");
@@ -475,6 +490,7 @@ TEST_F(LandscapeLayoutGlTest, aDragOfTheRightEdgeByMoreThanOnePixelIsRemembered)
     frames(2);
     dragRightEdgeRight(c.right);
     frames(2);
+    EXPECT_TRUE(framesUntil([&] { return std::fabs(drawnRect().width - c.width) < 0.01f; })) << c.right;
     EXPECT_FLOAT_EQ(MobilePanel::getUserWidthRatio(), c.ratio) << c.right;
     EXPECT_FLOAT_EQ(drawnRect().width, c.width) << c.right;
     EXPECT_FLOAT_EQ(engine->getViewInsets().left, c.width) << c.right;
@@ -599,7 +615,7 @@ TEST_F(BarePanelGlTest, switchesNeedContentForTheirTabAndTheEmptyTabsStillWork) 
     playQueued();
   };
   tab("AI");
-  EXPECT_EQ(panel->getCurrentTab(), MobilePanel::MobileTab::AI);
+  EXPECT_TRUE(framesUntil([this] { return panel->getCurrentTab() == MobilePanel::MobileTab::AI; })) << "AI";
   panel->setCollapsed(true);
   panel->switchToPropertiesTab();
   panel->switchToWorkflowTab();

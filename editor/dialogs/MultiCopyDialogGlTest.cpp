@@ -63,13 +63,15 @@ class CopyCountDialogDriver : public Base {
   using Base::agentClick;
   using Base::engine;
   using Base::frames;
+  using Base::framesUntil;
   using Base::tracker;
 
+  // Once drawn in its place: the dialog opens in the frames after what
+  // asks for it.
   void press(const std::string& label) {
-    frames(1);
-    const auto found = tracker.findTarget(label, 0, false, false);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(this->settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   static ImGuiWindow* popup() {
     ImGuiWindow* window = ImGui::FindWindowByName(kTitle);
@@ -93,6 +95,7 @@ class CopyCountDialogDriver : public Base {
   void typeCount(const std::string& text) {
     frames(1);
     agentClick(field());
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the number took no keyboard";
     typeText(text);
     const ImGuiWindow* window = popup();
     ASSERT_NE(window, nullptr);
@@ -157,11 +160,11 @@ TEST_F(MultiCopyDialogGlTest, anUntouchedOkPassesFiveOnceAndCloses) {
   EXPECT_EQ(shown(), "5");
   EXPECT_FLOAT_EQ(popup()->Size.x, 320.0f);
   press("OK");
+  EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "OK";
   EXPECT_EQ(counts, std::vector<int>{5});
   EXPECT_FALSE(dialog->isShowing());
-  frames(2);
-  EXPECT_EQ(popup(), nullptr);
-  EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "no modal is left up";
+  EXPECT_TRUE(framesUntil([] { return popup() == nullptr && ImGui::GetTopMostPopupModal() == nullptr; }))
+      << "no modal is left up";
 }
 
 TEST_F(MultiCopyDialogGlTest, aTypedCountIsHeldWithinOneToNinetyNineAsShownAndAsPassed) {
@@ -175,8 +178,9 @@ TEST_F(MultiCopyDialogGlTest, aTypedCountIsHeldWithinOneToNinetyNineAsShownAndAs
     counts.clear();
     openRecording();
     typeCount(c.typed);
-    EXPECT_EQ(shown(), c.shown);
+    EXPECT_TRUE(framesUntil([&] { return shown() == c.shown; })) << shown();
     press("OK");
+    EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "OK";
     EXPECT_EQ(counts, std::vector<int>{c.passed});
   }
 }
@@ -186,12 +190,12 @@ TEST_F(MultiCopyDialogGlTest, aTypedCountIsHeldWithinOneToNinetyNineAsShownAndAs
 TEST_F(MultiCopyDialogGlTest, aCountTypedAtOnceAndEnterPassItAndClose) {
   openRecording();
   typeText("12");
-  EXPECT_EQ(shown(), "12");
+  EXPECT_TRUE(framesUntil([this] { return shown() == "12"; })) << shown();
   pressKey("Enter");
+  EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "Enter";
   EXPECT_EQ(counts, std::vector<int>{12});
   EXPECT_FALSE(dialog->isShowing());
-  frames(2);
-  EXPECT_EQ(popup(), nullptr);
+  EXPECT_TRUE(framesUntil([] { return popup() == nullptr; }));
 }
 
 TEST_F(MultiCopyDialogGlTest, cancelTheCloseButtonAndEscapeNeverCallBack) {
@@ -205,9 +209,11 @@ TEST_F(MultiCopyDialogGlTest, cancelTheCloseButtonAndEscapeNeverCallBack) {
     SCOPED_TRACE(c.way);
     openRecording();
     typeCount("7");
-    ASSERT_EQ(shown(), "7");
+    ASSERT_TRUE(framesUntil([this] { return shown() == "7"; })) << shown();
     c.close();
-    frames(2);
+    EXPECT_TRUE(framesUntil([this] {
+      return !dialog->isShowing() && popup() == nullptr && ImGui::GetTopMostPopupModal() == nullptr;
+    })) << "closed";
     EXPECT_FALSE(dialog->isShowing());
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);
@@ -224,11 +230,12 @@ TEST_F(MultiCopyDialogGlTest, openingAgainResetsToFiveAndDropsTheEarlierCallback
   dialog->open([&earlier, token = std::move(token)](int) { ++earlier; });
   frames(2);
   typeCount("42");
-  ASSERT_EQ(shown(), "42");
+  ASSERT_TRUE(framesUntil([this] { return shown() == "42"; })) << shown();
   openRecording();
   EXPECT_TRUE(watch.expired()) << "the earlier callback is destroyed";
   EXPECT_EQ(shown(), "5");
   press("OK");
+  EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "OK";
   EXPECT_EQ(counts, std::vector<int>{5});
   EXPECT_EQ(earlier, 0);
 }
@@ -242,12 +249,14 @@ TEST_F(MultiCopyDialogGlTest, aCallbackThatOpensTheDialogAgainLeavesItOpenWithTh
   frames(2);
   typeCount("3");
   press("OK");
+  EXPECT_TRUE(framesUntil([&] { return !first.empty(); })) << "OK";
   EXPECT_EQ(first, std::vector<int>{3});
   EXPECT_TRUE(dialog->isShowing());
   frames(2);
   ASSERT_NE(popup(), nullptr) << "shown again";
   EXPECT_EQ(shown(), "5");
   press("OK");
+  EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "OK";
   EXPECT_EQ(first, std::vector<int>{3});
   EXPECT_EQ(counts, std::vector<int>{5});
   EXPECT_FALSE(dialog->isShowing());
@@ -258,22 +267,22 @@ TEST_F(MultiCopyDialogGlTest, withAnEmptyCallbackOkOnlyCloses) {
   frames(2);
   ASSERT_NE(popup(), nullptr);
   press("OK");
-  EXPECT_FALSE(dialog->isShowing());
-  frames(2);
-  EXPECT_EQ(popup(), nullptr);
+  EXPECT_TRUE(framesUntil([this] { return !dialog->isShowing(); })) << "OK";
+  EXPECT_TRUE(framesUntil([] { return popup() == nullptr; }));
 }
 
 TEST_F(MultiCopyDialogGlTest, aFailingCallbackIsLoggedAndTheFrameGoesOn) {
   dialog->open([](int) { throw std::runtime_error("no copies"); });
   frames(2);
   press("OK");
-  EXPECT_TRUE(log.recorder().contains("Error in MultiCopyDialog::draw: no copies"));
+  EXPECT_TRUE(framesUntil([this] { return log.recorder().contains("Error in MultiCopyDialog::draw: no copies"); }));
   dialog->open([](int) { throw 1; });
   frames(2);
   press("OK");
-  EXPECT_TRUE(log.recorder().contains("Unknown error in MultiCopyDialog::draw"));
+  EXPECT_TRUE(framesUntil([this] { return log.recorder().contains("Unknown error in MultiCopyDialog::draw"); }));
   openRecording();
   press("OK");
+  EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "later openings work";
   EXPECT_EQ(counts, std::vector<int>{5}) << "later openings work";
 }
 
@@ -290,19 +299,21 @@ TEST_F(MultiCopyDialogGlTest, onTouchTheKeyboardsEntryIsHeldWithinOneToNinetyNin
     ASSERT_EQ(shown(), "5");
     agentClick(field());
     const auto keyboard = engine->getVirtualKeyboard();
-    ASSERT_TRUE(keyboard && keyboard->visible);
+    ASSERT_TRUE(keyboard);
+    ASSERT_TRUE(framesUntil([&] { return keyboard->visible; })) << "the field's tap";
     ASSERT_EQ(keyboard->getLayoutKind(), VirtualKeyboard::NumericOnly);
     for (const std::string& key : c.keys) {
       const auto [row, index] = keyboardKeyPosition(*keyboard, key);
       agentClick(keyboardKeyRect(*keyboard, row, index, 0, 1920, 1080).center());
     }
-    EXPECT_EQ(shown(), c.shown);
+    EXPECT_TRUE(framesUntil([&] { return shown() == c.shown; })) << shown();
     press("OK");
+    EXPECT_TRUE(framesUntil([this] { return !counts.empty(); })) << "OK";
     EXPECT_EQ(counts, std::vector<int>{std::stoi(c.shown)});
     // The press closed the keyboard, which then keeps fields from opening
-    // it for 15 frames.
+    // it for a while.
     EXPECT_FALSE(keyboard->visible);
-    frames(16);
+    ASSERT_TRUE(framesUntil([&] { return keyboard->closeGuardFrames == 0; }));
   }
 }
 
@@ -332,8 +343,9 @@ TEST_F(RootCopyCountGlTest, theRootDrawsTheCopyCountDialogButNeverThePlayBar) {
   frames(2);
   ASSERT_NE(popup(), nullptr);
   typeCount("12");
-  EXPECT_EQ(shown(), "12");
+  EXPECT_TRUE(framesUntil([this] { return shown() == "12"; })) << shown();
   press("OK");
+  EXPECT_TRUE(framesUntil([&] { return !counts.empty(); })) << "OK";
   EXPECT_EQ(counts, std::vector<int>{12});
 }
 
@@ -350,5 +362,6 @@ TEST_F(RootCopyCountGlTest, theRootsPlayBarCallsTheRootsDesktopBar) {
     ImGui::End();
   };
   press("\xE2\x96\xB6");
+  EXPECT_TRUE(framesUntil([&] { return plays > 0; })) << "the play button";
   EXPECT_EQ(plays, 1);
 }

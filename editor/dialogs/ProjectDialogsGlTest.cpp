@@ -72,11 +72,12 @@ class ProjectDialogsGlTest : public AllUIGlTest {
     }
     return done();
   }
+  // Once drawn in its place: a dialog opens in the frames after what asks
+  // for it.
   void clickLabel(const std::string& label) {
-    frames(1);
-    const auto found = tracker.findTarget(label, 0, false, false);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   std::size_t requestsFor(const std::string& path) {
     const auto all = server.requests();
@@ -155,6 +156,7 @@ TEST_F(ProjectDialogsGlTest, templatesAndThumbnailsComeFromTheServiceAndPictures
   });
   clickLabel("Server Game");
   clickLabel("OK");
+  EXPECT_TRUE(framesUntil([&] { return chosen > 0; })) << "OK";
   EXPECT_EQ(chosen, 1);
   EXPECT_TRUE(dialog.isOpening()) << "open until the shell answers";
 }
@@ -264,26 +266,29 @@ TEST_F(ProjectDialogsGlTest, choosingTheCloudSignedOutSignsInOverTheSaveDialogWh
 
   // Sign in through the dialog, at the stand-in.
   std::vector<ImVec2> fields;
+  std::vector<ImGuiID> ids;
   const std::vector<ZrvUiComponent> tree = tracker.buildTree("Login to Zorvane3D", 0, true, -1, false, false);
   ASSERT_FALSE(tree.empty());
   for (const ZrvUiComponent& child : tree.front().children) {
     if (child.type == "input") {
       fields.emplace_back((child.screenBounds[0] + child.screenBounds[2]) / 2,
                           (child.screenBounds[1] + child.screenBounds[3]) / 2);
+      ids.push_back(child.id);
     }
   }
   ASSERT_EQ(fields.size(), 2u);
   agentClick(fields[0]);
+  ASSERT_TRUE(framesUntil([&] { return ImGui::GetActiveID() == ids[0]; })) << "the name field";
   agentType("alice");
   agentClick(fields[1]);
+  ASSERT_TRUE(framesUntil([&] { return ImGui::GetActiveID() == ids[1]; })) << "the password field";
   agentType("pw1");
   clickLabel("Login");
   ASSERT_TRUE(framesUntil([&] { return dialog.getTarget() == SaveProjectDialog::Target::Server; }));
   ASSERT_TRUE(framesUntil([&] { return topModalName() == dialog.popupId(); }));
   EXPECT_TRUE(dialog.isShowing());
   EXPECT_EQ(dialog.getName(), "My Game");
-  frames(2);
-  EXPECT_TRUE(tracker.findTarget("Server", 0, false, false).checked);
+  EXPECT_TRUE(framesUntil([this] { return tracker.findTarget("Server", 0, false, false).checked; }));
 }
 
 TEST_F(ProjectDialogsGlTest, theCrashQuestionDimsTheDisplay) {
@@ -296,8 +301,11 @@ TEST_F(ProjectDialogsGlTest, theCrashQuestionDimsTheDisplay) {
   const Ogre::ColourValue after = pixel(700, 150);
   EXPECT_LE(after.r + after.g + after.b, 0.6f * (before.r + before.g + before.b));
   clickLabel("Don't load");
-  frames(2);
-  const Ogre::ColourValue cleared = pixel(700, 150);
+  Ogre::ColourValue cleared;
+  EXPECT_TRUE(framesUntil([&] {
+    cleared = pixel(700, 150);
+    return cleared.r + cleared.g + cleared.b > 2.5f;
+  })) << "the dimming stayed";
   EXPECT_GT(cleared.r + cleared.g + cleared.b, 2.5f);
 }
 

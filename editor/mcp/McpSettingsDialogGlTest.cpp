@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <future>
 
 using namespace Zorvane3D;
@@ -127,8 +128,7 @@ TEST_F(McpSettingsDialogGlTest, thePromptShowsWithTheDialogClosedAndOnlyTheUsers
   userClick("Deny");
   EXPECT_EQ(toolText(finish(call)), "run_game was denied by the user.");
   EXPECT_EQ(EditorSettings::getInstance().getInt("mcpPermRun", -9), 2);
-  frames(2);
-  EXPECT_EQ(drawn("Approve once"), nullptr);
+  EXPECT_TRUE(framesUntil([this] { return drawn("Approve once") == nullptr; })) << "the prompt stayed";
 }
 
 TEST_F(McpSettingsDialogGlTest, thePromptStaysWhileTheSettingsDialogIsOpenAndApproveOnceLetsOneCallThrough) {
@@ -188,10 +188,14 @@ TEST_F(McpSettingsDialogGlTest, portsAndClientSections) {
   editor->showMcpSettings();
   ASSERT_TRUE(shows("Apply port"));
   // A port outside 1024-65535 reverts to the last valid one, saving nothing.
-  // The field sits left of "Apply port" on the same row.
+  // The field sits left of "Apply port" on the same row, once the dialog
+  // has found its place.
+  ImVec2 settled;
+  ASSERT_TRUE(findSettledLabel("Apply port", true, settled));
   const auto* apply = drawn("Apply port");
   ASSERT_NE(apply, nullptr);
   clickAt(ImVec2(apply->rectMin.x - 40.0f, (apply->rectMin.y + apply->rectMax.y) / 2));
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the port field took no keyboard";
   std::string error;
   ASSERT_TRUE(editor->queueSyntheticText("80", true, error)) << error;
   ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
@@ -202,10 +206,11 @@ TEST_F(McpSettingsDialogGlTest, portsAndClientSections) {
   // A valid port moves the server.
   const int moved = freeLoopbackPort();
   clickAt(ImVec2(apply->rectMin.x - 40.0f, (apply->rectMin.y + apply->rectMax.y) / 2));
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the port field took no keyboard";
   ASSERT_TRUE(editor->queueSyntheticText(std::to_string(moved), true, error)) << error;
   ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
   clickLabel("Apply port");
-  EXPECT_EQ(mcp().port(), moved);
+  EXPECT_TRUE(framesUntil([&] { return mcp().port() == moved; })) << "Apply port";
   EXPECT_EQ(EditorSettings::getInstance().getInt("mcpPort", 0), moved);
   const auto pong = mcpRequest(moved, R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
   ASSERT_TRUE(pong);
@@ -213,22 +218,26 @@ TEST_F(McpSettingsDialogGlTest, portsAndClientSections) {
 
   // One client section open at a time; the command box is 4.4 lines, the
   // bridge JSON box 8.4.
+  const auto boxOfLines = [this](float lines) {
+    return framesUntil([&] {
+      const std::vector<float> boxes = snippetBoxes();
+      return boxes.size() == 1 && std::fabs(boxes[0] / ImGui::GetTextLineHeight() - lines) < 0.05f;
+    });
+  };
   clickLabel("Claude Code (CLI)");
-  frames(2);
+  EXPECT_TRUE(boxOfLines(4.4f)) << "Claude Code (CLI)";
   ASSERT_EQ(snippetBoxes().size(), 1u);
   EXPECT_NEAR(snippetBoxes()[0] / ImGui::GetTextLineHeight(), 4.4f, 0.05f);
   clickLabel("Claude Desktop");
-  frames(2);
+  EXPECT_TRUE(boxOfLines(8.4f)) << "Claude Desktop";
   ASSERT_EQ(snippetBoxes().size(), 1u);
   EXPECT_NEAR(snippetBoxes()[0] / ImGui::GetTextLineHeight(), 8.4f, 0.05f);
   // The expanded header closed again leaves all closed.
   clickLabel("Claude Desktop");
-  frames(2);
-  EXPECT_TRUE(snippetBoxes().empty());
+  EXPECT_TRUE(framesUntil([this] { return snippetBoxes().empty(); })) << "Claude Desktop again";
 
   clickLabel("Close");
-  frames(2);
-  EXPECT_FALSE(dialog().isShowing());
+  EXPECT_TRUE(framesUntil([this] { return !dialog().isShowing(); })) << "Close";
 }
 
 }  // namespace

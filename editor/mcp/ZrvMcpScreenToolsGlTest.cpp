@@ -476,6 +476,10 @@ TEST_F(McpScreenToolsGlTest, clickElementPressesAGameButtonWhileTheGameRuns) {
   const json byId = agentCall("click_element", {{"id", "5"}, {"kind", "game"}});
   ASSERT_FALSE(isError(byId)) << textOf(byId);
   play();
+  EXPECT_TRUE(framesUntil([this] {
+    const auto counted = LuaState::run(engine->getLua(), "return clicks");
+    return counted && counted.values.front().as<int>() >= 2;
+  })) << "the two clicks";
   const auto clicks = LuaState::run(engine->getLua(), "return clicks");
   ASSERT_TRUE(clicks);
   EXPECT_EQ(clicks.values.front().as<int>(), 2);
@@ -615,6 +619,7 @@ TEST_F(McpUiActionsGlTest, clickElementPrefersTheEditorAndRunsTheButtonOnceTheIn
                                 std::to_string(static_cast<int>(apply.center.y)) + ". " + ZrvMcpTools::kQueuedText);
   EXPECT_EQ(applied, 0) << "nothing is pressed before the queue plays";
   play();
+  EXPECT_TRUE(framesUntil([this] { return applied > 0; })) << "Apply";
   EXPECT_EQ(applied, 1);
 
   scrollAfterCapture = true;
@@ -637,7 +642,7 @@ TEST_F(McpUiActionsGlTest, typeTextReplacesAFieldOrInsertsAtTheCursor) {
   ASSERT_FALSE(isError(replaced)) << textOf(replaced);
   EXPECT_EQ(textOf(replaced), std::string("Typing into Title: \"new\". ") + ZrvMcpTools::kQueuedText);
   play();
-  EXPECT_EQ(title, "new");
+  EXPECT_TRUE(framesUntil([this] { return title == "new"; })) << title;
   // A click elsewhere first, so that the next one is no double click
   // (which selects the whole field).
   ASSERT_FALSE(isError(call("send_input", {{"type", "click"}, {"x", 20}, {"y", 700}})));

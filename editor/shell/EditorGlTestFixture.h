@@ -31,6 +31,7 @@
 #include "engine/app/ZrvAppContext.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/input/InputEvents.h"
+#include "engine/input/ZrvInputQueue.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "testing/FramesUntil.h"
@@ -273,28 +274,27 @@ class EditorChromeGlTest : public EditorGlTest {
     centre = ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
     return true;
   }
-  // Renders until the item `label` stands still (a panel finds its place
-  // over a few frames), so a click lands where it stays; false when it
-  // never does.
-  bool settled(const std::string& label) {
+  // Waits for the item `label` to be drawn at one place in two frames
+  // running: a menu or a dialog opens, and finds its place, in the frames
+  // after the click that asks for it.
+  bool findSettledLabel(const std::string& label, bool nearestTop, ImVec2& centre) {
     ImVec2 last(-1, -1);
     return framesUntil([&] {
-      ImVec2 now;
-      const bool still = findLabel(label, true, now) && now.x == last.x && now.y == last.y;
-      last = now;
+      const bool still = findLabel(label, nearestTop, centre) && centre.x == last.x && centre.y == last.y;
+      last = centre;
       return still;
     });
   }
-  // Clicks the item `label` as an agent does.
+  // Clicks the item `label` as an agent does, once it is drawn in its place.
   void clickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;
-    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    ASSERT_TRUE(findSettledLabel(label, nearestTop, centre)) << label;
     clickAt(centre);
   }
   // Clicks it with the user's own mouse: actions refused to agents go ahead.
   void userClickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;
-    ASSERT_TRUE(findLabel(label, nearestTop, centre)) << label;
+    ASSERT_TRUE(findSettledLabel(label, nearestTop, centre)) << label;
     userClickAt(centre);
   }
   void userClickBar(const std::string& label) { userClickLabel(label, false); }
@@ -321,6 +321,12 @@ class EditorChromeGlTest : public EditorGlTest {
     frames(2);
   }
   void clickBar(const std::string& label) { clickLabel(label, false); }
+  // The window's events so far are polled and handed out: real X input that
+  // was sent has reached ImGui and the editor.
+  bool inputTaken() {
+    editor->pollEvents();
+    return editor->getInputQueue().empty();
+  }
   // A row or button once it is drawn (a dialog opens a frame later),
   // clicked as a user clicks it.
   void clickWhenDrawn(const std::string& label) {

@@ -122,8 +122,8 @@ TEST_F(EditorAiEditsGlTest, playClickedByAnAgentIsRefusedAndLoggedAndTheUsersCli
   ApiConfig::setEnvironment(ApiConfig::DEV);
   service.reply("POST", "/api/logger_api.php", StubReply::text(200, "ok"));
   clickBar("Play");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Agent action blocked: run the game"; }));
   EXPECT_EQ(editor->getPlayStatus(), Stopped);
-  EXPECT_EQ(toast(), "Agent action blocked: run the game");
   EXPECT_TRUE(logged("Blocked agent-driven UI action: run the game"));
   const bool posted = framesUntil([this] { return !remoteLogPosts().empty(); });
   frames(5);
@@ -136,7 +136,7 @@ TEST_F(EditorAiEditsGlTest, playClickedByAnAgentIsRefusedAndLoggedAndTheUsersCli
             "user-only)");
 
   userClickBar("Play");
-  EXPECT_NE(editor->getPlayStatus(), Stopped);
+  EXPECT_TRUE(framesUntil([this] { return editor->getPlayStatus() != Stopped; }));
   ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
   userClickBar("Stop");
   ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
@@ -226,8 +226,8 @@ TEST_F(EditorAiEditsGlTest, theMenusRunStopAndRewindObeyThePermissionToRunTheGam
   permissions.setState(McpPermission::Run, McpPermissionState::Deny);
   clickLabel("Project");
   clickWhenDrawn("Run");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Agent action blocked: run the game"; }));
   EXPECT_EQ(editor->getPlayStatus(), Stopped);
-  EXPECT_EQ(toast(), "Agent action blocked: run the game");
 
   // The user plays; an agent's Stop and Rewind leave the game running.
   userClickBar("Play");

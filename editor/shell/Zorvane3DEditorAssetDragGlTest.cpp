@@ -23,7 +23,7 @@ class EditorAssetDragGlTest : public EditorChromeGlTest {
     ASSERT_TRUE(FileManager::writeBinaryFile(LocalStorage::getAssetFilePath("textures", "grid.png"), picture));
     clickLabel("Asset Library");
     clickLabel("Local");
-    ASSERT_TRUE(tracker.findTarget("grid.png", 0, false, false).found);
+    ASSERT_TRUE(framesUntil([this] { return tracker.findTarget("grid.png", 0, false, false).found; }));
   }
   void play(const std::vector<ZrvInputStep>& steps) {
     std::string error;
@@ -47,10 +47,10 @@ class EditorAssetDragGlTest : public EditorChromeGlTest {
 TEST_F(EditorAssetDragGlTest, aRightClickEndsTheDragWithoutAMenuAndOpensOneOnceNoDragRuns) {
   const ImVec2 cell = tracker.findTarget("grid.png", 0, false, false).center;
   play({step(0, cell), step(1, cell), step(0, scene), step(6, scene)});
-  ASSERT_TRUE(panel().dragActive);
+  ASSERT_TRUE(framesUntil([this] { return panel().dragActive; })) << "the drag did not start";
   play({step(1, scene, OgreBites::BUTTON_RIGHT), step(6, scene), step(2, scene, OgreBites::BUTTON_RIGHT),
         step(6, scene)});
-  EXPECT_FALSE(panel().dragActive);
+  EXPECT_TRUE(framesUntil([this] { return !panel().dragActive; })) << "the right click did not end the drag";
   EXPECT_FALSE(menu().getIsOpen()) << "the cancelling click is the drag's";
   play({step(2, scene), step(6, scene)});
   EXPECT_FALSE(menu().getIsOpen());
@@ -58,7 +58,7 @@ TEST_F(EditorAssetDragGlTest, aRightClickEndsTheDragWithoutAMenuAndOpensOneOnceN
 
   play({step(1, scene, OgreBites::BUTTON_RIGHT), step(6, scene), step(2, scene, OgreBites::BUTTON_RIGHT),
         step(6, scene)});
-  EXPECT_TRUE(menu().getIsOpen()) << "without a drag the scene menu opens";
+  EXPECT_TRUE(framesUntil([this] { return menu().getIsOpen(); })) << "without a drag the scene menu opens";
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(EditorAssetPickGlTest, aModelPickedFromTheLocalLibraryIsFetchedAndShownBy
   clickWhenDrawn("...");
   clickWhenDrawn("Local");
   clickWhenDrawn("crate.obj");
-  EXPECT_STREQ(element("crate").attribute("fileName").value(), "local:crate.obj");
+  EXPECT_TRUE(framesUntil([this] {
+    return std::string(element("crate").attribute("fileName").value()) == "local:crate.obj";
+  })) << element("crate").attribute("fileName").value();
   clickWhenDrawn("Ok");
   // The panel lies over the right of the view, where the model stands.
   editor->allUI->attributesEditor->close();

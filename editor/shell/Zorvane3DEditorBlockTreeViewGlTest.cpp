@@ -131,7 +131,8 @@ TEST_P(BlockTreeViewGlTest, undoRedoPlayAndStopLeaveTheSelectedBlockWhereItWas) 
     }
     if (std::string(step.label) == "Play") {
       ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
-      EXPECT_FALSE(ImGui::FindWindowByName("Workflow")->Active) << "the tree is hidden while the game runs";
+      EXPECT_TRUE(framesUntil([] { return !ImGui::FindWindowByName("Workflow")->Active; }))
+          << "the tree is hidden while the game runs";
       continue;
     }
     ASSERT_TRUE(framesUntil([&] { return settled() && element("c40").attribute("x").value() == std::string(step.x); }));
@@ -231,8 +232,8 @@ TEST_P(SampleTreeGlTest, atTheDefaultWidthAndNarrowerEveryBlockLiesInsideThePane
       editor->mouseMoved(motion(x - static_cast<int>(narrower), y));
       frames(2);
       editor->mouseReleased(button(x - static_cast<int>(narrower), y, false));
-      frames(2);
-      ASSERT_NEAR(editor->allUI->workflow->getSize().x, before - narrower, 1.0f) << "the drag did not narrow the panel";
+      ASSERT_TRUE(framesUntil([&] { return std::fabs(editor->allUI->workflow->getSize().x - (before - narrower)) <= 1.0f; }))
+          << "the drag did not narrow the panel";
     }
     const auto [seen, comment] = lookThroughTree();
     for (const char* label : {"Level Start", "Comment", "Material floorGrey", "DirectionalLight sun", "PointLight lamp",

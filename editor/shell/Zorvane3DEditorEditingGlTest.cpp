@@ -192,9 +192,9 @@ TEST_F(EditingGlTest, aFailedCopyReportsEmptiesTheCopyAndTheSceneMenuThenOffersN
   EXPECT_EQ(errors().getMessage(), "No object selected");
   EXPECT_FALSE(editor->hasCopiedNode());
   clickLabel("Close");
+  ASSERT_TRUE(framesUntil([this] { return !errors().isShowing(); })) << "Close";
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
-  ASSERT_TRUE(item("Paste") && item("Copy"));
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen() && item("Paste") && item("Copy"); }));
   EXPECT_FALSE(item("Paste")->enabled);
   EXPECT_FALSE(item("Copy")->enabled) << "nothing is selected";
 
@@ -207,7 +207,7 @@ TEST_F(EditingGlTest, withASelectionAndACopyTheSceneMenuOffersEveryItemAndDirect
   editor->editorCopy(true);
   select("box");
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen() && item("Delete"); }));
   for (const char* label : {"Add Child", "Copy", "Paste", "Paste Child", "Duplicate", "Delete"}) {
     const auto* found = item(label);
     ASSERT_TRUE(found) << label;
@@ -230,15 +230,13 @@ TEST_F(EditingGlTest, withASelectionAndACopyTheSceneMenuOffersEveryItemAndDirect
 
 TEST_F(EditingGlTest, duringPlayOpeningTheSceneMenuChangesNoItem) {
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
-  ASSERT_TRUE(item("Copy"));
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen() && item("Copy"); }));
   ASSERT_FALSE(item("Copy")->enabled);
   editor->keyReleased(key(27, 0, false));
   select("box");
   editor->setPlaying(true);
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
-  ASSERT_TRUE(item("Copy"));
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen() && item("Copy"); }));
   EXPECT_FALSE(item("Copy")->enabled) << "left as it was before play";
   editor->setPlaying(false);
 }
@@ -262,6 +260,7 @@ TEST_F(EditingGlTest, theSceneMenusDuplicateAndDeleteActOnTheSelectionAndDoNothi
 
 TEST_F(EditingGlTest, theMenusPasteReplacesTheSourceTextUpToTheViewsCapacity) {
   clickLabel("Source");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   const std::string before = editor->allUI->sourceEditor->getText();
   ASSERT_FALSE(before.empty());
   struct Case {
@@ -272,6 +271,9 @@ TEST_F(EditingGlTest, theMenusPasteReplacesTheSourceTextUpToTheViewsCapacity) {
     ASSERT_EQ(SDL_SetClipboardText(std::string(c.length, 'q').c_str()), 0) << SDL_GetError();
     clickLabel("Edit");
     clickLabel("Paste");
+    if (c.replaces) {
+      EXPECT_TRUE(framesUntil([&] { return editor->allUI->sourceEditor->getText().size() == c.length; })) << c.length;
+    }
     const std::string now = editor->allUI->sourceEditor->getText();
     EXPECT_EQ(now.size(), c.replaces ? c.length : before.size()) << c.length;
   }
@@ -284,13 +286,19 @@ TEST_F(EditingGlTest, theMenusCopyPutsTheSourceTextOnTheClipboard) {
   for (const char* tab : {"Source", "Scene"}) {
     SCOPED_TRACE(tab);
     userClickLabel(tab);
-    ASSERT_STREQ(tabs().getActiveTab(), tab);
+    ASSERT_TRUE(framesUntil([&] { return std::string(tabs().getActiveTab()) == tab; }));
     if (std::string(tab) == "Scene") {
       pugi::xml_node box = element("box");
       editor->store().setAttribute(box, "name", "crate");
     }
     clickLabel("Edit");
     clickLabel("Copy");
+    EXPECT_TRUE(framesUntil([this] {
+      char* now = SDL_GetClipboardText();
+      const bool copied = now && editor->getSourceXmlString(false, true) == now;
+      SDL_free(now);
+      return copied;
+    })) << "the copy reached the clipboard";
     char* text = SDL_GetClipboardText();
     const std::string copied = text ? text : "";
     SDL_free(text);
@@ -389,6 +397,10 @@ TEST_F(EditingGlTest, clickingABlockInTheTreeSelectsItAndAttachesWithoutScrollin
   ASSERT_TRUE(framesUntil([this] { return !tree().hasScrollRequest(); }));
   frames(2);
   clickAt(ImVec2(block->getScreenPos().x + 30, block->getScreenPos().y + 10));
+  ASSERT_TRUE(framesUntil([&] {
+    return Block::selectedBlock && Block::selectedBlock->getXmlId() == sideId &&
+           editor->getGizmo()->getAttachedObj() == &model("side");
+  })) << "the block selected";
   ASSERT_NE(Block::selectedBlock, nullptr);
   EXPECT_EQ(Block::selectedBlock->getXmlId(), sideId);
   EXPECT_EQ(editor->getGizmo()->getAttachedObj(), &model("side"));
@@ -397,6 +409,8 @@ TEST_F(EditingGlTest, clickingABlockInTheTreeSelectsItAndAttachesWithoutScrollin
 
 TEST_F(EditingGlTest, goToABlockThatIsNotInTheTreeShowsTheTreeSelectsNothingAndDoesNotScroll) {
   clickLabel("Asset Library");
+  ASSERT_TRUE(framesUntil([this] { return tracker.findTarget("Materials", 0, false, false).visible; }))
+      << "the asset library's tab is in front";
   const auto selectedBefore = Block::selectedBlock;
   editor->allUI->assetLibraryPanel->gotoBlockCallback(987654);
   EXPECT_EQ(Block::selectedBlock, selectedBefore);
@@ -490,7 +504,7 @@ TEST_F(EditingGlTest, playTheSourceTabALoadAndClearingEachTakeTheBlockOutOfThePr
     select("side");
     ASSERT_TRUE(shown()) << name;
     leave();
-    EXPECT_FALSE(shown()) << name;
+    EXPECT_TRUE(framesUntil([&] { return !properties.isVisible(); })) << name;
   }
 }
 
@@ -526,7 +540,7 @@ TEST_F(GizmoCopyGlTest, anArrowCopiesOnceAndACountRequestCopiesNothingUntilTheDi
   frames(3);
   EXPECT_EQ(cubes(), before + 1) << "nothing before a count";
   clickOk();
-  EXPECT_EQ(cubes(), before + 6) << "the dialog's five";
+  EXPECT_TRUE(framesUntil([&] { return cubes() == before + 6; })) << "the dialog's five";
 }
 
 TEST_F(GizmoCopyGlTest, aBlockDeletedWhileTheCountDialogIsOpenIsNotCopied) {
@@ -537,6 +551,7 @@ TEST_F(GizmoCopyGlTest, aBlockDeletedWhileTheCountDialogIsOpenIsNotCopied) {
   frames(2);
   ASSERT_EQ(cubes(), before - 1);
   clickOk();
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->multiCopyDialog->isShowing(); })) << "OK";
   EXPECT_EQ(cubes(), before - 1);
   EXPECT_FALSE(editor->allUI->multiCopyDialog->isShowing());
 }
@@ -567,7 +582,7 @@ namespace {
 
 TEST_F(EditingGlTest, noSceneMenuOpensWhileTheCameraIsPausedOrTheGameRunsAndEscapeClosesAnOpenOne) {
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen(); }));
   editor->keyReleased(key(27, 0, true));
   editor->keyReleased(key(27, 0, false));
   EXPECT_FALSE(menu().getIsOpen()) << "closed on Escape's release";
@@ -591,14 +606,14 @@ TEST_F(EditingGlTest, noSceneMenuOpensWhileTheCameraIsPausedOrTheGameRunsAndEsca
     block(false);
     frames(2);
     rightClickScene();
-    EXPECT_TRUE(menu().getIsOpen()) << "after " << name;
+    EXPECT_TRUE(framesUntil([this] { return menu().getIsOpen(); })) << "after " << name;
     editor->keyReleased(key(27, 0, false));
   }
 }
 
 TEST_F(EditingGlTest, anotherKeysReleaseLeavesAnEscapeInATextFieldToTheField) {
   rightClickScene();
-  ASSERT_TRUE(menu().getIsOpen());
+  ASSERT_TRUE(framesUntil([this] { return menu().getIsOpen(); }));
   editor->keyPressed(key('x', 0, true));
   // A text field has the keyboard for Escape's press alone (as ImGui says so
   // between frames), so Escape is the field's.

@@ -63,7 +63,7 @@ class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParam
     x.moveTo(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)));
     frames(2);
     x.press();
-    frames(2);
+    EXPECT_TRUE(framesUntil([this] { return gizmo().isActive(); })) << "the press grabbed no handle";
     const Ogre::Vector2 to = target();
     for (int step = 1; step <= 10; ++step) {
       const Ogre::Vector2 at = from + (to - from) * (static_cast<float>(step) / 10.0f);
@@ -71,7 +71,7 @@ class EditorGizmoGlTest : public EditorChromeGlTest, public ::testing::WithParam
       frames(1);
     }
     x.release();
-    frames(2);
+    EXPECT_TRUE(framesUntil([this] { return !gizmo().isActive(); })) << "the release did not end the drag";
   }
   // Shift+click in one burst, as a touchpad sends it: Shift let go with
   // the button (the window system may deliver the two in either order).
@@ -161,7 +161,7 @@ TEST_P(EditorGizmoGlTest, aShiftClickedBoxIsMovedTurnedAndScaledByHandlesLargeEn
   frames(2);
   // Rotate: 100 px along the Y ring's drag direction turns it by a radian.
   clickBarButton("Rotate");
-  ASSERT_EQ(gizmo().getGizmoType(), GizmoType::Rotate);
+  ASSERT_TRUE(framesUntil([this] { return gizmo().getGizmoType() == GizmoType::Rotate; }));
   frames(2);
   const float turnBefore = element("box").attribute("rotationY").as_float();
   const Ogre::Vector2 onRing = onGizmo(Ogre::Vector3(70.710678f, 0, 70.710678f));
@@ -178,7 +178,7 @@ TEST_P(EditorGizmoGlTest, aShiftClickedBoxIsMovedTurnedAndScaledByHandlesLargeEn
 
   // Scale: the X handle's cube dragged outward makes the box wider.
   clickBarButton("Scale");
-  ASSERT_EQ(gizmo().getGizmoType(), GizmoType::Scale);
+  ASSERT_TRUE(framesUntil([this] { return gizmo().getGizmoType() == GizmoType::Scale; }));
   frames(2);
   const Ogre::Vector2 scaleTip = onGizmo(Ogre::Vector3(100, 0, 0));
   const Ogre::Vector2 scaleOut = (scaleTip - onGizmo(Ogre::Vector3::ZERO)).normalisedCopy();

@@ -25,18 +25,17 @@ TEST_F(EditorGlTest, ctrlZUndoesOneEditAndCtrlShiftZAndCtrlYRedo) {
   editor->store().setAttribute(box, "x", "50");
   editor->store().flushHistory();
   frames(2);
+  const auto boxX = [this](const char* x) {
+    return framesUntil([&] { return std::string(element("box").attribute("x").value()) == x; });
+  };
   EXPECT_TRUE(editor->keyPressed(key(kKeyZ, kCtrl, true)));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  EXPECT_TRUE(boxX("0")) << "Ctrl+Z";
   editor->keyPressed(key(kKeyZ, kCtrl | kShift, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  EXPECT_TRUE(boxX("50")) << "Ctrl+Shift+Z";
   editor->keyPressed(key(kKeyZ, kCtrl, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "0");
+  EXPECT_TRUE(boxX("0")) << "Ctrl+Z";
   editor->keyPressed(key('Y', kCtrl, true));
-  frames(2);
-  EXPECT_STREQ(element("box").attribute("x").value(), "50");
+  EXPECT_TRUE(boxX("50")) << "Ctrl+Y";
 }
 
 TEST_F(EditorGlTest, ctrlZDuringPlayIsSwallowedAndItsReleaseReachesTheEngine) {
@@ -403,7 +402,7 @@ TEST_F(EditorGlTest, withoutASavedSessionTheStartUpShowsNoDialog) {
 TEST_F(EditorChromeGlTest, playLeavesEditModeAndStopAndRewindReturnToTheLevelThatWasCurrent) {
   for (const char* back : {"Stop", "Rewind"}) {
     userClickBar("Play");
-    EXPECT_NE(editor->getPlayStatus(), Stopped) << back;
+    EXPECT_TRUE(framesUntil([this] { return editor->getPlayStatus() != Stopped; })) << back;
     EXPECT_FALSE(editor->sceneEditable);
     ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
     // The game moves on to its second level, as a script would.
@@ -411,6 +410,7 @@ TEST_F(EditorChromeGlTest, playLeavesEditModeAndStopAndRewindReturnToTheLevelTha
     ASSERT_EQ(editor->getCurLevel(), "B");
     const std::size_t before = logged("Setting level: B");
     clickBar(back);
+    EXPECT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Stopped && editor->sceneEditable; })) << back;
     EXPECT_EQ(editor->getPlayStatus(), Stopped) << back;
     EXPECT_TRUE(editor->sceneEditable);
     ASSERT_TRUE(framesUntil([&] { return logged("Setting level: B") > before; })) << back;
@@ -426,11 +426,13 @@ TEST_F(EditorChromeGlTest, playHidesTheWorkflowAndStopShowsTheWholeDocumentsTree
   ASSERT_EQ(workflow.getRootBlock()->getChilds().size(), 2u) << "the two levels";
   userClickBar("Play");
   ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing; }));
-  EXPECT_FALSE(ImGui::FindWindowByName("Workflow")->Active);
+  EXPECT_TRUE(framesUntil([] { return !ImGui::FindWindowByName("Workflow")->Active; })) << "hidden while playing";
   clickBar("Stop");
   ASSERT_TRUE(framesUntil([this] { return reloaded(); }));
-  frames(2);
-  EXPECT_TRUE(ImGui::FindWindowByName("Workflow")->Active);
+  EXPECT_TRUE(framesUntil([&] {
+    const auto box = workflow.getBlockById(element("box").attribute("id").as_int(-1));
+    return ImGui::FindWindowByName("Workflow")->Active && box && box->wasDrawnThisFrame();
+  })) << "the tree is drawn again";
   const auto& levels = workflow.getRootBlock()->getChilds();
   ASSERT_EQ(levels.size(), 2u);
   const int boxId = element("box").attribute("id").as_int(-1);
@@ -444,24 +446,31 @@ TEST_F(EditorChromeGlTest, muteFlipsTheSoundManager) {
   ASSERT_NE(sound, nullptr);
   const bool muted = sound->isMuted();
   clickBar(muted ? "Unmute" : "Mute");
-  EXPECT_EQ(sound->isMuted(), !muted);
+  EXPECT_TRUE(framesUntil([&] { return sound->isMuted() != muted; }));
   clickBar(muted ? "Mute" : "Unmute");
-  EXPECT_EQ(sound->isMuted(), muted);
+  EXPECT_TRUE(framesUntil([&] { return sound->isMuted() == muted; }));
 }
 
 TEST_F(EditorChromeGlTest, viewShowGridFlipsTheEnginesGridFlag) {
   const bool grid = editor->showGridInEditMode;
   clickLabel("View");
   clickLabel("Show Grid");
-  EXPECT_EQ(editor->showGridInEditMode, !grid);
+  EXPECT_TRUE(framesUntil([&] { return editor->showGridInEditMode != grid; }));
 }
 
 TEST_F(EditorChromeGlTest, gizmoRotateSetsTheRotateMode) {
   editor->getGizmo()->attach(editor->getModelByName("box"));
   clickLabel("View");
   clickLabel("Gizmo");
+  // The menu's row, not the bottom bar's button of the same name.
+  ASSERT_TRUE(framesUntil([this] {
+    const auto& records = tracker.getRecords();
+    return std::count_if(records.begin(), records.end(), [](const auto& record) {
+             return record.label == "Rotate" && record.lastSeenFrame == ImGui::GetFrameCount();
+           }) == 2;
+  })) << "the Gizmo menu";
   clickLabel("Rotate");
-  EXPECT_EQ(editor->getGizmo()->getGizmoType(), GizmoType::Rotate);
+  EXPECT_TRUE(framesUntil([this] { return editor->getGizmo()->getGizmoType() == GizmoType::Rotate; }));
   editor->onMenuSetGizmoType(static_cast<int>(GizmoType::Move));
   EXPECT_EQ(editor->getGizmo()->getGizmoType(), GizmoType::Move);
 }
@@ -471,7 +480,7 @@ TEST_F(EditorChromeGlTest, antialiasing4xSetsFsaa4) {
   clickLabel("Antialiasing");
   clickLabel("4x");
   ASSERT_NE(ZrvAppContext::getInstance(), nullptr);
-  EXPECT_EQ(ZrvAppContext::getInstance()->getAntiAliasing(), 4);
+  EXPECT_TRUE(framesUntil([] { return ZrvAppContext::getInstance()->getAntiAliasing() == 4; }));
 }
 
 TEST_F(EditorChromeGlTest, duringPlayTheUndoRowChangesNothingAndDoUndoIsFalse) {
@@ -509,12 +518,14 @@ TEST_F(EditorChromeGlTest, sceneSourceSceneReloadsTheDocumentFromItsOwnText) {
   ASSERT_FALSE(guid.empty());
   const std::string text = persisted();
   clickLabel("Source");
-  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   EXPECT_FALSE(editor->sceneEditable);
   EXPECT_EQ(editor->allUI->sourceEditor->getText(), text);
   EXPECT_EQ(text.find(" id=\""), std::string::npos) << "no ids in the view";
   userClickLabel("Scene");
-  ASSERT_STREQ(tabs().getActiveTab(), "Scene");
+  ASSERT_TRUE(framesUntil([this] {
+    return std::string(tabs().getActiveTab()) == "Scene" && editor->sceneEditable && !editor->reloading();
+  }));
   EXPECT_TRUE(editor->sceneEditable);
   EXPECT_EQ(element("box").attribute("guidId").value(), guid);
   EXPECT_GT(element("box").attribute("id").as_int(), 0) << "ids are assigned again";
@@ -530,20 +541,23 @@ TEST_F(EditorChromeGlTest, aDocumentTooLongForTheViewGoesThroughSourceWhole) {
   const std::string text = persisted();
   ASSERT_GT(text.size(), SourceEditor::kBufferSize);
   clickLabel("Source");
-  ASSERT_STREQ(tabs().getActiveTab(), "Source");
-  EXPECT_TRUE(tracker.findTarget("Copy to Clipboard", 0, false, false).visible);
+  ASSERT_TRUE(framesUntil([this] {
+    return std::string(tabs().getActiveTab()) == "Source" &&
+           tracker.findTarget("Copy to Clipboard", 0, false, false).visible;
+  }));
   userClickLabel("Scene");
-  ASSERT_STREQ(tabs().getActiveTab(), "Scene");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Scene" && !editor->reloading(); }));
   EXPECT_EQ(persisted(), text) << "the rest of the game is not lost";
 }
 
 TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
   clickLabel("Source");
-  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   const std::string broken = "<Quillmoor3D><Level name=\"A\">";
   editor->allUI->sourceEditor->setText(broken);
   const std::string before = persisted();
   userClickLabel("Scene");
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->errorDialog->isShowing(); })) << "the error";
   EXPECT_STREQ(tabs().getActiveTab(), "Source");
   EXPECT_EQ(editor->allUI->sourceEditor->getText(), broken);
   EXPECT_FALSE(editor->sceneEditable);
@@ -556,7 +570,7 @@ TEST_F(EditorChromeGlTest, invalidXmlKeepsSourceInFrontWithTheUsersText) {
 TEST_F(EditorChromeGlTest, helpAboutShowsTheAboutBox) {
   clickLabel("Help");
   clickLabel("About");
-  EXPECT_TRUE(editor->allUI->aboutDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->aboutDialog->isShowing(); }));
 }
 
 TEST_F(EditorChromeGlTest, anUpdateCheckAnswersInTheEditorsOwnDialog) {
@@ -574,13 +588,13 @@ TEST_F(EditorChromeGlTest, anUpdateCheckAnswersInTheEditorsOwnDialog) {
 
 TEST_F(EditorChromeGlTest, theBarsAddButtonOpensTheAddLevelDialog) {
   clickBar("Add");
-  EXPECT_TRUE(editor->allUI->addLevelDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->addLevelDialog->isShowing(); }));
 }
 
 TEST_F(EditorChromeGlTest, fileOpenProjectShowsTheOpenProjectDialog) {
   clickLabel("File");
   clickLabel("Open Project");
-  EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->openResourceDialog->isShown(); }));
 }
 
 TEST_F(EditorGlTest, onATouchPlatformTheKeyboardIsDrawnOverTheMobilePanel) {

@@ -32,12 +32,11 @@ TEST_F(EditorGraphicsGlTest, theSettingsMenuItemAndShowGraphicsSettingsOpenTheDi
   ASSERT_FALSE(dialog().isShowing());
   clickLabel("Settings");
   clickLabel("Graphics Settings...");
-  frames(2);
+  EXPECT_TRUE(framesUntil([this] { return dialog().isShowing() && shown(); })) << "the dialog";
   EXPECT_TRUE(dialog().isShowing());
   EXPECT_TRUE(shown());
   clickLabel("Cancel");
-  frames(2);
-  ASSERT_FALSE(shown());
+  ASSERT_TRUE(framesUntil([this] { return !shown(); })) << "Cancel";
 
   editor->showGraphicsSettings();
   frames(3);
@@ -55,7 +54,7 @@ TEST_F(EditorGraphicsGlTest, aRenderSystemChosenWithOkIsTheOneANewProcessGetsAft
   clickAt(combo.center);
   clickLabel(kGlName);
   clickLabel("OK");
-  ASSERT_FALSE(dialog().isShowing());
+  ASSERT_TRUE(framesUntil([this] { return !dialog().isShowing(); })) << "OK";
   ASSERT_EQ(editor->getRoot()->getRenderSystem()->getName(), kGl3PlusName);
 
   // The close saves the running render system's configuration; the choice

@@ -60,8 +60,8 @@ TEST_F(MenuRowsGlTest, rowsWithoutAnActionAreDrawnDisabledAndCutAndDeleteWaitFor
   Block::selectedBlock.reset();
   for (const Case& c : cases) {
     clickLabel(c.menu);
-    const auto* found = row(c.label);
-    ASSERT_NE(found, nullptr) << c.label;
+    const ZrvImguiUiTracker::ItemRecord* found = nullptr;
+    ASSERT_TRUE(framesUntil([&] { return (found = row(c.label)) != nullptr; })) << c.label;
     EXPECT_FALSE(found->enabled) << c.label << " is drawn disabled";
     clickLabel(c.menu);  // closes the menu
   }

@@ -67,9 +67,8 @@ TEST_F(EditorPluginGlTest, thePropertiesPanelsButtonBringsThePluginsContentIntoT
   signIn();
   serveResource(pluginReply(kTools, 300));
   editor->selectBlockByXmlId(element("first").attribute("id").as_int(), true);
-  ASSERT_TRUE(settled("Update plugin"));
   userClickLabel("Update plugin");
-  EXPECT_EQ(toast(), "Updating plugin...");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Updating plugin..."; }));
   ASSERT_TRUE(framesUntil([this] { return toast() == "Plugin updated."; }));
   ASSERT_EQ(pluginRequests().size(), 1u);
   EXPECT_EQ(pluginRequests()[0].body.rfind("action=getByName&name=Tools&resource_type=plugin", 0), 0u);

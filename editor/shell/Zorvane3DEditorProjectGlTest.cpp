@@ -225,7 +225,7 @@ TEST_F(EditorProjectGlTest, signInWhileSignedInLogsAtOnceWithoutTheDialog) {
 
 TEST_F(EditorProjectGlTest, theTopBarSignsInAndOut) {
   clickLabel("Sign In");
-  EXPECT_TRUE(editor->allUI->loginDialog->isShown());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
   signIn();
   AuthenticationFlowManager::getInstance().notifyLoginSuccess();
   editor->allUI->loginDialog->hide();
@@ -243,7 +243,7 @@ TEST_F(EditorProjectGlTest, theSimpleTemplateIsDownloadedAndLeavesAChangedProjec
   EXPECT_TRUE(editor->isProjectDirty()) << "a new project GUID after the load";
   clickLabel("File");
   clickLabel("Close");
-  EXPECT_TRUE(editor->allUI->confirmDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }));
 }
 
 TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
@@ -253,6 +253,7 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
   EXPECT_FALSE(editor->isProjectDirty());
   clickLabel("File");
   userClickLabel("Close");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
 }
@@ -282,21 +283,22 @@ TEST_F(EditorProjectGlTest, aTemplateThatCannotBeDownloadedSaysWhyInTheDialogAnd
     // The pictures came from the service; the template is asked for elsewhere.
     ApiConfig::prodApiBaseUrl = c.host;
     clickWhenDrawn("Terrain Example");
+    ASSERT_TRUE(framesUntil([&] { return dialog.getSelectedTemplateId() == "66905"; })) << "the pick";
     userClickLabel("OK");
     ASSERT_TRUE(framesUntil([&] { return !dialog.getFailure().empty(); })) << "no reason was given";
     EXPECT_EQ(dialog.getFailure(), c.reason);
     EXPECT_TRUE(dialog.isShowing());
     EXPECT_EQ(documentName(), "start") << "the open project stays";
     EXPECT_TRUE(log.recorder().contains("Failed to load template \"Terrain Example\": " + c.reason));
-    frames(2);
     ImGuiWindow* window = ImGui::FindWindowByName("Welcome to Zorvane3D Editor");
     ASSERT_NE(window, nullptr);
     std::string whole = c.reason;
     whole.erase(std::remove(whole.begin(), whole.end(), ' '), whole.end());
+    EXPECT_TRUE(framesUntil([&] { return drawnText(window).find(whole) != std::string::npos; })) << "the reason drawn";
     EXPECT_NE(drawnText(window).find(whole), std::string::npos) << drawnText(window);
     EXPECT_TRUE(tracker.findTarget("OK", 0, false, false).enabled) << "another pick can be tried";
     userClickLabel("Cancel");
-    ASSERT_FALSE(dialog.isShowing());
+    ASSERT_TRUE(framesUntil([&] { return !dialog.isShowing(); })) << "Cancel";
   }
   ApiConfig::prodApiBaseUrl = service.baseUrl();
 }
@@ -396,6 +398,7 @@ TEST_F(EditorProjectGlTest, closeOnACleanProjectOpensTheTemplatesOverAnEmptyUnti
   editor->store().setAutoSaveOwner({"Five", {}, {}, {}});
   clickLabel("File");
   userClickLabel("Close");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
   EXPECT_TRUE(rootIsEmpty());
@@ -413,9 +416,9 @@ TEST_F(EditorProjectGlTest, saveOnAChangedNeverSavedProjectOpensSaveAsAndTheProj
   edit();
   clickLabel("File");
   clickLabel("Close");
-  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }));
   userClickLabel("Save");
-  EXPECT_TRUE(saveDialog().isShowing());
+  EXPECT_TRUE(framesUntil([this] { return saveDialog().isShowing(); }));
   editor->onSaveDialogConfirmed("Mine", true);
   frames(3);
   EXPECT_EQ(editor->project.localProjectFolder, "Mine");
@@ -465,9 +468,9 @@ TEST_F(EditorProjectGlTest, replacingAChangedDocumentAsksFirstAndCancelKeepsEver
   };
   for (const Way& way : ways) {
     way.start();
-    ASSERT_TRUE(editor->allUI->confirmDialog->isShowing()) << way.name;
+    ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << way.name;
     clickLabel("Cancel");
-    EXPECT_FALSE(editor->allUI->confirmDialog->isShowing()) << way.name;
+    EXPECT_TRUE(framesUntil([this] { return !editor->allUI->confirmDialog->isShowing(); })) << way.name;
     EXPECT_EQ(persisted(), before) << way.name;
     EXPECT_EQ(editor->project.projectName, "Start") << way.name;
     EXPECT_FALSE(editor->allUI->openResourceDialog->isShown()) << way.name;
@@ -487,18 +490,18 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   clickLabel("File");
   clickLabel("Open Project");
   userClickLabel("Don't Save");
-  EXPECT_TRUE(editor->allUI->openResourceDialog->isShown());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->openResourceDialog->isShown(); }));
   editor->allUI->openResourceDialog->hide();
   frames(2);
 
   clickLabel("File");
   clickLabel("New Project");
   userClickLabel("Don't Save");
-  EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
   ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isLoading(); }));
   editor->allUI->projectTemplateDialog->onTemplateGridSelected("empty");
   userClickLabel("OK");
-  EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isShowing(); }));
   ASSERT_TRUE(rootIsEmpty());
   EXPECT_EQ(editor->project.projectName, "") << "the template replaced the project";
 
@@ -508,7 +511,7 @@ TEST_F(EditorProjectGlTest, dontSaveGoesAhead) {
   clickLabel("File");
   clickLabel("Recover Last Auto Save");
   userClickLabel("Don't Save");
-  EXPECT_EQ(documentName(), "start");
+  EXPECT_TRUE(framesUntil([this] { return documentName() == "start"; })) << "the autosave recovered";
   EXPECT_EQ(editor->project.projectName, "Saved Name");
 }
 
@@ -538,10 +541,10 @@ TEST_F(EditorProjectGlTest, exitWithAutosaveOffSetsTheAutosaveAsideAndWithItOnTh
     editor->store().setAutoSaveEnabled(autoSave);
     clickLabel("File");
     clickLabel("Exit");
-    ASSERT_TRUE(editor->allUI->confirmDialog->isShowing()) << autoSave;
+    ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << autoSave;
     EXPECT_FALSE(editor->getRoot()->endRenderingQueued());
     clickLabel("Exit");
-    EXPECT_TRUE(editor->getRoot()->endRenderingQueued()) << autoSave;
+    EXPECT_TRUE(framesUntil([this] { return editor->getRoot()->endRenderingQueued(); })) << autoSave;
     restart();
     EXPECT_EQ(editor->allUI->recoverFromCrashDialog->isShowing(), autoSave) << autoSave;
   }
@@ -571,10 +574,11 @@ TEST_F(EditorProjectGlTest, clearingSavedDataKeepsTheSessionAndOnlyLaterSettings
   clickLabel("Settings");
   clickLabel("Clear Cache...");
   clickLabel("Saved Data");
+  ASSERT_TRUE(framesUntil([this] { return tracker.findTarget("Saved Data", 0, false, false).checked; }));
   clickLabel("Clear");
-  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }));
   clickLabel("Clear");
-  EXPECT_EQ(toast(), "Cache cleared");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Cache cleared"; }));
   EXPECT_TRUE(DataPersist::DataExists("zorvane3d_token"));
   EXPECT_FALSE(DataPersist::DataExists("savegame"));
   EXPECT_FALSE(DataPersist::DataExists("zrvEditor/settings"));
@@ -593,7 +597,7 @@ TEST_F(EditorProjectGlTest, clearingWithNeitherChoiceDeletesNothingAndStillToast
   frames(2);
   ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
   clickLabel("Clear");
-  EXPECT_EQ(toast(), "Cache cleared");
+  EXPECT_TRUE(framesUntil([this] { return toast() == "Cache cleared"; }));
   EXPECT_TRUE(DataPersist::DataExists("savegame"));
 }
 
@@ -609,7 +613,7 @@ TEST_F(EditorProjectGlTest, autosaveOffDeletesBothAutosaveCopies) {
   ASSERT_TRUE(editor->store().autoBackupExists());
   clickLabel("Settings");
   clickLabel("Auto-save");
-  EXPECT_FALSE(editor->store().isAutoSaveEnabled());
+  EXPECT_TRUE(framesUntil([this] { return !editor->store().isAutoSaveEnabled(); }));
   EXPECT_FALSE(editor->store().autoBackupExists());
   EXPECT_FALSE(editor->store().hasDismissedAutoBackup());
   EXPECT_FALSE(editor->hasDismissedSnapshot);
@@ -634,7 +638,7 @@ TEST_F(EditorProjectGlTest, theStartUpOffersAnAutosaveAndLoadRestoresItUnsaved) 
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing()) << "the start-up game has content";
   EXPECT_STREQ(element("box").attribute("x").value(), "0");
   userClickLabel("Load");
-  EXPECT_STREQ(element("box").attribute("x").value(), "75");
+  EXPECT_TRUE(framesUntil([this] { return std::string(element("box").attribute("x").value()) == "75"; }));
   EXPECT_EQ(editor->project.projectName, "Rescued");
   EXPECT_EQ(title(), "Rescued");
   EXPECT_TRUE(editor->isProjectDirty()) << "recovered work is not saved work";
@@ -650,10 +654,9 @@ TEST_F(EditorProjectGlTest, declinedAutosaveIsKeptForTheMenuAndAnEmptyGameThenOf
   EXPECT_FALSE(editor->allUI->projectTemplateDialog->isShowing());
   EXPECT_FALSE(editor->hasDismissedSnapshot);
   clickLabel("Don't load");
-  EXPECT_TRUE(editor->hasDismissedSnapshot);
+  EXPECT_TRUE(framesUntil([this] { return editor->hasDismissedSnapshot; }));
   EXPECT_FALSE(editor->store().autoBackupExists());
-  frames(2);
-  EXPECT_TRUE(editor->allUI->projectTemplateDialog->isShowing());
+  EXPECT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
 }
 
 // The window's close button while the editor sleeps in power-save standby.
@@ -674,7 +677,7 @@ TEST_F(EditorProjectGlTest, closingTheWindowOfAChangedProjectWakesTheEditorAndAs
   standby.setEnabled(false);
   frames(2);
   clickLabel("Exit");
-  EXPECT_TRUE(editor->getRoot()->endRenderingQueued());
+  EXPECT_TRUE(framesUntil([this] { return editor->getRoot()->endRenderingQueued(); }));
 }
 
 TEST_F(EditorProjectGlTest, eachSaveDialogOpenerSetsItsTitleTargetAndMode) {
@@ -725,10 +728,11 @@ TEST_F(EditorProjectGlTest, theSaveDialogsButtonsSaveALocalCopyUnderANewProjectG
   const std::string guid = editor->getSourceXml()->first_child().attribute("guidId").value();
   clickLabel("File");
   clickLabel("Save Project As...");
-  ASSERT_TRUE(saveDialog().isShowing());
+  ASSERT_TRUE(framesUntil([this] { return saveDialog().isShowing(); }));
   clickLabel("Local");
+  ASSERT_TRUE(framesUntil([this] { return saveDialog().getTarget() == SaveProjectDialog::Target::Local; }));
   userClickLabel("Save");
-  EXPECT_FALSE(saveDialog().isShowing()) << saveDialog().getStatusMessage();
+  EXPECT_TRUE(framesUntil([this] { return !saveDialog().isShowing(); })) << saveDialog().getStatusMessage();
   EXPECT_EQ(editor->project.localProjectFolder, "Mine");
   EXPECT_EQ(title(), "Mine [Local]");
   EXPECT_EQ(toast(), "Project saved!");

@@ -45,7 +45,7 @@ class EditorPublishGlTest : public EditorChromeGlTest {
   }
   void openPublishDialog() {
     chooseFromProjectMenu("Publish");
-    ASSERT_TRUE(dialog().isShowing());
+    ASSERT_TRUE(framesUntil([this] { return dialog().isShowing(); })) << "the publish dialog";
   }
   void signInAgain() {
     ASSERT_TRUE(framesUntil([this] { return editor->allUI->loginDialog->isShown(); }));
@@ -142,7 +142,7 @@ TEST_F(EditorPublishGlTest, aPublishSendsThePartsInOrderWithTheThumbnailAndAnUnp
   EXPECT_EQ(editor->project.description, "Find the way out");
 
   chooseFromProjectMenu("Unpublish");
-  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << "the question";
   clickWhenDrawn("Unpublish");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Project unpublished."; }));
   ASSERT_EQ(posts().size(), 2u);
@@ -166,8 +166,8 @@ TEST_F(EditorPublishGlTest, anUnlistedGameIsSentAsNotPublicAndCanStillBeWithdraw
   EXPECT_FALSE(editor->project.published);
 
   chooseFromProjectMenu("Unpublish");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << "the question";
   EXPECT_NE(toast(), "Project is not published.");
-  ASSERT_TRUE(editor->allUI->confirmDialog->isShowing());
   clickWhenDrawn("Unpublish");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Project unpublished."; }));
   ASSERT_EQ(posts().size(), 2u);

@@ -123,13 +123,13 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
       x.press();
       floorFrames(2);
       x.release();
-      floorFrames(2);
+      EXPECT_TRUE(until([this] { return inputTaken(); })) << "the click did not arrive";
       const ImGuiContext& g = *ImGui::GetCurrentContext();
       const bool editing = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
       const std::string text = editing ? std::string(g.InputTextState.InitialTextA.Data) : std::string();
       // Left without a change.
       x.tap("Escape");
-      floorFrames(3);
+      EXPECT_TRUE(until([this] { return inputTaken(); })) << "Escape did not arrive";
       if (text == value) {
         centre = at;
         return true;
@@ -1142,7 +1142,8 @@ TEST_P(ChooseFileGlTest, chooseOpensTheDesktopsFileDialogAndWithoutOneTheEditorS
          floorFrames(2);
          editor->allUI->attributesEditor->setSearchText("picture");
          // The rows left by the search settle before their button is clicked.
-         ASSERT_TRUE(settled("..."));
+         ImVec2 rows;
+         ASSERT_TRUE(findSettledLabel("...", true, rows));
          for (const char* label : {"...", "Local", "Import local Texture..."}) {
            clickWhenDrawnByTheUser(label);
            floorFrames(1);

@@ -164,16 +164,17 @@ TEST_F(EditorRecoveryGlTest, aCrashCopyRecoveredOverAnotherProjectNeverSavesInto
   edit("crashed");
   crashAndRestart();
   userClickLabel("Don't load");
+  ASSERT_TRUE(framesUntil([this] { return !asked(); })) << "Don't load";
   writeOther();
   openLocal("Other");
   clickLabel("File");
   userClickLabel("Recover Last Auto Save");
-  ASSERT_EQ(edited(), "crashed");
+  ASSERT_TRUE(framesUntil([this] { return edited() == "crashed"; })) << "the crash copy recovered";
   EXPECT_EQ(editor->project.localProjectFolder, "") << "the crash copy was an untitled game";
   EXPECT_TRUE(editor->isProjectDirty());
   clickLabel("File");
   userClickLabel("Save Project");
-  EXPECT_TRUE(saveDialog().isShowing()) << "an untitled project saves through Save As";
+  EXPECT_TRUE(framesUntil([this] { return saveDialog().isShowing(); })) << "an untitled project saves through Save As";
   EXPECT_EQ(readFileText(projectFile("Other")), kOtherGame);
   editor->onSaveDialogConfirmed("Rescued", true);
   EXPECT_EQ(readFileText(projectFile("Other")), kOtherGame);
@@ -192,18 +193,19 @@ TEST_F(EditorRecoveryGlTest, aRecoveredLocalProjectSavesUnderItsOwnName) {
     if (!folderKept) std::filesystem::remove_all(projectFile("TrialGame").parent_path());
     crashAndRestart();
     userClickLabel("Load");
-    ASSERT_FALSE(asked());
+    ASSERT_TRUE(framesUntil([this] { return !asked(); })) << "Load";
     EXPECT_EQ(editor->project.projectName, "TrialGame");
     EXPECT_EQ(editor->project.localProjectFolder, folderKept ? "TrialGame" : "");
     EXPECT_TRUE(editor->isProjectDirty());
     clickLabel("File");
     userClickLabel("Save Project");
     if (!folderKept) {
-      ASSERT_TRUE(saveDialog().isShowing());
+      ASSERT_TRUE(framesUntil([this] { return saveDialog().isShowing(); }));
       EXPECT_EQ(saveDialog().getName(), "TrialGame");
       editor->onSaveDialogConfirmed("TrialGame", true);
       EXPECT_FALSE(saveDialog().isShowing()) << saveDialog().getStatusMessage();
     }
+    EXPECT_TRUE(framesUntil([this] { return !editor->isProjectDirty(); })) << "saved";
     EXPECT_NE(readFileText(projectFile("TrialGame")).find(folderKept ? "edited=\"kept\"" : "edited=\"gone\""),
               std::string::npos);
     EXPECT_FALSE(editor->isProjectDirty());
@@ -262,6 +264,7 @@ TEST_F(EditorRecoveryGlTest, aLinkToTheRecoveredProjectItselfIsAlreadyOpen) {
   edit("mine");
   crashAndRestart([](TestEditor& next) { next.setPendingResourceId("42"); });
   userClickLabel("Load");
+  ASSERT_TRUE(framesUntil([this] { return !asked() && editor->project.resourceId == "42"; })) << "Load";
   frames(10);
   EXPECT_FALSE(editor->allUI->confirmDialog->isShowing());
   EXPECT_EQ(editor->project.resourceId, "42");
@@ -353,7 +356,7 @@ TEST_F(EditorRecoveryGlTest, anAgentEditWhileTheQuestionIsOpenSetsTheCrashCopyAs
   clickLabel("File");
   userClickLabel("Recover Last Auto Save");
   userClickLabel("Don't Save");
-  EXPECT_EQ(edited(), "earlier");
+  EXPECT_TRUE(framesUntil([this] { return edited() == "earlier"; })) << "the earlier session's work";
   EXPECT_EQ(persisted().find("glow"), std::string::npos);
 }
 
@@ -406,7 +409,7 @@ TEST_F(EditorRecoveryGlTest, aRefusedLoadKeepsTheRecoveryQuestion) {
   EXPECT_NE(edited(), "earlier");
   EXPECT_EQ(editor->project.projectName, "");
   userClickLabel("Load");
-  EXPECT_FALSE(asked());
+  EXPECT_TRUE(framesUntil([this] { return !asked(); })) << "the user's Load";
   EXPECT_EQ(edited(), "earlier");
   EXPECT_TRUE(exitAsks());
 }
@@ -416,6 +419,7 @@ TEST_F(EditorRecoveryGlTest, aDeclinedCrashCopyStaysThroughAnotherProjectsSave) 
   edit("declined");
   crashAndRestart();
   userClickLabel("Don't load");
+  ASSERT_TRUE(framesUntil([this] { return !asked(); })) << "Don't load";
   writeOther();
   openLocal("Other");
   pugi::xml_node root = editor->getSourceXml()->first_child();
@@ -423,12 +427,12 @@ TEST_F(EditorRecoveryGlTest, aDeclinedCrashCopyStaysThroughAnotherProjectsSave) 
   editor->store().flushHistory();
   clickLabel("File");
   userClickLabel("Save Project");
-  ASSERT_FALSE(editor->isProjectDirty());
+  ASSERT_TRUE(framesUntil([this] { return !editor->isProjectDirty(); })) << "saved";
   EXPECT_FALSE(editor->store().autoBackupExists()) << "the save covers the other project's autosave";
   EXPECT_TRUE(editor->hasDismissedSnapshot);
   clickLabel("File");
   userClickLabel("Recover Last Auto Save");
-  EXPECT_EQ(edited(), "declined");
+  EXPECT_TRUE(framesUntil([this] { return edited() == "declined"; })) << "the declined crash copy";
 }
 
 // restart_editor with unsaved work in a multi-session editor, which keeps no
@@ -449,14 +453,14 @@ TEST_F(EditorRecoveryGlTest, restartEditorKeepsUnsavedWorkInEverySessionMode) {
     next.setOfferAutoSaveAtStart(true);
   });
   userClickLabel("Load");
-  EXPECT_EQ(edited(), "relaunched");
+  EXPECT_TRUE(framesUntil([this] { return edited() == "relaunched"; })) << "the unsaved work";
 }
 
 // Text typed in the Source tab, never applied, and then a crash: the
 // start-up offers it, and loading it makes it the game.
 TEST_F(EditorRecoveryGlTest, textTypedInSourceBeforeACrashIsOffered) {
   userClickLabel("Source");
-  ASSERT_STREQ(tabs().getActiveTab(), "Source");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   SourceEditor& view = *editor->allUI->sourceEditor;
   std::string text = view.getText();
   const std::size_t end = text.rfind("</Quillmoor3D>");
@@ -467,6 +471,7 @@ TEST_F(EditorRecoveryGlTest, textTypedInSourceBeforeACrashIsOffered) {
   ASSERT_EQ(persisted().find("typedInSource"), std::string::npos) << "the text was not applied";
   crashAndRestart();
   userClickLabel("Load");
+  EXPECT_TRUE(framesUntil([this] { return !asked() && persisted().find("typedInSource") != std::string::npos; }));
   EXPECT_FALSE(asked());
   EXPECT_NE(persisted().find("<Var var=\"typedInSource\" value=\"1\""), std::string::npos) << persisted();
 }

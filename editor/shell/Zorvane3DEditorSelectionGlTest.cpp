@@ -194,11 +194,12 @@ TEST_F(EditorChromeGlTest, aLevelAddedWithTheDialogShowsInTheTreeAtOnceSelected)
   ASSERT_TRUE(editor->allUI->addLevelDialog->isShowing());
   ASSERT_GE(field.x, 0.0f) << "the name field is drawn";
   clickAt(field);
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the name field took no keyboard";
   std::string error;
   ASSERT_TRUE(editor->queueSyntheticText("Lv2", false, error)) << error;
   ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
   clickLabel("OK");
-  ASSERT_FALSE(editor->allUI->addLevelDialog->isShowing());
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->addLevelDialog->isShowing(); })) << "OK";
 
   const pugi::xml_node level = element("Lv2");
   ASSERT_TRUE(level) << persisted();

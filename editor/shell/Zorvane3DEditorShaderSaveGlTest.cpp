@@ -59,6 +59,7 @@ class EditorShaderSaveGlTest : public EditorChromeGlTest {
     }
     ASSERT_NE(field, nullptr);
     clickAt(ImVec2((field->rectMin.x + field->rectMax.x) / 2, (field->rectMin.y + field->rectMax.y) / 2));
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the name field took no keyboard";
     std::string error;
     ASSERT_TRUE(editor->queueSyntheticText(text, true, error)) << error;
     ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
@@ -194,7 +195,7 @@ TEST_F(EditorShaderSaveGlTest, aTypedNameIsTheSavedShadersNameAndTheBlockKeepsIt
   editor->showSaveShaderDialogForNode(element("water"));
   clickWhenDrawn("Local");
   typeName("Ocean");
-  EXPECT_EQ(dialog().getName(), "Ocean");
+  EXPECT_TRUE(framesUntil([this] { return dialog().getName() == "Ocean"; })) << dialog().getName();
   clickWhenDrawn("Save");
   ASSERT_TRUE(framesUntil([this] { return toast() == "Shader \"Ocean\" saved locally!"; }));
   const std::string saved = readFile(shaderFile("Ocean"));

@@ -31,7 +31,7 @@ class SourceTabGlTest : public EditorChromeGlTest {
   // The user's own click: the loads that follow are not an agent's.
   void openSource() {
     userClickLabel("Source");
-    ASSERT_STREQ(tabs().getActiveTab(), "Source");
+    ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
   }
   // The user's text put in the view (as typing or a paste does): the Var
   // just inside the root element.
@@ -84,7 +84,7 @@ TEST_F(SourceTabGlTest, typedTextCountsAsAChangeAndExitAsksBeforeTakingItInAndKe
     EXPECT_EQ(view().getText(), typed);
     EXPECT_TRUE(editor->hasUnappliedSourceText()) << "the text still counts";
   }
-  EXPECT_TRUE(editor->getRoot()->endRenderingQueued()) << "Exit did not end the editor";
+  EXPECT_TRUE(framesUntil([this] { return editor->getRoot()->endRenderingQueued(); })) << "Exit did not end the editor";
   EXPECT_NE(autosaved().find("typedInSource"), std::string::npos) << "the next start offers the text";
 }
 
@@ -139,6 +139,7 @@ TEST_F(SourceTabGlTest, saveFromSourceSavesTheTypedText) {
     if (fromMenu) {
       userClickLabel("File");
       userClickLabel("Save Project");
+      ASSERT_TRUE(framesUntil([this] { return !editor->isProjectDirty(); })) << "not saved";
     } else {
       bool saved = false;
       editor->saveProjectHeadless([&](bool ok, const std::string&) { saved = ok; });
@@ -205,8 +206,8 @@ TEST_F(SourceTabGlTest, anEditOfTheGameMadeWhileTextIsTypedAsksAndCancelKeepsThe
   EXPECT_EQ(view().getText(), typed) << "the user's text stays";
   EXPECT_TRUE(editor->isProjectDirty());
   userClickLabel("Scene");
-  ASSERT_STREQ(tabs().getActiveTab(), "Scene");
-  EXPECT_TRUE(documentHasVar()) << "the user chose their text";
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Scene" && documentHasVar(); }))
+      << "the user chose their text";
 }
 
 TEST_F(SourceTabGlTest, anUndoWhileSourceIsInFrontShowsTheUndoneGame) {

@@ -52,6 +52,21 @@ class HostEngineTestOf : public WindowedEngineTestOf<Engine> {
   bool framesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return Testing::framesUntil([this] { frames(1); }, done, limit);
   }
+  // Waits for the control `label` to be drawn at one place in two frames
+  // running (a menu or a dialog opens, and finds its place, in the frames
+  // after what asks for it); its centre.
+  bool settledAt(const std::string& label, ImVec2& centre) {
+    frames(1);
+    ImVec2 last(-1, -1);
+    const bool still = framesUntil([&] {
+      const ZrvImguiUiTracker::UiTarget found = tracker.findTarget(label, 0, false, false);
+      const bool same = found.found && found.visible && found.center.x == last.x && found.center.y == last.y;
+      last = found.center;
+      return same;
+    });
+    centre = last;
+    return still;
+  }
   // Frames until the queued input is played, then two for the UI to answer.
   void playQueued() {
     for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frames(1);

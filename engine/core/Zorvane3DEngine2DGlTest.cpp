@@ -1,5 +1,6 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreImGuiOverlay.h>
 #include <OgreRenderTargetListener.h>
@@ -156,7 +157,10 @@ TEST_F(TwoDPassTest, theAgentsInputMarkersAreDrawnOverTheView) {
   engine->enableInputSimulation();
   std::string error;
   ASSERT_TRUE(engine->queueSyntheticClick(100, 100, OgreBites::BUTTON_LEFT, 1.0f, error)) << error;
-  for (int frame = 0; frame < 3; ++frame) renderFrame();
+  renderFrame();
+  ASSERT_TRUE(Testing::framesUntil([this] { renderFrame(); }, [this] { return pixel(100, 100).r > 0.6f; },
+                                   std::chrono::seconds(10)))
+      << "no marker at the click";
   const Ogre::ColourValue crosshair = pixel(100, 100);
   EXPECT_GT(crosshair.r, 0.6f) << "pink at the click";
   EXPECT_LT(crosshair.g, 0.3f);

@@ -96,10 +96,9 @@ class LoginDialogGlTest : public HostEngineTestOf<DialogHostEngine> {
   void clickTarget(const std::string& label) {
     // The dialog fits its height to what it drew the frame before: a
     // message that came or went moves the controls for a frame or two.
-    frames(2);
-    const auto found = target(label);
-    ASSERT_TRUE(found.found && found.visible) << label;
-    agentClick(found.center);
+    ImVec2 centre;
+    ASSERT_TRUE(settledAt(label, centre)) << label;
+    agentClick(centre);
   }
   // The dialog's window and its widgets, as outside agents read them.
   ZrvUiComponent dialogTree() {
@@ -121,7 +120,10 @@ class LoginDialogGlTest : public HostEngineTestOf<DialogHostEngine> {
     const auto inputs = fields();
     ASSERT_EQ(inputs.size(), 2u);
     agentClick(centreOf(inputs[field]));
-    if (!text.empty()) agentType(text);
+    if (text.empty()) return;
+    const ImGuiID clicked = inputs[field].id;
+    ASSERT_TRUE(framesUntil([clicked] { return ImGui::GetActiveID() == clicked; })) << "field " << field;
+    agentType(text);
   }
   void openDialog() {
     dialog->show();
@@ -250,7 +252,7 @@ TEST_F(LoginDialogGlTest, loginIsDisabledWhileAFieldIsEmptyAndAClickOnItSendsNot
     EXPECT_EQ(dialog->getMessage(), "");
   }
   typeInto(0, "alice");
-  EXPECT_TRUE(target("Login").enabled) << "both fields filled";
+  EXPECT_TRUE(framesUntil([this] { return target("Login").enabled; })) << "both fields filled";
 }
 
 // The user name has the keyboard as the dialog opens; Enter in either
@@ -286,7 +288,7 @@ TEST_F(LoginDialogGlTest, aRefusalShowsTheRedMessageFor187DrawnFramesAndKeepsThe
   typeInto(0, "alice");
   typeInto(1, "pw1");
   clickTarget("Login");
-  ASSERT_TRUE(dialog->isSigningIn()) << "the reply is still on its way";
+  ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn(); })) << "the reply is still on its way";
   const std::string refused = withoutSpaces(kRefused);
   int shown = 0;
   for (int i = 0; i < 1000; ++i) {
@@ -321,7 +323,7 @@ TEST_F(LoginDialogGlTest, successCallsBackOnceOnTheNextFrameClosesAndEmptiesTheF
   typeInto(0, "alice");
   typeInto(1, "pw1");
   clickTarget("Login");
-  ASSERT_TRUE(dialog->isSigningIn());
+  ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn(); })) << "Login";
   // Replies only, no drawing, until the sign-in is done.
   for (int i = 0; i < 1000 && !account.isAuthenticated(); ++i) engine->getHttpClient()->pollEvents(5);
   ASSERT_TRUE(account.isAuthenticated());
@@ -345,7 +347,8 @@ TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows)
   typeInto(0, "alice");
   typeInto(1, "pw1");
   clickTarget("Login");
-  ASSERT_TRUE(dialog->isSigningIn());
+  ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn() && drawnText().find("Loggingin...") != std::string::npos; }))
+      << drawnText();
   EXPECT_NE(drawnText().find("Loggingin..."), std::string::npos) << drawnText();
   EXPECT_FALSE(target("Login").enabled);
   EXPECT_FALSE(target("Sign in with Google").enabled);
@@ -382,6 +385,7 @@ TEST_F(LoginDialogGlTest, everyWayOfClosingWithoutASignInCancelsOnce) {
     cancels = 0;
     openDialog();
     c.close();
+    EXPECT_TRUE(framesUntil([this] { return cancels > 0; })) << "closed";
     frames(5);
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(dialog->isShown());
@@ -416,6 +420,7 @@ TEST_F(GoogleSignInGlTest, googleSignInClearsTheMessageOpensTheAddressAndSignsIn
   ASSERT_EQ(dialog->getMessage(), kRefused);
   EXPECT_EQ(logged("LoginDialog: failed to load google icon"), 0u);
   clickTarget("Sign in with Google");
+  ASSERT_TRUE(framesUntil([this] { return !opened.empty(); })) << "Sign in with Google";
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(signInPort(opened[0]), 0) << opened[0];
   EXPECT_EQ(dialog->getMessage(), "");
@@ -471,6 +476,7 @@ TEST_F(GoogleSignInGlTest, withoutTheLogoTheButtonStillWorksAndTheFailureIsLogge
   frames(5);
   EXPECT_EQ(logged("LoginDialog: failed to load google icon: "), 1u) << "once, never retried";
   clickTarget("Sign in with Google");
+  ASSERT_TRUE(framesUntil([this] { return !opened.empty(); })) << "Sign in with Google";
   ASSERT_EQ(opened.size(), 1u);
   finishBrowserSignIn();
   ASSERT_TRUE(framesUntil([&] { return successes == 1; }));
@@ -552,8 +558,7 @@ TEST_F(LoginDialogGlTest, onTouchThePasswordFieldBindsTheKeyboardAsSecret) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     typeInto(c.field, "");
-    frames(5);
-    ASSERT_TRUE(keyboard->isBound());
+    ASSERT_TRUE(framesUntil([&] { return keyboard->isBound() && keyboard->getActiveAttr() == c.name; })) << c.name;
     EXPECT_EQ(keyboard->getActiveAttr(), c.name);
     log.recorder().clear();
     clip.kept = "before";
@@ -586,7 +591,7 @@ TEST_F(LoginDialogGlTest, aReplyForADialogThatIsGoneChangesNothing) {
   typeInto(0, "alice");
   typeInto(1, "pw1");
   clickTarget("Login");
-  ASSERT_TRUE(dialog->isSigningIn());
+  ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn(); })) << "Login";
   engine->dialog = nullptr;
   dialog.reset();
   ASSERT_TRUE(framesUntil([&] { return account.isAuthenticated(); }));

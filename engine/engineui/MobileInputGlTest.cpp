@@ -11,6 +11,7 @@
 #include <OgreRoot.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <string>
@@ -71,15 +72,18 @@ TEST_F(FieldGlTest, typingIntoAFieldReportsEachTextOnTheFramesItChanged) {
   };
   frames(3);
   agentClick(centreOf("Name"));
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "Name took no keyboard";
   agentType("a");
   agentType("b");
-  EXPECT_STREQ(panel.text, "ab");
+  EXPECT_TRUE(framesUntil([this] { return std::string(panel.text) == "ab"; })) << panel.text;
   EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab"}));
   EXPECT_EQ(changedFrames, 2);
 
+  const ImGuiID name = ImGui::GetActiveID();
   agentClick(centreOf("Silent"));
+  ASSERT_TRUE(framesUntil([&] { return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != name; })) << "Silent";
   agentType("c");
-  EXPECT_STREQ(silent, "c") << "a field without a callback still takes its text";
+  EXPECT_TRUE(framesUntil([&] { return std::string(silent) == "c"; })) << "a field without a callback still takes its text";
   EXPECT_EQ(changes.size(), 2u);
 }
 
@@ -97,7 +101,7 @@ TEST_F(FieldGlTest, theNumberFieldsPlusAddsOneAndAHundredWithCtrlHeld) {
   };
   frames(3);
   agentClick(plus);
-  EXPECT_EQ(panel.count, 1);
+  EXPECT_TRUE(framesUntil([this] { return panel.count == 1; })) << "+";
   EXPECT_EQ(changes, 1);
 
   std::string error;
@@ -113,7 +117,7 @@ TEST_F(FieldGlTest, theNumberFieldsPlusAddsOneAndAHundredWithCtrlHeld) {
   ctrlUp.key = "Ctrl";
   ASSERT_TRUE(engine->queueSyntheticSequence({ctrlDown, move, down, wait, up, wait, ctrlUp}, error)) << error;
   playQueued();
-  EXPECT_EQ(panel.count, 101);
+  EXPECT_TRUE(framesUntil([this] { return panel.count == 101; })) << "Ctrl and +";
   EXPECT_EQ(changes, 2);
 }
 

@@ -232,7 +232,7 @@ TEST_F(OpenResourceDialogGlTest, selectionModeOffersNoLocalTabReportsTheNameAndI
     EXPECT_FALSE(target("Open").found);
     EXPECT_FALSE(target("Select").enabled) << "nothing selected yet";
     agentClick(target("Demo").center);
-    EXPECT_TRUE(target("Select").enabled);
+    EXPECT_TRUE(framesUntil([&] { return target("Select").enabled; })) << "Demo";
     if (how == "Escape") {
       std::string error;
       ASSERT_TRUE(engine->queueSyntheticKeys({"Esc"}, 0.05f, error)) << error;
@@ -240,8 +240,7 @@ TEST_F(OpenResourceDialogGlTest, selectionModeOffersNoLocalTabReportsTheNameAndI
     } else {
       agentClick(target(how).center);
     }
-    frames(2);
-    EXPECT_FALSE(dialog->isShown());
+    EXPECT_TRUE(framesUntil([&] { return !dialog->isShown(); })) << how;
     EXPECT_EQ(chosen, how == "Select" ? std::vector<std::string>{"Demo"} : std::vector<std::string>{});
   }
   EXPECT_TRUE(loaded.empty());
@@ -254,9 +253,9 @@ TEST_F(OpenResourceDialogGlTest, openIsEnabledOnlyWithASelectionAndNoDownloadRun
   ASSERT_TRUE(target("Open").found);
   EXPECT_FALSE(target("Open").enabled);
   agentClick(target("Demo").center);
-  EXPECT_TRUE(target("Open").enabled);
+  EXPECT_TRUE(framesUntil([&] { return target("Open").enabled; })) << "Demo";
   agentClick(target("Open").center);
-  ASSERT_TRUE(dialog->isOpening());
+  ASSERT_TRUE(framesUntil([&] { return dialog->isOpening(); })) << "Open";
   EXPECT_FALSE(target("Open").enabled) << "while the download runs";
   agentClick(target("Open").center);
   ASSERT_TRUE(framesUntil([&] { return !loaded.empty(); }));
@@ -297,7 +296,7 @@ TEST_F(OpenResourceDialogGlTest, aRefusedListPutsTheSignInOnTopWhileThisDialogWa
   const ImGuiID field = input->id;
   agentClick(ImVec2((input->screenBounds[0] + input->screenBounds[2]) / 2,
                     (input->screenBounds[1] + input->screenBounds[3]) / 2));
-  ASSERT_EQ(ImGui::GetCurrentContext()->ActiveId, field);
+  ASSERT_TRUE(framesUntil([&] { return ImGui::GetCurrentContext()->ActiveId == field; })) << "the user name field";
   for (int i = 0; i < 10; ++i) {
     frames(1);
     ASSERT_NE(topModal(), nullptr);

@@ -115,7 +115,7 @@ TEST_F(ThumbnailGridGlTest, aDownloadedPictureFadesInOnScreenAndItsNameIsATarget
   const auto name = tracker.findTarget("Alpha", 0, false, false);
   ASSERT_TRUE(name.found && name.visible);
   agentClick(name.center);
-  EXPECT_EQ(grid.getSelectedItemId(), "a");
+  EXPECT_TRUE(framesUntil([&] { return grid.getSelectedItemId() == "a"; })) << "Alpha";
   EXPECT_EQ(server.requestCount(), 1u) << "fetched once";
 }
 

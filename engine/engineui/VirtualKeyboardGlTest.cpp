@@ -158,7 +158,7 @@ TEST_F(VirtualKeyboardGlTest, aClickOnAKeyTypesItAndShowsItsCharacterForEighteen
     told.clear();
     show("");
     if (c.shifted) agentClick(keyCenter("Shift"));
-    ASSERT_EQ(keyboard->isShiftActive(), c.shifted);
+    ASSERT_TRUE(framesUntil([&] { return keyboard->isShiftActive() == c.shifted; })) << "Shift";
     std::string error;
     const ImVec2 q = keyCenter("q");
     ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(q.x), static_cast<int>(q.y), OgreBites::BUTTON_LEFT,
@@ -241,6 +241,7 @@ TEST_F(VirtualKeyboardGlTest, pasteFoundByLabelRunsOnceOnReleaseAndNotWhenTheFin
   const auto paste = tracker.findTarget("Paste", 0, false, true);
   ASSERT_TRUE(paste.found);
   agentClick(paste.center);
+  EXPECT_TRUE(framesUntil([this] { return !told.empty(); })) << "Paste";
   EXPECT_EQ(told, std::vector<std::string>{"axy"});
 
   std::string error;
@@ -254,7 +255,7 @@ TEST_F(VirtualKeyboardGlTest, pasteFoundByLabelRunsOnceOnReleaseAndNotWhenTheFin
   const auto copy = tracker.findTarget("Copy", 0, false, true);
   ASSERT_TRUE(copy.found);
   agentClick(copy.center);
-  EXPECT_EQ(clip.text, "axy");
+  EXPECT_TRUE(framesUntil([this] { return clip.text == "axy"; })) << clip.text;
 }
 
 TEST_F(VirtualKeyboardGlTest, inDesktopModeNothingIsDrawn) {

@@ -8,6 +8,7 @@
 #include <OgreRoot.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <string>
@@ -67,6 +68,7 @@ TEST_F(UiTreeGlTest, aButtonFoundByItsLabelIsPressedOnce) {
   ASSERT_TRUE(apply.found);
   EXPECT_EQ(apply.label, "Apply");
   EXPECT_TRUE(apply.visible);
+  EXPECT_TRUE(framesUntil([this] { return applied > 0; })) << "Apply";
   EXPECT_EQ(applied, 1);
 }
 
@@ -75,7 +77,7 @@ TEST_F(UiTreeGlTest, aClickTicksACheckboxAndTheTreeShowsItChecked) {
   ASSERT_EQ(before.size(), 1u);
   EXPECT_FALSE(before[0].checked);
   ASSERT_TRUE(press("Snap").found);
-  EXPECT_TRUE(snap);
+  EXPECT_TRUE(framesUntil([this] { return snap; })) << "Snap";
   const auto after = tracker.buildTree("Snap", 0, true, -1, false, false);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].type, "checkbox");
@@ -93,10 +95,11 @@ TEST_F(UiTreeGlTest, aClickedFieldTakesTheTypedText) {
   const Target field = press("Name");
   ASSERT_TRUE(field.found);
   EXPECT_TRUE(field.isInput);
+  ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the field took no keyboard";
   std::string error;
   ASSERT_TRUE(engine->queueSyntheticText("box", false, error)) << error;
   playQueued();
-  EXPECT_EQ(name, "box");
+  EXPECT_TRUE(framesUntil([this] { return name == "box"; })) << name;
 }
 
 TEST_F(UiTreeGlTest, aButtonHalfScrolledOutOfAChildWindowIsPressedOnItsVisiblePart) {
@@ -109,5 +112,6 @@ TEST_F(UiTreeGlTest, aButtonHalfScrolledOutOfAChildWindowIsPressedOnItsVisiblePa
   }
   ASSERT_GT((target.bounds[1] + target.bounds[3]) / 2, clipBottom) << "the midpoint lies past the child's fold";
   press("Deep");
+  EXPECT_TRUE(framesUntil([this] { return deep > 0; })) << "Deep";
   EXPECT_EQ(deep, 1);
 }

@@ -189,10 +189,11 @@ TEST_F(EngineInputGlTest, synthesizedTypingReplacesTheFocusedFieldsText) {
   play();
   ASSERT_TRUE(engine->queueSyntheticText("c", false, error)) << error;
   play();
-  ASSERT_STREQ(text, "abc") << "typed at the cursor";
+  ASSERT_TRUE(framesUntil(play, [this] { return std::string(text) == "abc"; }, std::chrono::seconds(30)))
+      << "typed at the cursor: " << text;
   ASSERT_TRUE(engine->queueSyntheticText("hi", true, error)) << error;
   play();
-  EXPECT_STREQ(text, "hi");
+  EXPECT_TRUE(framesUntil(play, [this] { return std::string(text) == "hi"; }, std::chrono::seconds(30))) << text;
   EXPECT_FALSE(ImGui::GetIO().KeyCtrl) << "the select-all chord is let go";
 }
 

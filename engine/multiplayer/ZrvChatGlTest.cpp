@@ -5,6 +5,7 @@
 #include "engine/multiplayer/ZrvChat.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/multiplayer/ZrvPlayersScore.h"
+#include "testing/FramesUntil.h"
 #include "testing/NodeScript.h"
 
 #include <OgreImage.h>
@@ -168,7 +169,9 @@ TEST_F(ChatSendGlTest, enterSendsTheLineShowsItAsYouAndAnEmptyEnterSendsNothingB
   ImGui::GetIO().AddInputCharactersUTF8("again");
   frames(1);
   enter();
-  ASSERT_EQ(chat->getLines().size(), 2u);
+  ASSERT_TRUE(Testing::framesUntil([this] { renderFrame(); }, [this] { return chat->getLines().size() == 2; },
+                                   std::chrono::seconds(10)))
+      << "Enter sent nothing";
   EXPECT_EQ(chat->getLines()[1].text, "again");
 }
 

@@ -85,6 +85,7 @@ class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
   }
   void type(const Rect& field, const char* text) {
     click(field);
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the field took no keyboard";
     ImGui::GetIO().AddInputCharactersUTF8(text);
     frames(2);
   }
@@ -168,6 +169,7 @@ TEST_F(LoginGlTest, theWindowIsCentredAtItsScaledWidthAndJoinWaitsForAName) {
   EXPECT_TRUE(session.isLoginShown()) << "a click on the disabled Join does nothing";
   EXPECT_FALSE(relay.waitForLine("connect ", 300ms));
   click(layout().cancelButton);
+  EXPECT_TRUE(framesUntil([this] { return !session.isLoginShown() && layout().window.width == 0.0f; })) << "Cancel";
   EXPECT_FALSE(session.isLoginShown());
   EXPECT_EQ(layout().window.width, 0.0f) << "nothing is drawn once closed";
 }
@@ -183,6 +185,9 @@ TEST_F(LoginGlTest, aRefusedGuestNameShowsItsErrorAndDisablesJoin) {
     session.setPlayerName(c.prefilled);
     open();
     if (*c.typed) type(layout().nameField, c.typed);
+    EXPECT_TRUE(framesUntil([&] {
+      return session.getNameInput() == std::string(c.prefilled) + c.typed && errorPixels() > 0;
+    })) << session.getNameInput();
     EXPECT_EQ(session.getNameInput(), std::string(c.prefilled) + c.typed);
     EXPECT_GT(errorPixels(), 0);
     EXPECT_FALSE(enabled("Join"));
@@ -194,6 +199,8 @@ TEST_F(LoginGlTest, aGuestJoinsUnregisteredUnderTheNameAsTypedInTheRoomPicked) {
   setRooms(R"([{"room":"arena","count":4}])");
   openWithRooms();
   type(layout().nameField, " Ann ");
+  EXPECT_TRUE(framesUntil([this] { return session.getNameInput() == " Ann " && enabled("Join"); }))
+      << session.getNameInput();
   EXPECT_EQ(errorPixels(), 0);
   EXPECT_TRUE(enabled("Join"));
   const std::optional<Rect> arena = roomLine(0);
@@ -201,9 +208,9 @@ TEST_F(LoginGlTest, aGuestJoinsUnregisteredUnderTheNameAsTypedInTheRoomPicked) {
   EXPECT_TRUE(tracker.findTarget("arena  (4)", 0, false, false).found);
   EXPECT_NE(drawn().find("arena(4)"), std::string::npos) << drawn();
   click(*arena);
-  EXPECT_EQ(session.getRoomInput(), "arena");
+  EXPECT_TRUE(framesUntil([this] { return session.getRoomInput() == "arena"; })) << session.getRoomInput();
   click(layout().joinButton);
-  EXPECT_FALSE(session.isLoginShown());
+  EXPECT_TRUE(framesUntil([this] { return !session.isLoginShown(); })) << "Join";
   EXPECT_EQ(session.getPlayerName(), " Ann ") << "the check trims; the join does not";
   EXPECT_FALSE(session.isRegistered());
   const auto joined = relay.waitForLine("connect ", 5s);
@@ -219,7 +226,7 @@ TEST_F(LoginGlTest, anEmptyRoomJoinsDefault) {
   click(*roomLine(0));
   EXPECT_EQ(session.getRoomInput(), "");
   click(layout().joinButton);
-  EXPECT_EQ(session.getRoom(), "default");
+  EXPECT_TRUE(framesUntil([this] { return session.getRoom() == "default"; })) << session.getRoom();
   const auto joined = relay.waitForLine("connect ", 5s);
   ASSERT_TRUE(joined);
   EXPECT_NE(joined->find(R"("room":"p 1_default")"), std::string::npos) << *joined;
@@ -249,9 +256,9 @@ TEST_F(LoginGlTest, roomNamesAreDrawnWholeOnLinesOfTheirOwn) {
   ASSERT_TRUE(second && third);
   EXPECT_GT(third->top, second->top);
   click(*third);
-  EXPECT_EQ(session.getRoomInput(), "y###1");
+  EXPECT_TRUE(framesUntil([this] { return session.getRoomInput() == "y###1"; })) << session.getRoomInput();
   click(*second);
-  EXPECT_EQ(session.getRoomInput(), "x###1");
+  EXPECT_TRUE(framesUntil([this] { return session.getRoomInput() == "x###1"; })) << session.getRoomInput();
 }
 
 TEST_F(LoginGlTest, aHugeRoomListKeepsFiveHundredAndDrawsOnlyWhatShows) {
@@ -281,17 +288,18 @@ TEST_F(LoginGlTest, aSignedInPlayerJoinsRegisteredUnlessConnectingAsGuest) {
   EXPECT_EQ(session.getNameInput(), "AccountAnn") << "read-only";
   EXPECT_TRUE(enabled("Join"));
   click(layout().joinButton);
-  EXPECT_TRUE(session.isRegistered());
+  EXPECT_TRUE(framesUntil([this] { return session.isRegistered(); })) << "Join";
   EXPECT_EQ(session.getPlayerName(), "AccountAnn");
   ASSERT_TRUE(relay.waitForLine("connect ", 5s));
   session.disconnect();
 
   open();
   click(layout().guestCheckbox);
-  EXPECT_TRUE(tracker.findTarget("Connect as guest", 0, false, false).checked);
+  EXPECT_TRUE(framesUntil([this] { return tracker.findTarget("Connect as guest", 0, false, false).checked; }));
   type(layout().nameField, "2");
-  EXPECT_EQ(session.getNameInput(), "AccountAnn2");
+  EXPECT_TRUE(framesUntil([this] { return session.getNameInput() == "AccountAnn2"; })) << session.getNameInput();
   click(layout().joinButton);
+  EXPECT_TRUE(framesUntil([this] { return session.getPlayerName() == "AccountAnn2"; })) << "Join";
   EXPECT_FALSE(session.isRegistered());
   EXPECT_EQ(session.getPlayerName(), "AccountAnn2");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/input/InputEvents.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -50,6 +51,9 @@ TEST_F(ListGlTest, aClickPicksARowOnlyWhileAGameRuns) {
   EXPECT_EQ(list->getSelectedIndex(), -1);
   engine->setRunning(true);
   click(row(1));
+  EXPECT_TRUE(Testing::framesUntil([this] { renderFrame(); }, [this] { return list->getSelectedIndex() == 1; },
+                                   std::chrono::seconds(10)))
+      << "the row's click";
   EXPECT_EQ(list->getSelectedIndex(), 1);
   EXPECT_EQ(list->getSelectedItem(), "second");
 }

@@ -3,6 +3,7 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/input/InputEvents.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
@@ -85,7 +86,9 @@ TEST_F(VideoGlTest, aClickOnTheSkipButtonCallsTheHookAndClearsPlay) {
   click(1800, 28);
   EXPECT_EQ(eval("skips"), "0");
   click(1868, 28);
-  EXPECT_EQ(eval("skips"), "1");
+  EXPECT_TRUE(Testing::framesUntil([this] { renderFrame(); }, [this] { return eval("skips") == "1"; },
+                                   std::chrono::seconds(10)))
+      << "the skip button's click";
   EXPECT_EQ(video->getPlay(), 0);
   // Playback is the hook's business: the video stays.
   EXPECT_EQ(video->getVisible(), 1);
