@@ -115,10 +115,12 @@ TEST_F(ModelImportPlayGlTest, aModelFileThatEndsTheImporterIsMissingAndTheGameDr
       {"assimp-hang-md5-cut-in-weights.md5mesh", "looping.md5mesh",
        "ZrvModelImporter could not read looping.md5mesh: it went past its CPU limit of 1 s"},
   };
-  // The loop allocates as it goes: under the usual limits the memory limit
-  // would end it first.
+  // The loop allocates as it goes, about 2.5 GB in its second of CPU: under
+  // the usual limits the memory limit would end it first, and at 4 GiB it
+  // still did on a quick machine.
   ModelImportLimits limits;
   limits.cpuSeconds = 1;
+  limits.memoryMiB = 16384;
   const ScopedImportLimits scoped(limits);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

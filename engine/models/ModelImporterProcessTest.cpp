@@ -109,7 +109,10 @@ TEST(ModelImporterProcess, anAssimpCrashEndsTheImporterAlone) {
 
 TEST(ModelImporterProcess, aFileThatMakesAssimpLoopEndsAtTheCpuLimit) {
   ModelImportLimits limits;
+  // The loop allocates as it goes, about 2.5 GB in its second of CPU here:
+  // under the usual 4 GiB its memory limit ended it first on a quick machine.
   limits.cpuSeconds = 1;
+  limits.memoryMiB = 16384;
   const auto start = std::chrono::steady_clock::now();
   const ModelImporterRun run = runModelImporter(ModelImportPurpose::Mesh, "looping.md5mesh",
                                                 corpusFile("assimp-hang-md5-cut-in-weights.md5mesh"), nullptr, limits);
