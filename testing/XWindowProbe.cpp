@@ -10,6 +10,35 @@
 
 namespace Zorvane3D::Testing {
 
+namespace {
+
+// While it lives, an X error of the probe's requests is a failed request
+// and nothing more: the windows it looks at are other programs', which may
+// go at any moment (a player replaced by a fresh one), and Xlib's own
+// handler ends the whole test process on the first BadWindow.
+class ForeignWindowErrors {
+ public:
+  explicit ForeignWindowErrors(Display* display) : display(display) {
+    XSync(display, False);
+    previous = XSetErrorHandler(&ignore);
+  }
+  ~ForeignWindowErrors() {
+    // The errors of the requests made meanwhile come in before the handler goes.
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
+  ForeignWindowErrors(const ForeignWindowErrors&) = delete;
+  ForeignWindowErrors& operator=(const ForeignWindowErrors&) = delete;
+
+ private:
+  static int ignore(Display*, XErrorEvent*) { return 0; }
+
+  Display* display;
+  XErrorHandler previous = nullptr;
+};
+
+}  // namespace
+
 XWindowProbe::XWindowProbe() : display(XOpenDisplay(nullptr)) {}
 
 XWindowProbe::~XWindowProbe() {
@@ -18,6 +47,7 @@ XWindowProbe::~XWindowProbe() {
 
 std::vector<XWindowProbe::Found> XWindowProbe::windowsTitled(const std::string& title) {
   std::vector<Found> found;
+  const ForeignWindowErrors tolerated(display);
   Window root = DefaultRootWindow(display);
   Window parent = 0;
   Window* children = nullptr;
@@ -43,6 +73,7 @@ std::optional<XWindowProbe::WindowId> XWindowProbe::waitForWindow(pid_t pid, con
   const auto end = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < end) {
     for (WindowId window : windowsOf(pid, title)) {
+      const ForeignWindowErrors tolerated(display);
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
     }
@@ -52,6 +83,7 @@ std::optional<XWindowProbe::WindowId> XWindowProbe::waitForWindow(pid_t pid, con
 }
 
 bool XWindowProbe::size(WindowId window, int& width, int& height) {
+  const ForeignWindowErrors tolerated(display);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
   width = attributes.width;
@@ -60,6 +92,7 @@ bool XWindowProbe::size(WindowId window, int& width, int& height) {
 }
 
 bool XWindowProbe::place(WindowId window, int& x, int& y) {
+  const ForeignWindowErrors tolerated(display);
   ::Window child = 0;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
 }
@@ -80,6 +113,7 @@ std::optional<std::array<int, 3>> XWindowProbe::pixel(WindowId window, int x, in
 std::vector<std::array<int, 3>> XWindowProbe::row(WindowId window, int x, int y, int width) {
   std::vector<std::array<int, 3>> pixels;
   if (width <= 0) return pixels;
+  const ForeignWindowErrors tolerated(display);
   XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
   if (!image) return pixels;
   pixels.reserve(static_cast<std::size_t>(width));
@@ -93,6 +127,7 @@ std::vector<std::array<int, 3>> XWindowProbe::row(WindowId window, int x, int y,
 }
 
 void XWindowProbe::requestClose(WindowId window) {
+  const ForeignWindowErrors tolerated(display);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
