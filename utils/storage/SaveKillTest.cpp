@@ -60,8 +60,12 @@ class SaveRun {
   std::optional<Clock::time_point> await(const std::string& line) {
     const auto end = Clock::now() + std::chrono::minutes(1);
     while (Clock::now() < end) {
+      // Whether it had ended is asked before its output is read: a program
+      // that writes the line and ends between the two is not taken as one
+      // that ended without it.
+      const bool ended = !program.running();
       if (wholeFile(out).find("\n" + line + "\n") != std::string::npos) return Clock::now();
-      if (!program.running()) return std::nullopt;
+      if (ended) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return std::nullopt;
