@@ -201,6 +201,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   void registerXmlNode(pugi::xml_node& node);
 
   // Levels: objects of other levels leave the scene and their loops wait.
+  // The known levels are those the program names, in its order: each
+  // `Level` element's own line, then the level of each object registered.
   void setLevel(std::string name);
   void incrementLevel();
   void addEditorLevel(std::string name);
@@ -208,6 +210,13 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool isLevelExists(std::string name);
   const std::vector<std::string>& getLevelNames() const { return levelNames; }
   std::string getCurLevel() { return curLevel; }
+  // Enters the level again once a rebuilt scene is back, when it still
+  // exists; an empty or vanished name leaves the level the rebuild chose.
+  void reenterLevel(const std::string& name);
+  // A level's new name reaches the scene being edited (every object inside
+  // carries it) by a rebuild, which enters it when the old name was current.
+  // A running game keeps the levels its program made.
+  void renameLevel(const std::string& from, const std::string& to);
 
   // The id of the project being run; empty here. Hosts that run a project
   // override it (save data is kept apart per project).
@@ -800,6 +809,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void publishCameraController();
   // Fires event 27 when the sign-in state differs from the last frame's.
   void checkAuthenticationChange();
+  // A registered object's level, 2D or 3D: known from then on, and current
+  // when no level is yet (the first such object chooses where a game starts).
+  void registerObjectLevel(const std::string& level);
 
   std::unique_ptr<EngineDocumentHost> documentHost;
   struct TerrainOptionsDeleter {

@@ -1,5 +1,6 @@
 // Levels: the known level names, the current level, and switching between
-// them (objects of other levels leave the scene and their loops wait).
+// them (objects of other levels leave the scene and their loops wait); what
+// feeds the names, and a level's rename.
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/document/ZrvSourceFiles.h"
@@ -49,8 +50,11 @@ void Zorvane3DEngine::incrementLevel() {
 }
 
 void Zorvane3DEngine::addEditorLevel(std::string name) {
-  if (!addLevelIfNotExists(name)) return;
-  if (sourceFiles) sourceFiles->addLevelToXmlSource(name);
+  if (!addLevelIfNotExists(name) || !sourceFiles) return;
+  pugi::xml_node added = sourceFiles->addLevelToXmlSource(name);
+  // The element's own line, as a reload would run it: it makes the live
+  // object that a rename of the level reaches.
+  if (added) runPartialSource(added, {});
 }
 
 bool Zorvane3DEngine::addLevelIfNotExists(std::string name) {
@@ -61,6 +65,22 @@ bool Zorvane3DEngine::addLevelIfNotExists(std::string name) {
 
 bool Zorvane3DEngine::isLevelExists(std::string name) {
   return std::find(levelNames.begin(), levelNames.end(), name) != levelNames.end();
+}
+
+void Zorvane3DEngine::registerObjectLevel(const std::string& level) {
+  if (level.empty()) return;
+  addLevelIfNotExists(level);
+  if (curLevel.empty()) curLevel = level;
+}
+
+void Zorvane3DEngine::reenterLevel(const std::string& name) {
+  if (!name.empty() && isLevelExists(name)) setLevel(name);
+}
+
+void Zorvane3DEngine::renameLevel(const std::string& from, const std::string& to) {
+  if (from == to || running) return;
+  const std::string entered = curLevel == from ? to : curLevel;
+  updateScript(false, [this, entered] { reenterLevel(entered); }, true);
 }
 
 }  // namespace Zorvane3D

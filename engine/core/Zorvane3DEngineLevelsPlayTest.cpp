@@ -2,6 +2,10 @@
 // levels, and which levels it knows, played on the headless timed engine
 // with the shipped schema.
 #include "engine/core/DocumentPlayFixture.h"
+#include "engine/lighting/ZrvLightManager.h"
+#include "engine/scene/ZrvBase3D.h"
+
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,40 @@ namespace {
 
 class LevelsPlayTest : public DocumentPlayTest {
  protected:
+  // The lights are the process's; the engine is the test's.
+  void TearDown() override {
+    ZrvLightManager::getInstance()->clear();
+    DocumentPlayTest::TearDown();
+  }
+  // Loads `body` as the editor shows it: the game built, not playing.
+  void editDocument(const std::string& body) {
+    store->clear();
+    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
+    engine->updateScript(false, nullptr, false);
+    ASSERT_TRUE(settled());
+  }
+  // Frames until no reload is in flight, within a time limit: assets load
+  // on worker threads, which a busy machine slows down.
+  bool settled() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+      frame();
+      if (engine->scriptLoadsInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return engine->scriptLoadsInFlight == 0;
+  }
+  pugi::xml_node levelNamed(const std::string& name) {
+    return store->getMainSourceFile()->document_element().find_child_by_attribute("Level", "name", name.c_str());
+  }
+  // Renames the level as the properties panel does: the document first,
+  // then its live object.
+  void rename(const std::string& from, const std::string& to) {
+    pugi::xml_node level = levelNamed(from);
+    ASSERT_TRUE(level) << from;
+    store->setAttribute(level, "name", to);
+    EXPECT_TRUE(engine->updateLuaAttribute(level.attribute("id").as_int(), "name", to, "string"));
+    ASSERT_TRUE(settled());
+  }
   // The log's lines about entering levels, in their order.
   std::vector<std::string> levelLines() {
     std::vector<std::string> found;
@@ -83,4 +121,93 @@ TEST_F(LevelsPlayTest, aGameWhoseLevelsAllHold3DObjectsStartsWhereItAlwaysDid) {
     EXPECT_EQ(engine->getLevelNames(), game.levels);
     stopGame();
   }
+}
+
+// The title screen of a game: widgets, a light and logic, no 3D object.
+constexpr const char* kTitleGame = R"(<Level name="Start">
+    <DirectionalLight name="sun"/>
+    <Label name="title" text="Title"/>
+    <Function name="goSecond"><SetLevel name="Second"/></Function>
+    <Button name="Go" label="Go" onClick="goSecond"/>
+  </Level>
+  <Level name="Second">
+    <Cube name="box"/>
+    <TextInput name="entry"/>
+    <Label name="echo" text="echo"/>
+    <Function name="goStart"><SetLevel name="Start"/></Function>
+    <Button name="Back" label="Back" onClick="goStart"/>
+  </Level>)";
+
+TEST_F(LevelsPlayTest, aTitleScreenOfWidgetsIsWhereTheGameStartsAndBothLevelsAreReached) {
+  playDocument(kTitleGame);
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  EXPECT_EQ(engine->getCurLevel(), "Start");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Second"}));
+  run("setLevel('Second')");
+  run("setLevel('Start')");
+  EXPECT_EQ(levelLines(), (std::vector<std::string>{"Setting level: Start", "Setting level: Second",
+                                                     "Setting level: Start"}));
+  stopGame();
+}
+
+TEST_F(LevelsPlayTest, incrementLevelWalksEveryLevelInDocumentOrderAndWraps) {
+  playDocument(R"(<Level name="Menu"><Label name="title" text="Menu"/></Level>
+    <Level name="Dark"><PointLight name="lamp"/></Level>
+    <Level name="Logic"><Function name="f"><IncrementLevel/></Function></Level>
+    <Cube name="free"/>
+    <Level name="Play"><Cube name="box"/></Level>
+    <Level name="Empty"/>)");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Menu", "Dark", "Logic", "Play", "Empty"}));
+  std::vector<std::string> visited{engine->getCurLevel()};
+  for (int step = 0; step < 5; ++step) {
+    run("incrementLevel()");
+    visited.push_back(engine->getCurLevel());
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Menu", "Dark", "Logic", "Play", "Empty", "Menu"}));
+  EXPECT_EQ(logCount("does not exist"), 0);
+  stopGame();
+}
+
+// A level of lights and logic alone holds no object to choose it: the game
+// starts where the first object is, and the level is reached from there.
+TEST_F(LevelsPlayTest, aLevelOfLightsAndLogicIsReachedWithoutChoosingWhereTheGameStarts) {
+  playDocument(R"(<Level name="Intro"><PointLight name="lamp"/><Function name="f"><SetLevel name="Main"/></Function></Level>
+    <Level name="Main"><Cube name="box"/></Level>)");
+  EXPECT_EQ(engine->getCurLevel(), "Main");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Intro", "Main"}));
+  run("setLevel('Intro')");
+  EXPECT_EQ(engine->getCurLevel(), "Intro");
+  EXPECT_FALSE(engine->getModelByName("box")->getNode()->isInSceneGraph()) << "Main's cube left the scene";
+  stopGame();
+}
+
+TEST_F(LevelsPlayTest, aRenamedLevelIsKnownByItsNewNameAndKeepsItsObjects) {
+  editDocument(R"(<Level name="Start"><Label name="title" text="Title"/></Level>
+    <Level name="Third"><Cube name="box"/></Level><Level name="Last"/>)");
+  engine->setLevel("Third");
+  rename("Third", "Extra");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Extra", "Last"}));
+  EXPECT_EQ(engine->getCurLevel(), "Extra") << "the level shown is shown again";
+  ASSERT_NE(engine->getModelByName("box"), nullptr);
+  EXPECT_EQ(engine->getModelByName("box")->getLevel(), "Extra");
+  EXPECT_TRUE(engine->getModelByName("box")->getNode()->isInSceneGraph());
+
+  rename("Start", "Title");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Title", "Extra", "Last"}));
+  EXPECT_EQ(engine->getCurLevel(), "Extra") << "another level's rename keeps the level shown";
+  EXPECT_EQ(logCount("is invalid"), 0);
+  EXPECT_EQ(logCount("does not exist"), 0);
+}
+
+TEST_F(LevelsPlayTest, anAddedLevelIsKnownAtOnceAndItsRenameReachesTheEngine) {
+  editDocument(R"(<Level name="Start"><Cube name="box"/></Level>)");
+  engine->addEditorLevel("Fourth");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Fourth"}));
+  EXPECT_EQ(engine->getCurLevel(), "Start") << "adding a level does not enter it";
+  rename("Fourth", "Fifth");
+  EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Fifth"}));
+  engine->setLevel("Fifth");
+  EXPECT_EQ(engine->getCurLevel(), "Fifth");
+  EXPECT_EQ(logCount("is invalid"), 0);
+  EXPECT_EQ(logCount("does not exist"), 0);
 }

@@ -6,6 +6,7 @@
 #include "engine/camera/ZrvEditorCameraController.h"
 #include "engine/camera/ZrvGameCameraController.h"
 #include "engine/core/EngineCommands.h"
+#include "engine/core/ZrvLevel.h"
 #include "engine/core/ZrvView.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/input/ZrvKeyboard.h"
@@ -121,6 +122,13 @@ void Zorvane3DEngine::initLua() {
   engineTable.setFunction("getButtonByName", [this](const std::string& name) { return buttonNamed(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
+  // A `Level` element's own line: the level is known from then on, in the
+  // program's order, whatever it holds.
+  ZrvLevel::initLua(L);
+  engineTable.setFunction("addLevel", [this](const std::string& name) {
+    addLevelIfNotExists(name);
+    return std::make_shared<ZrvLevel>(*this, name);
+  });
   engineTable.set("deltaTime", 1.0);
   engineTable.set("random", random);
   engineTable.set("camera", LuaTable::create(L));

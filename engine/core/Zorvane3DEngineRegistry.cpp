@@ -29,11 +29,7 @@ void Zorvane3DEngine::add3DObject(ZrvBase3D* obj) {
   objectListIndex.emplace(obj, objectList.insert(objectList.end(), std::move(shared)));
   addToObjByEntityNameMap(obj);
   addToObjsByNameMap(obj);
-  const std::string level = obj->getLevel();
-  if (!level.empty() && std::find(levelNames.begin(), levelNames.end(), level) == levelNames.end()) {
-    levelNames.push_back(level);
-  }
-  if (curLevel.empty() && obj->hasLevel()) curLevel = level;
+  registerObjectLevel(obj->getLevel());
 }
 
 void Zorvane3DEngine::remove3DObject(ZrvBase3D* obj) {
@@ -61,6 +57,7 @@ void Zorvane3DEngine::add2DObject(ZrvBase2D* obj, ZrvBase2D* /*parent*/) {
   const bool listed = std::any_of(objectList2D.begin(), objectList2D.end(),
                                   [obj](const std::shared_ptr<ZrvBase2D>& entry) { return entry.get() == obj; });
   if (!listed) objectList2D.push_back(obj->shared_from_this());
+  registerObjectLevel(obj->getLevel());
 }
 
 void Zorvane3DEngine::remove2DObject(ZrvBase2D* obj) {

@@ -339,21 +339,23 @@ pugi::xml_node ZrvSourceFiles::getXmlNodeByGuid(const std::string& guid) const {
 
 // ---- Levels ----
 
-void ZrvSourceFiles::addLevelToXmlSource(std::string name, std::string levelName) {
+pugi::xml_node ZrvSourceFiles::addLevelToXmlSource(std::string name, std::string levelName) {
   pugi::xml_document* document = getSourceFile(name);
   pugi::xml_node root = document ? document->first_child() : pugi::xml_node();
+  pugi::xml_node level;
   if (root) {
-    pugi::xml_node level = root.append_child("Level");
+    level = root.append_child("Level");
     if (level) mark();
     XmlUtils::setAttribute(level, "name", levelName);
     mark();
   }
   updateSourceXmlNodeIds(mainSourceName, false);
   updateSourceXmlNodeGuids(mainSourceName, false);
+  return level;
 }
 
-void ZrvSourceFiles::addLevelToXmlSource(std::string levelName) {
-  addLevelToXmlSource(mainSourceName, std::move(levelName));
+pugi::xml_node ZrvSourceFiles::addLevelToXmlSource(std::string levelName) {
+  return addLevelToXmlSource(mainSourceName, std::move(levelName));
 }
 
 }  // namespace Zorvane3D

@@ -113,9 +113,10 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   void updateSourceXmlNodeGuids(bool force);
   pugi::xml_node getXmlNodeByGuid(const std::string& guid) const;
 
-  // Appends a numbered `Level` named `levelName` to the document's root.
-  void addLevelToXmlSource(std::string name, std::string levelName);
-  void addLevelToXmlSource(std::string levelName);
+  // Appends a numbered `Level` named `levelName` to the document's root;
+  // the new element (empty when the document has no root).
+  pugi::xml_node addLevelToXmlSource(std::string name, std::string levelName);
+  pugi::xml_node addLevelToXmlSource(std::string levelName);
 
   // Registers the global "getXmlNodeById" (read-only element values).
   void initLua(lua_State* lua);

@@ -91,6 +91,7 @@ TEST_F(ClassBaseParserTest, objectsRunInTheOrderOfTheirInit) {
           </Level></Quillmoor3D>)xml");
   const std::vector<std::string> calls = runWithMocks(program());
   EXPECT_THAT(calls, ElementsAreArray({
+                         "addLevel(\"Start\")",
                          "Group.new()",
                          "Group.level = \"Start\"",
                          "Group.xmlId = 4",

@@ -157,6 +157,10 @@ for _, kind in ipairs({'Group', 'Cube', 'Merge', 'Image', 'PointLight', 'Model',
     return setmetatable({kind = kind, _values = {}}, meta)
   end}
 end
+function engine.addLevel(name)
+  record('addLevel(' .. show(name) .. ')')
+  return setmetatable({kind = 'Level', _values = {name = name}}, meta)
+end
 )lua";
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "engine/script/LevelParser.h"
 
+#include "engine/commands/OwnLines.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/script/ScriptUtils.h"
 
 namespace Zorvane3D {
 
 // Each child is whole once made: a failure keeps the children made before it.
 ScriptResult LevelParser::getScript(std::string, pugi::xml_node& element) {
   return generateClosingOnFailure(element, true, [&](ScriptResult& result) {
+    const std::string level = "engine.addLevel(\"" + parser->getNodeLevel(element) + "\")\n";
+    const std::string id = ScriptUtils::luaIdText(element.attribute("id").value());
+    appendOwnLines(result, element, id.empty() ? level : "objects[" + id + "] = " + level);
     for (int pass = 0; pass < 3; ++pass) parser->parseChildrens(element, result, pass);
   });
 }

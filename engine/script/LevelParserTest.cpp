@@ -13,39 +13,48 @@ using ::testing::Not;
 
 namespace {
 
-// Level and Plugin are the same transparent container.
-class ContainerParserTest : public ElementGeneratorTest, public ::testing::WithParamInterface<const char*> {
- protected:
-  std::string container(const std::string& inner) {
-    const std::string kind = GetParam();
-    return "<" + kind + " id=\"1\" name=\"Start\">" + inner + "</" + kind + ">";
-  }
+// Level and Plugin contain their children the same way; a Level's own line
+// comes first, naming it to the engine and making its live object.
+struct Container {
+  const char* kind;
+  // The container's own text, before its children's.
+  const char* own;
 };
 
-TEST_P(ContainerParserTest, anEmptyContainerGivesNoText) {
+class ContainerParserTest : public ElementGeneratorTest, public ::testing::WithParamInterface<Container> {
+ protected:
+  std::string container(const std::string& inner) {
+    const std::string kind = GetParam().kind;
+    return "<" + kind + " id=\"1\" name=\"Start\">" + inner + "</" + kind + ">";
+  }
+  static std::string own() { return GetParam().own; }
+  static std::size_t ownLines() { return own().empty() ? 0 : 1; }
+};
+
+TEST_P(ContainerParserTest, anEmptyContainerGivesOnlyItsOwnText) {
   load("<Quillmoor3D>" + container("") + "</Quillmoor3D>");
   const ScriptResult result = generate("1");
-  EXPECT_EQ(result.script, "");
+  EXPECT_EQ(result.script, own());
   EXPECT_TRUE(result.errors.empty());
-  EXPECT_TRUE(result.lines.empty());
+  EXPECT_EQ(result.lines.size(), ownLines());
 }
 
-TEST_P(ContainerParserTest, itsTextIsExactlyItsChildrensGeneration) {
+TEST_P(ContainerParserTest, itsTextIsItsOwnThenExactlyItsChildrensGeneration) {
   load("<Quillmoor3D>" + container(R"(<Cube id="2" x="1"/><Probe lua="y = 2"/>)") + "</Quillmoor3D>");
   pugi::xml_node element = byId("1");
   Zorvane3DUtils::id = 5;
   const ScriptResult expected = parser->parseXmlChilds(element);
   Zorvane3DUtils::id = 5;
   const ScriptResult result = generate("1");
-  EXPECT_EQ(result.script, expected.script);
-  EXPECT_EQ(result.lines.size(), expected.lines.size());
-  EXPECT_THAT(result.script, ::testing::StartsWith("\n\nCube5 = {\n"));
+  EXPECT_EQ(result.script, own() + expected.script.str());
+  EXPECT_EQ(result.lines.size(), ownLines() + expected.lines.size());
+  EXPECT_THAT(result.script, ::testing::StartsWith(own() + "\n\nCube5 = {\n"));
 }
 
-TEST_P(ContainerParserTest, containersNestWithoutLeavingAMark) {
+TEST_P(ContainerParserTest, containersNestLeavingOnlyTheLevelsLines) {
   load("<Quillmoor3D>" + container(R"(<Level name="Inner"><Plugin><Probe lua="z = 3"/></Plugin></Level>)") +
        "</Quillmoor3D>");
-  EXPECT_EQ(generate("1").script, "\n\n\n\n\n\nz = 3\n");
+  EXPECT_EQ(generate("1").script, own() + "\n\nengine.addLevel(\"Inner\")\n\n\n\n\nz = 3\n");
 }
 
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
@@ -74,12 +83,15 @@ TEST_P(ContainerParserTest, aFailureKeepsTheChildrenMadeBeforeItWithTheirRecords
   EXPECT_EQ(result.errors[0].sourceOffset, sourceOffsetOf(byId("1")));
   EXPECT_THAT(result.script, HasSubstr("y = 2\n"));
   EXPECT_THAT(result.script, Not(HasSubstr("z = 3")));
-  ASSERT_EQ(result.lines.size(), 1u);
-  EXPECT_EQ(result.lines[0].text, "y = 2");
-  EXPECT_EQ(result.lines[0].commandName, "Probe");
+  ASSERT_EQ(result.lines.size(), ownLines() + 1);
+  EXPECT_EQ(result.lines.back().text, "y = 2");
+  EXPECT_EQ(result.lines.back().commandName, "Probe");
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelAndPlugin, ContainerParserTest, ::testing::Values("Level", "Plugin"));
+INSTANTIATE_TEST_SUITE_P(LevelAndPlugin, ContainerParserTest,
+                         ::testing::Values(Container{"Level", "objects[1] = engine.addLevel(\"Start\")\n"},
+                                           Container{"Plugin", ""}),
+                         [](const ::testing::TestParamInfo<Container>& info) { return info.param.kind; });
 
 using LevelParserTest = ElementGeneratorTest;
 
@@ -87,6 +99,23 @@ TEST_F(LevelParserTest, objectsInALevelCarryItsName) {
   load(R"(<Quillmoor3D><Level name="It's"><Plugin><Cube id="1"/></Plugin></Level></Quillmoor3D>)");
   const std::vector<std::string> calls = runWithMocks(program());
   EXPECT_THAT(calls, ::testing::Contains("Cube.level = \"It's\""));
+}
+
+// Every level is named to the engine, in document order and before what it
+// holds, whatever that is: nothing, statements, or levels inside it.
+TEST_F(LevelParserTest, everyLevelIsNamedInDocumentOrderBeforeWhatItHolds) {
+  load(R"xml(<Quillmoor3D><Level id="1" name="Title &quot;A&quot;"><Probe lua="print('title')"/></Level>
+          <Level id="2" name="Empty"/><Cube id="3"/>
+          <Level id="4" name="Outer"><Level id="5" name="Inner"><Cube id="6"/></Level></Level>
+          <Level id="7"/></Quillmoor3D>)xml");
+  const std::vector<std::string> calls = runWithMocks(program() + "\nprint(objects[2].name, objects[5].name)");
+  std::vector<std::string> named;
+  for (const std::string& call : calls) {
+    if (call.rfind("addLevel(", 0) == 0 || call.rfind("print", 0) == 0 || call == "Cube.new()") named.push_back(call);
+  }
+  EXPECT_THAT(named, ::testing::ElementsAre("addLevel(\"Title \"A\"\")", "print title", "addLevel(\"Empty\")",
+                                            "Cube.new()", "addLevel(\"Outer\")", "addLevel(\"Inner\")",
+                                            "Cube.new()", "addLevel(\"\")", "print Empty Inner"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(SubModelParserTest, theSubModelTakesFileTextureAndTransparencyFromItsMode
 TEST_F(SubModelParserTest, atTheTopLevelOnlyInitAndAttachmentTakeEffect) {
   load(R"(<Quillmoor3D><Level name="L"><SubModel id="2" texture="t"/></Level></Quillmoor3D>)");
   EXPECT_THAT(runWithMocks(program()),
-              ElementsAre("SubModel.new()", "SubModel.level = \"L\"", "SubModel.xmlId = 2",
+              ElementsAre("addLevel(\"L\")", "SubModel.new()", "SubModel.level = \"L\"", "SubModel.xmlId = 2",
                           "SubModel.texture = \"t\"", "SubModel.gizmoEnabled = 1", "SubModel:init()",
                           "SubModel:addToScene(nil)"));
 }

@@ -62,7 +62,8 @@ std::string runBoxGame(const std::string& program) {
   LuaState::openLibraries(lua, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::Table, LuaLibrary::String,
                                 LuaLibrary::Math});
   const LuaCallResult host = LuaState::run(lua, R"lua(
-    engine = {multiplayer = setmetatable({}, {__index = function() return function() end end})}
+    engine = {multiplayer = setmetatable({}, {__index = function() return function() end end}),
+              addLevel = function(name) return {name = name} end}
     function isRunning() return false end
     ZrvCube = {new = function()
       return {init = function() end, addToScene = function(self) self.inScene = true end}
