@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 using namespace Zorvane3D;
@@ -134,6 +135,33 @@ TEST_F(InputCommandsPlayGlTest, aButtonConditionHoldsFromThePressToTheRelease) {
   EXPECT_GE(std::stoi(held), 5);
   for (int index = 0; index < 5; ++index) frame();
   EXPECT_EQ(eval("held"), held);
+}
+
+// A title screen's "Go" and the next level's "Back" at one place: a click
+// reaches the button on screen only, also once its function has entered
+// the other button's level.
+TEST_F(InputCommandsPlayGlTest, aClickReachesOnlyTheButtonOfTheLevelOnScreen) {
+  play(R"(<Level name="Start"><Function name="goSecond"><Increment var="goes"/><SetLevel name="Second"/></Function>
+      <Button name="Go" label="Go" x="600" y="300" onClick="goSecond"/></Level>
+    <Level name="Second"><Function name="goStart"><Increment var="backs"/><SetLevel name="Start"/></Function>
+      <Button name="Back" label="Back" x="600" y="300" onClick="goStart"/></Level>)");
+  ASSERT_EQ(engine->getCurLevel(), "Start");
+  const auto* go = dynamic_cast<ZrvButton*>(engine->get2DObjectByName("Go"));
+  const auto* back = dynamic_cast<ZrvButton*>(engine->get2DObjectByName("Back"));
+  ASSERT_NE(go, nullptr);
+  ASSERT_NE(back, nullptr);
+  const ZrvButton::Rect& rect = go->getRect();
+  ASSERT_GT(rect.width, 0.0f);
+  const int x = static_cast<int>(rect.left + rect.width / 3);
+  const int y = static_cast<int>(rect.top + rect.height / 2);
+  for (const auto& [level, goes, backs] : {std::tuple{"Second", "1", "nil"}, std::tuple{"Start", "1", "1"},
+                                           std::tuple{"Second", "2", "1"}}) {
+    press(x, y);
+    release(x, y);
+    EXPECT_EQ(engine->getCurLevel(), level);
+    EXPECT_EQ(eval("goes"), goes);
+    EXPECT_EQ(eval("backs"), backs);
+  }
 }
 
 TEST_F(InputCommandsPlayGlTest, joystickConditionsFollowAPushedKnobAndItsRelease) {

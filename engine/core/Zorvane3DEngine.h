@@ -217,6 +217,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // carries it) by a rebuild, which enters it when the old name was current.
   // A running game keeps the levels its program made.
   void renameLevel(const std::string& from, const std::string& to);
+  // Whether 2D objects of `level` are on the screen the 2D pass last drew;
+  // those without a level are on every one.
+  bool showsLevel(const std::string& level) const { return level.empty() || level == shownLevel; }
 
   // The id of the project being run; empty here. Hosts that run a project
   // override it (save data is kept apart per project).
@@ -773,6 +776,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::string curLevel;
   std::unordered_set<std::string> enteredLevels;
   std::vector<std::string> levelNames;
+  // The current level as the 2D pass last drew it: what a click can reach.
+  std::string shownLevel;
   LuaState lua = LuaWatchdog::gameState();
 
   // The steady clock of frames, time-outs and periodic timers; a seam for

@@ -83,12 +83,11 @@ void Zorvane3DEngine::endUndrawnImGuiFrame() {
 void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event) {
   if (!show2D && !running) return;
   guarded("draw2DObjects", [&] {
+    shownLevel = curLevel;
     // A copy: an object may add or remove 2D objects while it draws.
     const std::vector<std::shared_ptr<ZrvBase2D>> objects = objectList2D;
     for (const auto& object : objects) {
-      if (!object || object->getVisible() == 0.0f) continue;
-      const std::string level = object->getLevel();
-      if (!level.empty() && level != curLevel) continue;
+      if (!object || object->getVisible() == 0.0f || !object->isOnShownLevel()) continue;
       try {
         object->updateViewport(event);
         object->draw(event);

@@ -39,6 +39,11 @@ Zorvane3DEngine* ZrvBase2D::liveEngine() const {
   return engine && Zorvane3DEngine::getEngine() == engine ? engine : nullptr;
 }
 
+bool ZrvBase2D::isOnShownLevel() const {
+  const Zorvane3DEngine* live = liveEngine();
+  return live ? live->showsLevel(level) : level.empty();
+}
+
 bool ZrvBase2D::sendKeyState(const std::string& keyName, bool down) const {
   const Zorvane3DEngine* live = liveEngine();
   const auto keyboard = live ? live->getKeyboard() : nullptr;

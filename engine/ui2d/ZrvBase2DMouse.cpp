@@ -20,8 +20,11 @@ std::shared_ptr<ZrvBase2D> lockTarget(const std::weak_ptr<ZrvBase2D>& weak, cons
   return mouseEvent ? weak.lock() : nullptr;
 }
 
+// Only what the screen shows is hit: not an object of another level, nor
+// one of the level an earlier listener of the same event has just entered.
 bool inside(ZrvBase2D& object, const ZrvMouseEvent& event) {
-  return object.isPointInside(static_cast<float>(event.getX()), static_cast<float>(event.getY()));
+  return object.isOnShownLevel() &&
+         object.isPointInside(static_cast<float>(event.getX()), static_cast<float>(event.getY()));
 }
 
 }  // namespace

@@ -141,20 +141,14 @@ bool ZrvGizmo2D::show2DOn() const {
   return live && live->show2D;
 }
 
-bool ZrvGizmo2D::onCurrentLevel(const ZrvBase2D& object) const {
-  Zorvane3DEngine* live = liveEngine();
-  const std::string objectLevel = object.getLevel();
-  return objectLevel.empty() || (live && objectLevel == live->getCurLevel());
-}
-
 bool ZrvGizmo2D::isGizmoVisible() const {
   const ZrvBase2D* attached = getAttachedObj();
-  return enabled && attached && show2DOn() && attached->getVisible() != 0.0f && onCurrentLevel(*attached);
+  return enabled && attached && show2DOn() && attached->getVisible() != 0.0f && attached->isOnShownLevel();
 }
 
 bool ZrvGizmo2D::isSelectableObject(const ZrvBase2D* object) const {
   return object && object != this && object->getGizmoEnabled() && object->getXmlId() > 0 &&
-         object->getVisible() != 0.0f && onCurrentLevel(*object);
+         object->getVisible() != 0.0f && object->isOnShownLevel();
 }
 
 ZrvBase2D* ZrvGizmo2D::findSelectableObjectAt(float px, float py) const {

@@ -85,7 +85,6 @@ class ZrvGizmo2D : public ZrvBase2D {
   // Whether an object was attached and not let go, alive or not.
   bool holdsObject() const;
   bool show2DOn() const;
-  bool onCurrentLevel(const ZrvBase2D& object) const;
 
   bool enabled = false;
   std::weak_ptr<ZrvBase2D> attachedObj;
