@@ -456,6 +456,30 @@ TEST_F(McpScreenToolsGlTest, theUiListGivesBothSpacesAndNullForANeverDrawnElemen
   EXPECT_EQ(list["elements"][1]["name"], "Late\xEF\xBF\xBD");
 }
 
+// A button of a level the screen does not show keeps the rectangle it was
+// placed in, but is not there for an agent to see or click.
+TEST_F(McpScreenToolsGlTest, anElementOfALevelNotShownHasNoBoundsAndIsNotClicked) {
+  ZrvButton& away = addButton("Away");
+  away.setLevel("Away");
+  away.setX(400);
+  away.setY(300);
+  for (const char* level : {"Here", "Away"}) engine->addLevelIfNotExists(level);
+  engine->setLevel("Here");
+  frames(2);
+  const json hidden = json::parse(textOf(call("get_ui_info", json::object())));
+  ASSERT_EQ(hidden["elementCount"], 1);
+  EXPECT_TRUE(hidden["elements"][0]["screenBounds"].is_null());
+  EXPECT_EQ(textOf(agentCall("click_element", {{"name", "Away"}, {"kind", "game"}})),
+            "Game element 'Away' has no on-screen bounds (hidden or not drawn yet) " + kDash + " see get_ui_info.");
+  EXPECT_TRUE(queued().empty());
+
+  engine->setLevel("Away");
+  frames(2);
+  const json shown = json::parse(textOf(call("get_ui_info", json::object())));
+  EXPECT_TRUE(shown["elements"][0]["screenBounds"].is_object());
+  EXPECT_FALSE(isError(agentCall("click_element", {{"name", "Away"}, {"kind", "game"}})));
+}
+
 TEST_F(McpScreenToolsGlTest, clickElementPressesAGameButtonWhileTheGameRuns) {
   ASSERT_TRUE(LuaState::run(engine->getLua(), R"(
       clicks = 0

@@ -69,7 +69,7 @@ json ZrvMcpTools::clickElement(const json& arguments) {
     }
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     element->getCachedBounds(left, top, right, bottom);
-    if (right <= left && bottom <= top) {
+    if ((right <= left && bottom <= top) || !element->isOnShownLevel()) {
       return errorResult("Game element '" + element->getName() +
                          "' has no on-screen bounds (hidden or not drawn yet) \xE2\x80\x94 see get_ui_info.");
     }

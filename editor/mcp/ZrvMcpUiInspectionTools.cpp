@@ -73,7 +73,7 @@ json ZrvMcpTools::getUiInfo(const json& /*arguments*/) {
     if (!element) continue;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     element->getCachedBounds(left, top, right, bottom);
-    const bool drawn = right > left || bottom > top;
+    const bool drawn = (right > left || bottom > top) && element->isOnShownLevel();
     elements.push_back({{"id", std::to_string(element->getXmlId())},
                         {"name", element->getName()},
                         {"visible", element->getVisible() != 0.0f},
