@@ -28,7 +28,8 @@ void Zorvane3DEditor::setupBlocksHelper() {
   helper.setConvert2DTo3DCallback([this](ImVec2 point) { return convert2DTo3D(point); });
   helper.setGetSourceXmlCallback([this] { return getSourceXml(); });
   helper.setGetCurLevelCallback([this] { return getCurLevel(); });
-  helper.setSetLevelCallback([this](const std::string& level) { setLevel(level); });
+  // After a rebuild: a level deleted meanwhile is not asked for.
+  helper.setSetLevelCallback([this](const std::string& level) { reenterLevel(level); });
   helper.setUpdateScriptCallback([this](bool play, std::function<void()> loaded, std::function<void()> dropped) {
     updateScript(play, std::move(loaded), true, std::move(dropped));
   });

@@ -25,6 +25,7 @@
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
+#include "engine/ui2d/ZrvBase2D.h"
 #include "testing/CraftedZip.h"
 #include "testing/XClipboardOwner.h"
 #include "testing/XTestInput.h"
@@ -308,6 +309,114 @@ class ChooseFileGlTest : public RealInputGlTest {
     std::string game = kStartupGame;
     game.insert(game.find("</Level>"), "  <Material name=\"paint\"/>\n  ");
     return game;
+  }
+};
+
+// The game of a title screen: "Start" holds a light, a title, a function
+// that enters "Second" and the button "Go" that calls it; "Second" holds the
+// box, a text input, a label and "Back", at Go's place, which enters
+// "Start" again. At full speed, on both screens.
+class LevelsGlTest : public RealInputGlTest {
+ protected:
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="title">
+  <Setup backgroundColor="0x336699"/>
+  <Level name="Start">
+    <DirectionalLight name="sun"/>
+    <Label name="title" text="TITLE SCREEN" x="500" y="120" fontSize="60"/>
+    <Function name="goSecond"><SetLevel name="Second"/></Function>
+    <Button name="Go" label="Go" x="560" y="420" scaleX="3" scaleY="3" onClick="goSecond"/>
+  </Level>
+  <Level name="Second">
+    <Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>
+    <TextInput name="entry" x="100" y="100"/>
+    <Label name="echo" text="echo" x="100" y="200"/>
+    <Function name="goStart"><SetLevel name="Start"/></Function>
+    <Button name="Back" label="Back" x="560" y="420" scaleX="3" scaleY="3" onClick="goStart"/>
+  </Level>
+</Quillmoor3D>)";
+  }
+  // The window point in the middle of where a 2D object was last placed.
+  ImVec2 middleOf(const std::string& name) {
+    ZrvBase2D* object = editor->get2DObjectByName(name);
+    if (!object) return {};
+    float left = 0, top = 0, right = 0, bottom = 0;
+    object->getCachedBounds(left, top, right, bottom);
+    return ImVec2((left + right) / 2, (top + bottom) / 2);
+  }
+  // Whether the title's letters are drawn: white pixels across the middle
+  // of where it was placed, over the game's blue background.
+  bool titleDrawn() {
+    ZrvBase2D* title = editor->get2DObjectByName("title");
+    if (!title) return false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    title->getCachedBounds(left, top, right, bottom);
+    if (right <= left) return false;
+    int white = 0;
+    const unsigned y = static_cast<unsigned>((top + bottom) / 2);
+    for (float at = left; at < right; at += 2) {
+      const Ogre::ColourValue c = GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at), y);
+      white += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+    }
+    return white >= 5;
+  }
+  // The bottom bar's level picker: its frame's one item without a label.
+  ImVec2 levelPicker() {
+    frames(1);
+    for (const auto& record : tracker.getRecords()) {
+      if (record.lastSeenFrame != ImGui::GetFrameCount() || !record.label.empty()) continue;
+      const ImGuiWindow* frame = ImGui::FindWindowByID(record.windowId);
+      if (frame && std::string(frame->Name).find("LevelPickerFrame") != std::string::npos) {
+        return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
+    }
+    ADD_FAILURE() << "no level picker on the bar";
+    return {};
+  }
+  // The rows of the open level picker, top to bottom.
+  std::vector<std::string> pickerRows() {
+    std::vector<std::pair<float, std::string>> rows;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.lastSeenFrame != ImGui::GetFrameCount()) continue;
+      const ImGuiWindow* list = ImGui::FindWindowByID(record.windowId);
+      if (list && std::string(list->Name).rfind("##Combo_", 0) == 0) rows.emplace_back(record.rectMin.y, record.label);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> names;
+    for (const auto& row : rows) names.push_back(row.second);
+    return names;
+  }
+  // Opens the picker with a click and waits for its rows to be `expected`.
+  bool pickerShows(const std::vector<std::string>& expected) {
+    burstClick(levelPicker());
+    std::vector<std::string> rows;
+    const bool shown = until([&] {
+      rows = pickerRows();
+      return rows == expected;
+    });
+    if (!shown) {
+      std::string text;
+      for (const std::string& row : rows) text += " \"" + row + "\"";
+      ADD_FAILURE() << "the picker lists" << text;
+    }
+    return shown;
+  }
+  // A level added as a user adds one: the bar's Add, the name, Enter.
+  void addLevel(const std::string& name) {
+    clickWhenDrawnByTheUser("Add");
+    ASSERT_TRUE(until([this] { return editor->allUI->addLevelDialog->isShowing(); })) << "no Add Level dialog";
+    x.type(name);
+    x.tap("Return");
+    ASSERT_TRUE(until([this] { return !editor->allUI->addLevelDialog->isShowing(); })) << name;
+  }
+  int levelId(const std::string& name) {
+    return editor->getSourceXml()->document_element().find_child_by_attribute("Level", "name", name.c_str())
+        .attribute("id")
+        .as_int(-1);
+  }
+  bool knows(const std::string& name) {
+    const auto& names = editor->getLevelNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
   }
 };
 
@@ -1191,6 +1300,79 @@ TEST_P(ChooseFileGlTest, chooseOpensTheDesktopsFileDialogAndWithoutOneTheEditorS
   }
 }
 
+TEST_P(LevelsGlTest, playShowsTheTitleScreenFirstAndGoAndBackMoveBetweenItsLevels) {
+  EXPECT_EQ(editor->getCurLevel(), "Start") << "the editor shows the title screen too";
+  const std::size_t seconds = logged("Setting level: Second");
+  burstClick(centreOf("Play", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Playing; })) << "Play did not start the game";
+  EXPECT_EQ(editor->getCurLevel(), "Start");
+  ASSERT_TRUE(until([this] { return titleDrawn(); })) << "the title is not drawn";
+  EXPECT_EQ(logged("Setting level: Second"), seconds) << "the game left its title screen by itself";
+
+  // Go and Back lie at one place: each click reaches only the one drawn.
+  const ImVec2 go = middleOf("Go");
+  const Ogre::ColourValue background = GlTestWindow::pixelOf(*editor->getWindow(), 4, static_cast<unsigned>(go.y));
+  const Ogre::ColourValue button =
+      GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(go.x), static_cast<unsigned>(go.y));
+  EXPECT_GT(std::fabs(button.r - background.r) + std::fabs(button.b - background.b), 0.1f) << "Go is not drawn";
+  burstClick(go);
+  ASSERT_TRUE(until([this] { return editor->getCurLevel() == "Second" && !titleDrawn(); })) << "Go did not enter Second";
+  const ImVec2 back = middleOf("Back");
+  EXPECT_NEAR(back.x, go.x, 40.0f);
+  EXPECT_NEAR(back.y, go.y, 4.0f);
+  burstClick(back);
+  ASSERT_TRUE(until([this] { return editor->getCurLevel() == "Start" && titleDrawn(); })) << "Back did not return";
+  EXPECT_EQ(logged("Setting level: Second"), seconds + 1);
+  EXPECT_EQ(logged("does not exist"), 0u);
+}
+
+TEST_P(LevelsGlTest, theLevelPickerListsTheLevelsAsTheyAreNamedAfterAddsARenameADeleteAndAnUndo) {
+  for (const char* name : {"Third", "Fourth", "Fifth"}) ASSERT_NO_FATAL_FAILURE(addLevel(name));
+  ASSERT_TRUE(pickerShows({"Start", "Second", "Third", "Fourth", "Fifth"}));
+  x.tap("Escape");
+  floorFrames(2);
+  // The scene rebuilt from the document knows the empty levels too.
+  burstClick(centreOf("Play", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Playing; })) << "Play did not start the game";
+  burstClick(centreOf("Stop", false));
+  ASSERT_TRUE(until([this] { return reloaded() && !editor->reloading(); })) << "Stop did not rebuild the scene";
+  ASSERT_TRUE(pickerShows({"Start", "Second", "Third", "Fourth", "Fifth"}));
+  x.tap("Escape");
+  floorFrames(2);
+
+  // The name typed over in the properties, as a user renames the level.
+  editor->selectBlockByXmlId(levelId("Third"), true);
+  floorFrames(4);
+  ImVec2 field;
+  ASSERT_TRUE(findField("Third", field)) << "no field shows the level's name";
+  burstClick(field);
+  x.chord({"Control_L", "a"});
+  x.type("Extra");
+  x.tap("Return");
+  ASSERT_TRUE(until([this] { return knows("Extra") && !editor->reloading(); })) << "the rename did not reach the levels";
+  ASSERT_TRUE(pickerShows({"Start", "Second", "Extra", "Fourth", "Fifth"}));
+  clickWhenDrawnByTheUser("Extra");
+  ASSERT_TRUE(until([this] { return editor->getCurLevel() == "Extra"; })) << "choosing Extra did not enter it";
+
+  selectNothing();
+  editor->selectBlockByXmlId(levelId("Fourth"), false);
+  floorFrames(2);
+  burstClick(centreOf("Edit"));
+  clickWhenDrawnByTheUser("Delete");
+  ASSERT_TRUE(until([this] { return !knows("Fourth") && !editor->reloading(); })) << "the delete kept Fourth";
+  EXPECT_EQ(editor->getCurLevel(), "Extra") << "the level shown before the delete is shown again";
+  ASSERT_TRUE(pickerShows({"Start", "Second", "Extra", "Fifth"}));
+  x.tap("Escape");
+  floorFrames(2);
+  x.chord({"Control_L", "z"});
+  ASSERT_TRUE(until([this] { return knows("Fourth") && !editor->reloading(); })) << "the undo did not bring Fourth back";
+  ASSERT_TRUE(pickerShows({"Start", "Second", "Extra", "Fourth", "Fifth"}));
+  x.tap("Escape");
+
+  EXPECT_EQ(logged("does not exist"), 0u);
+  EXPECT_EQ(logged("is invalid"), 0u);
+}
+
 namespace {
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
@@ -1208,4 +1390,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,
 INSTANTIATE_TEST_SUITE_P(Screens, CloseButtonGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, LevelsGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
