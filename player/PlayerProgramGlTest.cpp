@@ -104,16 +104,18 @@ class PlayerProgramTest : public ::testing::Test {
     variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
     return std::make_unique<SpawnedProgram>(program, args, variables, home / (name + ".err"), home / (name + ".out"));
   }
-  void servePackage(const std::string& path = kPackagePath) {
-    static const std::string package = [this] {
+  // The published package of `game`, compiled once per game and process.
+  void servePackage(const std::string& path = kPackagePath, const std::string& game = kGame) {
+    static std::map<std::string, std::string> packages;
+    auto [entry, fresh] = packages.try_emplace(game);
+    if (fresh) {
       try {
-        return compiledGamePackage(kGame, ZRV_TEST_MEDIA_DIR, home / "package");
+        entry->second = compiledGamePackage(game, ZRV_TEST_MEDIA_DIR, home / "package");
       } catch (const std::exception& error) {
         ADD_FAILURE() << error.what();
-        return std::string();
       }
-    }();
-    service.replaceReplies("GET", path, StubReply::text(200, package));
+    }
+    service.replaceReplies("GET", path, StubReply::text(200, entry->second));
   }
   // What the programs of this test logged (the engine's log goes to
   // standard output), one after another.
@@ -133,8 +135,9 @@ class PlayerProgramTest : public ::testing::Test {
     return count;
   }
   // A player started and playing the game of 03abcxyz42.
-  std::pair<std::unique_ptr<SpawnedProgram>, WindowId> playing(const std::string& name) {
-    servePackage();
+  std::pair<std::unique_ptr<SpawnedProgram>, WindowId> playing(const std::string& name,
+                                                               const std::string& game = kGame) {
+    servePackage(kPackagePath, game);
     auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, name);
     const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
     EXPECT_TRUE(window.has_value()) << run->errors();
@@ -388,6 +391,93 @@ TEST_F(PlayerProgramTest, aSignalEndsThePlayerEvenInsideAScriptThatNeverYields) 
 
 // On a screen smaller than 1600 x 900 the player's window lies wholly on the
 // screen, its edges and the game's 2D title with it.
+// A title screen of widgets over the blue background, "Go" at the place of
+// the next level's "Back".
+constexpr const char* kTitleGame = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Title screen">
+  <Setup backgroundColor="#336699"/>
+  <Level name="Start">
+    <DirectionalLight name="sun"/>
+    <Label name="title" text="TITLE SCREEN" x="500" y="120" fontSize="60"/>
+    <Function name="goSecond"><SetLevel name="Second"/></Function>
+    <Button name="Go" label="Go" x="560" y="420" scaleX="3" scaleY="3" onClick="goSecond"/>
+  </Level>
+  <Level name="Second">
+    <Cube name="box" x="0" y="100" z="0" width="150" height="150" depth="150"/>
+    <TextInput name="entry" x="100" y="560"/>
+    <Label name="echo" text="echo" x="100" y="640"/>
+    <Function name="goStart"><SetLevel name="Start"/></Function>
+    <Button name="Back" label="Back" x="560" y="420" scaleX="3" scaleY="3" onClick="goStart"/>
+  </Level>
+</Quillmoor3D>)";
+
+bool isWhite(const std::array<int, 3>& colour) { return colour[0] > 220 && colour[1] > 220 && colour[2] > 220; }
+
+// A button's face: a dark blue-grey gradient, far from the blue background.
+bool isButtonFace(const std::array<int, 3>& colour) {
+  return colour[0] < 80 && colour[1] < 115 && colour[2] < 125 && colour[2] > colour[0];
+}
+
+TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtonsMoveBetweenItsLevels) {
+  auto [run, window] = playing("title", kTitleGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  // The title's letters along the rows of the window's top third.
+  const auto titleDrawn = [&] {
+    for (int y = height / 20; y < height / 3; y += 3) {
+      const std::vector<std::array<int, 3>> row = x.row(window, 0, y, width);
+      if (std::count_if(row.begin(), row.end(), isWhite) >= 5) return true;
+    }
+    return false;
+  };
+  // The middle of the button face drawn between a third and two thirds
+  // down the window: Go on the title screen, Back on the next level.
+  const auto buttonAt = [&](int& bx, int& by) {
+    int top = -1;
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = height / 3; y < height * 2 / 3; y += 2) {
+      const std::vector<std::array<int, 3>> row = x.row(window, 0, y, width);
+      for (int at = 0; at < static_cast<int>(row.size()); ++at) {
+        if (!isButtonFace(row[at])) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, at);
+        right = std::max(right, at);
+      }
+    }
+    bx = (left + right) / 2;
+    by = (top + bottom) / 2;
+    return top >= 0 && right - left > 20;
+  };
+  ASSERT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title screen is not drawn";
+  EXPECT_TRUE(waitForLog("Setting level: Start"));
+  EXPECT_EQ(logs().find("Setting level: Second"), std::string::npos) << "the game left its title by itself";
+  int bx = 0;
+  int by = 0;
+  ASSERT_TRUE(waitFor(kStartLimit, [&] { return buttonAt(bx, by); })) << "Go is not drawn";
+
+  XTestInput input;
+  ASSERT_TRUE(input.open()) << "no XTest on the display";
+  input.target(window);
+  input.clickAt(bx, by);
+  ASSERT_TRUE(waitForLog("Setting level: Second")) << "Go did not enter Second";
+  EXPECT_TRUE(waitFor(kStartLimit, [&] { return !titleDrawn(); })) << "the title stayed";
+  ASSERT_TRUE(waitFor(kStartLimit, [&] { return buttonAt(bx, by); })) << "Back is not drawn";
+  input.clickAt(bx, by);
+  EXPECT_TRUE(waitFor(kStartLimit, [&] {
+    const std::string text = logs();
+    const std::size_t second = text.find("Setting level: Second");
+    return second != std::string::npos && text.find("Setting level: Start", second) != std::string::npos;
+  })) << "Back did not return to Start";
+  EXPECT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title did not come back";
+  EXPECT_EQ(logs().find("does not exist"), std::string::npos) << logs();
+  closeCleanly(*run, window);
+}
+
 TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {
   TempDir home;
   StubHttpServer service;
