@@ -16,6 +16,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvPointLine3D.h"
 #include "engine/script/ZrvEulerHelper.h"
+#include "engine/script/binding/LuaState.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreCamera.h>
@@ -377,6 +378,58 @@ TEST_F(BlocksHelperCopyGlTest, autoScaleNudgesScaleYUpAndDownWhileNoStepIsLearne
   BlocksHelper::setSmartCopyAutoScale(false);
   smartCopy(last(), kRight);
   EXPECT_EQ(value(last(), "scaleY"), "1.000000") << "off: copied as it is";
+}
+
+// A pickup as games make them: what touches the hero scores, plays a
+// sound, shows the score and takes the pickup away, in a loop that only
+// the running game runs.
+constexpr const char* kPickupGame = R"(<Label name="scoreLabel" x="20" y="20" text="Score: 0"/>
+    <Cube name="hero" width="2" height="2" depth="2" collision="1"/>
+    <Sphere name="gem" radius="1" x="0" collision="1">
+      <Loop>
+        <IfCollision name="hero">
+          <PlaySound name="ding.wav"/>
+          <Increment var="score" value="1"/>
+          <Set var="scoreLabel.text" value="'Score: ' .. score"/>
+          <Remove/>
+        </IfCollision>
+      </Loop>
+    </Sphere>)";
+
+TEST_F(BlocksHelperCopyGlTest, aCopyBuildsItsObjectsOnceAndRunsNoneOfTheGamesLogic) {
+  const auto liveNamed = [this](const std::string& name) {
+    std::size_t count = 0;
+    for (const auto& object : engine->getObjectList()) count += object && object->getName() == name;
+    return count;
+  };
+  const auto lua = [this](const std::string& expression) {
+    const LuaCallResult result = LuaState::run(engine->getLua(), "return tostring(" + expression + ")");
+    return result && !result.values.empty() ? result.values.front().as<std::string>() : "error: " + result.error;
+  };
+  const struct {
+    const char* body;
+    const char* copied;
+    std::vector<const char*> made;  // the live objects the copy makes, each once
+  } cases[] = {
+      {kPickupGame, "gem", {"gem"}},
+      {R"(<Group name="pack"><Cube name="a"/><Group name="inner"><Sphere name="b"/></Group></Group>)", "pack",
+       {"pack", "a", "inner", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copied);
+    load(c.body);
+    const std::string scoreAtLoad = lua("score");
+    const pugi::xml_node source = level().find_child_by_attribute("name", c.copied);
+    ASSERT_TRUE(source);
+    const std::size_t before = elements().size();
+    copy(source, kRight);
+    ASSERT_EQ(elements().size(), before + 1);
+    for (const char* name : c.made) EXPECT_EQ(liveNamed(name), 2u) << name << ": the source's and the copy's";
+    EXPECT_EQ(lua("score"), scoreAtLoad) << "no logic ran";
+    EXPECT_EQ(lua("main.globalVars.scoreLabel and main.globalVars.scoreLabel.text"),
+              std::string(c.copied) == "gem" ? "Score: 0" : "nil");
+    EXPECT_NE(live(source), nullptr) << "nothing was removed";
+  }
 }
 
 TEST_F(BlocksHelperCopyGlTest, aClickOnTheGizmosCopyArrowCopiesTheSelectedCubeEndToEnd) {
