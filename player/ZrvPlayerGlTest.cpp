@@ -4,11 +4,9 @@
 #include "player/PlayerTestRequests.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
 
-#include "engine/core/ScreenMapping.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/engineui/LoginDialog.h"
-#include "engine/scene/ZrvBase3D.h"
 #include "testing/GlTestWindow.h"
 
 #include <OgreRenderWindow.h>
@@ -199,17 +197,10 @@ TEST_F(PlayerTest, aHiddenGroupsMembersAreNotDrawnInThePublishedGame) {
 </Quillmoor3D>)"));
   loadToTheEnd();
   ASSERT_TRUE(engine->failures.empty()) << engine->failures.front();
-  const auto centreOf = [this](const char* name) {
-    Ogre::Vector2 at;
-    ZrvBase3D* object = engine->getModelByName(name);
-    EXPECT_TRUE(object && ScreenMapping::projectToWindow(*engine->getCamera(), object->getNode()->_getDerivedPosition(), at))
-        << name;
-    return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
-  };
   const auto red = [](const Ogre::ColourValue& colour) { return colour.r > 2 * colour.g && colour.r > 2 * colour.b; };
-  ASSERT_TRUE(frameUntil([&] { return red(centreOf("shown")); })) << "the cube in view is not drawn";
-  EXPECT_FALSE(red(centreOf("box"))) << "the hidden group's cube is drawn";
-  EXPECT_FALSE(red(centreOf("ball"))) << "the hidden cube's sphere is drawn";
+  ASSERT_TRUE(frameUntil([&] { return red(colourAtCentreOf("shown")); })) << "the cube in view is not drawn";
+  EXPECT_FALSE(red(colourAtCentreOf("box"))) << "the hidden group's cube is drawn";
+  EXPECT_FALSE(red(colourAtCentreOf("ball"))) << "the hidden cube's sphere is drawn";
 }
 
 TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialogWhichIsDrawnEachFrame) {

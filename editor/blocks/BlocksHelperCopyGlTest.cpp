@@ -5,6 +5,7 @@
 #include "editor/attributes/PixelProbe.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
+#include "editor/blocks/PickupGame.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/Workflow.h"
@@ -380,22 +381,6 @@ TEST_F(BlocksHelperCopyGlTest, autoScaleNudgesScaleYUpAndDownWhileNoStepIsLearne
   EXPECT_EQ(value(last(), "scaleY"), "1.000000") << "off: copied as it is";
 }
 
-// A pickup as games make them: what touches the hero scores, plays a
-// sound, shows the score and takes the pickup away, in a loop that only
-// the running game runs.
-constexpr const char* kPickupGame = R"(<Label name="scoreLabel" x="20" y="20" text="Score: 0"/>
-    <Cube name="hero" width="2" height="2" depth="2" collision="1"/>
-    <Sphere name="gem" radius="1" x="0" collision="1">
-      <Loop>
-        <IfCollision name="hero">
-          <PlaySound name="ding.wav"/>
-          <Increment var="score" value="1"/>
-          <Set var="scoreLabel.text" value="'Score: ' .. score"/>
-          <Remove/>
-        </IfCollision>
-      </Loop>
-    </Sphere>)";
-
 TEST_F(BlocksHelperCopyGlTest, aCopyBuildsItsObjectsOnceAndRunsNoneOfTheGamesLogic) {
   const auto liveNamed = [this](const std::string& name) {
     std::size_t count = 0;
@@ -411,7 +396,7 @@ TEST_F(BlocksHelperCopyGlTest, aCopyBuildsItsObjectsOnceAndRunsNoneOfTheGamesLog
     const char* copied;
     std::vector<const char*> made;  // the live objects the copy makes, each once
   } cases[] = {
-      {kPickupGame, "gem", {"gem"}},
+      {kPickupLevel, "gem", {"gem"}},
       {R"(<Group name="pack"><Cube name="a"/><Group name="inner"><Sphere name="b"/></Group></Group>)", "pack",
        {"pack", "a", "inner", "b"}},
   };

@@ -3,6 +3,7 @@
 // hidden group's members are not drawn, in the edit view and in play, and
 // a copy made with the Copy gizmo builds its objects without running the
 // game's logic.
+#include "editor/blocks/PickupGame.h"
 #include "editor/shell/SampleGameRealInputFixture.h"
 
 #include "engine/core/ScreenMapping.h"
@@ -124,46 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, HiddenGroupGlTest, ::testing::Values(ScreenSiz
 
 namespace {
 
-// Pickups that score, ring, show the score and go away when the box
-// touches them, in a loop that only the running game runs.
-constexpr const char* kPickupGame = R"(<?xml version="1.0" encoding="utf-8"?>
-<Quillmoor3D name="Pickups">
-  <Level name="Start">
-    <Material name="gold" color="0xE0C020"/>
-    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
-    <Label name="scoreLabel" x="40" y="40" text="Score: 0" fontSize="32"/>
-    <Var var="score" value="0"/>
-    <Cube name="box" x="-250" y="50" width="60" height="60" depth="60" collision="1"/>
-    <Sphere name="gem" x="0" y="50" radius="40" collision="1" texture="gold">
-      <Loop>
-        <IfCollision name="box">
-          <PlaySound name="ding.wav"/>
-          <Increment var="score" value="1"/>
-          <Set var="scoreLabel.text" value="'Score: ' .. score"/>
-          <Remove/>
-        </IfCollision>
-      </Loop>
-    </Sphere>
-  </Level>
-</Quillmoor3D>)";
-
-class LiveCopyGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class LiveCopyGlTest : public RealInputEditorGlTest {
  protected:
-  std::string startupGame() const override { return kPickupGame; }
-  int windowWidth() const override { return GetParam().width; }
-  int windowHeight() const override { return GetParam().height; }
-  void SetUp() override {
-    EditorAgentGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(x.open()) << "no XTest on the display";
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    x.moveTo(GetParam().width / 2, GetParam().height * 5 / 12);
-    ASSERT_TRUE(framesUntil([this] { return !editor->reloading() && editor->getModelByName("gem"); }));
-  }
-  bool inputTaken() {
-    editor->pollEvents();
-    return editor->getInputQueue().empty();
-  }
+  std::string startupGame() const override { return pickupGame(); }
+  bool gameShown() override { return !editor->reloading() && editor->getModelByName("gem"); }
   std::size_t spheres() { return editor->getSourceXml()->select_nodes("//Sphere").size(); }
   std::string luaText(const std::string& expression) {
     return textOf(agentCall("eval_lua", {{"code", "return tostring(" + expression + ")"}}));
@@ -193,18 +158,24 @@ class LiveCopyGlTest : public EditorAgentGlTest, public ::testing::WithParamInte
     }
     return pixels;
   }
-  Ogre::Image shot() { return windowShot(*editor); }
-
-  XTestInput x;
 };
 
 }  // namespace
 
 TEST_P(LiveCopyGlTest, aCopyDraggedFromTheCopyGizmoBuildsThePickupAndRunsNoneOfItsLogic) {
   ZrvGizmo& gizmo = *editor->getGizmo();
-  const Ogre::Vector2 gemAt = onScreen(editor->getModelByName("gem")->getNode()->_getDerivedPosition());
+  ZrvBase3D* gem = editor->getModelByName("gem");
+  // Where the scene picks the gem, once the view has found its place.
+  Ogre::Vector2 gemAt(-1, -1);
+  ASSERT_TRUE(framesUntil([&] {
+    const Ogre::Vector2 now = onScreen(gem->getNode()->_getDerivedPosition());
+    const bool still = now == gemAt;
+    gemAt = now;
+    return still && editor->isEntityUnderScreenPoint(static_cast<int>(now.x), static_cast<int>(now.y), gem,
+                                                     SceneObject, true, 1, true);
+  })) << "the gem is not where the scene picks";
   x.clickAt(static_cast<int>(gemAt.x), static_cast<int>(gemAt.y));
-  ASSERT_TRUE(framesUntil([&] { return inputTaken() && gizmo.getAttachedObj() == editor->getModelByName("gem"); }))
+  ASSERT_TRUE(framesUntil([&] { return inputTaken() && gizmo.getAttachedObj() == gem; }))
       << "the click did not pick the gem";
   ImVec2 copyButton;
   ASSERT_TRUE(findSettledLabel("Copy", false, copyButton));
@@ -215,24 +186,28 @@ TEST_P(LiveCopyGlTest, aCopyDraggedFromTheCopyGizmoBuildsThePickupAndRunsNoneOfI
   const std::vector<Ogre::ColourValue> labelAtLoad = labelPixels();
   ASSERT_FALSE(labelAtLoad.empty());
 
-  // A point on a copy arrow that no panel covers, dragged a little and let
-  // go.
-  const std::vector<ImRect> over = panelsDrawn();
+  // A point on a copy arrow that no panel covers and that picks the arrow
+  // (the arrows find their places once the mode has changed), dragged a
+  // little and let go.
   std::optional<Ogre::Vector2> arrow;
-  for (int index = 0; index < 6 && !arrow; ++index) {
-    for (const float along : {60.0f, 40.0f, 80.0f}) {
-      const Ogre::Vector2 at = gizmo.projectWorldPositionToScreen(
-          gizmo.getCopyArrow(index)->getNode()->_getFullTransform() * Ogre::Vector3(along, 0, 0));
-      const ImVec2 point(at.x, at.y);
-      const bool covered =
-          std::any_of(over.begin(), over.end(), [&](const ImRect& panel) { return panel.Contains(point); });
-      if (!covered && at.x > 0 && at.y > 0 && at.x < GetParam().width && at.y < GetParam().height) {
-        arrow = at;
-        break;
+  const auto findArrow = [&] {
+    const std::vector<ImRect> over = panelsDrawn();
+    for (int index = 0; index < 6; ++index) {
+      for (const float along : {60.0f, 40.0f, 80.0f}) {
+        const Ogre::Vector2 at = gizmo.projectWorldPositionToScreen(
+            gizmo.getCopyArrow(index)->getNode()->_getFullTransform() * Ogre::Vector3(along, 0, 0));
+        const ImVec2 point(std::round(at.x), std::round(at.y));
+        const bool covered =
+            std::any_of(over.begin(), over.end(), [&](const ImRect& panel) { return panel.Contains(point); });
+        if (!covered && gizmo.isCopyArrowUnderScreenPoint(static_cast<int>(point.x), static_cast<int>(point.y))) {
+          arrow = Ogre::Vector2(point.x, point.y);
+          return true;
+        }
       }
     }
-  }
-  ASSERT_TRUE(arrow.has_value()) << "every copy arrow is under a panel";
+    return false;
+  };
+  ASSERT_TRUE(framesUntil(findArrow)) << "no copy arrow is in view";
   const std::size_t before = spheres();
   x.moveTo(static_cast<int>(std::lround(arrow->x)), static_cast<int>(std::lround(arrow->y)));
   ASSERT_TRUE(framesUntil([&] { return inputTaken(); }));
