@@ -20,6 +20,11 @@
 
 namespace Zorvane3D::Testing {
 
+// The middle of a recorded item.
+inline ImVec2 recordCentre(const ZrvImguiUiTracker::ItemRecord& record) {
+  return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+}
+
 // The panel's scrolling region, drawn last frame; null when it was not.
 inline ImGuiWindow* attributesRegion() {
   for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
@@ -38,7 +43,7 @@ inline std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
         (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
       continue;
     }
-    const ImVec2 centre((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    const ImVec2 centre = recordCentre(record);
     if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
   }
   return std::nullopt;
@@ -74,17 +79,23 @@ inline const ZrvImguiUiTracker::ItemRecord* captionIn(const ImGuiWindow& region,
   return caption;
 }
 
-// The centre of the checkbox on the row whose caption, drawn last frame in
-// the region, is one of `captions`, as a user finds it: the first right of
-// the caption.
-inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::initializer_list<std::string> captions) {
+// The checkbox on the row whose caption, drawn last frame in the region,
+// is one of `captions`, as a user finds it: the first right of the
+// caption. Null when there is none.
+inline const ZrvImguiUiTracker::ItemRecord* checkboxOf(const ImGuiWindow& region,
+                                                       std::initializer_list<std::string> captions) {
   const ZrvImguiUiTracker::ItemRecord* caption = captionIn(region, captions);
-  if (!caption) return std::nullopt;
-  const ZrvImguiUiTracker::ItemRecord* box = nearestRightOf(region, *caption, [](const auto& record) {
+  if (!caption) return nullptr;
+  return nearestRightOf(region, *caption, [](const auto& record) {
     return (record.statusFlags & ZrvImguiUiTracker::kStatusCheckable) != 0;
   });
+}
+
+// The centre of that checkbox.
+inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* box = checkboxOf(region, captions);
   if (!box) return std::nullopt;
-  return ImVec2((box->rectMin.x + box->rectMax.x) / 2, (box->rectMin.y + box->rectMax.y) / 2);
+  return recordCentre(*box);
 }
 
 // The remove button "x" of the checkbox row captioned by one of `captions`,

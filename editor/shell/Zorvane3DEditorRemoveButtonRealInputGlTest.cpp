@@ -13,9 +13,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 using namespace Zorvane3D;
@@ -28,10 +31,6 @@ using RowItemFinder = std::function<const RowItem*(const ImGuiWindow&)>;
 
 const char* const kMultiplayerCaptions[] = {"Instance", "Send", "Receive"};
 const char* const kMultiplayerAttributes[] = {"multiPlayerInstance", "multiPlayerSend", "multiPlayerReceive"};
-
-ImVec2 itemCentre(const RowItem& record) {
-  return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
-}
 
 class RemoveButtonGlTest : public EditorOnScreenGlTest {
  protected:
@@ -87,9 +86,9 @@ class RemoveButtonGlTest : public EditorOnScreenGlTest {
     const auto top = static_cast<std::uint32_t>(record.rectMin.y + 1);
     const Ogre::ColourValue background = image.getColourAt(left, top, 0);
     int differing = 0;
-    for (auto y = top; y + 1 < static_cast<std::uint32_t>(record.rectMax.y); ++y) {
-      for (auto x = left; x + 1 < static_cast<std::uint32_t>(record.rectMax.x); ++x) {
-        const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+    for (auto row = top; row + 1 < static_cast<std::uint32_t>(record.rectMax.y); ++row) {
+      for (auto column = left; column + 1 < static_cast<std::uint32_t>(record.rectMax.x); ++column) {
+        const Ogre::ColourValue colour = image.getColourAt(column, row, 0);
         const float apart = std::fabs(colour.r - background.r) + std::fabs(colour.g - background.g) +
                             std::fabs(colour.b - background.b);
         differing += apart > 0.3f;
@@ -118,18 +117,13 @@ TEST_P(RemoveButtonGlTest, eachMultiplayerRowShowsItsXInsideThePanelAndSendsXTak
     return nullptr;
   });
   ASSERT_TRUE(header) << "no Multiplayer group";
-  userClickAt(itemCentre(*header));
+  userClickAt(recordCentre(*header));
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(kMultiplayerCaptions[i]);
-    const std::optional<RowItem> box = rested([&](const ImGuiWindow& region) -> const RowItem* {
-      const RowItem* caption = captionIn(region, {kMultiplayerCaptions[i]});
-      return caption ? nearestRightOf(region, *caption, [](const RowItem& record) {
-        return (record.statusFlags & ZrvImguiUiTracker::kStatusCheckable) != 0;
-      })
-                     : nullptr;
-    });
+    const std::optional<RowItem> box =
+        rested([&](const ImGuiWindow& region) { return checkboxOf(region, {kMultiplayerCaptions[i]}); });
     ASSERT_TRUE(box) << "no checkbox";
-    userClickAt(itemCentre(*box));
+    userClickAt(recordCentre(*box));
     ASSERT_TRUE(framesUntil([&] { return valueOf(kMultiplayerAttributes[i]) == "1"; })) << "not ticked";
   }
   // The panel's right edge: its rows' visible part, within the window.
@@ -147,7 +141,7 @@ TEST_P(RemoveButtonGlTest, eachMultiplayerRowShowsItsXInsideThePanelAndSendsXTak
 
   const std::optional<RowItem> send = rested(removeButtonOf("Send"));
   ASSERT_TRUE(send);
-  userClickAt(itemCentre(*send));
+  userClickAt(recordCentre(*send));
   ASSERT_TRUE(framesUntil([&] { return !element("box").attribute("multiPlayerSend"); })) << "Send stays";
   EXPECT_TRUE(framesUntil([&] {
     const ImGuiWindow* shown = attributesRegion();
