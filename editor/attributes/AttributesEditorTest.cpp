@@ -77,6 +77,8 @@ constexpr const char* kSchema = R"(<Zorvane3D><commands>
     <attribute name="mixTint" type="color" group="Mix"/>
     <attribute name="mixOn" type="boolean" group="Mix"/>
     <attribute name="mixSize" type="number" group="Mix"/>
+    <attribute name="pickValue" type="picker" group="Pick"/>
+    <attribute name="pickSet" type="boolean" group="Pick"/>
   </command>
 </commands><attributeGroups><group name="General"/><group name="Other"/></attributeGroups>
 <engineCommands/><globalCommands/></Zorvane3D>)";
@@ -261,11 +263,13 @@ TEST_F(OwnSchemaPanelTest, aTextStringFollowsItsGroupsTableOnALineOfItsOwn) {
 }
 
 // In a caption and value table, in each column of a line that two or three
-// rows share, beside a colour and a number: at the panel widths of windows
-// from 1000 to 1600 pixels wide.
+// rows share, beside a colour and a number, after a picker: at the panel
+// widths of windows from 1000 to 1600 pixels wide, with every other item
+// of the rows inside the panel too.
 TEST_F(OwnSchemaPanelTest, everySetCheckboxShowsItsXAtTheEndOfItsOwnCellInsideThePanelAtEveryWidth) {
   load(R"(<Switches name="s" visible="1" flagA="1" flagB="1" flagC="0" multiPlayerInstance="1" )"
-       R"(multiPlayerSend="1" multiPlayerReceive="0" mixTint="0xFF0000" mixOn="1" mixSize="2"/>)");
+       R"(multiPlayerSend="1" multiPlayerReceive="0" mixTint="0xFF0000" mixOn="1" mixSize="2" pickValue="score" )"
+       R"(pickSet="1"/>)");
   loadTree();
   for (const float window : {1000.0f, 1152.0f, 1280.0f, 1600.0f}) {
     SCOPED_TRACE(window);
@@ -279,7 +283,7 @@ TEST_F(OwnSchemaPanelTest, everySetCheckboxShowsItsXAtTheEndOfItsOwnCellInsideTh
     ASSERT_NE(region, nullptr);
     const float edge = region->InnerClipRect.Max.x;
     const float padding = ImGui::GetStyle().CellPadding.x;
-    for (const char* caption : {"visible", "A", "B", "C", "Instance", "Send", "Receive", "On"}) {
+    for (const char* caption : {"visible", "A", "B", "C", "Instance", "Send", "Receive", "On", "Set"}) {
       SCOPED_TRACE(caption);
       const ZrvImguiUiTracker::ItemRecord* cross = removeButtonBeside(*region, {caption});
       if (!cross) {
@@ -290,11 +294,14 @@ TEST_F(OwnSchemaPanelTest, everySetCheckboxShowsItsXAtTheEndOfItsOwnCellInsideTh
       EXPECT_GE(cross->rectMax.x, cross->clipMax.x - 2.0f * padding) << "not at its cell's end";
       EXPECT_LE(cross->rectMax.x, edge);
     }
+    bool pickerButton = false;
     for (const auto& record : tracker.getRecords()) {
       if (record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region->ID) {
         EXPECT_LE(record.rectMax.x, edge) << "\"" << record.label << "\" passes the panel's edge";
+        pickerButton = pickerButton || record.label == "...";
       }
     }
+    EXPECT_TRUE(pickerButton) << "the picker's \"...\" is not drawn";
   }
 }
 
