@@ -230,7 +230,13 @@ void ZrvSyntheticInput::queueSequence(const std::vector<ZrvInputStep>& steps) {
 
 void ZrvSyntheticInput::pump(float frameSeconds) {
   ageMarkers(frameSeconds);
-  if (queue.empty()) return;
+  if (queue.empty()) {
+    // Played out with a button still held: the user's own mouse, which
+    // waits for that button, takes the pointer back.
+    const ZrvInputQueue& input = engine->getInputQueue();
+    if (input.holdsUsersMouse() && !input.hasAgentEvents()) letGoOfButton();
+    return;
+  }
   Action& action = queue.front();
   if (!action.started) {
     action.started = true;
@@ -275,7 +281,8 @@ void ZrvSyntheticInput::start(Action& action) {
       break;
     case Up:
       sendButton(action.startX, action.startY, action.button, false);
-      buttonHeld = false;
+      // Another button's up leaves the down's button held.
+      if (action.button == heldButton) buttonHeld = false;
       break;
     case KeyDown:
       addMarker(action);
@@ -406,9 +413,8 @@ void ZrvSyntheticInput::reset() {
   // What the playing action and the held keys and button still owe is queued
   // behind the rest, so that it goes out below in order with it.
   if (!queue.empty() && queue.front().started) release(queue.front());
-  if (buttonHeld) sendButton(cursorX, cursorY, heldButton, false);
+  letGoOfButton();
   for (std::int32_t key : heldKeys) sendKey(key, 0, false);
-  buttonHeld = false;
   heldKeys.clear();
   queue.clear();
   markers.clear();
@@ -416,6 +422,12 @@ void ZrvSyntheticInput::reset() {
   // Everything is forgotten before any delivery, so a reset that a release
   // sets off finds nothing left to release.
   deliverReleases(engine->getInputQueue().takeAgentEvents());
+}
+
+void ZrvSyntheticInput::letGoOfButton() {
+  if (!buttonHeld) return;
+  sendButton(cursorX, cursorY, heldButton, false);
+  buttonHeld = false;
 }
 
 void ZrvSyntheticInput::deliverReleases(const std::vector<ZrvInputEvent>& taken) {

@@ -78,7 +78,9 @@ class ZrvSyntheticInput {
   void queueSequence(const std::vector<ZrvInputStep>& steps);
 
   // Advances by one frame: an action starts in one frame and its time
-  // counts from the next, so every action takes at least two frames.
+  // counts from the next, so every action takes at least two frames. Once
+  // everything has played, a button a down action still holds is let go
+  // as soon as the user's mouse waits for it.
   void pump(float frameSeconds);
   bool isActive() const { return !queue.empty(); }
   // What waits to be played, the playing action first.
@@ -104,6 +106,9 @@ class ZrvSyntheticInput {
   void start(Action& action);
   // The end of an action: what it holds is let go.
   void release(const Action& action);
+  // The button a down action holds is let go where the agent's pointer is
+  // (a reset, or the user's mouse taking the pointer back).
+  void letGoOfButton();
   // A reset's share of the agents' events it took off the input queue.
   void deliverReleases(const std::vector<ZrvInputEvent>& taken);
   void sendKey(int code, std::uint16_t modifiers, bool down,
