@@ -320,7 +320,9 @@ TEST_F(SyntheticInputTest, theUsersClickLandsWhereTheUserPointsAfterTheAgentsBut
     std::vector<std::string> expected = c.agents;
     expected.insert(expected.end(), {"press 1 at 300,200", "release 1 at 300,200"});
     EXPECT_EQ(clicksOf(bus), expected);
-    if (!c.playing) EXPECT_LE(frames, 4) << "the user's mouse takes the pointer back at once";
+    if (!c.playing) {
+      EXPECT_LE(frames, 4) << "the user's mouse takes the pointer back at once";
+    }
     EXPECT_FALSE(mouse.isMouseButtonDown(OgreBites::BUTTON_LEFT));
     // What the agent held is let go for good: a stop sends nothing more.
     input->reset();
