@@ -234,7 +234,7 @@ void ZrvSyntheticInput::pump(float frameSeconds) {
     // Played out with a button still held: the user's own mouse, which
     // waits for that button, takes the pointer back.
     const ZrvInputQueue& input = engine->getInputQueue();
-    if (input.holdsUsersMouse() && !input.hasAgentEvents()) letGoOfButton();
+    if (input.holdsUsersMouse() && !input.hasAgentEvents()) letGoOfButtons();
     return;
   }
   Action& action = queue.front();
@@ -274,15 +274,15 @@ void ZrvSyntheticInput::start(Action& action) {
       addMarker(action);
       moveTo(action.startX, action.startY);
       sendButton(action.startX, action.startY, action.button, true);
-      buttonHeld = true;
-      heldButton = action.button;
+      if (std::find(heldButtons.begin(), heldButtons.end(), action.button) == heldButtons.end()) {
+        heldButtons.push_back(action.button);
+      }
       heldX = action.startX;
       heldY = action.startY;
       break;
     case Up:
       sendButton(action.startX, action.startY, action.button, false);
-      // Another button's up leaves the down's button held.
-      if (action.button == heldButton) buttonHeld = false;
+      std::erase(heldButtons, action.button);
       break;
     case KeyDown:
       addMarker(action);
@@ -340,7 +340,7 @@ void ZrvSyntheticInput::interpolate(Action& action) {
   sendMove(x, y, x - action.lastX, y - action.lastY);
   action.lastX = x;
   action.lastY = y;
-  if (action.kind == Move && buttonHeld) {
+  if (action.kind == Move && !heldButtons.empty()) {
     pointerMarker = Marker{Drag,
                            static_cast<float>(heldX),
                            static_cast<float>(heldY),
@@ -413,7 +413,7 @@ void ZrvSyntheticInput::reset() {
   // What the playing action and the held keys and button still owe is queued
   // behind the rest, so that it goes out below in order with it.
   if (!queue.empty() && queue.front().started) release(queue.front());
-  letGoOfButton();
+  letGoOfButtons();
   for (std::int32_t key : heldKeys) sendKey(key, 0, false);
   heldKeys.clear();
   queue.clear();
@@ -424,10 +424,9 @@ void ZrvSyntheticInput::reset() {
   deliverReleases(engine->getInputQueue().takeAgentEvents());
 }
 
-void ZrvSyntheticInput::letGoOfButton() {
-  if (!buttonHeld) return;
-  sendButton(cursorX, cursorY, heldButton, false);
-  buttonHeld = false;
+void ZrvSyntheticInput::letGoOfButtons() {
+  for (OgreBites::ButtonType button : heldButtons) sendButton(cursorX, cursorY, button, false);
+  heldButtons.clear();
 }
 
 void ZrvSyntheticInput::deliverReleases(const std::vector<ZrvInputEvent>& taken) {

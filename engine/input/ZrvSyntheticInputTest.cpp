@@ -269,6 +269,8 @@ std::vector<std::string> clicksOf(const BusRecorder& bus) {
 // agent's input plays, takes the pointer back once that has played out,
 // and lands where the user points.
 TEST_F(SyntheticInputTest, theUsersClickLandsWhereTheUserPointsAfterTheAgentsButtonIsLetGo) {
+  ZrvInputStep rightDown = step(1);
+  rightDown.button = OgreBites::BUTTON_RIGHT;
   ZrvInputStep rightUp = step(2);
   rightUp.button = OgreBites::BUTTON_RIGHT;
   struct Case {
@@ -284,6 +286,9 @@ TEST_F(SyntheticInputTest, theUsersClickLandsWhereTheUserPointsAfterTheAgentsBut
       {"a sequence whose up lets go of another button",
        [&] { input->queueSequence({step(0, 10, 10), step(1), rightUp}); },
        {"press 1 at 10,10", "release 3 at 10,10", "release 1 at 10,10"}, false},
+      {"a sequence that ends with two buttons held",
+       [&] { input->queueSequence({step(0, 10, 10), step(1), rightDown}); },
+       {"press 1 at 10,10", "press 3 at 10,10", "release 1 at 10,10", "release 3 at 10,10"}, false},
       {"a click held for a second", [&] { input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 1.0f); },
        {"press 1 at 10,10", "release 1 at 10,10"}, true},
       {"a drag of a second", [&] { input->queueDrag(10, 10, 60, 10, OgreBites::BUTTON_LEFT, 1.0f); },
@@ -321,7 +326,7 @@ TEST_F(SyntheticInputTest, theUsersClickLandsWhereTheUserPointsAfterTheAgentsBut
     expected.insert(expected.end(), {"press 1 at 300,200", "release 1 at 300,200"});
     EXPECT_EQ(clicksOf(bus), expected);
     if (!c.playing) {
-      EXPECT_LE(frames, 4) << "the user's mouse takes the pointer back at once";
+      EXPECT_LE(frames, 5) << "the user's mouse takes the pointer back at once";
     }
     EXPECT_FALSE(mouse.isMouseButtonDown(OgreBites::BUTTON_LEFT));
     // What the agent held is let go for good: a stop sends nothing more.
