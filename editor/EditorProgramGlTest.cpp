@@ -2,6 +2,7 @@
 // home of its own and the service at a loopback stand-in.
 #include "engine/document/ZrvSourceFiles.h"
 #include "testing/FramesUntil.h"
+#include "testing/OneConnectionDisplay.h"
 #include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
@@ -272,6 +273,24 @@ TEST_F(EditorProgramTest, emptyGameShowsOnlyTheBackgroundWhereTheToysWouldBe) {
   EXPECT_TRUE(background(*ball)) << rgbText(ball);
   for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR((*box)[channel], (*ball)[channel], 4);
   closeCleanly(*run, *window);
+}
+
+// The render system's own connection to the display refused after the
+// editor's first check of it passed: the editor says why and ends with 1.
+TEST_F(EditorProgramTest, aDisplayThatRefusesTheRenderSystemEndsTheEditorWithOneAndTheReason) {
+  OneConnectionDisplay display(std::getenv("DISPLAY"));
+  ASSERT_TRUE(display.ready()) << "no display to stand in for " << std::getenv("DISPLAY");
+  std::vector<std::string> values = environment();
+  values.push_back("DISPLAY=" + display.display());
+  EditorRun run(ZRV_EDITOR, {}, values, home / "refused.err");
+  const std::optional<int> code = run.waitExit(kStartLimit);
+  ASSERT_TRUE(code.has_value()) << "still running without a display\n" << run.errors();
+  EXPECT_EQ(*code, 1) << run.errors();
+  EXPECT_NE(run.errors().find("Fatal exception in main: OGRE's plug-in RenderSystem_GL3Plus failed to start: "),
+            std::string::npos)
+      << run.errors();
+  EXPECT_NE(run.errors().find("open X display " + display.display()), std::string::npos) << run.errors();
+  EXPECT_GE(display.refused(), 1);
 }
 
 // The template dialog opens over the first frames' panels: ImGui refuses a

@@ -4,6 +4,7 @@
 #include "runtime/GamePackageTestKit.h"
 #include "testing/FileText.h"
 #include "testing/FramesUntil.h"
+#include "testing/OneConnectionDisplay.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
@@ -242,6 +243,22 @@ TEST_F(PlayerProgramTest, withoutArgumentsAnEmptyPlayerOpensAndAsksNothing) {
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(service.requestCount(), 0u);
   closeCleanly(*run, *window);
+}
+
+// The render system's own connection to the display refused after the
+// player's first check of it passed: the player says why and ends with 1.
+TEST_F(PlayerProgramTest, aDisplayThatRefusesTheRenderSystemEndsThePlayerWithOneAndTheReason) {
+  OneConnectionDisplay display(std::getenv("DISPLAY"));
+  ASSERT_TRUE(display.ready()) << "no display to stand in for " << std::getenv("DISPLAY");
+  auto run = start({"pid=03abcxyz42"}, "refused", ZRV_PLAYER, {"DISPLAY=" + display.display()});
+  const std::optional<int> code = run->waitExit(kStartLimit);
+  ASSERT_TRUE(code.has_value()) << "still running without a display\n" << run->errors();
+  EXPECT_EQ(*code, 1) << run->errors();
+  EXPECT_NE(run->errors().find("Fatal exception in main: OGRE's plug-in RenderSystem_GL3Plus failed to start: "),
+            std::string::npos)
+      << run->errors();
+  EXPECT_NE(run->errors().find("open X display " + display.display()), std::string::npos) << run->errors();
+  EXPECT_GE(display.refused(), 1);
 }
 
 TEST_F(PlayerProgramTest, secondLaunchesForTheSameGameOrNoGameOnlyRaiseThePlayer) {

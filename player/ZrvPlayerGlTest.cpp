@@ -1,5 +1,5 @@
-// The player's roads to a running game against a stand-in service, and the
-// editor aids it keeps off, in a window under Xvfb.
+// The player's roads to a running game against a stand-in service, what it
+// draws of a game, and the editor aids it keeps off, in a window under Xvfb.
 #include "player/ZrvPlayer.h"
 #include "player/PlayerTestRequests.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
@@ -177,6 +177,30 @@ TEST_F(PlayerTest, aCompileReplyOfASupersededLoadChangesNothing) {
   EXPECT_EQ(lua("which"), "new");
   EXPECT_TRUE(engine->failures.empty());
   EXPECT_FALSE(log.recorder().contains("ZrvPlayer: On-demand compilation succeeded"));
+}
+
+TEST_F(PlayerTest, aHiddenGroupsMembersAreNotDrawnInThePublishedGame) {
+  // Before the start camera (at z -500, looking along +z): a red cube in a
+  // hidden group, a red sphere in a hidden cube, and a red cube in view.
+  servePackage(compiledPackage(R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Hidden toys">
+  <Setup backgroundColor="#336699"/>
+  <Level name="Start">
+    <Material name="red" color="0xff0000"/>
+    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
+    <Group name="toys" visible="0"><Cube name="box" x="-150" z="-300" width="80" height="80" depth="80" texture="red"/></Group>
+    <Cube name="crate" y="150" z="-300" width="40" height="40" depth="40" visible="0">
+      <Sphere name="ball" y="-150" radius="40" texture="red"/>
+    </Cube>
+    <Cube name="shown" x="150" z="-300" width="80" height="80" depth="80" texture="red"/>
+  </Level>
+</Quillmoor3D>)"));
+  loadToTheEnd();
+  ASSERT_TRUE(engine->failures.empty()) << engine->failures.front();
+  const auto red = [](const Ogre::ColourValue& colour) { return colour.r > 2 * colour.g && colour.r > 2 * colour.b; };
+  ASSERT_TRUE(frameUntil([&] { return red(colourAtCentreOf("shown")); })) << "the cube in view is not drawn";
+  EXPECT_FALSE(red(colourAtCentreOf("box"))) << "the hidden group's cube is drawn";
+  EXPECT_FALSE(red(colourAtCentreOf("ball"))) << "the hidden cube's sphere is drawn";
 }
 
 TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialogWhichIsDrawnEachFrame) {

@@ -53,25 +53,6 @@ class ZrvRuntimeGlTest : public RuntimeTest {
     serve("/editor/textures/green.png", StubReply::text(200, greenPng()));
     servePackage(compiledPackage(kGame));
   }
-  // The pixel where the named object's centre is drawn.
-  Ogre::ColourValue colourAtCentreOf(const std::string& name) {
-    ZrvBase3D* object = engine->getModelByName(name);
-    if (!object || !object->getNode()) {
-      ADD_FAILURE() << "no object " << name;
-      return Ogre::ColourValue::ZERO;
-    }
-    const Ogre::Camera& camera = *engine->getCamera();
-    const Ogre::Vector3 clip =
-        camera.getProjectionMatrix() * (camera.getViewMatrix() * object->getNode()->_getDerivedPosition());
-    if (std::fabs(clip.x) > 1 || std::fabs(clip.y) > 1 || std::fabs(clip.z) > 1) {
-      ADD_FAILURE() << name << " is not in view";
-      return Ogre::ColourValue::ZERO;
-    }
-    Ogre::RenderWindow& window = *engine->getWindow();
-    const auto x = static_cast<unsigned>(std::lround((clip.x * 0.5f + 0.5f) * (window.getWidth() - 1)));
-    const auto y = static_cast<unsigned>(std::lround((0.5f - clip.y * 0.5f) * (window.getHeight() - 1)));
-    return GlTestWindow::pixelOf(window, x, y);
-  }
   std::size_t lineIndex(const std::string& fragment) {
     const std::vector<std::string> lines = log.recorder().lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -3,15 +3,21 @@
 #include "engine/core/WindowedEngineFixture.h"
 #include "engine/engineui/Loader.h"
 #include "runtime/GamePackageTestKit.h"
+#include "engine/scene/ZrvBase3D.h"
 #include "runtime/ZrvRuntime.h"
+#include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/net/MyHttpClient.h"
 
+#include <OgreCamera.h>
 #include <OgreFrameListener.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
 #include <lua.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +84,25 @@ class RuntimeTestOf : public WindowedEngineTestOf<Runtime> {
     return done();
   }
   bool loadFinished() { return !this->engine->isLoading(); }
+  // The pixel where the named object's centre is drawn.
+  Ogre::ColourValue colourAtCentreOf(const std::string& name) {
+    ZrvBase3D* object = this->engine->getModelByName(name);
+    if (!object || !object->getNode()) {
+      ADD_FAILURE() << "no object " << name;
+      return Ogre::ColourValue::ZERO;
+    }
+    const Ogre::Camera& camera = *this->engine->getCamera();
+    const Ogre::Vector3 clip =
+        camera.getProjectionMatrix() * (camera.getViewMatrix() * object->getNode()->_getDerivedPosition());
+    if (std::fabs(clip.x) > 1 || std::fabs(clip.y) > 1 || std::fabs(clip.z) > 1) {
+      ADD_FAILURE() << name << " is not in view";
+      return Ogre::ColourValue::ZERO;
+    }
+    Ogre::RenderWindow& window = *this->engine->getWindow();
+    const auto x = static_cast<unsigned>(std::lround((clip.x * 0.5f + 0.5f) * (window.getWidth() - 1)));
+    const auto y = static_cast<unsigned>(std::lround((0.5f - clip.y * 0.5f) * (window.getHeight() - 1)));
+    return GlTestWindow::pixelOf(window, x, y);
+  }
 
   // The package of a game document as the export makes it.
   std::string compiledPackage(const std::string& gameXml) {

@@ -1,5 +1,7 @@
 #include "testing/GlTestWindow.h"
 
+#include "utils/core/ZrvRootWithPlugins.h"
+
 #include <Bites/OgreSGTechniqueResolverListener.h>
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>
@@ -63,7 +65,7 @@ class GlTestWindow::ShaderResolver {
 GlTestWindow::GlTestWindow(unsigned width, unsigned height) {
   requireDisplay();
   const auto folder = configFolder();
-  root_ = std::make_unique<Ogre::Root>((folder / "plugins.cfg").string(), "", "");
+  root_ = makeRootWithPlugins((folder / "plugins.cfg").string(), "", "");
   try {
     Ogre::RenderSystem* renderSystem = root_->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
     if (!renderSystem) throw std::runtime_error("the GL3Plus render system is not loaded");

@@ -10,6 +10,7 @@
 #include "editor/attributes/KeyPicker.h"
 #include "editor/attributes/NumberInput.h"
 #include "editor/attributes/OptionsPicker.h"
+#include "editor/attributes/PanelWalk.h"
 #include "editor/attributes/PluginFilePicker.h"
 #include "editor/attributes/SceneNodePicker.h"
 #include "editor/attributes/StringInput.h"
@@ -64,6 +65,20 @@ constexpr const char* kSchema = R"(<Zorvane3D><commands>
   <command name="Texted">
     <attribute name="text" type="string" group="Words" en_caption="Words text"/>
     <attribute name="font" type="string" group="Words" en_caption="Font"/>
+  </command>
+  <command name="Switches">
+    <attribute name="visible" type="boolean" group="General"/>
+    <attribute name="flagA" type="boolean" group="Flag"/>
+    <attribute name="flagB" type="boolean" group="Flag"/>
+    <attribute name="flagC" type="boolean" group="Flag"/>
+    <attribute name="multiPlayerInstance" type="boolean" group="Multiplayer"/>
+    <attribute name="multiPlayerSend" type="boolean" group="Multiplayer"/>
+    <attribute name="multiPlayerReceive" type="boolean" group="Multiplayer"/>
+    <attribute name="mixTint" type="color" group="Mix"/>
+    <attribute name="mixOn" type="boolean" group="Mix"/>
+    <attribute name="mixSize" type="number" group="Mix"/>
+    <attribute name="pickValue" type="picker" group="Pick"/>
+    <attribute name="pickSet" type="boolean" group="Pick"/>
   </command>
 </commands><attributeGroups><group name="General"/><group name="Other"/></attributeGroups>
 <engineCommands/><globalCommands/></Zorvane3D>)";
@@ -245,6 +260,49 @@ TEST_F(OwnSchemaPanelTest, aTextStringFollowsItsGroupsTableOnALineOfItsOwn) {
   ASSERT_GE(font, 0);
   EXPECT_GT(text, font) << "after the table";
   EXPECT_EQ(lineWith(lines, {"hello"}), text + 1) << "its text area below its caption";
+}
+
+// In a caption and value table, in each column of a line that two or three
+// rows share, beside a colour and a number, after a picker: at the panel
+// widths of windows from 1000 to 1600 pixels wide, with every other item
+// of the rows inside the panel too.
+TEST_F(OwnSchemaPanelTest, everySetCheckboxShowsItsXAtTheEndOfItsOwnCellInsideThePanelAtEveryWidth) {
+  load(R"(<Switches name="s" visible="1" flagA="1" flagB="1" flagC="0" multiPlayerInstance="1" )"
+       R"(multiPlayerSend="1" multiPlayerReceive="0" mixTint="0xFF0000" mixOn="1" mixSize="2" pickValue="score" )"
+       R"(pickSet="1"/>)");
+  loadTree();
+  for (const float window : {1000.0f, 1152.0f, 1280.0f, 1600.0f}) {
+    SCOPED_TRACE(window);
+    imgui.reset();
+    imgui = std::make_unique<ImGuiContextScope>(ImVec2(window, 720));
+    tracker.arm();
+    panel = std::make_unique<AttributesEditor>("attributesEditor");
+    panel->setBlock(blockNamed("s"), false);
+    panelFrames(2);
+    const ImGuiWindow* region = attributesRegion();
+    ASSERT_NE(region, nullptr);
+    const float edge = region->InnerClipRect.Max.x;
+    const float padding = ImGui::GetStyle().CellPadding.x;
+    for (const char* caption : {"visible", "A", "B", "C", "Instance", "Send", "Receive", "On", "Set"}) {
+      SCOPED_TRACE(caption);
+      const ZrvImguiUiTracker::ItemRecord* cross = removeButtonBeside(*region, {caption});
+      if (!cross) {
+        ADD_FAILURE() << "no x";
+        continue;
+      }
+      EXPECT_LE(cross->rectMax.x, cross->clipMax.x) << "cut at its cell's edge";
+      EXPECT_GE(cross->rectMax.x, cross->clipMax.x - 2.0f * padding) << "not at its cell's end";
+      EXPECT_LE(cross->rectMax.x, edge);
+    }
+    bool pickerButton = false;
+    for (const auto& record : tracker.getRecords()) {
+      if (record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region->ID) {
+        EXPECT_LE(record.rectMax.x, edge) << "\"" << record.label << "\" passes the panel's edge";
+        pickerButton = pickerButton || record.label == "...";
+      }
+    }
+    EXPECT_TRUE(pickerButton) << "the picker's \"...\" is not drawn";
+  }
 }
 
 TEST(AttributesPanelCaptions, aPrefixIsStrippedInAnyCaseOnlyFromALongerName) {

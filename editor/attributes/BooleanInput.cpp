@@ -22,7 +22,11 @@ void BooleanInput::render(const std::string& name, pugi::xml_attribute attr, pug
     setValueAndUpdateLua("boolean", name, command, checked ? "1" : "0", schemaAttribute, nullptr);
   }
   if (!attr) return;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - box));
+  // At the end of the row's room, whichever table column holds it: the
+  // offset SameLine takes counts from the column's left edge, so the room
+  // left of the cursor decides.
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - box));
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.2f, 0.2f, 0.5f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.2f, 0.2f, 0.8f));

@@ -3,7 +3,7 @@
 // Looking through the properties panel as a user does, for tests that run
 // the real panel: every closed group opened with a click on its header,
 // the scrolling region scrolled down page by page to its end; a row's
-// checkbox found by the row's caption.
+// checkbox and remove button found by the row's caption.
 
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
@@ -19,6 +19,11 @@
 #include <string>
 
 namespace Zorvane3D::Testing {
+
+// The middle of a recorded item.
+inline ImVec2 recordCentre(const ZrvImguiUiTracker::ItemRecord& record) {
+  return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+}
 
 // The panel's scrolling region, drawn last frame; null when it was not.
 inline ImGuiWindow* attributesRegion() {
@@ -38,36 +43,72 @@ inline std::optional<ImVec2> closedGroupIn(const ImGuiWindow& region) {
         (record.statusFlags & ZrvImguiUiTracker::kStatusOpened)) {
       continue;
     }
-    const ImVec2 centre((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+    const ImVec2 centre = recordCentre(record);
     if (centre.y > region.InnerClipRect.Min.y && centre.y < region.InnerClipRect.Max.y) return centre;
   }
   return std::nullopt;
 }
 
-// The centre of the checkbox on the row whose caption, drawn last frame in
-// the region, is one of `captions`, as a user finds it: the first right of
-// the caption.
-inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::initializer_list<std::string> captions) {
-  const auto& records = ZrvImguiUiTracker::instance()->getRecords();
-  const auto drawnIn = [&](const ZrvImguiUiTracker::ItemRecord& record) {
-    return record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region.ID;
-  };
+// The item right of the caption `caption` on its row, drawn last frame in
+// the region, nearest the caption among those `accepts` takes; null when
+// there is none.
+inline const ZrvImguiUiTracker::ItemRecord* nearestRightOf(
+    const ImGuiWindow& region, const ZrvImguiUiTracker::ItemRecord& caption,
+    const std::function<bool(const ZrvImguiUiTracker::ItemRecord&)>& accepts) {
+  const ZrvImguiUiTracker::ItemRecord* nearest = nullptr;
+  for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
+    if (record.lastSeenFrame != ImGui::GetFrameCount() || record.windowId != region.ID) continue;
+    if (record.rectMax.y < caption.rectMin.y || record.rectMin.y > caption.rectMax.y) continue;
+    if (record.rectMin.x < caption.rectMax.x || !accepts(record)) continue;
+    if (!nearest || record.rectMin.x < nearest->rectMin.x) nearest = &record;
+  }
+  return nearest;
+}
+
+// The caption drawn last frame in the region that is one of `captions`;
+// null when none is.
+inline const ZrvImguiUiTracker::ItemRecord* captionIn(const ImGuiWindow& region,
+                                                      std::initializer_list<std::string> captions) {
   const ZrvImguiUiTracker::ItemRecord* caption = nullptr;
-  for (const auto& record : records) {
-    if (drawnIn(record) && std::find(captions.begin(), captions.end(), record.label) != captions.end()) {
+  for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
+    if (record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region.ID &&
+        std::find(captions.begin(), captions.end(), record.label) != captions.end()) {
       caption = &record;
     }
   }
-  if (!caption) return std::nullopt;
-  const ZrvImguiUiTracker::ItemRecord* nearest = nullptr;
-  for (const auto& record : records) {
-    if (!drawnIn(record) || !(record.statusFlags & ZrvImguiUiTracker::kStatusCheckable)) continue;
-    if (record.rectMax.y < caption->rectMin.y || record.rectMin.y > caption->rectMax.y) continue;
-    if (record.rectMin.x < caption->rectMax.x) continue;
-    if (!nearest || record.rectMin.x < nearest->rectMin.x) nearest = &record;
-  }
-  if (!nearest) return std::nullopt;
-  return ImVec2((nearest->rectMin.x + nearest->rectMax.x) / 2, (nearest->rectMin.y + nearest->rectMax.y) / 2);
+  return caption;
+}
+
+// The checkbox on the row whose caption, drawn last frame in the region,
+// is one of `captions`, as a user finds it: the first right of the
+// caption. Null when there is none.
+inline const ZrvImguiUiTracker::ItemRecord* checkboxOf(const ImGuiWindow& region,
+                                                       std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* caption = captionIn(region, captions);
+  if (!caption) return nullptr;
+  return nearestRightOf(region, *caption, [](const auto& record) {
+    return (record.statusFlags & ZrvImguiUiTracker::kStatusCheckable) != 0;
+  });
+}
+
+// The centre of that checkbox.
+inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* box = checkboxOf(region, captions);
+  if (!box) return std::nullopt;
+  return recordCentre(*box);
+}
+
+// The remove button "x" of the checkbox row captioned by one of `captions`,
+// as drawn last frame in the region: the first labelled item right of the
+// caption (the checkbox has no label; the next column starts with its
+// caption). Null when the row shows none there.
+inline const ZrvImguiUiTracker::ItemRecord* removeButtonBeside(const ImGuiWindow& region,
+                                                               std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* caption = captionIn(region, captions);
+  if (!caption) return nullptr;
+  const ZrvImguiUiTracker::ItemRecord* next =
+      nearestRightOf(region, *caption, [](const auto& record) { return !record.label.empty(); });
+  return next && next->label == "x" ? next : nullptr;
 }
 
 // Walks the shown panel: `frame` draws one frame, `click` clicks a header

@@ -1,6 +1,5 @@
 // The queries of the block edits (parents, model categories, free placement,
-// offsets by direction, colour text) and the walks that number and run a
-// new subtree.
+// offsets by direction, colour text) and the numbering of a new subtree.
 #include "editor/blocks/BlocksHelper.h"
 
 #include "editor/blocks/Block.h"
@@ -9,7 +8,6 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/ScriptParser.h"
-#include "utils/storage/XmlTreeWalk.h"
 
 #include <OgreVector.h>
 #include <pugixml.hpp>
@@ -17,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
-#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -83,24 +80,6 @@ pugi::xml_node BlocksHelper::holderFor(pugi::xml_node parent, const std::string&
 
 void BlocksHelper::assignIdsRecursive(pugi::xml_node& node) {
   if (sourceFiles) sourceFiles->assignNewIds(node);
-}
-
-void BlocksHelper::runPartialSourceRecursive(pugi::xml_node& node, pugi::xml_node& parent) {
-  // Only as deep as the block tree and the whole program go: deeper
-  // elements are left out of both, and each run reads its ancestors, so a
-  // pasted chain thousands deep would cost the square of its length.
-  const CodeSchema* codeSchema = schema();
-  const int maxDepth = codeSchema ? codeSchema->getMaxNestingDepth() : std::numeric_limits<int>::max();
-  int topDepth = 0;
-  for (pugi::xml_node up = node.parent(); up && up.parent(); up = up.parent()) ++topDepth;
-  // Parents before children; the element's own parent is the `self` of its
-  // run, the given one for the subtree's top.
-  XmlTreeWalk::preOrderWithDepth(node, [&](pugi::xml_node element, int depth) {
-    if (element.type() != pugi::node_element || topDepth + depth > maxDepth) return XmlTreeWalk::Step::Over;
-    pugi::xml_node self = element == node ? parent : element.parent();
-    runPartialSourceCallback(element, self);
-    return XmlTreeWalk::Step::Into;
-  });
 }
 
 Ogre::Vector3 BlocksHelper::getPositionOffset(const std::string& direction, bool is3D, const Ogre::Vector3& size) {

@@ -105,10 +105,6 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   void onBlockDuplicate(const std::shared_ptr<Block>& block, const std::string& direction);
   // New ids for `node` and its descendants, in document order.
   void assignIdsRecursive(pugi::xml_node& node);
-  // Runs the partial-source callback for `node` under `parent`, then for
-  // each descendant under its parent, parents first. The callback must be
-  // set. Walked without recursion.
-  void runPartialSourceRecursive(pugi::xml_node& node, pugi::xml_node& parent);
 
   // Copies along the gizmo's arrows. A 3D model with a live mesh of finite
   // size is copied `count` times (at least once) in a chain, each copy made
@@ -187,8 +183,9 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   pugi::xml_document* sourceXml() const;
   // Appends `command` under `parent` with its defaults and a new id.
   pugi::xml_node appendCommand(pugi::xml_node& parent, pugi::xml_node& command);
-  // Registers, adds the block (after `after`) and runs the new element.
-  void announceNewElement(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after, bool wholeSubtree);
+  // Registers, adds the block (after `after`) and runs the new element once,
+  // with everything nested in it, as the load runs it.
+  void announceNewElement(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after);
   void writePosition(pugi::xml_node& node, const Ogre::Vector3& position);
   // Writes `value` with six decimals; a value that is no finite number is
   // never written (false).

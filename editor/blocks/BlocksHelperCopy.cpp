@@ -165,7 +165,7 @@ void BlocksHelper::performCopyOperation(const std::shared_ptr<Block>& block, con
       applySmartCopyAutoScale(copy);
       spiral = applySmartCopySpiralDelta(copy, snapshot, written);
     }
-    announceNewElement(copy, parent, element, true);
+    announceNewElement(copy, parent, element);
 
     const int copyId = copy.attribute("id").as_int(-1);
     Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();

@@ -5,6 +5,7 @@
 #include "editor/attributes/PixelProbe.h"
 #include "editor/blocks/Block.h"
 #include "editor/blocks/BlocksHelper.h"
+#include "editor/blocks/PickupGame.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/AllUIGlFixture.h"
 #include "editor/chrome/Workflow.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvPointLine3D.h"
 #include "engine/script/ZrvEulerHelper.h"
+#include "engine/script/binding/LuaState.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreCamera.h>
@@ -377,6 +379,42 @@ TEST_F(BlocksHelperCopyGlTest, autoScaleNudgesScaleYUpAndDownWhileNoStepIsLearne
   BlocksHelper::setSmartCopyAutoScale(false);
   smartCopy(last(), kRight);
   EXPECT_EQ(value(last(), "scaleY"), "1.000000") << "off: copied as it is";
+}
+
+TEST_F(BlocksHelperCopyGlTest, aCopyBuildsItsObjectsOnceAndRunsNoneOfTheGamesLogic) {
+  const auto liveNamed = [this](const std::string& name) {
+    std::size_t count = 0;
+    for (const auto& object : engine->getObjectList()) count += object && object->getName() == name;
+    return count;
+  };
+  const auto lua = [this](const std::string& expression) {
+    const LuaCallResult result = LuaState::run(engine->getLua(), "return tostring(" + expression + ")");
+    return result && !result.values.empty() ? result.values.front().as<std::string>() : "error: " + result.error;
+  };
+  const struct {
+    const char* body;
+    const char* copied;
+    std::vector<const char*> made;  // the live objects the copy makes, each once
+  } cases[] = {
+      {kPickupLevel, "gem", {"gem"}},
+      {R"(<Group name="pack"><Cube name="a"/><Group name="inner"><Sphere name="b"/></Group></Group>)", "pack",
+       {"pack", "a", "inner", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copied);
+    load(c.body);
+    const std::string scoreAtLoad = lua("score");
+    const pugi::xml_node source = level().find_child_by_attribute("name", c.copied);
+    ASSERT_TRUE(source);
+    const std::size_t before = elements().size();
+    copy(source, kRight);
+    ASSERT_EQ(elements().size(), before + 1);
+    for (const char* name : c.made) EXPECT_EQ(liveNamed(name), 2u) << name << ": the source's and the copy's";
+    EXPECT_EQ(lua("score"), scoreAtLoad) << "no logic ran";
+    EXPECT_EQ(lua("main.globalVars.scoreLabel and main.globalVars.scoreLabel.text"),
+              std::string(c.copied) == "gem" ? "Score: 0" : "nil");
+    EXPECT_NE(live(source), nullptr) << "nothing was removed";
+  }
 }
 
 TEST_F(BlocksHelperCopyGlTest, aClickOnTheGizmosCopyArrowCopiesTheSelectedCubeEndToEnd) {

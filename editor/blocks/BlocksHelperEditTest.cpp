@@ -311,7 +311,8 @@ TEST_F(BlocksHelperEditTest, aDuplicatedSubtreeGetsFreshIdsInDocumentOrderAndOne
   }
   EXPECT_EQ(ids, (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(registered, std::vector<int>{4});
-  EXPECT_EQ(runs, (std::vector<std::string>{"Group<Quillmoor3D", "Cube<Group", "Sphere<Group"}));
+  // Once for the whole copy, whose generator makes its members, as the load does.
+  EXPECT_EQ(runs, (std::vector<std::string>{"Group<Quillmoor3D"}));
   ASSERT_TRUE(store->undo());
   ASSERT_TRUE(store->undo());
   EXPECT_EQ(text(), before);

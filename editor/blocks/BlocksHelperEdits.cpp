@@ -77,16 +77,10 @@ pugi::xml_node BlocksHelper::appendCommand(pugi::xml_node& parent, pugi::xml_nod
   return node;
 }
 
-void BlocksHelper::announceNewElement(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after,
-                                      bool wholeSubtree) {
+void BlocksHelper::announceNewElement(pugi::xml_node& node, pugi::xml_node& parent, pugi::xml_node after) {
   if (registerXmlNodeCallback) registerXmlNodeCallback(node);
   if (ui) ui->addBlock(node, parent, after);
-  if (!runPartialSourceCallback) return;
-  if (wholeSubtree) {
-    runPartialSourceRecursive(node, parent);
-  } else {
-    runPartialSourceCallback(node, parent);
-  }
+  if (runPartialSourceCallback) runPartialSourceCallback(node, parent);
 }
 
 void BlocksHelper::addObject(pugi::xml_node& command, ImVec2 screenPos, bool asChild) {
@@ -108,7 +102,7 @@ void BlocksHelper::addObject(pugi::xml_node& command, ImVec2 screenPos, bool asC
   if (!node) return;
   // A child keeps the position its schema defaults give it.
   if (!asChild && convert2DTo3DCallback) writePosition(node, convert2DTo3DCallback(screenPos));
-  announceNewElement(node, parent, pugi::xml_node(), false);
+  announceNewElement(node, parent, pugi::xml_node());
 }
 
 void BlocksHelper::onBlockAdd(const std::shared_ptr<Block>& block, pugi::xml_node& command) {
@@ -123,7 +117,7 @@ void BlocksHelper::onBlockAdd(const std::shared_ptr<Block>& block, pugi::xml_nod
   if (isFreeBlockPosition(parent) && convert2DTo3DCallback && getSceneCenterScreenPosCallback) {
     writePosition(node, convert2DTo3DCallback(getSceneCenterScreenPosCallback()));
   }
-  announceNewElement(node, parent, pugi::xml_node(), false);
+  announceNewElement(node, parent, pugi::xml_node());
 }
 
 void BlocksHelper::deleteObject(pugi::xml_node& target) {
@@ -212,7 +206,7 @@ void BlocksHelper::onBlockDuplicate(const std::shared_ptr<Block>& block, const s
                                  copy.attribute("z").as_float(0));
     writePosition(copy, position + offset);
   }
-  announceNewElement(copy, parent, element, true);
+  announceNewElement(copy, parent, element);
 }
 
 }  // namespace Zorvane3D

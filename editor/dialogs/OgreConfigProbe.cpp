@@ -4,6 +4,8 @@
 // <plugins.cfg> <ogre.cfg>. Prints "restored" (or "not restored"), then, when
 // a render system is current, "Render System=<name>" and its options as
 // "<name>=<value>", one a line.
+#include "utils/core/ZrvRootWithPlugins.h"
+
 #include <OgreLogManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRoot.h>
@@ -23,10 +25,10 @@ int main(int argc, char** argv) {
     // A silent log, so standard output holds the report alone.
     Ogre::LogManager logs;
     logs.createLog("probe", true, false, true);
-    Ogre::Root root(argv[1], argv[2], "");
-    const bool restored = root.restoreConfig();
+    const auto root = Zorvane3D::makeRootWithPlugins(argv[1], argv[2], "");
+    const bool restored = root->restoreConfig();
     std::string report = restored ? "restored\n" : "not restored\n";
-    if (const Ogre::RenderSystem* current = root.getRenderSystem()) {
+    if (const Ogre::RenderSystem* current = root->getRenderSystem()) {
       report += "Render System=" + current->getName() + "\n";
       for (const auto& [name, option] : current->getConfigOptions()) report += name + "=" + option.currentValue + "\n";
     }

@@ -1,6 +1,6 @@
-// The editor as it starts with the sample game (samples/FirstGame.xml), at
-// the screen size of the test's parameter, driven with real X input and
-// looked at in the window's pixels.
+// The editor as it starts with a game, at the screen size of the test's
+// parameter, driven with real X input and looked at in the window's pixels;
+// most often with the sample game (samples/FirstGame.xml).
 #pragma once
 
 #include "editor/shell/EditorGlTestFixture.h"
@@ -19,9 +19,8 @@
 
 namespace Zorvane3D::Testing {
 
-class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class RealInputEditorGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
-  std::string startupGame() const override { return sampleGame(); }
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
   void SetUp() override {
@@ -34,14 +33,11 @@ class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::Wi
     // editor with Shift let go before the click, as the window system
     // orders the events of a pointer entering the window.
     x.moveTo(GetParam().width / 2, GetParam().height * 5 / 12);
-    ASSERT_TRUE(framesUntil([this] {
-      return inputTaken() && editor->getModelByName("ball") && editor->getModelByName("toys");
-    }));
+    ASSERT_TRUE(framesUntil([this] { return inputTaken() && gameShown(); }));
   }
+  // Whether the game's objects the test starts from are there.
+  virtual bool gameShown() = 0;
 
-  static std::string sampleGame() {
-    return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
-  }
   // Whether the editor has taken all the input the window system sent.
   bool inputTaken() {
     editor->pollEvents();
@@ -59,6 +55,16 @@ class SampleGameRealInputGlTest : public EditorAgentGlTest, public ::testing::Wi
   static std::vector<ImRect> panels() { return panelsDrawn(); }
 
   XTestInput x;
+};
+
+class SampleGameRealInputGlTest : public RealInputEditorGlTest {
+ protected:
+  std::string startupGame() const override { return sampleGame(); }
+  bool gameShown() override { return editor->getModelByName("ball") && editor->getModelByName("toys"); }
+
+  static std::string sampleGame() {
+    return readFileText(std::filesystem::path(ZRV_SAMPLES_DIR) / "FirstGame.xml");
+  }
 };
 
 }  // namespace Zorvane3D::Testing

@@ -3,8 +3,7 @@
 // places it: every one lies wholly inside the window (its title bar and
 // close button can be reached), and an export's failure is drawn whole
 // inside its dialog.
-#include "editor/shell/EditorGlTestFixture.h"
-#include "editor/shell/ScreenSizeParam.h"
+#include "editor/shell/EditorOnScreenFixture.h"
 
 #include "editor/aichat/AISettingsDialog.h"
 #include "editor/attributes/AttributesEditor.h"
@@ -21,9 +20,7 @@
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
-#include "engine/app/ZrvAppContext.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
-#include "testing/XvfbScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -43,27 +40,8 @@ std::string withoutSpaces(std::string text) {
   return text;
 }
 
-// The editor alone on a screen of the parameter's size, its window placed
-// as the program places it: the 1600 x 900 it asks for, or, on a smaller
-// screen, the largest 16:9 size within 90 % of it.
-class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class DialogsOnScreenGlTest : public EditorOnScreenGlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().width << "x" << GetParam().height;
-    ZrvAppContext::fitToScreen = true;
-    EditorChromeGlTest::SetUp();
-    ZrvAppContext::fitToScreen = false;
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(framesUntil([this] {
-      const ImVec2 display = ImGui::GetIO().DisplaySize;
-      width = static_cast<float>(editor->getWindow()->getWidth());
-      height = static_cast<float>(editor->getWindow()->getHeight());
-      return width <= static_cast<float>(GetParam().width) && height <= static_cast<float>(GetParam().height) &&
-             display.x == width && display.y == height;
-    })) << "the window does not fit the screen";
-  }
-  int windowWidth() const override { return 1600; }
-  int windowHeight() const override { return 900; }
   std::string startupGame() const override {
     return R"(<Quillmoor3D name="start"><Level name="A"><Cube name="box" x="0" y="0" z="0"/>)"
            R"(<Model name="crate" x="300" y="0" z="0"/></Level></Quillmoor3D>)";
@@ -126,12 +104,6 @@ class DialogsOnScreenGlTest : public EditorChromeGlTest, public ::testing::WithP
     ASSERT_TRUE(framesUntil([this] { return !editor->isSyntheticInputActive(); }));
   }
   ExportDialog& exportDialog() { return *editor->allUI->exportDialog; }
-
-  // The editor window's size.
-  float width = 0.0f;
-  float height = 0.0f;
-  XvfbScreen screen{GetParam().width, GetParam().height, home.path()};
-  ScopedEnv display{"DISPLAY", screen.display()};
 };
 
 using EveryDialogOnScreenGlTest = DialogsOnScreenGlTest;

@@ -89,10 +89,8 @@ void Zorvane3DEditor::editorPaste(bool fromScene, bool intoSelected, ImVec2 scre
   sourceFiles->setAttribute(pasted, "y", position.y);
   sourceFiles->setAttribute(pasted, "z", position.z);
   registerXmlNode(pasted);
-  if (allUI) {
-    allUI->workflow->addBlock(pasted, parent, pugi::xml_node());
-    allUI->blocksHelper->runPartialSourceRecursive(pasted, parent);
-  }
+  if (allUI) allUI->workflow->addBlock(pasted, parent, pugi::xml_node());
+  runPartialSource(pasted, parent);
 }
 
 void Zorvane3DEditor::onContextMenuClick(const std::string& command, ImVec2 screenPos, pugi::xml_node target) {

@@ -8,6 +8,7 @@
 #include "engine/script/binding/LuaWatchdog.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/core/ZrvRootWithPlugins.h"
 #include "utils/storage/AtomicFileWriter.h"
 
 #include <Bites/OgreImGuiInputListener.h>
@@ -98,18 +99,21 @@ SDL_Window* ZrvAppContext::getPrimaryNativeWindow() const {
 }
 
 void ZrvAppContext::createRoot() {
-  // OGRE's GL plug-in (GLX) opens the X display while the root loads it,
-  // and when that fails its exception outlives the plug-in that threw it:
-  // the failed root unloads the plug-in, and even catching that exception
-  // crashes. Trying the display first turns the usual failure into a plain
-  // error.
+  // The usual failure of OGRE's GL plug-in, which opens the X display as it
+  // starts, said plainly; a display that refuses the plug-in's own
+  // connection after this is reported by makeRootWithPlugins.
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
   }
   XCloseDisplay(display);
-  OgreBites::ApplicationContextSDL::createRoot();
+  // As OgreBites makes it, but with the plug-ins loaded so that a failing
+  // one's text survives its unloading.
+  mRoot = makeRootWithPlugins(mFSLayer->getConfigFilePath("plugins.cfg"), mFSLayer->getWritablePath("ogre.cfg"),
+                              mFSLayer->getWritablePath("ogre.log"))
+              .release();
+  mOverlaySystem = new Ogre::OverlaySystem();
 }
 
 bool ZrvAppContext::oneTimeConfig() {

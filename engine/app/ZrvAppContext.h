@@ -53,8 +53,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
   void windowResized(Ogre::RenderWindow* window) override;
   void setup() override;
-  // OGRE's root, once the display is open; without a display, a
-  // std::runtime_error says so.
+  // OGRE's root with the plug-ins of plugins.cfg (makeRootWithPlugins),
+  // and the overlay system, once the display opens; without a display, or
+  // when a plug-in fails to start, a std::runtime_error says why.
   void createRoot() override;
   bool oneTimeConfig() override;
   void pollEvents() override;

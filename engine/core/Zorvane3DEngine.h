@@ -406,6 +406,12 @@ class Zorvane3DEngine : public ZrvAppContext {
   // Live editing: a dropped scene element runs alone, a deleted subtree
   // whose elements all have live objects is torn down in place.
   bool shouldRunPartialSource(const std::string& commandName, pugi::xml_node node);
+  // Whether an ancestor of `node` is a condition, an animation or an action
+  // list: its body runs only when the running game runs it.
+  bool liesInGameLogic(pugi::xml_node node);
+  // Generates `node` with everything nested in it and runs it in the live
+  // state with `self` bound to the object of `selfNode`, as the load would
+  // have run it; false when it did not run.
   bool runPartialSource(pugi::xml_node& node, pugi::xml_node selfNode);
   bool canRemoveSubtreeInPlace(pugi::xml_node node);
   bool isSubtreeRemovableInPlace(pugi::xml_node node, bool insideShader, const std::shared_ptr<CodeSchema>& schema);

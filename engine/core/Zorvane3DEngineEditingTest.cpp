@@ -107,6 +107,28 @@ TEST_F(EditingTest, partialRunBindsSelfToTheEnclosingObject) {
   EXPECT_EQ(eval("self"), "nil");
 }
 
+TEST_F(EditingTest, anElementInsideGameLogicDoesNotRunAloneAsTheLoadNeverRunsItInPlace) {
+  load(R"(<Quillmoor3D><Level name="one"><Loop><Increment name="inLoop" var="score" value="1"/></Loop>
+          <IfKey key="a"><Set name="inCondition" var="score" value="5"/></IfKey>
+          <Group name="g"><Set name="inGroup" var="seen" value="1"/></Group></Level></Quillmoor3D>)");
+  // Loaded as the editor shows it, so the program around a partial run is there.
+  engine->updateScript(false, nullptr, false);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    frame();
+  } while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(engine->scriptLoadsInFlight, 0);
+  run("score = 0 seen = 0");
+  for (const char* name : {"inLoop", "inCondition"}) {
+    pugi::xml_node element = byName(name);
+    EXPECT_FALSE(engine->runPartialSource(element, element.parent())) << name;
+  }
+  EXPECT_EQ(eval("score"), "0");
+  pugi::xml_node element = byName("inGroup");
+  EXPECT_TRUE(engine->runPartialSource(element, element.parent())) << "outside logic it runs where it stands";
+  EXPECT_EQ(eval("seen"), "1");
+}
+
 TEST_F(EditingTest, failedPartialRunIsLoggedAndReported) {
   load(R"(<Quillmoor3D><Cube name="box"/></Quillmoor3D>)");
   pugi::xml_node cube = byName("box");

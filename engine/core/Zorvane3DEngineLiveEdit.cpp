@@ -32,15 +32,19 @@ bool isShader(const pugi::xml_node& node) { return std::strcmp(node.name(), "Sha
 
 bool Zorvane3DEngine::shouldRunPartialSource(const std::string& commandName, pugi::xml_node node) {
   if (!scriptParser || !scriptParser->schema) return false;
+  return scriptParser->schema->isModelCommand(commandName) && !liesInGameLogic(node);
+}
+
+bool Zorvane3DEngine::liesInGameLogic(pugi::xml_node node) {
+  if (!scriptParser || !scriptParser->schema) return false;
   CodeSchema& schema = *scriptParser->schema;
-  if (!schema.isModelCommand(commandName)) return false;
   for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
     const std::string name = ancestor.name();
-    if (name.empty() || name == "Quillmoor3D") return true;
+    if (name.empty() || name == "Quillmoor3D") return false;
     const std::string category = schema.getCommandCategory(name);
-    if (category == "Condition" || category == "Animation" || category == "Actions") return false;
+    if (category == "Condition" || category == "Animation" || category == "Actions") return true;
   }
-  return true;
+  return false;
 }
 
 bool Zorvane3DEngine::runPartialSource(pugi::xml_node& node, pugi::xml_node selfNode) {
@@ -48,6 +52,15 @@ bool Zorvane3DEngine::runPartialSource(pugi::xml_node& node, pugi::xml_node self
     ZrvLog::message("Error: scriptParser or codeRunner is null");
     return false;
   }
+  // A new element runs as the load runs it, so that a copy, a paste or a
+  // drop leaves the state a load gives: once, with all it holds as its
+  // generator nests it; not at all inside a condition, an animation or an
+  // action list, whose bodies only the running game runs; and not deeper
+  // than the whole program goes.
+  if (liesInGameLogic(node)) return false;
+  int depth = 0;
+  for (pugi::xml_node up = node.parent(); up && up.parent(); up = up.parent()) ++depth;
+  if (scriptParser->schema && depth > scriptParser->schema->getMaxNestingDepth()) return false;
   try {
     const std::string script = scriptParser->parseSingleNode(node).script.str();
     if (script.empty()) return false;

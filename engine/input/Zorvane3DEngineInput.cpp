@@ -11,11 +11,16 @@
 #include "engine/input/ZrvPanelCapture.h"
 #include "utils/core/ZrvGuarded.h"
 
+#include <algorithm>
+
 namespace Zorvane3D {
 
 bool Zorvane3DEngine::mousePressed(const OgreBites::MouseButtonEvent& evt) {
   bool handled = true;
   guarded("mousePressed", [&] {
+    // The user's own press: what the input sets off from the next frame on
+    // is the user's, even right after an agent's release that it waited for.
+    syntheticInputFrames = std::min(syntheticInputFrames, 1);
     // The press that took the window back to full screen is not the game's.
     if (fullscreenManager && fullscreenManager->consumePendingFullscreenClick()) return;
     if (mouseManager->isMouseLocked()) {

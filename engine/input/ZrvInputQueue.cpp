@@ -1,6 +1,7 @@
 #include "engine/input/ZrvInputQueue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -14,6 +15,11 @@ constexpr unsigned kCommandModifiers = 0x0040 | 0x0080 | 0x0100 | 0x0200 | 0x040
 // Shift, Alt and GUI).
 constexpr int kFirstModifierKey = 0x400000E0;
 constexpr int kLastModifierKey = 0x400000E7;
+
+bool isMouseEvent(int type) {
+  return type == OgreBites::MOUSEMOTION || type == OgreBites::MOUSEBUTTONDOWN || type == OgreBites::MOUSEBUTTONUP ||
+         type == OgreBites::MOUSEWHEEL;
+}
 
 bool isPointerEvent(int type) {
   return type == OgreBites::MOUSEMOTION || type == OgreBites::MOUSEBUTTONDOWN || type == OgreBites::MOUSEBUTTONUP ||
@@ -116,12 +122,25 @@ std::vector<ZrvInputEvent> ZrvInputQueue::takeFrame() {
     ZrvInputEvent& next = events.front();
     const int type = next.event.type;
     const bool fromAgent = next.source == ZrvInputEvent::Source::Agent;
-    if (!agentHeldButtons.empty() && !fromAgent && type == OgreBites::MOUSEMOTION) {
+    const bool usersMouse = next.source == ZrvInputEvent::Source::Window && isMouseEvent(type);
+    if (usersMouse && !agentHeldButtons.empty()) {
       setAside(std::move(next));
       events.pop_front();
       continue;
     }
+    if (usersMouse && type == OgreBites::MOUSEBUTTONDOWN && pointerMovedByAgent) {
+      // ImGui presses where the last motion left its pointer: the user's
+      // pointer is brought back to the press first.
+      ZrvInputEvent back;
+      back.event.motion.type = OgreBites::MOUSEMOTION;
+      back.event.motion.x = next.event.button.x;
+      back.event.motion.y = next.event.button.y;
+      events.push_front(back);
+      continue;
+    }
     if (!frame.admit(next)) break;
+    // An agent's wheel step moves the pointer to its point first.
+    if (type == OgreBites::MOUSEMOTION || (fromAgent && type == OgreBites::MOUSEWHEEL)) pointerMovedByAgent = fromAgent;
     bool agentLetGo = false;
     if (fromAgent && type == OgreBites::MOUSEBUTTONDOWN) agentHeldButtons.insert(next.event.button.button);
     if (fromAgent && type == OgreBites::MOUSEBUTTONUP) {
@@ -158,18 +177,22 @@ std::vector<ZrvInputEvent> ZrvInputQueue::takeAgentEvents() {
   return taken;
 }
 
-void ZrvInputQueue::setAside(ZrvInputEvent motion) {
-  if (setAsideMotion) {
-    motion.event.motion.xrel += setAsideMotion->event.motion.xrel;
-    motion.event.motion.yrel += setAsideMotion->event.motion.yrel;
+void ZrvInputQueue::setAside(ZrvInputEvent event) {
+  const bool motion = event.event.type == OgreBites::MOUSEMOTION;
+  if (motion && !setAsideEvents.empty() && setAsideEvents.back().event.type == OgreBites::MOUSEMOTION) {
+    ZrvInputEvent& before = setAsideEvents.back();
+    event.event.motion.xrel += before.event.motion.xrel;
+    event.event.motion.yrel += before.event.motion.yrel;
+    before = std::move(event);
+    return;
   }
-  setAsideMotion = std::move(motion);
+  setAsideEvents.push_back(std::move(event));
 }
 
 void ZrvInputQueue::restoreSetAside() {
-  if (!setAsideMotion) return;
-  events.push_front(std::move(*setAsideMotion));
-  setAsideMotion.reset();
+  events.insert(events.begin(), std::make_move_iterator(setAsideEvents.begin()),
+                std::make_move_iterator(setAsideEvents.end()));
+  setAsideEvents.clear();
 }
 
 bool ZrvInputQueue::hasAgentEvents() const {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,9 +38,10 @@ struct ZrvInputEvent {
 // an editing key (Backspace, Ctrl+A...) waits for the next frame (ImGui types
 // a frame's text before it applies that frame's keys). Whatever waits keeps
 // everything behind it waiting, so the order never changes. While an agent
-// holds a mouse button, the window's pointer motion is set aside, so the
-// agent's click or drag is played where it was aimed; the latest of it is
-// handed out once the agent lets go. Main thread.
+// holds a mouse button, the window's mouse events are set aside, so the
+// agent's click or drag is played where it was aimed; they are handed out,
+// in order, once the agent lets go. A press of the user's with the pointer
+// where an agent left it goes where the user's pointer is. Main thread.
 class ZrvInputQueue {
  public:
   ZrvInputQueue();
@@ -59,6 +59,8 @@ class ZrvInputQueue {
   std::vector<ZrvInputEvent> takeAgentEvents();
   // Whether an agent's event still waits to be delivered.
   bool hasAgentEvents() const;
+  // Whether the user's mouse events wait for a button an agent holds.
+  bool holdsUsersMouse() const { return !setAsideEvents.empty(); }
 
   // The window's listener: what the window hands over goes into the queue
   // (and `onEvent` runs, for the input time) instead of being handled at once.
@@ -82,17 +84,19 @@ class ZrvInputQueue {
     ZrvInputQueue& queue;
   };
 
-  // Keeps the window's motion from the pointer while an agent holds a button.
-  void setAside(ZrvInputEvent motion);
-  // The user's pointer counts again: the latest motion set aside goes first.
+  // Keeps the window's mouse event from the pointer while an agent holds a button.
+  void setAside(ZrvInputEvent event);
+  // The user's mouse counts again: what was set aside goes first.
   void restoreSetAside();
 
   std::deque<ZrvInputEvent> events;
   // Buttons an agent pressed, as handed out, and has not let go.
   std::set<int> agentHeldButtons;
-  // The window's latest pointer motion while an agent held a button, its
-  // relative motion summed over what it replaced.
-  std::optional<ZrvInputEvent> setAsideMotion;
+  // The window's mouse events while an agent held a button, in order; a
+  // motion replaces the one just before it, their relative motion summed.
+  std::deque<ZrvInputEvent> setAsideEvents;
+  // The pointer was last moved by an agent (ImGui's pointer stands there).
+  bool pointerMovedByAgent = false;
   Collector collector;
   std::function<void()> onEvent;
 };

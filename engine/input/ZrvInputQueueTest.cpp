@@ -17,10 +17,11 @@ OgreBites::Event keyEvent(int code, bool down, unsigned short mod = 0) {
   return event;
 }
 
-OgreBites::Event buttonEvent(int button, bool down) {
+OgreBites::Event buttonEvent(int button, bool down, int x = 0) {
   OgreBites::Event event{};
   event.button.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
   event.button.button = static_cast<unsigned char>(button);
+  event.button.x = x;
   return event;
 }
 
@@ -203,6 +204,20 @@ TEST(ZrvInputQueue, anAgentsClickIsPlayedWhereItWasAimedWhateverTheUsersPointerD
       {"the user's own click still presses at once where the pointer went",
        {user(moveEvent(3)), user(buttonEvent(1, true)), user(buttonEvent(1, false))},
        {{"move 3", "press 1"}, {"release 1"}}},
+      {"the user's click while the agent holds the button waits whole, in order, for the release",
+       {agent(moveEvent(5)), agent(buttonEvent(1, true)), user(moveEvent(40)), user(buttonEvent(1, true, 40)),
+        user(buttonEvent(1, false, 40)), user(moveEvent(41)), agent(buttonEvent(1, false))},
+       {{"agent move 5"}, {"agent press 1"}, {"agent release 1"}, {"move 40", "press 1"}, {"release 1"}, {"move 41"}}},
+      {"so does the user's wheel",
+       {agent(buttonEvent(1, true)), user(wheelEvent()), agent(buttonEvent(1, false))},
+       {{"agent press 1"}, {"agent release 1"}, {"wheel"}}},
+      {"a press of the user's where an agent's move left the pointer brings the user's pointer back first",
+       {agent(moveEvent(5)), agent(buttonEvent(1, true)), agent(buttonEvent(1, false)), user(buttonEvent(1, true, 40)),
+        user(buttonEvent(1, false, 40))},
+       {{"agent move 5"}, {"agent press 1"}, {"agent release 1"}, {"move 40", "press 1"}, {"release 1"}}},
+      {"a press of the user's after the user's own move goes as it came",
+       {agent(moveEvent(5)), user(moveEvent(40)), user(buttonEvent(1, true, 40))},
+       {{"agent move 5", "move 40", "press 1"}}},
   };
   for (const SourcedCase& c : cases) {
     ZrvInputQueue queue;

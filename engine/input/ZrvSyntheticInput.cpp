@@ -230,7 +230,13 @@ void ZrvSyntheticInput::queueSequence(const std::vector<ZrvInputStep>& steps) {
 
 void ZrvSyntheticInput::pump(float frameSeconds) {
   ageMarkers(frameSeconds);
-  if (queue.empty()) return;
+  if (queue.empty()) {
+    // Played out with a button still held: the user's own mouse, which
+    // waits for that button, takes the pointer back.
+    const ZrvInputQueue& input = engine->getInputQueue();
+    if (input.holdsUsersMouse() && !input.hasAgentEvents()) letGoOfButtons();
+    return;
+  }
   Action& action = queue.front();
   if (!action.started) {
     action.started = true;
@@ -268,14 +274,15 @@ void ZrvSyntheticInput::start(Action& action) {
       addMarker(action);
       moveTo(action.startX, action.startY);
       sendButton(action.startX, action.startY, action.button, true);
-      buttonHeld = true;
-      heldButton = action.button;
+      if (std::find(heldButtons.begin(), heldButtons.end(), action.button) == heldButtons.end()) {
+        heldButtons.push_back(action.button);
+      }
       heldX = action.startX;
       heldY = action.startY;
       break;
     case Up:
       sendButton(action.startX, action.startY, action.button, false);
-      buttonHeld = false;
+      std::erase(heldButtons, action.button);
       break;
     case KeyDown:
       addMarker(action);
@@ -333,7 +340,7 @@ void ZrvSyntheticInput::interpolate(Action& action) {
   sendMove(x, y, x - action.lastX, y - action.lastY);
   action.lastX = x;
   action.lastY = y;
-  if (action.kind == Move && buttonHeld) {
+  if (action.kind == Move && !heldButtons.empty()) {
     pointerMarker = Marker{Drag,
                            static_cast<float>(heldX),
                            static_cast<float>(heldY),
@@ -406,9 +413,8 @@ void ZrvSyntheticInput::reset() {
   // What the playing action and the held keys and button still owe is queued
   // behind the rest, so that it goes out below in order with it.
   if (!queue.empty() && queue.front().started) release(queue.front());
-  if (buttonHeld) sendButton(cursorX, cursorY, heldButton, false);
+  letGoOfButtons();
   for (std::int32_t key : heldKeys) sendKey(key, 0, false);
-  buttonHeld = false;
   heldKeys.clear();
   queue.clear();
   markers.clear();
@@ -416,6 +422,11 @@ void ZrvSyntheticInput::reset() {
   // Everything is forgotten before any delivery, so a reset that a release
   // sets off finds nothing left to release.
   deliverReleases(engine->getInputQueue().takeAgentEvents());
+}
+
+void ZrvSyntheticInput::letGoOfButtons() {
+  for (OgreBites::ButtonType button : heldButtons) sendButton(cursorX, cursorY, button, false);
+  heldButtons.clear();
 }
 
 void ZrvSyntheticInput::deliverReleases(const std::vector<ZrvInputEvent>& taken) {

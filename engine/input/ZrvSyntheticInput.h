@@ -78,7 +78,9 @@ class ZrvSyntheticInput {
   void queueSequence(const std::vector<ZrvInputStep>& steps);
 
   // Advances by one frame: an action starts in one frame and its time
-  // counts from the next, so every action takes at least two frames.
+  // counts from the next, so every action takes at least two frames. Once
+  // everything has played, the buttons down actions still hold are let go
+  // as soon as the user's mouse waits for them.
   void pump(float frameSeconds);
   bool isActive() const { return !queue.empty(); }
   // What waits to be played, the playing action first.
@@ -104,6 +106,9 @@ class ZrvSyntheticInput {
   void start(Action& action);
   // The end of an action: what it holds is let go.
   void release(const Action& action);
+  // The buttons down actions hold are let go where the agent's pointer is
+  // (a reset, or the user's mouse taking the pointer back).
+  void letGoOfButtons();
   // A reset's share of the agents' events it took off the input queue.
   void deliverReleases(const std::vector<ZrvInputEvent>& taken);
   void sendKey(int code, std::uint16_t modifiers, bool down,
@@ -129,8 +134,8 @@ class ZrvSyntheticInput {
   std::int32_t cursorY = 0;
   std::int32_t heldX = 0;
   std::int32_t heldY = 0;
-  bool buttonHeld = false;
-  OgreBites::ButtonType heldButton = OgreBites::BUTTON_LEFT;
+  // Buttons pressed by down actions and not yet released, in press order.
+  std::vector<OgreBites::ButtonType> heldButtons;
   std::vector<std::int32_t> heldKeys;
 };
 

@@ -251,6 +251,107 @@ TEST_F(SyntheticInputTest, aPressStillQueuedAtAResetGoesWithItsRelease) {
   EXPECT_EQ(engine->getInputQueue().size(), 1u) << "the user's key stays";
 }
 
+namespace {
+
+// A press or release on the bus, as "press 1 at 10,10".
+std::vector<std::string> clicksOf(const BusRecorder& bus) {
+  std::vector<std::string> seen;
+  for (const BusRecorder::Entry& entry : bus.entries) {
+    seen.push_back(std::string(entry.type == ZrvEventEnum::MousePressed ? "press " : "release ") +
+                   std::to_string(entry.button) + " at " + std::to_string(entry.x) + "," + std::to_string(entry.y));
+  }
+  return seen;
+}
+
+}  // namespace
+
+// The user's click meets a button an agent holds: it waits while the
+// agent's input plays, takes the pointer back once that has played out,
+// and lands where the user points.
+TEST_F(SyntheticInputTest, theUsersClickLandsWhereTheUserPointsAfterTheAgentsButtonIsLetGo) {
+  ZrvInputStep rightDown = step(1);
+  rightDown.button = OgreBites::BUTTON_RIGHT;
+  ZrvInputStep rightUp = step(2);
+  rightUp.button = OgreBites::BUTTON_RIGHT;
+  struct Case {
+    const char* what;
+    std::function<void()> queue;
+    std::vector<std::string> agents;
+    // Whether the agent's input still plays when the user clicks.
+    bool playing;
+  };
+  const Case cases[] = {
+      {"a sequence that ends with its button held", [&] { input->queueSequence({step(0, 10, 10), step(1)}); },
+       {"press 1 at 10,10", "release 1 at 10,10"}, false},
+      {"a sequence whose up lets go of another button",
+       [&] { input->queueSequence({step(0, 10, 10), step(1), rightUp}); },
+       {"press 1 at 10,10", "release 3 at 10,10", "release 1 at 10,10"}, false},
+      {"a sequence that ends with two buttons held",
+       [&] { input->queueSequence({step(0, 10, 10), step(1), rightDown}); },
+       {"press 1 at 10,10", "press 3 at 10,10", "release 1 at 10,10", "release 3 at 10,10"}, false},
+      {"a click held for a second", [&] { input->queueClick(10, 10, OgreBites::BUTTON_LEFT, 1.0f); },
+       {"press 1 at 10,10", "release 1 at 10,10"}, true},
+      {"a drag of a second", [&] { input->queueDrag(10, 10, 60, 10, OgreBites::BUTTON_LEFT, 1.0f); },
+       {"press 1 at 10,10", "release 1 at 60,10"}, true},
+  };
+  ZrvMouseManager& mouse = *ZrvMouseManager::getInstance();
+  ZrvInputQueue& queue = engine->getInputQueue();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BusRecorder bus{ZrvEventEnum::MousePressed, ZrvEventEnum::MouseReleased};
+    c.queue();
+    for (int frame = 0; frame < 6; ++frame) pump(kFrame60);
+    ASSERT_TRUE(mouse.isMouseButtonDown(OgreBites::BUTTON_LEFT)) << "the agent holds the button";
+    ASSERT_EQ(input->isActive() || queue.hasAgentEvents(), c.playing);
+    // The user's click, as the window hands it over.
+    OgreBites::Event motion{};
+    motion.motion.type = OgreBites::MOUSEMOTION;
+    motion.motion.x = 300;
+    motion.motion.y = 200;
+    queue.push(motion);
+    for (bool down : {true, false}) {
+      OgreBites::Event button{};
+      button.button.type = down ? OgreBites::MOUSEBUTTONDOWN : OgreBites::MOUSEBUTTONUP;
+      button.button.button = OgreBites::BUTTON_LEFT;
+      button.button.x = 300;
+      button.button.y = 200;
+      queue.push(button);
+    }
+    int frames = 0;
+    while ((input->isActive() || !queue.empty() || queue.holdsUsersMouse()) && frames < 1000) {
+      pump(kFrame60);
+      ++frames;
+    }
+    std::vector<std::string> expected = c.agents;
+    expected.insert(expected.end(), {"press 1 at 300,200", "release 1 at 300,200"});
+    EXPECT_EQ(clicksOf(bus), expected);
+    if (!c.playing) {
+      EXPECT_LE(frames, 5) << "the user's mouse takes the pointer back at once";
+    }
+    EXPECT_FALSE(mouse.isMouseButtonDown(OgreBites::BUTTON_LEFT));
+    // What the agent held is let go for good: a stop sends nothing more.
+    input->reset();
+    EXPECT_EQ(bus.entries.size(), expected.size());
+  }
+}
+
+TEST_F(SyntheticInputTest, theUsersOwnPressEndsTheAgentsFramesWithTheFrameItLandsIn) {
+  engine->dispatchSyntheticMouseButton(3, 3, OgreBites::BUTTON_LEFT, true);
+  engine->dispatchSyntheticMouseButton(3, 3, OgreBites::BUTTON_LEFT, false);
+  ASSERT_EQ(engine->syntheticInputFrames, 4);
+  OgreBites::MouseButtonEvent press{};
+  press.type = OgreBites::MOUSEBUTTONDOWN;
+  press.button = OgreBites::BUTTON_LEFT;
+  engine->mousePressed(press);
+  EXPECT_EQ(engine->syntheticInputFrames, 1) << "an agent's key of the same frame still counts as the agent's";
+  Ogre::FrameEvent frame{0.0f, kFrame60};
+  engine->frameRenderingQueued(frame);
+  EXPECT_EQ(engine->syntheticInputFrames, 0);
+  OgreBites::MouseButtonEvent release = press;
+  release.type = OgreBites::MOUSEBUTTONUP;
+  engine->mouseReleased(release);
+}
+
 TEST_F(SyntheticInputTest, markersFadeAndThePointerMarkerHidesAfterThreeIdleSeconds) {
   input->queueClick(1, 1, OgreBites::BUTTON_LEFT, 0.0f);
   pump(0.5f);

@@ -89,6 +89,23 @@ TEST_F(ModelObjectsPlayTest, aModelElementAppearsWithItsFileWhenTheGamePlays) {
   EXPECT_EQ(eval("objects[" + idOf("Ship") + "].fileName"), "ship.obj");
 }
 
+TEST_F(ModelObjectsPlayTest, aModelLoadedUnderAHiddenGroupAndWhatAHiddenModelHoldsStayHidden) {
+  write("ship.obj", ModelFixtures::objBox(V(2, 8, 4)));
+  playWithoutErrors(R"(<Group name="Fleet" visible="0"><Model name="Ship" fileName="ship.obj"/></Group>
+    <Model name="Tug" fileName="ship.obj" visible="0"><Cube name="Crate" x="50"/></Model>)");
+  ZrvBase3D* ship = engine->getModelByName("Ship");
+  ZrvBase3D* crate = engine->getModelByName("Crate");
+  ASSERT_NE(ship, nullptr);
+  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(ship->getEntity(), nullptr);
+  EXPECT_FALSE(ship->getEntity()->isVisible()) << "the model's entity came after its group was hidden";
+  EXPECT_FALSE(crate->getEntity()->isVisible());
+
+  run("main.globalVars.Fleet.visible = true main.globalVars.Tug.visible = true");
+  EXPECT_TRUE(ship->getEntity()->isVisible());
+  EXPECT_TRUE(crate->getEntity()->isVisible());
+}
+
 TEST_F(ModelObjectsPlayTest, autoScaleIsWrittenToTheDocumentAndTheLuaObject) {
   write("tower.obj", ModelFixtures::objBox(V(2, 8, 4)));
   write("hall.obj", ModelFixtures::objBox(V(1600, 10, 10)));

@@ -405,6 +405,10 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void setVisible(float value);
   float getVisible() const { return visibility ? 1.0f : 0.0f; }
   bool updateEntityVisibility();
+  // An object that enters the scene under a hidden parent starts hidden, as
+  // the objects already there were hidden with the parent; showing the
+  // parent shows it again.
+  void startHiddenUnderHiddenParent();
   // Shadow, visibility-flag, light-mask and queue state onto another entity.
   void applyVisualStateToEntity(Ogre::Entity* other) const;
 

@@ -6,6 +6,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace Zorvane3D {
@@ -27,6 +28,23 @@ void keepMergedPiecesHidden(const Ogre::Node& top) {
   }
 }
 
+// The objects whose nodes hang next below `top`, through nodes that are no
+// object's own (a pivot, a merge's holding node, an outline). Iterative:
+// documents nest deeply.
+void collectObjectsBelow(const Ogre::Node& top, std::vector<std::shared_ptr<ZrvBase3D>>& found) {
+  std::vector<const Ogre::Node*> pending(top.getChildren().begin(), top.getChildren().end());
+  while (!pending.empty()) {
+    const Ogre::Node* at = pending.back();
+    pending.pop_back();
+    ZrvBase3D* object = ZrvBase3D::fromNode(at);
+    if (object && object->getNode() == at) {
+      if (auto shared = object->weak_from_this().lock()) found.push_back(std::move(shared));
+      continue;
+    }
+    for (const Ogre::Node* child : at->getChildren()) pending.push_back(child);
+  }
+}
+
 }  // namespace
 
 void ZrvBase3D::setVisibility(int value) {
@@ -35,10 +53,21 @@ void ZrvBase3D::setVisibility(int value) {
     node->setVisible(visibility, true);
     if (visibility) keepMergedPiecesHidden(*node);
   }
-  // The copy keeps every child alive through its call.
-  for (const auto& child : getChilds()) {
-    if (child) child->setVisibility(value);
+  // Every object below takes the value, whether it was added as a child or
+  // nested in this one by the document, so its own flag says what is drawn:
+  // a mesh rebuilt or a model loaded later shows only while its holder does.
+  // The copies keep every object alive through its call.
+  std::vector<std::shared_ptr<ZrvBase3D>> below = getChilds();
+  if (node) collectObjectsBelow(*node, below);
+  std::unordered_set<const ZrvBase3D*> done;
+  for (const auto& child : below) {
+    if (child && done.insert(child.get()).second) child->setVisibility(value);
   }
+}
+
+void ZrvBase3D::startHiddenUnderHiddenParent() {
+  const ZrvBase3D* parent = getParentObject();
+  if (parent && !parent->getVisibility()) setVisibility(0);
 }
 
 void ZrvBase3D::setVisible(float value) {

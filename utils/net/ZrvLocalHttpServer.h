@@ -63,12 +63,16 @@ class ZrvLocalHttpServer {
   using PeerCheck = std::function<bool(const TcpEndpoint& client, const TcpEndpoint& server)>;
 
   // The peer check of a server for one user: the connection's client end,
-  // the socket with exactly its addresses and ports, must be held by the
-  // account this process runs as, open or half-closed (a client may send
-  // its request and shut its sending side before the connection is
-  // accepted). Any local account can reach a loopback port, from any
-  // address of 127/8; another's connection costs one look at the kernel's
-  // socket table.
+  // the socket with exactly its addresses and ports, open or half-closed (a
+  // client may send its request and shut its sending side before the
+  // connection is accepted), must have been made by the account this
+  // process runs as (its effective user when ownUserOnly is called). What is
+  // compared is the user the kernel recorded when that socket was made, the
+  // account of the process that made it: a socket its maker hands to
+  // another process (over a Unix socket, or across fork and exec) keeps that
+  // account, and so does a maker that changes its user afterwards. Any
+  // local account can reach a loopback port, from any address of 127/8;
+  // another's connection costs one look at the kernel's socket table.
   static PeerCheck ownUserOnly();
 
   // Bodies past this many bytes are refused with 413, unread.

@@ -11,7 +11,9 @@ namespace Zorvane3D {
 
 // Who owns the client end of a TCP connection to a local server, from the
 // kernel's socket tables, so that the server can tell its own user's
-// clients from another account's. The client end is the one socket whose
+// clients from another account's. The owner is the user the kernel
+// recorded when the socket was made, the account of the process that made
+// it; a socket handed to another process keeps it. The client end is the one socket whose
 // local address and port are the client's and whose remote address and
 // port are the server's, all four as the server's accept saw them: every
 // address of 127/8 reaches a server on 127.0.0.1, so a client port alone
