@@ -29,7 +29,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
   helper.setGetSourceXmlCallback([this] { return getSourceXml(); });
   helper.setGetCurLevelCallback([this] { return getCurLevel(); });
   // After a rebuild: a level deleted meanwhile is not asked for.
-  helper.setSetLevelCallback([this](const std::string& level) { reenterLevel(level); });
+  helper.setSetLevelCallback([this](const std::string& level) { enterLevelIfKnown(level); });
   helper.setUpdateScriptCallback([this](bool play, std::function<void()> loaded, std::function<void()> dropped) {
     updateScript(play, std::move(loaded), true, std::move(dropped));
   });

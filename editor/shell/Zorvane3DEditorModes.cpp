@@ -29,7 +29,7 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   // current is applied again once the scene is back, when it still exists.
   const std::string level = getCurLevel();
   ZrvRuntime::stop([this, level, onStopped = std::move(onStopped)] {
-    reenterLevel(level);
+    enterLevelIfKnown(level);
     if (onStopped) onStopped();
   });
   sceneEditable = true;

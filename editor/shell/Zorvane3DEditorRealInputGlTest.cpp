@@ -315,12 +315,14 @@ class ChooseFileGlTest : public RealInputGlTest {
 // The game of a title screen: "Start" holds a light, a title, a function
 // that enters "Second" and the button "Go" that calls it; "Second" holds the
 // box, a text input, a label and "Back", at Go's place, which enters
-// "Start" again. At full speed, on both screens.
+// "Start" again; a small cube lies outside both, far below. At full speed,
+// on both screens.
 class LevelsGlTest : public RealInputGlTest {
  protected:
   std::string startupGame() const override {
-    return R"(<Quillmoor3D name="title">
+    return R"(<Quillmoor3D name="two levels">
   <Setup backgroundColor="0x336699"/>
+  <Cube name="ground" x="0" y="-600" z="0" width="10" height="10" depth="10"/>
   <Level name="Start">
     <DirectionalLight name="sun"/>
     <Label name="title" text="TITLE SCREEN" x="500" y="120" fontSize="60"/>
@@ -1327,6 +1329,15 @@ TEST_P(LevelsGlTest, playShowsTheTitleScreenFirstAndGoAndBackMoveBetweenItsLevel
 }
 
 TEST_P(LevelsGlTest, theLevelPickerListsTheLevelsAsTheyAreNamedAfterAddsARenameADeleteAndAnUndo) {
+  // A selection enters its object's level; an object outside every level
+  // leaves the level shown.
+  editor->setLevel("Second");
+  editor->selectBlockByXmlId(element("title").attribute("id").as_int(), false);
+  EXPECT_EQ(editor->getCurLevel(), "Start");
+  editor->selectBlockByXmlId(element("ground").attribute("id").as_int(), false);
+  EXPECT_EQ(editor->getCurLevel(), "Start");
+  selectNothing();
+
   for (const char* name : {"Third", "Fourth", "Fifth"}) ASSERT_NO_FATAL_FAILURE(addLevel(name));
   ASSERT_TRUE(pickerShows({"Start", "Second", "Third", "Fourth", "Fifth"}));
   x.tap("Escape");

@@ -30,12 +30,12 @@ void Zorvane3DEditor::selectElement(int xmlId, bool switchToProperties, bool pic
 void Zorvane3DEditor::holdObjectOf(int xmlId) {
   clearSelectedObjects();
   if (ZrvBase3D* object = getObjByXmlId(xmlId)) {
-    if (object->getLevel() != getCurLevel()) setLevel(object->getLevel());
+    enterLevelIfKnown(object->getLevel());
     // The element names its object: a child object attaches in either pick
     // mode, or the gizmo would stay on the object held before.
     if (gizmo) gizmo->attachChosen(object);
   } else if (ZrvBase2D* object2D = get2DObjectByXmlId(xmlId)) {
-    if (!object2D->getLevel().empty() && object2D->getLevel() != getCurLevel()) setLevel(object2D->getLevel());
+    enterLevelIfKnown(object2D->getLevel());
     if (gizmo2D) gizmo2D->attach(object2D);
   } else {
     // An element with nothing on screen (a statement, a material): what

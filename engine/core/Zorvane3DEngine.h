@@ -201,8 +201,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void registerXmlNode(pugi::xml_node& node);
 
   // Levels: objects of other levels leave the scene and their loops wait.
-  // The known levels are those the program names, in its order: each
-  // `Level` element's own line, then the level of each object registered.
+  // The known levels are those the running program names, in its order:
+  // each `Level` element's own line names its level, each registered object
+  // its own.
   void setLevel(std::string name);
   void incrementLevel();
   void addEditorLevel(std::string name);
@@ -210,9 +211,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   bool isLevelExists(std::string name);
   const std::vector<std::string>& getLevelNames() const { return levelNames; }
   std::string getCurLevel() { return curLevel; }
-  // Enters the level again once a rebuilt scene is back, when it still
-  // exists; an empty or vanished name leaves the level the rebuild chose.
-  void reenterLevel(const std::string& name);
+  // Enters the level when the game knows it; an empty or unknown name
+  // changes nothing and logs nothing (the level that was current before a
+  // rebuild may be gone after it, an object may have no level).
+  void enterLevelIfKnown(const std::string& name);
   // A level's new name reaches the scene being edited (every object inside
   // carries it) by a rebuild, which enters it when the old name was current.
   // A running game keeps the levels its program made.

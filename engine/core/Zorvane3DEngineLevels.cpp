@@ -73,14 +73,14 @@ void Zorvane3DEngine::registerObjectLevel(const std::string& level) {
   if (curLevel.empty()) curLevel = level;
 }
 
-void Zorvane3DEngine::reenterLevel(const std::string& name) {
+void Zorvane3DEngine::enterLevelIfKnown(const std::string& name) {
   if (!name.empty() && isLevelExists(name)) setLevel(name);
 }
 
 void Zorvane3DEngine::renameLevel(const std::string& from, const std::string& to) {
   if (from == to || running) return;
   const std::string entered = curLevel == from ? to : curLevel;
-  updateScript(false, [this, entered] { reenterLevel(entered); }, true);
+  updateScript(false, [this, entered] { enterLevelIfKnown(entered); }, true);
 }
 
 }  // namespace Zorvane3D
