@@ -54,7 +54,8 @@ TEST_P(ContainerParserTest, itsTextIsItsOwnThenExactlyItsChildrensGeneration) {
 TEST_P(ContainerParserTest, containersNestLeavingOnlyTheLevelsLines) {
   load("<Quillmoor3D>" + container(R"(<Level name="Inner"><Plugin><Probe lua="z = 3"/></Plugin></Level>)") +
        "</Quillmoor3D>");
-  EXPECT_EQ(generate("1").script, own() + "\n\nengine.addLevel(\"Inner\")\n\n\n\n\nz = 3\n");
+  EXPECT_EQ(generate("1").script,
+            own() + "\n\nsafeCall(function() engine.addLevel(\"Inner\") end)\n\n\n\n\nz = 3\n");
 }
 
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
@@ -89,7 +90,9 @@ TEST_P(ContainerParserTest, aFailureKeepsTheChildrenMadeBeforeItWithTheirRecords
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelAndPlugin, ContainerParserTest,
-                         ::testing::Values(Container{"Level", "objects[1] = engine.addLevel(\"Start\")\n"},
+                         ::testing::Values(Container{"Level",
+                                                     "safeCall(function() objects[1] = "
+                                                     "engine.addLevel(\"Start\") end)\n"},
                                            Container{"Plugin", ""}),
                          [](const ::testing::TestParamInfo<Container>& info) { return info.param.kind; });
 
@@ -116,6 +119,15 @@ TEST_F(LevelParserTest, everyLevelIsNamedInDocumentOrderBeforeWhatItHolds) {
   EXPECT_THAT(named, ::testing::ElementsAre("addLevel(\"Title \"A\"\")", "print title", "addLevel(\"Empty\")",
                                             "Cube.new()", "addLevel(\"Outer\")", "addLevel(\"Inner\")",
                                             "Cube.new()", "addLevel(\"\")", "print Empty Inner"));
+}
+
+// A runtime without the call (an older player) builds the level's objects
+// as before.
+TEST_F(LevelParserTest, aRuntimeThatCannotNameLevelsStillBuildsWhatTheyHold) {
+  load(R"(<Quillmoor3D><Level id="1" name="Start"><Cube id="2"/></Level></Quillmoor3D>)");
+  const std::vector<std::string> calls = runWithMocks("engine.addLevel = nil\n" + program());
+  EXPECT_THAT(calls, ::testing::Contains("Cube.level = \"Start\""));
+  EXPECT_THAT(calls, ::testing::Contains("Cube:init()"));
 }
 
 }  // namespace
