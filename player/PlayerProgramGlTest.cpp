@@ -10,6 +10,7 @@
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/TitleScreenGame.h"
 #include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
 #include "testing/XvfbScreen.h"
@@ -408,26 +409,6 @@ TEST_F(PlayerProgramTest, aSignalEndsThePlayerEvenInsideAScriptThatNeverYields) 
 
 // On a screen smaller than 1600 x 900 the player's window lies wholly on the
 // screen, its edges and the game's 2D title with it.
-// A title screen of widgets over the blue background, "Go" at the place of
-// the next level's "Back".
-constexpr const char* kTitleGame = R"(<?xml version="1.0" encoding="utf-8"?>
-<Quillmoor3D name="Title screen">
-  <Setup backgroundColor="#336699"/>
-  <Level name="Start">
-    <DirectionalLight name="sun"/>
-    <Label name="title" text="TITLE SCREEN" x="500" y="120" fontSize="60"/>
-    <Function name="goSecond"><SetLevel name="Second"/></Function>
-    <Button name="Go" label="Go" x="560" y="420" scaleX="3" scaleY="3" onClick="goSecond"/>
-  </Level>
-  <Level name="Second">
-    <Cube name="box" x="0" y="100" z="0" width="150" height="150" depth="150"/>
-    <TextInput name="entry" x="100" y="560"/>
-    <Label name="echo" text="echo" x="100" y="640"/>
-    <Function name="goStart"><SetLevel name="Start"/></Function>
-    <Button name="Back" label="Back" x="560" y="420" scaleX="3" scaleY="3" onClick="goStart"/>
-  </Level>
-</Quillmoor3D>)";
-
 bool isWhite(const std::array<int, 3>& colour) { return colour[0] > 220 && colour[1] > 220 && colour[2] > 220; }
 
 // A button's face: a dark blue-grey gradient, far from the blue background.
@@ -436,7 +417,7 @@ bool isButtonFace(const std::array<int, 3>& colour) {
 }
 
 TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtonsMoveBetweenItsLevels) {
-  auto [run, window] = playing("title", kTitleGame);
+  auto [run, window] = playing("title", titleScreenGame());
   ASSERT_NE(window, 0u);
   int width = 0;
   int height = 0;

@@ -27,6 +27,7 @@
 #include "engine/input/ZrvInputQueue.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "testing/CraftedZip.h"
+#include "testing/TitleScreenGame.h"
 #include "testing/XClipboardOwner.h"
 #include "testing/XTestInput.h"
 #include "utils/core/AppVersion.h"
@@ -312,32 +313,11 @@ class ChooseFileGlTest : public RealInputGlTest {
   }
 };
 
-// The game of a title screen: "Start" holds a light, a title, a function
-// that enters "Second" and the button "Go" that calls it; "Second" holds the
-// box, a text input, a label and "Back", at Go's place, which enters
-// "Start" again; a small cube lies outside both, far below. At full speed,
-// on both screens.
+// The title screen game (testing/TitleScreenGame.h), at full speed, on
+// both screens.
 class LevelsGlTest : public RealInputGlTest {
  protected:
-  std::string startupGame() const override {
-    return R"(<Quillmoor3D name="two levels">
-  <Setup backgroundColor="0x336699"/>
-  <Cube name="ground" x="0" y="-600" z="0" width="10" height="10" depth="10"/>
-  <Level name="Start">
-    <DirectionalLight name="sun"/>
-    <Label name="title" text="TITLE SCREEN" x="500" y="120" fontSize="60"/>
-    <Function name="goSecond"><SetLevel name="Second"/></Function>
-    <Button name="Go" label="Go" x="560" y="420" scaleX="3" scaleY="3" onClick="goSecond"/>
-  </Level>
-  <Level name="Second">
-    <Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>
-    <TextInput name="entry" x="100" y="100"/>
-    <Label name="echo" text="echo" x="100" y="200"/>
-    <Function name="goStart"><SetLevel name="Start"/></Function>
-    <Button name="Back" label="Back" x="560" y="420" scaleX="3" scaleY="3" onClick="goStart"/>
-  </Level>
-</Quillmoor3D>)";
-  }
+  std::string startupGame() const override { return titleScreenGame(); }
   // The window point in the middle of where a 2D object was last placed.
   ImVec2 middleOf(const std::string& name) {
     ZrvBase2D* object = editor->get2DObjectByName(name);

@@ -4,6 +4,7 @@
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "testing/TitleScreenGame.h"
 
 #include <OgreSceneNode.h>
 
@@ -123,23 +124,8 @@ TEST_F(LevelsPlayTest, aGameWhoseLevelsAllHold3DObjectsStartsWhereItAlwaysDid) {
   }
 }
 
-// The title screen of a game: widgets, a light and logic, no 3D object.
-constexpr const char* kTitleGame = R"(<Level name="Start">
-    <DirectionalLight name="sun"/>
-    <Label name="title" text="Title"/>
-    <Function name="goSecond"><SetLevel name="Second"/></Function>
-    <Button name="Go" label="Go" onClick="goSecond"/>
-  </Level>
-  <Level name="Second">
-    <Cube name="box"/>
-    <TextInput name="entry"/>
-    <Label name="echo" text="echo"/>
-    <Function name="goStart"><SetLevel name="Start"/></Function>
-    <Button name="Back" label="Back" onClick="goStart"/>
-  </Level>)";
-
 TEST_F(LevelsPlayTest, aTitleScreenOfWidgetsIsWhereTheGameStartsAndBothLevelsAreReached) {
-  playDocument(kTitleGame);
+  playDocument(kTitleScreenBody);
   EXPECT_EQ(luaErrors(), std::vector<std::string>{});
   EXPECT_EQ(engine->getCurLevel(), "Start");
   EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Second"}));
