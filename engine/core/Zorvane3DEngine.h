@@ -784,6 +784,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::string curLevel;
   std::unordered_set<std::string> enteredLevels;
   std::vector<std::string> levelNames;
+  // The same names, for lookups: a document may name many levels.
+  std::unordered_set<std::string> levelNameIndex;
   // The current level as the 2D pass last drew it: what a click can reach.
   std::string shownLevel;
   LuaState lua = LuaWatchdog::gameState();

@@ -58,14 +58,12 @@ void Zorvane3DEngine::addEditorLevel(std::string name) {
 }
 
 bool Zorvane3DEngine::addLevelIfNotExists(std::string name) {
-  if (name.empty() || isLevelExists(name)) return false;
+  if (name.empty() || !levelNameIndex.insert(name).second) return false;
   levelNames.push_back(std::move(name));
   return true;
 }
 
-bool Zorvane3DEngine::isLevelExists(std::string name) {
-  return std::find(levelNames.begin(), levelNames.end(), name) != levelNames.end();
-}
+bool Zorvane3DEngine::isLevelExists(std::string name) { return levelNameIndex.contains(name); }
 
 void Zorvane3DEngine::registerObjectLevel(const std::string& level) {
   if (level.empty()) return;

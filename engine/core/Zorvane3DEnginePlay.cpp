@@ -173,6 +173,7 @@ void Zorvane3DEngine::clear() {
   selectedObjects.clear();
 
   levelNames.clear();
+  levelNameIndex.clear();
   curLevel.clear();
   enteredLevels.clear();
   modelNodeByName.clear();

@@ -9,12 +9,12 @@ namespace Zorvane3D {
 // Each child is whole once made: a failure keeps the children made before it.
 ScriptResult LevelParser::getScript(std::string, pugi::xml_node& element) {
   return generateClosingOnFailure(element, true, [&](ScriptResult& result) {
-    // Protected as the object lines are: a runtime without the call (an
-    // older player) plays the level's content as before.
-    const std::string level = "engine.addLevel(\"" + parser->getNodeLevel(element) + "\")";
+    // Protected, so a runtime without the call (an older player) plays the
+    // level's content as before; with no function of its own, so a level
+    // costs none of the program's functions.
+    const std::string level = "safeCall(engine.addLevel, \"" + parser->getNodeLevel(element) + "\")\n";
     const std::string id = ScriptUtils::luaIdText(element.attribute("id").value());
-    appendOwnLines(result, element,
-                   "safeCall(function() " + (id.empty() ? level : "objects[" + id + "] = " + level) + " end)\n");
+    appendOwnLines(result, element, id.empty() ? level : "objects[" + id + "] = " + level);
     for (int pass = 0; pass < 3; ++pass) parser->parseChildrens(element, result, pass);
   });
 }

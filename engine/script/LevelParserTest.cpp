@@ -55,7 +55,7 @@ TEST_P(ContainerParserTest, containersNestLeavingOnlyTheLevelsLines) {
   load("<Quillmoor3D>" + container(R"(<Level name="Inner"><Plugin><Probe lua="z = 3"/></Plugin></Level>)") +
        "</Quillmoor3D>");
   EXPECT_EQ(generate("1").script,
-            own() + "\n\nsafeCall(function() engine.addLevel(\"Inner\") end)\n\n\n\n\nz = 3\n");
+            own() + "\n\nsafeCall(engine.addLevel, \"Inner\")\n\n\n\n\nz = 3\n");
 }
 
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
@@ -90,9 +90,7 @@ TEST_P(ContainerParserTest, aFailureKeepsTheChildrenMadeBeforeItWithTheirRecords
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelAndPlugin, ContainerParserTest,
-                         ::testing::Values(Container{"Level",
-                                                     "safeCall(function() objects[1] = "
-                                                     "engine.addLevel(\"Start\") end)\n"},
+                         ::testing::Values(Container{"Level", "objects[1] = safeCall(engine.addLevel, \"Start\")\n"},
                                            Container{"Plugin", ""}),
                          [](const ::testing::TestParamInfo<Container>& info) { return info.param.kind; });
 
