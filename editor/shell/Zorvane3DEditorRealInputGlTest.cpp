@@ -1338,13 +1338,23 @@ TEST_P(LevelsGlTest, theLevelPickerListsTheLevelsAsTheyAreNamedAfterAddsARenameA
   ASSERT_TRUE(findField("Third", field)) << "no field shows the level's name";
   burstClick(field);
   x.chord({"Control_L", "a"});
+  const std::uint64_t reloads = editor->reloadsAsked();
   x.type("Extra");
+  ASSERT_TRUE(until([this] { return levelId("Extra") >= 0; })) << "the name typed did not reach the document";
+  // While the name is being typed the scene stays (a rebuild would close
+  // the panel under the field).
+  const auto typing = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < typing) floorFrame();
+  EXPECT_EQ(editor->reloadsAsked(), reloads) << "the scene was rebuilt while the name was typed";
+  EXPECT_TRUE(editor->allUI->attributesEditor->isVisible()) << "the panel closed under the field";
   x.tap("Return");
   ASSERT_TRUE(until([this] { return knows("Extra") && !editor->reloading(); })) << "the rename did not reach the levels";
   ASSERT_TRUE(pickerShows({"Start", "Second", "Extra", "Fourth", "Fifth"}));
   clickWhenDrawnByTheUser("Extra");
   ASSERT_TRUE(until([this] { return editor->getCurLevel() == "Extra"; })) << "choosing Extra did not enter it";
 
+  // The rename is an undo step of its own before the delete.
+  ASSERT_TRUE(until([this] { return !editor->store().isPendingEdit(); })) << "the rename stayed a pending edit";
   selectNothing();
   editor->selectBlockByXmlId(levelId("Fourth"), false);
   floorFrames(2);

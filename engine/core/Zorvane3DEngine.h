@@ -216,8 +216,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // rebuild may be gone after it, an object may have no level).
   void enterLevelIfKnown(const std::string& name);
   // A level's new name reaches the scene being edited (every object inside
-  // carries it) by a rebuild, which enters it when the old name was current.
-  // A running game keeps the levels its program made.
+  // carries it) by a rebuild once no text field has the keyboard (a rebuild
+  // closes the properties panel the name is typed in), which enters the
+  // level shown before, by its new name when it was the renamed one. A
+  // running game keeps the levels its program made.
   void renameLevel(const std::string& from, const std::string& to);
   // Whether 2D objects of `level` are on the screen the 2D pass last drew;
   // those without a level are on every one.
@@ -786,6 +788,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::vector<std::string> levelNames;
   // The same names, for lookups: a document may name many levels.
   std::unordered_set<std::string> levelNameIndex;
+  // While a rename waits for its rebuild: the level to enter after it.
+  std::optional<std::string> levelAfterRename;
   // The current level as the 2D pass last drew it: what a click can reach.
   std::string shownLevel;
   LuaState lua = LuaWatchdog::gameState();
@@ -827,6 +831,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // A registered object's level, 2D or 3D: known from then on, and current
   // when no level is yet (the first such object chooses where a game starts).
   void registerObjectLevel(const std::string& level);
+  // At a frame's end: the rebuild a rename waits for, once nothing is typed.
+  void rebuildAfterRename();
 
   std::unique_ptr<EngineDocumentHost> documentHost;
   struct TerrainOptionsDeleter {

@@ -168,7 +168,10 @@ void Zorvane3DEngine::checkAuthenticationChange() {
 }
 
 bool Zorvane3DEngine::frameEnded(const Ogre::FrameEvent& evt) {
-  guarded("frameEnded", [this] { executeDeferredActions(); });
+  guarded("frameEnded", [this] {
+    executeDeferredActions();
+    rebuildAfterRename();
+  });
   return true;
 }
 

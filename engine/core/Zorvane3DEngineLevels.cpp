@@ -4,10 +4,12 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/input/ImGuiCapture.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zorvane3D {
 
@@ -77,8 +79,17 @@ void Zorvane3DEngine::enterLevelIfKnown(const std::string& name) {
 
 void Zorvane3DEngine::renameLevel(const std::string& from, const std::string& to) {
   if (from == to || running) return;
-  const std::string entered = curLevel == from ? to : curLevel;
-  updateScript(false, [this, entered] { enterLevelIfKnown(entered); }, true);
+  // Each key typed renames again before the rebuild: the level to enter
+  // follows the name.
+  const std::string shown = levelAfterRename.value_or(curLevel);
+  levelAfterRename = shown == from ? to : shown;
+}
+
+void Zorvane3DEngine::rebuildAfterRename() {
+  if (!levelAfterRename || ImGuiCapture::textFieldFocused()) return;
+  const std::string level = *std::exchange(levelAfterRename, std::nullopt);
+  // A game started meanwhile was built from the renamed document.
+  if (!running) updateScript(false, [this, level] { enterLevelIfKnown(level); }, true);
 }
 
 }  // namespace Zorvane3D

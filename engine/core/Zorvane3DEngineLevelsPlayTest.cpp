@@ -45,14 +45,20 @@ class LevelsPlayTest : public DocumentPlayTest {
   pugi::xml_node levelNamed(const std::string& name) {
     return store->getMainSourceFile()->document_element().find_child_by_attribute("Level", "name", name.c_str());
   }
-  // Renames the level as the properties panel does: the document first,
-  // then its live object.
+  // Renames the level as the properties panel does, a key at a time: the
+  // document first, then its live object; then waits for the rebuild.
   void rename(const std::string& from, const std::string& to) {
     pugi::xml_node level = levelNamed(from);
     ASSERT_TRUE(level) << from;
-    store->setAttribute(level, "name", to);
-    EXPECT_TRUE(engine->updateLuaAttribute(level.attribute("id").as_int(), "name", to, "string"));
-    ASSERT_TRUE(settled());
+    const int id = level.attribute("id").as_int();
+    for (std::size_t typed = 1; typed <= to.size(); ++typed) {
+      store->setAttribute(level, "name", to.substr(0, typed));
+      EXPECT_TRUE(engine->updateLuaAttribute(id, "name", to.substr(0, typed), "string"));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(engine->isLevelExists(to) && settled()) && std::chrono::steady_clock::now() < deadline) frame();
+    ASSERT_TRUE(engine->isLevelExists(to)) << to;
+    ASSERT_FALSE(engine->isLevelExists(from)) << from;
   }
   // The log's lines about entering levels, in their order.
   std::vector<std::string> levelLines() {
