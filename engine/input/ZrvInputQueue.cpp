@@ -22,8 +22,7 @@ bool isMouseEvent(int type) {
 }
 
 bool isPointerEvent(int type) {
-  return type == OgreBites::MOUSEMOTION || type == OgreBites::MOUSEBUTTONDOWN || type == OgreBites::MOUSEBUTTONUP ||
-         type == OgreBites::MOUSEWHEEL || type == OgreBites::FINGERDOWN || type == OgreBites::FINGERUP ||
+  return isMouseEvent(type) || type == OgreBites::FINGERDOWN || type == OgreBites::FINGERUP ||
          type == OgreBites::FINGERMOTION;
 }
 
