@@ -204,7 +204,11 @@ void LocalExportService::start(const std::shared_ptr<ExportState>& state) {
     }
     if (!state->claimWorkFolder()) return state->fail("An export of " + state->cleanName + " is already running.");
 
-    const fs::path work = fs::path(FileManager::getCachePath("Zorvane3D")) / "export_build" / state->cleanName;
+    // The work folder is emptied: only ever the export's own, below the
+    // cache root's "export_build", never a stand-in for it.
+    const fs::path builds = FileManager::getCacheSubpath("Zorvane3D", "export_build");
+    const fs::path work = builds.empty() ? fs::path() : builds / state->cleanName;
+    if (!FileManager::isStrictlyInside(builds, work)) return state->fail(kNoWorkFolder);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     state->workDir = work.string();

@@ -87,6 +87,8 @@ class LocalExportService {
 
  private:
   static constexpr const char* kNoHttpClient = "Engine/HTTP client not available for export.";
+  static constexpr const char* kNoWorkFolder =
+      "No folder for the export's work files: the program's data folder cannot be made.";
 
   static void start(const std::shared_ptr<ExportState>& state);
   static void runCompile(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);

@@ -98,7 +98,7 @@ void Zorvane3DEditor::locateResources() {
   const std::filesystem::path folder =
       configured && *configured
           ? std::filesystem::path(configured)
-          : std::filesystem::path(mFSLayer->getConfigFilePath("resources.cfg")).parent_path() / "startup";
+          : std::filesystem::path(installFilePath("resources.cfg")).parent_path() / "startup";
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return;
   Ogre::ResourceGroupManager::getSingleton().addResourceLocation(

@@ -6,6 +6,7 @@
 #include <OgreRoot.h>
 #include <SDL_hints.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,11 +53,13 @@ void enterProgramFolder() {
 
 void installStopSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  ZrvStopSignal::install();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
 void renderUntilClosed(Ogre::Root& root, const std::function<bool()>& skipFrame,
                        const std::function<void()>& onStopSignal) {
+  // From here a stop signal only asks the loop to end.
+  ZrvStopSignal::install();
   while (!root.endRenderingQueued()) {
     if (ZrvStopSignal::requested()) {
       std::fprintf(stderr, "Stop signal received: closing\n");

@@ -25,11 +25,14 @@ void setShuttingDown();
 // Relative files (configuration, media) are found beside the program.
 void enterProgramFolder();
 
-// SIGTERM, SIGINT and SIGHUP from now on only ask the frame loop to end
-// (SDL is told to leave them alone). Call before the window is made.
+// SDL is told to leave SIGTERM, SIGINT and SIGHUP alone. Until the frame
+// loop runs they end the program at once, as they do by default: a start
+// has nothing of the user's to close yet, and a step of it that waits (a
+// file, a server) reads no flag. Call before the window is made.
 void installStopSignals();
 
-// Renders frames until the root is told to end. A frame's exception is
+// Renders frames until the root is told to end; from its first turn a stop
+// signal only asks it to end (ZrvStopSignal). A frame's exception is
 // written to standard error and the loop goes on. `skipFrame`, when given,
 // leaves a turn of the loop without a frame when it returns true. When a
 // stop signal arrives, `onStopSignal` runs once (it should end the program

@@ -6,6 +6,7 @@
 #include "engine/input/ZrvKeyCapture.h"
 #include "engine/input/ZrvPanelCapture.h"
 #include "engine/script/binding/LuaWatchdog.h"
+#include "utils/core/InstallFile.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/core/ZrvRootWithPlugins.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace Zorvane3D {
@@ -110,10 +112,18 @@ void ZrvAppContext::createRoot() {
   XCloseDisplay(display);
   // As OgreBites makes it, but with the plug-ins loaded so that a failing
   // one's text survives its unloading.
-  mRoot = makeRootWithPlugins(mFSLayer->getConfigFilePath("plugins.cfg"), mFSLayer->getWritablePath("ogre.cfg"),
+  mRoot = makeRootWithPlugins(installFilePath("plugins.cfg"), mFSLayer->getWritablePath("ogre.cfg"),
                               mFSLayer->getWritablePath("ogre.log"))
               .release();
   mOverlaySystem = new Ogre::OverlaySystem();
+}
+
+std::string ZrvAppContext::installFilePath(const std::string& name) const {
+  const std::string own = mFSLayer->getWritablePath(name);
+  if (std::filesystem::path(own).is_absolute() && Ogre::FileSystemLayer::fileExists(own)) return own;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::path(name) : program.parent_path() / name).string();
 }
 
 bool ZrvAppContext::oneTimeConfig() {
@@ -149,15 +159,24 @@ void ZrvAppContext::setup() {
 }
 
 void ZrvAppContext::setupWindow() {
-  guarded("setupWindow", [this] {
+  // The base set-up reads resources.cfg (locateResources): a broken one
+  // ends the start, naming it, where other failures leave no window.
+  std::optional<BrokenInstallFile> broken;
+  guarded("setupWindow", [this, &broken] {
     setAntiAliasing(startAntiAliasing());
     if (Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem()) renderSystem->setConfigOption("VSync", "true");
-    OgreBites::ApplicationContextBase::setup();
+    try {
+      OgreBites::ApplicationContextBase::setup();
+    } catch (const BrokenInstallFile& error) {
+      broken = error;
+      return;
+    }
     renderWindow = mWindows.empty() ? nullptr : mWindows.front().render;
     if (!mWindows.empty() && mWindows.front().native) applyStartupWindowState(mWindows.front().native);
     if (renderWindow) renderWindow->windowMovedOrResized();
     updateDesktopDPIScaling(renderWindow);
   });
+  if (broken) throw *broken;
 }
 
 void ZrvAppContext::setupSceneManager() {
@@ -194,14 +213,13 @@ void ZrvAppContext::setupResources() {
 }
 
 void ZrvAppContext::locateResources() {
-  const std::string file = mFSLayer->getConfigFilePath("resources.cfg");
-  if (!Ogre::FileSystemLayer::fileExists(file)) {
-    OgreBites::ApplicationContextBase::locateResources();
-    return;
-  }
+  // The programs ship their resources.cfg: one that is missing or broken
+  // ends the start naming it, where OgreBites would carry on with OGRE's
+  // own sample media.
+  const std::string file = installFilePath("resources.cfg");
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   Ogre::ConfigFile config;
-  config.load(file);
+  InstallFile::loadConfig(config, file, "FileSystem");
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
   for (const auto& [group, settings] : config.getSettingsBySection()) {
     for (const auto& [type, location] : settings) {

@@ -57,6 +57,12 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // and the overlay system, once the display opens; without a display, or
   // when a plug-in fails to start, a std::runtime_error says why.
   void createRoot() override;
+  // Where the program's plugins.cfg or resources.cfg is: the user's own in
+  // OGRE's writable folder when there is one, else the one beside the
+  // program, which the program is installed with. Never OGRE's system-wide
+  // files nor the working folder's: a file missing beside the program is
+  // named as missing there.
+  std::string installFilePath(const std::string& name) const;
   bool oneTimeConfig() override;
   void pollEvents() override;
   // The frame's start: the window's events are collected into the input
@@ -65,6 +71,7 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // The locations of resources.cfg, relative ones taken from the folder of
   // the file (beside the programs) rather than from the working folder, so
   // the programs find their own files wherever they are started from.
+  // A missing or broken file throws BrokenInstallFile.
   void locateResources() override;
   // Lets go of what the context added to OGRE (tray manager, ImGui overlay
   // and its input listener, the window and render-queue listeners) while

@@ -176,6 +176,8 @@ std::string AssetLoader::getAssetBaseUrl(const pugi::xml_node& element) const {
 void AssetLoader::writeAssetToCache(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   if (name.empty()) return;
   const std::string folder = FileManager::getAssetsCachePath(kCacheName);
+  // No cache folder: the asset is not kept (the folder's lookup said why).
+  if (folder.empty()) return;
   if (!FileManager::staysInsideFolder(folder, name)) {
     ZrvLog::message("AssetLoader: Not writing '" + ZrvLog::printable(name) + "': it leads outside the asset cache");
     return;

@@ -244,6 +244,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The core set-up only. A host without an OGRE root hands over the code
   // schema it has read, which the script generator then shares.
   void setupHeadless(std::shared_ptr<CodeSchema> schema = nullptr);
+  // Throws when the window's code schema is missing or broken (a headless
+  // set-up logs it and goes on without the script services).
   void setupEngineCore();
   // A new engine UI root ("allEngineUI") in place of any earlier one.
   void setupEngineUI();
@@ -676,7 +678,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<CodeSchema> headlessSchema;
   // After the generator: it is made with it and goes before it.
   std::shared_ptr<CodeRunner> codeRunner;
-  bool cacheLocationAdded = false;
+  // The asset cache folder registered with OGRE; empty while none is.
+  std::string cacheLocation;
   std::atomic<bool> assetsSetupRequested{false};
   bool lastAuthenticated = false;
   bool assetFoldersAdded = false;
@@ -821,6 +824,8 @@ class Zorvane3DEngine : public ZrvAppContext {
 
  private:
   void init();
+  // The generator, the code runner and the asset loader.
+  void setupScriptServices();
   void stepPhysics(const Ogre::FrameEvent& evt);
   // The camera step before the gizmo and physics.
   void handleCameraController(const Ogre::FrameEvent& evt);

@@ -81,13 +81,23 @@ void Zorvane3DEngine::setupEngineCore() {
     // The HTTP client feeds OGRE's resource system; a host without an OGRE
     // root (the script compiler) downloads nothing.
     if (Ogre::Root::getSingletonPtr()) httpClient = std::make_shared<MyHttpClient>("Zorvane3D");
-    // Last: a missing schema file stops the step here, after the other
-    // core services exist.
-    scriptParser = headlessSchema ? std::make_shared<ScriptParser>(headlessSchema) : std::make_shared<ScriptParser>();
-    codeRunner = std::make_shared<CodeRunner>();
-    // Reads the generator, the HTTP client and the material manager.
-    assetLoader = std::make_shared<AssetLoader>();
   });
+  // Last, after the other core services exist. A headless host goes on
+  // without a schema; a program's window cannot run a game without the
+  // schema it is installed with, so a missing or broken one ends its start,
+  // naming the file.
+  if (headless) {
+    guarded("setupEngineCore", [this] { setupScriptServices(); });
+  } else {
+    setupScriptServices();
+  }
+}
+
+void Zorvane3DEngine::setupScriptServices() {
+  scriptParser = headlessSchema ? std::make_shared<ScriptParser>(headlessSchema) : std::make_shared<ScriptParser>();
+  codeRunner = std::make_shared<CodeRunner>();
+  // Reads the generator, the HTTP client and the material manager.
+  assetLoader = std::make_shared<AssetLoader>();
 }
 
 void Zorvane3DEngine::setupEngineUI() {
@@ -169,10 +179,12 @@ void Zorvane3DEngine::setupSound(const AudioDeviceFactory& deviceFactory) {
 
 void Zorvane3DEngine::setupAssets() {
   auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  // Without an asset cache (its folder could not be made) there is nothing
+  // to register: an empty location would be the working folder.
   const std::string cachePath = FileManager::getAssetsCachePath("Zorvane3D");
-  if (cacheLocationAdded) groups.removeResourceLocation(cachePath, kAssetGroup);
-  groups.addResourceLocation(cachePath, "FileSystem", kAssetGroup, true, true);
-  cacheLocationAdded = true;
+  if (!cacheLocation.empty()) groups.removeResourceLocation(cacheLocation, kAssetGroup);
+  cacheLocation = cachePath;
+  if (!cachePath.empty()) groups.addResourceLocation(cachePath, "FileSystem", kAssetGroup, true, true);
 
   for (const char* folder : {"textures", "models", "sounds"}) {
     std::error_code error;

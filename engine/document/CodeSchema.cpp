@@ -1,12 +1,16 @@
 #include "engine/document/CodeSchema.h"
 
+#include "utils/core/InstallFile.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/XmlParseFailure.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <OgreArchive.h>
+#include <OgreResourceGroupManager.h>
+
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 
 namespace Zorvane3D {
@@ -15,6 +19,8 @@ namespace {
 
 const char* const kSchemaFile = "codeSchema.xml";
 const char* const kSchemaGroup = "General";
+// The shipped schema is well under a megabyte.
+constexpr std::size_t kMaxSchemaBytes = std::size_t{64} << 20;
 
 bool isTrueOrOne(const char* value) {
   const std::string text = value;
@@ -30,24 +36,34 @@ std::size_t CodeSchema::PairHash::operator()(const std::pair<std::string_view, s
   return first ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
 }
 
-CodeSchema::CodeSchema(Ogre::Root*) { init(FileManager::openFile(kSchemaFile, kSchemaGroup)); }
-
-CodeSchema::CodeSchema(FromText, const std::string& text) { init(text); }
-
-std::shared_ptr<CodeSchema> CodeSchema::fromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("File not found: " + path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw std::runtime_error("Cannot read " + path);
-  return std::shared_ptr<CodeSchema>(new CodeSchema(FromText{}, text.str()));
+CodeSchema::CodeSchema(Ogre::Root*) {
+  // A file of a folder location is read as the programs' other installed
+  // files are, so one that is not a regular file is refused, not waited on.
+  const Ogre::FileInfoListPtr found =
+      Ogre::ResourceGroupManager::getSingleton().findResourceFileInfo(kSchemaGroup, kSchemaFile);
+  for (const Ogre::FileInfo& info : *found) {
+    if (info.archive && info.archive->getType() == "FileSystem") {
+      const std::string path = (std::filesystem::path(info.archive->getName()) / info.filename).string();
+      init(InstallFile::readText(path, kMaxSchemaBytes), path);
+      return;
+    }
+  }
+  init(FileManager::openFile(kSchemaFile, kSchemaGroup), kSchemaFile);
 }
 
-void CodeSchema::init(const std::string& text) {
+CodeSchema::CodeSchema(FromText, const std::string& text) { init(text, kSchemaFile); }
+
+CodeSchema::CodeSchema(FromText, const std::string& text, const std::string& source) { init(text, source); }
+
+std::shared_ptr<CodeSchema> CodeSchema::fromFile(const std::string& path) {
+  return std::shared_ptr<CodeSchema>(new CodeSchema(FromText{}, InstallFile::readText(path, kMaxSchemaBytes), path));
+}
+
+void CodeSchema::init(const std::string& text, const std::string& source) {
+  if (text.empty()) throw BrokenInstallFile(source, "is empty");
   const pugi::xml_parse_result parsed = schemaDocument.load_buffer(text.data(), text.size());
   if (!parsed) {
-    throw std::runtime_error(std::string("Malformed ") + kSchemaFile + ": " + parsed.description() +
-                             " at byte " + std::to_string(parsed.offset));
+    throw BrokenInstallFile(source, "is not XML: " + XmlParseFailure::of(parsed, text).message());
   }
   const pugi::xml_node root = schemaDocument.child("Zorvane3D");
   const int statedDepth = root.attribute("maxNestingDepth").as_int(kDefaultMaxNestingDepth);

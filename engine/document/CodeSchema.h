@@ -31,8 +31,10 @@ namespace Zorvane3D {
 class CodeSchema {
  public:
   // Opens the file through OGRE's resources (the root must exist). A missing
-  // file, or one that is not well-formed XML, throws: a schema cut short at a
-  // parse error would silently drop commands.
+  // file, or one that is empty, not a regular file or not well-formed XML,
+  // throws (BrokenInstallFile naming the file, or OGRE's "File not found:
+  // codeSchema.xml"): a schema cut short at a parse error would silently
+  // drop commands.
   explicit CodeSchema(Ogre::Root* root);
   // Reads the schema from a file on disk, for programs that run without
   // OGRE (the script compiler); throws as above.
@@ -107,7 +109,9 @@ class CodeSchema {
 
   struct FromText {};
   CodeSchema(FromText, const std::string& text);
-  void init(const std::string& text);
+  CodeSchema(FromText, const std::string& text, const std::string& source);
+  // `source` names the text in errors: the file's path, or its name.
+  void init(const std::string& text, const std::string& source);
 
   // Attribute lists are kept apart per query kind, so no filter text can
   // return another query's list.

@@ -78,10 +78,9 @@ void CodeRunner::abandonPipeline() {
 
 void CodeRunner::saveLastScript(const std::string& text) {
   // A copy of the last generated program for whoever debugs a game: under
-  // the cache root, never in the working folder, which is what the cache
-  // path names when the cache root cannot be made.
+  // the cache root, and nowhere without one.
   const std::string root = FileManager::getCachePath("Zorvane3D");
-  if (root == ".") return;
+  if (root.empty()) return;
   const std::string path = (std::filesystem::path(root) / "lastScript.lua").string();
   if (FileManager::writeTextFile(path, text)) std::cout << "[Pipeline] Saved incremental script to: " << path << std::endl;
 }

@@ -2,6 +2,9 @@
 
 #include <OgreLogManager.h>
 
+#include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace Zorvane3D::ZrvLog {
@@ -28,6 +31,21 @@ void unknownError(std::string_view operation) {
   std::string line = "Unknown error in ";
   line.append(operation);
   message(line);
+}
+
+bool once(std::string_view key, std::string_view line) {
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> said;
+  {
+    std::lock_guard lock(guard);
+    if (!said.emplace(key).second) return false;
+  }
+  if (Ogre::LogManager::getSingletonPtr()) {
+    message(line);
+  } else {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  return true;
 }
 
 std::string printable(std::string_view text) {

@@ -24,6 +24,12 @@ void error(std::string_view operation, std::string_view what);
 // A failure that carried no message: "Unknown error in " + operation.
 void unknownError(std::string_view operation);
 
+// A condition that holds for the rest of the run (a folder that cannot be
+// made), said once per `key` and process: to OGRE's log when it exists,
+// else to standard error, so a line from early start-up is not lost.
+// False when the key was said before.
+bool once(std::string_view key, std::string_view line);
+
 // Outside text for a log line: control bytes become "\xNN", so the text
 // cannot start a line of its own.
 std::string printable(std::string_view text);

@@ -1,5 +1,7 @@
 #include "utils/core/ZrvRootWithPlugins.h"
 
+#include "utils/core/InstallFile.h"
+
 #include <OgreConfigFile.h>
 #include <OgreRoot.h>
 
@@ -13,7 +15,7 @@ namespace Zorvane3D {
 std::unique_ptr<Ogre::Root> makeRootWithPlugins(const std::string& pluginList, const std::string& configFile,
                                                 const std::string& logFile) {
   Ogre::ConfigFile list;
-  list.load(pluginList);
+  InstallFile::loadConfig(list, pluginList, "Plugin");
   std::filesystem::path folder = list.getSetting("PluginFolder");
   if (folder.is_relative() && !folder.empty()) folder = std::filesystem::path(pluginList).parent_path() / folder;
   const Ogre::StringVector plugins = list.getMultiSetting("Plugin");

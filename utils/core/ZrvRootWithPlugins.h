@@ -19,8 +19,9 @@ namespace Zorvane3D {
 // then crashed. Here each plug-in is loaded once the root exists; a failure's
 // text is copied while the plug-in is still loaded, then the root goes, with
 // every plug-in it had loaded, and a std::runtime_error carries the copy:
-// "OGRE's plug-in <name> failed to start: <its text>". A list that cannot be
-// read throws before any root is made.
+// "OGRE's plug-in <name> failed to start: <its text>". A list that is
+// missing, broken or names no plug-in throws BrokenInstallFile before any
+// root is made.
 std::unique_ptr<Ogre::Root> makeRootWithPlugins(const std::string& pluginList, const std::string& configFile,
                                                 const std::string& logFile);
 

@@ -34,7 +34,11 @@ std::optional<fs::path> fromEnvironment() {
 }
 
 std::optional<fs::path> underCacheRoot() {
-  const fs::path folder = fs::path(FileManager::getCachePath("Zorvane3D")) / "run";
+  // Without a cache root there is no folder of ours for the sockets: "run"
+  // alone would be one in the working folder.
+  const std::string root = FileManager::getCachePath("Zorvane3D");
+  if (root.empty()) return std::nullopt;
+  const fs::path folder = fs::path(root) / "run";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     ZrvLog::error("UserRuntimeFolder::path", folder.string() + ": " + std::strerror(errno));
     return std::nullopt;

@@ -35,7 +35,8 @@ ComponentManager::DebianLookup& debianLookup() {
   return lookup;
 }
 
-std::string cacheRoot() { return FileManager::getCachePath("Zorvane3D"); }
+// Empty without a cache root: nothing is looked for or installed then.
+std::string inCacheRoot(const std::string& relative) { return FileManager::getCacheSubpath("Zorvane3D", relative); }
 
 std::string manifestUrl() { return ApiConfig::getUpdatesBaseUrl() + "/" + kToolsPlatform + "/tools.json"; }
 
@@ -275,6 +276,12 @@ void ComponentManager::installVersionedZip(const std::string& url, const std::st
     if (done) done(false, "HTTP client not initialized.");
     return;
   }
+  // The install replaces `root` and its temporary neighbours: only ever a
+  // folder of the cache root, never one a missing root would stand for.
+  if (!FileManager::isStrictlyInside(FileManager::getCachePath("Zorvane3D"), root)) {
+    if (done) done(false, "No folder to install " + displayName + " in: the program's data folder cannot be made.");
+    return;
+  }
   logComponents("downloading " + displayName + ": " + url);
   if (progress) progress(0.0f, "Downloading " + displayName);
   HttpProgressCallback onTransfer;
@@ -298,9 +305,9 @@ void ComponentManager::installVersionedZip(const std::string& url, const std::st
 
 std::string ComponentManager::findInstalledToolRoot(const std::string& name) {
   if (!isPlainToolName(name)) return "";
-  const fs::path base = cacheRoot() + "/tools/" + name;
+  const fs::path base = inCacheRoot("tools/" + name);
   std::error_code ec;
-  if (!fs::exists(base, ec)) return "";
+  if (base.empty() || !fs::exists(base, ec)) return "";
   std::string best;
   std::string bestVersion;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
@@ -344,7 +351,7 @@ bool ComponentManager::isInstalledVersionCurrent(const std::string& root, const 
 }
 
 std::string ComponentManager::getToolRoot(const std::string& name, const std::string& version) {
-  return cacheRoot() + "/tools/" + name + "/v" + version;
+  return inCacheRoot("tools/" + name + "/v" + version);
 }
 
 std::string ComponentManager::sha256Hex(const std::vector<unsigned char>& bytes) {

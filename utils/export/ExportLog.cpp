@@ -17,7 +17,9 @@ namespace Zorvane3D {
 void appendExportLog(const std::string& line) {
   // The line may carry a tool's output: in OGRE's log it stays one line.
   ZrvLog::message(ZrvLog::printable(line));
-  const fs::path file = fs::path(FileManager::getCachePath("Zorvane3D")) / "zrv_export.log";
+  const std::string root = FileManager::getCachePath("Zorvane3D");
+  if (root.empty()) return;
+  const fs::path file = fs::path(root) / "zrv_export.log";
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const std::string text = line + "\n";

@@ -24,21 +24,11 @@ constexpr std::size_t kMaxZipDepth = 128;
 void logStaging(const std::string& message) { ZrvLog::message("ExportStaging: " + message); }
 
 // The staging folder is emptied with everything below it, so it must be a
-// folder of our own: strictly below the Documents folder's "Zorvane3D",
-// links resolved, with no ".." step.
+// folder of our own: strictly below the Documents folder's "Zorvane3D".
+// Without a Documents folder there is no folder of our own.
 bool isOwnStagingFolder(const fs::path& staging) {
-  if (FileManager::hasParentTraversal(staging.string())) return false;
-  // Without a Documents folder there is no folder of our own: an empty
-  // root would make the working folder one.
-  const std::string documents = FileManager::getUserDocumentsPath("Zorvane3D");
-  if (documents.empty()) return false;
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fs::absolute(documents), ec);
-  if (ec) return false;
-  const fs::path target = fs::weakly_canonical(fs::absolute(staging), ec);
-  if (ec) return false;
-  const fs::path below = target.lexically_relative(root).lexically_normal();
-  return !below.empty() && *below.begin() != ".." && below != ".";
+  return !FileManager::hasParentTraversal(staging.string()) &&
+         FileManager::isStrictlyInside(FileManager::getUserDocumentsPath("Zorvane3D"), staging);
 }
 
 // Copies the contents of `from` (or the file it names) into the folder `to`,

@@ -45,11 +45,13 @@ bool TemplateManager::isCachedVersionCurrent(ExportService::Platform platform) {
 }
 
 std::string TemplateManager::getTemplateRoot(ExportService::Platform platform) {
-  return templatesBaseDir(platform) + "/v" + kAppVersion;
+  const std::string base = templatesBaseDir(platform);
+  return base.empty() ? std::string() : base + "/v" + kAppVersion;
 }
 
 std::string TemplateManager::templatesBaseDir(ExportService::Platform platform) {
-  return FileManager::getCachePath("Zorvane3D") + "/templates/" + platformTag(platform);
+  const std::string tag = platformTag(platform);
+  return tag.empty() ? std::string() : FileManager::getCacheSubpath("Zorvane3D", "templates/" + tag);
 }
 
 std::string TemplateManager::remoteZipName(ExportService::Platform platform) {

@@ -181,8 +181,11 @@ MyHttpClient::MyHttpClient(std::string name) : cacheName(std::move(name)), limit
   globalInit();
   const std::string root = FileManager::getCachePath(cacheName);
   std::error_code error;
-  assetsFolderExisted = std::filesystem::exists(std::filesystem::path(root) / "assets", error);
-  cacheDir = FileManager::getAssetsCachePath(cacheName) + "/";
+  assetsFolderExisted = !root.empty() && std::filesystem::exists(std::filesystem::path(root) / "assets", error);
+  // Without its folder the client keeps nothing on disk: every download
+  // stays in memory (the folder's lookup said why, once).
+  const std::string assets = root.empty() ? std::string() : FileManager::getAssetsCachePath(cacheName);
+  cacheDir = assets.empty() ? std::string() : assets + "/";
   resourceListener = ZrvResourceLoadingListener::getInstance();
   multi_ = curl_multi_init();
 }

@@ -81,6 +81,8 @@ class MyHttpClient : public IMyHttpClient {
   const HttpLimits& getLimits() const { return limits; }
 
   // Disk cache: one file per asset URL path, under the cache root's "assets".
+  // A client whose folder could not be made has none: nothing is found in
+  // it, added to it or removed from it.
   bool isUrlInCache(const std::string& url) override;
   bool isUrlInCache(const std::string& url, std::string& urlPath) override;
   bool getFromCache(const std::string& url, std::vector<std::uint8_t>& data) override;
@@ -98,6 +100,7 @@ class MyHttpClient : public IMyHttpClient {
   // A second call, and the destructor, wait for the one before, so
   // `onRemoved` never runs after the client is gone.
   void startCacheCleanup(std::function<void()> onRemoved);
+  // Empty without a disk cache; else the folder with a trailing "/".
   const std::string& getCacheDir() const { return cacheDir; }
 
   static std::string getUrlPath(const std::string& url);
@@ -148,6 +151,8 @@ class MyHttpClient : public IMyHttpClient {
   // The cache file of a URL (by its flat or its full name); empty when the
   // URL has no usable path.
   std::string cacheTargetFor(const std::string& url, bool flat) const;
+  // The path of a cache file name; empty without a disk cache.
+  std::string cachePathOf(const std::string& cacheFileName) const;
   // A regular, non-empty file of the cache folder by its cache file name.
   bool readCacheFile(const std::string& name, std::vector<std::uint8_t>& data) const;
   // A model names its skeleton by the bare file name; point that at the

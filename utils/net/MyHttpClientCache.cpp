@@ -83,7 +83,12 @@ bool MyHttpClient::isUrlInCache(const std::string& url) {
 bool MyHttpClient::isUrlInCache(const std::string& url, std::string& urlPath) {
   urlPath = getUrlPath(url);
   if (urlPath.empty()) return false;
-  return FileManager::fileSystemFileExists(cacheDir + getCacheFileName(urlPath));
+  const std::string path = cachePathOf(getCacheFileName(urlPath));
+  return !path.empty() && FileManager::fileSystemFileExists(path);
+}
+
+std::string MyHttpClient::cachePathOf(const std::string& cacheFileName) const {
+  return cacheDir.empty() || cacheFileName.empty() ? std::string() : cacheDir + cacheFileName;
 }
 
 bool MyHttpClient::getFromCache(const std::string& url, std::vector<std::uint8_t>& data) {
@@ -99,7 +104,8 @@ bool MyHttpClient::readCacheFile(const std::string& name, std::vector<std::uint8
   // link) was put there by someone else and is neither waited on nor
   // followed. Empty files count as missing.
   std::vector<std::uint8_t> bytes;
-  if (AssetFolderFile::read(cacheDir, name, bytes, AssetFolderFile::Links::Refuse) != AssetFolderFile::Outcome::Read ||
+  if (cacheDir.empty() ||
+      AssetFolderFile::read(cacheDir, name, bytes, AssetFolderFile::Links::Refuse) != AssetFolderFile::Outcome::Read ||
       bytes.empty()) {
     return false;
   }
@@ -113,7 +119,7 @@ std::string MyHttpClient::cacheTargetFor(const std::string& url, bool flat) cons
   std::string shortName;
   const std::string name = getCacheFileName(urlPath, shortName);
   const std::string file = flat ? Zorvane3DUtils::toLower(lastPiece(shortName)) : name;
-  return file.empty() ? std::string() : cacheDir + file;
+  return cachePathOf(file);
 }
 
 bool MyHttpClient::isUrlInFlatCache(const std::string& url) {
@@ -139,6 +145,7 @@ bool MyHttpClient::addToCache(const std::string& url, const std::vector<std::uin
     ZrvLog::message("MyHttpClient addToCache: skipping empty data for url=" + url);
     return false;
   }
+  if (cacheDir.empty()) return false;
   const std::string target = cacheTargetFor(url, flat);
   if (target.empty()) {
     ZrvLog::message("MyHttpClient addToCache: no cache file name for url=" + url);
@@ -154,15 +161,16 @@ bool MyHttpClient::updateCache(const std::string& url, const std::vector<std::ui
   const bool written = addToCache(url, data, false);
   const auto variants = getCacheFileNameVariants(urlPath);
   for (std::size_t i = 1; i < variants.size(); ++i) {
-    if (FileManager::fileSystemFileExists(cacheDir + variants[i])) addToCache(url, data, true);
+    const std::string path = cachePathOf(variants[i]);
+    if (!path.empty() && FileManager::fileSystemFileExists(path)) addToCache(url, data, true);
   }
   return written;
 }
 
 bool MyHttpClient::removeCacheFile(const std::string& cacheFileName) {
-  const fs::path path = fs::path(cacheDir + cacheFileName);
+  const fs::path path = cachePathOf(cacheFileName);
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(path, error))) return false;
+  if (path.empty() || !fs::exists(fs::symlink_status(path, error))) return false;
   if (!fs::remove(path, error)) return false;
   ZrvLog::message("MyHttpClient: Removed from cache: " + path.string());
   return true;
@@ -184,8 +192,10 @@ bool MyHttpClient::removeFromCache(const std::string& url) {
 bool MyHttpClient::isCacheEntryStale(const std::string& url) {
   const std::string urlPath = getUrlPath(url);
   if (urlPath.empty()) return false;
+  const fs::path path = cachePathOf(getCacheFileName(urlPath));
+  if (path.empty()) return false;
   std::error_code error;
-  const auto written = fs::last_write_time(fs::path(cacheDir + getCacheFileName(urlPath)), error);
+  const auto written = fs::last_write_time(path, error);
   if (error) return false;
   return fs::file_time_type::clock::now() - written > kFreshFor;
 }
@@ -205,10 +215,13 @@ void MyHttpClient::clearCache() {
 }
 
 bool MyHttpClient::clearLegacyFlatCache() {
-  if (assetsFolderExisted) return false;
+  // Only a client with a cache of its own had the flat layout; without
+  // one the root is not known, and a stand-in for it is never walked.
+  if (assetsFolderExisted || cacheDir.empty()) return false;
   bool removed = false;
   try {
     const fs::path root = fs::path(FileManager::getCachePath(cacheName));
+    if (!root.is_absolute()) return false;
     for (const auto& entry : fs::directory_iterator(root)) {
       if (entry.is_directory()) continue;
       removed = fs::remove(entry.path()) || removed;
@@ -222,6 +235,7 @@ bool MyHttpClient::clearLegacyFlatCache() {
 void MyHttpClient::startCacheCleanup(std::function<void()> onRemoved) {
   if (clearLegacyFlatCache() && onRemoved) onRemoved();
   if (cacheCleanup.joinable()) cacheCleanup.join();
+  if (cacheDir.empty()) return;
   cacheCleanup = std::thread([folder = cacheDir, limit = cacheSizeLimit, onRemoved] {
     try {
       auto files = FileManager::listFilesRecursive(folder);

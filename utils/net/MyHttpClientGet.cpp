@@ -69,7 +69,7 @@ void MyHttpClient::get(const char* url, HttpCallback onComplete, bool useCache, 
       // Refresh once, asking for the asset only if it changed since it was
       // stored. Unchanged (304), or when the refresh fails, the cached copy
       // is delivered and counts as fresh for another day.
-      const std::filesystem::path path = cacheDir + getCacheFileName(getUrlPath(data->url));
+      const std::filesystem::path path = cachePathOf(getCacheFileName(getUrlPath(data->url)));
       data->ifModifiedSince = contentTime(path);
       auto revalidated = [path, cached = std::move(cached), onComplete](std::shared_ptr<HttpRequestData> result) {
         if (!result->success) {

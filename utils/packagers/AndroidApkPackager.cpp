@@ -161,7 +161,8 @@ fs::path resolved(const std::string& path) {
 // root, a home folder (the password database's or $HOME) or an ancestor of
 // one, nor hold one of the inputs.
 bool isDisposableWorkDir(const AndroidApkPackager::Input& input) {
-  if (FileManager::hasParentTraversal(input.workDir)) return false;
+  // A relative folder would be one of the working folder, the program's own.
+  if (FileManager::hasParentTraversal(input.workDir) || !fs::path(input.workDir).is_absolute()) return false;
   const fs::path work = resolved(input.workDir);
   if (work == work.root_path()) return false;
   std::vector<std::string> kept = {input.templateDir, input.binDatPath};
@@ -179,8 +180,11 @@ bool isDisposableWorkDir(const AndroidApkPackager::Input& input) {
 // apktool's framework folder: a folder of the cache root whose "1.apk" is
 // a link to Debian's framework. Without it apktool copies its own 45 MB
 // framework into the home folder of the password database.
+// Empty without a cache root.
 std::string frameworkFolder() {
-  const fs::path folder = fs::path(FileManager::getCachePath("Zorvane3D")) / "apktool-framework";
+  const std::string root = FileManager::getCachePath("Zorvane3D");
+  if (root.empty()) return {};
+  const fs::path folder = fs::path(root) / "apktool-framework";
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path link = folder / "1.apk";
@@ -312,7 +316,12 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
   // path: JDK 17 comes first so that another JDK is never picked.
   const std::string jdkBin = fs::path(input.javaPath).parent_path().string();
   const ProcessRunner::EnvironmentOverrides environment = {{"PATH", jdkBin + ":/usr/bin:/bin"}};
-  std::vector<std::string> arguments = {"b", input.workDir, "-o", input.outputApkPath, "-p", frameworkFolder()};
+  const std::string framework = frameworkFolder();
+  if (framework.empty()) {
+    error = "No folder for apktool's framework: the program's data folder cannot be made.";
+    return false;
+  }
+  std::vector<std::string> arguments = {"b", input.workDir, "-o", input.outputApkPath, "-p", framework};
   std::string program = input.apktoolJarPath;
   if (endsWith(input.apktoolJarPath, ".jar")) {
     arguments.insert(arguments.begin(), {"-jar", input.apktoolJarPath});

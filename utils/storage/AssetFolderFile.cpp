@@ -1,5 +1,7 @@
 #include "utils/storage/AssetFolderFile.h"
 
+#include "utils/core/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -14,26 +16,7 @@ namespace {
 
 using Outcome = AssetFolderFile::Outcome;
 
-class Descriptor {
- public:
-  explicit Descriptor(int value = -1) : fd(value) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd, other.fd);
-    return *this;
-  }
-  Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
-
-  int get() const { return fd; }
-  bool valid() const { return fd >= 0; }
-
- private:
-  int fd;
-};
+using Descriptor = FileDescriptor;
 
 Outcome failureOf(int error) { return error == ENOENT || error == ENOTDIR ? Outcome::Missing : Outcome::Refused; }
 

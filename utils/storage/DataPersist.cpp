@@ -19,7 +19,12 @@ namespace {
 
 constexpr const char* productFolder = "Zorvane3D";
 
-std::string pathOf(const std::string& key) { return (DataPersist::getPersistDirectory() / key).string(); }
+// Empty when the store has no folder: a key alone would name a file in the
+// working folder.
+std::string pathOf(const std::string& key) {
+  const fs::path folder = DataPersist::getPersistDirectory();
+  return folder.empty() ? std::string() : (folder / key).string();
+}
 
 // Without a per-user protection service on this platform a credential is
 // kept private by the file system. The file is made 0600 before anything is
@@ -28,6 +33,7 @@ std::string pathOf(const std::string& key) { return (DataPersist::getPersistDire
 bool preparePrivateFile(const std::string& key) {
   std::error_code error;
   const fs::path folder = DataPersist::getPersistDirectory();
+  if (folder.empty()) return false;
   fs::create_directories(folder, error);
   if (error || ::chmod(folder.c_str(), 0700) != 0) return false;
   const fs::path file = folder / key;
@@ -42,7 +48,10 @@ bool preparePrivateFile(const std::string& key) {
 
 }  // namespace
 
-fs::path DataPersist::getPersistDirectory() { return fs::path(FileManager::getCachePath(productFolder)) / "DataPersist"; }
+fs::path DataPersist::getPersistDirectory() {
+  const std::string root = FileManager::getCachePath(productFolder);
+  return root.empty() ? fs::path() : fs::path(root) / "DataPersist";
+}
 
 void DataPersist::logMessage(const std::string& message) {
   if (auto* manager = Ogre::LogManager::getSingletonPtr()) {
@@ -54,8 +63,10 @@ bool DataPersist::acceptKey(const char* operation, const std::string& key) {
   const bool safe = !key.empty() && !FileManager::isRootedName(key) && !FileManager::hasParentTraversal(key);
   if (!safe) {
     logMessage(std::string("DataPersist::") + operation + ": rejected unsafe path '" + key + "'");
+    return false;
   }
-  return safe;
+  // Without its folder the store keeps nothing; the folder's lookup said why.
+  return !getPersistDirectory().empty();
 }
 
 bool DataPersist::SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data) {
@@ -64,6 +75,9 @@ bool DataPersist::SavePersistData(const std::string& key, const std::vector<std:
   }
   try {
     const fs::path folder = getPersistDirectory();
+    if (folder.empty()) {
+      return false;
+    }
     if (!fs::exists(folder)) {
       fs::create_directories(folder);
       if (!fs::exists(folder)) {
@@ -156,7 +170,7 @@ bool DataPersist::DeletePersistDataWithPrefix(const std::string& prefix) {
   }
   std::error_code ec;
   const fs::path folder = getPersistDirectory();
-  if (!fs::is_directory(folder, ec)) {
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
     return true;
   }
   std::vector<fs::path> matching;
@@ -179,7 +193,7 @@ bool DataPersist::DeletePersistDataWithPrefix(const std::string& prefix) {
 bool DataPersist::ClearAllPersistData(const std::vector<std::string>& keep) {
   try {
     const fs::path folder = getPersistDirectory();
-    if (!fs::exists(folder)) {
+    if (folder.empty() || !fs::exists(folder)) {
       return true;
     }
     bool allRemoved = true;

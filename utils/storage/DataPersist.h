@@ -16,7 +16,8 @@ class DataPersist {
  public:
   DataPersist() = delete;
 
-  // Looking it up does not create it.
+  // Looking it up does not create it. Empty when the cache root cannot be
+  // made: every operation then fails (a clean-up finds nothing to remove).
   static std::filesystem::path getPersistDirectory();
 
   static bool SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data);

@@ -308,6 +308,23 @@ bool FileManager::staysInsideFolder(const std::filesystem::path& folder, const s
   return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
 }
 
+bool FileManager::isStrictlyInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  if (folder.empty() || !folder.is_absolute() || !path.is_absolute()) {
+    return false;
+  }
+  std::error_code error;
+  const auto base = std::filesystem::weakly_canonical(folder, error);
+  if (error) {
+    return false;
+  }
+  const auto target = std::filesystem::weakly_canonical(path, error);
+  if (error) {
+    return false;
+  }
+  const auto relative = target.lexically_relative(base);
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
 bool FileManager::isRootedName(const std::string& name) {
   if (name.empty()) {
     return false;

@@ -36,11 +36,17 @@ class FileManager {
     int savedLevel_;
   };
 
-  // Places. Each call creates what is missing; nothing is cached. The roots
-  // are "." when the user's folders cannot be found.
+  // Places. Each call creates what is missing; nothing is cached. A folder
+  // that cannot be made (or whose known folder cannot be found) is the empty
+  // string, never a stand-in such as the working folder, which is the
+  // program's own folder: callers go without what needs it. Each failure is
+  // logged once per folder and process.
   static std::string getCachePath(const std::string& name);
   static std::string getAssetsCachePath(const std::string& name);
   static std::string getUserDocumentsPath(const std::string& name);
+  // The cache root joined with a relative path ("tools/demo"), which is not
+  // made; empty when the root cannot be made or `relative` would leave it.
+  static std::string getCacheSubpath(const std::string& name, const std::string& relative);
   static std::string getExecutableDir();
   static std::string getEditorInstallationRoot();
 
@@ -80,6 +86,10 @@ class FileManager {
   // A relative name whose path, joined to `folder` with links resolved,
   // stays below it: outside input joined to a folder of ours.
   static bool staysInsideFolder(const std::filesystem::path& folder, const std::string& name);
+  // What a clean-up may delete: `path` lies strictly below `folder`, both
+  // absolute, links resolved. An empty or relative folder holds nothing, so
+  // a folder that could not be looked up never stands for the working one.
+  static bool isStrictlyInside(const std::filesystem::path& folder, const std::filesystem::path& path);
   static bool isValidFileName(const std::string& name);
   // One folder's own name: not empty, not ".", no ".." and none of : * " < > | / \.
   static bool isValidFolderName(const std::string& name);

@@ -117,8 +117,20 @@ std::string LocalStorage::getAssetsPath(const std::string& type) {
   if (!staysInside(type)) {
     return {};
   }
-  const fs::path folder = fs::path(getRootPath()) / "Assets" / type;
-  fs::create_directories(folder);
+  // No documents folder, no store: a relative folder would be the
+  // program's own, where deleting an asset would delete its files.
+  const std::string root = getRootPath();
+  if (root.empty()) {
+    return {};
+  }
+  const fs::path folder = fs::path(root) / "Assets" / type;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    ZrvLog::once(folder.string(), "LocalStorage error: cannot create " + folder.string() + ": " +
+                                      (ec ? ec.message() : std::string("not a folder")));
+    return {};
+  }
   return folder.string();
 }
 
@@ -126,7 +138,8 @@ std::string LocalStorage::getAssetFilePath(const std::string& type, const std::s
   if (!staysInside(type) || !staysInside(name)) {
     return {};
   }
-  return (fs::path(getAssetsPath(type)) / name).string();
+  const std::string folder = getAssetsPath(type);
+  return folder.empty() ? std::string() : (fs::path(folder) / name).string();
 }
 
 bool LocalStorage::readLocalAsset(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes,
@@ -148,16 +161,22 @@ std::string LocalStorage::getAssetThumbsPath(const std::string& type) {
   if (!staysInside(type)) {
     return {};
   }
-  const fs::path folder = fs::path(getAssetsPath(type)) / "thumbs";
-  fs::create_directories(folder);
-  return folder.string();
+  const std::string assets = getAssetsPath(type);
+  if (assets.empty()) {
+    return {};
+  }
+  const fs::path folder = fs::path(assets) / "thumbs";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return ec ? std::string() : folder.string();
 }
 
 std::string LocalStorage::getAssetThumbnailFilePath(const std::string& type, const std::string& name) {
   if (!staysInside(type) || !staysInside(name)) {
     return {};
   }
-  return (fs::path(getAssetThumbsPath(type)) / name).string();
+  const std::string thumbs = getAssetThumbsPath(type);
+  return thumbs.empty() ? std::string() : (fs::path(thumbs) / name).string();
 }
 
 bool LocalStorage::writeLocalAssetThumbnail(const std::string& type, const std::string& name,
@@ -175,6 +194,9 @@ bool LocalStorage::readLocalAssetThumbnail(const std::string& type, const std::s
     return false;
   }
   const fs::path folder = getAssetsPath(type);
+  if (folder.empty()) {
+    return false;
+  }
   const fs::path thumbs = folder / "thumbs";
   const auto readThumbnail = [&](const std::string& file) {
     return AssetFolderFile::read(thumbs.string(), file, bytes, AssetFolderFile::Links::FollowLast,
@@ -221,7 +243,7 @@ std::string LocalStorage::resolveLocalMediaPath(const std::string& type, const s
     }
   }
   const std::string inStore = getAssetFilePath(type, name);
-  return fs::exists(inStore, ec) ? inStore : std::string();
+  return !inStore.empty() && fs::exists(inStore, ec) ? inStore : std::string();
 }
 
 bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& name) {
@@ -231,7 +253,7 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
   }
   const fs::path folder = getAssetsPath(type);
   std::error_code ec;
-  if (!fs::remove(folder / name, ec) || ec) {
+  if (folder.empty() || !fs::remove(folder / name, ec) || ec) {
     return false;
   }
   // The asset is gone; a thumbnail that cannot be removed is left behind.
@@ -253,6 +275,9 @@ std::string LocalStorage::importAsset(const std::string& type, const std::string
     return {};
   }
   const fs::path folder = getAssetsPath(type);
+  if (folder.empty()) {
+    return {};
+  }
   const std::string finalName = freeName(folder, wanted);
   const fs::path target = folder / finalName;
 
@@ -280,7 +305,11 @@ std::string LocalStorage::writeLocalAsset(const std::string& type, const std::st
   if (!isStorableAsset(type, name)) {
     return {};
   }
-  const fs::path target = fs::path(getAssetsPath(type)) / name;
+  const std::string folder = getAssetsPath(type);
+  if (folder.empty()) {
+    return {};
+  }
+  const fs::path target = fs::path(folder) / name;
   // The writer renames its finished copy over the old file (or a link
   // standing there), never writing into it.
   return FileManager::writeBinaryFile(target.string(), bytes) ? target.string() : std::string();
@@ -293,7 +322,7 @@ std::vector<std::string> LocalStorage::listLocalAssets(const std::string& type) 
   }
   const fs::path folder = getAssetsPath(type);
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
     return names;
   }
   fs::directory_iterator listing(folder, ec);
