@@ -85,10 +85,12 @@ class LocalExportService {
   // Where the tool is, through that lookup.
   static SystemTools::Location findTool(const std::string& tool);
 
- private:
-  static constexpr const char* kNoHttpClient = "Engine/HTTP client not available for export.";
+  // Without a cache root an export has nowhere to work.
   static constexpr const char* kNoWorkFolder =
       "No folder for the export's work files: the program's data folder cannot be made.";
+
+ private:
+  static constexpr const char* kNoHttpClient = "Engine/HTTP client not available for export.";
 
   static void start(const std::shared_ptr<ExportState>& state);
   static void runCompile(const std::shared_ptr<ExportState>& state, const std::string& templateRoot);

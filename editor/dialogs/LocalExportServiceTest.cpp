@@ -3,6 +3,8 @@
 // packagers; archives read back with unzip.
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/LocalExportTestFixture.h"
+#include "testing/FileText.h"
+#include "testing/UnmakeableFolders.h"
 #include "engine/document/CodeSchema.h"
 #include "utils/storage/ImageResampler.h"
 
@@ -130,6 +132,22 @@ TEST_F(LocalExportTest, anExportThatCannotStartCompletesAtOnceWithoutProgress) {
   // No tool ran: no template was asked for, no work folder was made.
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_FALSE(fs::exists(workDir("My Game_")));
+}
+
+// The work folder is emptied at the start: without a cache root the export
+// fails at once, and the working folder's "export_build" stays as it is.
+TEST_F(LocalExportTest, withoutACacheRootTheExportFailsBeforeEmptyingAnyFolder) {
+  Testing::UnmakeableFolders folders;
+  writeFileText(folders.workFolder() / "export_build/My Game_/keep.txt", "kept");
+  auto seen = std::make_shared<ExportRun>();
+  startExport(Entry::web, engine.get(), "My Game!", kGame, {}, (home / "out.zip").string(), progress(seen),
+              completion(seen));
+  EXPECT_EQ(seen->completions, 1);
+  EXPECT_FALSE(seen->success);
+  EXPECT_EQ(seen->text, LocalExportService::kNoWorkFolder);
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_EQ(readFileText(folders.workFolder() / "export_build/My Game_/keep.txt"), "kept");
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
 }
 
 TEST_F(LocalExportTest, aWebExportHoldsThePageThePackageAndBothMediaFiles) {

@@ -46,11 +46,12 @@ bool ZrvAppContext::fitToScreen = false;
 namespace {
 
 // OGRE keeps ogre.cfg (the video mode, anti-aliasing and the other render
-// settings) in "<cache folder>/<application>", which it makes with a single
-// mkdir; when the cache folder itself is missing, as on a fresh account, it
-// falls back to the working folder, so one program's settings would land in
-// whatever folder it was started from and be read by the next program
-// started there. The cache folder is made first, whole.
+// settings) and ogre.log in "<cache folder>/<application>", which it makes
+// with a single mkdir; when the cache folder itself is missing, as on a
+// fresh account, it falls back to the working folder, so one program's
+// settings would land in whatever folder it was started from (its own) and
+// be read by the next program started there. The cache folder is made
+// first, whole; when it cannot be made OGRE keeps no files (ogreFile).
 const std::string& withCacheFolder(const std::string& appName) {
   std::filesystem::path cache;
   if (const char* chosen = std::getenv("XDG_CACHE_HOME")) {
@@ -62,7 +63,10 @@ const std::string& withCacheFolder(const std::string& appName) {
   if (!cache.empty()) {
     std::error_code error;
     std::filesystem::create_directories(cache / appName, error);
-    if (error) std::fprintf(stderr, "Cannot make the cache folder %s: %s\n", cache.c_str(), error.message().c_str());
+    if (error) {
+      std::fprintf(stderr, "Cannot make the cache folder %s: %s; the render settings and OGRE's log are not kept\n",
+                   (cache / appName).c_str(), error.message().c_str());
+    }
   }
   return appName;
 }
@@ -112,10 +116,14 @@ void ZrvAppContext::createRoot() {
   XCloseDisplay(display);
   // As OgreBites makes it, but with the plug-ins loaded so that a failing
   // one's text survives its unloading.
-  mRoot = makeRootWithPlugins(installFilePath("plugins.cfg"), mFSLayer->getWritablePath("ogre.cfg"),
-                              mFSLayer->getWritablePath("ogre.log"))
-              .release();
+  mRoot = makeRootWithPlugins(installFilePath("plugins.cfg"), ogreFile("ogre.cfg"), ogreFile("ogre.log")).release();
   mOverlaySystem = new Ogre::OverlaySystem();
+}
+
+std::string ZrvAppContext::ogreFile(const std::string& name) const {
+  // OGRE's fallback for a folder it could not make is the working folder.
+  const std::string path = mFSLayer->getWritablePath(name);
+  return std::filesystem::path(path).is_absolute() ? path : std::string();
 }
 
 std::string ZrvAppContext::installFilePath(const std::string& name) const {
@@ -127,7 +135,8 @@ std::string ZrvAppContext::installFilePath(const std::string& name) const {
 }
 
 bool ZrvAppContext::oneTimeConfig() {
-  if (mRoot->restoreConfig()) return true;
+  // Without a configuration file OGRE "restores" nothing and says it did.
+  if (mRoot->restoreConfig() && mRoot->getRenderSystem()) return true;
   Ogre::RenderSystem* renderSystem = mRoot->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
   if (!renderSystem) {
     const auto& available = mRoot->getAvailableRenderers();
@@ -279,9 +288,9 @@ void ZrvAppContext::shutdown() {
 }
 
 void ZrvAppContext::closeApp() {
-  const std::string configFile = mFSLayer->getWritablePath("ogre.cfg");
+  const std::string configFile = ogreFile("ogre.cfg");
   OgreBites::ApplicationContextBase::closeApp();
-  if (configForNextStart.empty()) return;
+  if (configForNextStart.empty() || configFile.empty()) return;
   std::string error;
   if (!AtomicFileWriter::write(configFile, configForNextStart.data(), configForNextStart.size(), error)) {
     // OGRE's log went with its root.
@@ -291,7 +300,12 @@ void ZrvAppContext::closeApp() {
 }
 
 bool ZrvAppContext::saveConfigForNextStart(const std::string& text, std::string& error) {
-  if (!AtomicFileWriter::write(mFSLayer->getWritablePath("ogre.cfg"), text.data(), text.size(), error)) return false;
+  const std::string configFile = ogreFile("ogre.cfg");
+  if (configFile.empty()) {
+    error = "there is no folder for the render settings (the cache folder cannot be made)";
+    return false;
+  }
+  if (!AtomicFileWriter::write(configFile, text.data(), text.size(), error)) return false;
   configForNextStart = text;
   return true;
 }

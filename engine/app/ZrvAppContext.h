@@ -63,6 +63,9 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // files nor the working folder's: a file missing beside the program is
   // named as missing there.
   std::string installFilePath(const std::string& name) const;
+  // OGRE's own file (ogre.cfg, ogre.log) in its writable folder; empty, so
+  // that OGRE keeps none, when that folder could not be made.
+  std::string ogreFile(const std::string& name) const;
   bool oneTimeConfig() override;
   void pollEvents() override;
   // The frame's start: the window's events are collected into the input

@@ -1,5 +1,9 @@
 #include "engine/document/SchemaTestFixture.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +11,7 @@
 
 using namespace Zorvane3D;
 using Zorvane3D::Testing::SchemaTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -240,8 +245,38 @@ TEST_F(SchemaTest, fileWithoutTheRootElementAnswersAsForUnknownNames) {
 }
 
 TEST_F(SchemaTest, malformedFileIsAnErrorNotAPartialSchema) {
-  for (const char* text : {"<Zorvane3D><commands><command name=\"Cube\"/></commands>", "", "<Zorvane3D><a></b>"}) {
-    EXPECT_EQ(thrownMessage([&] { load(text); }).rfind("Malformed codeSchema.xml: ", 0), 0u) << text;
+  const std::pair<const char*, const char*> cases[] = {
+      {"<Zorvane3D><commands><command name=\"Cube\"/></commands>",
+       "codeSchema.xml is not XML: Invalid XML at line 1, column 55: "},
+      {"<Zorvane3D><a></b>", "codeSchema.xml is not XML: Invalid XML at line 1, column 17: Start-end tags mismatch"},
+      {"", "codeSchema.xml is empty"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(thrownMessage([&] { load(text); }).rfind(message, 0), 0u) << thrownMessage([&] { load(text); });
+  }
+}
+
+// The programs' schema file is read as their other installed files are:
+// what is in its place is named, never waited on.
+TEST(CodeSchemaFile, aBrokenFileIsNamedWithWhatIsWrong) {
+  Testing::TempDir folder;
+  const std::string path = (folder / "codeSchema.xml").string();
+  std::ofstream(folder / "empty.xml");
+  ::mkfifo((folder / "fifo.xml").c_str(), 0600);
+  fs::create_directory(folder / "folder.xml");
+  std::ofstream(folder / "binary.xml") << std::string("<Zorvane3D>\0</Zorvane3D>", 25);
+  std::ofstream(folder / "broken.xml") << "<Zorvane3D><a></b>";
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.xml", "is missing"},
+      {"empty.xml", "is empty"},
+      {"fifo.xml", "is not a regular file"},
+      {"folder.xml", "is a folder, not a file"},
+      {"binary.xml", "is not text"},
+      {"broken.xml", "is not XML: Invalid XML at line 1, column 17: Start-end tags mismatch"},
+  };
+  for (const auto& [name, problem] : cases) {
+    const std::string file = (folder / name).string();
+    EXPECT_EQ(thrownMessage([&] { CodeSchema::fromFile(file); }), file + " " + problem);
   }
 }
 

@@ -21,7 +21,8 @@ namespace Zorvane3D {
 // every plug-in it had loaded, and a std::runtime_error carries the copy:
 // "OGRE's plug-in <name> failed to start: <its text>". A list that is
 // missing, broken or names no plug-in throws BrokenInstallFile before any
-// root is made.
+// root is made. An empty `configFile` or `logFile` leaves OGRE without
+// that file.
 std::unique_ptr<Ogre::Root> makeRootWithPlugins(const std::string& pluginList, const std::string& configFile,
                                                 const std::string& logFile);
 

@@ -2,6 +2,7 @@
 
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/UnmakeableFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +58,14 @@ TEST_F(UserRuntimeFolderTest, fallbackIsNarrowedToTheUserAndNeverALink) {
   fs::create_directories(home / "elsewhere");
   fs::create_directory_symlink(home / "elsewhere", fallback);
   EXPECT_EQ(UserRuntimeFolder::path(), std::nullopt);
+}
+
+// No runtime folder and no cache root: none, and never "run" in the
+// working folder, where the single-instance socket would be made and
+// removed.
+TEST(UserRuntimeFolderWithoutCacheRoot, isNone) {
+  UnmakeableFolders folders;
+  EXPECT_EQ(UserRuntimeFolder::path(), std::nullopt);
+  EXPECT_FALSE(fs::exists(folders.workFolder() / "run" / "Zorvane3D"));
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
 }

@@ -2,6 +2,7 @@
 
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/UnmakeableFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,17 @@ TEST(ZrvSingleInstanceNames, instanceIdIsTheSixteenDigitMurmurHashOfTheKey) {
     std::snprintf(expected, sizeof expected, "%016zx", std::hash<std::string>{}(key));
     EXPECT_EQ(ZrvSingleInstance::instanceId(key), expected) << key;
   }
+}
+
+// Without a folder for its lock and socket the program runs alone, and
+// nothing of the working folder is made, taken or removed for them.
+TEST(ZrvSingleInstanceWithoutFolder, runsWithoutTheLockAndTouchesNothing) {
+  UnmakeableFolders folders;
+  const auto before = std::distance(fs::recursive_directory_iterator(folders.workFolder()), {});
+  EXPECT_TRUE(ZrvSingleInstance::acquireOrForward("", "without-a-folder"));
+  ZrvSingleInstance::shutdown();
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folders.workFolder()), {}), before);
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
 }
 
 TEST_F(ZrvSingleInstanceTest, secondLaunchFailsAndTheFirstPopsExactlyItsPayload) {

@@ -2,6 +2,8 @@
 
 #include "utils/export/InstallTestFixture.h"
 
+#include "testing/UnmakeableFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -299,4 +301,27 @@ TEST_F(ComponentManagerTest, withoutAClientOrADigestNothingIsRequested) {
   ComponentManager::ensureToolFromManifest("demo", shared, {}, {});
   EXPECT_TRUE(pollUntil([&] { return !client->hasActiveRequests(); })) << "empty callbacks run silently";
   EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// Without a cache root nothing is installed, and none of the clean-ups of
+// an install (the old version, its temporary archive and folder) runs in
+// a stand-in for it.
+TEST_F(ComponentManagerTest, withoutACacheRootNothingIsDownloadedInstalledOrDeleted) {
+  serveDemo(archive, digestOf(archive));
+  UnmakeableFolders folders;
+  EXPECT_EQ(ComponentManager::getToolRoot("demo", "1.2"), "");
+  EXPECT_EQ(ComponentManager::findInstalledToolRoot("demo"), "");
+  const std::string sentence = "No folder to install demo in: the program's data folder cannot be made.";
+  ComponentManager::ensureToolFromManifest("demo", shared, progress(), done());
+  const Events fromManifest = awaitDone();
+  EXPECT_FALSE(fromManifest.success);
+  EXPECT_EQ(fromManifest.text.rfind(sentence, 0), 0u) << fromManifest.text;
+  for (const std::string& root : {std::string(), std::string("tools/demo/v1.2"), (folders.workFolder() / "tools/demo/v1.2").string()}) {
+    ComponentManager::installVersionedZip(url(kDemoArchivePath), root, "1.2", "", "demo", shared, progress(), done());
+    const Events direct = awaitDone();
+    EXPECT_FALSE(direct.success) << root;
+    EXPECT_EQ(direct.text, sentence) << root;
+  }
+  EXPECT_EQ(requestsTo(kDemoArchivePath), 0u);
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
 }

@@ -2,6 +2,8 @@
 
 #include "utils/export/InstallTestFixture.h"
 
+#include "testing/UnmakeableFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -109,4 +111,17 @@ TEST_F(TemplateManagerTest, aFailedDownloadNamesThePlatformAndTheAddressTried) {
   EXPECT_EQ(awaitDone().text, "Could not download the Windows export template from " + server.baseUrl() +
                                   "/updates/win/templates/v2.2.1/ZrvExportedPlayer.zip (no answer). A local export "
                                   "needs the service's template of its platform once; it is kept for later exports.");
+}
+
+TEST_F(TemplateManagerTest, withoutACacheRootNoTemplateIsDownloadedOrReplaced) {
+  server.replaceReplies("GET", kWinTemplatePath, StubReply::text(200, archive));
+  UnmakeableFolders folders;
+  EXPECT_EQ(TemplateManager::getTemplateRoot(Platform::win), "");
+  TemplateManager::ensureUpToDate(Platform::win, shared, progress(), done());
+  const Events seen = awaitDone();
+  EXPECT_FALSE(seen.success);
+  EXPECT_EQ(seen.text,
+            "No folder to install template (first time only) in: the program's data folder cannot be made.");
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
 }

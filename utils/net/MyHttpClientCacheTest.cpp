@@ -1,5 +1,8 @@
 #include "utils/net/HttpClientTestFixture.h"
 
+#include "testing/FileText.h"
+#include "testing/UnmakeableFolders.h"
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -501,4 +504,35 @@ TEST_F(HttpClientTest, assetIsDeliveredWhenItsCacheEntryCannotBeMade) {
   EXPECT_EQ(data->responseText(), "asset");
   EXPECT_FALSE(data->storedInCache);
   EXPECT_FALSE(client->isUrlInCache(url("/a/b/blocked/x.png")));
+}
+
+// Without its folder the client keeps nothing on disk and its clean-ups
+// find nothing to remove: the working folder, and an "assets" folder in it,
+// are never taken for the cache.
+TEST(HttpClientWithoutCacheFolder, downloadsStayInMemoryAndNothingIsDeleted) {
+  HeadlessOgre ogre;
+  UnmakeableFolders folders;
+  StubHttpServer server;
+  server.reply("GET", "/editor/textures/notes.txt", StubReply::text(200, "downloaded"));
+  MyHttpClient client("Zorvane3D");
+  EXPECT_EQ(client.getCacheDir(), "");
+  const std::string asset = server.baseUrl() + "/editor/textures/notes.txt";
+  std::shared_ptr<HttpRequestData> reply;
+  client.httpGet(asset.c_str(), [&](std::shared_ptr<HttpRequestData> data) { reply = std::move(data); }, true, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!reply && std::chrono::steady_clock::now() < deadline) client.pollEvents(14);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->responseText(), "downloaded");
+  EXPECT_FALSE(reply->storedInCache);
+  EXPECT_FALSE(client.isUrlInCache(asset));
+  EXPECT_FALSE(client.addToCache(asset, bytes("x"), false));
+  EXPECT_FALSE(client.removeFromCache(asset));
+  EXPECT_FALSE(client.removeCacheFile("cached.png"));
+  EXPECT_FALSE(client.clearLegacyFlatCache());
+  client.clearCache();
+  std::atomic<bool> removed{false};
+  client.startCacheCleanup([&] { removed = true; });
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
+  EXPECT_EQ(readFileText(folders.workFolder() / "notes.txt"), "the user's own notes.txt");
 }

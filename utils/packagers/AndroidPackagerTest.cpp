@@ -393,7 +393,10 @@ TEST_F(AndroidPackagerTest, aWorkFolderWhoseRemovalLosesDataIsRefused) {
                                             home.path().parent_path().string(),
                                             (home / "work" / ".." / "work").string(),
                                             templateDir.string(),
-                                            (home / "game").string()};
+                                            (home / "game").string(),
+                                            // The working folder's: the program's own.
+                                            "work",
+                                            "."};
   for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
     AndroidApkPackager::Input in = packagerInput();

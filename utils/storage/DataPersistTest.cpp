@@ -3,6 +3,7 @@
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/UnmakeableFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,30 @@ class DataPersistTest : public ::testing::Test {
 TEST_F(DataPersistTest, folderIsUnderTheCacheRootAndNotCreatedByLookingItUp) {
   EXPECT_EQ(DataPersist::getPersistDirectory(), folder());
   EXPECT_FALSE(fs::exists(folder()));
+}
+
+// Without its folder the store keeps nothing and deletes nothing: a key
+// alone would name a file of the working folder.
+TEST(DataPersistWithoutFolder, everyCallFailsAndNothingIsDeleted) {
+  Testing::HeadlessOgre ogre;
+  Testing::UnmakeableFolders folders;
+  EXPECT_EQ(DataPersist::getPersistDirectory(), fs::path());
+  std::string text;
+  Bytes bytes;
+  EXPECT_FALSE(DataPersist::SavePersistText("notes.txt", "replaced"));
+  EXPECT_FALSE(DataPersist::SavePersistData("notes.txt", {1}));
+  EXPECT_FALSE(DataPersist::SavePrivateText("notes.txt", "secret"));
+  EXPECT_FALSE(DataPersist::LoadPersistText("notes.txt", text));
+  EXPECT_FALSE(DataPersist::LoadPersistData("notes.txt", bytes));
+  EXPECT_FALSE(DataPersist::DataExists("notes.txt"));
+  EXPECT_FALSE(DataPersist::DeletePersistData("notes.txt"));
+  EXPECT_FALSE(DataPersist::DeletePersistData("DataPersist/zrvEditor/settings"));
+  EXPECT_TRUE(DataPersist::DeletePersistDataWithPrefix("n"));
+  EXPECT_TRUE(DataPersist::DeletePersistDataWithPrefix("D"));
+  EXPECT_TRUE(DataPersist::ClearAllPersistData({}));
+  EXPECT_EQ(folders.missingFiles(), std::vector<std::string>{});
+  std::ifstream notes(folders.workFolder() / "notes.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "the user's own notes.txt");
 }
 
 TEST_F(DataPersistTest, textWithLineEndsRoundTripsByteForByte) {

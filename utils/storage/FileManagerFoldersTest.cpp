@@ -1,10 +1,13 @@
 #include "utils/storage/FileManager.h"
 
+#include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/UnmakeableFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace Zorvane3D;
@@ -83,12 +86,63 @@ TEST(FileManagerFolders, dataHomeFromTheEnvironmentWhenAbsolute) {
   EXPECT_EQ(FileManager::getCachePath("Zorvane3D"), (home / ".local/share/Temp/Zorvane3D").string());
 }
 
-TEST(FileManagerFolders, aRootThatCannotBeCreatedFallsBackToTheWorkingFolder) {
+// A folder that cannot be made is none: never the working folder, which
+// in the programs is their own folder. The reason is logged once.
+TEST(FileManagerFolders, aFolderThatCannotBeMadeIsNoneAndSaidOnce) {
+  Testing::TestLogManager logs;
+  Testing::UnmakeableFolders folders;
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(FileManager::getCachePath("Zorvane3D"), "");
+    EXPECT_EQ(FileManager::getAssetsCachePath("Zorvane3D"), "");
+    EXPECT_EQ(FileManager::getCacheSubpath("Zorvane3D", "tools/demo"), "");
+    EXPECT_EQ(FileManager::getUserDocumentsPath("Zorvane3D"), "");
+  }
+  const auto said = [&](const std::string& start) {
+    const auto lines = logs.recorder().lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(said("Error getting cache path: "), 1);
+  EXPECT_EQ(said("Error getting documents path: "), 1);
+  EXPECT_TRUE(logs.recorder().contains("settings, sign-in, saved games, autosaves and downloads are not kept"));
+  EXPECT_TRUE(folders.missingFiles().empty());
+}
+
+TEST(FileManagerFolders, aFileInTheAssetsFolderPlaceLeavesTheCacheWithoutAssets) {
   Testing::TempDir home;
-  std::ofstream(home / "blocker") << "a file where a folder should be";
   ScopedEnv homeEnv("HOME", home.path().string());
-  ScopedEnv dataEnv("XDG_DATA_HOME", (home / "blocker").string());
-  EXPECT_EQ(FileManager::getCachePath("Zorvane3D"), ".");
+  ScopedEnv dataEnv("XDG_DATA_HOME", std::nullopt);
+  const std::string root = FileManager::getCachePath("Zorvane3D");
+  std::ofstream(fs::path(root) / "assets") << "not a folder";
+  EXPECT_EQ(FileManager::getAssetsCachePath("Zorvane3D"), "");
+  EXPECT_EQ(FileManager::getCachePath("Zorvane3D"), root);
+}
+
+TEST(FileManagerFolders, aCleanUpDeletesOnlyStrictlyInsideAnAbsoluteFolder) {
+  Testing::TempDir base;
+  fs::create_directories(base / "own/inner");
+  fs::create_directories(base / "elsewhere");
+  fs::create_symlink(base / "elsewhere", base / "own/link");
+  const struct {
+    fs::path folder;
+    fs::path path;
+    bool inside;
+  } cases[] = {
+      {base / "own", base / "own/inner", true},
+      {base / "own", base / "own/new/deeper", true},
+      {base / "own", base / "own", false},
+      {base / "own/", base / "own", false},
+      {base / "own", base / "own/..", false},
+      {base / "own", base / "own/../other", false},
+      {base / "own", base / "own/link/x", false},
+      {base / "own", base / "owner", false},
+      {"", "inner", false},
+      {"", base / "own", false},
+      {"own", "own/inner", false},
+      {base / "own", "inner", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileManager::isStrictlyInside(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+  }
 }
 
 // The user's documents never land in the working folder: a documents

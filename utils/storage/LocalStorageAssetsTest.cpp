@@ -4,6 +4,7 @@
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/UnmakeableFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,25 @@ class LocalStorageAssets : public ::testing::Test {
 };
 
 }  // namespace
+
+// Without a documents folder there is no store: the relative "Assets"
+// would be one of the working folder, the program's own.
+TEST(LocalStorageWithoutDocuments, nothingIsImportedWrittenOrDeleted) {
+  Testing::HeadlessOgre ogre;
+  Testing::UnmakeableFolders folders;
+  const fs::path source = folders.workFolder() / "notes.txt";
+  EXPECT_EQ(LocalStorage::getAssetsPath("textures"), "");
+  EXPECT_EQ(LocalStorage::getAssetFilePath("textures", "tree.png"), "");
+  EXPECT_EQ(LocalStorage::getAssetThumbsPath("textures"), "");
+  EXPECT_FALSE(LocalStorage::deleteLocalAsset("textures", "tree.png"));
+  EXPECT_EQ(LocalStorage::importAsset("textures", source.string(), "tree.png", nullptr, false), "");
+  EXPECT_EQ(LocalStorage::writeLocalAsset("textures", "tree.png", Bytes{1, 2}), "");
+  EXPECT_FALSE(LocalStorage::writeLocalAssetThumbnail("textures", "tree.png", Bytes{1, 2}));
+  EXPECT_TRUE(LocalStorage::listLocalAssets("textures").empty());
+  EXPECT_FALSE(LocalStorage::writeProjectXml("Game", "<Quillmoor3D/>"));
+  EXPECT_TRUE(LocalStorage::listLocalProjects().empty());
+  EXPECT_EQ(folders.missingFiles(), Strings{});
+}
 
 TEST_F(LocalStorageAssets, repeatedImportsTakeNumberedNames) {
   const fs::path tree = userFile("tree.png", "tree");
