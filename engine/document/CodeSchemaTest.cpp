@@ -247,12 +247,14 @@ TEST_F(SchemaTest, fileWithoutTheRootElementAnswersAsForUnknownNames) {
 TEST_F(SchemaTest, malformedFileIsAnErrorNotAPartialSchema) {
   const std::pair<const char*, const char*> cases[] = {
       {"<Zorvane3D><commands><command name=\"Cube\"/></commands>",
-       "codeSchema.xml is not XML: Invalid XML at line 1, column 55: "},
-      {"<Zorvane3D><a></b>", "codeSchema.xml is not XML: Invalid XML at line 1, column 17: Start-end tags mismatch"},
-      {"", "codeSchema.xml is empty"},
+       " is not XML: Invalid XML at line 1, column 54: Start-end tags mismatch"},
+      {"<Zorvane3D><a></b>", " is not XML: Invalid XML at line 1, column 17: Start-end tags mismatch"},
+      {"", " is empty"},
   };
-  for (const auto& [text, message] : cases) {
-    EXPECT_EQ(thrownMessage([&] { load(text); }).rfind(message, 0), 0u) << thrownMessage([&] { load(text); });
+  // The file is named by its full path, as OGRE's resources found it.
+  const std::string path = (media / "codeSchema.xml").string();
+  for (const auto& [text, problem] : cases) {
+    EXPECT_EQ(thrownMessage([&] { load(text); }), path + problem);
   }
 }
 
