@@ -1,6 +1,8 @@
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/script/LuaReservedGlobals.h"
 
+#include <OgreMaterialManager.h>
+
 #include <gmock/gmock.h>
 
 #include <sstream>
@@ -81,19 +83,43 @@ TEST_F(BlockCommandsPlayTest, arraysCountFromZeroAndEachNameHasItsOwnTable) {
 TEST_F(BlockCommandsPlayTest, aSavedValueOutlivesTheLuaStateAndCrossProjectFlagsMeetInOnePlace) {
   play(R"(<Save file="scores" fileKey="best" value="42"/>
     <Save file="shared" fileKey="k" value="7" crossProject="1"/>
-    <Save file="&quot;../x&quot;" fileKey="k" value="1"/>)");
+    <Save file="../x" fileKey="k" value="1"/>)");
   const long refusals = logCount("ZrvSaveLoad: refused save file name '../x'");
   EXPECT_GE(refusals, 1);
   stop();
   play(R"(<Load file="scores" fileKey="best" target="best"/>
     <Load file="shared" fileKey="k" target="shared" crossProject="true"/>
     <Load file="shared" fileKey="k" target="ownProject"/>
-    <Set var="escaped" value="1"/><Load file="&quot;../x&quot;" fileKey="k" target="escaped"/>)");
+    <Set var="escaped" value="1"/><Load file="../x" fileKey="k" target="escaped"/>)");
   EXPECT_EQ(eval("type(best) .. best"), "number42");
   EXPECT_EQ(eval("shared"), "7");
   EXPECT_EQ(eval("ownProject"), "0");
   EXPECT_EQ(eval("escaped"), "0");
   EXPECT_GT(logCount("ZrvSaveLoad: refused save file name '../x'"), refusals);
+}
+
+// A platformer keeps its count of falls under the key named like its
+// variable: the key is the text typed, each run goes on from the last, and
+// nothing after the blocks is lost.
+TEST_F(BlockCommandsPlayTest, aValueSavedUnderAKeyNamedLikeItsVariableComesBackInTheNextRun) {
+  const std::string game = R"(<Var var="falls" value="0"/>
+    <Load file="save" fileKey="falls" target="falls"/>
+    <Cube name="ground" y="-100" width="2000" height="20" depth="2000"/>
+    <Loop><If var="falls" ls="1000"><Increment var="falls"/><Save file="save" fileKey="falls" value="falls"/></If>
+      <Set var="seen" value="falls"/></Loop>
+    <Cube name="hero" y="50"/>)";
+  Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
+  int falls = 0;
+  const auto playOnce = [&] {
+    play(game);
+    ASSERT_LT(framesUntil("seen ~= nil", 30), 30) << "the loop after the Save never ran";
+    ASSERT_EQ(eval("seen > " + std::to_string(falls)), "true") << eval("seen");
+    EXPECT_NE(engine->getModelByName("ground"), nullptr);
+    EXPECT_NE(engine->getModelByName("hero"), nullptr) << "the object after the blocks was not built";
+    falls = std::stoi(eval("seen"));
+    stop();
+  };
+  for (int run = 0; run < 3; ++run) ASSERT_NO_FATAL_FAILURE(playOnce()) << "run " << run;
 }
 
 TEST_F(BlockCommandsPlayTest, aTimeoutSetWhileStartingFiresOnceHalfASecondAfterPlay) {

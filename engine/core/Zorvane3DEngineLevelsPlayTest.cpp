@@ -131,8 +131,22 @@ TEST_F(LevelsPlayTest, aGameWhoseLevelsAllHold3DObjectsStartsWhereItAlwaysDid) {
 }
 
 TEST_F(LevelsPlayTest, aTitleScreenOfWidgetsIsWhereTheGameStartsAndBothLevelsAreReached) {
+  // What each text object shows, typed or set by the game, as the edit view
+  // builds it and as the game plays it.
+  const auto shown = [this](const char* name) {
+    return eval("(function() local o = main.globalVars['" + std::string(name) + "'] return o.text or o.label end)()");
+  };
+  editDocument(kTitleScreenBody);
+  for (const ShownText& text : kShownTexts) {
+    EXPECT_EQ(shown(text.object), text.text) << text.object << " in the edit view";
+  }
+  ogre.log().clear();
   playDocument(kTitleScreenBody);
   EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  for (const ShownText& text : kShownTexts) {
+    EXPECT_EQ(shown(text.object), text.text) << text.object;
+    EXPECT_EQ(shown(text.twin), text.text) << text.twin;
+  }
   EXPECT_EQ(engine->getCurLevel(), "Start");
   EXPECT_EQ(engine->getLevelNames(), (std::vector<std::string>{"Start", "Second"}));
   run("setLevel('Second')");

@@ -284,4 +284,6 @@ bool CodeSchema::hasAttributeFlag(const std::string& command, const std::string&
   return value && isTrueOrOne(value.value());
 }
 
+bool CodeSchema::isLiteral(const pugi::xml_node& attribute) { return isTrueOrOne(attribute.attribute("literal").value()); }
+
 }  // namespace Zorvane3D

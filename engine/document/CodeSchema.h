@@ -79,6 +79,11 @@ class CodeSchema {
   std::string getAttributeType(const std::string& command, const std::string& attribute);
   bool isAttributeExists(const std::string& command, const std::string& attribute);
   bool hasAttributeFlag(const std::string& command, const std::string& attribute, const std::string& flag);
+  // Whether the schema attribute is marked `literal` ("true" or "1"): its
+  // text is plain text (what a widget shows, a save key, a file name), used
+  // exactly as typed whatever names of objects or variables it holds. The
+  // empty node is not.
+  static bool isLiteral(const pugi::xml_node& attribute);
 
   // The assets document of a game document: only what the asset loader needs
   // to fetch the game's assets. The source is only read.

@@ -229,6 +229,25 @@ TEST_F(ShippedSchema, namesOfObjectsStayLiteralText) {
   }
 }
 
+// A literal attribute is free text of its own: never a reference to an
+// element, an asset, a choice of a list or a name the generator keeps as a
+// name, which each have their own rule.
+TEST_F(ShippedSchema, literalAttributesAreFreeText) {
+  int literals = 0;
+  for (const pugi::xml_node& command : schema->getCommands("")) {
+    for (const pugi::xml_node& attribute : schema->getAttributes(command.attribute("name").value(), "")) {
+      if (!CodeSchema::isLiteral(attribute)) continue;
+      ++literals;
+      const std::string where = std::string(command.attribute("name").value()) + "." + attribute.attribute("name").value();
+      EXPECT_TRUE(isStringType(attribute.attribute("type").value())) << where;
+      for (const char* other : {"referencesCommand", "hasAssets", "values", "valueStringLiteral"}) {
+        EXPECT_FALSE(attribute.attribute(other)) << where << " is literal and has " << other;
+      }
+    }
+  }
+  EXPECT_GT(literals, 0);
+}
+
 TEST_F(ShippedSchema, engineFacingValuesAreThoseTheEngineActsOn) {
   for (const char* light : {"PointLight", "DirectionalLight", "SpotLight"}) {
     EXPECT_EQ(schema->getCommandRemovalRefresh(light), "lighting") << light;

@@ -85,8 +85,6 @@ bool readsAsWholeNumber(const std::string& text) {
   return end == text.c_str() + text.size();
 }
 
-std::string quoted(const std::string& escaped) { return "\"" + escaped + "\""; }
-
 }  // namespace
 
 CommandBase::CommandBase()
@@ -184,20 +182,21 @@ std::string CommandBase::getValue(pugi::xml_node& element, const std::string& co
     }
     if (value.empty()) return mode == Value && isString ? "\"\"" : "";
   }
+  if (CodeSchema::isLiteral(schema->getAttribute(commandName, attributeName))) return luaStringLiteral(value);
 
   // A choice the schema lists is its text, whatever it holds: the keys
   // "Wasd + Direction keys" are no sum.
   if (mode == Value && isString && !value.empty() &&
       listsChoice(schemaAttribute ? schemaAttribute : schema->getAttribute(commandName, attributeName), value)) {
-    return quoted(escapeQuotes(value));
+    return luaStringLiteral(value);
   }
   const std::string resolved = resolvePropertyReferences(value, element, commandName, attributeName, schemaAttribute);
   if (type.empty()) return resolved;
 
   bool isVariable = context.hasVariable(resolved) || parser->isMainVarible(resolved);
   if (isVariable) {
-    // A typed main variable in a literal-text attribute (an object's name)
-    // is the name itself.
+    // A typed main variable in an attribute that names an element
+    // (valueStringLiteral: an object, a sound, a level) is the name itself.
     pugi::xml_node attributeNode = schemaAttribute ? schemaAttribute : schema->getAttribute(commandName, attributeName);
     if (getBoolAttribute(attributeNode, "valueStringLiteral", false) && !parser->getMainVariableType(resolved).empty()) {
       isVariable = false;
@@ -208,9 +207,9 @@ std::string CommandBase::getValue(pugi::xml_node& element, const std::string& co
   const bool modelPrefixed = resolved.rfind("model.", 0) == 0;
   if (mode == Value && !isVariable) {
     if (isString) {
-      if (!modelPrefixed && !isExpr && resolved == value) return quoted(escapeQuotes(resolved));
+      if (!modelPrefixed && !isExpr && resolved == value) return luaStringLiteral(resolved);
     } else if (type == "pickerByType" || type == "pickerPlus") {
-      if (resolved == value && !isExpr && !modelPrefixed && !isNumeric(resolved)) return quoted(escapeQuotes(resolved));
+      if (resolved == value && !isExpr && !modelPrefixed && !isNumeric(resolved)) return luaStringLiteral(resolved);
     }
   }
   if (readsAsWholeNumber(resolved)) return formatNumericForLua(StringConversionUtils::safeStod(resolved, 0));
@@ -226,7 +225,7 @@ std::string CommandBase::getBoolValue(pugi::xml_node& element, const std::string
 
 std::string CommandBase::getValueByType(std::string value, std::string type, bool assetReference) {
   if (assetReference) value = FileManager::resolveAssetCacheName(value);
-  if (isStringSchemaType(type)) return quoted(escapeQuotes(value));
+  if (isStringSchemaType(type)) return luaStringLiteral(value);
   if (type == "boolean") return value == "1" || value == "true" ? "1" : "0";
   if (type == "int" && readsAsWholeNumber(value)) return std::to_string(StringConversionUtils::safeStoi(value, 0));
   if (type == "number" && value.size() <= 15 && readsAsWholeNumber(value)) {
@@ -235,9 +234,16 @@ std::string CommandBase::getValueByType(std::string value, std::string type, boo
   return value;
 }
 
+std::string CommandBase::luaStringLiteral(const std::string& text) { return "\"" + escapeQuotes(text) + "\""; }
+
 std::string CommandBase::getValueByTypeWithPropertyResolution(std::string value, pugi::xml_node& element,
                                                               pugi::xml_node schemaAttribute, bool hasAssets) {
   const std::string type = getStringAttribute(schemaAttribute, "type", "");
+  // Plain text as typed: a literal attribute, or one of the choices a text
+  // attribute lists (the shape "Box" stays a shape beside a cube named Box).
+  if (CodeSchema::isLiteral(schemaAttribute) || (isStringSchemaType(type) && listsChoice(schemaAttribute, value))) {
+    return luaStringLiteral(value);
+  }
   const std::string references = getStringAttribute(schemaAttribute, "referencesCommand", "");
   if (!references.empty() || !hasAssets) {
     return getValueByType(resolvePropertyReferences(value, element, schemaAttribute), type, false);

@@ -20,9 +20,10 @@ class ZrvDocumentHost;
 // Base of every per-element Lua generator. One generator object serves every
 // element of its element name and keeps no state between elements. It reads
 // attributes, renders attribute texts as typed Lua values (rewriting the
-// names in them into Lua references), orders attributes, names generated
-// classes, generates children pass by pass and answers questions about an
-// element's place in the document.
+// names in them into Lua references, except in the attributes the code
+// schema marks literal), orders attributes, names generated classes,
+// generates children pass by pass and answers questions about an element's
+// place in the document.
 class CommandBase {
  public:
   // How getValue treats an attribute's text: as Lua code that never becomes
@@ -73,16 +74,26 @@ class CommandBase {
   std::string getAttValue(pugi::xml_node& element, std::string name, std::string type, std::string fallback);
   std::vector<pugi::xml_attribute> getNodeAttributes(pugi::xml_node& element);
   static bool attributeSort(const pugi::xml_attribute& a, const pugi::xml_attribute& b);
+  // The Lua of one attribute of a command. The text of an attribute the
+  // schema marks literal is a Lua string in either mode, never read for
+  // names; the mark of the element's own attribute counts, so the value of a
+  // Set into a text property stays an expression.
   std::string getValue(pugi::xml_node& element, const std::string& commandName, const std::string& attributeName,
                        ParamType mode, const std::string& fallback);
   std::string getBoolValue(pugi::xml_node& element, const std::string& commandName, const std::string& attributeName,
                            const std::string& fallback);
   std::string getValueByType(std::string value, std::string type, bool assetReference);
+  // The Lua string literal of any text: the running program reads back
+  // exactly its bytes (quotes, backslashes, line breaks and "]]" included).
+  static std::string luaStringLiteral(const std::string& text);
+  // The Lua of one attribute of an object, by the schema attribute's type.
+  // The text of a literal attribute, or one of the choices a text attribute
+  // lists, is a Lua string as typed.
   std::string getValueByTypeWithPropertyResolution(std::string value, pugi::xml_node& element,
                                                    pugi::xml_node schemaAttribute, bool hasAssets);
   static std::string formatNumericForLua(double value);
   static std::string convertToLuaFloat(const std::string& text);
-  std::string escapeQuotes(std::string text);
+  static std::string escapeQuotes(std::string text);
   std::string removeQuotes(const std::string& text);
   static bool isStringSchemaType(const std::string& type);
   bool isNumeric(const std::string& text);

@@ -134,11 +134,12 @@ local methods = {}
 function methods:getNode() return 'node' .. tostring(self._values.xmlId) end
 for _, name in ipairs({'init', 'addToScene', 'mergeChildren', 'addParam', 'addChannel', 'beginVertex',
                        'beginPixel', 'beginFunction', 'endFunction', 'addStatement', 'beginBlock', 'endBlock',
-                       'reportError'}) do
+                       'reportError', 'loadAnimation'}) do
   methods[name] = function(self, ...)
     local shown = {}
     for i = 1, select('#', ...) do shown[#shown + 1] = show((select(i, ...))) end
     record(self.kind .. ':' .. name .. '(' .. table.concat(shown, ', ') .. ')')
+    self._values['last_' .. name] = {...}
   end
 end
 local meta = {
@@ -151,11 +152,26 @@ local meta = {
     object._values[key] = value
   end,
 }
-for _, kind in ipairs({'Group', 'Cube', 'Merge', 'Image', 'PointLight', 'Model', 'SubModel', 'Shader'}) do
+function mockKind(kind)
   _G['Zrv' .. kind] = {new = function()
     record(kind .. '.new()')
     return setmetatable({kind = kind, _values = {}}, meta)
   end}
+end
+for _, kind in ipairs({'Group', 'Cube', 'Merge', 'Image', 'PointLight', 'Model', 'SubModel', 'Shader'}) do
+  mockKind(kind)
+end
+-- The save store keeps what each save and load named, by the saved value
+-- and as the loaded one.
+saved = {}
+engine.saveLoad = {}
+function engine.saveLoad:saveValue(file, fileKey, value, crossProject)
+  record('saveValue(' .. show(file) .. ', ' .. show(fileKey) .. ', ' .. show(value) .. ')')
+  saved[value] = {file = file, fileKey = fileKey}
+end
+function engine.saveLoad:loadValue(file, fileKey, crossProject)
+  record('loadValue(' .. show(file) .. ', ' .. show(fileKey) .. ')')
+  return {file = file, fileKey = fileKey}
 end
 function engine.addLevel(name)
   record('addLevel(' .. show(name) .. ')')
@@ -239,17 +255,30 @@ std::string ElementGeneratorTest::luacCheck(const std::string& text) {
 }
 
 std::vector<std::string> ElementGeneratorTest::runWithMocks(const std::string& program) {
+  return lines(valuesAfterMocks(program, {}, {"table.concat(calls, '\\n')"}).front());
+}
+
+std::vector<std::string> ElementGeneratorTest::valuesAfterMocks(const std::string& program,
+                                                                const std::vector<std::string>& kinds,
+                                                                const std::vector<std::string>& expressions) {
   LuaState state;
   LuaState::openLibraries(state, {LuaLibrary::Base, LuaLibrary::Coroutine, LuaLibrary::Table, LuaLibrary::String,
                                   LuaLibrary::Math});
   const LuaCallResult mocked = LuaState::run(state, kMocks, "=mocks");
   EXPECT_TRUE(mocked) << mocked.error;
+  for (const std::string& kind : kinds) {
+    const LuaCallResult made = LuaState::run(state, "mockKind('" + kind + "')", "=kind");
+    EXPECT_TRUE(made) << made.error;
+  }
   const LuaCallResult ran = LuaState::run(state, program, "=program");
   EXPECT_TRUE(ran) << ran.error;
-  const LuaCallResult read = LuaState::run(state, "return table.concat(calls, '\\n')", "=calls");
-  EXPECT_TRUE(read) << read.error;
-  if (!read || read.values.empty()) return {};
-  return lines(read.values.front().as<std::string>());
+  std::vector<std::string> values;
+  for (const std::string& expression : expressions) {
+    const LuaCallResult read = LuaState::run(state, "return tostring(" + expression + ")", "=read");
+    EXPECT_TRUE(read) << expression << ": " << read.error;
+    values.push_back(read && !read.values.empty() ? read.values.front().as<std::string>() : std::string());
+  }
+  return values;
 }
 
 std::vector<std::string> ElementGeneratorTest::lines(const std::string& text) {

@@ -70,6 +70,13 @@ class ElementGeneratorTest : public ::testing::Test {
   // entry per write or call. Anything `print`ed (safeCall's error reports)
   // is recorded too, as "print ...".
   std::vector<std::string> runWithMocks(const std::string& program);
+  // Runs the program after the same stand-ins, with stand-in types of these
+  // kinds as well, then returns what each expression gives (through
+  // tostring). The stand-in save store keeps the names of each save in
+  // `saved[value]` and hands each load a table of its names; an object's
+  // last call of a method is kept as its property "last_" + the method.
+  std::vector<std::string> valuesAfterMocks(const std::string& program, const std::vector<std::string>& kinds,
+                                            const std::vector<std::string>& expressions);
 
   // The lines of a text (a final line feed gives no empty last line).
   static std::vector<std::string> lines(const std::string& text);

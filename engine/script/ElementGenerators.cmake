@@ -18,6 +18,7 @@ zrv_add_test(NAME ZrvElementGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/CommentParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ElementGeneratorTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LevelParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LiteralAttributesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudgetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MergeParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp

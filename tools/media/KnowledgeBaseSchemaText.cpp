@@ -28,7 +28,9 @@ std::string knowledgeBaseSchemaText(CodeSchema& schema) {
       "# Command reference\n\n"
       "Generated from codeSchema.xml, the schema the editor checks documents against. Every command is an XML "
       "element of the game document (root `Quillmoor3D`); its attributes are listed with their type, their "
-      "default (used when the attribute is left out) and, where the value is one of a fixed set, the choices.\n";
+      "default (used when the attribute is left out) and, where the value is one of a fixed set, the choices. "
+      "An attribute marked literal is plain text, used exactly as typed: names of objects or variables in it stay "
+      "words (`Set` gives such a property a variable's value).\n";
   for (const pugi::xml_node& command : schema.getCommands("")) {
     const std::string name = command.attribute("name").value();
     text += "\n## " + name + "\n\n";
@@ -52,6 +54,7 @@ std::string knowledgeBaseSchemaText(CodeSchema& schema) {
       if (const char* values = attribute.attribute("values").value(); *values) {
         text += ", one of " + choiceList(values);
       }
+      if (CodeSchema::isLiteral(attribute)) text += ", literal";
       text += "\n";
     }
   }

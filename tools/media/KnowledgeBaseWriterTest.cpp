@@ -90,7 +90,7 @@ TEST(KnowledgeBaseFile, builtFileServesThePromptAndAllSixSections) {
   const std::string& schema = AiKnowledgeBase::section("schema");
   for (const char* expected :
        {"\n## Cube\n", "- `width`: number, default `100`\n", "- `shadowType`: string, one of `None`, `Shadows`\n",
-        "\n## Material\n", "\n## PointLight\n"}) {
+        "\n## Material\n", "\n## PointLight\n", "- `fileKey`: string, literal\n"}) {
     EXPECT_NE(schema.find(expected), std::string::npos) << expected;
   }
   // Each command's attributes follow its heading, before the next command.
