@@ -452,6 +452,23 @@ TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtons
     return top >= 0 && right - left > 20;
   };
   ASSERT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title screen is not drawn";
+  // Each text of the level reads as its twin, whatever names it holds: the
+  // canvas fills the window, 720 units high.
+  const auto textsRead = [&](const std::string& level) {
+    for (const ShownText& shown : kShownTexts) {
+      if (shown.level != level) continue;
+      std::string why;
+      const bool read = waitFor(kCloseLimit, [&] {
+        std::vector<std::vector<std::array<int, 3>>> rows;
+        for (int y = (shown.canvasY - 5) * height / 720; y < (shown.canvasY + 56) * height / 720; ++y) {
+          rows.push_back(x.row(window, 0, y, width));
+        }
+        return readsAsItsTwin(rows, why);
+      });
+      EXPECT_TRUE(read) << shown.object << " does not read \"" << shown.text << "\": " << why;
+    }
+  };
+  textsRead("Start");
   EXPECT_TRUE(waitForLog("Setting level: Start"));
   EXPECT_EQ(logs().find("Setting level: Second"), std::string::npos) << "the game left its title by itself";
   int bx = 0;
@@ -464,6 +481,7 @@ TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtons
   input.clickAt(bx, by);
   ASSERT_TRUE(waitForLog("Setting level: Second")) << "Go did not enter Second";
   EXPECT_TRUE(waitFor(kStartLimit, [&] { return !titleDrawn(); })) << "the title stayed";
+  textsRead("Second");
   ASSERT_TRUE(waitFor(kStartLimit, [&] { return buttonAt(bx, by); })) << "Back is not drawn";
   input.clickAt(bx, by);
   EXPECT_TRUE(waitFor(kStartLimit, [&] {
@@ -474,6 +492,43 @@ TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtons
   EXPECT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title did not come back";
   EXPECT_EQ(logs().find("does not exist"), std::string::npos) << logs();
   closeCleanly(*run, window);
+}
+
+// A platformer counts its plays under the key "falls", named like the
+// variable that holds them: the count outlives closing the player, and what
+// comes after the blocks is built in both runs (green at the centre, red
+// from the second run on).
+TEST_F(PlayerProgramTest, aValueSavedUnderAKeyNamedLikeItsVariableIsThereWhenThePlayerOpensAgain) {
+  const std::string game = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="falls">
+  <Setup backgroundColor="#336699"/>
+  <Level name="Start">
+    <Var var="falls" value="0"/>
+    <Load file="save" fileKey="falls" target="falls"/>
+    <Increment var="falls"/>
+    <Save file="save" fileKey="falls" value="falls"/>
+    <Rectangle name="after" x="440" y="160" rectWidth="400" rectHeight="400" color="0x00FF00"/>
+    <Rectangle name="again" x="540" y="260" rectWidth="200" rectHeight="200" color="0xFF0000" visible="0"/>
+    <If var="falls" ge="2"><Set var="again.visible" value="1"/></If>
+  </Level>
+</Quillmoor3D>)";
+  const auto centreOf = [&](const std::string& name, const std::function<bool(const std::array<int, 3>&)>& seen) {
+    auto [run, window] = playing(name, game);
+    ASSERT_NE(window, 0u);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(x.size(window, width, height));
+    std::optional<std::array<int, 3>> centre;
+    EXPECT_TRUE(waitFor(kStartLimit, [&] {
+      centre = x.pixel(window, width / 2, height / 2);
+      return centre && seen(*centre);
+    })) << name << ": the centre reads " << rgbText(centre);
+    closeCleanly(*run, window);
+  };
+  const auto isGreen = [](const std::array<int, 3>& c) { return c[1] > 2 * c[0] && c[1] > 2 * c[2]; };
+  ASSERT_NO_FATAL_FAILURE(centreOf("first", isGreen));
+  ASSERT_NO_FATAL_FAILURE(centreOf("second", isRed));
+  EXPECT_EQ(logs().find("bad argument"), std::string::npos) << logs();
 }
 
 TEST(PlayerOnSmallScreenTest, theWindowFitsA1280x720Screen) {

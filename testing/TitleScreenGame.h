@@ -4,10 +4,12 @@
 // at Go's place, whose function enters "Start" again. A small cube lies
 // outside both levels, far below the view; the background is 0x336699.
 //
-// Below the buttons, texts that hold the names of the game's objects and
-// variables (the button "Start", the box, the variable score), each beside
-// a twin showing what it must read, made by the game from Lua strings:
-// drawn alike, they read alike.
+// Texts that hold the names of the game's objects and variables (the
+// button "Start", the box, the variable score), each beside a twin showing
+// what it must read, made by the game from Lua strings: drawn alike, they
+// read alike. They keep off the middle third, where the tests look for
+// Go and Back, and off the bottom, where the programs' bars lie; on
+// Second, off the top third, where the title was.
 #pragma once
 
 #include <algorithm>
@@ -34,8 +36,8 @@ inline constexpr const char* kTitleScreenBody = R"(<Setup backgroundColor="0x336
     <Label name="shown" text="Score: 0" x="40" y="600" fontSize="24"/>
     <Set var="shown.text" value="'Score: ' .. score"/>
     <Label name="shownTwin" text="Score: 5" x="680" y="600" fontSize="24"/>
-    <Button name="Start" label="Start" x="40" y="660" scaleX="2" scaleY="2"/>
-    <Button name="startTwin" label="" x="680" y="660" scaleX="2" scaleY="2"/>
+    <Button name="Start" label="Start" x="40" y="20" scaleX="2" scaleY="2"/>
+    <Button name="startTwin" label="" x="680" y="20" scaleX="2" scaleY="2"/>
     <Set var="startTwin.label" value="'Sta' .. 'rt'"/>
   </Level>
   <Level name="Second">
@@ -44,8 +46,8 @@ inline constexpr const char* kTitleScreenBody = R"(<Setup backgroundColor="0x336
     <Label name="echo" text="echo" x="100" y="640"/>
     <Function name="goStart"><SetLevel name="Start"/></Function>
     <Button name="Back" label="Back" x="560" y="420" scaleX="3" scaleY="3" onClick="goStart"/>
-    <Label name="goal" text="Collect the box" x="40" y="530" fontSize="24"/>
-    <Label name="goalTwin" text="" x="680" y="530" fontSize="24"/>
+    <Label name="goal" text="Collect the box" x="40" y="600" fontSize="24"/>
+    <Label name="goalTwin" text="" x="680" y="600" fontSize="24"/>
     <Set var="goalTwin.text" value="'Collect ' .. 'the box'"/>
   </Level>)";
 
@@ -66,8 +68,8 @@ struct ShownText {
 inline constexpr ShownText kShownTexts[] = {
     {"Start", "hint", "hintTwin", "Press Start to play", 530},
     {"Start", "shown", "shownTwin", "Score: 5", 600},
-    {"Start", "Start", "startTwin", "Start", 660},
-    {"Second", "goal", "goalTwin", "Collect the box", 530},
+    {"Start", "Start", "startTwin", "Start", 20},
+    {"Second", "goal", "goalTwin", "Collect the box", 600},
 };
 
 // Text's ink: a light pixel, never the background nor a button's face.

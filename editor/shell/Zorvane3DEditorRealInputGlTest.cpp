@@ -326,6 +326,49 @@ class LevelsGlTest : public RealInputGlTest {
     object->getCachedBounds(left, top, right, bottom);
     return ImVec2((left + right) / 2, (top + bottom) / 2);
   }
+  // The window's pixels in a box, row by row.
+  std::vector<std::vector<std::array<int, 3>>> rowsOf(int left, int top, int right, int bottom) {
+    Ogre::RenderWindow& window = *editor->getWindow();
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, static_cast<int>(window.getWidth()));
+    bottom = std::min(bottom, static_cast<int>(window.getHeight()));
+    std::vector<std::vector<std::array<int, 3>>> rows;
+    if (right <= left || bottom <= top) return rows;
+    Ogre::Image image(Ogre::PF_BYTE_RGBA, right - left, bottom - top);
+    window.copyContentsToMemory(Ogre::Box(left, top, right, bottom), image.getPixelBox());
+    for (int y = 0; y < bottom - top; ++y) {
+      std::vector<std::array<int, 3>>& row = rows.emplace_back();
+      for (int x = 0; x < right - left; ++x) {
+        const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+        row.push_back({static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                       static_cast<int>(c.b * 255 + 0.5f)});
+      }
+    }
+    return rows;
+  }
+  // Whether a text of the game reads as it must: the glyphs drawn inside
+  // its object and inside its twin are the text's (spaces draw nothing),
+  // and in pixels both are drawn alike.
+  void expectReads(const ShownText& shown) {
+    ZrvBase2D* object = editor->get2DObjectByName(shown.object);
+    ZrvBase2D* twin = editor->get2DObjectByName(shown.twin);
+    ASSERT_TRUE(object && twin) << shown.object;
+    float box[2][4] = {};
+    object->getCachedBounds(box[0][0], box[0][1], box[0][2], box[0][3]);
+    twin->getCachedBounds(box[1][0], box[1][1], box[1][2], box[1][3]);
+    std::string letters = shown.text;
+    letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+    for (const auto& at : box) {
+      EXPECT_EQ(drawnCanvasText(ImRect(at[0] - 4, at[1] - 4, at[2] + 4, at[3] + 4)), letters) << shown.object;
+    }
+    std::string why;
+    EXPECT_TRUE(readsAsItsTwin(rowsOf(static_cast<int>(box[0][0]) - 8, static_cast<int>(std::min(box[0][1], box[1][1])),
+                                      static_cast<int>(box[1][2]) + 8,
+                                      static_cast<int>(std::max(box[0][3], box[1][3])) + 1),
+                               why))
+        << shown.object << ": " << why;
+  }
   // Whether the title's letters are drawn: white pixels across the middle
   // of where it was placed, over the game's blue background.
   bool titleDrawn() {
@@ -1291,6 +1334,12 @@ TEST_P(LevelsGlTest, playShowsTheTitleScreenFirstAndGoAndBackMoveBetweenItsLevel
   ASSERT_TRUE(until([this] { return titleDrawn(); })) << "the title is not drawn";
   EXPECT_EQ(logged("Setting level: Second"), seconds) << "the game left its title screen by itself";
 
+  // The texts read as typed and as the game set them, whatever names they
+  // hold.
+  for (const ShownText& shown : kShownTexts) {
+    if (std::string(shown.level) == "Start") expectReads(shown);
+  }
+
   // Go and Back lie at one place: each click reaches only the one drawn.
   const ImVec2 go = middleOf("Go");
   const Ogre::ColourValue background = GlTestWindow::pixelOf(*editor->getWindow(), 4, static_cast<unsigned>(go.y));
@@ -1299,6 +1348,9 @@ TEST_P(LevelsGlTest, playShowsTheTitleScreenFirstAndGoAndBackMoveBetweenItsLevel
   EXPECT_GT(std::fabs(button.r - background.r) + std::fabs(button.b - background.b), 0.1f) << "Go is not drawn";
   burstClick(go);
   ASSERT_TRUE(until([this] { return editor->getCurLevel() == "Second" && !titleDrawn(); })) << "Go did not enter Second";
+  for (const ShownText& shown : kShownTexts) {
+    if (std::string(shown.level) == "Second") expectReads(shown);
+  }
   const ImVec2 back = middleOf("Back");
   EXPECT_NEAR(back.x, go.x, 40.0f);
   EXPECT_NEAR(back.y, go.y, 4.0f);

@@ -30,7 +30,13 @@ class DrawnGlyphs {
   // order; `topLeft` is the quad's first vertex.
   template <typename Seen>
   void forEach(const ImGuiWindow* window, Seen&& seen) const {
-    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+    forEach(*window->DrawList, seen);
+  }
+  // The same for a draw list of no window (the background list, where the
+  // game's 2D objects draw).
+  template <typename Seen>
+  void forEach(const ImDrawList& list, Seen&& seen) const {
+    const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
     for (int i = 0; i + 3 < vertices.Size; ++i) {
       const auto found =
           byCorners_.find({vertices[i].uv.x, vertices[i].uv.y, vertices[i + 2].uv.x, vertices[i + 2].uv.y});
@@ -51,6 +57,20 @@ inline std::string drawnText(ImGuiWindow* window, bool anyCharacter = false) {
   if (!window) return "";
   std::string text;
   DrawnGlyphs(anyCharacter).forEach(window, [&](const ImDrawVert&, const ImFontGlyph& glyph) {
+    char utf8[5];
+    text += ImTextCharToUtf8(utf8, static_cast<ImWchar>(glyph.Codepoint));
+  });
+  return text;
+}
+
+// The characters the game's 2D objects drew last frame (on the background
+// draw list) whose glyphs' first corners lie inside `within`, in drawing
+// order; spaces draw nothing, so they are left out. Every character is
+// read, encoded as UTF-8.
+inline std::string drawnCanvasText(const ImRect& within) {
+  std::string text;
+  DrawnGlyphs(true).forEach(*ImGui::GetBackgroundDrawList(), [&](const ImDrawVert& corner, const ImFontGlyph& glyph) {
+    if (!within.Contains(corner.pos)) return;
     char utf8[5];
     text += ImTextCharToUtf8(utf8, static_cast<ImWchar>(glyph.Codepoint));
   });
