@@ -173,6 +173,13 @@ function engine.saveLoad:loadValue(file, fileKey, crossProject)
   record('loadValue(' .. show(file) .. ', ' .. show(fileKey) .. ')')
   return {file = file, fileKey = fileKey}
 end
+-- The shader manager keeps the parameter each value was set under.
+shaderParams = {}
+engine.shaderManager = {}
+function engine.shaderManager:setParam(shader, param, value)
+  record('setParam(' .. show(shader) .. ', ' .. show(param) .. ', ' .. show(value) .. ')')
+  shaderParams[value] = param
+end
 function engine.addLevel(name)
   record('addLevel(' .. show(name) .. ')')
   return setmetatable({kind = 'Level', _values = {name = name}}, meta)

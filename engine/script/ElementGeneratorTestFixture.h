@@ -73,8 +73,10 @@ class ElementGeneratorTest : public ::testing::Test {
   // Runs the program after the same stand-ins, with stand-in types of these
   // kinds as well, then returns what each expression gives (through
   // tostring). The stand-in save store keeps the names of each save in
-  // `saved[value]` and hands each load a table of its names; an object's
-  // last call of a method is kept as its property "last_" + the method.
+  // `saved[value]` and hands each load a table of its names; the stand-in
+  // shader manager keeps each parameter's name in `shaderParams[value]`
+  // (the value as text); an object's last call of a method is kept as its
+  // property "last_" + the method.
   std::vector<std::string> valuesAfterMocks(const std::string& program, const std::vector<std::string>& kinds,
                                             const std::vector<std::string>& expressions);
 

@@ -55,6 +55,8 @@ const std::map<std::string, CommandRow>& commandRows() {
       {"LoadAnimation",
        {R"(<Model id="{n}"><LoadAnimation id="in{n}" fileName="walk.md5anim" name="clip"/></Model>)",
         "(objects[{n}].last_loadAnimation or {})[2]", true}},
+      {"SetShaderParam",
+       {R"(<SetShaderParam id="in{n}" shader="Glow" param="p" value="{n}"/>)", "shaderParams['{n}']"}},
   };
   return rows;
 }
@@ -111,7 +113,7 @@ TEST_F(LiteralAttributesTest, everyLiteralAttributeReachesTheProgramAsTyped) {
            {"Label", "text"}, {"Message", "text"}, {"Label3D", "text"}, {"Button", "label"},
            {"TextInput", "text"}, {"List", "addItem"}, {"Video", "skipButtonLabel"}, {"Chat", "title"},
            {"PlayersScore", "title"}, {"Save", "file"}, {"Save", "fileKey"}, {"Load", "file"},
-           {"Load", "fileKey"}}) {
+           {"Load", "fileKey"}, {"SetShaderParam", "param"}}) {
     EXPECT_EQ(marked.count(expected), 1u) << expected.first << "." << expected.second << " is not literal";
   }
 
@@ -174,4 +176,44 @@ TEST_F(LiteralAttributesTest, aSetOrAnExpressionStillGivesALiteralPropertyAVaria
                              {"objects[1].text", "objects[2].text", "objects[3].label", "objects[4].text",
                               "objects[5].text"}),
             (std::vector<std::string>{"Score: 5", "5", "Collect the box", "Score: 6", "Start!"}));
+}
+
+// Every literal property of an object takes a variable's value from a Set,
+// alone and in an expression.
+TEST_F(LiteralAttributesTest, aSetGivesEveryLiteralPropertyOfAnObjectAVariablesValue) {
+  std::string body;
+  std::vector<std::string> kinds;
+  std::vector<std::string> readBacks;
+  std::vector<std::string> expected;
+  int row = 100;
+  for (const Literal& literal : literals()) {
+    if (!isObject(parser->schema->getCommand(literal.command))) continue;
+    kinds.push_back(literal.command);
+    for (const auto& [value, shows] : {std::pair<std::string, std::string>{"score", "5"},
+                                       std::pair<std::string, std::string>{"'Score: ' .. score", "Score: 5"}}) {
+      const std::string object = "o" + std::to_string(row);
+      body += "<" + literal.command + " id=\"" + std::to_string(row) + "\" name=\"" + object + "\" " +
+              literal.attribute + "=\"score\"/><Set var=\"" + object + "." + literal.attribute + "\" value=\"" +
+              value + "\"/>";
+      readBacks.push_back("objects[" + std::to_string(row) + "]." + literal.attribute);
+      expected.push_back(shows);
+      ++row;
+    }
+  }
+  ASSERT_FALSE(kinds.empty());
+  load(std::string("<Quillmoor3D>") + kNamedThings + body + "</Quillmoor3D>");
+  const std::vector<std::string> values = valuesAfterRunning(program(), kinds, readBacks);
+  ASSERT_EQ(values.size(), expected.size());
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    EXPECT_EQ(values[index], expected[index]) << readBacks[index];
+  }
+}
+
+// A choice an object attribute lists is its text too, beside an object of
+// that name.
+TEST_F(LiteralAttributesTest, aChoiceOfAnObjectAttributeStaysItsTextBesideAnObjectOfThatName) {
+  load(R"(<Quillmoor3D><Cube name="Box"/><Cube name="Shadows"/>
+    <Model id="1" collisionShape="Box"/><Cube id="2" shadowType="Shadows"/></Quillmoor3D>)");
+  EXPECT_EQ(valuesAfterRunning(program(), {}, {"objects[1].collisionShape", "objects[2].shadowType"}),
+            (std::vector<std::string>{"Box", "Shadows"}));
 }
