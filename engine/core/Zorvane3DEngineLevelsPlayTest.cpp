@@ -111,7 +111,7 @@ const ThreeDGame kThreeDGames[] = {
      "A",
      {"Warning: Level B does not exist.", "Setting level: A"},
      {"A", "B"}},
-    {"no level at all", R"(<Cube name="free"/>)", "", {"Warning: Level  does not exist."}, {}},
+    {"no level at all", R"(<Cube name="free"/>)", "", {}, {}},
 };
 
 }  // namespace

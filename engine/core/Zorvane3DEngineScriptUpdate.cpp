@@ -126,7 +126,8 @@ void Zorvane3DEngine::startLoadedGame(bool play) {
     playStatus = Playing;
     if (mobileControls) mobileControls->addGameMobileControls();
   }
-  setLevel(std::string(curLevel));
+  // A game whose objects carry no level has none to enter.
+  if (!curLevel.empty()) setLevel(std::string(curLevel));
   ZrvLightManager::getInstance()->updateLightingState();
   runOnReadyActions();
   ZrvShaderManager::getInstance()->refreshScreenShaderActivation();
