@@ -111,12 +111,7 @@ class EditorProgramTest : public ::testing::Test {
   }
   // Waits until the log of the run `name` holds `line`.
   bool waitForLog(const std::string& name, const std::string& line, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + scaled(limit);
-    while (std::chrono::steady_clock::now() < end) {
-      if (readWhole(home / (name + ".out")).find(line) != std::string::npos) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return waitUntil([&] { return readWhole(home / (name + ".out")).find(line) != std::string::npos; }, limit);
   }
   std::unique_ptr<EditorRun> start(const std::vector<std::string>& args, const std::string& name) {
     return std::make_unique<EditorRun>(ZRV_EDITOR, args, environment(), home / (name + ".err"));
@@ -132,14 +127,13 @@ class EditorProgramTest : public ::testing::Test {
   }
   // Waits until `check` holds for the window's pixels.
   bool waitForPicture(WindowId window, std::chrono::milliseconds limit, const std::function<bool(int, int)>& check) {
-    const auto end = std::chrono::steady_clock::now() + scaled(limit);
-    while (std::chrono::steady_clock::now() < end) {
-      int width = 0;
-      int height = 0;
-      if (x.size(window, width, height) && check(width, height)) return true;
-      std::this_thread::sleep_for(250ms);
-    }
-    return false;
+    return waitUntil(
+        [&] {
+          int width = 0;
+          int height = 0;
+          return x.size(window, width, height) && check(width, height);
+        },
+        limit, 250ms);
   }
 
   TempDir home;

@@ -81,16 +81,7 @@ std::string describe(const std::vector<BarButton>& buttons) {
   return text;
 }
 
-// Polls `done` every 100 ms until it holds, or returns false once `limit`
-// (for a plain build; scaled) has passed.
-bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + scaled(limit);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
+bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) { return waitUntil(done, limit); }
 
 class PlayerProgramTest : public ::testing::Test {
  protected:

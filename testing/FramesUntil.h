@@ -29,4 +29,12 @@ inline bool framesUntil(const std::function<void()>& frame, const std::function<
   return true;
 }
 
+// Asks `done` every `pause` until it holds, or returns false once `limit`
+// (for a plain build; scaled) has passed: for what another process does
+// (a program started by the test, its log, its window, its server).
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(100)) {
+  return framesUntil([] {}, done, limit, pause);
+}
+
 }  // namespace Zorvane3D::Testing

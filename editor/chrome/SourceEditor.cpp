@@ -25,6 +25,8 @@ constexpr int kSelectionFrames = 10;
 // Frames without a dialog over the text before a shown place takes the
 // keyboard.
 constexpr int kQuietFrames = 2;
+// Pastes that Edit > Undo can take back, each up to the buffer's size.
+constexpr std::size_t kPasteSteps = 8;
 
 IClip& systemClip() {
   static DefaultClip clip;
@@ -52,6 +54,38 @@ void SourceEditor::setTextC(const char* text) { editText(text, std::strlen(text)
 void SourceEditor::showDocument(const std::string& text) {
   replaceText(text.c_str(), std::strlen(text.c_str()));
   markApplied();
+  beforePastes.clear();
+  undonePastes.clear();
+}
+
+bool SourceEditor::paste(const std::string& text) {
+  const std::string pasted(text.c_str());
+  if (pasted.empty() || pasted.size() >= kBufferSize) return false;
+  undonePastes.clear();
+  swapInText(pasted, beforePastes);
+  return true;
+}
+
+bool SourceEditor::undoPaste() {
+  if (beforePastes.empty()) return false;
+  const std::string before = std::move(beforePastes.back());
+  beforePastes.pop_back();
+  swapInText(before, undonePastes);
+  return true;
+}
+
+bool SourceEditor::redoPaste() {
+  if (undonePastes.empty()) return false;
+  const std::string pasted = std::move(undonePastes.back());
+  undonePastes.pop_back();
+  swapInText(pasted, beforePastes);
+  return true;
+}
+
+void SourceEditor::swapInText(const std::string& text, std::vector<std::string>& kept) {
+  kept.push_back(getText());
+  if (kept.size() > kPasteSteps) kept.erase(kept.begin());
+  editText(text.c_str(), text.size());
 }
 
 bool SourceEditor::hasUnappliedText() const { return getTextC() != appliedText; }
@@ -130,11 +164,7 @@ void SourceEditor::drawLargeTextButtons(std::size_t length) {
   ImGui::Spacing();
   ImGui::SameLine();
   if (RecordedWidgets::button("Paste from Clipboard", ImVec2(450, 100))) {
-    const std::string pasted = clipboard.getClipboard();
-    // Only a text that fits the buffer replaces the content; a NUL inside
-    // ends it, as it ends every text the view holds.
-    const std::size_t end = std::strlen(pasted.c_str());
-    if (!pasted.empty() && pasted.size() < kBufferSize) editText(pasted.c_str(), end);
+    paste(clipboard.getClipboard());
   }
   ImGui::SetWindowFontScale(1.0f);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -39,6 +40,17 @@ class SourceEditor : public BaseUI {
   // own replacement of it (a paste).
   void setText(const std::string& text);
   void setTextC(const char* text);
+  // A paste: the text up to its first NUL replaces the content, as one
+  // step that undoPaste takes back. A text that is empty or too long for
+  // the buffer pastes nothing (false): a paste never leaves less than it
+  // found.
+  bool paste(const std::string& text);
+  // The content before the last paste comes back; redoPaste puts back what
+  // undoPaste replaced. Both change the content as a user's edit.
+  bool canUndoPaste() const { return !beforePastes.empty(); }
+  bool undoPaste();
+  bool canRedoPaste() const { return !undonePastes.empty(); }
+  bool redoPaste();
   // The content: what was set, typed or pasted last.
   std::string getText() const;
   const char* getTextC() const;
@@ -99,6 +111,9 @@ class SourceEditor : public BaseUI {
   void replaceText(const char* text, std::size_t length);
   // The same, as the user's change.
   void editText(const char* text, std::size_t length);
+  // Replaces the content with `text`, keeping the content it replaces at
+  // the end of `kept` (the oldest step goes past kPasteSteps).
+  void swapInText(const std::string& text, std::vector<std::string>& kept);
 
   BaseUI* topBar = nullptr;
   std::unique_ptr<char[]> textBuffer;
@@ -107,6 +122,10 @@ class SourceEditor : public BaseUI {
   bool oversize = false;
   // The document text the content is compared with.
   std::string appliedText;
+  // Contents that pastes replaced, and those that undoing them replaced,
+  // newest last; a document shown anew forgets both.
+  std::vector<std::string> beforePastes;
+  std::vector<std::string> undonePastes;
   std::uint64_t edits = 0;
   // An active field writes its own text back: it must drop it first.
   bool reloadField = false;

@@ -2,6 +2,7 @@
 // it: the official SDK client over HTTP and through the zrv-mcp bridge, and
 // raw HTTP.
 #include "editor/mcp/McpHttpTestClient.h"
+#include "testing/FramesUntil.h"
 #include "testing/TempDir.h"
 #include "testing/NodeScript.h"
 #include "testing/RunProgram.h"
@@ -35,6 +36,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kPingBody = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+// The start-up game's one object, as get_game_xml shows it.
+constexpr const char* kStartupBox = "<Cube name=\"box\"";
 
 bool answers(int port) {
   const auto reply = mcpRequest(port, kPingBody);
@@ -122,10 +125,18 @@ class McpPeersTest : public ::testing::Test {
   }
   // The editor's log, which goes to its standard output.
   std::string logOf(const std::string& name) { return readWhole(home / (name + ".out")); }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(100ms);
-    return done();
+  bool waitFor(const std::function<bool()>& done) { return waitUntil(done, 60s); }
+  // The document holds `text` and no game load is under way: an edit sent
+  // earlier is refused while a load runs ("A game load is already in
+  // progress"), and a starting editor's first load is the start-up game.
+  bool loaded(const std::string& text) {
+    const std::vector<std::string> seen =
+        callTools(json::array({{{"name", "get_game_xml"}}, {{"name", "get_status"}}}));
+    return seen.size() == 2 && seen[0].find(text) != std::string::npos &&
+           json::parse(seen[1])["loadInFlight"] == false;
   }
+  // What every test waits for before it edits a starting editor's game.
+  bool waitForStartupGame() { return waitFor([&] { return loaded(kStartupBox); }); }
   // The text of each tool result, through the bridge; empty on a failure.
   std::vector<std::string> callTools(const json& calls) {
     const json seen = peer({"calls", ZRV_MCP_BRIDGE, std::to_string(port), calls.dump()});
@@ -219,6 +230,7 @@ TEST_F(McpPeersTest, anAgentEditsTheGameAndRestartsTheEditorOnItsPort) {
   std::ofstream(settings) << R"({"mcpPermRun": 1})";
   auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--multi-session", "--minimized"}, "editor");
   ASSERT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
+  ASSERT_TRUE(waitForStartupGame()) << logOf("editor");
 
   const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
   ASSERT_EQ(read.size(), 1u);
@@ -240,10 +252,7 @@ TEST_F(McpPeersTest, anAgentEditsTheGameAndRestartsTheEditorOnItsPort) {
   const std::string next = edited[0].substr(std::string("Applied. New revision: ").size(), 16);
   EXPECT_EQ(json::parse(edited[1])["revision"], next);
   // The same revision again, once the load has finished.
-  ASSERT_TRUE(waitFor([&] {
-    const std::vector<std::string> status = callTools(json::array({{{"name", "get_status"}}}));
-    return status.size() == 1 && json::parse(status[0])["loadInFlight"] == false;
-  }));
+  ASSERT_TRUE(waitFor([&] { return loaded("x=\"5\""); }));
   EXPECT_EQ(callTools(json::array({edit})),
             std::vector<std::string>{"Stale revision: the document changed since you read it. Call get_game_xml and "
                                      "re-derive your edits."});
@@ -295,10 +304,6 @@ class McpProjectPeersTest : public McpPeersTest {
     EXPECT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
     return editor;
   }
-  bool loaded() {
-    const std::vector<std::string> status = callTools(json::array({{{"name", "get_status"}}}));
-    return status.size() == 1 && json::parse(status[0])["loadInFlight"] == false;
-  }
   json operationStatus() {
     const std::vector<std::string> status = callTools(json::array({{{"name", "get_operation_status"}}}));
     return status.size() == 1 ? json::parse(status[0]) : json();
@@ -320,7 +325,7 @@ class McpProjectPeersTest : public McpPeersTest {
 TEST_F(McpProjectPeersTest, anAgentSavesListsAndOpensLocalProjectsAndNamesStayInTheStore) {
   auto editor = start();
   ASSERT_TRUE(answers(port)) << editor->errors();
-  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  ASSERT_TRUE(waitForStartupGame()) << logOf("editor");
 
   const std::vector<std::string> saved = callTools(json::array({
       {{"name", "save_project"}},
@@ -345,7 +350,7 @@ TEST_F(McpProjectPeersTest, anAgentSavesListsAndOpensLocalProjectsAndNamesStayIn
   const std::vector<std::string> changed =
       callTools(json::array({{{"name", "set_game_xml"}, {"arguments", changedXml}}}));
   ASSERT_EQ(changed.size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  ASSERT_TRUE(waitFor([&] { return loaded("name=\"changed\""); }));
   const json openDemo = {{"nameOrId", "Demo"}, {"location", "local"}};
   json forcedDemo = openDemo;
   forcedDemo["force"] = true;
@@ -358,7 +363,7 @@ TEST_F(McpProjectPeersTest, anAgentSavesListsAndOpensLocalProjectsAndNamesStayIn
             "The current project has unsaved changes. Save it first (save_project / save_project_as) or pass "
             "force:true to discard them.");
   EXPECT_EQ(opened[1], "Opened local project 'Demo'. Call get_game_xml to read it.");
-  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  ASSERT_TRUE(waitFor([&] { return loaded(kStartupBox); }));
   const std::vector<std::string> read = callTools(json::array({{{"name", "get_game_xml"}}}));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_NE(read[0].find("<Quillmoor3D name=\"g\""), std::string::npos) << read[0];
@@ -434,7 +439,7 @@ TEST_F(McpProjectPeersTest, signedInACloudOpenHoldsTheSlotUntilItsProjectArrives
   };
   auto editor = start();
   ASSERT_TRUE(answers(port)) << editor->errors();
-  ASSERT_TRUE(waitFor([&] { return loaded(); }));
+  ASSERT_TRUE(waitForStartupGame()) << logOf("editor");
 
   // Signed in once the cloud list is fetched; it ends in the slot as sent.
   ASSERT_TRUE(waitFor([&] {
@@ -474,13 +479,7 @@ TEST_F(McpPeersTest, aStopSignalEndsAnEditorWithUnsavedWorkAndKeepsItsAutosave) 
   std::ofstream(home / "startup" / "src.xml") << R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
   auto editor = launch({"--mcp", "on", "--mcp-port", std::to_string(port), "--minimized"}, "signalled");
   ASSERT_TRUE(waitFor([&] { return answers(port) || !editor->running(); })) << editor->errors();
-  const auto loaded = [&](const char* name) {
-    const std::vector<std::string> seen =
-        callTools(json::array({{{"name", "get_game_xml"}}, {{"name", "get_status"}}}));
-    return seen.size() == 2 && seen[0].find(name) != std::string::npos &&
-           json::parse(seen[1])["loadInFlight"] == false;
-  };
-  ASSERT_TRUE(waitFor([&] { return loaded("box"); })) << "the startup game was never loaded";
+  ASSERT_TRUE(waitForStartupGame()) << "the startup game was never loaded";
   const std::string changed = R"(<Quillmoor3D name="g"><Level name="A"><Cube name="moved" x="40"/></Level></Quillmoor3D>)";
   const std::vector<std::string> set = callTools(json::array({{{"name", "set_game_xml"}, {"arguments", {{"xml", changed}}}}}));
   ASSERT_EQ(set.size(), 1u);

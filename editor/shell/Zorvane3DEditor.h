@@ -22,6 +22,7 @@ namespace Zorvane3D {
 class AllUI;
 class Block;
 class ScriptFaults;
+class SourceEditor;
 class ZrvBase3D;
 class ZrvEvent;
 struct ProjectTemplate;
@@ -145,6 +146,14 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onContextMenuClick(const std::string& command, ImVec2 screenPos, pugi::xml_node target);
   // Which scene-menu items the current selection and copy allow.
   void updateSceneContextMenuFlags();
+  // The 3D object that the outline and the properties panel show (the
+  // gizmo's): the one the scene menu's Copy, Add Child, Paste Child,
+  // Duplicate and Delete act on.
+  ZrvBase3D* shownObject() const;
+  // The scene menu opened at `point`: the object under it becomes the one
+  // shown, then the menu's items follow.
+  void onSceneMenuOpened(ImVec2 point);
+  void showObjectAt(ImVec2 point);
   // Appends `command` with `attributes` (set in name order, then `id`) to
   // the current level, or the root; the new id as text, empty without a
   // document.
@@ -277,6 +286,12 @@ class Zorvane3DEditor : public ZrvRuntime {
   // something changed.
   bool doUndo();
   bool doRedo();
+  // Edit > Undo and Redo and their keys: a paste into the Source tab in
+  // front first, the document's history otherwise.
+  bool undoShown();
+  bool redoShown();
+  bool canUndoShown() const;
+  bool canRedoShown() const;
   void onMenuSetGizmoType(int type);
 
   // Saving. Every save and dirtiness test works on the persisted text:
@@ -360,6 +375,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Before the editor ends: unsaved work, the Source tab's typed text
   // (unloaded) included, goes to the autosave when autosave is on.
   void keepWorkInAutoSave();
+  // A project left with "Don't Save": its unsaved work becomes the
+  // autosave set aside, which Recover Last Auto Save brings back.
+  void setDeclinedWorkAside();
   bool onQuitRequested();
   void onMenuLogin();
   void onLoginSuccess();
@@ -477,6 +495,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   void reselectAfterReload(const std::string& guid);
   // The gizmos' part of selectElement.
   void holdObjectOf(int xmlId);
+  // The Source tab's view while Source is in front; null otherwise.
+  SourceEditor* sourceInFront() const;
 
   // The editor's panels, drawn between the engine's 2D pass and its own UI,
   // on viewports that show overlays. A failure here leaves ImGui's stacks

@@ -41,7 +41,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
   helper.setSetXmlSourceStringCallback([this](const std::string& xml) { setXmlSourceString(xml); });
   // While set, the frame step skips its base work and no editor UI draws.
   helper.setStopRenderingCallback([this](bool stopped) { isStopping = stopped; });
-  helper.setGetSelectedObjectCallback([this]() -> void* { return getSelectedObject(); });
+  helper.setGetSelectedObjectCallback([this]() -> void* { return shownObject(); });
   helper.setGetSceneCenterScreenPosCallback([this] { return getSceneCenterScreenPos(); });
 
   const auto create = [this](const std::string& command, const std::map<std::string, std::string>& attributes) {

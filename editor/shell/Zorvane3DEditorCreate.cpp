@@ -292,7 +292,10 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
   const std::string name = project.projectName.empty() ? "Untitled" : project.projectName;
   const std::string changes = "You have unsaved changes in \"" + name + "\".";
   if (unparsed) {
-    askToLeaveUnparsedText("Close " + kind, changes + "\n", *unparsed, std::move(action));
+    askToLeaveUnparsedText("Close " + kind, changes + "\n", *unparsed, [this, action] {
+      setDeclinedWorkAside();
+      action();
+    });
     return;
   }
   allUI->confirmDialog->show(
@@ -306,7 +309,9 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
       [this, action] {
         // Unsaved, but the project's until another one takes its place: a
         // dialog the action opens may still be cancelled.
-        if (applySourceText()) action();
+        if (!applySourceText()) return;
+        setDeclinedWorkAside();
+        action();
       },
       "Don't Save");
 }

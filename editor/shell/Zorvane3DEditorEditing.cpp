@@ -11,7 +11,9 @@
 #include "editor/chrome/Workflow.h"
 #include "engine/document/ZrvEditGroup.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
 
@@ -38,7 +40,7 @@ void Zorvane3DEditor::editorCopy(bool fromScene) {
     return;
   }
   copiedNode = pugi::xml_node();
-  ZrvBase3D* selected = getSelectedObject();
+  ZrvBase3D* selected = shownObject();
   if (!selected) {
     showErrorMessage("No object selected");
     return;
@@ -65,11 +67,10 @@ void Zorvane3DEditor::editorPaste(bool fromScene, bool intoSelected, ImVec2 scre
     // The pasted text shows: a Source tab behind the Scene tab would take
     // the document over it when it came forward.
     if (!allUI || !allUI->tabs->selectTab("Source")) return;
+    // As the tab's own paste button: an empty or too long text pastes
+    // nothing, and Edit > Undo takes a paste back.
     DefaultClip clip;
-    const std::string text = ClipboardUtils(&clip).getClipboard();
-    // The Source tab's buffer holds one character less than its size; a
-    // longer text is refused as the tab's own paste button refuses it.
-    if (text.size() < SourceEditor::kBufferSize) allUI->sourceEditor->setText(text);
+    allUI->sourceEditor->paste(ClipboardUtils(&clip).getClipboard());
     return;
   }
   if (!copiedNode) {
@@ -116,19 +117,47 @@ void Zorvane3DEditor::onContextMenuClick(const std::string& command, ImVec2 scre
   } else if (command == "Paste" || command == "Paste Child") {
     editorPaste(true, command == "Paste Child", screenPos);
   } else if (isDuplicateCommand(command)) {
-    ZrvBase3D* selected = getSelectedObject();
+    ZrvBase3D* selected = shownObject();
     if (const std::shared_ptr<Block> block = selected ? allUI->workflow->getBlockById(selected->getXmlId()) : nullptr) {
       onBlockDuplicate(block, command.substr(kDuplicatePrefixLength));
     }
   } else if (command == "Delete") {
-    if (ZrvBase3D* selected = getSelectedObject()) deleteObject(selected->getXmlNode());
+    if (ZrvBase3D* selected = shownObject()) deleteObject(selected->getXmlNode());
+  }
+}
+
+ZrvBase3D* Zorvane3DEditor::shownObject() const { return gizmo ? gizmo->getAttachedObj() : nullptr; }
+
+void Zorvane3DEditor::onSceneMenuOpened(ImVec2 point) {
+  if (!isRunning()) showObjectAt(point);
+  updateSceneContextMenuFlags();
+}
+
+void Zorvane3DEditor::showObjectAt(ImVec2 point) {
+  // A right-click's own selection, left from an earlier one, would be what
+  // the menu acts on while the outline and the panel show another object.
+  clearSelectedObjects();
+  if (!gizmo) return;
+  const int x = static_cast<int>(point.x);
+  const int y = static_cast<int>(point.y);
+  // On the gizmo's handles, a 2D object or empty space the object shown
+  // stays; an object right-clicked becomes it, as a click would make it.
+  if (gizmo->isAnyGizmoUnderScreenPoint(x, y)) return;
+  if (gizmo2D && gizmo2D->isCapturingScreenPoint(point.x, point.y)) return;
+  // The object shown, or one inside it, right-clicked: it stays, whichever
+  // object of its family a click would pick.
+  ZrvBase3D* shown = shownObject();
+  if (shown && isEntityUnderScreenPoint(x, y, shown, SceneObject, true, 1, true)) return;
+  const std::vector<std::string> names = getEntitiesUnderScreenPoint(x, y, SceneObject, true, 0, true);
+  if (ZrvBase3D* object = names.empty() ? nullptr : getModelByEntityName(names.front())) {
+    gizmo->attachClicked(object, gizmo->getPickMode());
   }
 }
 
 void Zorvane3DEditor::updateSceneContextMenuFlags() {
   if (!allUI || isRunning()) return;
   ContextMenu& menu = *allUI->contextMenu;
-  ZrvBase3D* selectedObject = getSelectedObject();
+  ZrvBase3D* selectedObject = shownObject();
   const bool selected = selectedObject != nullptr;
   const bool copied = hasCopiedNode();
   menu.setAddChildEnabled(selected);

@@ -280,6 +280,40 @@ TEST_F(EditingGlTest, theMenusPasteReplacesTheSourceTextUpToTheViewsCapacity) {
   SDL_SetClipboardText("");
 }
 
+// Edit > Paste with an empty clipboard emptied the Source text, Undo was
+// greyed and Scene refused the text: a paste of nothing changes nothing,
+// one of a text that is no game is undone by Edit > Undo (and redone by
+// Redo), and Scene shows the game again.
+TEST_F(EditingGlTest, aSourcePasteOfNothingOrOfNoGameLosesNothingAndSceneShowsTheGameAgain) {
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  userClickLabel("Source");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+  const std::string before = view.getText();
+  ASSERT_NE(before.find("name=\"box\""), std::string::npos);
+  for (const char* pasted : {"", "not a game"}) {
+    SCOPED_TRACE(*pasted ? pasted : "an empty clipboard");
+    ASSERT_EQ(SDL_SetClipboardText(pasted), 0) << SDL_GetError();
+    userClickLabel("Edit");
+    userClickLabel("Paste");
+    EXPECT_EQ(view.getText(), *pasted ? pasted : before);
+    if (!*pasted) continue;
+    userClickLabel("Edit");
+    userClickLabel("Undo");
+    EXPECT_EQ(view.getText(), before);
+    userClickLabel("Edit");
+    userClickLabel("Redo");
+    EXPECT_EQ(view.getText(), pasted);
+    userClickLabel("Edit");
+    userClickLabel("Undo");
+    EXPECT_EQ(view.getText(), before);
+  }
+  SDL_SetClipboardText("");
+  userClickLabel("Scene");
+  ASSERT_TRUE(framesUntil([this] { return std::string(tabs().getActiveTab()) == "Scene"; })) << "Scene refused it";
+  EXPECT_FALSE(errors().isShowing()) << errors().getMessage();
+  EXPECT_TRUE(framesUntil([this] { return !editor->reloading() && editor->getModelByName("box"); }));
+}
+
 TEST_F(EditingGlTest, theMenusCopyPutsTheSourceTextOnTheClipboard) {
   // In the Source tab; then behind the Scene tab after an edit made there,
   // which the Source tab, brought forward, would show.

@@ -92,6 +92,13 @@ void Zorvane3DEditor::keepWorkInAutoSave() {
   }
 }
 
+void Zorvane3DEditor::setDeclinedWorkAside() {
+  if (!sourceFiles || !sourceFiles->isAutoSaveEnabled() || !isProjectDirty()) return;
+  // Written first: the edits of the last seconds may not be in it yet.
+  if (sourceFiles->writeAutoBackupNow()) sourceFiles->dismissAutoBackup();
+  refreshHasDismissedSnapshot();
+}
+
 void Zorvane3DEditor::exitOnStopSignal() {
   keepWorkInAutoSave();
   requestQuit();

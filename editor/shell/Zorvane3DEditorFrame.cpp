@@ -140,9 +140,9 @@ bool Zorvane3DEditor::keyPressed(const OgreBites::KeyboardEvent& evt) {
     }
     // Consumed even during play, so the game never sees a half shortcut.
     if (shortcut == Shortcut::Undo) {
-      doUndo();
+      undoShown();
     } else {
-      doRedo();
+      redoShown();
     }
   });
   return handled;

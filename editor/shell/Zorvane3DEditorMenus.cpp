@@ -141,10 +141,10 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   menu.setOnFindReplace([inSource] { inSource([](SourceEditor& source) { source.openFind(); }); });
   menu.setOnFindNext([inSource] { inSource([](SourceEditor& source) { source.findNext(); }); });
   menu.setOnPaste([this] { editorPaste(false, false, ImVec2(0, 0)); });
-  menu.setOnUndo([this] { doUndo(); });
-  menu.setOnRedo([this] { doRedo(); });
-  menu.setOnGetCanUndo([this] { return sourceFiles && sourceFiles->canUndo(); });
-  menu.setOnGetCanRedo([this] { return sourceFiles && sourceFiles->canRedo(); });
+  menu.setOnUndo([this] { undoShown(); });
+  menu.setOnRedo([this] { redoShown(); });
+  menu.setOnGetCanUndo([this] { return canUndoShown(); });
+  menu.setOnGetCanRedo([this] { return canRedoShown(); });
 
   menu.setOnSetAntiAliasing([](int level) {
     if (ZrvAppContext* context = ZrvAppContext::getInstance()) context->setAntiAliasing(level);
@@ -193,7 +193,7 @@ void Zorvane3DEditor::setupMenuCallbacks() {
   allUI->contextMenu->setOnMenuItemClick([this](std::string command, ImVec2 position, pugi::xml_node target) {
     onContextMenuClick(command, position, target);
   });
-  allUI->contextMenu->setOnSceneMenuOpen([this] { updateSceneContextMenuFlags(); });
+  allUI->contextMenu->setOnSceneMenuOpen([this] { onSceneMenuOpened(allUI->contextMenu->getPosition()); });
   // No scene menu during an asset drag, nor from the right click that
   // cancels one.
   allUI->contextMenu->setIsOpenBlocked([this] {

@@ -74,6 +74,30 @@ bool Zorvane3DEditor::doUndo() { return sourceFiles && !isRunning() && sourceFil
 
 bool Zorvane3DEditor::doRedo() { return sourceFiles && !isRunning() && sourceFiles->redo(); }
 
+SourceEditor* Zorvane3DEditor::sourceInFront() const { return isSourceInFront() ? allUI->sourceEditor.get() : nullptr; }
+
+bool Zorvane3DEditor::undoShown() {
+  // A paste into the Source tab in front goes first: it is not in the
+  // document's history, and the text it replaced may be the whole game.
+  if (SourceEditor* source = sourceInFront(); source && source->canUndoPaste()) return source->undoPaste();
+  return doUndo();
+}
+
+bool Zorvane3DEditor::redoShown() {
+  if (SourceEditor* source = sourceInFront(); source && source->canRedoPaste()) return source->redoPaste();
+  return doRedo();
+}
+
+bool Zorvane3DEditor::canUndoShown() const {
+  const SourceEditor* source = sourceInFront();
+  return (source && source->canUndoPaste()) || (sourceFiles && sourceFiles->canUndo());
+}
+
+bool Zorvane3DEditor::canRedoShown() const {
+  const SourceEditor* source = sourceInFront();
+  return (source && source->canRedoPaste()) || (sourceFiles && sourceFiles->canRedo());
+}
+
 void Zorvane3DEditor::onMenuSetGizmoType(int type) {
   // The gizmo falls back to Move for an object that cannot rotate or scale.
   if (gizmo) gizmo->setGizmoType(static_cast<GizmoType>(type));

@@ -9,6 +9,7 @@
 #include "editor/shell/SampleGameRealInputFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/ContextMenu.h"
 #include "editor/chrome/PanelVisibility.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/ui2d/ZrvBase2D.h"
@@ -17,6 +18,7 @@
 #include <OgreCamera.h>
 #include <OgreImage.h>
 #include <OgreRenderWindow.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -257,5 +259,142 @@ TEST_P(SelectionWaysGlTest, everyWayOfSelectingEndsWithTheGizmoAndTheOutlineOnWh
   }
 }
 
+// A lit floor and a green gem standing on it, by itself (in the sample a
+// click on the box picks its group).
+const char* const kGemGame = R"(<Quillmoor3D name="gems">
+  <Level name="A">
+    <Material name="gemGreen" color="0x30C040"/>
+    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
+    <Plane name="floor" width="1400" height="1400"/>
+    <Cube name="box" x="-180" y="35" z="0" width="70" height="70" depth="70" texture="gemGreen"/>
+  </Level>
+</Quillmoor3D>)";
+
+class SceneMenuGlTest : public RealInputEditorGlTest {
+ protected:
+  std::string startupGame() const override { return kGemGame; }
+  bool gameShown() override { return editor->getModelByName("box") && editor->getModelByName("floor"); }
+
+  std::vector<pugi::xml_node> named(const char* name) {
+    std::vector<pugi::xml_node> found;
+    for (const pugi::xpath_node& hit :
+         editor->getSourceXml()->select_nodes((std::string("//*[@name='") + name + "']").c_str())) {
+      found.push_back(hit.node());
+    }
+    return found;
+  }
+  int shownInPanel() {
+    AttributesEditor& panel = *editor->allUI->attributesEditor;
+    return panel.isVisible() ? panel.getShownNode().attribute("id").as_int(-1) : -1;
+  }
+  Ogre::Vector2 onScreen(const Ogre::Vector3& world) {
+    Ogre::Vector2 pixel(-1, -1);
+    EXPECT_TRUE(ScreenMapping::projectToWindow(*editor->getCamera(), world, pixel));
+    return pixel;
+  }
+  // The scene menu's item drawn this frame, in the menu or its submenu.
+  bool menuItem(const std::string& label, ImVec2& centre) {
+    for (const auto& record : tracker.getRecords()) {
+      const ImGuiWindow* window = ImGui::FindWindowByID(record.windowId);
+      const bool inMenu = window && (std::string(window->Name) == "ContextMenu" ||
+                                     std::string(window->Name).rfind("##Menu_", 0) == 0);
+      if (inMenu && record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) {
+        centre = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Until the item stands at one place in two frames running.
+  ImVec2 settledItem(const std::string& label) {
+    ImVec2 centre(-1, -1);
+    ImVec2 last(-2, -2);
+    EXPECT_TRUE(framesUntil([&] {
+      const bool still = menuItem(label, centre) && centre.x == last.x && centre.y == last.y;
+      last = centre;
+      return still;
+    })) << label << " is not drawn";
+    return centre;
+  }
+  // A right-click with the real mouse at `at`, then a click on `label` of
+  // the menu it opens.
+  void rightClickAndChoose(const Ogre::Vector2& at, const std::string& label) {
+    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y), 3);
+    ASSERT_TRUE(framesUntil([this] { return inputTaken() && editor->allUI->contextMenu->getIsOpen(); }))
+        << "no scene menu";
+    clickAt(settledItem(label));
+    ASSERT_TRUE(framesUntil([this] { return !editor->allUI->contextMenu->getIsOpen(); })) << label;
+  }
+  // The same for a direction of the Duplicate submenu, opened by resting
+  // the pointer on Duplicate, then reached along its row.
+  void rightClickAndDuplicate(const Ogre::Vector2& at, const std::string& direction) {
+    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y), 3);
+    ASSERT_TRUE(framesUntil([this] { return inputTaken() && editor->allUI->contextMenu->getIsOpen(); }))
+        << "no scene menu";
+    const ImVec2 duplicate = settledItem("Duplicate");
+    x.moveTo(static_cast<int>(duplicate.x), static_cast<int>(duplicate.y));
+    const ImVec2 item = settledItem(direction);
+    x.moveTo(static_cast<int>(item.x), static_cast<int>(duplicate.y));
+    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
+    clickAt(item);
+    ASSERT_TRUE(framesUntil([this] { return !editor->allUI->contextMenu->getIsOpen(); })) << direction;
+  }
+  // Whether the pixel where `world` shows is the gem's green (its lit
+  // faces lean to blue).
+  bool greenAt(const Ogre::Vector3& world) {
+    const Ogre::Vector2 at = onScreen(world);
+    const Ogre::ColourValue c =
+        GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
+    return c.g > c.r + 0.1f && c.g >= c.b;
+  }
+};
+
+// What the issue's user met: after a Copy of the gem and a Paste on the
+// floor, a right-click on the gem (where its gizmo stands) and Duplicate >
+// Right copied the floor. The menu acts on what the panel shows, and a
+// right-click on an object makes it so; after an undo it is the object
+// shown again, also for a right-click on empty sky.
+TEST_P(SceneMenuGlTest, afterAPasteAndAnUndoDuplicateCopiesTheObjectShownOneSizeAlong) {
+  const int gemId = named("box").front().attribute("id").as_int();
+  const Ogre::Vector2 gem = onScreen(Ogre::Vector3(-180, 35, 35));
+  clickAt(gem);
+  ASSERT_TRUE(framesUntil([&] { return shownInPanel() == gemId; })) << "the click did not select the gem";
+  rightClickAndChoose(gem, "Copy");
+  ASSERT_TRUE(editor->hasCopiedNode());
+  rightClickAndChoose(onScreen(Ogre::Vector3(-300, 0, 60)), "Paste");
+  ASSERT_EQ(named("box").size(), 2u) << "the paste";
+  ASSERT_TRUE(framesUntil([&] { return shownInPanel() == named("floor").front().attribute("id").as_int(); }))
+      << "the floor right-clicked is not what the panel shows";
+
+  rightClickAndDuplicate(gem, "Right");
+  EXPECT_EQ(named("floor").size(), 1u) << "the floor was copied";
+  std::vector<pugi::xml_node> gems = named("box");
+  ASSERT_EQ(gems.size(), 3u);
+  // Inserted after the gem it copies, its width to the right.
+  EXPECT_FLOAT_EQ(gems[1].attribute("x").as_float(), -110.0f);
+  EXPECT_FLOAT_EQ(gems[1].attribute("y").as_float(), 35.0f);
+  EXPECT_EQ(shownInPanel(), gemId) << "the panel shows another object than the menu acted on";
+  EXPECT_EQ(editor->getSelectedObject(), editor->getObjByXmlId(gemId));
+  EXPECT_TRUE(framesUntil([&] { return greenAt(Ogre::Vector3(-110, 15, 35)); })) << "the copy is not drawn";
+
+  // Edit > Undo takes the copy back; the gem is shown again, and a
+  // right-click on empty sky keeps it.
+  for (const char* row : {"Edit", "Undo"}) {
+    ImVec2 centre;
+    ASSERT_TRUE(findSettledLabel(row, true, centre)) << row;
+    clickAt(centre);
+  }
+  ASSERT_TRUE(framesUntil([&] { return named("box").size() == 2u && !editor->reloading(); })) << "the undo";
+  ASSERT_TRUE(framesUntil([&] { return shownInPanel() == named("box").front().attribute("id").as_int(); }));
+  rightClickAndDuplicate(Ogre::Vector2(static_cast<float>(GetParam().width) / 2, 110), "Up");
+  gems = named("box");
+  ASSERT_EQ(gems.size(), 3u);
+  EXPECT_EQ(named("floor").size(), 1u);
+  EXPECT_FLOAT_EQ(gems[1].attribute("x").as_float(), -180.0f);
+  EXPECT_FLOAT_EQ(gems[1].attribute("y").as_float(), 105.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SceneMenuGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         screenSizeName);
 INSTANTIATE_TEST_SUITE_P(Screens, SelectionWaysGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
                          screenSizeName);
