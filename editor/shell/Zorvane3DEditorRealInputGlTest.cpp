@@ -302,6 +302,10 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
 // The close buttons need no slow frames: at full speed, on both screens.
 class CloseButtonGlTest : public RealInputGlTest {};
 
+// The Source tab's Edit menu rows need no slow frames: at full speed, on
+// both screens.
+class SourcePasteGlTest : public RealInputGlTest {};
+
 // The start-up game with a material, whose picture picker chooses files
 // too; at full speed, on both screens.
 class ChooseFileGlTest : public RealInputGlTest {
@@ -821,6 +825,50 @@ TEST_P(RealInputGlTest, editPasteReplacesTheSourceTextWithAnotherProgramsClipboa
       });
     })) << "the view does not draw " << c.shown;
   }
+}
+
+// Edit > Paste with an empty clipboard emptied the Source text, Undo was
+// greyed and Scene refused the text: now nothing is pasted, a text that is
+// no game is taken back by Edit > Undo, and Scene shows the game again.
+TEST_P(SourcePasteGlTest, editPasteOfNothingOrOfNoGameLeavesAWayBackToTheGameInTheScene) {
+  SourceEditor& view = *editor->allUI->sourceEditor;
+  const ImVec2 boxAt = boxOnScreen();
+  const auto pixel = [this, boxAt] {
+    return GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(boxAt.x), static_cast<unsigned>(boxAt.y));
+  };
+  const Ogre::ColourValue boxColour = pixel();
+  const auto boxDrawn = [&] {
+    const Ogre::ColourValue c = pixel();
+    return std::fabs(c.r - boxColour.r) + std::fabs(c.g - boxColour.g) + std::fabs(c.b - boxColour.b) < 0.05f;
+  };
+  burstClick(centreOf("Source"));
+  ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Source"; }));
+  ASSERT_TRUE(until([&] { return !boxDrawn(); })) << "the Source tab does not cover the scene";
+  const std::string game = view.getText();
+  ASSERT_NE(game.find("name=\"box\""), std::string::npos);
+  // Each row clicked in one burst, once the menu stands still.
+  const auto choose = [this](const char* row) {
+    burstClick(centreOf("Edit"));
+    ImVec2 centre;
+    ASSERT_TRUE(until([&] { return drawn(row); })) << row;
+    ASSERT_TRUE(findSettledLabel(row, true, centre)) << row;
+    burstClick(centre);
+  };
+  for (const char* pasted : {"", "not a game"}) {
+    SCOPED_TRACE(*pasted ? pasted : "an empty clipboard");
+    XClipboardOwner clipboard(pasted);
+    ASSERT_TRUE(clipboard.owns()) << "the test did not get the clipboard";
+    ASSERT_NO_FATAL_FAILURE(choose("Paste"));
+    ASSERT_TRUE(until([&] { return clipboard.textsHandedOut() > 0; })) << "the click on Paste never arrived";
+    EXPECT_TRUE(until([&] { return view.getText() == (*pasted ? pasted : game); })) << view.getText().substr(0, 80);
+  }
+  ASSERT_NO_FATAL_FAILURE(choose("Undo"));
+  EXPECT_TRUE(until([&] { return view.getText() == game; })) << view.getText().substr(0, 80);
+  burstClick(centreOf("Scene"));
+  ASSERT_TRUE(until([this] { return std::string(tabs().getActiveTab()) == "Scene"; })) << "Scene refused the text";
+  EXPECT_FALSE(editor->allUI->errorDialog->isShowing()) << editor->allUI->errorDialog->getMessage();
+  EXPECT_TRUE(until([&] { return !editor->reloading() && editor->getModelByName("box") && boxDrawn(); }))
+      << "the box is not drawn where it was";
 }
 
 TEST_P(RealInputGlTest, closingTheAiAndMcpDialogsOverTheBlockTreeOrTheSceneSelectsNothingUnderThem) {
@@ -1441,6 +1489,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, RealInputGlTest,
                                            ScreenCase{1920, 1080, 0}, ScreenCase{1920, 1080, 100}),
                          screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, CloseButtonGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, SourcePasteGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

@@ -231,7 +231,9 @@ TEST_F(EditorRecoveryGlTest, aLaunchLinkWaitsForTheRecoveryAnswerEitherWay) {
       userClickLabel("Load");
       ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); }))
           << "the link asks before it replaces recovered work";
-      userClickWhenDrawn("Cancel");
+      // Its rows settle once the service's list is answered.
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isLoading(); }));
+  userClickWhenDrawn("Cancel");
       ASSERT_TRUE(framesUntil([this] { return !editor->allUI->confirmDialog->isShowing(); }));
       frames(5);
       EXPECT_EQ(edited(), "load");
@@ -412,6 +414,22 @@ TEST_F(EditorRecoveryGlTest, aRefusedLoadKeepsTheRecoveryQuestion) {
   EXPECT_TRUE(framesUntil([this] { return !asked(); })) << "the user's Load";
   EXPECT_EQ(edited(), "earlier");
   EXPECT_TRUE(exitAsks());
+}
+
+// Work left with "Don't Save" is set aside, not lost: Recover Last Auto
+// Save brings it back.
+TEST_F(EditorRecoveryGlTest, workLeftWithDontSaveComesBackThroughRecoverLastAutoSave) {
+  edit("declined");
+  clickLabel("File");
+  userClickLabel("Close");
+  userClickWhenDrawn("Don't Save");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); })) << "the project stayed";
+  EXPECT_TRUE(editor->hasDismissedSnapshot) << "Recover Last Auto Save is greyed";
+  userClickWhenDrawn("Cancel");
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isShowing(); }));
+  clickLabel("File");
+  userClickLabel("Recover Last Auto Save");
+  EXPECT_TRUE(framesUntil([this] { return edited() == "declined"; })) << "the work left";
 }
 
 // The declined crash copy outlives saves of other projects, for the menu.

@@ -339,6 +339,24 @@ class SceneMenuGlTest : public RealInputEditorGlTest {
     clickAt(item);
     ASSERT_TRUE(framesUntil([this] { return !editor->allUI->contextMenu->getIsOpen(); })) << direction;
   }
+  // A point where `object` is the nearest thing drawn and no handle of the
+  // gizmo lies over it (a right-click on a handle keeps the object shown).
+  Ogre::Vector2 clearPointOf(ZrvBase3D* object) {
+    const Ogre::Vector3 centre = object->getNode()->_getDerivedPosition();
+    for (const float dy : {25.0f, 0.0f, -25.0f}) {
+      for (const float dx : {-25.0f, 0.0f, 25.0f}) {
+        const Ogre::Vector2 at = onScreen(centre + Ogre::Vector3(dx, dy, 0));
+        const int px = static_cast<int>(at.x);
+        const int py = static_cast<int>(at.y);
+        if (!editor->getGizmo()->isAnyGizmoUnderScreenPoint(px, py) &&
+            editor->isEntityUnderScreenPoint(px, py, object, SceneObject, true, 1, true)) {
+          return at;
+        }
+      }
+    }
+    ADD_FAILURE() << "the gizmo lies over all of the object";
+    return Ogre::Vector2(-1, -1);
+  }
   // Whether the pixel where `world` shows is the gem's green (its lit
   // faces lean to blue).
   bool greenAt(const Ogre::Vector3& world) {
@@ -392,6 +410,27 @@ TEST_P(SceneMenuGlTest, afterAPasteAndAnUndoDuplicateCopiesTheObjectShownOneSize
   EXPECT_EQ(named("floor").size(), 1u);
   EXPECT_FLOAT_EQ(gems[1].attribute("x").as_float(), -180.0f);
   EXPECT_FLOAT_EQ(gems[1].attribute("y").as_float(), 105.0f);
+
+  // The pasted gem, last in the level, right-clicked and copied to the
+  // right, then, shown, from empty sky to the left: its width along, each
+  // copy right after it.
+  const pugi::xml_node pasted = gems.back();
+  const Ogre::Vector3 place(pasted.attribute("x").as_float(), pasted.attribute("y").as_float(),
+                            pasted.attribute("z").as_float());
+  ZrvBase3D* const pastedObject = editor->getObjByXmlId(pasted.attribute("id").as_int());
+  ASSERT_NE(pastedObject, nullptr);
+  const Ogre::Vector2 sky(static_cast<float>(GetParam().width) / 2, 110);
+  for (const auto& [direction, along] : {std::pair{"Right", 70.0f}, std::pair{"Left", -70.0f}}) {
+    SCOPED_TRACE(direction);
+    const std::size_t before = named("box").size();
+    rightClickAndDuplicate(along > 0 ? clearPointOf(pastedObject) : sky, direction);
+    gems = named("box");
+    ASSERT_EQ(gems.size(), before + 1);
+    EXPECT_EQ(named("floor").size(), 1u);
+    EXPECT_FLOAT_EQ(gems[3].attribute("x").as_float(), place.x + along);
+    EXPECT_FLOAT_EQ(gems[3].attribute("y").as_float(), place.y);
+    EXPECT_FLOAT_EQ(gems[3].attribute("z").as_float(), place.z);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SceneMenuGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
