@@ -309,17 +309,21 @@ TEST_F(EditorProgramTest, anEmptyGameOpensTheTemplateDialogAndClosesCleanly) {
 }
 
 TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatProject) {
-  // A level and nothing in it: a document without any element would open
-  // the template dialog over the view.
-  startupGame("<Quillmoor3D><Level name=\"Main\"/></Quillmoor3D>");
+  // A level with a speck far out of view: a document without any element
+  // would open the template dialog over the view, and the speck makes the
+  // load end by entering the level.
+  startupGame("<Quillmoor3D><Level name=\"Main\"><Cube name=\"speck\" x=\"-5000\" width=\"1\" height=\"1\" "
+              "depth=\"1\"/></Level></Quillmoor3D>");
   savedSession();
   service.reply("POST", "/api/resources.php",
                 StubReply::text(200, "{\"resource_name\":\"Wall\"}\n<Quillmoor3D name=\"wall\"><Level name=\"Main\">"
                                      "<Cube name=\"wall\" x=\"0\" y=\"100\" z=\"0\" width=\"1000\" height=\"1000\" "
                                      "depth=\"10\"/></Level></Quillmoor3D>"));
-  auto first = start({}, "first");
+  auto first = startLogged({}, "first");
   const std::optional<WindowId> window = x.waitForWindow(first->pid, "Zorvane3D", kStartLimit);
   ASSERT_TRUE(window.has_value()) << first->errors();
+  // The link comes once the start-up game is loaded.
+  ASSERT_TRUE(waitForLog("first", "Setting level: Main", kStartLimit)) << first->errors();
   int width = 0;
   int height = 0;
   ASSERT_TRUE(x.size(*window, width, height));
