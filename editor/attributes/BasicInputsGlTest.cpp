@@ -121,7 +121,7 @@ TEST_F(ColorInputGlTest, theSwatchIsDrawnInTheValuesColour) {
 TEST_F(ColorInputGlTest, aColourTypedIntoTheInputReachesTheRunningMaterial) {
   ASSERT_TRUE(store->addSourceFile(kGame));
   engine->play();
-  for (int i = 0; i < 600 && engine->scriptLoadsInFlight > 0; ++i) frames(1);
+  ASSERT_TRUE(framesUntil([this] { return engine->scriptLoadsInFlight == 0; })) << "the game did not load";
   ASSERT_EQ(engine->getPlayStatus(), Playing);
   const auto material = [this] { return store->getMainSourceFile()->document_element().child("Material"); };
   showInput(material);

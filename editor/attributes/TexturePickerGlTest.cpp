@@ -84,7 +84,7 @@ TEST_F(TexturePickerGlTest, choosingARedMaterialForAWhiteCubeTurnsItsCentreRed) 
       <Cube name="box" x="0" y="100" z="0" width="400" height="400" depth="400"/>
     </Quillmoor3D>)"));
   engine->play();
-  for (int i = 0; i < 600 && engine->scriptLoadsInFlight > 0; ++i) frames(1);
+  ASSERT_TRUE(framesUntil([this] { return engine->scriptLoadsInFlight == 0; })) << "the game did not load";
   ASSERT_EQ(engine->getPlayStatus(), Playing);
   showPicker();
   const ImVec2 centre(960, 540);

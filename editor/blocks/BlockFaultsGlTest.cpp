@@ -31,8 +31,7 @@ TEST_F(BlockGlTest, afterAGameReloadTheBlockGivesTheNewSceneObject) {
   const auto reload = [this] {
     bool loaded = false;
     engine->updateScript(false, [&loaded] { loaded = true; }, false);
-    for (int i = 0; i < 600 && !loaded; ++i) frames(1);
-    return loaded;
+    return framesUntil([&loaded] { return loaded; });
   };
   ASSERT_TRUE(reload());
   const Block::Ptr cube = find("Cube");

@@ -87,8 +87,7 @@ class AllUIGlTestOf : public HostEngineTestOf<Engine> {
   void buildGameAndTree() {
     bool loaded = false;
     engine->updateScript(false, [&loaded] { loaded = true; }, false);
-    for (int i = 0; i < 600 && !loaded; ++i) frames(1);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(this->framesUntil([&loaded] { return loaded; })) << "the game was not built";
     pugi::xml_node top = ZrvSourceFiles::getInstance()->getMainSourceFile()->document_element();
     ui->workflow->loadXml(top);
     frames(2);

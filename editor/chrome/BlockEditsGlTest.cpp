@@ -78,8 +78,7 @@ TEST_F(BlockEditsGlTest, aStatementDeletedInsideAPlayedShaderRebuildsThatShaderI
   load(kShaderGame);
   bool played = false;
   engine->updateScript(true, [&played] { played = true; }, false);
-  for (int i = 0; i < 600 && !played; ++i) frames(1);
-  ASSERT_TRUE(played);
+  ASSERT_TRUE(framesUntil([&played] { return played; })) << "the game did not start";
   ZrvShader* glow = ZrvShaderManager::getInstance()->getShaderByName("Glow");
   ASSERT_NE(glow, nullptr);
   ASSERT_TRUE(glow->isBuilt());

@@ -3,6 +3,7 @@
 #include "engine/core/SizedEngine.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/core/ZrvViewpoint.h"
+#include "testing/FramesUntil.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
@@ -75,7 +76,9 @@ class SuiteEngineTest : public ::testing::Test {
       for (int i = 0; i < count; ++i) engine->getRoot()->renderOneFrame();
     };
     frames(3);
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) frames(1);
+    EXPECT_TRUE(framesUntil([&] { frames(1); }, [this] { return engine->scriptLoadsInFlight == 0; },
+                            std::chrono::seconds(30)))
+        << "a load did not finish";
     frames(2);
   }
 
