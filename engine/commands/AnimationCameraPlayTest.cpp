@@ -40,7 +40,7 @@ class AnimationCameraPlayTest : public DocumentPlayTest {
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
     ::testing::internal::CaptureStdout();
     engine->updateScript(false, nullptr, false);
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
+    ASSERT_TRUE(framesUntilLoaded()) << "the game did not build";
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_FALSE(engine->isRunning());
   }

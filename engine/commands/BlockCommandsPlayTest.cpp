@@ -17,9 +17,7 @@ namespace {
 // second with the shipped schema and a temporary HOME.
 class BlockCommandsPlayTest : public SchemaEngineTest {
  protected:
-  void settle() {
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-  }
+  void settle() { ASSERT_TRUE(framesUntilLoaded()) << "the game did not load"; }
   void play(const std::string& body) {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));

@@ -2,9 +2,11 @@
 
 #include "engine/core/TimedEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreResourceGroupManager.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +39,12 @@ class SchemaEngineTest : public TimedEngineTest {
   }
   // One whole frame of a 60 Hz game: the frame step, then the frame end.
   void frame() { engine->wholeFrame(); }
+  // Frames until the game's loads have ended, or false after `limit`:
+  // assets load on worker threads, which a busy machine slows down, so no
+  // number of frames bounds the wait.
+  bool framesUntilLoaded(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return framesUntil([this] { frame(); }, [this] { return engine->scriptLoadsInFlight == 0; }, limit);
+  }
 
   std::string schema;
   TempDir media;

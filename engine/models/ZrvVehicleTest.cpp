@@ -20,7 +20,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -107,10 +106,7 @@ class VehicleTest : public DocumentPlayTest {
     EXPECT_TRUE(store->addSourceFile("<Quillmoor3D>" + carDocument(vehicleAttributes) + "</Quillmoor3D>"));
     ::testing::internal::CaptureStdout();
     engine->play();
-    for (int index = 0; index < 1000 && engine->scriptLoadsInFlight > 0; ++index) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(framesUntilLoaded()) << "the game did not load";
     printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(engine->getPlayStatus(), Playing);
     EXPECT_EQ(luaErrors(), std::vector<std::string>{});
