@@ -106,9 +106,9 @@ void ZrvSkyBox::clear() {
   ZrvBase3D::clear();
 }
 
-void ZrvSkyBox::setVisibility(int value) {
-  ZrvBase3D::setVisibility(value);
-  if (!getVisibility()) {
+void ZrvSkyBox::applyShown(bool drawn) {
+  ZrvBase3D::applyShown(drawn);
+  if (!drawn) {
     hideSky();
   } else if (isInScene() && cubeTexture && material && !shown) {
     showSky(getSkyBoxDistance());
@@ -160,7 +160,7 @@ void ZrvSkyBox::removeFarClipListener() {
 
 void ZrvSkyBox::createSkyBox() {
   if (!sceneManager) return;
-  if (getVisibility()) showSky(getSkyBoxDistance());
+  if (isShown()) showSky(getSkyBoxDistance());
   addFarClipListener();
   if (material) {
     Ogre::LogManager::getSingleton().logMessage("[ZrvSkyBox] createSkyBox - created skybox with material: " +

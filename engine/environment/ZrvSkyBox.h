@@ -30,8 +30,6 @@ class ZrvSkyBox : public ZrvBase3D {
   void addToScene(Ogre::SceneNode* parent) override;
   void removeFromScene() override;
   void clear() override;
-  // Hidden, the scene shows no sky; shown again, the built sky returns.
-  void setVisibility(int value) override;
 
   std::string getRight() const { return faces[0]; }
   std::string getLeft() const { return faces[1]; }
@@ -47,7 +45,8 @@ class ZrvSkyBox : public ZrvBase3D {
   void setBack(std::string value) { setFace(5, std::move(value)); }
 
   std::string getMaterialName() const { return materialName; }
-  bool isShown() const { return shown; }
+  // Whether the scene draws this sky now.
+  bool isSkyShown() const { return shown; }
   std::string getComponentName() const;
   const Ogre::TexturePtr& getCubeTexture() const { return cubeTexture; }
   float getSkyBoxDistance() const;
@@ -57,6 +56,10 @@ class ZrvSkyBox : public ZrvBase3D {
   void createSkyBox();
 
   static void initLua(lua_State* L);
+
+ protected:
+  // Hidden, the scene shows no sky; shown again, the built sky returns.
+  void applyShown(bool drawn) override;
 
  private:
   void setFace(int index, std::string value);

@@ -96,12 +96,12 @@ TEST_F(ZrvSkyBoxTest, BuildsWhenTheSixthFaceIsNamedInTheSceneAndAnnouncesItself)
   EXPECT_EQ(sky->getMaterialName().rfind("SkyBoxMaterial_", 0), 0u);
   EXPECT_EQ(sky->getComponentName(), "ZrvSkyBox_-1");
   sky->addToScene(nullptr);
-  EXPECT_FALSE(sky->isShown());
+  EXPECT_FALSE(sky->isSkyShown());
   EXPECT_FALSE(scene().isSkyBoxEnabled());
   EXPECT_TRUE(heard.empty());
 
   sky->setBack(faces[5]);
-  EXPECT_TRUE(sky->isShown());
+  EXPECT_TRUE(sky->isSkyShown());
   EXPECT_TRUE(scene().isSkyBoxEnabled());
   ASSERT_EQ(heard.size(), 1u);
   ASSERT_TRUE(heard[0]);
@@ -110,7 +110,7 @@ TEST_F(ZrvSkyBoxTest, BuildsWhenTheSixthFaceIsNamedInTheSceneAndAnnouncesItself)
             (ZrvSkyBoxEvent::TextureNames{faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]}));
 
   sky->setTop("");
-  EXPECT_FALSE(sky->isShown());
+  EXPECT_FALSE(sky->isSkyShown());
   EXPECT_FALSE(scene().isSkyBoxEnabled());
   engine->removeEventListener(ZrvEventEnum::SkyBoxCreated, listener);
 }
@@ -120,7 +120,7 @@ TEST_F(ZrvSkyBoxTest, EachDirectionShowsItsFace) {
   engine->setEnableZAxisFlip(0);
   auto sky = makeSky(faces);
   sky->addToScene(nullptr);
-  ASSERT_TRUE(sky->isShown());
+  ASSERT_TRUE(sky->isSkyShown());
   EXPECT_TRUE(coloursNear(look(), SkyPictures::kFaceColours[4])) << look() << ": front ahead";
   EXPECT_TRUE(coloursNear(look(kAlongPlusX), SkyPictures::kFaceColours[0])) << look(kAlongPlusX) << ": right";
   EXPECT_TRUE(coloursNear(look(kUp), SkyPictures::kFaceColours[2])) << look(kUp) << ": top";
@@ -131,7 +131,7 @@ TEST_F(ZrvSkyBoxTest, WithTheFlipTheBackFaceIsAhead) {
   engine->setEnableZAxisFlip(1);
   auto sky = makeSky(faces);
   sky->addToScene(nullptr);
-  ASSERT_TRUE(sky->isShown());
+  ASSERT_TRUE(sky->isSkyShown());
   EXPECT_TRUE(coloursNear(look(), SkyPictures::kFaceColours[5])) << look();
 }
 
@@ -176,8 +176,8 @@ TEST_F(ZrvSkyBoxTest, TheLastSkyShownOwnsTheScene) {
   auto b = makeSky(bFaces);
   a->addToScene(nullptr);
   b->addToScene(nullptr);
-  EXPECT_FALSE(a->isShown());
-  EXPECT_TRUE(b->isShown());
+  EXPECT_FALSE(a->isSkyShown());
+  EXPECT_TRUE(b->isSkyShown());
   a->removeFromScene();
   EXPECT_TRUE(coloursNear(look(), Ogre::ColourValue::White)) << look() << ": A's removal leaves B's sky";
   engine->fireEvents(ZrvEventEnum::FarClipChanged,
@@ -209,7 +209,7 @@ TEST_F(ZrvSkyBoxTest, RebuildsGiveEverythingBackAndShareThePrograms) {
     sky->setBack(set[5]);
   };
   for (int i = 0; i < 50; ++i) useFaces(i % 2 ? first : second);
-  EXPECT_TRUE(sky->isShown());
+  EXPECT_TRUE(sky->isSkyShown());
   EXPECT_EQ(resourceCount(Ogre::TextureManager::getSingleton()), textures);
   EXPECT_EQ(resourceCount(Ogre::MaterialManager::getSingleton()), materials);
 
@@ -268,7 +268,7 @@ TEST_F(ZrvSkyBoxTest, ProgramsThatFailedToCompileAreMadeAgainForTheNextSky) {
   skies.front()->clear();
   auto sky = makeSky(faces);
   sky->addToScene(nullptr);
-  ASSERT_TRUE(sky->isShown());
+  ASSERT_TRUE(sky->isSkyShown());
   const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(sky->getMaterialName());
   ASSERT_TRUE(material);
   const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);

@@ -20,7 +20,7 @@ TEST(ZrvSkyBoxHeadlessTest, WithoutAnEngineNothingIsShownAndTheDistanceIsTheFall
   }
   sky->addToScene(nullptr);
   EXPECT_TRUE(sky->isInScene());
-  EXPECT_FALSE(sky->isShown());
+  EXPECT_FALSE(sky->isSkyShown());
   EXPECT_TRUE(ogre.log().contains("[ZrvSkyBox] createCubeMaterial FAILED: cubeTexture is null right='missing.png'"));
   sky->clear();
   EXPECT_FALSE(sky->isInScene());

@@ -242,9 +242,9 @@ void ZrvTerrain::onGizmoMoved(const Ogre::Vector3& position) {
   moveCollider();
 }
 
-void ZrvTerrain::setVisibility(int value) {
-  ZrvBase3D::setVisibility(value);
-  if (inScene) setTerrainNodesVisible(getVisibility());
+void ZrvTerrain::applyShown(bool drawn) {
+  ZrvBase3D::applyShown(drawn);
+  if (inScene) setTerrainNodesVisible(drawn);
 }
 
 // ---- What other subsystems reach ----

@@ -61,8 +61,6 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   bool isRotationSupported() const override { return false; }
   bool isScaleSupported() const override { return false; }
   void onGizmoMoved(const Ogre::Vector3& position) override;
-  // Hidden, the terrain draws nothing; its collider stays.
-  void setVisibility(int value) override;
 
   // ---- Lights, shadows and collision ----
   void setLightPicker(std::string value) override;
@@ -194,6 +192,10 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   bool isBuilt() const { return mInitialized && getTerrain(); }
 
   static void initLua(lua_State* L);
+
+ protected:
+  // Hidden, the terrain draws nothing; its collider stays.
+  void applyShown(bool drawn) override;
 
  private:
   // Loads a picture into `image` after probing its header; false with the

@@ -103,7 +103,7 @@ void ZrvTerrain::setTerrainNodesVisible(bool visible) {
 }
 
 void ZrvTerrain::setTerrainActive(bool active) {
-  setTerrainNodesVisible(active && getVisibility());
+  setTerrainNodesVisible(active && isShown());
   Zorvane3DEngine* owner = Zorvane3DEngine::getEngine();
   if (!owner || !owner->getDynamicWorld()) return;
   if (!active) {

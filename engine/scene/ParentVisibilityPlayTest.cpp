@@ -1,7 +1,9 @@
 // An object made under a hidden parent starts hidden, whatever the parent
 // is and however the object draws: at the load in edit mode, in play, and
 // when the editor makes it live; showing the parent shows it, and a mesh
-// rebuilt afterwards keeps what the parent says.
+// rebuilt afterwards keeps what the parent says. An object is drawn only
+// while it and every holder are visible: showing a holder leaves what is
+// hidden itself hidden, on the load and on every live change.
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvLabel3D.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -87,7 +90,7 @@ TEST_F(ParentVisibilityPlayTest, whatIsMadeUnderAHiddenParentStartsHiddenInEditM
       }
       for (const char* name : {"top", "kid", "tag", "deep"}) EXPECT_FALSE(drawn(name)) << name;
       for (const char* name : {"kid", "tag", "inner", "deep"}) {
-        EXPECT_FALSE(engine->getModelByName(name)->getVisibility()) << name << " reads as shown";
+        EXPECT_TRUE(engine->getModelByName(name)->getVisibility()) << name << " lost its own flag to its holder";
       }
       if (playing) stopGame();
     }
@@ -125,4 +128,92 @@ TEST_F(ParentVisibilityPlayTest, anObjectTheEditorAddsUnderAHiddenGroupStartsHid
   }
   EXPECT_FALSE(drawn("new_top"));
   EXPECT_TRUE(drawn("new_open"));
+}
+
+namespace {
+
+// A holder hidden in the document over an object hidden itself, and what
+// showing the holder must draw: the issue's group of a red cube and a blue
+// sphere, a cube under two hidden groups, a sphere inside a cube, a merge.
+struct Nesting {
+  const char* what;
+  const char* body;
+  std::vector<const char*> drawnOnceShown;
+  std::vector<const char*> hiddenStill;
+  // In play the holder merges: its buckets draw what it holds.
+  bool merges = false;
+};
+
+const Nesting kNestings[] = {
+    {"a group over a hidden sphere",
+     R"(<Group name="top" visible="0"><Cube name="red"/><Sphere name="blue" x="100" visible="0"/></Group>)",
+     {"red"},
+     {"blue"}},
+    {"a group over a hidden group",
+     R"(<Group name="top" visible="0"><Group name="mid" visible="0"><Cube name="red"/></Group>)"
+     R"(<Sphere name="blue" x="100"/></Group>)",
+     {"blue"},
+     {"red"}},
+    {"a cube over a hidden sphere",
+     R"(<Cube name="top" visible="0"><Sphere name="blue" x="100" visible="0"/>)"
+     R"(<Label3D name="tag" text="hi" visible="0"/><Cube name="red" y="100"/></Cube>)",
+     {"top", "red"},
+     {"blue", "tag"}},
+    {"a merge over a hidden group",
+     R"(<Merge name="top" visible="0"><Cube name="red"/><Group name="mid" visible="0"><Sphere name="blue"/></Group>)"
+     R"(<Label3D name="tag" text="hi" visible="0"/></Merge>)",
+     {"red"},
+     {"blue", "tag"},
+     true},
+};
+
+}  // namespace
+
+TEST_F(ParentVisibilityPlayTest, showingAHolderLeavesWhatIsHiddenItselfHiddenOnEveryPath) {
+  for (const Nesting& nesting : kNestings) {
+    for (const bool playing : {false, true}) {
+      SCOPED_TRACE(std::string(nesting.what) + (playing ? " in play" : " in edit mode"));
+      const std::string level = std::string("<Level name=\"L\">") + nesting.body + "</Level>";
+      if (playing) {
+        playDocument(level);
+      } else {
+        loadForEditing(nesting.body);
+      }
+      const auto expectShown = [&](bool holderShown, const char* when) {
+        SCOPED_TRACE(when);
+        if (playing && nesting.merges) {
+          EXPECT_EQ(drawn("top"), holderShown) << "the merge's buckets";
+        } else {
+          for (const char* name : nesting.drawnOnceShown) EXPECT_EQ(drawn(name), holderShown) << name;
+        }
+        for (const char* name : nesting.hiddenStill) EXPECT_FALSE(drawn(name)) << name;
+      };
+      expectShown(false, "as loaded");
+      // As the properties panel's checkbox reaches the live object.
+      const int top = engine->getModelByName("top")->getXmlId();
+      ASSERT_TRUE(engine->updateLuaAttribute(top, "visible", "1", "boolean"));
+      expectShown(true, "ticked");
+      ASSERT_TRUE(engine->updateLuaAttribute(top, "visible", "0", "boolean"));
+      expectShown(false, "unticked");
+      run("main.globalVars.top.visible = true");
+      expectShown(true, "shown by a script");
+      // Each object below keeps the flag its element gives it.
+      for (const auto* names : {&nesting.drawnOnceShown, &nesting.hiddenStill}) {
+        for (const char* name : *names) {
+          if (std::string(name) == "top") continue;
+          const ZrvBase3D& object = *engine->getModelByName(name);
+          EXPECT_EQ(object.getVisibility(), object.getXmlNode().attribute("visible").as_int(1) != 0) << name;
+        }
+      }
+      if (playing) stopGame();
+    }
+    // The document with the holder shown, as an undo, an agent's edit or a
+    // reload brings it.
+    SCOPED_TRACE(std::string(nesting.what) + " loaded shown");
+    std::string shown = nesting.body;
+    shown.replace(shown.find(R"(name="top" visible="0")"), 22, R"(name="top" visible="1")");
+    loadForEditing(shown);
+    for (const char* name : nesting.drawnOnceShown) EXPECT_TRUE(drawn(name)) << name;
+    for (const char* name : nesting.hiddenStill) EXPECT_FALSE(drawn(name)) << name;
+  }
 }

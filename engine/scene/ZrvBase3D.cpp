@@ -89,7 +89,8 @@ void ZrvBase3D::addChild(std::shared_ptr<ZrvBase3D> child) {
   // The scene graph refuses a node that already has a parent; that error
   // goes to the caller before the child is listed.
   node->addChild(child->getNode());
-  children.push_back(std::move(child));
+  children.push_back(child);
+  child->followHolders();
 }
 
 bool ZrvBase3D::removeChild(std::shared_ptr<ZrvBase3D> child) {
@@ -102,6 +103,7 @@ bool ZrvBase3D::removeChild(std::shared_ptr<ZrvBase3D> child) {
   children.erase(found);
   // Through the node a merge may have put between them.
   if (node && child->getParentObject() == this) child->getNode()->getParent()->removeChild(child->getNode());
+  child->followHolders();
   return true;
 }
 

@@ -399,16 +399,15 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // material.
   void toggleWireframe(bool on);
 
-  // Visibility: the entity shows while visible and alpha > 0.001.
+  // Visibility. The object's own flag is what the document and `visible`
+  // say; it is drawn while it and every object holding it are visible
+  // (isShown), and its entity while alpha > 0.001 as well.
   virtual void setVisibility(int value);
   bool getVisibility() const { return visibility; }
   void setVisible(float value);
   float getVisible() const { return visibility ? 1.0f : 0.0f; }
+  bool isShown() const { return visibility && holdersShown; }
   bool updateEntityVisibility();
-  // An object that enters the scene under a hidden parent starts hidden, as
-  // the objects already there were hidden with the parent; showing the
-  // parent shows it again.
-  void startHiddenUnderHiddenParent();
   // Shadow, visibility-flag, light-mask and queue state onto another entity.
   void applyVisualStateToEntity(Ogre::Entity* other) const;
 
@@ -656,6 +655,16 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   // What clear and the destructor release of the object's look before the
   // entity goes: outline, overlay pass and material listener.
   void releaseLookResources();
+  // Draws or hides what the object itself shows; the objects below are
+  // drawn by their own calls.
+  virtual void applyShown(bool drawn);
+  // The object and everything below it drawn as their flags and their
+  // holders' say.
+  void refreshShown();
+  // After the node went under another holder (or none): an object that
+  // enters the scene under a hidden holder starts hidden, and one taken
+  // from under it is drawn as its own flag says.
+  void followHolders();
   // Takes every mouse listener of the object off the bus.
   void removeAllMouseListeners();
   bool mouseHit(const ZrvMouseEvent& event, bool preciseHit, unsigned short maxHits, bool includeBackFaces);
@@ -783,6 +792,8 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   bool bothSides = false;
   bool autoBothSides = false;
   bool visibility = true;
+  // Every object holding this one is visible.
+  bool holdersShown = true;
   std::string clonedMaterialName;
   // The overlay pass, held with its material so that only it is removed.
   Ogre::MaterialPtr wireframeMaterial;

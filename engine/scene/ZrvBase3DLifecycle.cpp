@@ -64,7 +64,7 @@ void ZrvBase3D::addToScene(Ogre::SceneNode* parent) {
                                 if (engine) engine->addToScene(this, parent);
                                 // Under a parent the object stops colliding on its own.
                                 if (parent) setCollision(0);
-                                startHiddenUnderHiddenParent();
+                                followHolders();
                                 updateShadowCasterFlag();
                                 if (rigidBody) applyAxisPivotToRigidBody(computeAxisPivotWorldOffset());
                               });

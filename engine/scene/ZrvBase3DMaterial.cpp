@@ -207,7 +207,7 @@ void ZrvBase3D::stopListeningForMaterial() {
 
 void ZrvBase3D::updateMaterialProperties() {
   if (!entity) return;
-  if (visibility && alpha > 0.001f) {
+  if (isShown() && alpha > 0.001f) {
     entity->setVisible(!mergeHidden);
     applyResolvedMaterial();
     applyUvAndCullToAllPasses();

@@ -181,7 +181,7 @@ TEST_F(LookGlTest, twoSidedDrawingReachesChildren) {
   child->forEachEntityPass([](Ogre::Pass* pass) { EXPECT_EQ(pass->getCullingMode(), Ogre::CULL_NONE); });
 }
 
-TEST_F(LookGlTest, visibilityTruncatesAndReachesChildren) {
+TEST_F(LookGlTest, visibilityTruncatesAndReachesChildrenWhoKeepTheirOwnFlags) {
   auto parent = withEntity("parent");
   auto child = std::make_shared<TestSceneObject>("child");
   child->giveEntity();
@@ -189,7 +189,8 @@ TEST_F(LookGlTest, visibilityTruncatesAndReachesChildren) {
   parent->setVisible(0.5f);
   EXPECT_EQ(parent->getVisible(), 0.0f);
   EXPECT_FALSE(parent->getEntity()->getVisible());
-  EXPECT_FALSE(child->getVisibility());
+  EXPECT_FALSE(child->getEntity()->getVisible());
+  EXPECT_TRUE(child->getVisibility()) << "the child's own flag";
   parent->setVisible(-1.5f);
   EXPECT_TRUE(child->getEntity()->getVisible());
 }

@@ -7,23 +7,31 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Zorvane3D {
 
 namespace {
 
-// Showing a node shows everything below it, but a merge draws the pieces it
-// merged: their own entities stay hidden. Iterative: documents nest deeply.
-void keepMergedPiecesHidden(const Ogre::Node& top) {
-  std::vector<const Ogre::Node*> pending{&top};
+bool isObjectsOwnNode(const Ogre::Node& node) {
+  const ZrvBase3D* object = ZrvBase3D::fromNode(&node);
+  return object && object->getNode() == &node;
+}
+
+// Shows or hides what hangs on the object's own nodes (its node, the pivot,
+// the outline, a merge's buckets), leaving the nodes of the objects below to
+// their own flags. Iterative: documents nest deeply.
+void showOwnAttachments(Ogre::SceneNode& top, bool drawn) {
+  std::vector<Ogre::Node*> pending{&top};
   while (!pending.empty()) {
-    const Ogre::Node* at = pending.back();
+    Ogre::Node* at = pending.back();
     pending.pop_back();
-    for (const Ogre::Node* child : at->getChildren()) pending.push_back(child);
-    ZrvBase3D* object = ZrvBase3D::fromNode(at);
-    if (object && object->getNode() == at && object->isMergeHidden() && object->getEntity()) {
-      object->getEntity()->setVisible(false);
+    if (auto* sceneNode = dynamic_cast<Ogre::SceneNode*>(at)) {
+      for (Ogre::MovableObject* attached : sceneNode->getAttachedObjects()) attached->setVisible(drawn);
+    }
+    for (Ogre::Node* child : at->getChildren()) {
+      if (!isObjectsOwnNode(*child)) pending.push_back(child);
     }
   }
 }
@@ -36,38 +44,68 @@ void collectObjectsBelow(const Ogre::Node& top, std::vector<std::shared_ptr<ZrvB
   while (!pending.empty()) {
     const Ogre::Node* at = pending.back();
     pending.pop_back();
-    ZrvBase3D* object = ZrvBase3D::fromNode(at);
-    if (object && object->getNode() == at) {
-      if (auto shared = object->weak_from_this().lock()) found.push_back(std::move(shared));
+    if (isObjectsOwnNode(*at)) {
+      if (auto shared = ZrvBase3D::fromNode(at)->weak_from_this().lock()) found.push_back(std::move(shared));
       continue;
     }
     for (const Ogre::Node* child : at->getChildren()) pending.push_back(child);
   }
 }
 
+// The nearest object whose node holds the object's node, through nodes that
+// are no object's own; null at the top of the scene or out of it.
+const ZrvBase3D* holderOf(const Ogre::Node& node) {
+  for (const Ogre::Node* above = node.getParent(); above; above = above->getParent()) {
+    if (const ZrvBase3D* holder = ZrvBase3D::fromNode(above)) return holder;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ZrvBase3D::setVisibility(int value) {
   visibility = value != 0;
-  if (node) {
-    node->setVisible(visibility, true);
-    if (visibility) keepMergedPiecesHidden(*node);
-  }
-  // Every object below takes the value, whether it was added as a child or
-  // nested in this one by the document, so its own flag says what is drawn:
-  // a mesh rebuilt or a model loaded later shows only while its holder does.
-  // The copies keep every object alive through its call.
-  std::vector<std::shared_ptr<ZrvBase3D>> below = getChilds();
-  if (node) collectObjectsBelow(*node, below);
-  std::unordered_set<const ZrvBase3D*> done;
-  for (const auto& child : below) {
-    if (child && done.insert(child.get()).second) child->setVisibility(value);
+  refreshShown();
+}
+
+void ZrvBase3D::refreshShown() {
+  // The object's own flag is never changed from outside: each object below
+  // is drawn while it and all that hold it are visible, so showing a holder
+  // leaves an object that is hidden itself hidden. The added children and
+  // the objects nested by the document alike; the copies keep every object
+  // alive through its call.
+  using Step = std::pair<std::shared_ptr<ZrvBase3D>, bool>;
+  std::vector<Step> pending;
+  std::unordered_set<const ZrvBase3D*> done{this};
+  const auto pushBelow = [&pending](const ZrvBase3D& holder) {
+    std::vector<std::shared_ptr<ZrvBase3D>> below = holder.getChilds();
+    if (holder.node) collectObjectsBelow(*holder.node, below);
+    for (auto& object : below) pending.emplace_back(std::move(object), holder.isShown());
+  };
+  applyShown(isShown());
+  pushBelow(*this);
+  while (!pending.empty()) {
+    auto [object, shownAbove] = std::move(pending.back());
+    pending.pop_back();
+    if (!object || !done.insert(object.get()).second) continue;
+    object->holdersShown = shownAbove;
+    object->applyShown(object->isShown());
+    pushBelow(*object);
   }
 }
 
-void ZrvBase3D::startHiddenUnderHiddenParent() {
-  const ZrvBase3D* parent = getParentObject();
-  if (parent && !parent->getVisibility()) setVisibility(0);
+void ZrvBase3D::applyShown(bool drawn) {
+  if (node) showOwnAttachments(*node, drawn);
+  // A merge draws the pieces it merged: their own entities stay hidden.
+  if (entity) entity->setVisible(drawn && !mergeHidden);
+}
+
+void ZrvBase3D::followHolders() {
+  const ZrvBase3D* holder = node ? holderOf(*node) : nullptr;
+  const bool shownAbove = !holder || holder->isShown();
+  if (shownAbove == holdersShown) return;
+  holdersShown = shownAbove;
+  refreshShown();
 }
 
 void ZrvBase3D::setVisible(float value) {
@@ -77,7 +115,7 @@ void ZrvBase3D::setVisible(float value) {
 
 bool ZrvBase3D::updateEntityVisibility() {
   if (!entity) return false;
-  const bool shown = visibility && alpha > 0.001f;
+  const bool shown = isShown() && alpha > 0.001f;
   entity->setVisible(shown && !mergeHidden);
   return shown;
 }

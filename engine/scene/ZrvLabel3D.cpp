@@ -135,10 +135,10 @@ void ZrvLabel3D::setScaleY(float value) { setUniformScale(value); }
 
 void ZrvLabel3D::setScaleZ(float value) { setUniformScale(value); }
 
-void ZrvLabel3D::setVisibility(int value) {
-  ZrvBase3D::setVisibility(value);
+void ZrvLabel3D::applyShown(bool drawn) {
+  ZrvBase3D::applyShown(drawn);
   if (!manualObject) return;
-  manualObject->setVisible(visibility);
+  manualObject->setVisible(drawn);
   updateBillboardGeometry();
 }
 

@@ -45,7 +45,6 @@ class ZrvLabel3D : public ZrvBase3D {
   void setScaleY(float value) override;
   void setScaleZ(float value) override;
   void setUniformScale(float value);
-  void setVisibility(int value) override;
 
   // Texture, material and quad, and the per-frame update; once until
   // removeFromScene.
@@ -102,6 +101,10 @@ class ZrvLabel3D : public ZrvBase3D {
   int getFrameListenerId() const { return frameListenerId; }
 
   static void initLua(lua_State* L);
+
+ protected:
+  // The billboard shows and hides with the label.
+  void applyShown(bool drawn) override;
 
  private:
   void rebuildIfCreated();

@@ -25,11 +25,11 @@ void ZrvLabel3D::updateBillboardGeometry() {
   const Ogre::Camera* camera = engine->getCamera();
   if (!camera) return;
   manualObject->clear();
-  manualObject->setVisible(visibility);
+  manualObject->setVisible(isShown());
   if (text.empty()) return;
   const float width = std::fabs(node->_getDerivedScale().x) * labelWidth;
   const float height = aspectRatio * width;
-  if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(height) || !visibility) return;
+  if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(height) || !isShown()) return;
 
   // The quad stands upright, turned to the eye. A mirrored picture (the
   // Z-axis flip) shows the scene's right-hand side on the left, so there

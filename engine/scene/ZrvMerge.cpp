@@ -56,10 +56,11 @@ void ZrvMerge::mergeChildren() {
 void ZrvMerge::mergeBuckets(const std::vector<ZrvBase3D*>& children) {
   const Ogre::Affine3 inverse = node->_getFullTransform().inverse();
   MergeBucketTable table;
+  const std::unordered_set<const ZrvBase3D*> shown = piecesShownWithin(children);
   for (ZrvBase3D* child : children) {
-    // An invisible child draws nothing, but is hidden and collides like
-    // the others.
-    if (child->getAlpha() <= 0.001f) continue;
+    // An invisible or hidden child draws nothing, but is hidden and
+    // collides like the others.
+    if (child->getAlpha() <= 0.001f || !shown.contains(child)) continue;
     collectChild(*child, table, inverse);
   }
   std::size_t k = 0;
@@ -81,7 +82,7 @@ void ZrvMerge::mergeBuckets(const std::vector<ZrvBase3D*>& children) {
   restoreChildCollisions(children);
   takePiecesOutOfRenderWalk(children);
   merged = true;
-  setVisibility(getVisibility());
+  refreshShown();
 }
 
 std::vector<ZrvBase3D*> ZrvMerge::collectChildObjects() const {
@@ -112,6 +113,31 @@ std::vector<ZrvBase3D*> ZrvMerge::collectChildObjects() const {
     pushChildren(*at);
   }
   return found;
+}
+
+std::unordered_set<const ZrvBase3D*> ZrvMerge::piecesShownWithin(const std::vector<ZrvBase3D*>& pieces) const {
+  // Each node's answer is kept, so that every node is looked at once
+  // however deep the pieces hang.
+  std::unordered_map<const Ogre::Node*, bool> shownAt{{node, true}};
+  std::vector<const Ogre::Node*> chain;
+  std::unordered_set<const ZrvBase3D*> shown;
+  for (const ZrvBase3D* piece : pieces) {
+    chain.clear();
+    const Ogre::Node* at = piece->getNode();
+    while (at && !shownAt.contains(at)) {
+      chain.push_back(at);
+      at = at->getParent();
+    }
+    // Out of the merge's tree (it never is): not drawn by it.
+    bool visible = at != nullptr && shownAt[at];
+    for (auto below = chain.rbegin(); below != chain.rend(); ++below) {
+      const ZrvBase3D* object = fromNode(*below);
+      if (object && object->getNode() == *below) visible = visible && object->getVisibility();
+      shownAt[*below] = visible;
+    }
+    if (visible) shown.insert(piece);
+  }
+  return shown;
 }
 
 void ZrvMerge::hideChildVisuals(const std::vector<ZrvBase3D*>& children) {
@@ -162,18 +188,6 @@ void ZrvMerge::destroyMergedEntity() {
   mergedEntity = nullptr;
   entity = nullptr;
   mesh.reset();
-}
-
-void ZrvMerge::setVisibility(int value) {
-  if (!merged) {
-    ZrvBase3D::setVisibility(value);
-    return;
-  }
-  const bool shown = value != 0;
-  for (const MergedBucket& bucket : buckets) {
-    if (bucket.entity) bucket.entity->setVisible(shown);
-  }
-  if (node) node->setVisible(shown, false);
 }
 
 bool ZrvMerge::hasChildEntityName(const std::string& wanted) const {

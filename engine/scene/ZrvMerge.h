@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct lua_State;
@@ -42,8 +43,6 @@ class ZrvMerge : public ZrvBase3D {
   // the picking mask of top-level objects.
   void mergeChildren();
   void clear() override;
-  // Merged, shows or hides the buckets without touching the stored flag.
-  void setVisibility(int visibility) override;
   // The merge's own entity name or a child object's; bucket entities are
   // not the merge's to answer for.
   bool hasChildEntityName(const std::string& name) const override;
@@ -90,6 +89,9 @@ class ZrvMerge : public ZrvBase3D {
 
  private:
   void mergeBuckets(const std::vector<ZrvBase3D*>& children);
+  // The pieces that would be drawn were the merge shown: each of them and
+  // every object between it and the merge visible.
+  std::unordered_set<const ZrvBase3D*> piecesShownWithin(const std::vector<ZrvBase3D*>& pieces) const;
 
   bool merged = false;
   Ogre::MeshPtr mergedMesh;

@@ -152,6 +152,25 @@ TEST_F(MergeTest, anInvisibleChildAddsNoGeometryButIsHiddenAndCollides) {
   }
 }
 
+TEST_F(MergeTest, aHiddenChildAddsNoGeometryAndAHiddenMergeBakesItsShownOnes) {
+  const auto shown = cube();
+  const auto hidden = cube();
+  hidden->setVisible(0);
+  const auto group = child(std::make_shared<ZrvGroup>());
+  group->setVisible(0);
+  const auto held = child(std::make_shared<ZrvCubePrimitive>(), group.get());
+  merge->setVisible(0);
+  merge->mergeChildren();
+  ASSERT_EQ(merge->getBuckets().size(), 1u);
+  EXPECT_EQ(bucketVertices(merge->getBuckets().front()), 24u) << "the one cube shown within the merge";
+  EXPECT_FALSE(merge->getBuckets().front().entity->getVisible());
+  merge->setVisible(1);
+  EXPECT_TRUE(merge->getBuckets().front().entity->getVisible());
+  for (const auto& piece : {shown, hidden, held}) EXPECT_FALSE(piece->getEntity()->getVisible());
+  EXPECT_NE(hidden->getRigidBody(), nullptr) << "a hidden piece collides like the others";
+  EXPECT_EQ(hidden->getVisible(), 0.0f);
+}
+
 TEST_F(MergeTest, aMergedChildStaysHiddenWhenItsLookChanges) {
   const auto piece = cube();
   merge->mergeChildren();
@@ -298,14 +317,15 @@ TEST_F(MergeTest, aMirroredChildKeepsItsFacesOutward) {
   }
 }
 
-TEST_F(MergeTest, hidingAMergedMergeHidesItsBucketsAndKeepsTheStoredFlag) {
+TEST_F(MergeTest, hidingAMergedMergeHidesItsBucketsAndReadsAsHidden) {
   cube();
   merge->mergeChildren();
   merge->setVisible(0);
   EXPECT_FALSE(merge->getBuckets().front().entity->getVisible());
-  EXPECT_EQ(merge->getVisible(), 1.0f);
+  EXPECT_EQ(merge->getVisible(), 0.0f);
   merge->setVisible(1);
   EXPECT_TRUE(merge->getBuckets().front().entity->getVisible());
+  EXPECT_EQ(merge->getVisible(), 1.0f);
 }
 
 TEST_F(MergeTest, clearLeavesNoListenerBucketEntityOrBucketMesh) {

@@ -110,8 +110,8 @@ void ZrvPointLine3D::setMask(EntityMaskEnum value) {
   head()->setMask(value);
 }
 
-void ZrvPointLine3D::setVisibility(int value) {
-  ZrvBase3D::setVisibility(value);
+void ZrvPointLine3D::applyShown(bool drawn) {
+  ZrvBase3D::applyShown(drawn);
   if (entity) entity->setVisible(false);
 }
 

@@ -38,8 +38,6 @@ class ZrvPointLine3D : public ZrvBase3D {
   void addToScene(Ogre::SceneNode* parent) override;
   // The parts carry the picking kind, so that picking finds what is drawn.
   void setMask(EntityMaskEnum value) override;
-  // The parts show or hide with the line; the point entity never shows.
-  void setVisibility(int value) override;
   void clear() override;
 
   float getLength() const { return length; }
@@ -50,6 +48,10 @@ class ZrvPointLine3D : public ZrvBase3D {
 
   // Lines are not scriptable.
   static void initLua(lua_State*) {}
+
+ protected:
+  // The parts show or hide with the line; the point entity never shows.
+  void applyShown(bool drawn) override;
 
  private:
   // The head that is set.
