@@ -183,11 +183,12 @@ void AssetLibraryPanel::updateTextureDropTarget(ImVec2 mouse) {
 ZrvBase3D* AssetLibraryPanel::findTextureTargetUnderScreenPoint(ImVec2 point) {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   if (!engine) return nullptr;
-  const std::vector<std::string> names = engine->getEntitiesUnderScreenPoint(
-      static_cast<int>(point.x), static_cast<int>(point.y), SceneObject, true, 0, true);
-  if (names.empty()) return nullptr;
-  // The nearest hit only, found through the registry's entity-name index.
-  ZrvBase3D* object = engine->getModelByEntityName(names.front());
+  // The nearest object drawn under the point only, found through the
+  // registry's entity-name index: a hidden one takes no texture.
+  const std::string nearest = engine->nearestDrawnEntityUnderScreenPoint(static_cast<int>(point.x),
+                                                                         static_cast<int>(point.y), SceneObject, true, true);
+  if (nearest.empty()) return nullptr;
+  ZrvBase3D* object = engine->getModelByEntityName(nearest);
   if (!object) return nullptr;
   const pugi::xml_node element = engine->getXmlNodeById(object->getXmlId());
   if (!element || !commandSupportsTexture(element.name())) return nullptr;

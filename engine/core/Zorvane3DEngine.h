@@ -482,6 +482,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // the entity of `object` or of an object below it.
   bool isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, EntityMaskEnum mask, bool precise,
                                 unsigned short maxNames, bool twoSided);
+  // The nearest of those names (with no cap) whose entity is drawn, empty
+  // when none is: what the edit view shows under the pixel. The game's own
+  // mouse events find hidden objects too, such as a merge's pieces.
+  std::string nearestDrawnEntityUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise, bool twoSided);
   const IsEntityUnderScreenPointCache& getIsEntityUnderScreenPointCache() const {
     return isEntityUnderScreenPointCache;
   }

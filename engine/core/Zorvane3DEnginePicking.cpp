@@ -112,6 +112,15 @@ bool Zorvane3DEngine::isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, 
   return found;
 }
 
+std::string Zorvane3DEngine::nearestDrawnEntityUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise,
+                                                               bool twoSided) {
+  if (!sceneManager) return {};
+  for (const std::string& name : getEntitiesUnderScreenPoint(x, y, mask, precise, 0, twoSided)) {
+    if (sceneManager->hasEntity(name) && sceneManager->getEntity(name)->getVisible()) return name;
+  }
+  return {};
+}
+
 bool Zorvane3DEngine::surfacePointUnder(ImVec2 point, Ogre::Vector3& surface) {
   Ogre::Ray ray;
   if (!camera || !sceneManager || !ScreenMapping::windowRay(*camera, point.x, point.y, ray)) return false;

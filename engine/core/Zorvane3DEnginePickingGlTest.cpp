@@ -175,6 +175,30 @@ TEST_P(PickingGlTest, anObjectBehindAnotherIsUnderThePointButNotNearest) {
   EXPECT_TRUE(window->log.recorder().contains("isEntityUnderScreenPoint: object is null"));
 }
 
+TEST_P(PickingGlTest, theNearestDrawnEntityPassesOverHiddenOnesWhichTheGameStillPicks) {
+  MeshObject& hidden = add(box(30), centreRay.getPoint(200));
+  MeshObject& holder = add(box(20), centreRay.getPoint(900));
+  MeshObject& held = add(box(30), centreRay.getPoint(400) - centreRay.getPoint(900), holder.getNode());
+  MeshObject& shown = add(box(30), centreRay.getPoint(700));
+  hidden.setVisibility(0);
+  holder.setVisibility(0);
+  frame();
+
+  EXPECT_EQ(engine->nearestDrawnEntityUnderScreenPoint(cx, cy, SceneObject, true, true), shown.getEntityName());
+  EXPECT_EQ(engine->nearestDrawnEntityUnderScreenPoint(cx, cy, ChildObject, true, true), "") << "the only child is hidden";
+  // The game's mouse events keep what the scene query finds.
+  EXPECT_TRUE(under(hidden, 1));
+  EXPECT_THAT(pick(SceneObject, true), ElementsAre(hidden.getEntityName(), held.getEntityName(),
+                                                  shown.getEntityName(), holder.getEntityName()));
+
+  holder.setVisibility(1);
+  frame();
+  EXPECT_EQ(engine->nearestDrawnEntityUnderScreenPoint(cx, cy, SceneObject, true, true), held.getEntityName());
+  hidden.setVisibility(1);
+  frame();
+  EXPECT_EQ(engine->nearestDrawnEntityUnderScreenPoint(cx, cy, SceneObject, true, true), hidden.getEntityName());
+}
+
 TEST_P(PickingGlTest, aPointOutsideTheWindowIsAnOrdinaryQuery) {
   add(box(50), V::ZERO);
   frame();

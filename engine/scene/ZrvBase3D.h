@@ -525,15 +525,16 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
   void registerMouseEvent(ZrvEventEnum type, BusHandler handler, bool replaceExisting, bool holdsLua = false);
   // The replace-mode listener of that type; appended ones stay.
   void removeMouseListener(ZrvEventEnum type);
-  // Whether the nearest scene object under the pixel is this object's own
-  // entity.
+  // Whether the nearest scene object drawn under the pixel is this object's
+  // own entity.
   bool ownsClosestPickedEntity(int x, int y) const;
   // Where the last over or out listener saw the pointer.
   bool isMouseOver() const { return mouseOver; }
   // The editor's click to select, installed by init in edit mode: a left
   // click (press and release within a pixel) hands the object to the gizmo,
   // a right click adds it to the selection. A press on a gizmo handle is the
-  // gizmo's.
+  // gizmo's; a press counts for the object when the nearest thing drawn
+  // under the pointer is its own or below it.
   void onEditorMousePressed(const ZrvMouseEvent& event);
   void onEditorMouseReleased(const ZrvMouseEvent& event);
 
@@ -673,6 +674,7 @@ class ZrvBase3D : public std::enable_shared_from_this<ZrvBase3D> {
                         bool requireHit);
   BusHandler overHandler(MouseCallback callback, bool preciseHit, unsigned short maxHits, bool includeBackFaces);
   BusHandler outHandler(MouseCallback callback);
+  BusHandler editorPressHandler();
   MouseCallback luaMouseCallback(const LuaFunction& function, const char* member);
   // The script forms: nearest entity only, back faces counting, appended.
   void registerLuaMouseEvent(ZrvEventEnum type, const LuaFunction& function, const char* member);

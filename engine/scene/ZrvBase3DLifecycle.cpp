@@ -43,9 +43,7 @@ void ZrvBase3D::init() {
                                 // Throws std::bad_weak_ptr when no shared pointer owns the object.
                                 const auto self = shared_from_this();
                                 if (gizmoEnabled) {
-                                  onMousePressed([this](std::shared_ptr<ZrvMouseEvent> event) {
-                                    onEditorMousePressed(*event);
-                                  }, precisePicking, 1, true, false);
+                                  registerMouseEvent(ZrvEventEnum::MousePressed, editorPressHandler(), false);
                                   onMouseReleased([this](std::shared_ptr<ZrvMouseEvent> event) {
                                     onEditorMouseReleased(*event);
                                   }, false, 1, false, false, false);

@@ -147,8 +147,20 @@ void ZrvBase3D::removeAllMouseListeners() {
 
 bool ZrvBase3D::ownsClosestPickedEntity(int x, int y) const {
   if (!engine || !entity) return false;
-  const std::vector<std::string> names = engine->getEntitiesUnderScreenPoint(x, y, SceneObject, precisePicking, 0, true);
-  return !names.empty() && names.front() == entityName;
+  return engine->nearestDrawnEntityUnderScreenPoint(x, y, SceneObject, precisePicking, true) == entityName;
+}
+
+ZrvBase3D::BusHandler ZrvBase3D::editorPressHandler() {
+  return [this](std::shared_ptr<ZrvEvent> event) {
+    const auto mouseEvent = std::dynamic_pointer_cast<ZrvMouseEvent>(event);
+    if (!mouseEvent || !engine) return;
+    const std::shared_ptr<ZrvBase3D> keep = weak_from_this().lock();
+    // What the view shows under the pointer, back faces counting: a hidden
+    // object neither takes the click nor keeps it from the one behind.
+    const std::string nearest = engine->nearestDrawnEntityUnderScreenPoint(mouseEvent->getX(), mouseEvent->getY(),
+                                                                           mask, precisePicking, true);
+    if (!nearest.empty() && hasChildEntityName(nearest)) onEditorMousePressed(*mouseEvent);
+  };
 }
 
 ZrvBase3D::MouseCallback ZrvBase3D::luaMouseCallback(const LuaFunction& function, const char* member) {

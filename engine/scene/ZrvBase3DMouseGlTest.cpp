@@ -3,6 +3,7 @@
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/SuiteEngineWindow.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/gizmo/ZrvGizmo.h"
 #include "engine/primitives/ZrvCube.h"
 #include "engine/primitives/ZrvTorus.h"
 #include "engine/script/binding/LuaBinding.h"
@@ -106,6 +107,62 @@ TEST_F(ObjectMouseGlTest, aCubeBehindAnotherMissesScriptPressesButNotAnyHitNativ
   EXPECT_EQ(called(hidden), 0);
   EXPECT_EQ(called(oneInFront ? "one" : "two"), 1);
   EXPECT_EQ(native, 1);
+}
+
+TEST_F(ObjectMouseGlTest, theEditorsClickSelectsWhatIsDrawnAndNeverAHiddenObject) {
+  // Made as the edit view makes them, so that a click selects them.
+  run("function editable(name, z)\n"
+      "  local object = ZrvCube.new()\n"
+      "  object.name = name\n"
+      "  object.gizmoEnabled = 1\n"
+      "  object:init()\n"
+      "  object:addToScene(nil)\n"
+      "  objects[#objects + 1] = object\n"
+      "  return object\n"
+      "end\n"
+      "near = editable('Near', 0)\n"
+      "far = editable('Far', 0)\n"
+      "ghost = editable('Ghost', 0)");
+  auto nearCube = object<ZrvCube>("near");
+  auto farCube = object<ZrvCube>("far");
+  auto ghost = object<ZrvCube>("ghost");
+  nearCube->getNode()->setPosition(0, 0, 150);
+  farCube->getNode()->setPosition(0, 0, -150);
+  // Beside the others, where nothing else is drawn.
+  ghost->getNode()->setPosition(300, 0, 0);
+  frame();
+  // The camera may mirror z: the pick tells which cube is in front, and
+  // that one is hidden.
+  const auto names = engine->getEntitiesUnderScreenPoint(cx, cy, SceneObject, true, 0, true);
+  ASSERT_EQ(names.size(), 2u);
+  const bool nearInFront = names.front() == nearCube->getEntityName();
+  ZrvCube& front = nearInFront ? *nearCube : *farCube;
+  ZrvCube& behind = nearInFront ? *farCube : *nearCube;
+  front.setVisibility(0);
+  ghost->setVisibility(0);
+  const Ogre::Vector2 ghostAt = engine->getGizmo()->projectWorldPositionToScreen(ghost->getNode()->getPosition());
+  frame();
+  ZrvGizmo& gizmo = *engine->getGizmo();
+  const auto click = [&](int x, int y) {
+    fire(ZrvEventEnum::MousePressed, x, y);
+    fire(ZrvEventEnum::MouseReleased, x, y);
+    frame();
+  };
+  click(cx, cy);
+  EXPECT_EQ(gizmo.getAttachedObj(), &behind) << "the click did not select the cube drawn behind the hidden one";
+  gizmo.detach();
+  click(static_cast<int>(ghostAt.x), static_cast<int>(ghostAt.y));
+  EXPECT_EQ(gizmo.getAttachedObj(), nullptr) << "a click on empty-looking space selected the hidden cube";
+  // Shown again, each takes its click.
+  front.setVisibility(1);
+  ghost->setVisibility(1);
+  frame();
+  click(cx, cy);
+  EXPECT_EQ(gizmo.getAttachedObj(), &front);
+  gizmo.detach();
+  click(static_cast<int>(ghostAt.x), static_cast<int>(ghostAt.y));
+  EXPECT_EQ(gizmo.getAttachedObj(), ghost.get());
+  gizmo.detach();
 }
 
 TEST_F(ObjectMouseGlTest, aPressThroughTheHoleOfATorusHitsOnlyItsBounds) {
