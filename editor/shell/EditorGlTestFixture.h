@@ -285,6 +285,23 @@ class EditorChromeGlTest : public EditorGlTest {
       return still;
     });
   }
+  // Where to click the caption of the block of element `id`, once the tree
+  // has come to it and rests there.
+  bool restingBlockCaption(int id, ImVec2& caption) {
+    Workflow& tree = *editor->allUI->workflow;
+    const std::shared_ptr<Block> block = tree.getBlockById(id);
+    if (!block) return false;
+    tree.scrollToBlock(block);
+    ImVec2 last(-1, -1);
+    const bool rests = framesUntil([&] {
+      const ImVec2 now = block->getScreenPos();
+      const bool resting = !tree.hasScrollRequest() && block->wasDrawnThisFrame() && now.x == last.x && now.y == last.y;
+      last = now;
+      return resting;
+    });
+    caption = ImVec2(last.x + 30, last.y + 10);
+    return rests;
+  }
   // Clicks the item `label` as an agent does, once it is drawn in its place.
   void clickLabel(const std::string& label, bool nearestTop = true) {
     ImVec2 centre;

@@ -48,34 +48,16 @@ class HiddenGroupGlTest : public SampleGameRealInputGlTest {
   std::string startupGame() const override { return hiddenToys(); }
   // The window's rectangle over the object's bounds.
   ImRect onScreen(const char* name) {
-    ImRect rect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     ZrvBase3D* object = editor->getModelByName(name);
     EXPECT_NE(object, nullptr) << name;
-    if (!object || !object->getNode()) return rect;
-    for (const Ogre::Vector3& corner : object->getNode()->_getWorldAABB().getAllCorners()) {
-      Ogre::Vector2 pixel;
-      if (!ScreenMapping::projectToWindow(*editor->getCamera(), corner, pixel)) continue;
-      rect.Add(ImVec2(pixel.x, pixel.y));
-    }
-    return rect;
+    return object ? objectOnScreen(*editor, *object) : ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
   }
   ToyPixels toyPixels() {
     const Ogre::Image image = shot();
     const std::vector<ImRect> over = panels();
-    const auto count = [&](const ImRect& rect, auto inColour) {
-      int found = 0;
-      for (int y = std::max(0, static_cast<int>(rect.Min.y)); y < std::min<int>(image.getHeight(), rect.Max.y); ++y) {
-        for (int x = std::max(0, static_cast<int>(rect.Min.x)); x < std::min<int>(image.getWidth(), rect.Max.x); ++x) {
-          const ImVec2 at(static_cast<float>(x), static_cast<float>(y));
-          if (std::any_of(over.begin(), over.end(), [&](const ImRect& panel) { return panel.Contains(at); })) continue;
-          found += inColour(image.getColourAt(x, y, 0));
-        }
-      }
-      return found;
-    };
     ToyPixels seen;
-    seen.red = count(onScreen("box"), [](const Ogre::ColourValue& c) { return c.r > 0.3f && c.r > 2 * c.g && c.r > 2 * c.b; });
-    seen.blue = count(onScreen("ball"), [](const Ogre::ColourValue& c) { return c.b > 0.3f && c.b > 2 * c.r && c.b > 1.4f * c.g; });
+    seen.red = pixelsIn(image, onScreen("box"), over, litRed);
+    seen.blue = pixelsIn(image, onScreen("ball"), over, litBlue);
     return seen;
   }
   // The toys as drawn once the scene of the current document is in place.

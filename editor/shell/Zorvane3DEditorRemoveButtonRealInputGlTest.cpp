@@ -7,9 +7,7 @@
 #include "editor/shell/WindowPixels.h"
 
 #include "editor/attributes/AttributesEditor.h"
-#include "editor/attributes/PanelWalk.h"
 #include "editor/dialogs/SaveProjectDialog.h"
-#include "testing/XTestInput.h"
 
 #include <pugixml.hpp>
 
@@ -26,53 +24,13 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-using RowItem = ZrvImguiUiTracker::ItemRecord;
-using RowItemFinder = std::function<const RowItem*(const ImGuiWindow&)>;
-
 const char* const kMultiplayerCaptions[] = {"Instance", "Send", "Receive"};
 const char* const kMultiplayerAttributes[] = {"multiPlayerInstance", "multiPlayerSend", "multiPlayerReceive"};
 
-class RemoveButtonGlTest : public EditorOnScreenGlTest {
+class RemoveButtonGlTest : public EditorOnScreenRealInputGlTest {
  protected:
   std::string startupGame() const override {
     return R"(<Quillmoor3D name="start"><Level name="A"><Cube name="box" x="0" y="0" z="0"/></Level></Quillmoor3D>)";
-  }
-  void SetUp() override {
-    EditorOnScreenGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(x.open()) << "no XTest on the display";
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    x.moveTo(static_cast<int>(width / 2), static_cast<int>(height * 5 / 12));
-    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
-  }
-  // A left click with the real mouse, pressed and released in one burst,
-  // until the editor has taken it.
-  void userClickAt(ImVec2 at) {
-    x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
-    EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
-  }
-  // The item of the panel's rows that `find` picks, once it lies wholly in
-  // their visible part at one place two frames running; the wheel rolls
-  // over the rows, a notch a frame, while it lies below them.
-  std::optional<RowItem> rested(const RowItemFinder& find) {
-    std::optional<RowItem> last;
-    std::optional<RowItem> now;
-    const bool found = framesUntil([&] {
-      last = now;
-      now.reset();
-      const ImGuiWindow* region = attributesRegion();
-      if (!region) return false;
-      const RowItem* record = find(*region);
-      const ImRect& shown = region->InnerClipRect;
-      if (record && record->rectMin.y >= shown.Min.y && record->rectMax.y <= shown.Max.y) {
-        now = *record;
-      } else if (region->Scroll.y < region->ScrollMax.y) {
-        x.moveTo(static_cast<int>(shown.GetCenter().x), static_cast<int>(shown.GetCenter().y));
-        x.click(5);
-      }
-      return now && last && now->rectMin.x == last->rectMin.x && now->rectMin.y == last->rectMin.y;
-    });
-    return found ? now : std::nullopt;
   }
   static RowItemFinder removeButtonOf(const char* caption) {
     return [caption](const ImGuiWindow& region) { return removeButtonBeside(region, {caption}); };
@@ -96,8 +54,6 @@ class RemoveButtonGlTest : public EditorOnScreenGlTest {
     }
     return differing;
   }
-
-  XTestInput x;
 };
 
 }  // namespace

@@ -66,20 +66,9 @@ class SelectionWaysGlTest : public SampleGameRealInputGlTest {
     EXPECT_EQ(textOf(agentCall("select_object", {{"id", id}})), "Selection requested for " + id + ".");
   }
   void clicksBlock(const char* name) {
-    Workflow& tree = *editor->allUI->workflow;
-    const std::shared_ptr<Block> block = tree.getBlockById(idOf(name));
-    ASSERT_NE(block, nullptr) << name;
-    tree.scrollToBlock(block);
-    // Until the tree has come to the block and rests there.
-    ImVec2 last(-1, -1);
-    ASSERT_TRUE(framesUntil([&] {
-      const ImVec2 now = block->getScreenPos();
-      const bool resting = !tree.hasScrollRequest() && block->wasDrawnThisFrame() && now.x == last.x && now.y == last.y;
-      last = now;
-      return resting;
-    }));
-    // On its caption.
-    clickAt(Ogre::Vector2(last.x + 30, last.y + 10));
+    ImVec2 caption;
+    ASSERT_TRUE(restingBlockCaption(idOf(name), caption)) << name;
+    clickAt(caption);
   }
   void clicksInScene(const char* name) { clickAt(middleOf(name)); }
   // Shift held over the click, as a hand holds it: the window hands the
