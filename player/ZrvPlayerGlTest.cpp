@@ -181,7 +181,9 @@ TEST_F(PlayerTest, aCompileReplyOfASupersededLoadChangesNothing) {
 
 TEST_F(PlayerTest, aHiddenGroupsMembersAreNotDrawnInThePublishedGame) {
   // Before the start camera (at z -500, looking along +z): a red cube in a
-  // hidden group, a red sphere in a hidden cube, and a red cube in view.
+  // hidden group, a red sphere in a hidden cube, and a red cube in view;
+  // above them a hidden group the game shows, holding a red cube and a red
+  // sphere hidden itself.
   servePackage(compiledPackage(R"(<?xml version="1.0" encoding="utf-8"?>
 <Quillmoor3D name="Hidden toys">
   <Setup backgroundColor="#336699"/>
@@ -193,6 +195,11 @@ TEST_F(PlayerTest, aHiddenGroupsMembersAreNotDrawnInThePublishedGame) {
       <Sphere name="ball" y="-150" radius="40" texture="red"/>
     </Cube>
     <Cube name="shown" x="150" z="-300" width="80" height="80" depth="80" texture="red"/>
+    <Group name="lid" visible="0">
+      <Cube name="lidBox" x="-150" y="150" z="-300" width="60" height="60" depth="60" texture="red"/>
+      <Sphere name="lidBall" x="150" y="150" z="-300" radius="40" visible="0" texture="red"/>
+    </Group>
+    <Set var="lid.visible" value="1"/>
   </Level>
 </Quillmoor3D>)"));
   loadToTheEnd();
@@ -201,6 +208,8 @@ TEST_F(PlayerTest, aHiddenGroupsMembersAreNotDrawnInThePublishedGame) {
   ASSERT_TRUE(frameUntil([&] { return red(colourAtCentreOf("shown")); })) << "the cube in view is not drawn";
   EXPECT_FALSE(red(colourAtCentreOf("box"))) << "the hidden group's cube is drawn";
   EXPECT_FALSE(red(colourAtCentreOf("ball"))) << "the hidden cube's sphere is drawn";
+  EXPECT_TRUE(red(colourAtCentreOf("lidBox"))) << "the cube of the group the game shows is not drawn";
+  EXPECT_FALSE(red(colourAtCentreOf("lidBall"))) << "showing the group drew the sphere hidden itself";
 }
 
 TEST_F(PlayerTest, theSignInFlowOpensThePlayersDialogWhichIsDrawnEachFrame) {
