@@ -267,10 +267,14 @@ class AttributeDefaultsTest : public PanelGameTest {
   // then with it, in the running game. A target of the statement's own
   // object ("model", made by a line of `bare`) is read on a fresh one.
   std::optional<std::pair<Read, Read>> assignedAnyway(const std::string& bare, const std::string& written) {
+    // The protected call a block runs in is no assignment: an element
+    // without Lua has none, the same with a value does.
     const auto linesOf = [](const std::string& text) {
       std::multiset<std::string> lines;
       std::istringstream stream(text);
-      for (std::string line; std::getline(stream, line);) lines.insert(line);
+      for (std::string line; std::getline(stream, line);) {
+        if (line.rfind("_zrv_runBlock(", 0) != 0 && line != "end)") lines.insert(line);
+      }
       return lines;
     };
     const std::multiset<std::string> before = linesOf(bare);

@@ -1,5 +1,6 @@
 #include "engine/core/SchemaEngineFixture.h"
 
+#include <OgreMaterialManager.h>
 #include <gmock/gmock.h>
 
 using namespace Zorvane3D;
@@ -13,6 +14,10 @@ namespace {
 // the word as text, so values move between variables by Increment.
 class FlowPlayTest : public SchemaEngineTest {
  protected:
+  void SetUp() override {
+    SchemaEngineTest::SetUp();
+    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
+  }
   void settle() {
     for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
   }
@@ -110,4 +115,57 @@ TEST_F(FlowPlayTest, conditionsTakeTheirFirstHoldingBranch) {
   )");
   EXPECT_EQ(eval("r"), "2");
   EXPECT_EQ(eval("s"), "3");
+}
+
+// "abc" names nothing: the Increment's sum fails when it runs, as a value
+// typed into a number field does. Wherever the block stands, it costs only
+// itself: the blocks and objects after it are still made, in play and in
+// the edit view, and its error is logged once, naming it.
+TEST_F(FlowPlayTest, aBlockThatFailsWhenItRunsCostsOnlyItselfWhereverItStands) {
+  constexpr const char* kFailing = R"(<Increment var="n" value="abc"/>)";
+  struct Case {
+    const char* where;
+    std::string body;
+    // Lua that holds once what follows the failing block has run.
+    const char* ran;
+    // Whether the edit view runs the blocks too (loops and events do not).
+    bool inEditView;
+  };
+  const std::string failing = kFailing;
+  const Case cases[] = {
+      {"the main program", failing + R"(<Increment var="after"/>)", "after == 1", true},
+      {"a level", R"(<Level name="Start">)" + failing + R"(<Cube name="ground"/><Increment var="after"/></Level>)",
+       "after == 1 and main.globalVars.ground.name == 'ground'", true},
+      {"an object", R"(<Cube name="box">)" + failing + R"(<Increment var="after"/></Cube><Increment var="later"/>)",
+       "after == 1 and later == 1", true},
+      {"a branch", R"(<If var="1" eq="1">)" + failing + R"(<Increment var="after"/></If>)", "after == 1", true},
+      {"a variable's value", R"(<Var var="v" value="abc * 2"/><Increment var="after"/>)", "after == 1", true},
+      {"a loop", R"(<Loop>)" + failing + R"(<Increment var="after"/></Loop>)", "(after or 0) >= 3", false},
+      {"a function", R"(<Function name="f">)" + failing + R"(<Increment var="after"/></Function><Call funcName="f"/>)",
+       "after == 1", true},
+      {"an event", R"(<OnReady>)" + failing + R"(<Increment var="after"/></OnReady>)", "after == 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::size_t from = ogre.log().lines().size();
+    store->clear();
+    play(c.body);
+    for (int count = 0; count < 60 && eval(c.ran) != "true"; ++count) frame();
+    EXPECT_EQ(eval(c.ran), "true");
+    std::vector<std::string> errors;
+    const std::vector<std::string> lines = ogre.log().lines();
+    for (std::size_t at = from; at < lines.size(); ++at) {
+      if (lines[at].find("Lua Error") != std::string::npos) errors.push_back(lines[at]);
+    }
+    ASSERT_FALSE(errors.empty());
+    const pugi::xml_node failed = store->getMainSourceFile()->select_node("//*[starts-with(@value, 'abc')]").node();
+    EXPECT_THAT(errors.front(), ::testing::StartsWith("⚠️ Lua Error (" + std::string(failed.name()) + " #" +
+                                                       failed.attribute("id").value() + "): attempt to "));
+    // A loop's says its count; nothing else says it again.
+    for (std::size_t i = 1; i < errors.size(); ++i) EXPECT_THAT(errors[i], ::testing::HasSubstr("the same error"));
+
+    engine->stop(nullptr);
+    settle();
+    if (c.inEditView) EXPECT_EQ(eval(c.ran), "true") << "in the edit view";
+  }
 }

@@ -1,4 +1,5 @@
 #include "engine/commands/FlowGeneratorTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include <gmock/gmock.h>
 
@@ -34,12 +35,13 @@ TEST_F(IfParserTest, elseBranchesFollowTheFirstBranchAndTheIfClosesTheChain) {
   const ScriptResult result = commandOf(
       R"(<If var="n" eq="1"><ElseIf var="n" eq="2"><Set var="r" value="2"/></ElseIf><Else><Set var="r" value="3"/></Else><Set var="r" value="1"/></If>)");
   // Every result-append of the walk puts a line break before what it
-  // appends: the blank lines are part of the output.
+  // appends: the blank lines are part of the output. The If and each
+  // statement run in their blocks' protected calls, the branches in the If's.
   EXPECT_EQ(result.script.str(),
-            "\nif (n == 1) then\n\n\n\nsafeCall(function() r = 1 end)\n\n"
-            "\nelseif (n == 2) then\n\n\n\nsafeCall(function() r = 2 end)\n\n"
-            "\nelse\n\n\n\nsafeCall(function() r = 3 end)\n"
-            "end\n");
+            "\n" + inBlock("nil", "if (n == 1) then\n\n\n\n" + inBlock("nil", "safeCall(function() r = 1 end)\n") +
+                                     "\n\nelseif (n == 2) then\n\n\n\n" +
+                                     inBlock("nil", "safeCall(function() r = 2 end)\n") + "\n\nelse\n\n\n\n" +
+                                     inBlock("nil", "safeCall(function() r = 3 end)\n") + "end\n"));
   EXPECT_TRUE(result.errors.empty());
   EXPECT_EQ(luacCheck(result.script), "");
 }
@@ -47,7 +49,8 @@ TEST_F(IfParserTest, elseBranchesFollowTheFirstBranchAndTheIfClosesTheChain) {
 TEST_F(IfParserTest, aConditionThatDoesNotCompileLeavesAnInertIfAndAnErrorAndItsLoopCompiles) {
   const ScriptResult result =
       commandOf(R"(<Loop><Set var="before" value="1"/><If eq="5"><Set var="x" value="1"/></If></Loop>)");
-  EXPECT_THAT(result.script.str(), ::testing::HasSubstr("safeCall(function() before = 1 end)\n\nif false then\nend\n"));
+  EXPECT_THAT(result.script.str(),
+              ::testing::HasSubstr("safeCall(function() before = 1 end)\nend)\n\nif false then\nend\n"));
   EXPECT_THAT(result.script.str(), ::testing::Not(::testing::HasSubstr("x = 1")));
   EXPECT_EQ(luacCheck(result.script), "");
   ASSERT_EQ(result.errors.size(), 1u);

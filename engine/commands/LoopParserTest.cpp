@@ -78,6 +78,7 @@ TEST_F(LoopParserTest, aCountedLoopRunsOnlyInAPlayedGame) {
 TEST_F(LoopParserTest, nestedCountedLoopsSeeBothVariablesByName) {
   const ScriptResult result =
       commandOf(R"(<For var="i" from="1" to="2"><For var="j" from="i" to="3"><Increment var="sum" value="i*j"/></For></For>)");
-  EXPECT_THAT(result.script.str(), ::testing::HasSubstr("for j = i, 3 do\n\n\n\nsum = (sum or 0) + i*j\nend\nend\n"));
+  EXPECT_THAT(result.script.str(),
+              ::testing::HasSubstr("for j = i, 3 do\n\n\n\n_zrv_runBlock(nil, function()\nsum = (sum or 0) + i*j\nend)\nend\nend\n"));
   EXPECT_EQ(luacCheck(result.script), "");
 }

@@ -115,7 +115,7 @@ TEST_F(MultiplayerCommandsPlayTest, connectBlocksRunOncePerOpeningInOrderAndDisc
   run("engine.multiplayer:disconnect()");
   ASSERT_TRUE(framesUntil([&] { return !session.isConnected(); }));
   EXPECT_EQ(eval("closes"), "2");
-  EXPECT_EQ(printedLuaErrors(printed), std::vector<std::string>{});
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
 }
 
 TEST_F(MultiplayerCommandsPlayTest, aRefusedAttemptRunsNoBlock) {

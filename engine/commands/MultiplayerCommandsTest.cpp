@@ -91,12 +91,13 @@ TEST_F(MultiplayerCommandsTest, connectionEventsDefineAndRegisterAHandlerNamedBy
                   handler + ")\n")
         << row.element;
     // The name comes from the counter alone, whatever the element says;
-    // the children stand inside the protected call.
+    // the children stand inside the protected call, each in its own block's.
     Zorvane3DUtils::id = 4;
     EXPECT_THAT(withoutEmptyLines(luaOf("<" + std::string(row.element) +
                                         R"( name="x" id="9"><Increment var="n"/><Increment var="m"/></)" +
                                         row.element + ">")),
-                ElementsAre(handler + " = function()", "safeCall(function()", "n = (n or 0) + 1", "m = (m or 0) + 1",
+                ElementsAre(handler + " = function()", "safeCall(function()", "_zrv_runBlock(nil, function()",
+                            "n = (n or 0) + 1", "end)", "_zrv_runBlock(nil, function()", "m = (m or 0) + 1", "end)",
                             "end)", "end", "engine.multiplayer:" + std::string(row.method) + "(" + handler + ")"))
         << row.element;
     EXPECT_EQ(Zorvane3DUtils::id, 5) << "one id per element";
@@ -114,7 +115,8 @@ TEST_F(MultiplayerCommandsTest, blocksRecordTheirOwnLinesAndPassTheirChildrensEr
     for (const ScriptLine& line : result.lines) owners.push_back(line.commandName);
     EXPECT_EQ(owners.front(), name);
     EXPECT_EQ(owners.back(), name);
-    EXPECT_EQ(std::count(owners.begin(), owners.end(), "Increment"), 1) << name;
+    // Its line and the two of its block's protected call.
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), "Increment"), 3) << name;
     EXPECT_EQ(luacCheck(result.script.str()), "") << name;
   }
 }

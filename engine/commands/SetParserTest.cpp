@@ -52,5 +52,5 @@ TEST_F(SetParserTest, aBrokenTargetCommentsOutTheSetAloneNotItsBlock) {
   EXPECT_THAT(lua, ::testing::HasSubstr("\nsafeCall(function() before = 1 end)\n"));
   EXPECT_THAT(lua, ::testing::HasSubstr("\nsafeCall(function() after = 2 end)\n"));
   EXPECT_THAT(lua, ::testing::HasSubstr("-- [ERROR at Set:"));
-  EXPECT_THAT(lua, ::testing::StartsWith("\nif (a == 1) then\n"));
+  EXPECT_THAT(lua, ::testing::StartsWith("\n_zrv_runBlock(nil, function()\nif (a == 1) then\n"));
 }

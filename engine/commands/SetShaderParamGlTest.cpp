@@ -1,6 +1,6 @@
 // A played game's shader parameter commands, as the shader decodes them and
 // the window shows them, under Xvfb.
-#include "engine/core/PrintedLuaErrors.h"
+#include "engine/core/LoggedLuaErrors.h"
 #include "engine/shaders/ShaderTestScene.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +23,7 @@ class SetShaderParamGlTest : public ShaderSceneTest {
   void playGame(const std::string& commands) {
     store->clear();
     ASSERT_TRUE(store->addSourceFile(std::string(kShaders) + commands + "</Quillmoor3D>"));
+    playedFromLine = window->log.recorder().lines().size();
     ::testing::internal::CaptureStdout();
     engine->play();
     settle();
@@ -56,8 +57,14 @@ class SetShaderParamGlTest : public ShaderSceneTest {
         <PixelShader><ShaderCode code="outColor = paint;"/></PixelShader>
       </Shader>)";
 
+  // The game's Lua errors, logged since it began to load.
+  std::vector<std::string> luaErrors() const {
+    return loggedLuaErrors(window->log.recorder().lines(), playedFromLine);
+  }
+
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   std::string printed;
+  std::size_t playedFromLine = 0;
 };
 
 }  // namespace
@@ -67,12 +74,12 @@ TEST_F(SetShaderParamGlTest, aNumberReachesTheShaderAsItsValueText) {
   ASSERT_TRUE(shader("Glow").isBuilt());
   EXPECT_EQ(valueOf("Glow", "intensity"), "0.75");
   EXPECT_EQ(componentsOf("Glow", "intensity"), std::vector<float>{0.75f});
-  EXPECT_THAT(printedLuaErrors(printed), ::testing::IsEmpty()) << printed;
+  EXPECT_THAT(luaErrors(), ::testing::IsEmpty()) << printed;
 }
 
 TEST_F(SetShaderParamGlTest, aVectorArrivesWholeAndIsDrawn) {
   playGame(R"(<SetShaderParam shader="Glow" param="tint" value="0.5,0.25,1,1"/>)");
-  EXPECT_THAT(printedLuaErrors(printed), ::testing::IsEmpty()) << printed;
+  EXPECT_THAT(luaErrors(), ::testing::IsEmpty()) << printed;
   EXPECT_EQ(valueOf("Glow", "tint"), "0.5,0.25,1,1");
   EXPECT_EQ(componentsOf("Glow", "tint"), (std::vector<float>{0.5f, 0.25f, 1.0f, 1.0f}));
   ZrvShaderManager::getInstance()->setMaterialShaders(kWhite, "Glow");
@@ -83,7 +90,7 @@ TEST_F(SetShaderParamGlTest, aVectorArrivesWholeAndIsDrawn) {
 TEST_F(SetShaderParamGlTest, aHexColourDecodesAsTheShaderReadsItAndIsDrawn) {
   playGame(R"(<SetShaderParam shader="Paint" param="paint" value="0xff8000"/>
               <SetShaderParam shader="Glow" param="hashed" value="#ff8000"/>)");
-  EXPECT_THAT(printedLuaErrors(printed), ::testing::IsEmpty()) << printed;
+  EXPECT_THAT(luaErrors(), ::testing::IsEmpty()) << printed;
   const std::vector<float> paint = componentsOf("Paint", "paint");
   ASSERT_EQ(paint.size(), 4u);
   EXPECT_FLOAT_EQ(paint[0], 1.0f);
@@ -100,7 +107,7 @@ TEST_F(SetShaderParamGlTest, aHexColourDecodesAsTheShaderReadsItAndIsDrawn) {
 
 TEST_F(SetShaderParamGlTest, anUnknownShaderIsLoggedAndChangesNothing) {
   playGame(R"(<SetShaderParam shader="X" param="intensity" value="2"/>)");
-  EXPECT_THAT(printedLuaErrors(printed), ::testing::IsEmpty()) << printed;
+  EXPECT_THAT(luaErrors(), ::testing::IsEmpty()) << printed;
   EXPECT_TRUE(logged("ZrvShaderManager setParam: unknown shader 'X'"));
   EXPECT_EQ(valueOf("Glow", "intensity"), "0.1");
   EXPECT_EQ(valueOf("Paint", "paint"), "0x000000");

@@ -1,5 +1,6 @@
 // The Lua text of the game set-up and shadow set-up commands.
 #include "engine/commands/FlowGeneratorTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 #include "engine/script/ScriptParser.h"
 
 #include <gmock/gmock.h>
@@ -59,7 +60,8 @@ TEST_F(SetupCommandsTest, anEmptyValueGivesNoLineAndTheOthersStayAndCompile) {
   pugi::xml_node element = load(R"(<Quillmoor3D><Setup frameRate="" backgroundColor="#336699"/></Quillmoor3D>)")
                                .first_child();
   const ScriptResult checked = parser->parseXmlCommand(element);
-  EXPECT_EQ(checked.script.str(), "\nsafeCall(function() engine.setup.backgroundColor = \"#336699\" end)\n");
+  EXPECT_EQ(checked.script.str(),
+            "\n" + inBlock("nil", "safeCall(function() engine.setup.backgroundColor = \"#336699\" end)\n"));
   EXPECT_TRUE(checked.errors.empty());
 }
 

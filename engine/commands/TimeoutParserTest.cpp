@@ -36,7 +36,8 @@ TEST_F(TimerCommandsTest, nestedWaitsGetHigherIdsThanTheWaitAroundThem) {
   const ScriptResult result = commandOf(R"(<Wait seconds="1"><Wait seconds="2"><Increment var="n"/></Wait></Wait>)");
   EXPECT_THAT(result.script.str(), ::testing::HasSubstr("if isRunning() and engine.everySeconds(1.0, 1) then\n"));
   EXPECT_THAT(result.script.str(), ::testing::HasSubstr("if isRunning() and engine.everySeconds(2.0, 2) then\n"));
-  EXPECT_THAT(result.script.str(), ::testing::EndsWith("end\nend\n"));
+  // Each Wait in the protected call of its block.
+  EXPECT_THAT(result.script.str(), ::testing::EndsWith("end\nend)\nend\nend)\n"));
   EXPECT_EQ(luacCheck(result.script.str()), "");
 }
 
@@ -71,7 +72,8 @@ TEST_F(TimerCommandsTest, aTimeoutNamedLikeAGlobalOfTheGameGetsATableOfItsOwn) {
 TEST_F(TimerCommandsTest, aReadyActionWrapsItsChildrenInTheFunctionTheEngineKeeps) {
   EXPECT_EQ(scriptOf(R"(<OnReady/>)").script.str(), "engine.registerOnReady(function()\n\nend)\n");
   const ScriptResult result = commandOf(R"(<OnReady><Increment var="n"/><Wait/></OnReady>)");
-  EXPECT_THAT(result.script.str(), ::testing::StartsWith("\nengine.registerOnReady(function()\n"));
+  EXPECT_THAT(result.script.str(),
+              ::testing::StartsWith("\n_zrv_runBlock(nil, function()\nengine.registerOnReady(function()\n"));
   EXPECT_EQ(luacCheck(result.script.str()), "");
 }
 

@@ -1,6 +1,7 @@
 #include "engine/commands/VarParser.h"
 
 #include "engine/commands/LocalVariableCheck.h"
+#include "engine/script/ProtectedBlock.h"
 #include "engine/script/ScriptParser.h"
 
 namespace Zorvane3D {
@@ -14,8 +15,9 @@ ScriptResult VarParser::getScript(std::string name, pugi::xml_node& element) {
   std::string text = "local " + variable + "\n";
   if (!value.empty()) {
     const std::string key = escapeQuotes(variable);
-    text += "if self and self.args and self.args[\"" + key + "\"] ~= nil then\n  " + variable + " = self.args[\"" +
-            key + "\"]\nelse\n  " + variable + " = " + value + "\nend\n";
+    text += ProtectedBlock::opening(element) + "if self and self.args and self.args[\"" + key + "\"] ~= nil then\n  " +
+            variable + " = self.args[\"" + key + "\"]\nelse\n  " + variable + " = " + value + "\nend\n" +
+            ProtectedBlock::kClosing;
   }
   result.script = text;
   return result;

@@ -1,4 +1,5 @@
 #include "engine/commands/FlowGeneratorTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include <gmock/gmock.h>
 
@@ -19,12 +20,14 @@ std::string manyVariables(int count) {
 
 TEST_F(VarParserTest, aVariableIsALocalThatACallsArgumentOfItsNameCanStartWith) {
   EXPECT_EQ(scriptOf(R"(<Var var="n" value="5"/>)").script.str(),
-            "local n\n"
-            "if self and self.args and self.args[\"n\"] ~= nil then\n"
-            "  n = self.args[\"n\"]\n"
-            "else\n"
-            "  n = 5\n"
-            "end\n");
+            // The local in the parent's block, where its siblings see it;
+            // the value given in the element's protected call.
+            "local n\n" + inBlock("nil",
+                                  "if self and self.args and self.args[\"n\"] ~= nil then\n"
+                                  "  n = self.args[\"n\"]\n"
+                                  "else\n"
+                                  "  n = 5\n"
+                                  "end\n"));
   EXPECT_EQ(scriptOf(R"(<Var var="n"/>)").script.str(), "local n\n");
   EXPECT_EQ(scriptOf(R"(<Var value="5"/>)").script.str(), "");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/PrintedLuaErrors.h"
+#include "engine/core/LoggedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
 
 #include <OgreMaterialManager.h>
@@ -24,6 +24,7 @@ class DocumentPlayTest : public SchemaEngineTest {
   void playDocument(const std::string& body) {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
+    playedFromLine = ogre.log().lines().size();
     ::testing::internal::CaptureStdout();
     engine->play();
     // Assets load on worker threads, which a busy machine slows down: the
@@ -36,14 +37,15 @@ class DocumentPlayTest : public SchemaEngineTest {
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }
-  // Every Lua error printed while the game loaded.
-  std::vector<std::string> luaErrors() const { return printedLuaErrors(printed); }
+  // Every Lua error logged since the game began to load.
+  std::vector<std::string> luaErrors() { return loggedLuaErrors(ogre.log().lines(), playedFromLine); }
   void stopGame() {
     engine->stop(nullptr);
     for (int index = 0; index < 5; ++index) frame();
   }
 
   std::string printed;
+  std::size_t playedFromLine = 0;
 };
 
 }  // namespace Zorvane3D::Testing

@@ -22,8 +22,6 @@ struct LoopData {
   std::int64_t elapsedMicros = 0;
   // Erased at the end of the next loop pass.
   bool removed = false;
-  // A failing loop keeps running; its error is logged only the first time.
-  bool errorLogged = false;
   // The scene object whose removal ends the loop; not kept alive by it.
   std::weak_ptr<ZrvBase3D> owner;
   // Set while the owner lies on a level other than the current one.

@@ -26,6 +26,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/script/ZrvRandom.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "utils/net/MyHttpClient.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -33,6 +34,7 @@
 #include <OgreSceneNode.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -48,6 +50,14 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
   shuttingDown = false;
   keepFreedBuffersMapped();
   documentHost = std::make_unique<EngineDocumentHost>(*this);
+  scriptErrors = std::make_unique<ZrvScriptErrors>();
+  scriptErrors->setBlockNamer([this](std::int64_t id) {
+    if (id > std::numeric_limits<int>::max()) return std::string();
+    const pugi::xml_node element = getXmlNodeById(static_cast<int>(id));
+    if (!element) return std::string();
+    const std::string name = element.attribute("name").value();
+    return std::string(element.name()) + (name.empty() ? "" : " '" + name + "'");
+  });
   init();
 }
 

@@ -75,6 +75,7 @@ class ZrvBase3D;
 class ZrvMouseManager;
 class ZrvSoundManager;
 class ZrvRandom;
+class ZrvScriptErrors;
 class ZrvSourceFiles;
 class ZrvSyntheticInput;
 class ZrvVideo;
@@ -360,9 +361,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   const std::vector<LoopData>& getLoopFunctionsToAdd() const { return loopFunctionsToAdd; }
   void handleFunctions();
 
-  // Calls `function(argument)` in protected mode; a Lua error is logged as
-  // "⚠️ Lua Error (" + context + "): " + message and goes no further.
-  // `argument` may also be an object (userdata).
+  // Calls `function(argument)` in protected mode; a Lua error goes to the
+  // script error report under `context` ("⚠️ Lua Error (" + context + "): "
+  // + message in the log) and no further. `argument` may also be an object
+  // (userdata).
   void callScriptCallback(const LuaFunction& function, const LuaTable& argument, const std::string& context);
   // On-ready actions (engine.registerOnReady): run once, in registration
   // order, when the next loaded script has finished loading. Actions
@@ -629,6 +631,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::shared_ptr<MyHttpClient> getHttpClient() const { return httpClient; }
   std::shared_ptr<ScriptParser> getScriptParser() const { return scriptParser; }
   std::shared_ptr<CodeRunner> getCodeRunner() const { return codeRunner; }
+  // Where every script error of the running game is reported.
+  ZrvScriptErrors& getScriptErrors() const { return *scriptErrors; }
   std::shared_ptr<ZrvKeyboard> getKeyboard() const { return keyboard; }
   std::shared_ptr<MaterialManager> getMaterialManager() const { return materialManager; }
   // Empty when headless or when no audio device opened.
@@ -799,6 +803,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::optional<std::string> levelAfterRename;
   // The current level as the 2D pass last drew it: what a click can reach.
   std::string shownLevel;
+  // Before the Lua state, which reports to it until it is gone.
+  std::unique_ptr<ZrvScriptErrors> scriptErrors;
   LuaState lua = LuaWatchdog::gameState();
 
   // The steady clock of frames, time-outs and periodic timers; a seam for

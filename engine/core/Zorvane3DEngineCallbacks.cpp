@@ -3,6 +3,7 @@
 // once a loaded script is ready.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvLog.h"
 
@@ -10,9 +11,7 @@ namespace Zorvane3D {
 
 void Zorvane3DEngine::callScriptCallback(const LuaFunction& function, const LuaTable& argument,
                                          const std::string& context) {
-  if (auto result = function.call(argument); !result) {
-    ZrvLog::message("⚠️ Lua Error (" + context + "): " + result.error);
-  }
+  if (auto result = function.call(argument); !result) scriptErrors->report(-1, context, result.error);
 }
 
 void Zorvane3DEngine::registerOnReady(const LuaFunction& function) {

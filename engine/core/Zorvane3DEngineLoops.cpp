@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/scene/ZrvBase3D.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvGuarded.h"
 #include "utils/core/ZrvLog.h"
@@ -109,11 +110,8 @@ void Zorvane3DEngine::handleFunctions() {
       const LuaCallResult result = loop.function.call();
       if (index >= loopFunctions.size()) break;  // the game was torn down from Lua
       LoopData& called = loopFunctions[index];
-      if (!result && !called.errorLogged) {
-        // A broken loop would otherwise flood the log every frame.
-        called.errorLogged = true;
-        ZrvLog::message("⚠️ Lua Error (script loop '" + called.name + "'): " + result.error);
-      }
+      // Said once, with its count: a broken loop fails every frame.
+      if (!result) scriptErrors->report(-1, "script loop '" + called.name + "'", result.error);
       called.elapsedMicros = 0;
     }
     // Later passes of the frame see the previous frame's value again.

@@ -15,6 +15,7 @@
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/script/ZrvRandom.h"
 #include "engine/script/ZrvSaveLoad.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/shaders/ZrvShaderManager.h"
 #include "engine/ui2d/ZrvButton.h"
@@ -68,6 +69,28 @@ std::shared_ptr<ZrvButton> buttonNamed(Zorvane3DEngine& engine, const std::strin
   return object ? std::dynamic_pointer_cast<ZrvButton>(object->shared_from_this()) : nullptr;
 }
 
+// An error value as text, without running any of the game's metamethods:
+// what a report does must not raise again.
+std::string errorText(const LuaValue& value) {
+  switch (value.type()) {
+    case LuaType::String:
+      return value.as<std::string>();
+    case LuaType::Integer:
+      return std::to_string(value.as<LuaInteger>());
+    case LuaType::Float:
+      return std::to_string(value.as<double>());
+    case LuaType::Table:
+      return "(an error value that is a table)";
+    default:
+      return "(an error value that is no text)";
+  }
+}
+
+// The block id the program passes: a whole number, else none.
+std::int64_t blockIdOf(const LuaValue& value) {
+  return value.type() == LuaType::Integer ? static_cast<std::int64_t>(value.as<LuaInteger>()) : -1;
+}
+
 }  // namespace
 
 void Zorvane3DEngine::initLua() {
@@ -119,6 +142,11 @@ void Zorvane3DEngine::initLua() {
   // Through the virtual table, so a host's override runs.
   engineTable.setFunction("restart", [this] { restart(); });
   engineTable.setFunction("registerOnReady", [this](const LuaFunction& function) { registerOnReady(function); });
+  // The generated program's protected calls report here (its prelude's
+  // _zrv_reportError), with the id of the block that runs.
+  engineTable.setFunction("reportScriptError", [this](const LuaValue& message, const LuaValue& block) {
+    scriptErrors->report(blockIdOf(block), "", errorText(message));
+  });
   engineTable.setFunction("getButtonByName", [this](const std::string& name) { return buttonNamed(*this, name); });
   engineTable.setFunction("running", [this] { return running; });
   engineTable.setFunction("getJoystickByName", [this](const std::string& name) { return getJoystickByName(name); });
@@ -162,6 +190,9 @@ void Zorvane3DEngine::initViewLua() {
 }
 
 void Zorvane3DEngine::resetLuaState() {
+  // The game that ran in the old state is over: its repeating errors say
+  // their counts.
+  scriptErrors->endRun();
   ZrvShadowManager::getInstance()->clear();
   ZrvFogManager::getInstance()->clear();
   // While the Lua objects that own the shaders still exist.

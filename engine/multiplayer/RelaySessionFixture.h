@@ -99,11 +99,6 @@ class RelaySessionTest : public SchemaEngineTest {
     relay.sendLine("injectbin p1_lobby " + from + " " + hex);
     ASSERT_TRUE(relay.waitForLine("injected", 5s));
   }
-  std::string printedDuring(const std::function<void()>& work) {
-    ::testing::internal::CaptureStdout();
-    work();
-    return ::testing::internal::GetCapturedStdout();
-  }
 
   NodeScript relay{ZRV_RELAY_STAND_IN};
   StubHttpServer service;

@@ -2,7 +2,9 @@
 // game's connect and disconnect handlers.
 #include "engine/multiplayer/ZrvMultiplayer.h"
 
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/multiplayer/ZrvMultiplayerJson.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/MyWebSocketClient.h"
@@ -93,10 +95,9 @@ void ZrvMultiplayer::callLuaHandlers(const std::vector<LuaFunction>& handlers) {
   const std::vector<LuaFunction> calling = handlers;
   for (const LuaFunction& handler : calling) {
     if (const LuaCallResult result = handler.call(); !result) {
-      // As the game's own protected calls print theirs.
-      const std::string line = "\xE2\x9A\xA0\xEF\xB8\x8F Lua Error:\t" + result.error + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fflush(stdout);
+      if (Zorvane3DEngine* engine = Zorvane3DEngine::getEngine()) {
+        engine->getScriptErrors().report(-1, "multiplayer handler", result.error);
+      }
     }
   }
 }

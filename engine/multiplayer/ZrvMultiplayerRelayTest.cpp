@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -145,17 +146,24 @@ TEST_F(RelaySessionTest, connectHandlersRunOncePerOpeningInOrderPastAFailingOne)
     engine.multiplayer:addOnConnectEvent(function() error("boom") end)
     engine.multiplayer:addOnConnectEvent(function() calls = calls .. "c" end)
     engine.multiplayer:addOnDisconnectEvent(function() calls = calls .. "-" end))");
-  std::string printed = printedDuring([&] { joinPrivate(); });
+  // Logged as the game's other script errors are, once however often the
+  // handler fails.
+  const auto said = [this] {
+    const std::vector<std::string> lines = ogre.log().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("Lua Error (multiplayer handler): ") != std::string::npos &&
+             line.find("boom") != std::string::npos;
+    });
+  };
+  joinPrivate();
   EXPECT_EQ(eval("calls"), "ac");
-  EXPECT_THAT(printed, HasSubstr("Lua Error:\t"));
-  EXPECT_THAT(printed, HasSubstr("boom"));
+  EXPECT_EQ(said(), 1);
 
-  printed = printedDuring([&] {
-    relay.sendLine("drop " + guid());
-    ASSERT_TRUE(framesUntil([&] { return !session.isConnected(); }));
-    joinPrivate();
-  });
+  relay.sendLine("drop " + guid());
+  ASSERT_TRUE(framesUntil([&] { return !session.isConnected(); }));
+  joinPrivate();
   EXPECT_EQ(eval("calls"), "ac-ac");
+  EXPECT_EQ(said(), 1);
 }
 
 TEST_F(RelaySessionTest, disconnectHandlersRunOnlyAfterAnOpenedConnectionCloses) {

@@ -6,6 +6,7 @@
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/scene/SceneObjectGuard.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 
 namespace Zorvane3D {
@@ -164,12 +165,10 @@ ZrvBase3D::BusHandler ZrvBase3D::editorPressHandler() {
 }
 
 ZrvBase3D::MouseCallback ZrvBase3D::luaMouseCallback(const LuaFunction& function, const char* member) {
-  auto reported = std::make_shared<bool>(false);
-  return [this, function, member, reported](std::shared_ptr<ZrvMouseEvent> event) {
-    if (auto result = function.call(event); !result && !*reported) {
-      // Once per registration: a failing callback runs on every event.
-      *reported = true;
-      ZrvLog::message(kSceneWarning + std::string("Lua Error (") + member + " of '" + name + "'): " + result.error);
+  return [this, function, member](std::shared_ptr<ZrvMouseEvent> event) {
+    // A failing callback runs on every event: the report says it once.
+    if (auto result = function.call(event); !result && engine) {
+      engine->getScriptErrors().report(-1, std::string(member) + " of '" + name + "'", result.error);
     }
   };
 }

@@ -72,11 +72,11 @@ TEST_F(ClassBaseParserTest, groupHoldingACubeIsGeneratedAsTheWorkedExample) {
       header("Group20", "Group"),
       {"model.level = \"Start\"", "model.xmlId = 4", "objects[4] = model", "safeCall(function() model.x = 1 end)",
        "model.gizmoEnabled = isRunning() and 0 or 1", "model:init()", "model:addToScene(self.parentNode)", "", "",
-       ""},
+       "", "_zrv_runBlock(5, function()"},
       header("Cube21", "Cube"),
       {"model.level = \"Start\"", "model.xmlId = 5", "objects[5] = model", "safeCall(function() model.x = 3 end)",
        "model.gizmoEnabled = isRunning() and 0 or 1", "model:init()", "model:addToScene(self.parentNode)", "",
-       "safeCall(function() model.finish = 4 end)", "end", "}", "safeCall(Cube21.init, Cube21, self)"},
+       "safeCall(function() model.finish = 4 end)", "end", "}", "safeCall(Cube21.init, Cube21, self)", "end)"},
       {"safeCall(function() model.finish = 2 end)", "end", "}", "safeCall(Group20.init, Group20, self)"},
   });
   EXPECT_EQ(text, joined(expected));

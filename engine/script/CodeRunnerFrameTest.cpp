@@ -95,19 +95,29 @@ TEST_F(CodeRunnerFrameTest, aFrameWithBudgetLeftAlwaysResumesOnce) {
   EXPECT_EQ(completions, 1);
 }
 
-TEST_F(CodeRunnerFrameTest, aLuaErrorEndsTheRunEarlyAndIsReportedAsAFailure) {
-  generate({"first = true", "error('boom')", "third = true"});
+TEST_F(CodeRunnerFrameTest, aLuaErrorCostsOnlyItsBlockAndIsLogged) {
+  generate({"first = true", "error('boom', 0)", "third = true"});
+  EXPECT_FALSE(runner->processFrame(30));
+  EXPECT_EQ(eval("third"), "true");
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(runner->hasRunFailed());
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Lua Error: boom"));
+}
+
+TEST_F(CodeRunnerFrameTest, anErrorOutsideEveryBlockEndsTheRunEarlyAndIsReportedAsAFailure) {
+  // The program's own helper gone: the next block cannot even start.
+  generate({"first = true", "_zrv_runBlock = nil", "third = true"});
   CaptureStdout();
   EXPECT_FALSE(runner->processFrame(30));
   const std::string output = GetCapturedStdout();
 
   EXPECT_THAT(output, HasSubstr("[Lua] Coroutine error: "));
-  EXPECT_THAT(output, HasSubstr("[CodeBlocks] Coroutine error at resume 2: "));
+  EXPECT_THAT(output, HasSubstr("[CodeBlocks] Coroutine error at resume 3: "));
   EXPECT_EQ(eval("third"), "nil");
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(runner->hasRunFailed());
-  EXPECT_THAT(runner->getLastRunError(), HasSubstr("boom"));
-  EXPECT_TRUE(ogre.log().contains("CodeRunner: [CodeBlocks] Coroutine error at resume 2: "));
+  EXPECT_THAT(runner->getLastRunError(), HasSubstr("_zrv_runBlock"));
+  EXPECT_TRUE(ogre.log().contains("CodeRunner: [CodeBlocks] Coroutine error at resume 3: "));
 }
 
 TEST_F(CodeRunnerFrameTest, aLostCoroutineEndsTheRunAsAFailure) {

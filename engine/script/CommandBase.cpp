@@ -391,6 +391,8 @@ ScriptResult CommandBase::generateClosingOnFailure(pugi::xml_node& element, bool
   appendOwnLines(closed, element, text);
   closed.commentOutLastNLines(static_cast<std::int32_t>(closed.lines.size()), failure, element.name(),
                               sourceOffsetOf(element));
+  // Comments compile anywhere, and nothing in them can fail when it runs.
+  closed.script.markChecked();
   closed.errors.emplace_back(element, failure);
   return closed;
 }

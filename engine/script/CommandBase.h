@@ -59,6 +59,12 @@ class CommandBase {
   // branch of a condition): it gets no check of its own, and the parent's
   // check judges it.
   virtual bool compilesAlone() const { return true; }
+  // Whether the element's Lua runs in a protected call of its own (a
+  // function), so that an error at run time costs only the element: false
+  // where its Lua must stand in its parent's own scope (a branch of a
+  // condition, a variable its siblings see, which protects its value
+  // itself) or cannot fail (a comment).
+  virtual bool runsAsBlock() const { return compilesAlone(); }
   // Whether the element's Lua holds its children's: false for a statement
   // whose children would be dropped, so the editor never puts blocks there.
   virtual bool takesChildren() const { return false; }

@@ -1,4 +1,5 @@
 #include "engine/script/GeneratorTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include "engine/document/CodeSchema.h"
 
@@ -247,5 +248,6 @@ TEST_F(CommandBaseTest, childrenGenerateByTheirSchemaPass) {
     parser->setGenerator(name, std::make_shared<LuaTextGenerator>());
   }
   const ScriptResult result = probe->parseXmlChilds(root, 3);
-  EXPECT_EQ(result.script, "\n\nprint('0')\n\n\nprint('u')\n\n\nprint('1')\n\n\nprint('2')\n");
+  EXPECT_EQ(result.script, "\n\n" + inBlock("nil", "print('0')\n") + "\n\n" + inBlock("nil", "print('u')\n") + "\n\n" +
+                               inBlock("nil", "print('1')\n") + "\n\n" + inBlock("nil", "print('2')\n"));
 }

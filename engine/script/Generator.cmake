@@ -11,6 +11,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaReservedGlobals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProtectedBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCommands.cpp

@@ -2,6 +2,7 @@
 
 #include "engine/script/ElementGeneratorTestFixture.h"
 #include "engine/script/PluginParser.h"
+#include "engine/script/ProtectedBlockTestText.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <gmock/gmock.h>
@@ -48,14 +49,17 @@ TEST_P(ContainerParserTest, itsTextIsItsOwnThenExactlyItsChildrensGeneration) {
   const ScriptResult result = generate("1");
   EXPECT_EQ(result.script, own() + expected.script.str());
   EXPECT_EQ(result.lines.size(), ownLines() + expected.lines.size());
-  EXPECT_THAT(result.script, ::testing::StartsWith(own() + "\n\nCube5 = {\n"));
+  EXPECT_THAT(result.script, ::testing::StartsWith(own() + "\n\n_zrv_runBlock(2, function()\nCube5 = {\n"));
 }
 
 TEST_P(ContainerParserTest, containersNestLeavingOnlyTheLevelsLines) {
   load("<Quillmoor3D>" + container(R"(<Level name="Inner"><Plugin><Probe lua="z = 3"/></Plugin></Level>)") +
        "</Quillmoor3D>");
+  // Each inside its own block's protected call.
   EXPECT_EQ(generate("1").script,
-            own() + "\n\nsafeCall(engine.addLevel, \"Inner\")\n\n\n\n\nz = 3\n");
+            own() + "\n\n" +
+                inBlock("nil", "safeCall(engine.addLevel, \"Inner\")\n\n\n" +
+                                   inBlock("nil", "\n\n" + inBlock("nil", "z = 3\n"))));
 }
 
 TEST_P(ContainerParserTest, childrensErrorsAreCarried) {
@@ -84,8 +88,9 @@ TEST_P(ContainerParserTest, aFailureKeepsTheChildrenMadeBeforeItWithTheirRecords
   EXPECT_EQ(result.errors[0].sourceOffset, sourceOffsetOf(byId("1")));
   EXPECT_THAT(result.script, HasSubstr("y = 2\n"));
   EXPECT_THAT(result.script, Not(HasSubstr("z = 3")));
-  ASSERT_EQ(result.lines.size(), ownLines() + 1);
-  EXPECT_EQ(result.lines.back().text, "y = 2");
+  // The child's line between those of its block's protected call.
+  ASSERT_EQ(result.lines.size(), ownLines() + 3);
+  EXPECT_EQ(result.lines[ownLines() + 1].text, "y = 2");
   EXPECT_EQ(result.lines.back().commandName, "Probe");
 }
 

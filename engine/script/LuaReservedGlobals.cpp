@@ -16,7 +16,8 @@ const std::unordered_set<std::string_view>& reservedNames() {
       // The program's prelude and the names generated code reads.
       "main", "objects", "model", "self", "safeCall", "setAttribute", "getAttribute", "multiplayerTemplates",
       "zrvSpawnInstance", "_nullValMT", "_nullVal", "_nullObjMT", "_nullObj", "_globalVarsMT", "_arrayMT",
-      "_zrv_preserved_globals", "_zrv_resume_count", "_mouseEvents", "sin", "cos",
+      "_zrv_preserved_globals", "_zrv_resume_count", "_zrv_reportError", "_zrv_runBlock", "_zrv_blockId",
+      "_mouseEvents", "sin", "cos",
       // The engine's globals.
       "engine", "random", "view", "stage", "playStatus", "addScriptLoop", "removeScriptLoop", "setCamera", "camera",
       "setLevel", "incrementLevel", "isRunning", "isKeyDown", "mouse", "accelerometer", "getXmlNodeById",

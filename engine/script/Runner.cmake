@@ -4,6 +4,7 @@
 target_sources(Zorvane3DEngine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CodeRunnerFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeRunnerPipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvScriptErrors.cpp
 )
 
 zrv_add_test(NAME ZrvRunnerTests LABEL headless
@@ -15,6 +16,7 @@ zrv_add_test(NAME ZrvRunnerTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCodeBlocksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserIncrementalTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvScriptErrorsTest.cpp
   LIBS Zorvane3DEngine PkgConfig::LUA)
 target_compile_definitions(ZrvRunnerTests PRIVATE
   ZRV_LUAC="${ZRV_LUAC}" ZRV_LUA="${ZRV_LUA}" ZRV_TEST_MEDIA_DIR="${ZRV_BIN_DIR}/media")

@@ -5,6 +5,7 @@
 #include "engine/script/LuaChunkCheck.h"
 #include "engine/script/LuaLocalBudget.h"
 #include "engine/script/CommandBase.h"
+#include "engine/script/ProtectedBlock.h"
 #include "engine/script/ScriptUtils.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/XmlTreeWalk.h"
@@ -163,6 +164,10 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
       }
       if (text.back() != '\n') element.script += '\n';
     }
+    // Text that is only comments (a generator's failure) needs no call.
+    if (!element.script.empty() && !element.script.isChecked() && generator.runsAsBlock()) {
+      ProtectedBlock::wrap(node, element);
+    }
 
     element.script.markElement();
     const std::size_t linesBefore = result.lines.size();
@@ -216,6 +221,12 @@ ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
   ScriptResult result;
   // The element runs alone: no earlier sibling's locals are around it.
   locals->clear();
+  // Judged as the game generates it: the objects its document names now
+  // (one added or renamed since the last whole generation too) are names,
+  // not texts. Added to what that generation registered, so arrays it
+  // found, and a generation still running, keep theirs.
+  pugi::xml_node document = node.root();
+  collectAllGlobalNames(document);
   result += parseXmlCommand(node);
   handleErrors(result);
   reportErrors(node, result);
@@ -230,6 +241,9 @@ void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result,
   try {
     ScriptResult element = found->second->getScript(elementName, node);
     if (!element.script.empty()) {
+      if (!element.script.isChecked() && found->second->runsAsBlock()) {
+        element.script = ProtectedBlock::wrap(node, std::move(element.script));
+      }
       if (validator->validateGenerated(element.script)) {
         result.addCoroutineBlock(element.script);
       } else {

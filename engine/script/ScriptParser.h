@@ -107,6 +107,9 @@ class ScriptParser {
   ScriptResult parseXmlCommand(pugi::xml_node& node);
   void parseChildrens(pugi::xml_node& node, ScriptResult& result, int pass);
   ScriptResult parseXmlChilds(pugi::xml_node& node);
+  // One element alone (a live run, the editor's check of an edit), as the
+  // whole game generates it: the names of the objects of its document are
+  // registered first.
   ScriptResult parseSingleNode(pugi::xml_node& node);
   void parseNodeToResult(pugi::xml_node& node, ScriptResult& result, bool flag);
   ScriptResult getScript(pugi::xml_document* document);

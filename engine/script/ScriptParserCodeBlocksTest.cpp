@@ -1,4 +1,5 @@
 #include "engine/script/RunnerTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include <OgreResourceGroupManager.h>
 
@@ -53,7 +54,7 @@ TEST_F(ScriptParserCodeBlocksTest, anEmptyDocumentGivesThePreludeWithoutMainInit
 TEST_F(ScriptParserCodeBlocksTest, eachTopLevelElementIsOneBlockAndOneYield) {
   load(documentOf({"a = 1", "b = 2"}));
   const ScriptResult result = parser->getScriptWithCodeBlocks(&document);
-  EXPECT_EQ(result.coroutineBody, "a = 1\ncoroutine.yield()\nb = 2\ncoroutine.yield()\n");
+  EXPECT_EQ(result.coroutineBody, yieldedBlock("a = 1") + yieldedBlock("b = 2"));
   EXPECT_EQ(result.yieldCount, 2);
   EXPECT_EQ(result.script, "");
   const std::string setup = parser->getCoroutineSetupScript();

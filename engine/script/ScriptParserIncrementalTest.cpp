@@ -1,4 +1,5 @@
 #include "engine/script/RunnerTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include "engine/document/ZrvSourceFiles.h"
 
@@ -75,7 +76,7 @@ TEST_F(ScriptParserIncrementalTest, anAmpleBudgetFinishesInOneCallReportingEvery
   EXPECT_FALSE(parser->processParsingFrame(30));
   ASSERT_TRUE(finished);
   EXPECT_EQ(progress, (std::vector<float>{1 / 3.0f, 2 / 3.0f, 1.0f, 1.0f}));
-  EXPECT_EQ(finished->coroutineBody, "a = 1\ncoroutine.yield()\nb = 2\ncoroutine.yield()\nc = 3\ncoroutine.yield()\n");
+  EXPECT_EQ(finished->coroutineBody, yieldedBlock("a = 1") + yieldedBlock("b = 2") + yieldedBlock("c = 3"));
   EXPECT_NE(finished->coroutineScript.find(std::string(kMainTables) + "\nmain.init = function()\n" +
                                            finished->coroutineBody +
                                            "end\nmain.co = coroutine.create(main.init)\n"),
@@ -104,8 +105,8 @@ TEST_F(ScriptParserIncrementalTest, passesOrderElementsAndACommandInBothPassesCo
   EXPECT_FALSE(parser->processParsingFrame(30));
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->coroutineBody,
-            "c()\ncoroutine.yield()\nd()\ncoroutine.yield()\na()\ncoroutine.yield()\n"
-            "b()\ncoroutine.yield()\nd()\ncoroutine.yield()\n");
+            yieldedBlock("c()") + yieldedBlock("d()") + yieldedBlock("a()") + yieldedBlock("b()") +
+                yieldedBlock("d()"));
   EXPECT_EQ(finished->yieldCount, 5);
   EXPECT_FLOAT_EQ(progress.back(), 5 / 4.0f);
 }
@@ -140,7 +141,7 @@ TEST_F(ScriptParserIncrementalTest, luaThatDoesNotCompileBecomesACommentedBlockT
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->yieldCount, 2);
   EXPECT_NE(finished->coroutineBody.find("-- [VALIDATION ERROR in Plain]: "), std::string::npos);
-  EXPECT_NE(finished->coroutineBody.find("-- x = = 1\ncoroutine.yield()\n"), std::string::npos);
+  EXPECT_NE(finished->coroutineBody.find("-- x = = 1\n-- end)\ncoroutine.yield()\n"), std::string::npos);
   EXPECT_TRUE(ogre.log().contains("[ScriptParser] Commenting out invalid block for Plain: "));
   EXPECT_EQ(luacCheck(finished->coroutineScript), "");
 }
@@ -155,7 +156,7 @@ TEST_F(ScriptParserIncrementalTest, aGeneratorThatThrowsBecomesAnErrorAndTheWalk
   ASSERT_TRUE(finished);
   ASSERT_EQ(finished->errors.size(), 1u);
   EXPECT_EQ(finished->errors[0].message, "broken generator");
-  EXPECT_EQ(finished->coroutineBody, "a()\ncoroutine.yield()\n");
+  EXPECT_EQ(finished->coroutineBody, yieldedBlock("a()"));
   EXPECT_TRUE(ogre.log().contains("Error: broken generator at line "));
 }
 
@@ -225,7 +226,8 @@ TEST_F(ScriptParserIncrementalTest, attributeEditsDoNotStopTheGeneration) {
   store->setAttribute(second, "lua", "b = 3");
   EXPECT_FALSE(parser->processParsingFrame(30));
   ASSERT_TRUE(finished);
-  EXPECT_EQ(finished->coroutineBody, "a = 1\ncoroutine.yield()\nb = 3\ncoroutine.yield()\n");
+  EXPECT_EQ(finished->coroutineBody,
+            inBlock("1", "a = 1\n") + "\ncoroutine.yield()\n" + inBlock("2", "b = 3\n") + "\ncoroutine.yield()\n");
 }
 
 TEST_F(ScriptParserIncrementalTest, parseChildrensAsCoroutineLogsItsPassAndLoops) {
@@ -233,7 +235,7 @@ TEST_F(ScriptParserIncrementalTest, parseChildrensAsCoroutineLogsItsPassAndLoops
   pugi::xml_node root = load(R"xml(<Quillmoor3D><Loop lua="l()"/><First lua="f()"/></Quillmoor3D>)xml");
   ScriptResult result;
   parser->parseChildrensAsCoroutine(root, result, 0);
-  EXPECT_EQ(result.coroutineBody, "f()\ncoroutine.yield()\n");
+  EXPECT_EQ(result.coroutineBody, yieldedBlock("f()"));
   EXPECT_TRUE(ogre.log().contains("[ScriptParser] parseChildrensAsCoroutine pass=0 node=Quillmoor3D"));
   EXPECT_TRUE(ogre.log().contains("[ScriptParser] Found Loop in pass 0"));
   parser->parseChildrensAsCoroutine(root, result, 1);

@@ -48,14 +48,37 @@ constexpr const char* kGetAttribute =
     "end\n"
     "\n";
 
+// A failed protected call is said through the engine, which names the
+// block that runs (`_zrv_blockId`) and says a repeating error once; Lua
+// without the engine prints it. Each block of the document runs in
+// `_zrv_runBlock`, so a failing block costs only itself.
 constexpr const char* kProtectedCall =
+    "function _zrv_reportError(message)\n"
+    "    local report = type(engine) == \"table\" and rawget(engine, \"reportScriptError\")\n"
+    "    if report then\n"
+    "        report(message, _zrv_blockId)\n"
+    "    else\n"
+    "        print(\"\u26A0\uFE0F Lua Error:\", message)\n"
+    "    end\n"
+    "end\n"
+    "\n"
     "function safeCall(func, ...)\n"
     "    local ok, result = pcall(func, ...)\n"
     "    if not ok then\n"
-    "        print(\"\u26A0\uFE0F Lua Error:\", result)\n"
+    "        _zrv_reportError(result)\n"
     "        return nil\n"
     "    end\n"
     "    return result\n"
+    "end\n"
+    "\n"
+    "function _zrv_runBlock(id, func)\n"
+    "    local outer = _zrv_blockId\n"
+    "    _zrv_blockId = id\n"
+    "    local ok, result = pcall(func)\n"
+    "    if not ok then\n"
+    "        _zrv_reportError(result)\n"
+    "    end\n"
+    "    _zrv_blockId = outer\n"
     "end\n"
     "\n"
     "multiplayerTemplates = {}\n"

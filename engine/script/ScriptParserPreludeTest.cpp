@@ -106,6 +106,30 @@ TEST_F(PreludeTest, safeCallReturnsTheFirstResultOrNilOnFailure) {
   EXPECT_EQ(eval(program, "(function() safeCall(error, 'x'); return 'went on' end)()"), "went on");
 }
 
+// What the engine's reportScriptError heard, as "block: message" lines.
+constexpr const char* kReportRecorder =
+    "engine = { heard = {} }\n"
+    "engine.reportScriptError = function(message, block)\n"
+    "  engine.heard[#engine.heard + 1] = tostring(block) .. ': ' .. tostring(message)\n"
+    "end\n";
+
+TEST_F(PreludeTest, aBlockThatFailsCostsOnlyItselfAndItsErrorsNameIt) {
+  const std::string program = prelude() + kReportRecorder +
+                              "_zrv_runBlock(3, function()\n"
+                              "  _zrv_runBlock(4, function() safeCall(function() error('in four', 0) end) end)\n"
+                              "  error('in three', 0)\n"
+                              "  never = true\n"
+                              "end)\n"
+                              "safeCall(function() error('outside', 0) end)\n"
+                              "after = true\n";
+  EXPECT_EQ(eval(program, "table.concat(engine.heard, ' / ')"), "4: in four / 3: in three / nil: outside");
+  EXPECT_EQ(eval(program, "tostring(after) .. tostring(never) .. tostring(_zrv_blockId)"), "truenilnil");
+  // Without the engine's report, Lua's print says it.
+  std::string output;
+  EXPECT_TRUE(runStockLua(prelude() + "_zrv_runBlock(1, function() error('boom', 0) end)\nprint('went on')\n", output));
+  EXPECT_NE(output.find("Lua Error:\tboom\nwent on"), std::string::npos) << output;
+}
+
 TEST_F(PreludeTest, attributeHelpersTolerateAMissingTable) {
   const std::string program = prelude() + "t = {}\nsetAttribute(t, 'k', 4)\nsetAttribute(nil, 'k', 4)\n";
   EXPECT_EQ(eval(program, "getAttribute(t, 'k')"), "4");

@@ -1,4 +1,5 @@
 #include "engine/script/GeneratorTestFixture.h"
+#include "engine/script/ProtectedBlockTestText.h"
 
 #include "engine/document/CodeSchema.h"
 #include "engine/script/PendingCommandParser.h"
@@ -133,7 +134,7 @@ TEST_F(ScriptParserTest, commandsWithoutTheirGeneratorYetGenerateNothingAndSaySo
 TEST_F(ScriptParserTest, unsupportedElementsAreSkippedWithAWarning) {
   const std::string program =
       programOf("<Quillmoor3D><Plain lua=\"a = 1\"/><Nope/><!-- note --><Plain lua=\"b = 2\"/></Quillmoor3D>");
-  EXPECT_EQ(body(program), "\n\n\na = 1\n\n\n\nb = 2\n");
+  EXPECT_EQ(body(program), "\n\n\n" + inBlock("nil", "a = 1\n") + "\n\n\n" + inBlock("nil", "b = 2\n"));
   EXPECT_TRUE(ogre.log().contains("Warning: Unsupported command 'Nope' - skipping"));
   EXPECT_FALSE(ogre.log().contains("Unsupported command ''"));
 }
@@ -167,18 +168,21 @@ TEST_F(ScriptParserTest, passFlagsCountOnlyWhenTheyAreOne) {
 }
 
 TEST_F(ScriptParserTest, linesOfAnElementCarryItsNameAndOffset) {
-  pugi::xml_node root = load("<Quillmoor3D><Plain lua=\"a = 1&#10;b = 2\"/></Quillmoor3D>");
+  pugi::xml_node root = load("<Quillmoor3D><Plain id=\"4\" lua=\"a = 1&#10;b = 2\"/></Quillmoor3D>");
   pugi::xml_node element = root.first_child();
   const ScriptResult result = parser->parseXmlCommand(element);
-  ASSERT_EQ(result.lines.size(), 2u);
-  EXPECT_EQ(result.lines[0].text, "a = 1");
-  EXPECT_EQ(result.lines[1].text, "b = 2");
+  // The element's code, inside the protected call that names its block.
+  ASSERT_EQ(result.lines.size(), 4u);
+  EXPECT_EQ(result.lines[0].text, "_zrv_runBlock(4, function()");
+  EXPECT_EQ(result.lines[1].text, "a = 1");
+  EXPECT_EQ(result.lines[2].text, "b = 2");
+  EXPECT_EQ(result.lines[3].text, "end)");
   for (const ScriptLine& line : result.lines) {
     EXPECT_EQ(line.commandName, "Plain");
     EXPECT_EQ(line.sourceOffset, 14);
     EXPECT_FALSE(line.flagged);
   }
-  EXPECT_EQ(result.script, "\na = 1\nb = 2\n");
+  EXPECT_EQ(result.script, "\n" + inBlock("4", "a = 1\nb = 2\n"));
 }
 
 TEST_F(ScriptParserTest, anElementThatDoesNotCompileIsCommentedOutAndItsSiblingStillRuns) {
@@ -186,8 +190,10 @@ TEST_F(ScriptParserTest, anElementThatDoesNotCompileIsCommentedOutAndItsSiblingS
   const std::string program = programOf(xml);
   // The element's text is checked as it stands in the result, after the
   // line break that joins it: the message counts that empty first line.
-  const std::string header = "-- [ERROR at Lua:14] [string \"...\"]:2: unexpected symbol near '='\n";
-  EXPECT_NE(program.find(header + "-- broken = = 1\n-- more = 2\n"), std::string::npos) << program;
+  const std::string header = "-- [ERROR at Lua:14] [string \"...\"]:3: unexpected symbol near '='\n";
+  EXPECT_NE(program.find(header + "-- _zrv_runBlock(nil, function()\n-- broken = = 1\n-- more = 2\n-- end)\n"),
+            std::string::npos)
+      << program;
   std::string ok;
   std::string more;
   EXPECT_EQ(runLua(program, "ok", &ok), "");
@@ -258,7 +264,7 @@ TEST_F(ScriptParserTest, aCleanGenerationLogsNoError) {
   for (const std::string& line : ogre.log().lines()) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
 }
 
-TEST_F(ScriptParserTest, singleElementsAreGeneratedWithTheLastDocumentsNames) {
+TEST_F(ScriptParserTest, singleElementsAreGeneratedWithTheNamesTheirDocumentHoldsNow) {
   parser->setGenerator("Say", std::make_shared<FunctionGenerator>([](FunctionGenerator& self, pugi::xml_node& element) {
     ScriptResult result;
     result.script = "said = " + self.getValue(element, "Label", "text", CommandBase::Value, "");
@@ -268,7 +274,13 @@ TEST_F(ScriptParserTest, singleElementsAreGeneratedWithTheLastDocumentsNames) {
   parser->getScript(&document);
   ogre.log().clear();
   pugi::xml_node say = document.document_element().child("Say");
-  EXPECT_EQ(parser->parseSingleNode(say).script, "\n\nsaid = main.globalVars[\"Door\"].open\n");
+  EXPECT_EQ(parser->parseSingleNode(say).script, "\n\n" + inBlock("nil", "said = main.globalVars[\"Door\"].open\n"));
+  // An object added since the whole generation is a name too, as the game
+  // will generate it: not the text "Gate.open".
+  document.document_element().append_child("Cube").append_attribute("name") = "Gate";
+  say.attribute("text") = "Gate.open";
+  EXPECT_EQ(parser->parseSingleNode(say).script, "\n\n" + inBlock("nil", "said = main.globalVars[\"Gate\"].open\n"));
+  EXPECT_EQ(parser->getMainVariableType("Door"), "Cube") << "the names found before stay";
   pugi::xml_node broken = document.document_element().child("Lua");
   const ScriptResult failed = parser->parseSingleNode(broken);
   EXPECT_EQ(failed.script.str().rfind("\n-- [ERROR at Lua:", 0), 0u);
@@ -279,11 +291,12 @@ TEST_F(ScriptParserTest, theCoroutineFormGetsOneBlockAndOneYieldPerElement) {
   ScriptResult result;
   for (pugi::xml_node element : root.children()) parser->parseNodeToResult(element, result, false);
   EXPECT_EQ(result.coroutineBody,
-            "a = 1\ncoroutine.yield()\n"
-            "-- [VALIDATION ERROR in Lua]: [string \"b = = 2\"]:1: unexpected symbol near '='\n"
-            "-- b = = 2\ncoroutine.yield()\n");
+            inBlock("nil", "a = 1\n") + "\ncoroutine.yield()\n"
+            "-- [VALIDATION ERROR in Lua]: [string \"_zrv_runBlock(nil, function()...\"]:2: unexpected symbol near '='\n"
+            "-- _zrv_runBlock(nil, function()\n-- b = = 2\n-- end)\ncoroutine.yield()\n");
   EXPECT_EQ(result.yieldCount, 2);
-  EXPECT_TRUE(ogre.log().contains("[ScriptParser] Commenting out invalid block for Lua: [string \"b = = 2\"]:1:"));
+  EXPECT_TRUE(ogre.log().contains(
+      "[ScriptParser] Commenting out invalid block for Lua: [string \"_zrv_runBlock(nil, function()...\"]:2:"));
   EXPECT_FALSE(ogre.log().contains("Unsupported command 'Nope'"));
 }
 

@@ -182,6 +182,13 @@ std::string ScriptText::prefix(std::size_t count) const {
   return out;
 }
 
+bool ScriptText::endsWithLineBreak() const {
+  // Children are never empty: the last piece leads to the last character.
+  const ScriptText* text = this;
+  while (!text->pieces.empty() && text->pieces.back().child) text = text->pieces.back().child.get();
+  return !text->pieces.empty() && text->pieces.back().text.back() == '\n';
+}
+
 ScriptText::CheckText ScriptText::checkText() const {
   CheckText check;
   const bool whole = codeDepth > kDeepestCheckedInParts;

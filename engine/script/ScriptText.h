@@ -66,6 +66,8 @@ class ScriptText {
   void appendTo(std::string& out) const;
   // The first `count` characters of the whole text (fewer when shorter).
   std::string prefix(std::size_t count) const;
+  // Whether the last character is a line feed, without writing the text out.
+  bool endsWithLineBreak() const;
 
   void markChecked() { checked = true; }
   bool isChecked() const { return checked; }

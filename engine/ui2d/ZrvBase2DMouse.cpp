@@ -4,8 +4,8 @@
 
 #include "engine/app/ZrvMouseEvent.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
-#include "utils/core/ZrvLog.h"
 
 namespace Zorvane3D {
 
@@ -132,15 +132,14 @@ void ZrvBase2D::clearEventListeners() {
 
 void ZrvBase2D::addLuaHook(ZrvEventEnum type, const LuaFunction& function, const char* member) {
   if (!liveEngine()) return;
-  auto reported = std::make_shared<bool>(false);
-  MouseCallback callback = [weak = weak_from_this(), function, member,
-                            reported](std::shared_ptr<ZrvMouseEvent> event) {
-    if (auto result = function.call(event); !result && !*reported) {
-      // Once per hook: a failing hook runs again on every event.
-      *reported = true;
+  MouseCallback callback = [weak = weak_from_this(), function, member](std::shared_ptr<ZrvMouseEvent> event) {
+    // A failing hook runs again on every event: the report says it once.
+    if (auto result = function.call(event); !result) {
       const std::shared_ptr<ZrvBase2D> self = weak.lock();
-      ZrvLog::message(std::string("ZrvBase2D: Lua Error (") + member + " of '" + (self ? self->getName() : "") +
-                      "'): " + result.error);
+      if (Zorvane3DEngine* live = Zorvane3DEngine::getEngine()) {
+        live->getScriptErrors().report(-1, std::string(member) + " of '" + (self ? self->getName() : "") + "'",
+                                       result.error);
+      }
     }
   };
   BusCallback handler;

@@ -158,7 +158,7 @@ TEST_F(Base2DTest, aHookThatRaisesIsLoggedOnceAndKeepsFiring) {
   click(120, 120);
   click(120, 120);
   EXPECT_EQ(eval("calls"), "2");
-  EXPECT_EQ(logCount("ZrvBase2D: Lua Error (onMousePressed of 'box')"), 1);
+  EXPECT_EQ(logCount("Lua Error (onMousePressed of 'box'): "), 1);
   EXPECT_EQ(logCount("bad hook"), 1);
 }
 

@@ -1,0 +1,108 @@
+#include "engine/script/ZrvScriptErrors.h"
+
+#include "engine/script/LuaChunkCheck.h"
+#include "utils/core/ZrvLog.h"
+
+#include <utility>
+
+namespace Zorvane3D {
+
+namespace {
+
+constexpr std::string_view kPrefix = "\xE2\x9A\xA0\xEF\xB8\x8F Lua Error";
+
+bool isPowerOfTen(std::uint64_t count) {
+  while (count >= 10 && count % 10 == 0) count /= 10;
+  return count == 1;
+}
+
+}  // namespace
+
+std::string ZrvScriptErrors::plainMessage(std::string_view message) {
+  std::string text(message.substr(0, message.find("\nstack traceback:")));
+  text = LuaChunkCheck::splitMessage(text).text;
+  if (text.size() > kLongestMessage) {
+    // Cut on a character's first byte.
+    std::size_t end = kLongestMessage;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    text += "...";
+  }
+  return text;
+}
+
+std::string ZrvScriptErrors::keyOf(std::int64_t blockId, std::string_view context, const std::string& message) {
+  std::string key = std::to_string(blockId);
+  key.append(1, '\n').append(context).append(1, '\n').append(message);
+  return key;
+}
+
+std::string ZrvScriptErrors::whereOf(std::int64_t blockId, std::string_view context) const {
+  std::string where;
+  if (blockId >= 0) {
+    const std::string name = namer ? namer(blockId) : std::string();
+    where = (name.empty() ? "" : name + " ") + "#" + std::to_string(blockId);
+  }
+  if (!context.empty()) where += (where.empty() ? "" : ", ") + std::string(context);
+  return ZrvLog::printable(where);
+}
+
+void ZrvScriptErrors::sayCount(const Seen& error, const char* how) const {
+  std::string line(kPrefix);
+  if (!error.where.empty()) line += " (" + error.where + ")";
+  line += ": the same error " + std::to_string(error.count) + " times" + how;
+  ZrvLog::message(line);
+}
+
+void ZrvScriptErrors::report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept {
+  try {
+    Report made{blockId < 0 ? -1 : blockId, std::string(context), plainMessage(message)};
+    const std::string key = keyOf(made.blockId, made.context, made.message);
+    if (const auto found = seen.find(key); found != seen.end()) {
+      Seen& error = found->second;
+      if (isPowerOfTen(++error.count)) {
+        sayCount(error, " so far");
+        error.said = error.count;
+      }
+      return;
+    }
+    if (seen.size() >= kMostKept) {
+      if (unsaid++ == 0) {
+        ZrvLog::message(std::string(kPrefix) + ": more than " + std::to_string(kMostKept) +
+                        " different errors in this run; the others are counted, not said");
+      }
+      return;
+    }
+    Seen& error = seen[key];
+    error.where = whereOf(made.blockId, made.context);
+    error.count = 1;
+    ZrvLog::message(std::string(kPrefix) + (error.where.empty() ? "" : " (" + error.where + ")") + ": " +
+                    ZrvLog::printable(made.message));
+    if (listener) listener(made);
+  } catch (...) {
+    // An error report must never become an error of its own: Lua is
+    // calling, and the game goes on.
+  }
+}
+
+void ZrvScriptErrors::endRun() noexcept {
+  try {
+    for (const auto& [key, error] : seen) {
+      if (error.count > error.said) sayCount(error, " in all");
+    }
+    if (unsaid > 0) {
+      ZrvLog::message(std::string(kPrefix) + ": " + std::to_string(unsaid) + " more errors went unsaid in this run");
+    }
+  } catch (...) {
+  }
+  seen.clear();
+  unsaid = 0;
+}
+
+std::uint64_t ZrvScriptErrors::countOf(std::int64_t blockId, std::string_view context,
+                                       std::string_view message) const {
+  const auto found = seen.find(keyOf(blockId < 0 ? -1 : blockId, context, plainMessage(message)));
+  return found == seen.end() ? 0 : found->second.count;
+}
+
+}  // namespace Zorvane3D

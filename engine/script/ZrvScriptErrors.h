@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace Zorvane3D {
+
+// The one road of a running game's script errors. The generated program's
+// protected calls and blocks, the engine's calls into the game's handlers
+// (loops, callbacks, time-outs, mouse and multiplayer handlers) and the
+// runner's chunks all report here, with the document id of the block the
+// error came from where it is known. Each error is written to the engine's
+// log once, naming its block:
+//
+//   ⚠️ Lua Error (Animate #7): bad argument #5 to 'PlayAnimation' (...)
+//
+// The same error again (a loop's, every frame) is counted, not written:
+// its count is said when it reaches 10, 100, 1000 and so on, and once more
+// when the run ends ("the same error 240 times in all"). A listener (the
+// editor, which marks the block) hears each error once. Main thread only.
+class ZrvScriptErrors {
+ public:
+  struct Report {
+    // The document id of the block whose code raised the error; -1 when no
+    // block is known.
+    std::int64_t blockId = -1;
+    // What the engine was calling ("script loop 'loop3'"); empty for the
+    // program's own blocks.
+    std::string context;
+    // Lua's message: without the chunk's name and line in front, without
+    // a stack traceback, cut after kLongestMessage bytes.
+    std::string message;
+  };
+  using Listener = std::function<void(const Report&)>;
+  // How the log names a block: "Animate", "Cube 'door'"; empty when the
+  // document does not know the id (the log then says "#7" alone).
+  using BlockNamer = std::function<std::string(std::int64_t blockId)>;
+
+  // Errors of one run kept apart; past them, errors are counted and one
+  // line says that the rest go unsaid.
+  static constexpr std::size_t kMostKept = 256;
+  static constexpr std::size_t kLongestMessage = 2000;
+
+  // `message` as Lua gave it. Never throws.
+  void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
+  // Says the counts not said yet and forgets every error: what runs next
+  // is a new run.
+  void endRun() noexcept;
+
+  void setListener(Listener value) { listener = std::move(value); }
+  void setBlockNamer(BlockNamer value) { namer = std::move(value); }
+
+  // How often the error was reported in this run; 0 when never.
+  std::uint64_t countOf(std::int64_t blockId, std::string_view context, std::string_view message) const;
+
+  // Lua's message as a report keeps it (see Report::message).
+  static std::string plainMessage(std::string_view message);
+
+ private:
+  struct Seen {
+    std::string where;
+    std::uint64_t count = 0;
+    std::uint64_t said = 1;
+  };
+  static std::string keyOf(std::int64_t blockId, std::string_view context, const std::string& message);
+  // "Animate #7, script loop 'loop3'": the block, then what ran.
+  std::string whereOf(std::int64_t blockId, std::string_view context) const;
+  void sayCount(const Seen& error, const char* how) const;
+
+  std::unordered_map<std::string, Seen> seen;
+  std::uint64_t unsaid = 0;
+  Listener listener;
+  BlockNamer namer;
+};
+
+}  // namespace Zorvane3D

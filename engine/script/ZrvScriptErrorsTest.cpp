@@ -1,0 +1,108 @@
+#include "engine/script/ZrvScriptErrors.h"
+
+#include "testing/HeadlessOgre.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+using ::testing::ElementsAre;
+
+namespace {
+
+class ZrvScriptErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    errors.setBlockNamer([](std::int64_t id) { return id == 7 ? std::string("Animate") : std::string(); });
+    errors.setListener([this](const ZrvScriptErrors::Report& report) { heard.push_back(report); });
+  }
+  // The log's script error lines.
+  std::vector<std::string> said() {
+    std::vector<std::string> lines;
+    for (const std::string& line : ogre.log().lines()) {
+      if (line.find("Lua Error") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  HeadlessOgre ogre;
+  ZrvScriptErrors errors;
+  std::vector<ZrvScriptErrors::Report> heard;
+};
+
+constexpr const char* kArgument =
+    "[string \"objects = {}...\"]:57: bad argument #5 to 'PlayAnimation' (number expected, got nil)";
+
+}  // namespace
+
+TEST_F(ZrvScriptErrorsTest, anErrorEveryFrameIsSaidOnceWithItsCountAtEachPowerOfTenAndAtTheEnd) {
+  for (int frame = 0; frame < 240; ++frame) errors.report(7, "", kArgument);
+  EXPECT_THAT(said(), ElementsAre("⚠️ Lua Error (Animate #7): bad argument #5 to 'PlayAnimation' (number expected, got nil)",
+                                  "⚠️ Lua Error (Animate #7): the same error 10 times so far",
+                                  "⚠️ Lua Error (Animate #7): the same error 100 times so far"));
+  EXPECT_EQ(errors.countOf(7, "", kArgument), 240u);
+  ASSERT_EQ(heard.size(), 1u) << "the listener hears it once";
+  EXPECT_EQ(heard[0].blockId, 7);
+  EXPECT_EQ(heard[0].message, "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
+
+  errors.endRun();
+  EXPECT_EQ(said().back(), "⚠️ Lua Error (Animate #7): the same error 240 times in all");
+  EXPECT_EQ(errors.countOf(7, "", kArgument), 0u) << "a new run starts afresh";
+  errors.report(7, "", kArgument);
+  EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(ZrvScriptErrorsTest, theBlockAndWhatRanNameAnErrorAndTellSameMessagesApart) {
+  struct Case {
+    std::int64_t block;
+    const char* context;
+    const char* line;
+  };
+  const Case cases[] = {
+      {7, "", "⚠️ Lua Error (Animate #7): boom"},
+      {12, "", "⚠️ Lua Error (#12): boom"},
+      {-1, "script loop 'loop3'", "⚠️ Lua Error (script loop 'loop3'): boom"},
+      {7, "timeout", "⚠️ Lua Error (Animate #7, timeout): boom"},
+      {-5, "", "⚠️ Lua Error: boom"},
+  };
+  for (const Case& c : cases) errors.report(c.block, c.context, "boom");
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.line);
+  EXPECT_EQ(said(), expected);
+  EXPECT_EQ(heard.size(), std::size(cases));
+  EXPECT_EQ(heard.back().blockId, -1) << "no block is -1";
+}
+
+TEST_F(ZrvScriptErrorsTest, aMessageLosesItsChunkNameAndTracebackAndHostileTextStaysOneLine) {
+  EXPECT_EQ(ZrvScriptErrors::plainMessage("[string \"a = 1\"]:3: attempt to index a nil value\nstack traceback:\n\t..."),
+            "attempt to index a nil value");
+  EXPECT_EQ(ZrvScriptErrors::plainMessage("plain"), "plain");
+  const std::string huge(100000, 'x');
+  EXPECT_EQ(ZrvScriptErrors::plainMessage(huge).size(), ZrvScriptErrors::kLongestMessage + 3);
+  // Cut on a whole character.
+  std::string accents;
+  while (accents.size() < ZrvScriptErrors::kLongestMessage + 10) accents += "\xC3\xA9";
+  const std::string cut = ZrvScriptErrors::plainMessage(accents);
+  EXPECT_EQ((cut.size() - 3) % 2, 0u);
+
+  errors.report(-1, "", "first\nsecond");
+  EXPECT_EQ(said().back(), "⚠️ Lua Error: first\\x0asecond");
+}
+
+TEST_F(ZrvScriptErrorsTest, pastItsLimitOfDifferentErrorsARunCountsTheRestAndSaysSoOnce) {
+  for (std::size_t i = 0; i < ZrvScriptErrors::kMostKept + 500; ++i) errors.report(-1, "", "error " + std::to_string(i));
+  const std::vector<std::string> lines = said();
+  EXPECT_EQ(lines.size(), ZrvScriptErrors::kMostKept + 1);
+  EXPECT_THAT(lines.back(), ::testing::HasSubstr("the others are counted, not said"));
+  errors.endRun();
+  EXPECT_EQ(said().back(), "⚠️ Lua Error: 500 more errors went unsaid in this run");
+  EXPECT_EQ(heard.size(), ZrvScriptErrors::kMostKept);
+}
+
+TEST_F(ZrvScriptErrorsTest, aListenerThatThrowsDoesNotReachTheGame) {
+  errors.setListener([](const ZrvScriptErrors::Report&) { throw std::runtime_error("listener"); });
+  EXPECT_NO_THROW(errors.report(1, "", "boom"));
+  EXPECT_EQ(said().size(), 1u);
+}
