@@ -35,6 +35,10 @@ class ZrvSourceFiles;
 // - setLuaValue: the running game only.
 // - removeAttributeAndSyncLive: the attribute leaves the document and the
 //   running object gets the schema default.
+// - writePickedValue: a picker's choice, into the document as it is (empty
+//   removes the attribute), then into the running game at once.
+// Each write into the document tells the shell that the element was
+// edited, which checks it again.
 // A write or removal outdates the attribute's older value still waiting
 // (deferred, or for its assets), so it never lands afterwards.
 // After an immediate or deferred update the element's material object is
@@ -114,6 +118,8 @@ class AttributeRendererBase {
                    const std::string& value);
   void removeAttributeAndSyncLive(pugi::xml_node& command, const std::string& name,
                                   const pugi::xml_node& schemaAttribute);
+  void writePickedValue(const std::string& type, const std::string& name, pugi::xml_node& command,
+                        const std::string& value);
   // Defers the update of the command's attribute by `intervalMs`; nothing
   // without the panel's pending store.
   void storeDeferredUpdate(pugi::xml_node& command, const std::string& name, const std::string& value,

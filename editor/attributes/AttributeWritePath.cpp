@@ -163,6 +163,19 @@ void AttributeRendererBase::removeAttributeAndSyncLive(pugi::xml_node& command, 
   refreshDependants(engine, id, false);
 }
 
+void AttributeRendererBase::writePickedValue(const std::string& type, const std::string& name,
+                                             pugi::xml_node& command, const std::string& value) {
+  if (sourceFiles) {
+    if (value.empty()) {
+      sourceFiles->removeAttribute(command, name.c_str());
+    } else {
+      sourceFiles->setAttribute(command, name.c_str(), value);
+    }
+  }
+  if (context && context->elementEditedCallback) context->elementEditedCallback(command);
+  setLuaValue(type, name, command, value);
+}
+
 void AttributeRendererBase::storeDeferredUpdate(pugi::xml_node& command, const std::string& name,
                                                 const std::string& value, const std::string& luaType,
                                                 int intervalMs) {

@@ -19,8 +19,7 @@ constexpr float kButtonGap = 10.0f;
 }  // namespace
 
 void KeyPicker::removeKey(const std::string& name, pugi::xml_node& command) {
-  if (sourceFiles) sourceFiles->removeAttribute(command, name.c_str());
-  setLuaValue("picker", name, command, "");
+  writePickedValue("picker", name, command, "");
 }
 
 void KeyPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::xml_node& command,
@@ -47,8 +46,7 @@ void KeyPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
       // Outside agents see which key is the current one.
       if (selected) RecordedWidgets::recordLastItem(key.c_str(), ZrvImguiUiTracker::kStatusChecked);
       if (clicked) {
-        if (sourceFiles) sourceFiles->setAttribute(command, name.c_str(), key);
-        setLuaValue("picker", name, command, key);
+        writePickedValue("picker", name, command, key);
         closePopup(name);
       }
       if (selected) ImGui::SetItemDefaultFocus();

@@ -178,13 +178,11 @@ void VarPicker::applyItem(const VarPickerItem& item, const std::string& currentV
     setValueAndUpdateLua("pickerPlus", name, command, appendItem(currentValue, item.value), schemaAttribute, nullptr);
     return;
   }
-  if (sourceFiles) sourceFiles->setAttribute(command, name.c_str(), item.value);
-  setLuaValue("picker", name, command, item.value);
+  writePickedValue("picker", name, command, item.value);
 }
 
 void VarPicker::removeValue(const std::string& name, pugi::xml_node& command) {
-  if (sourceFiles) sourceFiles->removeAttribute(command, name.c_str());
-  setLuaValue("picker", name, command, "");
+  writePickedValue("picker", name, command, "");
 }
 
 void VarPicker::renderBottomButtons(const std::string& name, pugi::xml_node& command,

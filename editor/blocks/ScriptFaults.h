@@ -12,12 +12,15 @@ namespace Zorvane3D {
 
 class ScriptError;
 
-// The elements of the game document whose Lua the last generation that
-// covered them could not use: the compile check left their code out of the
-// program, or their generator failed. Kept by the element's GUID, so a
-// reload or a renumbering keeps them; the block tree marks their blocks and
-// the properties panel outlines the attribute named, both reading it every
-// frame, and the shell says each one once in a toast. Main thread only.
+// The elements of the game document whose Lua failed: the last generation
+// that covered them could not use it (the compile check left their code out
+// of the program, or their generator failed), or their code raised an
+// error while the game ran. Kept by the element's GUID, so a reload or a
+// renumbering keeps them; the block tree marks their blocks and the
+// properties panel outlines the attribute named, both reading it every
+// frame, and the shell says each one once in a toast. Errors of the running
+// game that no element made (the engine calling a handler) are only said.
+// Main thread only.
 class ScriptFaults {
  public:
   struct Fault {
@@ -34,11 +37,21 @@ class ScriptFaults {
   // without a GUID are left out. Linear in the scope's size, without
   // recursion.
   void replaceWithin(pugi::xml_node scope, const std::vector<ScriptError>& errors);
+  // An error the element's code raised at run time. Generations leave it;
+  // it goes when the element or one around it is edited (forgetRunFaults)
+  // or a new game starts (clearRunFaults). The element's first one is its
+  // fault; one without a GUID is only said.
+  void addRunFault(const pugi::xml_node& element, const std::string& message);
+  // A run-time error of no element, said as `where`: "script loop 'loop3'".
+  void addUnplaced(const std::string& where, const std::string& message);
+  void forgetRunFaults(pugi::xml_node scope);
+  void clearRunFaults();
   void clear();
 
-  // The element's fault, null when it has none.
+  // The element's fault, null when it has none: one found by the
+  // generation before one met at run time (code left out does not run).
   const Fault* find(const pugi::xml_node& element) const;
-  std::size_t size() const { return faults.size(); }
+  std::size_t size() const { return faults.size() + runFaults.size(); }
 
   // The faults not said yet, in no order, each then counted as said. A
   // fault that changes (another attribute or message), or goes and comes
@@ -54,7 +67,16 @@ class ScriptFaults {
     Fault fault;
     bool said = false;
   };
+  // Entries of the given map within `scope` and below, or all of them for
+  // the whole document, moved out.
+  static std::unordered_map<std::string, Entry> takeWithin(std::unordered_map<std::string, Entry>& from,
+                                                           pugi::xml_node scope);
+
   std::unordered_map<std::string, Entry> faults;
+  std::unordered_map<std::string, Entry> runFaults;
+  // Not said yet; at most kMostUnplaced wait.
+  std::vector<Fault> unplaced;
+  static constexpr std::size_t kMostUnplaced = 32;
 };
 
 }  // namespace Zorvane3D

@@ -1,15 +1,19 @@
 // The document, play, undo, restart and Lua tools in the editor program:
 // revisions, checked edits as undo steps, the load in flight and the relaunch
 // on the same MCP port.
+#include "editor/blocks/ScriptFaults.h"
 #include "editor/mcp/McpHttpTestClient.h"
 #include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/AiXmlEdit.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
 
+#include <OgreLogManager.h>
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <sstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -35,9 +39,12 @@ class McpDocumentToolsGlTest : public EditorChromeGlTest {
     EditorChromeGlTest::SetUp();
     if (HasFatalFailure()) return;
     tools = std::make_unique<ZrvMcpTools>(editor.get(), logs);
+    // As the MCP controller attaches it: get_logs reads the engine's log.
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&logs);
     ASSERT_TRUE(framesUntil([this] { return !loading(); }));
   }
   void TearDown() override {
+    Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&logs);
     tools.reset();
     EditorChromeGlTest::TearDown();
   }
@@ -257,4 +264,41 @@ TEST_F(McpDocumentToolsGlTest, aChunkThatNeverEndsIsStoppedAndTheEditorDrawsOn) 
   frames(2);
   EXPECT_EQ(ImGui::GetFrameCount(), frame + 2);
   EXPECT_EQ(call("eval_lua", {{"code", "return playStatus()"}}), ZrvMcpTools::textResult("0"));
+}
+
+// A loop's block that fails every frame, as an agent and the user meet it:
+// get_logs holds its error once, naming the block, then its count, and the
+// block is marked in the tree.
+TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMarked) {
+  const json set = call("set_game_xml", {{"xml", R"(<Quillmoor3D name="door"><Level name="A"><Cube name="door"/>)"
+                                                 R"(<Loop><Animate name="open" property="door.y" endValue="50" )"
+                                                 R"(seconds="abc"/></Loop></Level></Quillmoor3D>)"}});
+  ASSERT_FALSE(resultIsError(set)) << resultText(set);
+  settle();
+  call("run_game");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing && !loading(); }));
+  // The script error lines get_logs gives, without their ids.
+  const auto errorLines = [this] {
+    std::vector<std::string> lines;
+    std::istringstream text(resultText(call("get_logs", {{"maxLines", 0}})));
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("Lua Error") != std::string::npos) lines.push_back(line.substr(line.find(']') + 1));
+    }
+    return lines;
+  };
+  ASSERT_TRUE(framesUntil([&] { return errorLines().size() >= 2; })) << "the loop ran fewer than ten times";
+  const std::string block = "Animate 'open' #" + idOf("open");
+  EXPECT_THAT(errorLines(),
+              ::testing::ElementsAre("[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (" + block +
+                                         "): bad argument #5 to 'PlayAnimation' (number expected, got nil)",
+                                     "[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (" + block +
+                                         "): the same error 10 times so far"));
+  EXPECT_EQ(logged("bad argument #5 to 'PlayAnimation'"), 1u) << "the log file says it once too";
+
+  const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("open"));
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->message, "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
+  editor->selectBlockByXmlId(element("open").attribute("id").as_int(), false);
+  EXPECT_TRUE(framesUntil([this] { return blockMarked(element("open").attribute("id").as_int()); }))
+      << "the block is not marked";
 }

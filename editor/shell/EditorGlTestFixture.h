@@ -364,6 +364,22 @@ class EditorChromeGlTest : public EditorGlTest {
   }
   std::string persisted() { return editor->getSourceXmlString(false, true); }
   Tabs& tabs() { return *editor->allUI->tabs; }
+  bool redAt(const ImVec2& at) {
+    const Ogre::ColourValue c =
+        GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
+    return c.r > 0.8f && c.g < 0.35f && c.b < 0.35f;
+  }
+  // Whether the block of the element `xmlId` shows the red mark of a
+  // script fault on its left side, as the last frame drew it.
+  bool blockMarked(int xmlId) {
+    const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(xmlId);
+    if (!block || !block->wasDrawnThisFrame()) return false;
+    const ImVec2 at = block->getScreenPos();
+    for (int dx = 0; dx < 12; ++dx) {
+      if (redAt(ImVec2(at.x + static_cast<float>(dx), at.y + block->getScreenSize().y / 2))) return true;
+    }
+    return false;
+  }
 
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };

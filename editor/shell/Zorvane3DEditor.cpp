@@ -15,6 +15,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "engine/engineui/OpenResourceDialog.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/account/ResourceLoader.h"
@@ -66,6 +67,7 @@ Zorvane3DEditor::Zorvane3DEditor(const std::string& name) : ZrvRuntime(checkedNa
 Zorvane3DEditor::~Zorvane3DEditor() {
   for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
   if (scriptParser) scriptParser->setErrorsListener(nullptr);
+  getScriptErrors().setListener(nullptr);
   // The store outlives the editor: an unanswered recovery question's hook
   // must not call into it.
   if (sourceFiles && recoveryQuestionOpen) sourceFiles->setBeforeNextAutoSave(nullptr);

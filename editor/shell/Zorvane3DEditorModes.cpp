@@ -3,6 +3,7 @@
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/attributes/AttributesEditor.h"
+#include "editor/blocks/ScriptFaults.h"
 #include "editor/chrome/AllUI.h"
 #include "editor/chrome/SourceEditor.h"
 #include "editor/chrome/ToastNotification.h"
@@ -20,6 +21,9 @@ namespace Zorvane3D {
 
 void Zorvane3DEditor::play() {
   if (allUI) allUI->attributesEditor->close();
+  // The new game meets its errors itself; those of the last one (kept
+  // through Stop) go.
+  if (scriptFaults) scriptFaults->clearRunFaults();
   ZrvRuntime::play();
   sceneEditable = false;
 }
@@ -38,6 +42,7 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
 
 void Zorvane3DEditor::clear() {
   if (allUI) allUI->attributesEditor->close();
+  if (scriptFaults) scriptFaults->clearRunFaults();
   ZrvRuntime::clear();
 }
 

@@ -927,11 +927,6 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   x.tap("Return");
   ASSERT_TRUE(until([&] { return xValue() == "-20"; })) << "x is " << xValue() << ": the click did not select it";
 
-  const auto red = [this](const ImVec2& at) {
-    const Ogre::ColourValue c = GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(at.x),
-                                                      static_cast<unsigned>(at.y));
-    return c.r > 0.8f && c.g < 0.35f && c.b < 0.35f;
-  };
   // The middle of the left edge of the field drawn around `centre`.
   const auto leftEdgeOf = [&](const ImVec2& centre) {
     for (const auto& record : tracker.getRecords()) {
@@ -946,21 +941,11 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   // In its two outermost columns of pixels.
   const auto fieldMarked = [&](const ImVec2& centre) {
     const ImVec2 edge = leftEdgeOf(centre);
-    return red(edge) || red(ImVec2(edge.x + 1, edge.y));
+    return redAt(edge) || redAt(ImVec2(edge.x + 1, edge.y));
   };
-  // The left side of the box's block.
-  const auto blockMarked = [&] {
-    const std::shared_ptr<Block> block =
-        editor->allUI->workflow->getBlockById(element("box").attribute("id").as_int());
-    if (!block) return false;
-    const ImVec2 at = block->getScreenPos();
-    for (int dx = 0; dx < 12; ++dx) {
-      if (red(ImVec2(at.x + static_cast<float>(dx), at.y + block->getScreenSize().y / 2))) return true;
-    }
-    return false;
-  };
+  const auto boxMarked = [this] { return blockMarked(element("box").attribute("id").as_int()); };
   EXPECT_FALSE(fieldMarked(field));
-  EXPECT_FALSE(blockMarked());
+  EXPECT_FALSE(boxMarked());
   EXPECT_EQ(editor->getScriptFaults().size(), 0u);
 
   // Typed over it: a value whose Lua does not compile, which takes the box
@@ -977,7 +962,7 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   ASSERT_NE(fault, nullptr);
   EXPECT_EQ(fault->attribute, "x");
   EXPECT_TRUE(until([&] { return drawn("x: " + message); })) << "the panel shows no message";
-  EXPECT_TRUE(until(blockMarked)) << "the block is not marked";
+  EXPECT_TRUE(until(boxMarked)) << "the block is not marked";
   // The message above moved the field down.
   ASSERT_TRUE(findField("-20.00x1", field, 30)) << "the field does not show the document's text";
   EXPECT_TRUE(until([&] { return fieldMarked(field); })) << "the field is not outlined in red";
@@ -995,7 +980,7 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   burstClick(centreOf("Stop", false));
   ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Stopped && !editor->reloading(); }));
   EXPECT_EQ(editor->getModelByName("box"), nullptr);
-  EXPECT_TRUE(until(blockMarked)) << "the mark went with the game";
+  EXPECT_TRUE(until(boxMarked)) << "the mark went with the game";
 }
 
 // A dialog or bar whose first job is a name opens with the keyboard in its

@@ -1,6 +1,7 @@
-// The generator's faults in the editor: kept from every generation's
-// report, checked again for each element the properties panel edits, shown
-// by the block tree and the panel, and said once in a toast.
+// The game's script faults in the editor: kept from every generation's
+// report and from the running game's errors, checked again for each
+// element the properties panel edits, shown by the block tree and the
+// panel, and said once in a toast.
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/attributes/AttributesEditor.h"
@@ -8,7 +9,11 @@
 #include "editor/blocks/ScriptFaults.h"
 #include "editor/chrome/AllUI.h"
 #include "engine/input/ImGuiCapture.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/script/ZrvScriptErrors.h"
+
+#include <limits>
 
 namespace Zorvane3D {
 
@@ -27,6 +32,19 @@ void Zorvane3DEditor::setupScriptFaults() {
       faults->replaceWithin(scope, errors);
     });
   }
+  // Each error of the running game once (the report says repeats once):
+  // the block it came from is marked.
+  getScriptErrors().setListener([this](const ZrvScriptErrors::Report& report) {
+    const pugi::xml_node element =
+        report.blockId >= 0 && report.blockId <= std::numeric_limits<int>::max() && sourceFiles
+            ? sourceFiles->getXmlNodeById(static_cast<int>(report.blockId))
+            : pugi::xml_node();
+    if (element) {
+      scriptFaults->addRunFault(element, report.message);
+    } else {
+      scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
+    }
+  });
   if (!allUI) return;
   AttributesEditor& properties = *allUI->attributesEditor;
   properties.setScriptFaults(scriptFaults);
@@ -59,7 +77,10 @@ void Zorvane3DEditor::checkEditedElements() {
     // Generating the element alone runs its compile check, whose report
     // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
-    if (element) scriptParser->parseSingleNode(element);
+    if (!element) continue;
+    // Mended, maybe: what its code raised before is judged at its next run.
+    scriptFaults->forgetRunFaults(element);
+    scriptParser->parseSingleNode(element);
   }
 }
 
