@@ -7,6 +7,7 @@
 #include "editor/shell/AiXmlEdit.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
+#include "engine/script/ZrvScriptErrors.h"
 
 #include <OgreLogManager.h>
 #include <gmock/gmock.h>
@@ -287,17 +288,27 @@ TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMark
     return lines;
   };
   ASSERT_TRUE(framesUntil([&] { return errorLines().size() >= 2; })) << "the loop ran fewer than ten times";
-  const std::string block = "Animate 'open' #" + idOf("open");
-  EXPECT_THAT(errorLines(),
-              ::testing::ElementsAre("[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (" + block +
-                                         "): bad argument #5 to 'PlayAnimation' (number expected, got nil)",
-                                     "[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (" + block +
-                                         "): the same error 10 times so far"));
+  const std::string said = "[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (Animate 'open' #" + idOf("open") + "): ";
+  const std::vector<std::string> lines = errorLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], said + "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
+  EXPECT_EQ(lines[1], said + "the same error 10 times so far");
+  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::HasSubstr("the same error"));
   EXPECT_EQ(logged("bad argument #5 to 'PlayAnimation'"), 1u) << "the log file says it once too";
 
   const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("open"));
   ASSERT_NE(fault, nullptr);
   EXPECT_EQ(fault->message, "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
+  // The end of the game says how often it failed in all.
+  const std::int64_t id = element("open").attribute("id").as_llong();
+  const auto count = [&] { return editor->getScriptErrors().countOf(id, "", fault->message); };
+  ASSERT_TRUE(framesUntil([&] { return count() > 10; }));
+  const std::uint64_t failures = count();
+  // The tree shows once the game stops; the mark stays till the block is
+  // edited or the game plays again.
+  call("stop_game");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Stopped && !loading(); }));
+  EXPECT_EQ(errorLines().back(), said + "the same error " + std::to_string(failures) + " times in all");
   editor->selectBlockByXmlId(element("open").attribute("id").as_int(), false);
   EXPECT_TRUE(framesUntil([this] { return blockMarked(element("open").attribute("id").as_int()); }))
       << "the block is not marked";

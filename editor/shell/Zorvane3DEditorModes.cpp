@@ -42,7 +42,6 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
 
 void Zorvane3DEditor::clear() {
   if (allUI) allUI->attributesEditor->close();
-  if (scriptFaults) scriptFaults->clearRunFaults();
   ZrvRuntime::clear();
 }
 
