@@ -375,8 +375,13 @@ class EditorChromeGlTest : public EditorGlTest {
     const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(xmlId);
     if (!block || !block->wasDrawnThisFrame()) return false;
     const ImVec2 at = block->getScreenPos();
+    const float middle = at.y + block->getScreenSize().y / 2;
+    if (at.x < 0 || middle < 0 || middle >= static_cast<float>(editor->getWindow()->getHeight())) {
+      ADD_FAILURE() << "the block lies off the window";
+      return false;
+    }
     for (int dx = 0; dx < 12; ++dx) {
-      if (redAt(ImVec2(at.x + static_cast<float>(dx), at.y + block->getScreenSize().y / 2))) return true;
+      if (redAt(ImVec2(at.x + static_cast<float>(dx), middle))) return true;
     }
     return false;
   }

@@ -317,6 +317,23 @@ class ChooseFileGlTest : public RealInputGlTest {
   }
 };
 
+// The start-up game with statements whose variables are picked from the
+// objects of the game; at full speed, on both screens.
+class PickVariableGlTest : public RealInputGlTest {
+ protected:
+  std::string startupGame() const override {
+    std::string game = kStartupGame;
+    // As the palette places them: no variable yet, or one that breaks.
+    const std::string level = "<Level name=\"A\">";
+    game.insert(game.find(level) + level.size(),
+                "\n    <Increment/>\n    <Set var=\"1\" value=\"go\"/>\n    <If ls=\"5\"><Increment var=\"n\"/></If>");
+    return game;
+  }
+  pugi::xml_node first(const char* tag) { return editor->getSourceXml()->document_element().find_node([tag](pugi::xml_node node) {
+    return std::string_view(node.name()) == tag;
+  }); }
+};
+
 // The title screen game (testing/TitleScreenGame.h), at full speed, on
 // both screens.
 class LevelsGlTest : public RealInputGlTest {
@@ -1459,6 +1476,50 @@ TEST_P(LevelsGlTest, theLevelPickerListsTheLevelsAsTheyAreNamedAfterAddsARenameA
   EXPECT_EQ(logged("is invalid"), 0u);
 }
 
+// Each statement's variable, picked with real clicks in the picker the
+// properties panel opens: a block whose Lua compiles in the game is never
+// marked, and one mended by the choice loses its mark at once.
+TEST_P(PickVariableGlTest, aPickedVariableThatCompilesLeavesNoMarkAndMendsABrokenBlockAtOnce) {
+  ToastNotification& toast = *editor->allUI->toastNotification;
+  const auto idOf = [this](const char* tag) { return first(tag).attribute("id").as_int(); };
+  // Objects added as the palette adds them, after the game was generated.
+  ASSERT_FALSE(editor->createBlock("Cube", {{"name", "player"}, {"x", "200"}}).empty());
+  ASSERT_FALSE(editor->createBlock("Label", {{"name", "countLabel"}, {"text", "0"}}).empty());
+  // The Set's target "1" takes no value: it starts marked.
+  ASSERT_NE(editor->getScriptFaults().find(first("Set")), nullptr);
+  ASSERT_TRUE(until([&] { return blockMarked(idOf("Set")); }));
+  EXPECT_EQ(editor->getScriptFaults().find(first("If")), nullptr) << "a comparison without its variable is unfinished";
+  struct Pick {
+    const char* tag;
+    const char* source;
+    const char* item;
+  };
+  for (const Pick& pick : {Pick{"Increment", "player (Cube)", "player.x"},
+                           Pick{"Set", "countLabel (Label)", "countLabel.text"}, Pick{"If", "player (Cube)", "player.x"}}) {
+    SCOPED_TRACE(pick.tag);
+    toast.show("", 0.0f);
+    editor->selectBlockByXmlId(idOf(pick.tag), true);
+    floorFrames(2);
+    editor->allUI->attributesEditor->setSearchText("var");
+    ImVec2 row;
+    ASSERT_TRUE(findSettledLabel("...", true, row));
+    burstClick(row);
+    clickWhenDrawnByTheUser(pick.source);
+    clickWhenDrawnByTheUser(pick.item);
+    ASSERT_TRUE(until([&] { return std::string(first(pick.tag).attribute("var").value()) == pick.item; }))
+        << "the choice did not reach the document";
+    clickWhenDrawnByTheUser("OK");
+    ASSERT_TRUE(until([&] { return !drawn("OK") && editor->allUI->workflow->getBlockById(idOf(pick.tag)); }));
+    floorFrames(2);
+    EXPECT_EQ(editor->getScriptFaults().find(first(pick.tag)), nullptr)
+        << editor->getScriptFaults().find(first(pick.tag))->message;
+    EXPECT_EQ(toast.getTimeLeft(), 0.0f) << "said: " << toast.getMessage();
+    EXPECT_FALSE(blockMarked(idOf(pick.tag)));
+    editor->allUI->attributesEditor->setSearchText("");
+  }
+  EXPECT_EQ(editor->getScriptFaults().size(), 0u);
+}
+
 namespace {
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
@@ -1478,6 +1539,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, CloseButtonGlTest,
 INSTANTIATE_TEST_SUITE_P(Screens, SourcePasteGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, PickVariableGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, LevelsGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

@@ -7,7 +7,14 @@
 
 namespace Zorvane3D {
 
-std::string IfBase::GetIfAtts(pugi::xml_node& element) { return getConditionScript(element, "var"); }
+std::string IfBase::GetIfAtts(pugi::xml_node& element) {
+  const std::string condition = getConditionScript(element, "var");
+  // Comparisons whose variable is not picked yet (a block just placed)
+  // never hold: the condition is unfinished, not broken, and its Lua
+  // compiles like any other's.
+  if (!condition.empty() && *element.attribute("var").value() == '\0') return "false";
+  return condition;
+}
 
 bool IfBase::handleValidationFailure(ScriptResult& result, int firstLine, int, const std::string& message) {
   // Named from the text that failed, before it goes.

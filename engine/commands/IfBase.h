@@ -9,7 +9,8 @@ namespace Zorvane3D {
 class IfBase : public CommandBase {
  public:
   bool takesChildren() const override { return true; }
-  // The element's comparisons joined with " or "; empty without any.
+  // The element's comparisons joined with " or "; empty without any;
+  // "false" for comparisons without a variable.
   std::string GetIfAtts(pugi::xml_node& element);
   // Rolls the element's lines back and puts "if false then\nend\n" in their
   // place, with line records; the compiler's message becomes an error of

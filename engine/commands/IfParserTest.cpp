@@ -25,6 +25,10 @@ TEST_F(IfParserTest, conditionsAndBranchesGiveTheirOpeningLines) {
       {R"(<ElseIf var="a" eq="1"/>)", "elseif (a == 1) then\n\n"},
       {R"(<ElseIf var="a"/>)", "else\n\n"},
       {R"(<Else/>)", "else\n\n"},
+      // A comparison before its variable is picked never holds, and compiles.
+      {R"(<If ls="5"/>)", "if (false) then\n\nend\n"},
+      {R"(<If var="" ls="5" eq="1"/>)", "if (false) then\n\nend\n"},
+      {R"(<ElseIf eq="1"/>)", "elseif (false) then\n\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scriptOf(c.xml).script.str(), c.lua) << c.xml;
@@ -48,14 +52,14 @@ TEST_F(IfParserTest, elseBranchesFollowTheFirstBranchAndTheIfClosesTheChain) {
 
 TEST_F(IfParserTest, aConditionThatDoesNotCompileLeavesAnInertIfAndAnErrorAndItsLoopCompiles) {
   const ScriptResult result =
-      commandOf(R"(<Loop><Set var="before" value="1"/><If eq="5"><Set var="x" value="1"/></If></Loop>)");
+      commandOf(R"(<Loop><Set var="before" value="1"/><If var="a b" eq="5"><Set var="x" value="1"/></If></Loop>)");
   EXPECT_THAT(result.script.str(),
               ::testing::HasSubstr("safeCall(function() before = 1 end)\nend)\n\nif false then\nend\n"));
   EXPECT_THAT(result.script.str(), ::testing::Not(::testing::HasSubstr("x = 1")));
   EXPECT_EQ(luacCheck(result.script), "");
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].message, "unexpected symbol near '=='");
-  EXPECT_EQ(result.errors[0].attribute, "eq");
+  EXPECT_EQ(result.errors[0].message, "')' expected near 'b'");
+  EXPECT_EQ(result.errors[0].attribute, "var");
   EXPECT_STREQ(result.errors[0].node.name(), "If");
   std::vector<std::string> ifLines;
   for (const ScriptLine& line : result.lines) {
@@ -66,7 +70,7 @@ TEST_F(IfParserTest, aConditionThatDoesNotCompileLeavesAnInertIfAndAnErrorAndIts
 
 TEST_F(IfParserTest, aNestedBrokenConditionIsReplacedAloneAndReportedOnItsOwnElement) {
   const ScriptResult result = commandOf(
-      R"(<If var="a" eq="1"><If id="inner" var="b" eq="2"><If ne="3"/></If><Set var="y" value="2"/></If>)");
+      R"(<If var="a" eq="1"><If id="inner" var="b" eq="2"><If var="c d" ne="3"/></If><Set var="y" value="2"/></If>)");
   EXPECT_EQ(luacCheck(result.script), "");
   EXPECT_THAT(result.script.str(), ::testing::HasSubstr("if (b == 2) then\n\n\nif false then\nend\nend\n"));
   EXPECT_THAT(result.script.str(), ::testing::HasSubstr("y = 2"));
