@@ -1,3 +1,4 @@
+#include "engine/core/LoggedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
 
 #include <OgreMaterialManager.h>
@@ -152,11 +153,7 @@ TEST_F(FlowPlayTest, aBlockThatFailsWhenItRunsCostsOnlyItselfWhereverItStands) {
     play(c.body);
     for (int count = 0; count < 60 && eval(c.ran) != "true"; ++count) frame();
     EXPECT_EQ(eval(c.ran), "true");
-    std::vector<std::string> errors;
-    const std::vector<std::string> lines = ogre.log().lines();
-    for (std::size_t at = from; at < lines.size(); ++at) {
-      if (lines[at].find("Lua Error") != std::string::npos) errors.push_back(lines[at]);
-    }
+    const std::vector<std::string> errors = loggedLuaErrors(ogre.log().lines(), from);
     ASSERT_FALSE(errors.empty());
     const pugi::xml_node failed = store->getMainSourceFile()->select_node("//*[starts-with(@value, 'abc')]").node();
     EXPECT_THAT(errors.front(), ::testing::StartsWith("⚠️ Lua Error (" + std::string(failed.name()) + " #" +
@@ -168,4 +165,24 @@ TEST_F(FlowPlayTest, aBlockThatFailsWhenItRunsCostsOnlyItselfWhereverItStands) {
     settle();
     if (c.inEditView) EXPECT_EQ(eval(c.ran), "true") << "in the edit view";
   }
+}
+
+// A Load whose target takes no value fails when it runs, as the level's
+// Load of a key named like its variable did: the level's objects after it
+// are still made, in play and in the edit view, and its error names it.
+TEST_F(FlowPlayTest, aLoadThatFailsWhenItRunsLeavesTheLevelsLaterObjectsMade) {
+  const std::size_t from = ogre.log().lines().size();
+  play(R"(<Level name="Start"><Cube name="ground"/><Load fileKey="best" target="ground.position"/>)"
+       R"(<Cube name="platform"/><Cube name="hero"/></Level>)");
+  const auto built = [this] {
+    return engine->getModelByName("ground") && engine->getModelByName("platform") && engine->getModelByName("hero");
+  };
+  EXPECT_TRUE(built());
+  const std::vector<std::string> errors = loggedLuaErrors(ogre.log().lines(), from);
+  ASSERT_EQ(errors.size(), 1u) << printed;
+  const std::string load = store->getMainSourceFile()->select_node("//Load").node().attribute("id").value();
+  EXPECT_EQ(errors[0], "⚠️ Lua Error (Load #" + load + "): ZrvCube has no property 'position'");
+  engine->stop(nullptr);
+  settle();
+  EXPECT_TRUE(built()) << "in the edit view";
 }

@@ -16,8 +16,6 @@
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 namespace {
 
@@ -58,7 +56,6 @@ constexpr const char* kScene = R"(<DirectionalLight name="Sun" rotationX="45"/>
 
 TEST_F(MultiplayerObjectsPlayTest, aPlayedDocumentsObjectsTakeTheirElementsGuidsWithoutLuaErrors) {
   playDocument(kScene);
-  EXPECT_THAT(printed, Not(HasSubstr("Lua Error")));
   EXPECT_EQ(luaErrors(), std::vector<std::string>{});
   const std::map<std::string, std::string> guids = elementGuids();
   ASSERT_EQ(guids.size(), 7u);
@@ -136,7 +133,7 @@ TEST_F(MultiplayerObjectsPlayTest, aCubeASphereAndAModelPlayWithoutLuaErrorsUnde
   ResourceFolder folder;
   folder.write("ship.obj", ModelFixtures::objBox(Ogre::Vector3(2, 8, 4)));
   playDocument(R"(<Cube name="Box"/><Sphere name="Ball" y="20"/><Model name="Ship" fileName="ship.obj" x="30"/>)");
-  EXPECT_THAT(printed, Not(HasSubstr("Lua Error")));
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
   const std::map<std::string, std::string> guids = elementGuids();
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
   for (const char* name : {"Box", "Ball", "Ship"}) {

@@ -1,3 +1,4 @@
+#include "engine/core/LoggedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
 #include "engine/multiplayer/ZrvMultiplayer.h"
 #include "engine/scene/TestSceneObject.h"
@@ -63,10 +64,11 @@ TEST_F(MultiplayerSessionTest, anEmptyDocumentPlaysWithoutLuaErrorsAndNamesItsPr
   ASSERT_FALSE(guid.empty());
   ZrvMultiplayer::getInstance()->setProjectGuid("");
 
+  const std::size_t from = ogre.log().lines().size();
   ::testing::internal::CaptureStdout();
   playToTheGame();
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(printed, Not(HasSubstr("Lua Error")));
+  EXPECT_EQ(loggedLuaErrors(ogre.log().lines(), from), std::vector<std::string>{});
   EXPECT_THAT(printed, Not(HasSubstr("Error running script")));
   EXPECT_EQ(ZrvMultiplayer::getInstance()->getProjectGuid(), guid);
 }

@@ -1,5 +1,6 @@
 #include "engine/script/ZrvScriptErrors.h"
 
+#include "engine/core/LoggedLuaErrors.h"
 #include "testing/HeadlessOgre.h"
 
 #include <gmock/gmock.h>
@@ -19,13 +20,7 @@ class ZrvScriptErrorsTest : public ::testing::Test {
     errors.setListener([this](const ZrvScriptErrors::Report& report) { heard.push_back(report); });
   }
   // The log's script error lines.
-  std::vector<std::string> said() {
-    std::vector<std::string> lines;
-    for (const std::string& line : ogre.log().lines()) {
-      if (line.find("Lua Error") != std::string::npos) lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::string> said() { return loggedLuaErrors(ogre.log().lines()); }
 
   HeadlessOgre ogre;
   ZrvScriptErrors errors;
