@@ -10,10 +10,10 @@
 namespace Zorvane3D {
 
 // The one road of a running game's script errors. The generated program's
-// protected calls and blocks, the engine's calls into the game's handlers
-// (loops, callbacks, time-outs, mouse and multiplayer handlers) and the
-// runner's chunks all report here, with the document id of the block the
-// error came from where it is known. Each error is written to the engine's
+// protected calls and blocks and the engine's calls into the game's
+// handlers (loops, callbacks, time-outs, mouse and multiplayer handlers)
+// report here, with the document id of the block the error came from where
+// it is known. Each error is written to the engine's
 // log once, naming its block:
 //
 //   ⚠️ Lua Error (Animate #7): bad argument #5 to 'PlayAnimation' (...)
