@@ -73,3 +73,32 @@ TEST_F(ScriptFaultsTest, oneElementReplacesOnlyItsSubtreeAndAFaultIsSaidOncePerC
   faults.replaceWithin(byGuid("c"), {error("c", "two", "x")});
   EXPECT_EQ(unsaid(), std::vector<std::string>{"box.x: two"}) << "gone and back";
 }
+
+TEST_F(ScriptFaultsTest, aRunTimeFaultOutlivesGenerationsUntilAnEditAroundItOrTheNextPlay) {
+  faults.addRunFault(byGuid("c"), "bad argument #5 to 'PlayAnimation'");
+  faults.addRunFault(byGuid("c"), "later");
+  faults.addRunFault(document.document_element().last_child(), "from no GUID");
+  faults.addUnplaced("script loop 'loop3'", "boom");
+  EXPECT_EQ(unsaid(), (std::vector<std::string>{"box.: bad argument #5 to 'PlayAnimation'", "noGuid.: from no GUID",
+                                                "script loop 'loop3'.: boom"}));
+  // Met again by the next run (the edit view's, after Stop): not said again.
+  faults.addRunFault(byGuid("c"), "bad argument #5 to 'PlayAnimation'");
+  EXPECT_EQ(unsaid(), std::vector<std::string>{});
+
+  faults.replaceWithin(document.document_element(), {});
+  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "a generation leaves it";
+  faults.replaceWithin(byGuid("c"), {error("c", "left out", "x")});
+  EXPECT_EQ(faults.find(byGuid("c"))->message, "left out") << "code left out does not run";
+  faults.replaceWithin(byGuid("c"), {});
+  EXPECT_EQ(faults.find(byGuid("c"))->message, "bad argument #5 to 'PlayAnimation'");
+  faults.forgetRunFaults(byGuid("o"));
+  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "an edit elsewhere";
+  faults.forgetRunFaults(byGuid("l"));
+  EXPECT_EQ(faults.find(byGuid("c")), nullptr) << "an edit around it";
+
+  faults.addRunFault(byGuid("s"), "boom");
+  faults.clearRunFaults();
+  EXPECT_EQ(faults.size(), 0u);
+  for (int i = 0; i < 100; ++i) faults.addUnplaced("handler", std::to_string(i));
+  EXPECT_EQ(faults.takeUnsaid().size(), 32u) << "at most 32 wait";
+}
