@@ -19,9 +19,7 @@ class FlowPlayTest : public SchemaEngineTest {
     SchemaEngineTest::SetUp();
     Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
   }
-  void settle() {
-    for (int index = 0; index < 40 && engine->scriptLoadsInFlight > 0; ++index) frame();
-  }
+  void settle() { ASSERT_TRUE(framesUntilLoaded()) << "the game did not load"; }
   // Plays the game; what its Lua printed while it loaded is kept.
   void play(const std::string& body) {
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));

@@ -5,9 +5,7 @@
 
 #include <OgreMaterialManager.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Zorvane3D::Testing {
@@ -27,13 +25,7 @@ class DocumentPlayTest : public SchemaEngineTest {
     playedFromLine = ogre.log().lines().size();
     ::testing::internal::CaptureStdout();
     engine->play();
-    // Assets load on worker threads, which a busy machine slows down: the
-    // wait is bounded by time, not by a number of frames.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
-      frame();
-      if (engine->scriptLoadsInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    framesUntilLoaded();
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }

@@ -113,11 +113,8 @@ TEST_F(EditingTest, anElementInsideGameLogicDoesNotRunAloneAsTheLoadNeverRunsItI
           <Group name="g"><Set name="inGroup" var="seen" value="1"/></Group></Level></Quillmoor3D>)");
   // Loaded as the editor shows it, so the program around a partial run is there.
   engine->updateScript(false, nullptr, false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  do {
-    frame();
-  } while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline);
-  ASSERT_EQ(engine->scriptLoadsInFlight, 0);
+  frame();
+  ASSERT_TRUE(framesUntilLoaded());
   run("score = 0 seen = 0");
   for (const char* name : {"inLoop", "inCondition"}) {
     pugi::xml_node element = byName(name);

@@ -32,16 +32,7 @@ class LevelsPlayTest : public DocumentPlayTest {
     engine->updateScript(false, nullptr, false);
     ASSERT_TRUE(settled());
   }
-  // Frames until no reload is in flight, within a time limit: assets load
-  // on worker threads, which a busy machine slows down.
-  bool settled() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline) {
-      frame();
-      if (engine->scriptLoadsInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return engine->scriptLoadsInFlight == 0;
-  }
+  bool settled() { return framesUntilLoaded(); }
   pugi::xml_node levelNamed(const std::string& name) {
     return store->getMainSourceFile()->document_element().find_child_by_attribute("Level", "name", name.c_str());
   }

@@ -37,7 +37,7 @@ class MultiplayerObjectsPlayTest : public DocumentPlayTest {
   void playAgain() {
     ::testing::internal::CaptureStdout();
     engine->play();
-    for (int index = 0; index < 400 && engine->scriptLoadsInFlight > 0; ++index) frame();
+    framesUntilLoaded();
     printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(engine->getPlayStatus(), Playing);
   }

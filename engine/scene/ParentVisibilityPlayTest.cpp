@@ -13,9 +13,7 @@
 #include <OgreManualObject.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -30,12 +28,8 @@ class ParentVisibilityPlayTest : public DocumentPlayTest {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D><Level name=\"L\">" + body + "</Level></Quillmoor3D>"));
     engine->updateScript(false, nullptr, false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-      frame();
-      if (engine->scriptLoadsInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (engine->scriptLoadsInFlight > 0 && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(engine->scriptLoadsInFlight, 0);
+    frame();
+    ASSERT_TRUE(framesUntilLoaded());
   }
   // Whether anything of the named object itself is drawn: its entity, a
   // label's billboard, a merge's buckets.
