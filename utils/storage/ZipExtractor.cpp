@@ -1,5 +1,6 @@
 #include "utils/storage/ZipExtractor.h"
 
+#include "utils/core/FileDescriptor.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/FileManager.h"
 
@@ -27,25 +28,6 @@ struct Plan {
   bool folder = false;
   bool executable = false;
   std::uint64_t declaredSize = 0;
-};
-
-class ZipDescriptor {
- public:
-  explicit ZipDescriptor(int fd = -1) : fd_(fd) {}
-  ~ZipDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ZipDescriptor(const ZipDescriptor&) = delete;
-  ZipDescriptor& operator=(const ZipDescriptor&) = delete;
-  ZipDescriptor(ZipDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ZipDescriptor& operator=(ZipDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -113,18 +95,18 @@ bool planEntry(zip_t* archive, zip_uint64_t index, Plan& plan, std::string& erro
 
 // Opens (creating when missing) the folder of `components[0..count)` below
 // `root`, never following a link.
-ZipDescriptor openFolder(int root, const std::vector<std::string>& components, std::size_t count, std::string& error) {
-  ZipDescriptor current(::dup(root));
+FileDescriptor openFolder(int root, const std::vector<std::string>& components, std::size_t count, std::string& error) {
+  FileDescriptor current(::dup(root));
   for (std::size_t i = 0; i < count && current.get() >= 0; ++i) {
     const char* part = components[i].c_str();
     if (::mkdirat(current.get(), part, 0755) != 0 && errno != EEXIST) {
       error = systemError("cannot create folder " + quoted(components[i]));
-      return ZipDescriptor();
+      return FileDescriptor();
     }
-    ZipDescriptor next(::openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor next(::openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
       error = systemError("cannot open folder " + quoted(components[i]));
-      return ZipDescriptor();
+      return FileDescriptor();
     }
     current = std::move(next);
   }
@@ -154,9 +136,9 @@ class Extraction {
     if (plan.folder) {
       return openFolder(root, plan.components, plan.components.size(), error).get() >= 0;
     }
-    ZipDescriptor folder = openFolder(root, plan.components, plan.components.size() - 1, error);
+    FileDescriptor folder = openFolder(root, plan.components, plan.components.size() - 1, error);
     if (folder.get() < 0) return false;
-    ZipDescriptor file(::openat(folder.get(), plan.components.back().c_str(),
+    FileDescriptor file(::openat(folder.get(), plan.components.back().c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
       error = systemError("cannot create " + quoted(name));
@@ -258,7 +240,7 @@ bool ZipExtractor::extract(const std::string& zipPath, const std::string& folder
     plans.push_back(std::move(plan));
   }
   if (ok) {
-    ZipDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (root.get() < 0) {
       error = systemError("cannot open the extraction folder");
       ok = false;
