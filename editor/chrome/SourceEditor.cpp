@@ -66,19 +66,15 @@ bool SourceEditor::paste(const std::string& text) {
   return true;
 }
 
-bool SourceEditor::undoPaste() {
-  if (beforePastes.empty()) return false;
-  const std::string before = std::move(beforePastes.back());
-  beforePastes.pop_back();
-  swapInText(before, undonePastes);
-  return true;
-}
+bool SourceEditor::undoPaste() { return swapInKept(beforePastes, undonePastes); }
 
-bool SourceEditor::redoPaste() {
-  if (undonePastes.empty()) return false;
-  const std::string pasted = std::move(undonePastes.back());
-  undonePastes.pop_back();
-  swapInText(pasted, beforePastes);
+bool SourceEditor::redoPaste() { return swapInKept(undonePastes, beforePastes); }
+
+bool SourceEditor::swapInKept(std::vector<std::string>& from, std::vector<std::string>& to) {
+  if (from.empty()) return false;
+  const std::string text = std::move(from.back());
+  from.pop_back();
+  swapInText(text, to);
   return true;
 }
 

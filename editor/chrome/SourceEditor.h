@@ -114,6 +114,8 @@ class SourceEditor : public BaseUI {
   // Replaces the content with `text`, keeping the content it replaces at
   // the end of `kept` (the oldest step goes past kPasteSteps).
   void swapInText(const std::string& text, std::vector<std::string>& kept);
+  // The last text kept in `from` in, the content it replaces kept in `to`.
+  bool swapInKept(std::vector<std::string>& from, std::vector<std::string>& to);
 
   BaseUI* topBar = nullptr;
   std::unique_ptr<char[]> textBuffer;
