@@ -25,6 +25,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr float kSubmenuWidth = 200.0f;
+const char* const kWindowName = "ContextMenu";
 const char* const kDirections[] = {"Same Position", "Left", "Right", "Up", "Down", "Forward", "Backward"};
 
 }  // namespace
@@ -108,10 +109,7 @@ void ContextMenu::openSceneMenu() {
   // to it (the mobile panel draws its tree after this menu).
   if (Block::isMouseOverWorkflowArea(point)) return;
   if (twoFingerTap) touches.wasTwoFingerTap(point);
-  // A panel under the tap's point (not the resting mouse's) keeps it.
-  if (twoFingerTap ? ImGuiCapture::windowAt(point.x, point.y) : ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) {
-    return;
-  }
+  if (panelUnder(point, twoFingerTap)) return;
   if (isOpenBlocked && isOpenBlocked()) return;
   mode = 0;
   targetBlock.reset();
@@ -119,6 +117,19 @@ void ContextMenu::openSceneMenu() {
   if (onSceneMenuOpen) onSceneMenuOpen();
   isOpen = true;
   openedByTouch = twoFingerTap;
+}
+
+bool ContextMenu::panelUnder(ImVec2 point, bool tap) const {
+  // ImGui finds what lies under a point among the windows of the last
+  // frame: a menu closed by the entry chosen there still stands where it
+  // was drawn, and a right-click there at once would open no menu. Closed,
+  // it is no panel.
+  const char* apartFrom = isOpen ? nullptr : kWindowName;
+  // A panel under the tap's point (not the resting mouse's) keeps it.
+  if (tap) return ImGuiCapture::windowAt(point.x, point.y, apartFrom);
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) return false;
+  if (!apartFrom || !ImGuiCapture::isWithin(ImGui::GetCurrentContext()->HoveredWindow, apartFrom)) return true;
+  return ImGuiCapture::windowAt(point.x, point.y, apartFrom);
 }
 
 void ContextMenu::drawWindow() {
@@ -130,7 +141,7 @@ void ContextMenu::drawWindow() {
   }
   ImGui::SetNextWindowPos(position, ImGuiCond_Always);
   const int depth = ImGui::GetCurrentContext()->CurrentWindowStack.Size;
-  if (ImGui::Begin("ContextMenu", nullptr,
+  if (ImGui::Begin(kWindowName, nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                        ImGuiWindowFlags_AlwaysAutoResize)) {
     const bool drawn = guarded("ContextMenu::draw content", [&] {

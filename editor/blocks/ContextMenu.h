@@ -72,6 +72,9 @@ class ContextMenu : public BaseUI {
 
  private:
   void openSceneMenu();
+  // Whether an ImGui window lies under the point that would open the scene
+  // menu: the mouse's for a right-click, the fingers' for a tap.
+  bool panelUnder(ImVec2 point, bool tap) const;
   void drawWindow();
   void choose(const std::string& action, pugi::xml_node command);
 

@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstring>
+
 namespace Zorvane3D::ImGuiCapture {
 
 namespace {
@@ -12,13 +14,14 @@ namespace {
 // of the last frame (the topmost is last in the list). Inside a frame a
 // window's Active flag speaks of this frame, so what it was drawn in the
 // last one is WasActive.
-bool windowHit(const ImGuiContext& g, const ImVec2& point) {
+bool windowHit(const ImGuiContext& g, const ImVec2& point, const char* apartFrom) {
   const ImVec2 padding = g.Style.TouchExtraPadding;
   const ImVec2 resizePadding = g.IO.ConfigWindowsResizeFromEdges ? g.WindowsHoverPadding : padding;
   for (int i = g.Windows.Size - 1; i >= 0; --i) {
     const ImGuiWindow* window = g.Windows[i];
     const bool drawn = g.WithinFrameScope ? window->WasActive : window->Active;
     if (!drawn || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    if (apartFrom && isWithin(window, apartFrom)) continue;
     ImRect bounds(window->OuterRectClipped);
     const bool fixed =
         window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
@@ -46,12 +49,20 @@ bool panelsAt(float x, float y) {
   // ImGui takes every click while a popup is open (a click outside closes it).
   if (g.OpenPopupStack.Size > 0 || g.MovingWindow) return true;
   if (g.WantCaptureMouseNextFrame == 1) return true;
-  return windowHit(g, ImVec2(x, y));
+  return windowHit(g, ImVec2(x, y), nullptr);
 }
 
-bool windowAt(float x, float y) {
+bool windowAt(float x, float y, const char* apartFrom) {
   const ImGuiContext* context = ImGui::GetCurrentContext();
-  return context && windowHit(*context, ImVec2(x, y));
+  return context && windowHit(*context, ImVec2(x, y), apartFrom);
+}
+
+bool isWithin(const ImGuiWindow* window, const char* name) {
+  // A popup or child keeps the window it was begun in as its parent.
+  for (; window; window = window->ParentWindow) {
+    if (std::strcmp(window->Name, name) == 0) return true;
+  }
+  return false;
 }
 
 bool textFieldFocused() {

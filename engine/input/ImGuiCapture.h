@@ -1,5 +1,7 @@
 #pragma once
 
+struct ImGuiWindow;
+
 namespace Zorvane3D::ImGuiCapture {
 
 // Both answer false while there is no ImGui context (a headless engine).
@@ -15,8 +17,13 @@ bool panelsAt(float x, float y);
 // ImGui's last frame, as ImGui's hovered-window search would judge the
 // mouse there; inside a frame as well as between frames. For a point that
 // is not the mouse's: a two-finger tap lands where the fingers were, while
-// the mouse may rest over a panel elsewhere.
-bool windowAt(float x, float y);
+// the mouse may rest over a panel elsewhere. With `apartFrom`, the window
+// of that name and the popups and children opened from it are left out.
+bool windowAt(float x, float y, const char* apartFrom = nullptr);
+
+// Whether `window` is the one named `name`, or a popup or child window
+// opened from it.
+bool isWithin(const ImGuiWindow* window, const char* name);
 
 // Whether a text field has keyboard focus after ImGui's last frame (a field
 // clicked in that frame counts already).
