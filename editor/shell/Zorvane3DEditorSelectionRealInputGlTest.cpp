@@ -422,6 +422,28 @@ TEST_P(SceneMenuGlTest, afterAPasteAndAnUndoDuplicateCopiesTheObjectShownOneSize
   }
 }
 
+// A right-click on the shown object's own handle keeps it shown and opens
+// the menu; the menu closes in the frame an entry is chosen, and the same
+// handle right-clicked right after used to open no menu.
+TEST_P(SceneMenuGlTest, aSecondRightClickOnTheShownObjectsHandleOpensTheMenuAgain) {
+  const int gemId = named("box").front().attribute("id").as_int();
+  clickAt(onScreen(Ogre::Vector3(-180, 35, 35)));
+  ASSERT_TRUE(framesUntil([&] { return shownInPanel() == gemId; })) << "the click did not select the gem";
+  const ZrvGizmo& gizmo = *editor->getGizmo();
+  Ogre::Vector2 arrow;
+  ASSERT_TRUE(framesUntil([&] {
+    arrow = gizmo.projectWorldPositionToScreen(gizmo.getNode()->_getFullTransform() * Ogre::Vector3(0, 70, 0));
+    return gizmo.isGizmoMaskUnderScreenPoint(GizmoMoveAxis, static_cast<int>(arrow.x), static_cast<int>(arrow.y));
+  })) << "no arrow to right-click";
+  for (const char* round : {"first", "second"}) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(rightClickAndChoose(arrow, "Copy"));
+    EXPECT_TRUE(editor->hasCopiedNode());
+    EXPECT_EQ(shownInPanel(), gemId);
+    EXPECT_EQ(gizmo.getAttachedObj(), editor->getObjByXmlId(gemId));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SceneMenuGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
                          screenSizeName);
 INSTANTIATE_TEST_SUITE_P(Screens, SelectionWaysGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
