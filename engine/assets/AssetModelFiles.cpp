@@ -4,11 +4,11 @@
 #include "engine/assets/AssetLoader.h"
 
 #include "engine/models/ModelImport.h"
+#include "engine/models/ModelNamedFiles.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <array>
-#include <set>
 #include <stdexcept>
 
 namespace Zorvane3D {
@@ -24,25 +24,6 @@ const std::array<std::string, 14>& modelExtensions() {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// After the last "/" or, when there is none, the last backslash.
-std::string shortName(const std::string& path) {
-  auto cut = path.rfind('/');
-  if (cut == std::string::npos) cut = path.rfind('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// After the last "/" or backslash, whichever comes last.
-std::string fileName(const std::string& path) {
-  const auto cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::set<std::string> embeddedShortNames(const ModelData& data) {
-  std::set<std::string> names;
-  for (const std::string& name : data.embeddedTextures) names.insert(shortName(name));
-  return names;
 }
 
 }  // namespace
@@ -80,14 +61,7 @@ std::vector<std::string> AssetLoader::extractTexturePathsFromModel(const std::ve
                       imported.reason + ")");
       return {};
     }
-    const std::set<std::string> embedded = embeddedShortNames(*imported.data);
-    std::set<std::string> names;
-    for (const std::string& text : imported.data->texturePaths) {
-      if (text.empty() || text.front() == '*' || embedded.count(shortName(text))) continue;
-      std::string name = fileName(text);
-      if (!name.empty()) names.insert(std::move(name));
-    }
-    return {names.begin(), names.end()};
+    return modelPictureFileNames(*imported.data);
   } catch (const std::exception& error) {
     ZrvLog::message(std::string("extractTexturePathsFromModel: Exception importing model: ") + error.what());
   } catch (...) {
