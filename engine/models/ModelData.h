@@ -137,6 +137,9 @@ struct ModelData {
   std::vector<std::string> texturePaths;
   // The names the file gives its embedded textures.
   std::vector<std::string> embeddedTextures;
+  // How many of the file's meshes have a face to draw, whatever the
+  // purpose: a file of none holds no model.
+  std::uint32_t drawableMeshes = 0;
 };
 
 }  // namespace Zorvane3D

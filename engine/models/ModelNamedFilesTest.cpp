@@ -111,3 +111,13 @@ TEST(ModelNamedFilesTest, nothingIsGuessedFromTheModelsExtension) {
   obj["plain.obj"] = obj["plain.obj"].substr(obj["plain.obj"].find('\n') + 1);
   EXPECT_TRUE(listed(obj, "plain.obj").files.empty()) << "an OBJ naming no library has none";
 }
+
+TEST(ModelNamedFilesTest, theReadingCountsTheMeshesThatHaveAFaceToDraw) {
+  const auto drawable = [](const std::string& name, const std::string& text) {
+    const ModelNamedFiles named = listModelNamedFiles(name, asBytes(text), {});
+    return named.reading ? static_cast<int>(named.reading.data->drawableMeshes) : -1;
+  };
+  EXPECT_EQ(drawable("box.glb", TexturedModels::glbWithPicture().at("box.glb")), 1);
+  EXPECT_EQ(drawable("notes.obj", "# a comment and nothing else\n# more words\n"), 0);
+  EXPECT_EQ(drawable("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# no face\n"), 0);
+}

@@ -345,6 +345,7 @@ std::vector<std::uint8_t> encodeModelData(const ModelData& data) {
   for (const std::string& path : data.texturePaths) out.text(path);
   out.put(static_cast<std::uint32_t>(data.embeddedTextures.size()));
   for (const std::string& name : data.embeddedTextures) out.text(name);
+  out.put(data.drawableMeshes);
   return out.take();
 }
 
@@ -394,6 +395,7 @@ ModelData decodeModelData(const std::uint8_t* bytes, std::size_t size) {
   for (std::string& path : data.texturePaths) path = in.text("a texture");
   data.embeddedTextures.resize(in.count(kTextSize, "embedded textures"));
   for (std::string& name : data.embeddedTextures) name = in.text("an embedded texture");
+  data.drawableMeshes = in.get<std::uint32_t>();
   if (in.left() != 0) throw WireError("the reply goes on after its end");
   return data;
 }

@@ -45,6 +45,7 @@ ModelData wireSample() {
   data.animations = {wave, {true, "", 0, 0, {}}};
   data.texturePaths = {"textures/paint.png", "bump.png"};
   data.embeddedTextures = {"inline.png"};
+  data.drawableMeshes = 3;
   return data;
 }
 
@@ -87,6 +88,7 @@ TEST(ModelWire, aReplyComesBackWithEveryRecord) {
   EXPECT_TRUE(got.animations[1].missing);
   EXPECT_EQ(got.texturePaths, sent.texturePaths);
   EXPECT_EQ(got.embeddedTextures, sent.embeddedTextures);
+  EXPECT_EQ(got.drawableMeshes, sent.drawableMeshes);
 }
 
 TEST(ModelWire, aPartOfMoreThan65535VerticesHasWideIndices) {

@@ -329,6 +329,15 @@ void convertTextureNames(const aiScene& scene, ModelData& data) {
   }
 }
 
+std::uint32_t countDrawableMeshes(const aiScene& scene) {
+  std::uint32_t count = 0;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes ? scene.mMeshes[m] : nullptr;
+    count += mesh && mesh->mNumVertices > 0 && mesh->mVertices && mesh->mNumFaces > 0 && mesh->mFaces;
+  }
+  return count;
+}
+
 }  // namespace
 
 ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const std::string& fileName,
@@ -350,6 +359,7 @@ ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const s
       convertTextureNames(scene, data);
       break;
   }
+  data.drawableMeshes = countDrawableMeshes(scene);
   return data;
 }
 
