@@ -1,5 +1,6 @@
 // Imported scenes built in code, turned into records as the importer turns
 // them and into OGRE meshes as the engine builds them.
+#include "engine/models/ModelImporterProcess.h"
 #include "engine/models/ModelMeshBuilder.h"
 #include "engine/models/ModelTestFixture.h"
 #include "engine/models/importer/SceneConverter.h"
@@ -59,7 +60,7 @@ aiNode* addChild(aiNode& parent, const std::string& name) {
 class MeshBuilderTest : public ModelTest {
  protected:
   Ogre::MeshPtr build(const aiScene& scene, const std::string& name = "built.fbx") {
-    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name), name, "General");
+    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name, modelPictureBudget(ModelImportLimits().outputBytes)), name, "General");
   }
 };
 
