@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelData.h"
+#include "utils/core/ZrvLog.h"
 
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
@@ -61,20 +62,28 @@ class UniqueNames {
 // The texture of a decoded picture of the file, in the mesh's group, named
 // after the mesh and the picture so that two files never share one. One an
 // earlier load made is used again, as its material is; one unloaded since
-// is made again, having no file to reload from.
-std::string pictureTexture(const ModelPicture& picture, const Ogre::Mesh& mesh) {
+// is made again, having no file to reload from. A texture the render
+// system cannot make costs only itself.
+std::optional<std::string> pictureTexture(const ModelPicture& picture, const Ogre::Mesh& mesh) {
   auto& textures = Ogre::TextureManager::getSingleton();
   const std::string name = mesh.getName() + "#" + picture.reference;
-  if (const Ogre::TexturePtr existing = textures.getByName(name, mesh.getGroup())) {
-    if (existing->isLoaded()) return name;
-    textures.remove(existing);
+  try {
+    if (const Ogre::TexturePtr existing = textures.getByName(name, mesh.getGroup())) {
+      if (existing->isLoaded()) return name;
+      textures.remove(existing);
+    }
+    Ogre::Image image;
+    // Only read: the texture copies the pixels.
+    image.loadDynamicImage(const_cast<Ogre::uchar*>(picture.pixels.data()), picture.width, picture.height, 1,
+                           Ogre::PF_BYTE_RGBA);
+    textures.loadImage(name, mesh.getGroup(), image);
+    return name;
+  } catch (const Ogre::Exception& error) {
+    if (const Ogre::TexturePtr made = textures.getByName(name, mesh.getGroup())) textures.remove(made);
+    ZrvLog::message("ModelMeshBuilder: Skipping picture '" + ZrvLog::printable(picture.reference) + "' of " +
+                    ZrvLog::printable(mesh.getName()) + ": no texture could be made of it: " + error.getDescription());
+    return std::nullopt;
   }
-  Ogre::Image image;
-  // Only read: the texture copies the pixels.
-  image.loadDynamicImage(const_cast<Ogre::uchar*>(picture.pixels.data()), picture.width, picture.height, 1,
-                         Ogre::PF_BYTE_RGBA);
-  textures.loadImage(name, mesh.getGroup(), image);
-  return name;
 }
 
 // A texture file of the group that the material names, as written or in

@@ -309,9 +309,13 @@ void convertMesh(const aiScene& scene, const std::string& fileName,
       data.parts.push_back(convertPart(source, entry, boneByName, scene.mNumMaterials));
     }
   }
+  // The engine's "defaultMaterial" shows no picture of the file.
   std::set<std::uint32_t> drawnMaterials;
   for (const ModelPart& part : data.parts) {
-    if (part.kind == ModelPartKind::Triangles) drawnMaterials.insert(part.material);
+    if (part.kind == ModelPartKind::Triangles && part.material < data.materials.size() &&
+        !data.materials[part.material].standsForDefault) {
+      drawnMaterials.insert(part.material);
+    }
   }
   data.pictures = decodeMaterialPictures(scene, data.materials, drawnMaterials, pictureBudget);
   if (data.bones.empty() || !scene.mAnimations) return;
