@@ -1,6 +1,9 @@
 #pragma once
 
+#include "utils/storage/ImageResampler.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +38,18 @@ constexpr std::size_t kModelPartLimit = 65535;
 constexpr std::size_t kLargestNarrowPart = 65535;
 // The material index of a part that names none the file has.
 constexpr std::uint32_t kNoModelMaterial = 0xFFFFFFFF;
+// The picture index of a material that shows no picture of the file.
+constexpr std::uint32_t kNoModelPicture = 0xFFFFFFFF;
+// A picture inside a model file is decoded within the limits of every
+// picture the engine decodes.
+constexpr std::uint32_t kModelPictureMaxSide = ImageResampler::kMaxSide;
+constexpr std::uint64_t kModelPictureMaxPixels = ImageResampler::kMaxPixels;
+// The decoded pixels of all of a file's pictures stay within a quarter of
+// the importer's output limit (256 MiB of the usual 1 GiB), so that a file
+// of many large pictures still replies.
+constexpr std::size_t modelPictureBudget(std::uint64_t outputLimit) {
+  return static_cast<std::size_t>(outputLimit / 4);
+}
 
 // A node of the file's tree, in pre-order (a parent before its children, the
 // root first); `transform` is relative to the parent, rows first
@@ -54,6 +69,25 @@ struct ModelMaterial {
   std::array<float, 4> diffuse{1, 1, 1, 1};
   // As the file writes it; empty for none.
   std::string diffuseTexture;
+  // The picture inside the file that the diffuse (base colour) texture
+  // is, in ModelData::pictures.
+  std::uint32_t diffusePicture = kNoModelPicture;
+};
+
+// A picture inside the model file that a material shows (a glTF binary's
+// image, a data URI, an FBX's embedded texture), decoded by the importer.
+struct ModelPicture {
+  // How the file refers to it: "*0", or the name the file gives it.
+  std::string reference;
+  // Why it was left out, on one line ("it is not a picture that can be
+  // decoded (...)"); empty when it was decoded.
+  std::string skipped;
+  // Within kModelPictureMaxSide and kModelPictureMaxPixels; 0 when skipped.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // 8-bit red, green, blue and alpha, rows top to bottom: width * height *
+  // 4 bytes, none when skipped.
+  std::vector<std::uint8_t> pixels;
 };
 
 // A bone of the skeleton, in handle order; parents come first.
@@ -127,6 +161,8 @@ struct ModelAnimation {
 struct ModelData {
   std::vector<ModelNode> nodes;
   std::vector<ModelMaterial> materials;
+  // Each picture inside the file that a drawn material shows, once.
+  std::vector<ModelPicture> pictures;
   std::vector<ModelBone> bones;
   std::vector<ModelPart> parts;
   // How many animations the file has; `animations` holds all of them for a

@@ -3,6 +3,7 @@
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelMeshBuilder.h"
 #include "engine/models/ModelSideFiles.h"
+#include "utils/core/ZrvLog.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
@@ -29,6 +30,12 @@ void ModelFileCodec::decode(const Ogre::DataStreamPtr& input, const Ogre::Any& o
       importModelFile(mesh->getName(), ModelImportPurpose::Mesh, bytes,
                       groupCompanions(mesh->getGroup(), "ModelFileCodec", mesh->getName()));
   if (!imported) OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, imported.error, "ModelFileCodec::decode");
+  // Its material keeps its colour: the model shows without it.
+  for (const ModelPicture& picture : imported.data->pictures) {
+    if (picture.skipped.empty()) continue;
+    ZrvLog::message("ModelFileCodec: Skipping picture '" + ZrvLog::printable(picture.reference) + "' of " +
+                    ZrvLog::printable(mesh->getName()) + ": " + ZrvLog::printable(picture.skipped));
+  }
   buildMesh(*imported.data, *mesh);
 }
 

@@ -14,7 +14,9 @@ namespace Zorvane3D {
 // importer program, its companions served from the mesh's resource group;
 // a file that cannot be read (Assimp refuses it, the importer crashes,
 // loops past its limits or replies with records that fail their check)
-// raises an OGRE exception whose one-line message names the file.
+// raises an OGRE exception whose one-line message names the file. A picture
+// inside the file that the importer could not decode is logged, one line
+// each, and the model shows without it.
 class ModelFileCodec : public Ogre::Codec {
  public:
   explicit ModelFileCodec(std::string extension);

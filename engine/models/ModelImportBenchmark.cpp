@@ -129,7 +129,7 @@ bool report(const std::string& file, const std::filesystem::path& path, int runs
     auto parsed = start;
     readModelFile(
         ModelImportPurpose::Mesh, file, bytes.data(), bytes.size(), nullptr,
-        [&parsed] { parsed = std::chrono::steady_clock::now(); },
+        modelPictureBudget(ModelImportLimits::current().outputBytes), [&parsed] { parsed = std::chrono::steady_clock::now(); },
         [&](ModelData data) { buildAndDrop(data, copy, file); });
     inProcess.push_back(millisecondsSince(start));
     assimp.push_back(std::chrono::duration<double, std::milli>(parsed - start).count());

@@ -1,8 +1,11 @@
 // The model importer program as the engine runs it: the file goes over
-// the socket pair, companions are asked of the engine, and a crash, a loop
-// or a limit ends the importer, never the engine.
+// the socket pair, companions are asked of the engine, the pictures inside
+// the file come back decoded, and a crash, a loop or a limit ends the
+// importer, never the engine.
 #include "engine/models/ModelImporterProcess.h"
+#include "engine/models/ModelPictureFixtures.h"
 #include "engine/models/ModelWire.h"
+#include "testing/TexturedModels.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,90 @@ TEST(ModelImporterProcess, aFileComesBackAsRecordsWithTheCompanionsTheEngineServ
   EXPECT_FALSE(red.standsForDefault);
   EXPECT_EQ(red.diffuse[0], 1.0f);
   EXPECT_EQ(red.diffuse[1], 0.0f);
+}
+
+// What the importer made of a textured box's one material and its picture.
+struct BoxPicture {
+  std::size_t parts = 0;
+  std::size_t pictures = 0;
+  std::uint32_t materialPicture = kNoModelPicture;
+  ModelPicture picture;
+};
+
+BoxPicture importedBoxPicture(const std::string& name, const std::string& file) {
+  const ModelImporterRun run =
+      runModelImporter(ModelImportPurpose::Mesh, name, bytesOf(file), nullptr, ModelImportLimits());
+  EXPECT_EQ(run.outcome, Outcome::Replied) << name << " " << run.message;
+  if (run.outcome != Outcome::Replied) return {};
+  const ModelData data = ModelWire::decodeModelData(run.reply.data(), run.reply.size());
+  BoxPicture box;
+  box.parts = data.parts.size();
+  box.pictures = data.pictures.size();
+  if (data.parts.empty() || data.parts[0].material >= data.materials.size()) return box;
+  box.materialPicture = data.materials[data.parts[0].material].diffusePicture;
+  if (box.materialPicture < data.pictures.size()) box.picture = data.pictures[box.materialPicture];
+  return box;
+}
+
+// 8 x 8, its left half red, its right half green, opaque.
+void expectRedGreenPixels(const ModelPicture& picture, const std::string& name) {
+  ASSERT_EQ(picture.width, 8u) << name;
+  ASSERT_EQ(picture.height, 8u) << name;
+  ASSERT_EQ(picture.pixels.size(), 8u * 8 * 4) << name;
+  for (std::size_t y = 0; y < 8; ++y) {
+    for (std::size_t x = 0; x < 8; ++x) {
+      const std::uint8_t* pixel = &picture.pixels[(y * 8 + x) * 4];
+      const bool left = x < 4;
+      EXPECT_EQ(pixel[0], left ? 255 : 0) << name << " " << x << "," << y;
+      EXPECT_EQ(pixel[1], left ? 0 : 255) << name << " " << x << "," << y;
+      EXPECT_EQ(pixel[2], 0) << name << " " << x << "," << y;
+      EXPECT_EQ(pixel[3], 255) << name << " " << x << "," << y;
+    }
+  }
+}
+
+TEST(ModelImporterProcess, aPictureInsideTheFileComesBackDecodedForItsMaterial) {
+  namespace Textured = Testing::TexturedModels;
+  const Textured::Files files[] = {Textured::glbWithPicture("box"), Textured::gltfWithDataUris("figure")};
+  for (const Textured::Files& file : files) {
+    const auto& [name, bytes] = *file.begin();
+    const BoxPicture box = importedBoxPicture(name, bytes);
+    EXPECT_EQ(box.parts, 1u) << name;
+    ASSERT_EQ(box.pictures, 1u) << name;
+    EXPECT_EQ(box.materialPicture, 0u) << name;
+    EXPECT_EQ(box.picture.reference, "*0") << name;
+    EXPECT_EQ(box.picture.skipped, "") << name;
+    expectRedGreenPixels(box.picture, name);
+  }
+}
+
+TEST(ModelImporterProcess, aPictureThatCannotBeDecodedCostsOnlyItself) {
+  const std::string glb = Testing::TexturedModels::glbWithPicture("box").begin()->second;
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"garbled.glb", Testing::ModelPictureFixtures::withGarbledPicture(glb),
+       "it is not a picture that can be decoded (unknown image type)"},
+      // Past what the decoder takes at all, refused as it reads the header.
+      {"huge.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, 100000, 100000),
+       "it is not a picture that can be decoded ("},
+      {"wide.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, kModelPictureMaxSide + 1, 8),
+       "it is 16385 x 8 pixels, more than the 16384 a side and 67108864 in all that a picture may have"},
+      // The header says 8 x 9 pixels; the data holds 8 x 8.
+      {"short.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, 8, 9), "it could not be decoded ("},
+  };
+  for (const Case& c : cases) {
+    const BoxPicture box = importedBoxPicture(c.name, c.file);
+    EXPECT_EQ(box.parts, 1u) << c.name << ": the model still comes";
+    ASSERT_EQ(box.pictures, 1u) << c.name;
+    EXPECT_EQ(box.materialPicture, 0u) << c.name;
+    EXPECT_EQ(box.picture.skipped.rfind(c.reason, 0), 0u) << c.name << ": " << box.picture.skipped;
+    EXPECT_TRUE(box.picture.pixels.empty()) << c.name;
+    EXPECT_EQ(box.picture.width, 0u) << c.name;
+  }
 }
 
 TEST(ModelImporterProcess, aRefusedLibraryLeavesItsMaterialToTheDefault) {

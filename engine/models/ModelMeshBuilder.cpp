@@ -2,12 +2,14 @@
 
 #include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelData.h"
+#include "utils/core/ZrvLog.h"
 
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
 #include <OgreException.h>
 #include <OgreHardwareBufferManager.h>
+#include <OgreImage.h>
 #include <OgreKeyFrame.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,10 +59,63 @@ class UniqueNames {
   std::map<std::string, unsigned> nextSuffix;
 };
 
+// The texture of a decoded picture of the file, in the mesh's group, named
+// after the mesh and the picture so that two files never share one. One an
+// earlier load made is used again, as its material is; one unloaded since
+// is made again, having no file to reload from. A texture the render
+// system cannot make costs only itself.
+std::optional<std::string> pictureTexture(const ModelPicture& picture, const Ogre::Mesh& mesh) {
+  auto& textures = Ogre::TextureManager::getSingleton();
+  const std::string name = mesh.getName() + "#" + picture.reference;
+  try {
+    if (const Ogre::TexturePtr existing = textures.getByName(name, mesh.getGroup())) {
+      if (existing->isLoaded()) return name;
+      textures.remove(existing);
+    }
+    Ogre::Image image;
+    // Only read: the texture copies the pixels.
+    image.loadDynamicImage(const_cast<Ogre::uchar*>(picture.pixels.data()), picture.width, picture.height, 1,
+                           Ogre::PF_BYTE_RGBA);
+    textures.loadImage(name, mesh.getGroup(), image);
+    return name;
+  } catch (const Ogre::Exception& error) {
+    if (const Ogre::TexturePtr made = textures.getByName(name, mesh.getGroup())) textures.remove(made);
+    ZrvLog::message("ModelMeshBuilder: Skipping picture '" + ZrvLog::printable(picture.reference) + "' of " +
+                    ZrvLog::printable(mesh.getName()) + ": no texture could be made of it: " + error.getDescription());
+    return std::nullopt;
+  }
+}
+
+// A texture file of the group that the material names, as written or in
+// lower case (the asset loader stores downloaded textures so).
+std::optional<std::string> namedTexture(const std::string& reference, const Ogre::Mesh& mesh) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  auto texture = companionResourceName(reference);
+  if (!texture) return std::nullopt;
+  if (!groups.resourceExists(mesh.getGroup(), *texture)) Ogre::StringUtil::toLowerCase(*texture);
+  if (!groups.resourceExists(mesh.getGroup(), *texture)) return std::nullopt;
+  return texture;
+}
+
+// The texture a material shows: its picture inside the file, or else a
+// texture file of the group that it names. None without a render system
+// (there is no texture manager then), and none for a picture the importer
+// could not decode: the material keeps its colour.
+std::optional<std::string> materialTexture(const ModelData& data, const ModelMaterial& material,
+                                           const Ogre::Mesh& mesh) {
+  if (!Ogre::TextureManager::getSingletonPtr()) return std::nullopt;
+  if (material.diffusePicture != kNoModelPicture) {
+    const ModelPicture& picture = data.pictures[material.diffusePicture];
+    if (!picture.skipped.empty()) return std::nullopt;
+    return pictureTexture(picture, mesh);
+  }
+  if (material.diffuseTexture.empty()) return std::nullopt;
+  return namedTexture(material.diffuseTexture, mesh);
+}
+
 std::vector<std::string> buildMaterials(const ModelData& data, const Ogre::Mesh& mesh) {
   std::vector<std::string> names(data.materials.size(), "defaultMaterial");
   auto& materials = Ogre::MaterialManager::getSingleton();
-  auto& groups = Ogre::ResourceGroupManager::getSingleton();
   for (std::size_t i = 0; i < data.materials.size(); ++i) {
     const ModelMaterial& source = data.materials[i];
     if (source.standsForDefault) continue;
@@ -75,14 +131,7 @@ std::vector<std::string> buildMaterials(const ModelData& data, const Ogre::Mesh&
       pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
       pass->setDepthWriteEnabled(false);
     }
-    if (source.diffuseTexture.empty()) continue;
-    // A texture the group does not hold leaves the colour alone; there is
-    // no texture manager without a render system.
-    // The asset loader stores downloaded textures under lower-case names.
-    auto texture = companionResourceName(source.diffuseTexture);
-    if (!texture || !Ogre::TextureManager::getSingletonPtr()) continue;
-    if (!groups.resourceExists(mesh.getGroup(), *texture)) Ogre::StringUtil::toLowerCase(*texture);
-    if (groups.resourceExists(mesh.getGroup(), *texture)) pass->createTextureUnitState(*texture);
+    if (const auto texture = materialTexture(data, source, mesh)) pass->createTextureUnitState(*texture);
   }
   return names;
 }

@@ -1,5 +1,6 @@
 // Imported scenes built in code, turned into records as the importer turns
 // them and into OGRE meshes as the engine builds them.
+#include "engine/models/ModelImporterProcess.h"
 #include "engine/models/ModelMeshBuilder.h"
 #include "engine/models/ModelTestFixture.h"
 #include "engine/models/importer/SceneConverter.h"
@@ -8,10 +9,14 @@
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
 #include <OgreKeyFrame.h>
+#include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgrePass.h>
 #include <OgreSkeleton.h>
 #include <OgreSubMesh.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
@@ -59,7 +64,7 @@ aiNode* addChild(aiNode& parent, const std::string& name) {
 class MeshBuilderTest : public ModelTest {
  protected:
   Ogre::MeshPtr build(const aiScene& scene, const std::string& name = "built.fbx") {
-    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name), name, "General");
+    return loadMeshFromRecords(convertScene(scene, ModelImportPurpose::Mesh, name, modelPictureBudget(ModelImportLimits().outputBytes)), name, "General");
   }
 };
 
@@ -188,6 +193,31 @@ TEST_F(MeshBuilderTest, numbersThatAreNotFiniteNeverReachOgre) {
   EXPECT_EQ(mesh->getSkeleton()->getBone("arm")->getPosition(), Ogre::Vector3::ZERO);
   mesh.reset();
   Ogre::MeshManager::getSingleton().remove("broken.md5mesh", "General");
+}
+
+// Without a render system there is no texture manager: the picture is left
+// out, the material keeps its colour.
+TEST_F(MeshBuilderTest, aMaterialsPictureWithoutARenderSystemLeavesItsColour) {
+  ModelData data;
+  data.pictures = {{"*0", "", 1, 1, {255, 0, 0, 255}}};
+  data.materials = {{"skin", false, {0, 0, 1, 1}, "*0", 0}};
+  ModelPart part;
+  part.material = 0;
+  part.vertexCount = 3;
+  part.vertices = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+  part.uvs = {0, 0, 1, 0, 0, 1};
+  part.narrowIndices = {0, 1, 2};
+  data.parts = {part};
+  ASSERT_EQ(Ogre::TextureManager::getSingletonPtr(), nullptr) << "a headless engine";
+  Ogre::MeshPtr mesh;
+  ASSERT_NO_THROW(mesh = loadMeshFromRecords(data, "skin.glb", "General"));
+  const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName("skin.glb#skin", "General");
+  ASSERT_TRUE(material);
+  const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+  EXPECT_EQ(pass->getNumTextureUnitStates(), 0u);
+  EXPECT_EQ(pass->getDiffuse(), Ogre::ColourValue(0, 0, 1, 1));
+  mesh.reset();
+  Ogre::MeshManager::getSingleton().remove("skin.glb", "General");
 }
 
 }  // namespace

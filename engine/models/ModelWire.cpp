@@ -114,7 +114,8 @@ class Reader {
 // Smallest encoded sizes, for the counts' checks.
 constexpr std::size_t kTextSize = 4;
 constexpr std::size_t kNodeSize = kTextSize + 4 + 64;
-constexpr std::size_t kMaterialSize = kTextSize + 1 + 16 + kTextSize;
+constexpr std::size_t kMaterialSize = kTextSize + 1 + 16 + kTextSize + 4;
+constexpr std::size_t kPictureSize = kTextSize + kTextSize + 4 + 4 + 8;
 constexpr std::size_t kBoneSize = kTextSize + 4 + 40;
 constexpr std::size_t kPartSize = kTextSize + 1 + 4 + 4 + 1 + 4 + 24 + 4;
 constexpr std::size_t kWeightSize = 12;
@@ -220,6 +221,30 @@ ModelPart readPart(Reader& in, std::size_t index, std::size_t materials, std::si
   return part;
 }
 
+ModelPicture readPicture(Reader& in, std::size_t index) {
+  ModelPicture picture;
+  picture.reference = in.text("a picture");
+  picture.skipped = in.text("a skipped picture");
+  picture.width = in.get<std::uint32_t>();
+  picture.height = in.get<std::uint32_t>();
+  const auto bytes = in.get<std::uint64_t>();
+  const std::string which = "picture " + std::to_string(index);
+  if (!picture.skipped.empty()) {
+    if (picture.width != 0 || picture.height != 0 || bytes != 0) throw WireError(which + " is skipped but has pixels");
+    return picture;
+  }
+  if (picture.width == 0 || picture.height == 0) throw WireError(which + " has no pixels");
+  if (picture.width > kModelPictureMaxSide || picture.height > kModelPictureMaxSide ||
+      std::uint64_t{picture.width} * picture.height > kModelPictureMaxPixels) {
+    throw WireError(which + " is larger than a picture may be");
+  }
+  if (bytes != std::uint64_t{picture.width} * picture.height * 4) {
+    throw WireError(which + " does not hold 4 bytes for each of its pixels");
+  }
+  in.array(picture.pixels, static_cast<std::size_t>(bytes), "pixels");
+  return picture;
+}
+
 ModelAnimation readAnimation(Reader& in) {
   ModelAnimation animation;
   animation.missing = in.flag("an animation") != 0;
@@ -280,6 +305,7 @@ std::vector<std::uint8_t> encodeModelData(const ModelData& data) {
     arrays += (part.vertices.size() + part.uvs.size()) * sizeof(float) + part.narrowIndices.size() * 2 +
               part.wideIndices.size() * 4 + part.weights.size() * kWeightSize;
   }
+  for (const ModelPicture& picture : data.pictures) arrays += picture.pixels.size();
   out.reserve(arrays + (std::size_t{1} << 16));
   out.put(kReplyMagic);
   out.put(static_cast<std::uint32_t>(data.nodes.size()));
@@ -288,12 +314,22 @@ std::vector<std::uint8_t> encodeModelData(const ModelData& data) {
     out.put(node.parent);
     out.floats(node.transform);
   }
+  out.put(static_cast<std::uint32_t>(data.pictures.size()));
+  for (const ModelPicture& picture : data.pictures) {
+    out.text(picture.reference);
+    out.text(picture.skipped);
+    out.put(picture.width);
+    out.put(picture.height);
+    out.put(static_cast<std::uint64_t>(picture.pixels.size()));
+    out.array(picture.pixels);
+  }
   out.put(static_cast<std::uint32_t>(data.materials.size()));
   for (const ModelMaterial& material : data.materials) {
     out.text(material.name);
     out.put(static_cast<std::uint8_t>(material.standsForDefault));
     out.floats(material.diffuse);
     out.text(material.diffuseTexture);
+    out.put(material.diffusePicture);
   }
   out.put(static_cast<std::uint32_t>(data.bones.size()));
   for (const ModelBone& bone : data.bones) {
@@ -362,12 +398,19 @@ ModelData decodeModelData(const std::uint8_t* bytes, std::size_t size) {
     if (!rooted) throw WireError("node " + std::to_string(i) + " does not follow its parent");
     in.finite(node.transform, "a node's transform");
   }
+  data.pictures.resize(in.count(kPictureSize, "pictures"));
+  for (std::size_t i = 0; i < data.pictures.size(); ++i) data.pictures[i] = readPicture(in, i);
   data.materials.resize(in.count(kMaterialSize, "materials"));
-  for (ModelMaterial& material : data.materials) {
+  for (std::size_t i = 0; i < data.materials.size(); ++i) {
+    ModelMaterial& material = data.materials[i];
     material.name = in.text("a material");
     material.standsForDefault = in.flag("a material") != 0;
     in.finite(material.diffuse, "a material's colour");
     material.diffuseTexture = in.text("a texture");
+    material.diffusePicture = in.get<std::uint32_t>();
+    if (material.diffusePicture != kNoModelPicture && material.diffusePicture >= data.pictures.size()) {
+      throw WireError("material " + std::to_string(i) + " names a picture the file does not have");
+    }
   }
   data.bones.resize(in.count(kBoneSize, "bones"));
   for (std::size_t i = 0; i < data.bones.size(); ++i) {

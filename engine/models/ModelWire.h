@@ -72,9 +72,10 @@ std::vector<std::uint8_t> encodeModelData(const ModelData& data);
 // Checks every count, index, name and number of a Reply payload before
 // any of it is used: counts within the bytes received, every float finite,
 // indices inside their part's vertices, bone weights naming bones of the
-// skeleton, parents before their children, names of at most
-// kModelNameLimit bytes, nothing left over. Throws WireError naming the
-// first broken rule.
+// skeleton, parents before their children, materials naming pictures of
+// the list, pictures within the size limits and holding exactly 4 bytes a
+// pixel (none when skipped), names of at most kModelNameLimit bytes,
+// nothing left over. Throws WireError naming the first broken rule.
 ModelData decodeModelData(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace Zorvane3D::ModelWire

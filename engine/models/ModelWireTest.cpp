@@ -1,6 +1,6 @@
 // The records of a model file on the pipe: what the importer sends comes
-// back whole, and a reply that breaks any rule is refused before the
-// engine uses any of it.
+// back whole, pictures and all, and a reply that breaks any rule is refused
+// before the engine uses any of it.
 #include "engine/models/ModelWire.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,11 @@ ModelData wireSample() {
   ModelData data;
   data.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}};
   data.nodes[1].transform[3] = 5;
-  data.materials = {{"paint", false, {1, 0, 0, 0.5f}, "textures/paint.png"}, {"", true, {1, 1, 1, 1}, ""}};
+  data.materials = {{"paint", false, {1, 0, 0, 0.5f}, "textures/paint.png"}, {"", true, {1, 1, 1, 1}, "*1", 1},
+                    {"skin", false, {1, 1, 1, 1}, "*0", 0}};
+  // A decoded picture of 2 x 1 pixels, red and green, and a skipped one.
+  data.pictures = {{"*0", "", 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}},
+                   {"*1", "it is not a picture that can be decoded (unknown image type)", 0, 0, {}}};
   data.bones = {{"Root", -1, {0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}}, {"Arm", 0, {5, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}}};
   ModelPart body;
   body.name = "Body";
@@ -68,10 +72,21 @@ TEST(ModelWire, aReplyComesBackWithEveryRecord) {
   EXPECT_EQ(got.nodes[1].name, "Arm");
   EXPECT_EQ(got.nodes[1].parent, 0);
   EXPECT_EQ(got.nodes[1].transform, sent.nodes[1].transform);
-  ASSERT_EQ(got.materials.size(), 2u);
+  ASSERT_EQ(got.materials.size(), 3u);
   EXPECT_EQ(got.materials[0].diffuse, sent.materials[0].diffuse);
   EXPECT_EQ(got.materials[0].diffuseTexture, "textures/paint.png");
+  EXPECT_EQ(got.materials[0].diffusePicture, kNoModelPicture);
   EXPECT_TRUE(got.materials[1].standsForDefault);
+  EXPECT_EQ(got.materials[1].diffusePicture, 1u);
+  EXPECT_EQ(got.materials[2].diffusePicture, 0u);
+  ASSERT_EQ(got.pictures.size(), 2u);
+  EXPECT_EQ(got.pictures[0].reference, "*0");
+  EXPECT_EQ(got.pictures[0].width, 2u);
+  EXPECT_EQ(got.pictures[0].height, 1u);
+  EXPECT_EQ(got.pictures[0].pixels, sent.pictures[0].pixels);
+  EXPECT_TRUE(got.pictures[0].skipped.empty());
+  EXPECT_EQ(got.pictures[1].skipped, sent.pictures[1].skipped);
+  EXPECT_TRUE(got.pictures[1].pixels.empty());
   ASSERT_EQ(got.bones.size(), 2u);
   EXPECT_EQ(got.bones[1].position, sent.bones[1].position);
   ASSERT_EQ(got.parts.size(), 2u);
@@ -130,7 +145,7 @@ TEST(ModelWire, eachBrokenRuleIsRefusedByName) {
          d.parts[0].vertices.clear();
          d.parts[0].narrowIndices.clear();
        }},
-      {"part 0 names a material the file does not have", [](ModelData& d) { d.parts[0].material = 2; }},
+      {"part 0 names a material the file does not have", [](ModelData& d) { d.parts[0].material = 3; }},
       {"part 1 is of no known kind", [](ModelData& d) { d.parts[1].kind = static_cast<ModelPartKind>(7); }},
       {"a bone weight names a bone the skeleton does not have", [](ModelData& d) { d.parts[0].weights[1].bone = 2; }},
       {"a bone weight of part 0 names a vertex it does not have",
@@ -153,6 +168,20 @@ TEST(ModelWire, eachBrokenRuleIsRefusedByName) {
       {"a number of an animation's duration is not finite",
        [](ModelData& d) { d.animations[0].duration = std::numeric_limits<double>::infinity(); }},
       {"the reply holds more animations than the file", [](ModelData& d) { d.animationCount = 1; }},
+      {"material 2 names a picture the file does not have", [](ModelData& d) { d.materials[2].diffusePicture = 2; }},
+      {"picture 0 does not hold 4 bytes for each of its pixels", [](ModelData& d) { d.pictures[0].pixels.pop_back(); }},
+      {"picture 0 does not hold 4 bytes for each of its pixels", [](ModelData& d) { d.pictures[0].height = 2; }},
+      {"picture 0 has no pixels", [](ModelData& d) { d.pictures[0].width = 0; }},
+      {"picture 0 is larger than a picture may be", [](ModelData& d) { d.pictures[0].width = kModelPictureMaxSide + 1; }},
+      {"picture 0 is larger than a picture may be",
+       [](ModelData& d) {
+         d.pictures[0].width = kModelPictureMaxSide;
+         d.pictures[0].height = static_cast<std::uint32_t>(kModelPictureMaxPixels / kModelPictureMaxSide + 1);
+       }},
+      {"picture 1 is skipped but has pixels", [](ModelData& d) { d.pictures[1].pixels = {0, 0, 0, 0}; }},
+      {"picture 1 is skipped but has pixels", [](ModelData& d) { d.pictures[1].height = 1; }},
+      {"a name of a picture is too long",
+       [](ModelData& d) { d.pictures[0].reference.assign(kModelNameLimit + 1, 'p'); }},
   };
   for (const Case& c : cases) {
     ModelData data = wireSample();
@@ -182,6 +211,19 @@ TEST(ModelWire, countsAreCheckedAgainstTheBytesBeforeAnythingIsMade) {
     c.breakIt(bytes);
     EXPECT_EQ(refusal(bytes), c.rule);
   }
+
+  // A picture that claims more pixels than the reply holds: refused before
+  // any room is made for them. Its fields follow the version, the node
+  // count, the picture count and its two empty texts.
+  ModelData pictured;
+  pictured.pictures = {{"", "", 1, 1, {255, 0, 0, 255}}};
+  std::vector<std::uint8_t> claiming = encoded(pictured);
+  const std::uint32_t side = 4096;
+  const std::uint64_t bytes = std::uint64_t{side} * side * 4;
+  std::memcpy(claiming.data() + 20, &side, sizeof side);
+  std::memcpy(claiming.data() + 24, &side, sizeof side);
+  std::memcpy(claiming.data() + 28, &bytes, sizeof bytes);
+  EXPECT_EQ(refusal(claiming), "the pixels exceed the reply");
 
   // A count of parts past what a mesh holds, each part as small as it gets.
   ModelData many;

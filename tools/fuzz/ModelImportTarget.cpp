@@ -272,7 +272,9 @@ FuzzTargetInfo modelImportTarget() {
            "\"uri\"", "data:application/octet-stream;base64,", "numJoints", "numMeshes", "joints {", "mesh {",
            "numverts", "vert", "numtris", "tri", "numweights", "weight", "( 0 0 0 )", "\"animations\"",
            "\"channels\"", "\"samplers\"", "numFrames", "frameRate", "hierarchy {", "baseframe {", "frame ",
-           "box.mtl", "pipe.mtl", "link.mtl", "pipe.bin", "link.bin", "../outside/secret.mtl", "usemtl red"},
+           "box.mtl", "pipe.mtl", "link.mtl", "pipe.bin", "link.bin", "../outside/secret.mtl", "usemtl red",
+           "glb\n", "\"images\"", "\"textures\"", "\"source\"", "\"mimeType\"", "image/png", "image/jpeg",
+           "\"baseColorTexture\"", "data:image/png;base64,", "IHDR", "IDAT", "map_Kd "},
           [] { return std::make_unique<ModelImportTarget>(); }};
 }
 

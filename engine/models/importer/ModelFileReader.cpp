@@ -34,8 +34,8 @@ std::string lowerExtension(const std::string& name) {
 }  // namespace
 
 void readModelFile(ModelImportPurpose purpose, const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                   ImporterResourceIO::Companions companions, const std::function<void()>& parsed,
-                   const std::function<void(ModelData)>& converted) {
+                   ImporterResourceIO::Companions companions, std::size_t pictureBudget,
+                   const std::function<void()>& parsed, const std::function<void(ModelData)>& converted) {
   // The model itself is known by its bare name, as its companions are.
   const std::string shown = companionResourceName(name).value_or(name);
   Assimp::Importer importer;
@@ -53,7 +53,7 @@ void readModelFile(ModelImportPurpose purpose, const std::string& name, const st
   if (lowerExtension(shown) == "obj") {
     defined = [io](const std::string& material) { return io->definedObjMaterials().count(material) != 0; };
   }
-  converted(convertScene(*scene, purpose, name, defined));
+  converted(convertScene(*scene, purpose, name, pictureBudget, defined));
 }
 
 }  // namespace Zorvane3D

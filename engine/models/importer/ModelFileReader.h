@@ -21,9 +21,10 @@ class AssimpRefusal : public std::runtime_error {
 // (convertScene), to `converted` before Assimp releases its scene: the
 // importer sends it on first, since Assimp crashes releasing some damaged
 // files. Companion files come from `companions` alone. `parsed` is called
-// once Assimp has read the file, before the conversion.
+// once Assimp has read the file, before the conversion; the pictures inside
+// the file take at most `pictureBudget` bytes of decoded pixels.
 void readModelFile(ModelImportPurpose purpose, const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                   ImporterResourceIO::Companions companions, const std::function<void()>& parsed,
-                   const std::function<void(ModelData)>& converted);
+                   ImporterResourceIO::Companions companions, std::size_t pictureBudget,
+                   const std::function<void()>& parsed, const std::function<void(ModelData)>& converted);
 
 }  // namespace Zorvane3D

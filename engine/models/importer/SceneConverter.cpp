@@ -1,5 +1,7 @@
 #include "engine/models/importer/SceneConverter.h"
 
+#include "engine/models/importer/EmbeddedPictures.h"
+
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
@@ -104,8 +106,12 @@ std::vector<ModelMaterial> convertMaterials(const aiScene& scene,
     for (float& channel : material.diffuse) {
       if (!std::isfinite(channel)) channel = 1.0f;
     }
+    // glTF's base colour comes as both; other formats name only one.
     aiString texture;
-    if (source->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) material.diffuseTexture = text(texture);
+    if (source->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS ||
+        source->GetTexture(aiTextureType_BASE_COLOR, 0, &texture) == AI_SUCCESS) {
+      material.diffuseTexture = text(texture);
+    }
   }
   return materials;
 }
@@ -280,7 +286,8 @@ ModelPart convertPart(const aiMesh& source, const NodeEntry& entry,
 }
 
 void convertMesh(const aiScene& scene, const std::string& fileName,
-                 const std::function<bool(const std::string&)>& defined, ModelData& data) {
+                 const std::function<bool(const std::string&)>& defined, std::size_t pictureBudget,
+                 ModelData& data) {
   const std::vector<NodeEntry> entries = flattenNodes(scene);
   data.materials = convertMaterials(scene, defined);
   std::vector<int> boneOf;
@@ -302,6 +309,15 @@ void convertMesh(const aiScene& scene, const std::string& fileName,
       data.parts.push_back(convertPart(source, entry, boneByName, scene.mNumMaterials));
     }
   }
+  // The engine's "defaultMaterial" shows no picture of the file.
+  std::set<std::uint32_t> drawnMaterials;
+  for (const ModelPart& part : data.parts) {
+    if (part.kind == ModelPartKind::Triangles && part.material < data.materials.size() &&
+        !data.materials[part.material].standsForDefault) {
+      drawnMaterials.insert(part.material);
+    }
+  }
+  data.pictures = decodeMaterialPictures(scene, data.materials, drawnMaterials, pictureBudget);
   if (data.bones.empty() || !scene.mAnimations) return;
   data.animationCount = scene.mNumAnimations;
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -341,11 +357,11 @@ std::uint32_t countDrawableMeshes(const aiScene& scene) {
 }  // namespace
 
 ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const std::string& fileName,
-                       const std::function<bool(const std::string&)>& defined) {
+                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined) {
   ModelData data;
   switch (purpose) {
     case ModelImportPurpose::Mesh:
-      convertMesh(scene, fileName, defined, data);
+      convertMesh(scene, fileName, defined, pictureBudget, data);
       break;
     case ModelImportPurpose::Nodes:
       data.nodes = convertNodes(flattenNodes(scene));

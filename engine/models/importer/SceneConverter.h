@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelData.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -16,7 +17,10 @@ namespace Zorvane3D {
 //   vertex that lands on a number that is not finite sits at the origin;
 // - the materials, Assimp's own default one standing for the engine's
 //   "defaultMaterial", as does one for which `defined` says false (a
-//   material the file names but nowhere defines);
+//   material the file names but nowhere defines), each with its diffuse
+//   or base colour texture;
+// - the pictures inside the file that drawn materials show, decoded within
+//   `pictureBudget` bytes of pixels (decodeMaterialPictures);
 // - when a bone weighs any vertex, a bone for every node from such a bone
 //   up to the root, and the file's animations;
 // and, for the other purposes, the node tree, the first animation or the
@@ -24,6 +28,6 @@ namespace Zorvane3D {
 // made the identity, so everything sent is finite. Walks are iterative.
 // Throws std::runtime_error for a mesh of more parts than a mesh can hold.
 ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const std::string& fileName,
-                       const std::function<bool(const std::string&)>& defined = nullptr);
+                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined = nullptr);
 
 }  // namespace Zorvane3D

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     const ModelWire::ImportRequest request = ModelWire::decodeRequestHead(payload);
     readModelFile(
         request.purpose, request.name, payload.data() + request.bytesOffset, payload.size() - request.bytesOffset,
-        askEngine, [] { send(Frame::Parsed, nullptr, 0); },
+        askEngine, modelPictureBudget(limits.outputBytes), [] { send(Frame::Parsed, nullptr, 0); },
         [&limits](ModelData data) {
           const std::vector<std::uint8_t> reply = ModelWire::encodeModelData(data);
           if (reply.size() > limits.outputBytes) {

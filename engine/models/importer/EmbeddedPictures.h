@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/models/ModelData.h"
+
+#include <cstddef>
+#include <set>
+#include <vector>
+
+struct aiScene;
+
+namespace Zorvane3D {
+
+// The pictures inside a model file (Assimp's embedded textures) that its
+// materials show, decoded to RGBA here in the importer, whose limits bound
+// the work.
+//
+// A material's diffuse texture (glTF's base colour) is an embedded picture
+// by Assimp's rule: "*N" is the file's picture N; any other name is the
+// first picture whose file name has the same short name (after the last
+// "/", or else the last backslash). Each picture is decoded once, in the
+// order the materials first show it, and only for the materials in `shown`
+// (the ones a part draws with).
+//
+// A picture costs only itself: one that is not a picture stb_image reads,
+// is cut short, is larger than kModelPictureMaxSide a side or
+// kModelPictureMaxPixels, or would take the file's decoded pixels past
+// `budget` bytes, is kept with the reason it was skipped and no pixels.
+// A number past the file's pictures ("*7" of two) is skipped the same way.
+// Sets each material's diffusePicture; returns the pictures.
+std::vector<ModelPicture> decodeMaterialPictures(const aiScene& scene, std::vector<ModelMaterial>& materials,
+                                                 const std::set<std::uint32_t>& shown, std::size_t budget);
+
+}  // namespace Zorvane3D
