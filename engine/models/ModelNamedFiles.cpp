@@ -1,5 +1,6 @@
 #include "engine/models/ModelNamedFiles.h"
 
+#include "engine/models/ModelCompanionName.h"
 #include "utils/storage/ModelSideFileNames.h"
 
 #include <set>
@@ -7,13 +8,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// After the last "/" or, when there is none, the last backslash.
-std::string shortName(const std::string& path) {
-  auto cut = path.rfind('/');
-  if (cut == std::string::npos) cut = path.rfind('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 // After the last "/" or backslash, whichever comes last.
 std::string fileName(const std::string& path) {
@@ -42,10 +36,10 @@ class NamedFileList {
 
 std::vector<std::string> modelPictureFileNames(const ModelData& names) {
   std::set<std::string> embedded;
-  for (const std::string& name : names.embeddedTextures) embedded.insert(shortName(name));
+  for (const std::string& name : names.embeddedTextures) embedded.insert(embeddedPictureShortName(name));
   std::set<std::string> pictures;
   for (const std::string& path : names.texturePaths) {
-    if (path.empty() || path.front() == '*' || embedded.count(shortName(path))) continue;
+    if (path.empty() || path.front() == '*' || embedded.count(embeddedPictureShortName(path))) continue;
     std::string name = fileName(path);
     if (!name.empty()) pictures.insert(std::move(name));
   }

@@ -1,5 +1,6 @@
 #include "engine/models/importer/EmbeddedPictures.h"
 
+#include "engine/models/ModelCompanionName.h"
 #include "utils/storage/StbImagePrivate.h"
 
 #include <assimp/scene.h>
@@ -14,13 +15,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// After the last "/", or, without one, after the last backslash.
-std::string shortName(const std::string& path) {
-  auto cut = path.rfind('/');
-  if (cut == std::string::npos) cut = path.rfind('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 // "*" and decimal digits, as a number; none for anything else. A number
 // past `count` comes back as `count`.
@@ -43,7 +37,7 @@ class EmbeddedTextures {
   explicit EmbeddedTextures(const aiScene& scene)
       : textures(scene.mTextures), count(scene.mTextures ? scene.mNumTextures : 0) {
     for (unsigned i = 0; i < count; ++i) {
-      if (textures[i]) byShortName.try_emplace(shortName(textures[i]->mFilename.C_Str()), i);
+      if (textures[i]) byShortName.try_emplace(embeddedPictureShortName(textures[i]->mFilename.C_Str()), i);
     }
   }
   bool empty() const { return count == 0; }
@@ -58,7 +52,7 @@ class EmbeddedTextures {
       if (*number < count && textures[*number]) return {Kind::Found, *number};
       return {Kind::Missing, 0};
     }
-    const std::string name = shortName(reference);
+    const std::string name = embeddedPictureShortName(reference);
     if (name.empty()) return {};
     const auto found = byShortName.find(name);
     return found == byShortName.end() ? Lookup{} : Lookup{Kind::Found, found->second};
