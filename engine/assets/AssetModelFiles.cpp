@@ -59,7 +59,11 @@ std::vector<std::string> AssetLoader::listSideFiles(const std::string& modelName
   if (bytes.empty() || !isModelFileUrl(modelName)) return names;
   try {
     const ModelNamedFiles named = listModelNamedFiles(modelName, bytes, read);
-    if (!named.reading) ZrvLog::message("AssetLoader: " + named.reading.error);
+    // The model's own load says it cannot be read; this says what is lost.
+    if (!named.reading) {
+      ZrvLog::message("AssetLoader: Could not list the pictures the materials of " + ZrvLog::printable(modelName) +
+                      " name (" + named.reading.reason + ")");
+    }
     for (const NamedSideFile& file : named.files) names.push_back(file.name);
   } catch (const std::exception& error) {
     ZrvLog::message("AssetLoader: Could not list the files " + ZrvLog::printable(modelName) + " names: " + error.what());

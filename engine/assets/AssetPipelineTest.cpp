@@ -466,7 +466,8 @@ TEST(AssetModelFiles, sideFilesAreWhatTheModelNamesLessWhatItCarries) {
   EXPECT_TRUE(sideFilesOf("ship.gltf", "").empty());
   EXPECT_TRUE(sideFilesOf("notes.txt", "mtllib a.mtl\n").empty()) << "no model";
   EXPECT_TRUE(sideFilesOf("ship.gltf", "{ not a model").empty());
-  EXPECT_EQ(countLinesWith(ogre.log(), "AssetLoader: Assimp could not read ship.gltf: "), 1u);
+  EXPECT_EQ(countLinesWith(ogre.log(), "AssetLoader: Could not list the pictures the materials of ship.gltf name ("),
+            1u);
 }
 
 // A downloaded model is outside input: the libraries it names are neither

@@ -163,8 +163,8 @@ TEST_F(AssetSideFilesTest, aGltfBringsItsBufferAndImagesOnlyFromTheAssetFolders)
       EXPECT_TRUE(FileManager::readTextFile(cacheDir() + "hull.png", content));
       EXPECT_EQ(content, "hull") << model;
     }
-    EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Assimp could not read " + model +
-                                         ": GLTF: could not open referenced file \"" + c.buffer + "\""),
+    EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Could not list the pictures the materials of " + model +
+                                         " name (GLTF: could not open referenced file \"" + c.buffer + "\")"),
               c.readable ? 0u : 1u)
         << model;
     EXPECT_TRUE(outsideOpens.opened().empty()) << model;
