@@ -290,7 +290,6 @@ TEST_F(ZrvRuntimeLoadTest, anEmbeddedPackagesLocalAssetsComeFromItsFolderNotTheS
   const std::string package = compiledPackage(game);
   std::filesystem::create_directories(work / "sent" / "textures");
   std::ofstream(work / "sent" / "textures" / "local_green.png", std::ios::binary) << greenPng();
-  std::filesystem::create_directories(LocalStorage::getAssetsPath("textures"));
   std::ofstream(LocalStorage::getAssetFilePath("textures", "green.png"), std::ios::binary) << redPng();
 
   engine->loadEmbeddedPackage(bytesOf(package), (work / "sent").string());

@@ -35,9 +35,9 @@ struct AssetBundleInput {
   // Optional: (model file name, its bytes, a reader of the files it names)
   // to every file the model names beside itself, as it names them, by the
   // game's own rule (the asset loader's: its text's names, its libraries'
-  // names, the pictures its materials name). Asked for every file placed in
-  // "models", so it answers none for what is no model. Without it a model
-  // travels alone.
+  // names, the pictures its materials name). Asked for each asset of the
+  // list placed in "models", so it answers none for what is no model.
+  // Without it a model travels alone.
   std::function<std::vector<std::string>(const std::string& modelName, const std::vector<std::uint8_t>& bytes,
                                          const SideFileRead& read)>
       modelSideFiles;

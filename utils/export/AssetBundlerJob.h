@@ -20,7 +20,7 @@ class IMyHttpClient;
 
 namespace AssetBundlerJob {
 
-using ModelSideFiles = decltype(AssetBundleInput::modelSideFiles);
+using SideFileRule = decltype(AssetBundleInput::modelSideFiles);
 
 // One job: a task is one reference of the assets list or one companion file
 // a model brings. Every task ends with exactly one completeOne; a task that
@@ -36,7 +36,7 @@ struct BundleState {
   std::unordered_set<std::string> claimed;  // guarded by claimedMutex; destinations taken
   AssetBundler::Progress onProgress;
   AssetBundler::Completion onComplete;
-  ModelSideFiles modelSideFiles;
+  SideFileRule modelSideFiles;
   // Set by whoever calls the completion first, so it is called once.
   std::atomic<bool> ended{false};
 
