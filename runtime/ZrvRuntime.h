@@ -46,7 +46,9 @@ class ZrvRuntime : public Zorvane3DEngine {
   // A package a subclass fetched for the current load.
   void onPackageDownloaded(const std::vector<std::uint8_t>& bytes);
   void extractZipAndLoadAssets(const std::vector<std::uint8_t>& bytes);
-  // Plays a package the host carries, its assets answered from `assetsPath`.
+  // Plays a package the host carries, its assets answered from `assetsPath`
+  // (an exported game's media folder): the service's asset URLs and, from
+  // now on, the "local:" assets and their side files.
   void loadEmbeddedPackage(const std::vector<std::uint8_t>& bytes, const std::string& assetsPath);
   void onAssetsLoaded();
   void executeBytecodeAndStartCoroutine();

@@ -2,6 +2,7 @@
 // packages a host carries.
 #include "runtime/ZrvRuntime.h"
 
+#include "engine/assets/AssetLoader.h"
 #include "runtime/GamePackageUtils.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/core/ZrvLog.h"
@@ -57,6 +58,11 @@ void ZrvRuntime::loadEmbeddedPackage(const std::vector<std::uint8_t>& bytes, con
     const std::string assets = ApiConfig::getAssetsBaseUrl();
     const std::size_t hostEnd = assets.find('/', assets.find("://") + 3);
     client->setLocalFileMapping({assets, assets.substr(0, hostEnd) + "/assets/"}, assetsPath);
+  }
+  // The game's own "local:" assets travel in the folder: the machine it was
+  // sent to has no local store of its maker's.
+  if (const std::shared_ptr<AssetLoader> loader = getAssetLoader()) {
+    loader->setLocalAssetFolders(LocalAssetFolders::exportedMedia(assetsPath));
   }
   beginLoad();
   ZrvLog::message("ZrvRuntime: Loading embedded package (" + std::to_string(bytes.size()) + " bytes), assets at " +

@@ -4,6 +4,7 @@
 
 #include "engine/scene/ZrvBase3D.h"
 #include "testing/GlTestWindow.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <OgreCamera.h>
 #include <OgreImage.h>
@@ -19,13 +20,15 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::string greenPng() {
+std::string plainPng(const Ogre::ColourValue& colour) {
   Ogre::Image image(Ogre::PF_BYTE_RGBA, 8, 8);
   for (unsigned y = 0; y < 8; ++y) {
-    for (unsigned x = 0; x < 8; ++x) image.setColourAt(Ogre::ColourValue(0.0f, 1.0f, 0.0f), x, y, 0);
+    for (unsigned x = 0; x < 8; ++x) image.setColourAt(colour, x, y, 0);
   }
   return image.encode("png")->getAsString();
 }
+std::string greenPng() { return plainPng(Ogre::ColourValue(0.0f, 1.0f, 0.0f)); }
+std::string redPng() { return plainPng(Ogre::ColourValue(1.0f, 0.0f, 0.0f)); }
 
 // The sun lights the materials' colours; the lamp, between the start camera
 // (at z -500, looking along +z) and the cubes, adds uncoloured light on
@@ -276,6 +279,26 @@ TEST_F(ZrvRuntimeLoadTest, anEmbeddedPackageTakesItsAssetsFromItsFolder) {
   EXPECT_EQ(engine->loaded, 1);
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_GT(liveObjects(), 0u);
+}
+
+// The game's own "local:" assets travel in the folder as the export puts
+// them; the user's store on this machine, here holding another picture
+// under the same name, is not where they come from.
+TEST_F(ZrvRuntimeLoadTest, anEmbeddedPackagesLocalAssetsComeFromItsFolderNotTheStore) {
+  std::string game = kGame;
+  game.replace(game.find("picture=\"green.png\""), 19, "picture=\"local:green.png\"");
+  const std::string package = compiledPackage(game);
+  std::filesystem::create_directories(work / "sent" / "textures");
+  std::ofstream(work / "sent" / "textures" / "local_green.png", std::ios::binary) << greenPng();
+  std::ofstream(LocalStorage::getAssetFilePath("textures", "green.png"), std::ios::binary) << redPng();
+
+  engine->loadEmbeddedPackage(bytesOf(package), (work / "sent").string());
+  ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
+  EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
+  EXPECT_EQ(server.requestCount(), 0u);
+  frame();
+  const Ogre::ColourValue green = colourAtCentreOf("right");
+  EXPECT_TRUE(green.g > 2 * green.r && green.g > 2 * green.b) << "the folder's picture drawn " << green;
 }
 
 TEST_F(ZrvRuntimeLoadTest, aDeepAssetListRuns) {

@@ -1,6 +1,8 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/assets/AssetPathManager.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "utils/export/AssetBundler.h"
 #include "utils/export/BytecodeCompiler.h"
@@ -91,6 +93,15 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
       return {};
     }
   };
+
+  // The game's own rules, as its asset loader applies them when it plays:
+  // the paths each attribute gives, and what comes with each model.
+  if (const std::shared_ptr<AssetLoader> loader = state->engine->getAssetLoader()) {
+    input.expandValue = [loader](const std::string& node, const std::string& attribute, const std::string& value) {
+      return loader->expandAssetValue(node, attribute, value);
+    };
+  }
+  input.modelSideFiles = &AssetLoader::listSideFiles;
 
   if (gameParsed) {
     CodeSchema schema(Ogre::Root::getSingletonPtr());

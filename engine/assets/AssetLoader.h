@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/AssetNode.h"
+#include "engine/assets/LocalAssetFolders.h"
 #include "engine/models/ModelCompanions.h"
 #include "engine/script/FrameClock.h"
 
@@ -31,12 +32,13 @@ struct HttpRequestData;
 // Makes the assets a game document refers to available before its program
 // runs. What counts as an asset comes from the code schema: a command with
 // "hasAssets" lists its asset attributes, each with an optional default, a
-// default sub-directory and rules for companion files ("obj=mtl;gltf=bin").
-// Every asset path becomes a URL through the path manager; "local://" URLs
-// are read from the user's asset folders, the others fetched through the
-// engine's HTTP client and its disk cache. Everything lands in the asset
-// cache folder, which the engine registers with OGRE. The engine makes one
-// during its core set-up; main thread only.
+// default sub-directory and rules for further files derived from a path's
+// extension (the shipped schema has none: a model's side files are the
+// ones it names). Every asset path becomes a URL through the path manager;
+// "local://" URLs are read from the local asset folders (LocalAssetFolders),
+// the others fetched through the engine's HTTP client and its disk cache.
+// Everything lands in the asset cache folder, which the engine registers
+// with OGRE. The engine makes one during its core set-up; main thread only.
 //
 // Callers: the engine's game reload (Clear, then LoadXmlAssets); the game
 // runtime library with a package's asset list; the editor's attribute
@@ -115,14 +117,15 @@ class AssetLoader {
   const std::unordered_map<std::string, bool>& getPlaneTextures() const { return planeTextures; }
 
   // ---- Model companions and textures ----
-  // A model's own files are read only inside the asset folders: the user's
-  // "models" and "textures" folders for a local model (by bare name), the
-  // asset cache for a downloaded one; the names it gives are fetched only
-  // below its own URL folder. Every name needs an asset file's extension,
-  // every file read must be a regular one; the model goes on without any
-  // other, and each refused name is logged once.
+  // What comes with a model is what it names (listModelNamedFiles), never a
+  // guess from its extension. A model's own files are read only inside the
+  // asset folders: the local asset folders for a local model (by bare
+  // name), the asset cache for a downloaded one; the names it gives are
+  // fetched only below its own URL folder. Every name needs an asset file's
+  // extension, every file read must be a regular one; the model goes on
+  // without any other, and each refused name is logged once.
 
-  // Addresses of files in the user's local asset folders.
+  // Addresses of files in the local asset folders.
   static constexpr std::string_view kLocalScheme = "local://";
   static bool isLocalUrl(const std::string& url) { return url.rfind(kLocalScheme, 0) == 0; }
   // Whether the URL (without its query) ends in a model file extension.
@@ -131,25 +134,33 @@ class AssetLoader {
   static std::string extractUrlExtension(const std::string& url);
   // The URL up to and including its last "/".
   static std::string extractUrlBaseDir(const std::string& url);
-  // The file names of the textures the model's materials name, sorted, each
-  // once; embedded textures left out. Empty when the model cannot be read.
-  // The files the model names besides itself (an OBJ's libraries, a glTF's
-  // buffers) come from `sideFiles`; none without.
-  static std::vector<std::string> extractTexturePathsFromModel(const std::vector<std::uint8_t>& bytes,
-                                                               const std::string& extension,
-                                                               const ModelCompanions& sideFiles = {});
-  // Brings the libraries and textures of the models among `results` into
-  // the cache (one batch of libraries, then one of textures), then calls
-  // `completion` once.
+  // The URL's last part without its query, case kept.
+  static std::string modelFileName(const std::string& url);
+  // Every file the model file `modelName` names beside itself, as it names
+  // them, each once: its text's names, its libraries' names and the
+  // pictures its materials name, pictures inside the file left out. `read`
+  // serves the named files by name (the libraries, and what the importer
+  // asks for). None for a file that is no model; a model the importer
+  // cannot read is logged and names what its text names.
+  static std::vector<std::string> listSideFiles(const std::string& modelName, const std::vector<std::uint8_t>& bytes,
+                                                const ModelCompanions& read);
+  // Brings what the models among `results` name into the cache (for
+  // downloaded ones, one batch of what their text names, then one of what
+  // their libraries and materials name), then calls `completion` once.
   void discoverAndDownloadModelTextures(const Results& results, Completion completion, Progress progress, int retries);
   void processModelTextureDiscovery(const Results& results, Completion completion, Progress progress, int retries);
-  // Copies a local model's libraries and textures into the cache.
+  // Copies what a local model names from the local asset folders into the
+  // cache.
   void resolveLocalModelDependencies(const HttpRequestData& result);
+
+  // Where "local:" assets and their side files are read: the user's store
+  // unless a host points the loader at an exported game's media folder.
+  void setLocalAssetFolders(LocalAssetFolders folders) { localAssets = std::move(folders); }
 
   // ---- Pipeline steps ----
   void downloadAndProcessAssets(AssetUrlMap urlMap, Completion completion, Progress progress, int retries);
   void partitionByLocality(const AssetUrlMap& urlMap, Results& localResults, std::vector<std::string>& remoteUrls);
-  static std::shared_ptr<HttpRequestData> makeLocalRequestResult(const std::string& url);
+  std::shared_ptr<HttpRequestData> makeLocalRequestResult(const std::string& url) const;
   void processHttpResult(HttpRequestData& result, const AssetUrlMap& urlMap);
   void processHttpResults(const Results& results, const AssetUrlMap& urlMap);
   void proccessAssetNode(const AssetNode& record, std::vector<std::uint8_t>& bytes);
@@ -189,6 +200,7 @@ class AssetLoader {
   std::shared_ptr<VideoWarmup> videoWarmup;
   std::chrono::milliseconds videoWarmupTimeout{30000};
   FrameClock videoWarmupClock = steadyFrameClock();
+  LocalAssetFolders localAssets = LocalAssetFolders::userStore();
 
  private:
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
@@ -202,7 +214,6 @@ class AssetLoader {
   bool startVideoWarmupFor(pugi::xml_document* document);
   // Present in the cache under the URL's own name or its flat name.
   bool isCached(const std::string& url) const;
-  bool readCached(const std::string& url, std::vector<std::uint8_t>& bytes) const;
 };
 
 }  // namespace Zorvane3D

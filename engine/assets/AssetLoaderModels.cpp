@@ -1,7 +1,9 @@
-// The files a model brings: the material libraries an OBJ names and the
-// textures of its materials, fetched from the model's own folder into the
-// cache (flat, under their file names, where OGRE looks beside the model)
-// or, for the user's own models, copied from the local asset folders.
+// The files a model brings, by the one rule of what comes with a model
+// (listModelNamedFiles): for a downloaded model, what its text names in one
+// batch from its own URL folder, then what its libraries and materials name
+// in a second, stored flat in the cache under their file names in lower
+// case, where OGRE looks beside the model; for a local model, copied from
+// its local asset folders. Nothing is guessed from a model's extension.
 #include "engine/assets/AssetLoader.h"
 
 #include "engine/models/ModelCompanionName.h"
@@ -9,9 +11,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/net/IMyHttpClient.h"
 #include "utils/storage/FileManager.h"
-#include "utils/storage/LocalStorage.h"
-#include "utils/storage/ObjCompanions.h"
-#include "utils/storage/Zorvane3DUtils.h"
+#include "utils/storage/ModelSideFileNames.h"
 
 #include <algorithm>
 #include <optional>
@@ -40,6 +40,18 @@ std::optional<std::string> remoteRefusal(const std::string& name) {
   return std::nullopt;
 }
 
+using Refusal = std::optional<std::string> (*)(const std::string& name);
+
+// Logs the refusal of each name the model's text gives before its reader
+// runs, so that each is logged as the model writes it, not as the reader
+// guesses at the file afterwards.
+void refuseTextNames(const HttpRequestData& model, ModelSideFiles& sideFiles, Refusal refusal) {
+  for (const std::string& name :
+       ModelSideFileNames::namedBy(model.responseBody, AssetLoader::extractUrlExtension(model.url))) {
+    if (const auto reason = refusal(name)) sideFiles.refuse(name, *reason);
+  }
+}
+
 bool isFetchable(const std::string& name, ModelSideFiles& sideFiles) {
   const auto reason = remoteRefusal(name);
   if (reason) sideFiles.refuse(name, *reason);
@@ -53,20 +65,7 @@ std::shared_ptr<ModelSideFiles> cachedSideFiles(const std::string& model) {
       kOwner, model, {{FileManager::getAssetsCachePath("Zorvane3D"), AssetFolderFile::Links::Refuse, true}});
 }
 
-// A local model's side files: the user's own, which the asset library keeps
-// as links to the user's files.
-std::shared_ptr<ModelSideFiles> localSideFiles(const std::string& model) {
-  constexpr auto follow = AssetFolderFile::Links::FollowLast;
-  return ModelSideFiles::inFolders(kOwner, model,
-                                   {{LocalStorage::getAssetsPath("models"), follow, false},
-                                    {LocalStorage::getAssetsPath("textures"), follow, false}});
-}
-
-void appendAll(std::vector<std::string>& names, const std::vector<std::string>& more) {
-  names.insert(names.end(), more.begin(), more.end());
-}
-
-// Two models naming one library or texture fetch it once.
+// Two models naming one file fetch it once.
 void appendOnce(std::vector<std::string>& urls, std::unordered_set<std::string>& seen, const std::string& url) {
   if (seen.insert(url).second) urls.push_back(url);
 }
@@ -75,14 +74,6 @@ void appendOnce(std::vector<std::string>& urls, std::unordered_set<std::string>&
 
 bool AssetLoader::isCached(const std::string& url) const {
   return httpClient && (httpClient->isUrlInCache(url) || httpClient->isUrlInFlatCache(url));
-}
-
-bool AssetLoader::readCached(const std::string& url, std::vector<std::uint8_t>& bytes) const {
-  if (!httpClient) return false;
-  bytes.clear();
-  if (httpClient->getFromCache(url, bytes) && !bytes.empty()) return true;
-  bytes.clear();
-  return httpClient->getFromFlatCache(url, bytes) && !bytes.empty();
 }
 
 void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Completion completion, Progress progress,
@@ -95,10 +86,11 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
       resolveLocalModelDependencies(*result);
       continue;
     }
-    // Refused names are logged by the texture step, which sees them all.
+    // What the text names comes first: the importer reads the buffers, and
+    // the libraries name the rest. Refused names are logged by the second
+    // step, which sees them all.
     const std::string base = extractUrlBaseDir(result->url);
-    for (const std::string& name :
-         ObjCompanions::extractCompanionFiles(result->responseBody, extractUrlExtension(result->url))) {
+    for (const std::string& name : ModelSideFileNames::namedBy(result->responseBody, extractUrlExtension(result->url))) {
       if (!remoteRefusal(name) && !isCached(base + name)) appendOnce(companionUrls, seen, base + name);
     }
   }
@@ -122,21 +114,13 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
   std::unordered_set<std::string> seen;
   for (const auto& result : results) {
     if (!isFetchedModel(result) || AssetLoader::isLocalUrl(result->url)) continue;
-    const std::string extension = extractUrlExtension(result->url);
     const std::string base = extractUrlBaseDir(result->url);
-    // The model's own names first, so that each refused one is logged as
-    // the model gives it.
     const auto sideFiles = cachedSideFiles(result->url);
-    std::vector<std::string> names;
-    if (Zorvane3DUtils::toLower(extension) == "obj") {
-      for (const std::string& library : ObjCompanions::extractCompanionFiles(result->responseBody, extension)) {
-        std::vector<std::uint8_t> bytes;
-        if (!isFetchable(library, *sideFiles) || !readCached(base + library, bytes)) continue;
-        appendAll(names, ObjCompanions::extractTexturesFromMtl(bytes));
-      }
-    }
-    appendAll(names, extractTexturePathsFromModel(result->responseBody, extension, sideFiles->importerCompanions()));
-    for (const std::string& name : names) {
+    refuseTextNames(*result, *sideFiles, remoteRefusal);
+    // What a library names is fetched from the model's folder too: the
+    // model's reader looks for it beside the model.
+    for (const std::string& name :
+         listSideFiles(modelFileName(result->url), result->responseBody, sideFiles->importerCompanions())) {
       if (isFetchable(name, *sideFiles) && !isCached(base + name)) appendOnce(textureUrls, seen, base + name);
     }
   }
@@ -152,20 +136,12 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
 }
 
 void AssetLoader::resolveLocalModelDependencies(const HttpRequestData& result) {
-  const std::string extension = extractUrlExtension(result.url);
-  const auto sideFiles = localSideFiles(result.url);
-  // Libraries and textures are cached under their bare names, beside the
-  // model, where its reader asks for them. The model's own names come
-  // first, so that each refused one is logged as the model gives it.
-  std::vector<std::string> names;
-  for (const std::string& library : ObjCompanions::extractCompanionFiles(result.responseBody, extension)) {
-    const auto bytes = sideFiles->read(library);
-    if (!bytes || bytes->empty()) continue;
-    writeAssetToCache(companionResourceName(library).value_or(""), *bytes);
-    appendAll(names, ObjCompanions::extractTexturesFromMtl(*bytes));
-  }
-  appendAll(names, extractTexturePathsFromModel(result.responseBody, extension, sideFiles->importerCompanions()));
-  for (const std::string& name : names) {
+  const auto sideFiles = ModelSideFiles::inFolders(kOwner, result.url, localAssets.sideFileFolders());
+  refuseTextNames(result, *sideFiles, sideFileRefusal);
+  // Cached under their bare names, beside the model, where its reader asks
+  // for them.
+  for (const std::string& name :
+       listSideFiles(modelFileName(result.url), result.responseBody, sideFiles->importerCompanions())) {
     const auto bytes = sideFiles->read(name);
     if (bytes && !bytes->empty()) writeAssetToCache(companionResourceName(name).value_or(""), *bytes);
   }

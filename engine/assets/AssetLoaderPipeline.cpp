@@ -9,7 +9,6 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/net/IMyHttpClient.h"
 #include "utils/storage/FileManager.h"
-#include "utils/storage/LocalStorage.h"
 
 #include <pugixml.hpp>
 
@@ -103,7 +102,7 @@ void AssetLoader::partitionByLocality(const AssetUrlMap& urlMap, Results& localR
   }
 }
 
-std::shared_ptr<HttpRequestData> AssetLoader::makeLocalRequestResult(const std::string& url) {
+std::shared_ptr<HttpRequestData> AssetLoader::makeLocalRequestResult(const std::string& url) const {
   auto result = std::make_shared<HttpRequestData>();
   result->url = url;
   result->statusCode = 200;
@@ -111,7 +110,7 @@ std::shared_ptr<HttpRequestData> AssetLoader::makeLocalRequestResult(const std::
   const std::string rest = url.substr(AssetLoader::kLocalScheme.size());
   const auto slash = rest.find('/');
   if (slash != std::string::npos) {
-    result->success = LocalStorage::readLocalAsset(rest.substr(0, slash), rest.substr(slash + 1), result->responseBody);
+    result->success = localAssets.read(rest.substr(0, slash), rest.substr(slash + 1), result->responseBody);
   }
   return result;
 }

@@ -96,21 +96,17 @@ TEST_F(AssetLoaderTest, aGameDocumentGivesExactlyTheUrlsOfItsAssets) {
   using Paths = std::vector<std::string>;
   const std::map<std::string, Paths> expected = {
       {kEditor + "models/trees/oak.obj", Paths{"trees/oak.obj", "trees/oak.obj"}},
-      {kEditor + "models/trees/oak.mtl", Paths{"trees/oak.mtl", "trees/oak.mtl"}},
       {kEditor + "textures/Wood.PNG", Paths{"Wood.PNG"}},
       {kEditor + "sounds/jump.wav", Paths{"jump.wav"}},
       {"local://textures/logo.png", Paths{"local:logo.png"}},
       {kAssets + "users/000/42/models/car.gltf", Paths{"42/car.gltf"}},
-      {kAssets + "users/000/42/models/car.bin", Paths{"42/car.bin"}},
       {kEditor + "textures/a.png", Paths{"a.png"}},
       {kEditor + "textures/b.png", Paths{"b.png"}},
   };
-  EXPECT_EQ(pathsByUrl(urlMap), expected);
+  EXPECT_EQ(pathsByUrl(urlMap), expected) << "a model's side files are what it names, not its extension's guess";
 
   // Records carry the element's name, not a handle into the document.
-  for (const char* file : {"models/trees/oak.obj", "models/trees/oak.mtl"}) {
-    for (const AssetNode& record : urlMap.at(kEditor + file)) EXPECT_EQ(record.elementName, "Model");
-  }
+  for (const AssetNode& record : urlMap.at(kEditor + "models/trees/oak.obj")) EXPECT_EQ(record.elementName, "Model");
   const auto& log = ogre.log();
   EXPECT_TRUE(log.contains("AssetLoader: Using Version 1 as document default version."));
   EXPECT_TRUE(log.contains("AssetLoader: Built URL '" + kAssets +
@@ -129,12 +125,11 @@ TEST_F(AssetLoaderTest, aBadUserIdSkipsOnlyItsOwnPaths) {
     const AssetUrlMap urlMap = collect("<Quillmoor3D><Model version=\"2\" fileName=\"" + path + "\"/>" + kOtherElements);
     const std::string message = std::string("AssetLoader: Failed to build user asset path for user ID '") + id +
                                 "': User ID must be a positive integer, got: " + id;
-    EXPECT_EQ(countLines(ogre.log(), message), 2u) << "the model and its derived material library";
+    EXPECT_EQ(countLines(ogre.log(), message), 1u);
     EXPECT_FALSE(ogre.log().contains("from asset path '" + path + "'"));
     const auto found = pathsByUrl(urlMap);
-    EXPECT_EQ(found.size(), 9u);
+    EXPECT_EQ(found.size(), 7u);
     EXPECT_EQ(found.at(kEditor + "models/trees/oak.obj"), std::vector<std::string>{"trees/oak.obj"});
-    EXPECT_EQ(found.at(kEditor + "models/trees/oak.mtl"), std::vector<std::string>{"trees/oak.mtl"});
     EXPECT_EQ(found.at(kEditor + "textures/b.png"), std::vector<std::string>{"b.png"});
   }
 }
@@ -213,8 +208,7 @@ TEST_F(AssetLoaderTest, aDocumentNestedVeryDeeplyIsCollectedWithoutRecursion) {
   for (int level = 0; level < kDepth; ++level) xml += "</Group>";
   xml += "</Quillmoor3D>";
   const auto found = pathsByUrl(collect(xml));
-  EXPECT_EQ(found, (std::map<std::string, std::vector<std::string>>{{kEditor + "models/deep.obj", {"deep.obj"}},
-                                                                    {kEditor + "models/deep.mtl", {"deep.mtl"}}}));
+  EXPECT_EQ(found, (std::map<std::string, std::vector<std::string>>{{kEditor + "models/deep.obj", {"deep.obj"}}}));
 }
 
 TEST_F(AssetLoaderTest, assetBaseUrlFollowsTheElementsAssetType) {

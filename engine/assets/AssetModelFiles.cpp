@@ -1,9 +1,8 @@
-// What a model file names: its URL's kind, extension and folder, and the
-// texture files its materials use, read by the model importer from the
-// bytes in memory and the side files it is given.
+// What a model file names: its URL's kind, extension, folder and file
+// name, and the files it names beside itself, read by the model importer
+// from the bytes in memory and the side files it is given.
 #include "engine/assets/AssetLoader.h"
 
-#include "engine/models/ModelImport.h"
 #include "engine/models/ModelNamedFiles.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -49,25 +48,27 @@ std::string AssetLoader::extractUrlBaseDir(const std::string& url) {
   return slash == std::string::npos ? url + "/" : url.substr(0, slash + 1);
 }
 
-std::vector<std::string> AssetLoader::extractTexturePathsFromModel(const std::vector<std::uint8_t>& bytes,
-                                                                   const std::string& extension,
-                                                                   const ModelCompanions& sideFiles) {
-  if (bytes.empty()) return {};
+std::string AssetLoader::modelFileName(const std::string& url) {
+  const std::string path = url.substr(0, url.find('?'));
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::vector<std::string> AssetLoader::listSideFiles(const std::string& modelName, const std::vector<std::uint8_t>& bytes,
+                                                    const ModelCompanions& read) {
+  std::vector<std::string> names;
+  if (bytes.empty() || !isModelFileUrl(modelName)) return names;
   try {
-    const ModelImport imported =
-        importModelFile("model." + extension, ModelImportPurpose::TextureNames, bytes, sideFiles);
-    if (!imported) {
-      ZrvLog::message("extractTexturePathsFromModel: Failed to import model with extension '" + extension + "' (" +
-                      imported.reason + ")");
-      return {};
+    const ModelNamedFiles named = listModelNamedFiles(modelName, bytes, read);
+    // The model's own load says it cannot be read; this says what is lost.
+    if (!named.reading) {
+      ZrvLog::message("AssetLoader: Could not list the pictures the materials of " + ZrvLog::printable(modelName) +
+                      " name (" + named.reading.reason + ")");
     }
-    return modelPictureFileNames(*imported.data);
+    for (const NamedSideFile& file : named.files) names.push_back(file.name);
   } catch (const std::exception& error) {
-    ZrvLog::message(std::string("extractTexturePathsFromModel: Exception importing model: ") + error.what());
-  } catch (...) {
-    ZrvLog::message("extractTexturePathsFromModel: Unknown exception importing model");
+    ZrvLog::message("AssetLoader: Could not list the files " + ZrvLog::printable(modelName) + " names: " + error.what());
   }
-  return {};
+  return names;
 }
 
 }  // namespace Zorvane3D

@@ -70,7 +70,8 @@ constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 // The stand-in's game: a version 1 OBJ in a sub-folder whose library names
 // two textures, two version 2 OBJs sharing a library not named after
-// either, a glTF, a picture and a sound.
+// either, a glTF whose buffer is inside it, a picture and a sound. Files
+// named like the models but named by none of them are never asked for.
 constexpr const char* kGame = R"(<Quillmoor3D>
   <Model fileName="trees/oak.obj"/>
   <Model version="2" fileName="42/car.obj"/>
@@ -113,21 +114,24 @@ TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgre
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
   const std::multiset<std::string> expected = {
       "/editor/models/trees/oak.obj", "/editor/models/trees/oak.mtl", "/editor/models/trees/bark.png",
-      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "car.mtl", v2 + "van.obj", v2 + "van.mtl",
-      v2 + "paint.mtl", v2 + "paint.png",
-      "/editor/models/ship.gltf", "/editor/models/ship.bin", "/editor/models/hull.png",
+      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "van.obj", v2 + "paint.mtl", v2 + "paint.png",
+      "/editor/models/ship.gltf", "/editor/models/hull.png",
       "/editor/textures/Textures/Wood.PNG", "/editor/sounds/jump.wav"};
-  EXPECT_EQ(requested, expected);
+  EXPECT_EQ(requested, expected) << "car.mtl, van.mtl and ship.bin are named by nothing";
 
-  ASSERT_EQ(client->batches.size(), 3u) << "main assets, libraries, textures";
-  EXPECT_EQ(client->batches[0].size(), 10u);
-  EXPECT_EQ(client->batches[1], std::vector<std::string>{server.baseUrl() + v2 + "paint.mtl"});
-  EXPECT_EQ(client->batches[2].size(), 4u) << "paint.png once for both vans";
-  EXPECT_EQ(std::set<std::string>(client->batches[2].begin(), client->batches[2].end()),
-            (std::set<std::string>{server.baseUrl() + "/editor/models/trees/bark.png",
-                                   server.baseUrl() + "/editor/models/trees/Bark_N.png",
-                                   server.baseUrl() + v2 + "paint.png", server.baseUrl() + "/editor/models/hull.png"}));
-  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Downloading 1 companion files (e.g. .mtl) from model files"), 1u);
+  const auto asSet = [](const std::vector<std::string>& urls) { return std::set<std::string>(urls.begin(), urls.end()); };
+  const std::string root = server.baseUrl();
+  ASSERT_EQ(client->batches.size(), 3u) << "main assets, what the models' text names, the rest";
+  EXPECT_EQ(client->batches[0].size(), 6u);
+  EXPECT_EQ(asSet(client->batches[1]),
+            (std::set<std::string>{root + "/editor/models/trees/oak.mtl", root + v2 + "paint.mtl",
+                                   root + "/editor/models/hull.png"}));
+  EXPECT_EQ(client->batches[1].size(), 3u) << "paint.mtl once for both vans";
+  EXPECT_EQ(asSet(client->batches[2]),
+            (std::set<std::string>{root + "/editor/models/trees/bark.png", root + "/editor/models/trees/Bark_N.png",
+                                   root + v2 + "paint.png"}));
+  EXPECT_EQ(client->batches[2].size(), 3u) << "paint.png once for both vans";
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Downloading 3 companion files (e.g. .mtl) from model files"), 1u);
 
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress never goes back";
@@ -146,7 +150,7 @@ TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgre
   EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists(Ogre::RGN_DEFAULT, "bark_n.png"))
       << "textures were in the cache when it was registered";
   EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
-  for (const char* file : {"trees/oak.obj", "trees/oak.mtl", "bark.png", "bark_n.png", "paint.mtl", "paint.png",
+  for (const char* file : {"trees/oak.obj", "oak.mtl", "bark.png", "bark_n.png", "paint.mtl", "paint.png",
                            "hull.png", "textures/wood.png", "jump.wav", "000/42/models/car.obj"}) {
     EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
   }
@@ -213,13 +217,13 @@ TEST_F(AssetPipelineTest, localAssetsAreCopiedInsideTheCallAndNamesFromFilesStay
   EXPECT_TRUE(progress.empty());
   EXPECT_TRUE(client->batches.empty());
   EXPECT_EQ(server.requestCount(), 0u);
-  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: URLs to load: 0 remote, 2 local"), 1u);
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: URLs to load: 0 remote, 1 local"), 1u);
   std::set<std::string> written;
   for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
     if (before.count(entry.path()) || !entry.is_regular_file()) continue;
     written.insert(fs::relative(entry.path(), cacheDir()).generic_string());
   }
-  EXPECT_EQ(written, (std::set<std::string>{"local_hut.obj", "local_hut.mtl", "hut.mtl", "x.png", "bark.png"}));
+  EXPECT_EQ(written, (std::set<std::string>{"local_hut.obj", "hut.mtl", "x.png", "bark.png"}));
   EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
 }
 
@@ -233,9 +237,9 @@ TEST_F(AssetPipelineTest, namesInDownloadedFilesOnlyReachTheModelsFolder) {
   ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
   std::multiset<std::string> requested;
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
-  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/hill.mtl",
-                                                   "/editor/models/lib.mtl", "/editor/models/bark.png",
-                                                   "/editor/models/x.png"}));
+  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/lib.mtl",
+                                                   "/editor/models/bark.png", "/editor/models/x.png"}))
+      << "hill.mtl is named by nothing";
   for (const char* name : {"../up.mtl", "/abs.mtl"}) {
     EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping side file '") + name + "' of " +
                                          server.baseUrl() + "/editor/models/hill.obj" +
@@ -256,7 +260,7 @@ TEST_F(AssetPipelineTest, oneElementLoadsItsOwnAssetsWithoutProgress) {
   EXPECT_EQ(done, 1) << "no assets: at once";
   pipeline->LoadNodeAssets(document.child("Quillmoor3D").child("Model"), 1, [&] { ++done; }, 3);
   ASSERT_TRUE(pollUntil([&] { return done == 2; }));
-  EXPECT_EQ(server.requestCount(), 2u) << "not the child's model";
+  EXPECT_EQ(server.requestCount(), 1u) << "not the child's model, nor a library the model does not name";
   EXPECT_TRUE(fs::exists(cacheDir() + "rock.obj"));
 }
 
@@ -424,25 +428,30 @@ TEST(AssetModelFiles, modelUrlsKeepTheirCaseAndLoseTheirQuery) {
   struct Case {
     std::string url;
     bool model;
-    std::string extension, base;
+    std::string extension, base, file;
   };
   const Case cases[] = {
-      {"http://h/editor/models/trees/oak.obj?v=2", true, "obj", "http://h/editor/models/trees/"},
-      {"http://h/editor/models/Ship.GLTF", true, "GLTF", "http://h/editor/models/"},
-      {"http://h/editor/models/rig.md5mesh", true, "md5mesh", "http://h/editor/models/"},
-      {"http://h/editor/textures/wood.png", false, "png", "http://h/editor/textures/"},
-      {"http://h/editor/models/oak.obj.png", false, "png", "http://h/editor/models/"},
-      {"local://models/hut.obj", true, "obj", "local://models/"},
-      {"nodots", false, "", "nodots/"},
+      {"http://h/editor/models/trees/oak.obj?v=2", true, "obj", "http://h/editor/models/trees/", "oak.obj"},
+      {"http://h/editor/models/Ship.GLTF", true, "GLTF", "http://h/editor/models/", "Ship.GLTF"},
+      {"http://h/editor/models/rig.md5mesh", true, "md5mesh", "http://h/editor/models/", "rig.md5mesh"},
+      {"http://h/editor/textures/wood.png", false, "png", "http://h/editor/textures/", "wood.png"},
+      {"http://h/editor/models/oak.obj.png", false, "png", "http://h/editor/models/", "oak.obj.png"},
+      {"local://models/hut.obj", true, "obj", "local://models/", "hut.obj"},
+      {"nodots", false, "", "nodots/", "nodots"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AssetLoader::isModelFileUrl(c.url), c.model) << c.url;
     EXPECT_EQ(AssetLoader::extractUrlExtension(c.url), c.extension) << c.url;
     EXPECT_EQ(AssetLoader::extractUrlBaseDir(c.url), c.base) << c.url;
+    EXPECT_EQ(AssetLoader::modelFileName(c.url), c.file) << c.url;
   }
 }
 
-TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
+std::vector<std::string> sideFilesOf(const std::string& model, const std::string& text) {
+  return AssetLoader::listSideFiles(model, {text.begin(), text.end()}, {});
+}
+
+TEST(AssetModelFiles, sideFilesAreWhatTheModelNamesLessWhatItCarries) {
   HeadlessOgre ogre;
   const std::string gltf = triangleGltf(R"(
     "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0},
@@ -452,24 +461,24 @@ TEST(AssetModelFiles, textureNamesLeaveOutFoldersAndEmbeddedPictures) {
     "textures": [{"source": 0}, {"source": 1}, {"source": 2}],
     "images": [{"uri": "sub/dir/Bark.png"}, {"uri": "bark_n.png"},
                {"uri": "data:image/png;base64,iVBORw0KGgo=", "name": "inline"}])");
-  EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({gltf.begin(), gltf.end()}, "gltf"),
-            (std::vector<std::string>{"Bark.png", "bark_n.png"}));
+  EXPECT_EQ(sideFilesOf("ship.gltf", gltf), (std::vector<std::string>{"sub/dir/Bark.png", "bark_n.png"}));
 
-  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({}, "gltf").empty());
-  const std::string garbage = "{ not a model";
-  EXPECT_TRUE(AssetLoader::extractTexturePathsFromModel({garbage.begin(), garbage.end()}, "gltf").empty());
-  EXPECT_TRUE(ogre.log().contains("extractTexturePathsFromModel: Failed to import model with extension 'gltf'"));
+  EXPECT_TRUE(sideFilesOf("ship.gltf", "").empty());
+  EXPECT_TRUE(sideFilesOf("notes.txt", "mtllib a.mtl\n").empty()) << "no model";
+  EXPECT_TRUE(sideFilesOf("ship.gltf", "{ not a model").empty());
+  EXPECT_EQ(countLinesWith(ogre.log(), "AssetLoader: Could not list the pictures the materials of ship.gltf name ("),
+            1u);
 }
 
 // A downloaded model is outside input: the libraries it names are neither
-// fetched from its bytes' reader nor read from this machine's disk.
-TEST(AssetModelFiles, textureNamesNeverComeFromFilesOnThisMachine) {
+// fetched by its bytes' reader nor read from this machine's disk.
+TEST(AssetModelFiles, sideFilesNeverComeFromFilesOnThisMachine) {
   HeadlessOgre ogre;
   TempDir folder;
   const std::string library = (folder / "local.mtl").string();
   std::ofstream(library) << "newmtl paint\nmap_Kd secret.png\n";
   const std::string obj = "mtllib " + library + "\nusemtl paint\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
-  EXPECT_EQ(AssetLoader::extractTexturePathsFromModel({obj.begin(), obj.end()}, "obj"), std::vector<std::string>{});
+  EXPECT_EQ(sideFilesOf("hut.obj", obj), std::vector<std::string>{library}) << "named, but never read";
 }
 
 }  // namespace

@@ -125,51 +125,54 @@ TEST_F(AssetSideFilesTest, librariesOutsideTheAssetFoldersOrNotRegularFilesAreSk
   }
 }
 
-TEST_F(AssetSideFilesTest, aGltfReadsItsBufferOnlyFromTheAssetFoldersAndItsImagesByBareName) {
+TEST_F(AssetSideFilesTest, aGltfBringsItsBufferAndImagesOnlyFromTheAssetFolders) {
   writeFile(models / "ship.bin", kTriangleBytes);
   writeFile(textures / "hull.png", "hull");
+  const std::string dataBuffer = "data:application/octet-stream;base64," + kTriangleBase64;
   struct Case {
     std::string buffer, image;
-    // The texture that reaches the cache, if any, and what it must hold.
-    std::string texture, content;
+    // What reaches the cache of the files below.
+    std::set<std::string> cached;
+    bool readable;
   };
   const Case cases[] = {
-      // The buffer beside the model: the import reads it and names its texture.
-      {"ship.bin", "hull.png", "hull.png", "hull"},
-      // An absolute image is looked for by its bare name, in the folders only.
-      {"data:application/octet-stream;base64," + kTriangleBase64, (outside / "leaked.png").string(), "leaked.png",
-       "leaked"},
-      // Without its buffer the model cannot be read: no texture, one line.
-      {(outside / "tri.bin").string(), "hull.png", "", ""},
-      {"../../../outside/tri.bin", "hull.png", "", ""},
-      {"pipe.bin", "hull.png", "", ""},
+      // Both beside the model: both come, and the import reads the buffer.
+      {"ship.bin", "hull.png", {"ship.bin", "hull.png"}, true},
+      {dataBuffer, "hull.png", {"hull.png"}, true},
+      // An image named outside the folders is refused like any other name.
+      {dataBuffer, (outside / "leaked.png").string(), {}, true},
+      // Without its buffer the model cannot be read: its picture still
+      // comes, and one line names the buffer.
+      {(outside / "tri.bin").string(), "hull.png", {"hull.png"}, false},
+      {"../../../outside/tri.bin", "hull.png", {"hull.png"}, false},
+      {"pipe.bin", "hull.png", {"hull.png"}, false},
   };
   int number = 0;
   for (const Case& c : cases) {
-    fs::remove(cacheDir() + "hull.png");
-    fs::remove(cacheDir() + "leaked.png");
+    for (const char* file : {"hull.png", "leaked.png", "ship.bin", "tri.bin"}) fs::remove(cacheDir() + file);
     const std::string model = "ship" + std::to_string(++number) + ".gltf";
     OpenWatch outsideOpens(outside);
     completions = 0;
     loadLocalModel(model, gltfWith(c.buffer, c.image));
 
-    for (const std::string texture : {"hull.png", "leaked.png"}) {
-      EXPECT_EQ(cached(texture), texture == c.texture) << c.buffer << ": " << texture;
+    for (const std::string file : {"hull.png", "leaked.png", "ship.bin", "tri.bin"}) {
+      EXPECT_EQ(cached(file), c.cached.count(file) == 1) << model << ": " << file;
     }
-    if (!c.texture.empty()) {
+    if (c.cached.count("hull.png")) {
       std::string content;
-      EXPECT_TRUE(FileManager::readTextFile(cacheDir() + c.texture, content));
-      EXPECT_EQ(content, c.content) << c.buffer;
-    } else {
-      EXPECT_EQ(countLinesWith(ogre.log(), "extractTexturePathsFromModel: Failed to import model with extension 'gltf' "
-                                           "(GLTF: could not open referenced file \"" +
-                                               c.buffer + "\")"),
-                1u)
-          << c.buffer;
+      EXPECT_TRUE(FileManager::readTextFile(cacheDir() + "hull.png", content));
+      EXPECT_EQ(content, "hull") << model;
     }
-    EXPECT_TRUE(outsideOpens.opened().empty()) << c.buffer;
+    EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Could not list the pictures the materials of " + model +
+                                         " name (GLTF: could not open referenced file \"" + c.buffer + "\")"),
+              c.readable ? 0u : 1u)
+        << model;
+    EXPECT_TRUE(outsideOpens.opened().empty()) << model;
   }
-  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'pipe.bin' of local://models/ship5.gltf: it is "
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '" + (outside / "leaked.png").string() +
+                                       "' of local://models/ship3.gltf: it leads outside the asset folders"),
+            1u);
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'pipe.bin' of local://models/ship6.gltf: it is "
                                    "not a regular file inside the asset folders"),
             1u);
 }
@@ -213,8 +216,8 @@ TEST_F(AssetSideFilesTest, namesInADownloadedModelStayBelowItsUrlFolderAndInside
 
   std::set<std::string> requested;
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
-  EXPECT_EQ(requested, (std::set<std::string>{"/editor/models/hill.obj", "/editor/models/hill.mtl",
-                                               "/editor/models/sub/lib.mtl", "/editor/models/evil.png"}));
+  EXPECT_EQ(requested, (std::set<std::string>{"/editor/models/hill.obj", "/editor/models/sub/lib.mtl",
+                                               "/editor/models/evil.png"}));
   for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
     if (before.count(entry.path()) || entry.is_directory()) continue;
     const std::string inCache = fs::relative(entry.path(), cache).generic_string();

@@ -7,7 +7,6 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/XmlTreeWalk.h"
-#include "utils/storage/Zorvane3DUtils.h"
 
 #include <pugixml.hpp>
 
@@ -65,11 +64,6 @@ void collectAssets(pugi::xml_node root, std::vector<AssetRef>& refs, std::unorde
   });
 }
 
-bool isObjModel(const std::string& assetType, const std::string& fileName) {
-  return assetType == "models" && Zorvane3DUtils::toLower(extensionOf(fileName)) == "obj" &&
-         fileName.find('.') != std::string::npos;
-}
-
 // A file name that, joined to the type folder, names a file inside it.
 bool isUsableFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
@@ -92,20 +86,13 @@ void placeLocal(const State& state, const AssetRef& ref, const std::string& file
   if (error) {
     state->recordError("local asset copy failed (" + ref.assetType + "/" + fileName + "): " + error.message());
   } else if (ref.assetType == "models") {
-    if (isObjModel(ref.assetType, fileName)) bundleLocalObjCompanions(state, sourcePath, typeFolder.string());
-    bundleLocalModelTextures(state, sourcePath, typeFolder.string());
+    bundleLocalSideFiles(state, sourcePath, typeFolder.string());
   }
   state->completeOne();
 }
 
-void placeModelCompanions(const State& state, const std::shared_ptr<IMyHttpClient>& client, const std::string& url,
-                          const std::vector<std::uint8_t>& bytes, const std::string& typeFolder, bool objModel) {
-  if (objModel) bundleCloudObjCompanions(state, client, url, bytes, typeFolder);
-  bundleCloudModelTextures(state, client, url, bytes, typeFolder);
-}
-
-void placeCloud(const State& state, const AssetBundleInput& input, const AssetRef& ref, const std::string& fileName,
-                const fs::path& typeFolder, const std::string& destination) {
+void placeCloud(const State& state, const AssetBundleInput& input, const AssetRef& ref, const fs::path& typeFolder,
+                const std::string& destination) {
   const std::string url = input.resolver ? input.resolver(ref.attrValue, ref.assetType) : std::string();
   if (url.empty()) {
     state->recordError("could not resolve URL for asset: " + ref.attrValue);
@@ -124,12 +111,11 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
     return;
   }
   const bool model = ref.assetType == "models";
-  const bool objModel = isObjModel(ref.assetType, fileName);
   const std::string folder = typeFolder.string();
   if (client->isUrlInCache(url)) {
     std::vector<std::uint8_t> bytes;
     if (client->getFromCache(url, bytes) && writeBytes(destination, bytes)) {
-      if (model) placeModelCompanions(state, client, url, bytes, folder, objModel);
+      if (model) bundleCloudSideFiles(state, client, url, bytes, folder);
     } else {
       state->recordError("cache read/write failed for " + url);
     }
@@ -141,10 +127,10 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
   std::weak_ptr<IMyHttpClient> weakClient = client;
   client->httpGet(
       url.c_str(),
-      [state, destination, url, model, objModel, weakClient, folder](std::shared_ptr<HttpRequestData> data) {
+      [state, destination, url, model, weakClient, folder](std::shared_ptr<HttpRequestData> data) {
         try {
           if (data && data->success && !data->responseBody.empty() && writeBytes(destination, data->responseBody)) {
-            if (model) placeModelCompanions(state, weakClient.lock(), url, data->responseBody, folder, objModel);
+            if (model) bundleCloudSideFiles(state, weakClient.lock(), url, data->responseBody, folder);
           } else {
             state->recordError("download failed (status " + std::to_string(data ? data->statusCode : 0) + ") for " +
                                url);
@@ -190,7 +176,7 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
   if (local) {
     placeLocal(state, ref, fileName, typeFolder, destination);
   } else {
-    placeCloud(state, input, ref, fileName, typeFolder, destination);
+    placeCloud(state, input, ref, typeFolder, destination);
   }
 }
 
@@ -305,7 +291,7 @@ void AssetBundler::bundle(const AssetBundleInput& input, Progress onProgress, Co
         state->total = static_cast<int>(refs.size());
         state->onProgress = std::move(onProgress);
         state->onComplete = onComplete;
-        state->modelTextures = input.modelTextures;
+        state->modelSideFiles = input.modelSideFiles;
         Placements placements;
         for (const AssetRef& ref : refs) bundleOne(state, input, ref, placements);
       }

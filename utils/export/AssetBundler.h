@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,24 +23,31 @@ struct AssetBundleInput {
   // empty when it cannot be resolved.
   std::function<std::string(const std::string& value, const std::string& assetType)> resolver;
   // Optional: (node name, attribute name, value) to the asset paths the
-  // game's asset loader takes from that attribute (pieces, companions by
-  // the schema's rules). Without it the value is one path.
+  // game's asset loader takes from that attribute (pieces at ",", usable
+  // names only, what the schema's rules derive). Without it the value is
+  // one path.
   std::function<std::vector<std::string>(const std::string& nodeName, const std::string& attributeName,
                                          const std::string& value)>
       expandValue;
-  // Optional: (file bytes, extension without dot) to the texture file names
-  // a model's materials name, as the asset loader reads them; asked for
-  // every file placed in "models", so it answers none for what is no model.
-  // They are brought along beside the model like an OBJ library's textures.
-  std::function<std::vector<std::string>(const std::vector<std::uint8_t>& bytes, const std::string& extension)>
-      modelTextures;
+  // A file a model names, by its name as the model gives it; none when it
+  // is not there.
+  using SideFileRead = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+  // Optional: (model file name, its bytes, a reader of the files it names)
+  // to every file the model names beside itself, as it names them, by the
+  // game's own rule (the asset loader's: its text's names, its libraries'
+  // names, the pictures its materials name). Asked for each asset of the
+  // list placed in "models", so it answers none for what is no model.
+  // Without it a model travels alone.
+  std::function<std::vector<std::string>(const std::string& modelName, const std::vector<std::uint8_t>& bytes,
+                                         const SideFileRead& read)>
+      modelSideFiles;
 };
 
 // Gathers every file a compiled game names into the export's media folder:
 // "local:" assets from the user's asset library (as "local_<name>"), the
 // others from the HTTP client's disk cache or downloaded from the URL the
 // resolver gives, each under its file name in the folder of its asset type;
-// an OBJ model brings its material libraries and their textures.
+// a model brings the files it names beside itself into the same folder.
 class AssetBundler {
  public:
   AssetBundler() = delete;

@@ -1,7 +1,7 @@
-// The files a model brings into the export's media folder beside itself: an
-// OBJ's material libraries, the textures of every material library, and the
-// textures the job's `modelTextures` finds in any model. Each file is one more task of the job,
-// and each destination is taken by one task only.
+// The files a model brings into the export's media folder beside itself:
+// every file it names, by the job's `modelSideFiles` (the game's own rule of
+// what comes with a model), under their file names. Each file is one more
+// task of the job, and each destination is taken by one task only.
 
 #include "utils/core/ZrvLog.h"
 #include "utils/export/AssetBundlerJob.h"
@@ -9,10 +9,11 @@
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
-#include "utils/storage/ObjCompanions.h"
-#include "utils/storage/Zorvane3DUtils.h"
+#include "utils/storage/ModelSideFileNames.h"
 
+#include <atomic>
 #include <filesystem>
+#include <set>
 
 namespace Zorvane3D::AssetBundlerJob {
 
@@ -20,26 +21,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using BytesCallback = std::function<void(const std::vector<std::uint8_t>&)>;
+using Bytes = std::vector<std::uint8_t>;
+using SideFileRead = AssetBundleInput::SideFileRead;
+using Links = AssetFolderFile::Links;
 
 void logBundler(const std::string& message) { ZrvLog::message("AssetBundler: " + ZrvLog::printable(message)); }
 
-bool somethingAt(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
+// The file name a model's reference lands under beside the model, when it
+// may be looked for at all: not rooted, no ".." step, an asset file's
+// extension (as the game's loader takes them). Empty otherwise.
+std::string sideFileName(const std::string& reference) {
+  if (FileManager::isRootedName(reference) || FileManager::hasParentTraversal(reference)) return {};
+  std::string name = companionFileName(reference);
+  return FileManager::hasAllowedAssetExtension(name) ? name : std::string();
 }
 
-// Reads a regular file without waiting on a FIFO; links are followed, as the
-// asset library imports by link.
-bool readRegularFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-  return AssetFolderFile::read(path.parent_path().string(), path.filename().string(), bytes,
-                               AssetFolderFile::Links::FollowLast) == AssetFolderFile::Outcome::Read;
+// A regular file of the folder by its bare name, never waited on.
+AssetFolderFile::Outcome readBare(const std::string& folder, const std::string& name, Bytes& bytes, Links links) {
+  return folder.empty() ? AssetFolderFile::Outcome::Missing : AssetFolderFile::read(folder, name, bytes, links);
 }
 
 // A file name or relative path a model gives, usable below its URL folder:
-// no ".." step, not rooted, nothing that would change the request.
+// nothing that would change the request.
 bool isFetchableReference(const std::string& reference) {
-  if (FileManager::hasParentTraversal(reference) || FileManager::isRootedName(reference)) return false;
   for (const char c : reference) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F || c == '%' || c == '?' || c == '#') return false;
@@ -54,18 +58,29 @@ std::string baseUrlOf(const std::string& url) {
   return slash == std::string::npos ? path + "/" : path.substr(0, slash + 1);
 }
 
-std::string modelExtension(const std::string& url) { return extensionOf(baseName(url.substr(0, url.find_first_of("?#")))); }
+std::string modelFileName(const std::string& url) { return baseName(url.substr(0, url.find_first_of("?#"))); }
 
-// One local companion file: copied beside the model unless the job has it.
-void copyCompanion(const State& state, const fs::path& source, const fs::path& typeFolder) {
-  const fs::path destination = typeFolder / source.filename();
+// What the model names, by the job's rule; a rule that throws costs only
+// this model's side files.
+std::vector<std::string> namedBy(const State& state, const std::string& modelName, const Bytes& model,
+                                 const SideFileRead& read) {
+  if (!state->modelSideFiles) return {};
+  try {
+    return state->modelSideFiles(modelName, model, read);
+  } catch (...) {
+    state->recordCurrentException();
+  }
+  return {};
+}
+
+// One local side file: written beside the model unless the job has it.
+void placeLocalSideFile(const State& state, const Bytes& bytes, const fs::path& destination) {
   if (!state->claim(destination.string())) return;
   ++state->total;
   try {
-    std::error_code error;
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
-    if (error) {
-      state->recordError("companion copy failed (" + destination.filename().string() + "): " + error.message());
+    if (!writeBytes(destination.string(), bytes)) {
+      state->recordError("companion copy failed (" + destination.filename().string() + "): cannot write " +
+                         destination.string());
     }
   } catch (...) {
     state->recordCurrentException();
@@ -73,29 +88,16 @@ void copyCompanion(const State& state, const fs::path& source, const fs::path& t
   state->completeOne();
 }
 
-// Textures of a local model: beside it, else in the texture library.
-void copyLocalTextures(const State& state, const fs::path& sourceFolder, const fs::path& typeFolder,
-                       const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    const std::string fileName = companionFileName(name);
-    if (fileName.empty()) continue;
-    fs::path source = sourceFolder / fileName;
-    if (!somethingAt(source)) {
-      const std::string library = LocalStorage::getAssetFilePath("textures", fileName);
-      if (library.empty() || !somethingAt(library)) continue;
-      source = library;
-    }
-    copyCompanion(state, source, typeFolder);
-  }
-}
-
+// Fetches one side file of a downloaded model from the cache (under its URL,
+// or its lower-cased file name where a played game left it) or the server;
+// `after` runs once the fetch has ended, whatever came of it, before the
+// task completes.
 void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient>& client, const std::string& url,
-                         const std::string& cacheKey, const std::string& destination, BytesCallback onBytes) {
+                         const std::string& cacheKey, const std::string& destination,
+                         const std::function<void()>& after) {
   try {
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     bool cached = client->getFromCache(url, bytes) && !bytes.empty();
-    // The asset loader keeps a model's companions under their lower-cased
-    // file names in the cache ("flat"), where a played game left them.
     if (!cached && !FileManager::toCacheFileName(cacheKey).empty()) {
       bytes.clear();
       cached = client->getFromFlatCache(url, bytes) && !bytes.empty();
@@ -103,18 +105,17 @@ void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient
     if (!cached) {
       client->httpGet(
           url.c_str(),
-          [state, url, destination, onBytes](std::shared_ptr<HttpRequestData> data) {
+          [state, url, destination, after](std::shared_ptr<HttpRequestData> data) {
             try {
               if (data && data->success && !data->responseBody.empty()) {
                 if (!writeBytes(destination, data->responseBody)) {
                   state->recordError("companion write failed: " + destination);
-                } else if (onBytes) {
-                  onBytes(data->responseBody);
                 }
               } else {
                 logBundler("companion not on server, skipped: " + url);
                 state->releaseClaim(destination);
               }
+              if (after) after();
             } catch (...) {
               state->recordCurrentException();
             }
@@ -123,103 +124,121 @@ void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient
           true, 3, false, false, {});
       return;
     }
-    if (!writeBytes(destination, bytes)) {
-      state->recordError("companion write failed: " + destination);
-    } else if (onBytes) {
-      onBytes(bytes);
-    }
+    if (!writeBytes(destination, bytes)) state->recordError("companion write failed: " + destination);
+    if (after) after();
   } catch (...) {
     state->recordCurrentException();
   }
   state->completeOne();
 }
 
-// Textures fetched from the model's URL folder by their file names.
-void fetchTextures(const State& state, const std::shared_ptr<IMyHttpClient>& client, const std::string& baseUrl,
-                   const std::string& typeFolder, const std::vector<std::string>& names) {
+// A downloaded model whose side files are being fetched beside it.
+struct CloudModel {
+  State state;
+  // The client keeps the fetches' callbacks until they have run: a weak
+  // reference back to it keeps the two from holding each other.
+  std::weak_ptr<IMyHttpClient> client;
+  std::string baseUrl;
+  std::string typeFolder;
+  std::string name;
+  Bytes bytes;
+  // What the model's text names, fetched first, as the model writes it.
+  std::set<std::string> firstRound;
+  // Fetches of the first round still under way, and one for its start.
+  std::atomic<int> pending{1};
+};
+
+// Claims and fetches what `reference` names from the model's URL folder;
+// false when it is refused or the job has it already.
+bool fetchSideFile(const std::shared_ptr<CloudModel>& model, const std::shared_ptr<IMyHttpClient>& client,
+                   const std::string& reference, const std::function<void()>& after) {
+  const std::string name = sideFileName(reference);
+  if (name.empty() || !isFetchableReference(reference)) return false;
+  const std::string destination = (fs::path(model->typeFolder) / name).string();
+  if (!model->state->claim(destination)) return false;
+  ++model->state->total;
+  fetchCloudCompanion(model->state, client, model->baseUrl + reference, reference, destination, after);
+  return true;
+}
+
+// With what its text names at hand beside it, the rest of what the model
+// names: its libraries' pictures, its materials'.
+void fetchTheRest(const std::shared_ptr<CloudModel>& model) {
+  const std::shared_ptr<IMyHttpClient> client = model->client.lock();
   if (!client) return;
-  for (const std::string& name : names) {
-    const std::string fileName = companionFileName(name);
-    if (fileName.empty() || !isFetchableReference(fileName)) continue;
-    const std::string destination = (fs::path(typeFolder) / fileName).string();
-    if (!state->claim(destination)) continue;
-    ++state->total;
-    fetchCloudCompanion(state, client, baseUrl + fileName, fileName, destination, {});
+  const std::string folder = model->typeFolder;
+  const SideFileRead read = [folder](const std::string& reference) -> std::optional<Bytes> {
+    const std::string name = sideFileName(reference);
+    Bytes bytes;
+    if (name.empty() || readBare(folder, name, bytes, Links::Refuse) != AssetFolderFile::Outcome::Read) {
+      return std::nullopt;
+    }
+    return bytes;
+  };
+  for (const std::string& reference : namedBy(model->state, model->name, model->bytes, read)) {
+    // Asked for once: one the server did not have gave its claim back.
+    if (!model->firstRound.count(reference)) fetchSideFile(model, client, reference, {});
   }
 }
 
-// The textures a file of the models folder names: a material library's
-// own, and what the job's `modelTextures` finds.
-std::vector<std::string> texturesNamedBy(const State& state, const std::vector<std::uint8_t>& bytes,
-                                         const std::string& extension) {
-  std::vector<std::string> names;
-  if (Zorvane3DUtils::toLower(extension) == "mtl") names = ObjCompanions::extractTexturesFromMtl(bytes);
-  if (state->modelTextures) {
-    for (std::string& name : state->modelTextures(bytes, extension)) names.push_back(std::move(name));
-  }
-  return names;
+void endFirstRoundFetch(const std::shared_ptr<CloudModel>& model) {
+  if (--model->pending == 0) fetchTheRest(model);
 }
 
 }  // namespace
 
-void bundleLocalObjCompanions(const State& state, const std::string& sourcePath, const std::string& typeFolder) {
-  std::vector<std::uint8_t> model;
-  if (!readRegularFile(sourcePath, model)) return;
-  const fs::path sourceFolder = fs::path(sourcePath).parent_path();
-  for (const std::string& reference : ObjCompanions::extractCompanionFiles(model, "obj")) {
-    const std::string fileName = companionFileName(reference);
-    if (fileName.empty()) continue;
-    const fs::path candidate = sourceFolder / fileName;
-    if (!somethingAt(candidate)) continue;
-    copyCompanion(state, candidate, typeFolder);
-    // Read again for a second model naming the same library: each of its
-    // textures is still claimed once.
-    std::vector<std::uint8_t> library;
-    if (readRegularFile(candidate, library)) {
-      copyLocalTextures(state, sourceFolder, typeFolder, ObjCompanions::extractTexturesFromMtl(library));
+void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& typeFolder) {
+  if (!state->modelSideFiles) return;
+  const fs::path source(sourcePath);
+  const std::string sourceFolder = source.parent_path().string();
+  // Links are followed, as the asset library imports by link.
+  Bytes model;
+  if (readBare(sourceFolder, source.filename().string(), model, Links::FollowLast) != AssetFolderFile::Outcome::Read) {
+    return;
+  }
+  const SideFileRead read = [sourceFolder](const std::string& reference) -> std::optional<Bytes> {
+    const std::string name = sideFileName(reference);
+    if (name.empty()) return std::nullopt;
+    for (const std::string& folder : {sourceFolder, LocalStorage::getAssetsPath("textures")}) {
+      Bytes bytes;
+      switch (readBare(folder, name, bytes, Links::FollowLast)) {
+        case AssetFolderFile::Outcome::Read:
+          return bytes;
+        case AssetFolderFile::Outcome::Refused:
+          return std::nullopt;
+        case AssetFolderFile::Outcome::Missing:
+          break;
+      }
+    }
+    return std::nullopt;
+  };
+  for (const std::string& reference : namedBy(state, source.filename().string(), model, read)) {
+    if (const auto bytes = read(reference)) {
+      placeLocalSideFile(state, *bytes, fs::path(typeFolder) / sideFileName(reference));
     }
   }
 }
 
-void bundleLocalModelTextures(const State& state, const std::string& sourcePath, const std::string& typeFolder) {
-  const std::string extension = extensionOf(fs::path(sourcePath).filename().string());
-  const bool library = Zorvane3DUtils::toLower(extension) == "mtl";
-  if (!library && !state->modelTextures) return;
-  std::vector<std::uint8_t> bytes;
-  if (!readRegularFile(sourcePath, bytes)) return;
-  copyLocalTextures(state, fs::path(sourcePath).parent_path(), typeFolder, texturesNamedBy(state, bytes, extension));
-}
-
-void bundleCloudObjCompanions(const State& state, const std::shared_ptr<IMyHttpClient>& client,
-                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
-                              const std::string& typeFolder) {
-  if (!client) return;
-  const std::vector<std::string> libraries = ObjCompanions::extractCompanionFiles(modelBytes, "obj");
-  if (libraries.empty()) return;
-  const std::string baseUrl = baseUrlOf(modelUrl);
-  // The client keeps the callbacks until they have run: a weak reference
-  // back to it keeps the two from holding each other.
-  const std::weak_ptr<IMyHttpClient> weakClient = client;
-  for (const std::string& reference : libraries) {
-    const std::string fileName = companionFileName(reference);
-    if (fileName.empty() || !isFetchableReference(reference)) continue;
-    const std::string destination = (fs::path(typeFolder) / fileName).string();
-    if (!state->claim(destination)) continue;
-    ++state->total;
-    // Texture URLs come from the model's folder, not the library's.
-    fetchCloudCompanion(state, client, baseUrl + reference, reference, destination,
-                        [state, weakClient, baseUrl, typeFolder](const std::vector<std::uint8_t>& library) {
-                          fetchTextures(state, weakClient.lock(), baseUrl, typeFolder,
-                                        ObjCompanions::extractTexturesFromMtl(library));
-                        });
+void bundleCloudSideFiles(const State& state, const std::shared_ptr<IMyHttpClient>& client,
+                          const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
+                          const std::string& typeFolder) {
+  if (!client || !state->modelSideFiles) return;
+  auto model = std::make_shared<CloudModel>();
+  model->state = state;
+  model->client = client;
+  model->baseUrl = baseUrlOf(modelUrl);
+  model->typeFolder = typeFolder;
+  model->name = modelFileName(modelUrl);
+  model->bytes = modelBytes;
+  // The model's reader needs what its text names (a glTF's buffers, an
+  // OBJ's libraries) to tell the rest.
+  const std::vector<std::string> first = ModelSideFileNames::namedBy(modelBytes, extensionOf(model->name));
+  model->firstRound.insert(first.begin(), first.end());
+  for (const std::string& reference : first) {
+    ++model->pending;
+    if (!fetchSideFile(model, client, reference, [model] { endFirstRoundFetch(model); })) --model->pending;
   }
-}
-
-void bundleCloudModelTextures(const State& state, const std::shared_ptr<IMyHttpClient>& client,
-                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
-                              const std::string& typeFolder) {
-  fetchTextures(state, client, baseUrlOf(modelUrl), typeFolder,
-                texturesNamedBy(state, modelBytes, modelExtension(modelUrl)));
+  endFirstRoundFetch(model);
 }
 
 }  // namespace Zorvane3D::AssetBundlerJob

@@ -20,7 +20,7 @@ class IMyHttpClient;
 
 namespace AssetBundlerJob {
 
-using ModelTextures = decltype(AssetBundleInput::modelTextures);
+using SideFileRule = decltype(AssetBundleInput::modelSideFiles);
 
 // One job: a task is one reference of the assets list or one companion file
 // a model brings. Every task ends with exactly one completeOne; a task that
@@ -36,7 +36,7 @@ struct BundleState {
   std::unordered_set<std::string> claimed;  // guarded by claimedMutex; destinations taken
   AssetBundler::Progress onProgress;
   AssetBundler::Completion onComplete;
-  ModelTextures modelTextures;
+  SideFileRule modelSideFiles;
   // Set by whoever calls the completion first, so it is called once.
   std::atomic<bool> ended{false};
 
@@ -64,23 +64,17 @@ bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // The extension after the last ".", case kept; empty without one.
 std::string extensionOf(const std::string& fileName);
 
-// An OBJ model copied from the user's asset library brings its material
-// libraries and their textures from its folder (textures also from the
-// texture library). Synchronous.
-void bundleLocalObjCompanions(const State& state, const std::string& sourcePath, const std::string& typeFolder);
-// The textures a file placed in "models" from the library names (a material
-// library's own, and those the job's `modelTextures` finds), taken as an OBJ
-// library's textures are. Synchronous.
-void bundleLocalModelTextures(const State& state, const std::string& sourcePath, const std::string& typeFolder);
-// An OBJ model downloaded from `modelUrl` brings its libraries and their
-// textures, fetched beside it; the fetches end in the client's callbacks.
-void bundleCloudObjCompanions(const State& state, const std::shared_ptr<IMyHttpClient>& client,
-                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
-                              const std::string& typeFolder);
-// The same for a downloaded file, fetched beside its URL.
-void bundleCloudModelTextures(const State& state, const std::shared_ptr<IMyHttpClient>& client,
-                              const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
-                              const std::string& typeFolder);
+// A model copied from the user's asset library brings the files it names
+// (the job's `modelSideFiles`) found beside it or in the texture library.
+// Synchronous.
+void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& typeFolder);
+// A model downloaded from `modelUrl` brings the files it names, fetched
+// from its URL folder: first what its text names, then, with those at
+// hand, the rest of what it names. The fetches end in the client's
+// callbacks.
+void bundleCloudSideFiles(const State& state, const std::shared_ptr<IMyHttpClient>& client,
+                          const std::string& modelUrl, const std::vector<std::uint8_t>& modelBytes,
+                          const std::string& typeFolder);
 
 }  // namespace AssetBundlerJob
 }  // namespace Zorvane3D

@@ -4,7 +4,9 @@
 #include "testing/ScopedEnv.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/TexturedModels.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/storage/ModelSideFileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,22 @@ using Strings = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+// The game's rule of what comes with a model, as the engine gives it less
+// its model reader: what the model's text names, then what its libraries
+// name.
+Strings namedByText(const std::string& model, const Bytes& bytes, const AssetBundleInput::SideFileRead& read) {
+  Strings names = ModelSideFileNames::namedBy(bytes, fs::path(model).extension().string());
+  const Strings direct = names;
+  for (const std::string& name : direct) {
+    const std::string extension = fs::path(name).extension().string();
+    if (!ModelSideFileNames::namesFilesItself(extension)) continue;
+    if (const auto library = read(name)) {
+      for (std::string& named : ModelSideFileNames::namedBy(*library, extension)) names.push_back(std::move(named));
+    }
+  }
+  return names;
+}
 
 // What one job reported.
 struct Outcome {
@@ -60,6 +78,7 @@ class AssetBundlerTest : public ::testing::Test {
       resolved.push_back(value);
       return url("/c/" + value);
     };
+    in.modelSideFiles = namedByText;
     return in;
   }
 
@@ -331,7 +350,9 @@ TEST_F(AssetBundlerTest, aDownloadCallbackThatThrowsStillEndsTheJob) {
   serve("/c/car.gltf", "{}");
   AssetBundleInput in = input(list("<Model model=\"car.gltf\"/><Cube picture=\"local:x.png\"/>"));
   library("textures", "x.png", "X");
-  in.modelTextures = [](const Bytes&, const std::string&) -> Strings { throw std::runtime_error("model unreadable"); };
+  in.modelSideFiles = [](const std::string&, const Bytes&, const AssetBundleInput::SideFileRead&) -> Strings {
+    throw std::runtime_error("model unreadable");
+  };
 
   const Outcome outcome = run(in);
 
@@ -341,32 +362,75 @@ TEST_F(AssetBundlerTest, aDownloadCallbackThatThrowsStillEndsTheJob) {
   EXPECT_TRUE(fs::exists(media / "models/car.gltf"));
 }
 
-TEST_F(AssetBundlerTest, theLoadersRulesExpandValuesAndNameModelTextures) {
-  serve("/c/car.gltf", "{gltf}");
-  serve("/c/car.bin", "BIN");
+TEST_F(AssetBundlerTest, theLoadersRulesExpandValuesAndNameWhatComesWithAModel) {
+  for (const auto& [name, bytes] : TexturedModels::gltfWithBuffer("car")) serve("/c/" + name, bytes);
   serve("/c/paint.png", "PAINT");
   serve("/c/a.png", "A");
   serve("/c/b.png", "B");
   AssetBundleInput in = input(list("<Model model=\"car.gltf\"/><Cube picture=\"a.png,b.png\"/>"));
   in.expandValue = [](const std::string& node, const std::string&, const std::string& value) -> Strings {
-    if (node == "Model") return {value, "car.bin"};
+    if (node == "Model") return {value};
     return {"a.png", "b.png"};
   };
-  std::set<std::pair<std::string, std::string>> asked;
-  in.modelTextures = [&asked](const Bytes& model, const std::string& extension) -> Strings {
-    asked.emplace(std::string(model.begin(), model.end()), extension);
-    if (extension != "gltf") return {};
-    return {"paint.png", ".", "../paint.png"};
+  Strings asked;
+  bool bufferAtHand = false;
+  in.modelSideFiles = [&](const std::string& model, const Bytes& bytes, const AssetBundleInput::SideFileRead& read) {
+    asked.push_back(model);
+    // What the model's reader needs came first.
+    bufferAtHand = read("car.bin").has_value();
+    Strings names = namedByText(model, bytes, read);
+    for (const char* more : {"paint.png", ".", "../paint.png", "/etc/paint.png", "notes.txt"}) names.push_back(more);
+    return names;
   };
 
   const Outcome outcome = run(in);
 
   EXPECT_TRUE(outcome.ok) << outcome.message;
-  EXPECT_EQ(asked, (std::set<std::pair<std::string, std::string>>{{"{gltf}", "gltf"}, {"BIN", "bin"}}))
-      << "every file of the models folder is asked";
+  EXPECT_EQ(asked, Strings{"car.gltf"}) << "asked once, for the model";
+  EXPECT_TRUE(bufferAtHand);
   EXPECT_EQ(requestsFor("/c/paint.png"), 1u);
-  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/car.bin", "models/car.gltf", "models/paint.png",
-                                                 "textures/a.png", "textures/b.png"}));
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/car.bin", "models/car.gltf", "models/car.png",
+                                                 "models/paint.png", "textures/a.png", "textures/b.png"}));
+  EXPECT_EQ(server.requestCount(), 6u) << "nothing refused is asked for";
+}
+
+// A model brings what it names, and nothing it does not: without the rule
+// nothing, and a file carrying its picture inside it nothing either.
+TEST_F(AssetBundlerTest, aModelBringsOnlyWhatItNames) {
+  TexturedModels::Files files = TexturedModels::objWithLibrary();
+  files.merge(TexturedModels::glbWithPicture());
+  for (const auto& [name, bytes] : files) {
+    serve("/c/" + name, bytes);
+    library("models", name, bytes);
+  }
+  struct Case {
+    std::string label, list;
+    bool rule;
+    std::set<std::string> media;
+  };
+  const Case cases[] = {
+      {"a cloud OBJ", "<Model model=\"crate.obj\"/>", true,
+       {"models/crate.mtl", "models/crate.obj", "models/crate.png"}},
+      {"a local OBJ", "<Model model=\"local:crate.obj\"/>", true,
+       {"models/crate.mtl", "models/crate.png", "models/local_crate.obj"}},
+      {"a cloud OBJ without the rule", "<Model model=\"crate.obj\"/>", false, {"models/crate.obj"}},
+      {"a local OBJ without the rule", "<Model model=\"local:crate.obj\"/>", false, {"models/local_crate.obj"}},
+      {"a cloud GLB", "<Model model=\"box.glb\"/>", true, {"models/box.glb"}},
+      {"a local GLB", "<Model model=\"local:box.glb\"/>", true, {"models/local_box.glb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(media);
+    client->clearCache();
+    const std::size_t before = server.requestCount();
+    AssetBundleInput in = input(list(c.list));
+    if (!c.rule) in.modelSideFiles = {};
+    const Outcome outcome = run(in);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(mediaFiles(), c.media);
+    const bool cloud = c.list.find("local:") == std::string::npos;
+    EXPECT_EQ(server.requestCount() - before, cloud ? c.media.size() : 0u) << "nothing else is asked for";
+  }
 }
 
 TEST_F(AssetBundlerTest, aListNestedVeryDeeplyIsWalkedWithoutRecursion) {

@@ -1,0 +1,165 @@
+// A Web export played where it was unzipped, on a machine that never had
+// its maker's asset store: each model shows its own picture, with the files
+// it names carried in the export.
+#include "editor/dialogs/LocalExportService.h"
+#include "engine/scene/ZrvBase3D.h"
+#include "runtime/ZrvRuntimeTestFixture.h"
+#include "testing/CraftedZip.h"
+#include "testing/FramesUntil.h"
+#include "testing/RunProgram.h"
+#include "testing/TexturedModels.h"
+#include "utils/core/AppVersion.h"
+#include "utils/export/TemplateManager.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <OgreCamera.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three boxes 2 units wide, scaled to 100, before the editor's default
+// camera (it sees the scene from z -500). No light: a lamp's highlight would
+// wash the pictures out towards white.
+constexpr const char* kThreeModels = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Three models">
+  <Level name="Start">
+    <Model name="box" fileName="local:box.glb" x="-250" scaleX="50" scaleY="50" scaleZ="50"/>
+    <Model name="crate" fileName="local:crate.obj" x="0" scaleX="50" scaleY="50" scaleZ="50"/>
+    <Model name="spin" fileName="local:spin.gltf" x="250" scaleX="50" scaleY="50" scaleZ="50"/>
+  </Level>
+</Quillmoor3D>)";
+
+// What a grid of pixels over a model's drawn box shows.
+struct Seen {
+  int red = 0, green = 0, white = 0, samples = 0;
+};
+
+class LocalExportPlayGlTest : public RuntimeTest {
+ protected:
+  // The models imported into `authorHome`'s store as the asset library
+  // does, by link to the files where the user keeps them; the Web export
+  // made there. Returns the archive.
+  fs::path exportOnTheAuthorsMachine(const fs::path& authorHome) {
+    const ScopedEnv homeEnv{"HOME", authorHome.string()};
+    const ScopedEnv dataEnv{"XDG_DATA_HOME", (authorHome / "data").string()};
+    const ScopedEnv cacheEnv{"XDG_CACHE_HOME", (authorHome / "cache").string()};
+    const ScopedEnv configEnv{"XDG_CONFIG_HOME", (authorHome / "config").string()};
+    for (const TexturedModels::Files& files : {TexturedModels::glbWithPicture(), TexturedModels::objWithLibrary(),
+                                               TexturedModels::gltfWithBuffer()}) {
+      const fs::path downloads = authorHome / "Downloads" / fs::path(files.begin()->first).stem();
+      TexturedModels::write(downloads, files);
+      for (const auto& file : files) {
+        EXPECT_EQ(LocalStorage::importAsset("models", (downloads / file.first).string(), file.first, nullptr, true),
+                  file.first);
+      }
+    }
+    serve("/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" + kAppVersion +
+              "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
+          StubReply::text(200, craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
+                                         {"ZrvExportedPlayer.js", "player();"}})));
+    const std::string output = LocalExportService::exportsOutputPath("Three models", "-web.zip");
+    int completions = 0;
+    bool success = false;
+    std::string text;
+    LocalExportService::exportWeb(engine.get(), "Three models", kThreeModels, {}, output, {},
+                                  [&](bool ok, const std::string& pathOrMessage, const std::string&) {
+                                    ++completions;
+                                    success = ok;
+                                    text = pathOrMessage;
+                                  });
+    EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return completions > 0; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(success) << text;
+    return output;
+  }
+
+  // Pixels of a grid over the middle of where the model is drawn.
+  Seen seenOf(const std::string& name) {
+    Seen seen;
+    ZrvBase3D* object = engine->getModelByName(name);
+    if (!object || !object->getNode()) {
+      ADD_FAILURE() << "no model " << name;
+      return seen;
+    }
+    const Ogre::AxisAlignedBox bounds = object->getNode()->_getWorldAABB();
+    if (!bounds.isFinite()) {
+      ADD_FAILURE() << name << " draws nothing";
+      return seen;
+    }
+    const Ogre::Camera& camera = *engine->getCamera();
+    Ogre::RenderWindow& window = *engine->getWindow();
+    float left = 1, right = -1, bottom = 1, top = -1;
+    for (const Ogre::Vector3& corner : bounds.getAllCorners()) {
+      const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * corner);
+      left = std::min(left, clip.x);
+      right = std::max(right, clip.x);
+      bottom = std::min(bottom, clip.y);
+      top = std::max(top, clip.y);
+    }
+    if (left < -1 || right > 1 || bottom < -1 || top > 1) {
+      ADD_FAILURE() << name << " is not wholly in view";
+      return seen;
+    }
+    constexpr int kSteps = 12;
+    for (int i = 1; i < kSteps; ++i) {
+      for (int j = 1; j < kSteps; ++j) {
+        // The middle half of the drawn box: its faces, not the background.
+        const float x = left + (right - left) * (0.25f + 0.5f * i / kSteps);
+        const float y = bottom + (top - bottom) * (0.25f + 0.5f * j / kSteps);
+        const Ogre::ColourValue pixel = GlTestWindow::pixelOf(
+            window, static_cast<unsigned>(std::lround((x * 0.5f + 0.5f) * (window.getWidth() - 1))),
+            static_cast<unsigned>(std::lround((0.5f - y * 0.5f) * (window.getHeight() - 1))));
+        ++seen.samples;
+        seen.red += pixel.r > 0.2f && pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b;
+        seen.green += pixel.g > 0.2f && pixel.g > 2 * pixel.r && pixel.g > 2 * pixel.b;
+        seen.white += std::min({pixel.r, pixel.g, pixel.b}) > 0.5f;
+      }
+    }
+    return seen;
+  }
+
+  ScopedEnv documentsEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+};
+
+TEST_F(LocalExportPlayGlTest, aWebExportUnzippedElsewhereShowsEachModelWithItsPicture) {
+  TempDir author;
+  const fs::path archive = exportOnTheAuthorsMachine(author.path());
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  const fs::path sent = work / "sent";
+  fs::create_directories(sent);
+  const ProgramRun unzipped = runProgram("/usr/bin/unzip", {"-q", archive.string(), "-d", sent.string()}, work.path());
+  ASSERT_EQ(unzipped.exitCode, 0) << unzipped.err;
+  for (const char* file : {"models/local_box.glb", "models/local_crate.obj", "models/crate.mtl", "models/crate.png",
+                           "models/local_spin.gltf", "models/spin.bin", "models/spin.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(sent / file)) << file;
+  }
+
+  // The machine the game was sent to has no store of the maker's.
+  const fs::path store = home / "Documents/Zorvane3D/Assets";
+  ASSERT_FALSE(fs::exists(store));
+  std::vector<std::uint8_t> package;
+  ASSERT_TRUE(FileManager::readBinaryFile((sent / "bin.dat").string(), package));
+  engine->loadEmbeddedPackage(package, sent.string());
+  ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
+  EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
+  EXPECT_EQ(engine->loaded, 1);
+  frame();
+  for (const char* name : {"crate", "spin", "box"}) {
+    const Seen seen = seenOf(name);
+    EXPECT_GT(seen.red, 0) << name << ": the picture's red half";
+    EXPECT_GT(seen.green, 0) << name << ": the picture's green half";
+    EXPECT_EQ(seen.white, 0) << name << " shows white in " << seen.white << " of " << seen.samples << " pixels";
+  }
+  EXPECT_FALSE(fs::exists(store)) << "nothing was looked for in a store";
+  EXPECT_EQ(server.requestCount(), 1u) << "only the author's template download";
+}
+
+}  // namespace

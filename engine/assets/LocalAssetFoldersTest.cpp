@@ -1,0 +1,80 @@
+#include "engine/assets/LocalAssetFolders.h"
+
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
+#include "utils/storage/LocalStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace Zorvane3D;
+using namespace Zorvane3D::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void putFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::optional<std::string> readAsset(const LocalAssetFolders& folders, const std::string& type, const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  if (!folders.read(type, name, bytes)) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(LocalAssetFolders, anExportedGameReadsItsLocalFilesAndNothingBesideThem) {
+  TempDir media;
+  putFile(media / "models/local_hut.obj", "hut");
+  putFile(media / "textures/local_wood.png", "wood");
+  putFile(media / "hut.obj", "above");
+  fs::create_symlink(media / "models/local_hut.obj", media / "models/local_linked.obj");
+  const LocalAssetFolders folders = LocalAssetFolders::exportedMedia(media.path().string());
+  struct Case {
+    std::string type, name;
+    std::optional<std::string> content;
+  };
+  const Case cases[] = {
+      {"models", "hut.obj", "hut"},
+      // The export keeps the file name of a name with folders.
+      {"models", "trees/hut.obj", "hut"},
+      {"textures", "wood.png", "wood"},
+      {"models", "wood.png", std::nullopt},
+      {"models", "local_hut.obj", std::nullopt},
+      {"models", "../hut.obj", std::nullopt},
+      {"models", "/etc/passwd", std::nullopt},
+      {"../media", "hut.obj", std::nullopt},
+      {"", "hut.obj", std::nullopt},
+      {"models", "linked.obj", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAsset(folders, c.type, c.name), c.content) << c.type << "/" << c.name;
+
+  const std::vector<SideFileFolder> sideFiles = folders.sideFileFolders();
+  ASSERT_EQ(sideFiles.size(), 2u);
+  EXPECT_EQ(sideFiles[0].path, (media / "models").string());
+  EXPECT_EQ(sideFiles[1].path, (media / "textures").string());
+  for (const SideFileFolder& folder : sideFiles) EXPECT_EQ(folder.links, AssetFolderFile::Links::Refuse);
+}
+
+TEST(LocalAssetFolders, theUsersStoreFollowsTheLinksItsImportsMake) {
+  TempDir home;
+  const ScopedEnv homeEnv("HOME", home.path().string());
+  const ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+  const ScopedEnv documentsEnv("XDG_DOCUMENTS_DIR", std::nullopt);
+  putFile(home / "Downloads/hut.obj", "hut");
+  fs::create_symlink(home / "Downloads/hut.obj", fs::path(LocalStorage::getAssetsPath("models")) / "hut.obj");
+  const LocalAssetFolders store = LocalAssetFolders::userStore();
+  EXPECT_EQ(readAsset(store, "models", "hut.obj"), "hut");
+  EXPECT_EQ(readAsset(store, "models", "../models/hut.obj"), std::nullopt);
+  const std::vector<SideFileFolder> sideFiles = store.sideFileFolders();
+  ASSERT_EQ(sideFiles.size(), 2u);
+  EXPECT_EQ(sideFiles[0].path, LocalStorage::getAssetsPath("models"));
+  EXPECT_EQ(sideFiles[1].path, LocalStorage::getAssetsPath("textures"));
+  for (const SideFileFolder& folder : sideFiles) EXPECT_EQ(folder.links, AssetFolderFile::Links::FollowLast);
+}
+
+}  // namespace
