@@ -146,6 +146,18 @@ class AssetLoader {
   // Copies a local model's libraries and textures into the cache.
   void resolveLocalModelDependencies(const HttpRequestData& result);
 
+  // ---- A deleted local asset ----
+  // Forgets what this session made of the local asset `name` of `type`, so
+  // that the editor shows what the game shows elsewhere: its copy in the
+  // asset cache ("local_" + name); for a model, the cached copies of the
+  // files it names that no other cached local model names (the next load
+  // copies them again when one does); the OGRE resources made from them (a
+  // picture's texture material "local:<name>" in lower case and its
+  // texture; a model's meshes "local_<name>" and "local_<name>#...", its
+  // materials, its skeleton and the textures no other material uses).
+  // Objects that show them keep them until the scene is rebuilt.
+  void forgetLocalAsset(const std::string& type, const std::string& name);
+
   // ---- Pipeline steps ----
   void downloadAndProcessAssets(AssetUrlMap urlMap, Completion completion, Progress progress, int retries);
   void partitionByLocality(const AssetUrlMap& urlMap, Results& localResults, std::vector<std::string>& remoteUrls);

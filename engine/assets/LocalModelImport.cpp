@@ -19,18 +19,18 @@ namespace Zorvane3D {
 
 namespace {
 
-using Placement = LocalStorage::SideFilePlacement;
+using SidePlacement = LocalStorage::SideFilePlacement;
 
-constexpr const char* kOwner = "LocalModelImport";
-constexpr const char* kUnreadable = "Cannot be read";
-// A name from a file is shown at most this long, and at most this many
+constexpr const char* kImportOwner = "LocalModelImport";
+constexpr const char* kUnreadableModel = "Cannot be read";
+// A name from a file is shownText at most this long, and at most this many
 // notes are said of one model: the file could name thousands.
 constexpr std::size_t kShownNameBytes = 120;
 constexpr std::size_t kMostNotes = 8;
 
-// Outside text as it is shown: control bytes escaped, cut short (never
+// Outside text as it is shownText: control bytes escaped, cut short (never
 // inside a UTF-8 character).
-std::string shown(const std::string& text) {
+std::string shownText(const std::string& text) {
   std::string printable = ZrvLog::printable(text);
   if (printable.size() <= kShownNameBytes) return printable;
   std::size_t cut = kShownNameBytes;
@@ -39,11 +39,11 @@ std::string shown(const std::string& text) {
 }
 
 // "a", "a and b", "a, b and c".
-std::string joined(const std::vector<std::string>& names) {
+std::string joinedNames(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += shown(names[i]);
+    text += shownText(names[i]);
   }
   return text;
 }
@@ -75,13 +75,13 @@ std::string readModelFile(const std::string& path, std::vector<std::uint8_t>& by
   const fs::path file = fs::absolute(path, ec);
   const fs::file_status status = ec ? fs::file_status() : fs::status(file, ec);
   const std::uintmax_t size = ec || !fs::is_regular_file(status) ? 0 : fs::file_size(file, ec);
-  if (ec || !fs::is_regular_file(status)) return kUnreadable;
+  if (ec || !fs::is_regular_file(status)) return kUnreadableModel;
   if (std::string refusal = ChosenFileCheck::sizeRefusal(size); !refusal.empty()) return refusal;
   return AssetFolderFile::read(file.parent_path().string(), file.filename().string(), bytes,
                                AssetFolderFile::Links::FollowLast,
                                LocalStorage::kMaxImportBytes) == AssetFolderFile::Outcome::Read
              ? ""
-             : kUnreadable;
+             : kUnreadableModel;
 }
 
 // Why the bytes cannot be the model the name says; the files it names.
@@ -94,12 +94,12 @@ std::string contentRefusal(ChosenModel& model) {
   if (extension == "mesh") return isOgreMesh(model.bytes) ? "" : "Not an OGRE mesh file";
   ModelCompanions beside;
   if (!model.folder.empty()) {
-    beside = ModelSideFiles::inFolders(kOwner, model.name, {{model.folder, AssetFolderFile::Links::FollowLast, false}})
+    beside = ModelSideFiles::inFolders(kImportOwner, model.name, {{model.folder, AssetFolderFile::Links::FollowLast, false}})
                  ->importerCompanions();
   }
   ModelNamedFiles named = listModelNamedFiles(model.name, model.bytes, beside);
   model.named = std::move(named.files);
-  if (!named.reading) return "Not a model that can be read: " + shown(named.reading.reason);
+  if (!named.reading) return "Not a model that can be read: " + shownText(named.reading.reason);
   if (named.reading.data->drawableMeshes == 0) return "No mesh with a face to draw";
   return "";
 }
@@ -115,29 +115,29 @@ ChosenModel chosenModel(const std::string& path, const std::string& name, const 
     model.bytes = *bytes;
     model.refusal = ChosenFileCheck::sizeRefusal(model.bytes.size());
   } else {
-    model.refusal = kUnreadable;
+    model.refusal = kUnreadableModel;
   }
   if (model.refusal.empty()) model.refusal = contentRefusal(model);
   if (!model.refusal.empty()) {
-    ZrvLog::message(std::string(kOwner) + ": Not taking " + ZrvLog::printable(model.name) + " as a model: " +
+    ZrvLog::message(std::string(kImportOwner) + ": Not taking " + ZrvLog::printable(model.name) + " as a model: " +
                     model.refusal);
   }
   return model;
 }
 
 // What is said of a file the model names that does not come with it.
-std::string noteOf(const NamedSideFile& file, const std::string& bare, Placement placement, const std::string& reason) {
+std::string noteOf(const NamedSideFile& file, const std::string& bare, SidePlacement placement, const std::string& reason) {
   switch (placement) {
-    case Placement::Missing:
-      return shown(file.namedBy) + " names " + shown(file.name) + ", which is not beside it: the model shows without it";
-    case Placement::Kept:
-      return shown(bare) + " does not come with it: a different file of that name is in your models, and the one "
+    case SidePlacement::Missing:
+      return shownText(file.namedBy) + " names " + shownText(file.name) + ", which is not beside it: the model shows without it";
+    case SidePlacement::Kept:
+      return shownText(bare) + " does not come with it: a different file of that name is in your models, and the one "
                            "there is kept";
-    case Placement::Refused:
-    case Placement::Failed:
-      return shown(bare) + " does not come with it: " + reason;
-    case Placement::Placed:
-    case Placement::Shared:
+    case SidePlacement::Refused:
+    case SidePlacement::Failed:
+      return shownText(bare) + " does not come with it: " + reason;
+    case SidePlacement::Placed:
+    case SidePlacement::Shared:
       break;
   }
   return "";
@@ -150,7 +150,7 @@ class NamedByBareName {
   NamedByBareName(const std::vector<NamedSideFile>& named, std::vector<std::string>& notes) {
     for (const NamedSideFile& file : named) {
       if (const auto reason = sideFileRefusal(file.name)) {
-        notes.push_back(shown(file.namedBy) + " names " + shown(file.name) + ", which does not come with it: " +
+        notes.push_back(shownText(file.namedBy) + " names " + shownText(file.name) + ", which does not come with it: " +
                         *reason);
         continue;
       }
@@ -176,7 +176,7 @@ void capNotes(std::vector<std::string>& notes) {
 
 }  // namespace
 
-std::string LocalImportOutcome::withBrought() const { return brought.empty() ? "" : " with " + joined(brought); }
+std::string LocalImportOutcome::withBrought() const { return brought.empty() ? "" : " with " + joinedNames(brought); }
 
 LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path) {
   const ChosenModel model = chosenModel(path, "", nullptr);
@@ -193,15 +193,15 @@ LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path) 
         beside.push_back(bare);
         break;
       case AssetFolderFile::Outcome::Missing:
-        notes.push_back(noteOf(named.file(bare), bare, Placement::Missing, ""));
+        notes.push_back(noteOf(named.file(bare), bare, SidePlacement::Missing, ""));
         break;
       case AssetFolderFile::Outcome::Refused:
-        notes.push_back(noteOf(named.file(bare), bare, Placement::Refused, "it is no regular file"));
+        notes.push_back(noteOf(named.file(bare), bare, SidePlacement::Refused, "it is no regular file"));
         break;
     }
   }
   capNotes(notes);
-  if (!beside.empty()) notes.insert(notes.begin(), "Comes with " + joined(beside) + ".");
+  if (!beside.empty()) notes.insert(notes.begin(), "Comes with " + joinedNames(beside) + ".");
   for (const std::string& note : notes) inspection.note += (inspection.note.empty() ? "" : "\n") + note;
   return inspection;
 }
@@ -226,12 +226,12 @@ LocalImportOutcome LocalModelImport::import(const std::string& sourcePath, const
   const NamedByBareName named(model.named, outcome.notes);
   std::vector<LocalStorage::SideFileOutcome> sides;
   if (model.folder.empty()) {
-    for (const std::string& bare : named.names()) sides.push_back({bare, Placement::Missing, ""});
+    for (const std::string& bare : named.names()) sides.push_back({bare, SidePlacement::Missing, ""});
   } else if (!named.names().empty()) {
     sides = LocalStorage::importSideFiles("models", outcome.stored, model.folder, named.names(), linked);
   }
   for (const LocalStorage::SideFileOutcome& side : sides) {
-    if (side.placement == Placement::Placed || side.placement == Placement::Shared) {
+    if (side.placement == SidePlacement::Placed || side.placement == SidePlacement::Shared) {
       outcome.brought.push_back(side.name);
     } else {
       outcome.notes.push_back(noteOf(named.file(side.name), side.name, side.placement, side.reason));
