@@ -94,6 +94,7 @@ void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)>
     FileDialogUtils::openAnyFile("Select Thumbnail Image", imageFilters(), "Image files", receiver);
   };
   config.previewSource = 2;
+  config.checkPrimary = LocalImportDialog::modelRemarks;
   config.preferenceKey = "modelImportSymlink";
   config.onCancel = [onFile] {
     if (onFile) onFile(FileData{});

@@ -178,8 +178,8 @@ void capNotes(std::vector<std::string>& notes) {
 
 std::string LocalImportOutcome::withBrought() const { return brought.empty() ? "" : " with " + joinedNames(brought); }
 
-LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path) {
-  const ChosenModel model = chosenModel(path, "", nullptr);
+LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path, const std::string& name) {
+  const ChosenModel model = chosenModel(path, name, nullptr);
   Inspection inspection;
   inspection.refusal = model.refusal;
   if (!model.refusal.empty()) return inspection;

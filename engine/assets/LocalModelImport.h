@@ -45,7 +45,8 @@ class LocalModelImport {
     std::string refusal;
     std::string note;
   };
-  static Inspection inspect(const std::string& path);
+  // `name`, when given, is the one the store would keep it under.
+  static Inspection inspect(const std::string& path, const std::string& name = "");
 
   // Imports the model at `sourcePath` (or, without one, `bytes`) under
   // `name` (empty: the source's own name) or the free name the store picks.
