@@ -69,6 +69,7 @@ const AssetPickerConfig& ModelFilePicker::getConfig() const {
     made.searchHint = "Search models...";
     made.maxLabelLength = 14;
     made.extensions = ZrvAssetFormats::modelExtensions();
+    made.modelFiles = true;
     return made;
   }();
   return config;

@@ -126,16 +126,18 @@ ChosenModel chosenModel(const std::string& path, const std::string& name, const 
 }
 
 // What is said of a file the model names that does not come with it.
-std::string noteOf(const NamedSideFile& file, const std::string& bare, SidePlacement placement, const std::string& reason) {
+std::string noteOf(const std::string& model, const NamedSideFile& file, const std::string& bare,
+                   SidePlacement placement, const std::string& reason) {
+  const std::string notComing = shownText(bare) + " does not come with " + shownText(model) + ": ";
   switch (placement) {
     case SidePlacement::Missing:
-      return shownText(file.namedBy) + " names " + shownText(file.name) + ", which is not beside it: the model shows without it";
+      return shownText(file.namedBy) + " names " + shownText(file.name) +
+             ", which is not beside it: the model shows without it";
     case SidePlacement::Kept:
-      return shownText(bare) + " does not come with it: a different file of that name is in your models, and the one "
-                           "there is kept";
+      return notComing + "a different file of that name is in your models, and the one there is kept";
     case SidePlacement::Refused:
     case SidePlacement::Failed:
-      return shownText(bare) + " does not come with it: " + reason;
+      return notComing + reason;
     case SidePlacement::Placed:
     case SidePlacement::Shared:
       break;
@@ -193,10 +195,10 @@ LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path, 
         beside.push_back(bare);
         break;
       case AssetFolderFile::Outcome::Missing:
-        notes.push_back(noteOf(named.file(bare), bare, SidePlacement::Missing, ""));
+        notes.push_back(noteOf(model.name, named.file(bare), bare, SidePlacement::Missing, ""));
         break;
       case AssetFolderFile::Outcome::Refused:
-        notes.push_back(noteOf(named.file(bare), bare, SidePlacement::Refused, "it is no regular file"));
+        notes.push_back(noteOf(model.name, named.file(bare), bare, SidePlacement::Refused, "it is no regular file"));
         break;
     }
   }
@@ -234,7 +236,7 @@ LocalImportOutcome LocalModelImport::import(const std::string& sourcePath, const
     if (side.placement == SidePlacement::Placed || side.placement == SidePlacement::Shared) {
       outcome.brought.push_back(side.name);
     } else {
-      outcome.notes.push_back(noteOf(named.file(side.name), side.name, side.placement, side.reason));
+      outcome.notes.push_back(noteOf(model.name, named.file(side.name), side.name, side.placement, side.reason));
     }
   }
   capNotes(outcome.notes);

@@ -192,8 +192,8 @@ TEST_F(LocalModelImportTest, aSecondModelSharesTheSameFilesAndKeepsWhatIsThereUn
   const LocalImportOutcome outcome = LocalModelImport::import((second / "crate.obj").string(), "", nullptr, false);
   EXPECT_EQ(outcome.stored, "crate (2).obj");
   EXPECT_EQ(outcome.brought, Names{"crate.png"});
-  EXPECT_EQ(outcome.notes, Names{"crate.mtl does not come with it: a different file of that name is in your models, "
-                                 "and the one there is kept"});
+  EXPECT_EQ(outcome.notes, Names{"crate.mtl does not come with crate.obj: a different file of that name is in your "
+                                 "models, and the one there is kept"});
   EXPECT_EQ(slurp(models() / "crate.mtl"), TexturedModels::objWithLibrary().at("crate.mtl"));
 
   // Bytes alone have no folder: what they name is missing.
@@ -203,4 +203,25 @@ TEST_F(LocalModelImportTest, aSecondModelSharesTheSameFilesAndKeepsWhatIsThereUn
   EXPECT_EQ(loose.stored, "loose.obj");
   EXPECT_EQ(loose.notes, Names{"loose.obj names loose.mtl, which is not beside it: the model shows without it"});
   EXPECT_FALSE(fs::is_symlink(models() / "loose.obj"));
+}
+
+TEST_F(LocalModelImportTest, namesThatLeadOutsideAndFilesThatAreNoRegularOnesDoNotComeAndNothingWaits) {
+  TexturedModels::Files files = TexturedModels::objWithLibrary("hut");
+  files["hut.obj"] = "mtllib ../up.mtl\nmtllib /etc/other.mtl\nmtllib notes.txt\n" + files["hut.obj"];
+  files.erase("hut.png");
+  const fs::path folder = folderOf("hut", files);
+  // A pipe where the library's picture should be: never opened.
+  ASSERT_EQ(::mkfifo((folder / "hut.png").c_str(), 0600), 0);
+  const Names named = {"hut.obj names ../up.mtl, which does not come with it: it leads outside the asset folders",
+                       "hut.obj names /etc/other.mtl, which does not come with it: it leads outside the asset folders",
+                       "hut.obj names notes.txt, which does not come with it: its extension is not an asset file's"};
+  const LocalModelImport::Inspection inspection = LocalModelImport::inspect((folder / "hut.obj").string());
+  EXPECT_EQ(inspection.note, "Comes with hut.mtl.\n" + named[0] + "\n" + named[1] + "\n" + named[2] +
+                                 "\nhut.png does not come with hut.obj: it is no regular file");
+  const LocalImportOutcome outcome = LocalModelImport::import((folder / "hut.obj").string(), "", nullptr, false);
+  EXPECT_EQ(outcome.brought, Names{"hut.mtl"});
+  Names notes = named;
+  notes.push_back("hut.png does not come with hut.obj: it is no regular file within the 100 MB import limit");
+  EXPECT_EQ(outcome.notes, notes);
+  EXPECT_EQ(storeFiles(), (Names{"hut.mtl", "hut.obj", "sidefiles/hut.obj"}));
 }
