@@ -3,6 +3,7 @@
 // before anything is written, and the user's folder is never changed.
 #include "engine/assets/LocalModelImport.h"
 
+#include "testing/FileText.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -11,9 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
 
 #include <sys/stat.h>
 
@@ -37,21 +37,6 @@ class LocalModelImportTest : public ::testing::Test {
     const fs::path folder = home / "downloads" / name;
     TexturedModels::write(folder, files);
     return folder;
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
-  // Every file below `folder` with its bytes and modification time.
-  static std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      struct stat status {};
-      ::lstat(entry.path().c_str(), &status);
-      files[entry.path().string()] = slurp(entry.path()) + "@" + std::to_string(status.st_mtim.tv_sec) + "." +
-                                     std::to_string(status.st_mtim.tv_nsec);
-    }
-    return files;
   }
   // The files of the store's models folder, side-file records included.
   std::vector<std::string> storeFiles() const {
@@ -90,7 +75,7 @@ TEST_F(LocalModelImportTest, aModelComesWithTheFilesItNamesFromItsFolderAndNothi
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (link ? ", linked" : ", copied"));
       const fs::path folder = folderOf(c.model + (link ? "-linked" : ""), c.files);
-      const auto before = snapshot(folder);
+      const auto before = folderSnapshot(folder);
       const LocalImportOutcome outcome = LocalModelImport::import((folder / c.model).string(), "", nullptr, link);
       EXPECT_EQ(outcome.stored, c.model);
       EXPECT_EQ(outcome.refusal, "");
@@ -102,10 +87,10 @@ TEST_F(LocalModelImportTest, aModelComesWithTheFilesItNamesFromItsFolderAndNothi
         const fs::path stored = models() / name;
         EXPECT_EQ(fs::is_symlink(stored), link) << name;
         if (link) EXPECT_EQ(fs::read_symlink(stored), folder / name) << name;
-        EXPECT_EQ(slurp(stored), c.files.at(name)) << name;
+        EXPECT_EQ(readFileText(stored), c.files.at(name)) << name;
       }
       EXPECT_FALSE(fs::exists(models() / "figure.bin"));
-      EXPECT_EQ(snapshot(folder), before) << "the user's folder is unchanged";
+      EXPECT_EQ(folderSnapshot(folder), before) << "the user's folder is unchanged";
     }
     // The library lists the models, not what came with them.
     EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"box.glb", "crate.obj", "figure.gltf", "spin.gltf"}));
@@ -133,7 +118,7 @@ TEST_F(LocalModelImportTest, whatCannotBeTheModelItClaimsIsRefusedWithItsLineAnd
   };
   const fs::path folder = home / "downloads/bad";
   for (const auto& c : cases) TexturedModels::write(folder, {{c.name, c.bytes}});
-  const auto before = snapshot(folder);
+  const auto before = folderSnapshot(folder);
   Names taken;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +135,7 @@ TEST_F(LocalModelImportTest, whatCannotBeTheModelItClaimsIsRefusedWithItsLineAnd
   }
   std::sort(taken.begin(), taken.end());
   EXPECT_EQ(storeFiles(), taken) << "nothing of a refused file is written";
-  EXPECT_EQ(snapshot(folder), before);
+  EXPECT_EQ(folderSnapshot(folder), before);
   // Assimp's own reason says why the half file cannot be read.
   const LocalImportOutcome half = LocalModelImport::import((folder / "half.glb").string(), "", nullptr, false);
   EXPECT_NE(half.refusal.find("file \"half.glb\""), std::string::npos) << half.refusal;
@@ -194,7 +179,7 @@ TEST_F(LocalModelImportTest, aSecondModelSharesTheSameFilesAndKeepsWhatIsThereUn
   EXPECT_EQ(outcome.brought, Names{"crate.png"});
   EXPECT_EQ(outcome.notes, Names{"crate.mtl does not come with crate.obj: a different file of that name is in your "
                                  "models, and the one there is kept"});
-  EXPECT_EQ(slurp(models() / "crate.mtl"), TexturedModels::objWithLibrary().at("crate.mtl"));
+  EXPECT_EQ(readFileText(models() / "crate.mtl"), TexturedModels::objWithLibrary().at("crate.mtl"));
 
   // Bytes alone have no folder: what they name is missing.
   const std::string obj = TexturedModels::objWithLibrary("loose").at("loose.obj");

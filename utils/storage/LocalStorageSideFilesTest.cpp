@@ -3,6 +3,7 @@
 // that the listing hides them and the model's delete takes only its own.
 #include "utils/storage/LocalStorage.h"
 
+#include "testing/FileText.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -10,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include <sys/stat.h>
 
 using namespace Zorvane3D;
 namespace fs = std::filesystem;
+using namespace Zorvane3D::Testing;
 using Placement = LocalStorage::SideFilePlacement;
 
 namespace {
@@ -31,27 +32,6 @@ class LocalStorageSideFiles : public ::testing::Test {
 
   fs::path models() const { return home / "Documents/Zorvane3D/Assets/models"; }
 
-  static void write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
-  // Each file of the folder (not followed into links) with its bytes and
-  // its modification time.
-  static std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      struct stat status {};
-      ::lstat(entry.path().c_str(), &status);
-      files[entry.path().string()] = (entry.is_regular_file() ? slurp(entry.path()) : std::string()) + "@" +
-                                     std::to_string(status.st_mtim.tv_sec) + "." +
-                                     std::to_string(status.st_mtim.tv_nsec);
-    }
-    return files;
-  }
   static std::map<std::string, Placement> placements(const std::vector<LocalStorage::SideFileOutcome>& outcomes) {
     std::map<std::string, Placement> found;
     for (const auto& outcome : outcomes) found[outcome.name] = outcome.placement;
@@ -61,7 +41,7 @@ class LocalStorageSideFiles : public ::testing::Test {
   std::string stored(const std::string& name) const {
     const fs::path path = models() / name;
     if (fs::is_symlink(path)) return "-> " + fs::read_symlink(path).string();
-    return fs::exists(path) ? slurp(path) : "(none)";
+    return fs::exists(path) ? readFileText(path) : "(none)";
   }
 };
 
@@ -72,18 +52,18 @@ TEST_F(LocalStorageSideFiles, eachFileIsPlacedSharedKeptMissingOrRefusedAndOnlyW
     SCOPED_TRACE(link ? "link" : "copy");
     fs::remove_all(home / "Documents");
     const fs::path source = home / (link ? "linked" : "copied");
-    write(source / "crate.mtl", "newmtl wood");
-    write(source / "crate.png", "red and green");
-    write(source / "same.png", "as in the store");
-    write(source / "clash.png", "the user's new one");
-    write(source / "revived.png", "back again");
+    writeFileText(source / "crate.mtl", "newmtl wood");
+    writeFileText(source / "crate.png", "red and green");
+    writeFileText(source / "same.png", "as in the store");
+    writeFileText(source / "clash.png", "the user's new one");
+    writeFileText(source / "revived.png", "back again");
     fs::create_directories(source / "folder.png");
     ASSERT_EQ(::mkfifo((source / "pipe.png").c_str(), 0600), 0);
-    write(models() / "crate.obj", "the model");
-    write(models() / "same.png", "as in the store");
-    write(models() / "clash.png", "already there");
+    writeFileText(models() / "crate.obj", "the model");
+    writeFileText(models() / "same.png", "as in the store");
+    writeFileText(models() / "clash.png", "already there");
     fs::create_symlink(home / "gone.png", models() / "revived.png");
-    const auto userFiles = snapshot(source);
+    const auto userFiles = folderSnapshot(source);
 
     const auto outcomes = LocalStorage::importSideFiles(
         "models", "crate.obj", source.string(),
@@ -105,7 +85,7 @@ TEST_F(LocalStorageSideFiles, eachFileIsPlacedSharedKeptMissingOrRefusedAndOnlyW
                                         {"revived.png", Placement::Placed},
                                     }));
     for (const char* name : {"crate.mtl", "crate.png", "revived.png"}) {
-      EXPECT_EQ(stored(name), link ? "-> " + (source / name).string() : slurp(source / name)) << name;
+      EXPECT_EQ(stored(name), link ? "-> " + (source / name).string() : readFileText(source / name)) << name;
     }
     EXPECT_EQ(stored("clash.png"), "already there") << "nothing of the user's is replaced";
     EXPECT_EQ(stored("same.png"), "as in the store");
@@ -113,7 +93,7 @@ TEST_F(LocalStorageSideFiles, eachFileIsPlacedSharedKeptMissingOrRefusedAndOnlyW
     EXPECT_EQ(LocalStorage::recordedSideFiles("models", "crate.obj"),
               (std::vector<std::string>{"crate.mtl", "crate.png", "revived.png"}));
     EXPECT_EQ(LocalStorage::listLocalAssets("models"), (std::vector<std::string>{"clash.png", "crate.obj", "same.png"}));
-    EXPECT_EQ(snapshot(source), userFiles) << "the user's folder is unchanged";
+    EXPECT_EQ(folderSnapshot(source), userFiles) << "the user's folder is unchanged";
   }
 }
 
@@ -123,12 +103,12 @@ TEST_F(LocalStorageSideFiles, aDeleteTakesTheSideFilesOnlyItsModelBroughtAndNeve
     fs::remove_all(home / "Documents");
     const fs::path first = home / (link ? "first-linked" : "first");
     const fs::path second = home / (link ? "second-linked" : "second");
-    write(first / "crate.mtl", "newmtl wood");
-    write(first / "crate.png", "red and green");
-    write(second / "crate.mtl", "newmtl stone");
-    write(second / "crate.png", "red and green");
-    const auto userFiles = snapshot(home / (link ? "first-linked" : "first"));
-    for (const char* model : {"crate.obj", "crate (2).obj", "crate (3).obj"}) write(models() / model, "model");
+    writeFileText(first / "crate.mtl", "newmtl wood");
+    writeFileText(first / "crate.png", "red and green");
+    writeFileText(second / "crate.mtl", "newmtl stone");
+    writeFileText(second / "crate.png", "red and green");
+    const auto userFiles = folderSnapshot(home / (link ? "first-linked" : "first"));
+    for (const char* model : {"crate.obj", "crate (2).obj", "crate (3).obj"}) writeFileText(models() / model, "model");
 
     LocalStorage::importSideFiles("models", "crate.obj", first.string(), {"crate.mtl", "crate.png"}, link);
     // The same picture from elsewhere, and the same folder again: shared;
@@ -149,17 +129,17 @@ TEST_F(LocalStorageSideFiles, aDeleteTakesTheSideFilesOnlyItsModelBroughtAndNeve
     EXPECT_EQ(stored("crate.png"), "(none)") << "its last user is gone";
     EXPECT_EQ(LocalStorage::listLocalAssets("models"), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(models() / "sidefiles/crate.obj"));
-    EXPECT_EQ(snapshot(first), userFiles) << "a link's target stays";
+    EXPECT_EQ(folderSnapshot(first), userFiles) << "a link's target stays";
   }
 }
 
 TEST_F(LocalStorageSideFiles, aModelWithoutARecordDeletesOnlyItselfAndARecordNeverLeadsOutside) {
-  write(models() / "old.obj", "imported before side files came along");
-  write(models() / "old.mtl", "its library, put there by hand");
-  write(models() / "tampered.obj", "model");
-  write(home / "Documents/Zorvane3D/Assets/victim.png", "outside the folder");
-  write(home / "victim.png", "the user's");
-  write(models() / "sidefiles/tampered.obj", "../victim.png\n" + (home / "victim.png").string() + "\nold.mtl\n");
+  writeFileText(models() / "old.obj", "imported before side files came along");
+  writeFileText(models() / "old.mtl", "its library, put there by hand");
+  writeFileText(models() / "tampered.obj", "model");
+  writeFileText(home / "Documents/Zorvane3D/Assets/victim.png", "outside the folder");
+  writeFileText(home / "victim.png", "the user's");
+  writeFileText(models() / "sidefiles/tampered.obj", "../victim.png\n" + (home / "victim.png").string() + "\nold.mtl\n");
   // Only names an asset may have count; a file of the same name elsewhere is no record.
   EXPECT_EQ(LocalStorage::recordedSideFiles("models", "tampered.obj"), std::vector<std::string>{"old.mtl"});
 
@@ -167,18 +147,18 @@ TEST_F(LocalStorageSideFiles, aModelWithoutARecordDeletesOnlyItselfAndARecordNev
   EXPECT_TRUE(fs::exists(models() / "old.mtl"));
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "tampered.obj"));
   EXPECT_FALSE(fs::exists(models() / "old.mtl"));
-  EXPECT_EQ(slurp(home / "Documents/Zorvane3D/Assets/victim.png"), "outside the folder");
-  EXPECT_EQ(slurp(home / "victim.png"), "the user's");
+  EXPECT_EQ(readFileText(home / "Documents/Zorvane3D/Assets/victim.png"), "outside the folder");
+  EXPECT_EQ(readFileText(home / "victim.png"), "the user's");
 }
 
 TEST_F(LocalStorageSideFiles, aRecordThatCannotBeWrittenPlacesNothingAndSaysWhy) {
   const fs::path source = home / "dl";
-  write(source / "crate.mtl", "newmtl wood");
-  write(source / "same.png", "same");
-  write(models() / "crate.obj", "model");
-  write(models() / "same.png", "same");
+  writeFileText(source / "crate.mtl", "newmtl wood");
+  writeFileText(source / "same.png", "same");
+  writeFileText(models() / "crate.obj", "model");
+  writeFileText(models() / "same.png", "same");
   // A file where the records' folder would be.
-  write(models() / "sidefiles", "in the way");
+  writeFileText(models() / "sidefiles", "in the way");
 
   const auto outcomes =
       LocalStorage::importSideFiles("models", "crate.obj", source.string(), {"crate.mtl", "same.png", "gone.bin"}, false);
