@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -154,8 +155,9 @@ class AssetLoader {
   // copies them again when one does); the OGRE resources made from them (a
   // picture's texture material "local:<name>" in lower case and its
   // texture; a model's meshes "local_<name>" and "local_<name>#...", its
-  // materials, its skeleton and the textures no other material uses).
-  // Objects that show them keep them until the scene is rebuilt.
+  // materials, its skeleton and the textures no other material uses). Those
+  // an object still draws go at the next Clear, once the reload has torn the
+  // scene down.
   void forgetLocalAsset(const std::string& type, const std::string& name);
 
   // ---- Pipeline steps ----
@@ -203,12 +205,19 @@ class AssetLoader {
   FrameClock videoWarmupClock = steadyFrameClock();
 
  private:
+  // Deleted local assets (type, name) whose resources an object drew.
+  std::vector<std::pair<std::string, std::string>> resourcesToForget;
+
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
                    std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap);
   // Empty, after a log line, when the path names no usable user id.
   std::vector<std::string> expandAttributeValue(const std::string& value, const std::string& rules);
   std::string tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const;
   bool isLoadedMaterial(const AssetNode& record) const;
+  // The OGRE resources made of a local asset; false, leaving them, when an
+  // object draws them and not `evenIfDrawn`.
+  bool forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn);
+  void forgetDrawnResources();
   // Starts the warm-up thread when the document uses video and the player
   // is not warm yet; true when the completion has to wait for it.
   bool startVideoWarmupFor(pugi::xml_document* document);

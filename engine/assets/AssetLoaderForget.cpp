@@ -20,11 +20,13 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSkeletonManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -107,6 +109,15 @@ void removeCachedSideFiles(const std::string& folder, const std::string& cacheNa
   }
 }
 
+// What OGRE holds of one local asset: a model's meshes ("local_<name>" and
+// the "#" parts made of it), skeletons and materials ("local_<name>#..."), or
+// a picture's texture material and its shadow caster.
+struct MadeResources {
+  std::vector<Ogre::ResourcePtr> meshes;
+  std::vector<Ogre::ResourcePtr> skeletons;
+  std::vector<Ogre::ResourcePtr> materials;
+};
+
 template <class Manager>
 std::vector<Ogre::ResourcePtr> resourcesOf(Manager& manager, const std::string& cacheName) {
   std::vector<Ogre::ResourcePtr> found;
@@ -114,14 +125,42 @@ std::vector<Ogre::ResourcePtr> resourcesOf(Manager& manager, const std::string& 
   while (resources.hasMoreElements()) {
     Ogre::ResourcePtr resource = resources.getNext();
     const std::string& resourceName = resource->getName();
-    // The model's own, and what was made of it: "#" parts and materials,
-    // ".skeleton".
     if (resourceName == cacheName || resourceName.rfind(cacheName + "#", 0) == 0 ||
         resourceName == cacheName + ".skeleton") {
       found.push_back(std::move(resource));
     }
   }
   return found;
+}
+
+MadeResources madeOf(const std::string& type, const std::string& name) {
+  MadeResources made;
+  if (type == "models") {
+    const std::string cacheName = FileManager::toLocalCacheFileName(name);
+    made.meshes = resourcesOf(Ogre::MeshManager::getSingleton(), cacheName);
+    made.skeletons = resourcesOf(Ogre::SkeletonManager::getSingleton(), cacheName);
+    made.materials = resourcesOf(Ogre::MaterialManager::getSingleton(), cacheName);
+    return made;
+  }
+  // A picture's texture material bears its reference's name in lower case,
+  // and so does its texture.
+  const std::string material = Zorvane3DUtils::toLower("local:" + name);
+  for (const std::string& each : {material, material + "_ShadowCaster"}) {
+    if (Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(each, Ogre::RGN_DEFAULT)) {
+      made.materials.push_back(std::move(found));
+    }
+  }
+  return made;
+}
+
+// Held by more than OGRE's managers and `made`: an entity draws it.
+bool drawn(const MadeResources& made) {
+  const auto held = [](const std::vector<Ogre::ResourcePtr>& resources) {
+    return std::any_of(resources.begin(), resources.end(), [](const Ogre::ResourcePtr& resource) {
+      return resource.use_count() > Ogre::ResourceGroupManager::RESOURCE_SYSTEM_NUM_REFERENCE_COUNTS + 1;
+    });
+  };
+  return held(made.meshes) || held(made.skeletons) || held(made.materials);
 }
 
 void addTexturesOf(const Ogre::Material& material, CachedNames& textures) {
@@ -137,21 +176,21 @@ void addTexturesOf(const Ogre::Material& material, CachedNames& textures) {
   }
 }
 
-// The model's meshes, skeletons and materials, then the textures of those
+// The meshes, skeletons and materials, then the textures of those
 // materials that no other material uses.
-void forgetModelResources(const std::string& cacheName, Zorvane3DEngine* engine) {
+void release(MadeResources made, Zorvane3DEngine* engine) {
   auto& meshes = Ogre::MeshManager::getSingleton();
-  for (const Ogre::ResourcePtr& mesh : resourcesOf(meshes, cacheName)) {
+  for (const Ogre::ResourcePtr& mesh : made.meshes) {
     if (engine) engine->evictMeshGeometry(static_cast<Ogre::Mesh*>(mesh.get()));
     meshes.remove(mesh);
   }
-  auto& skeletons = Ogre::SkeletonManager::getSingleton();
-  for (const Ogre::ResourcePtr& skeleton : resourcesOf(skeletons, cacheName)) skeletons.remove(skeleton);
+  for (const Ogre::ResourcePtr& skeleton : made.skeletons) Ogre::SkeletonManager::getSingleton().remove(skeleton);
   CachedNames textures;
-  for (const Ogre::ResourcePtr& material : resourcesOf(Ogre::MaterialManager::getSingleton(), cacheName)) {
+  for (const Ogre::ResourcePtr& material : made.materials) {
     addTexturesOf(static_cast<const Ogre::Material&>(*material), textures);
     MaterialManager::releaseMaterialResource(material->getName());
   }
+  made = MadeResources();
   if (textures.empty()) return;
   auto remaining = Ogre::MaterialManager::getSingleton().getResourceIterator();
   while (remaining.hasMoreElements()) {
@@ -164,6 +203,23 @@ void forgetModelResources(const std::string& cacheName, Zorvane3DEngine* engine)
 
 }  // namespace
 
+bool AssetLoader::forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn) {
+  // Without a render system's root nothing was made.
+  if (!Ogre::Root::getSingletonPtr()) return true;
+  MadeResources made = madeOf(type, name);
+  // What an entity still draws stays until the scene is torn down: a
+  // material gone from its manager would be shaded anew, and freed under
+  // the shader generator, while it is drawn.
+  if (!evenIfDrawn && drawn(made)) return false;
+  release(std::move(made), engine);
+  return true;
+}
+
+void AssetLoader::forgetDrawnResources() {
+  for (const auto& [type, name] : resourcesToForget) forgetMadeResources(type, name, true);
+  resourcesToForget.clear();
+}
+
 void AssetLoader::forgetLocalAsset(const std::string& type, const std::string& name) {
   const std::string cacheName = FileManager::toLocalCacheFileName(name);
   if (cacheName.empty() || !LocalStorage::isStorableAssetName(name)) return;
@@ -173,18 +229,7 @@ void AssetLoader::forgetLocalAsset(const std::string& type, const std::string& n
     if (type == "models") removeCachedSideFiles(folder, cacheName, name);
     removeCachedFile(folder, cacheName);
   }
-  // Without a render system's root nothing was made.
-  if (!Ogre::Root::getSingletonPtr()) return;
-  if (type == "models") {
-    forgetModelResources(cacheName, engine);
-    return;
-  }
-  // A picture's texture material bears its reference's name in lower case,
-  // and so does its texture.
-  const std::string material = Zorvane3DUtils::toLower("local:" + name);
-  MaterialManager::releaseMaterialResource(material + "_ShadowCaster");
-  MaterialManager::releaseMaterialResource(material);
-  MaterialManager::releaseTextureResource(material);
+  if (!forgetMadeResources(type, name, false)) resourcesToForget.emplace_back(type, name);
 }
 
 }  // namespace Zorvane3D

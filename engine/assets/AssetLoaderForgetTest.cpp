@@ -95,6 +95,26 @@ TEST_F(AssetForgetTest, aDeletedModelTakesItsCopyItsOwnSideFilesAndWhatOgreMadeO
   EXPECT_FALSE(has(materials, "local:pic.png"));
 }
 
+TEST_F(AssetForgetTest, whatAnObjectStillDrawsGoesOnlyOnceTheReloadHasClearedTheScene) {
+  auto& meshes = Ogre::MeshManager::getSingleton();
+  auto& materials = Ogre::MaterialManager::getSingleton();
+  // As an entity holds them while it draws.
+  Ogre::MeshPtr drawnMesh = meshes.createManual("local_crate.obj", Ogre::RGN_DEFAULT, nullptr);
+  Ogre::MaterialPtr drawnMaterial = materials.create("local:pic.png", Ogre::RGN_DEFAULT);
+  ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "crate.obj"));
+  loader->forgetLocalAsset("models", "crate.obj");
+  loader->forgetLocalAsset("textures", "pic.png");
+  EXPECT_FALSE(fs::exists(fs::path(FileManager::getAssetsCachePath("Zorvane3D")) / "local_crate.obj"))
+      << "the cached copy goes at once";
+  EXPECT_TRUE(has(meshes, "local_crate.obj"));
+  EXPECT_TRUE(has(materials, "local:pic.png"));
+  drawnMesh.reset();
+  drawnMaterial.reset();
+  loader->Clear();
+  EXPECT_FALSE(has(meshes, "local_crate.obj"));
+  EXPECT_FALSE(has(materials, "local:pic.png"));
+}
+
 TEST_F(AssetForgetTest, nothingOutsideTheCacheIsTouchedAndALinkThereIsNotFollowed) {
   const fs::path cache = FileManager::getAssetsCachePath("Zorvane3D");
   std::ofstream(home / "mine.obj") << "the user's";

@@ -94,7 +94,13 @@ std::string contentRefusal(ChosenModel& model) {
   if (extension == "mesh") return isOgreMesh(model.bytes) ? "" : "Not an OGRE mesh file";
   ModelCompanions beside;
   if (!model.folder.empty()) {
-    beside = ModelSideFiles::inFolders(kImportOwner, model.name, {{model.folder, AssetFolderFile::Links::FollowLast, false}})
+    // The importer is served the files beside it within the import limit.
+    beside = std::make_shared<ModelSideFiles>(
+                 kImportOwner, model.name,
+                 [folder = model.folder](const std::string& name, std::vector<std::uint8_t>& bytes) {
+                   return AssetFolderFile::read(folder, name, bytes, AssetFolderFile::Links::FollowLast,
+                                                LocalStorage::kMaxImportBytes);
+                 })
                  ->importerCompanions();
   }
   ModelNamedFiles named = listModelNamedFiles(model.name, model.bytes, beside);
