@@ -83,7 +83,8 @@ void LocalImportDialog::receive(const FileData& file, bool primary) {
     checkPreviewed(primary);
     return;
   }
-  // The import goes by path; nothing else here reads the file.
+  // The import goes by path: only the owner's check (a model's) reads the
+  // file here, once its size passed.
   std::string& refusal = primary ? primaryRefusal : secondaryRefusal;
   refusal = data.empty() ? ChosenFileCheck::fileSizeRefusal(file.path) : ChosenFileCheck::sizeRefusal(data.size());
   if (!primary) return;

@@ -48,8 +48,9 @@ struct LocalImportConfig {
 // owner's `onConfirm` does. Exactly one of `onConfirm` and `onCancel` runs
 // for each opening that ends; a dialog displaced by another modal waits and
 // runs neither. A chosen file is checked before anything reads it
-// (ChosenFileCheck): one that is refused says why under its row and keeps
-// Import disabled. The preview texture lives only while the dialog shows.
+// (ChosenFileCheck), then by the owner's checkPrimary (a model by the model
+// import): one that is refused says why under its row and keeps Import
+// disabled. The preview texture lives only while the dialog shows.
 // Main thread only.
 class LocalImportDialog {
  public:

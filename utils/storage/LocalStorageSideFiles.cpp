@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -44,8 +45,9 @@ Standing standingAt(const fs::path& target, const fs::path& source, const std::v
 }
 
 // A link to the user's file, or (when none can be made, or none is asked
-// for) a copy of the bytes read; "" or why it failed.
-std::string place(const fs::path& source, const fs::path& target, const std::vector<std::uint8_t>& bytes, bool link) {
+// for) a copy of what `read` reads of it; "" or why it failed.
+std::string place(const fs::path& source, const fs::path& target, bool link,
+                  const std::function<bool(std::vector<std::uint8_t>&)>& read) {
   std::error_code ec;
   // Never written through a link into the file it points to.
   if (fs::is_symlink(fs::symlink_status(target, ec))) fs::remove(target, ec);
@@ -55,6 +57,8 @@ std::string place(const fs::path& source, const fs::path& target, const std::vec
     if (!linked) return "";
     ZrvLog::message(std::string(kOwner) + ": symlink failed (" + linked.message() + "), copying instead.");
   }
+  std::vector<std::uint8_t> bytes;
+  if (!read(bytes)) return "it cannot be read again";
   std::string error;
   return AtomicFileWriter::write(target, bytes.data(), bytes.size(), error) ? "" : error;
 }
@@ -85,17 +89,27 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
   const SideFileRecords records(folder);
   const std::optional<std::set<std::string>> recordedElsewhere = records.namedByAllBut(assetName);
 
-  // What each file is and where it would go, before anything is written.
-  std::vector<std::vector<std::uint8_t>> contents(outcomes.size());
-  std::vector<std::string> recorded;
+  // What each file is and where it would go, before anything is written;
+  // only one file's bytes are held at a time.
+  std::vector<bool> recordedShared(outcomes.size(), false);
+  const auto recordedNames = [&] {
+    std::vector<std::string> recorded;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      if (outcomes[i].placement == Placement::Placed || recordedShared[i]) recorded.push_back(outcomes[i].name);
+    }
+    return recorded;
+  };
+  const auto readSource = [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
+    return AssetFolderFile::read(sourceFolder, name, bytes, AssetFolderFile::Links::FollowLast, kMaxImportBytes);
+  };
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     Outcome& outcome = outcomes[i];
     if (!SideFileRecords::recordable(outcome.name)) {
       outcome = {outcome.name, Placement::Refused, "it is no plain asset file name"};
       continue;
     }
-    switch (AssetFolderFile::read(sourceFolder, outcome.name, contents[i], AssetFolderFile::Links::FollowLast,
-                                  kMaxImportBytes)) {
+    std::vector<std::uint8_t> bytes;
+    switch (readSource(outcome.name, bytes)) {
       case AssetFolderFile::Outcome::Missing:
         continue;
       case AssetFolderFile::Outcome::Refused:
@@ -105,16 +119,15 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
       case AssetFolderFile::Outcome::Read:
         break;
     }
-    switch (standingAt(folder / outcome.name, fs::path(sourceFolder) / outcome.name, contents[i])) {
+    switch (standingAt(folder / outcome.name, fs::path(sourceFolder) / outcome.name, bytes)) {
       case Standing::Free:
         outcome.placement = Placement::Placed;
-        recorded.push_back(outcome.name);
         break;
       case Standing::Same:
         outcome.placement = Placement::Shared;
         // Only what another import brought is this one's too; a file that
         // stands on its own is never this asset's to delete.
-        if (recordedElsewhere && recordedElsewhere->count(outcome.name)) recorded.push_back(outcome.name);
+        recordedShared[i] = recordedElsewhere && recordedElsewhere->count(outcome.name);
         break;
       case Standing::Other:
         outcome.placement = Placement::Kept;
@@ -123,7 +136,7 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
   }
 
   std::string error;
-  if (!records.write(assetName, recorded, error)) {
+  if (!records.write(assetName, recordedNames(), error)) {
     logUnrecorded(assetName, error);
     for (Outcome& outcome : outcomes) {
       if (outcome.placement == Placement::Placed) {
@@ -133,19 +146,19 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
     return outcomes;
   }
   bool unplaced = false;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    Outcome& outcome = outcomes[i];
+  for (Outcome& outcome : outcomes) {
     if (outcome.placement != Placement::Placed) continue;
     const std::string failure =
-        place(fs::path(sourceFolder) / outcome.name, folder / outcome.name, contents[i], link);
+        place(fs::path(sourceFolder) / outcome.name, folder / outcome.name, link, [&](std::vector<std::uint8_t>& bytes) {
+          return readSource(outcome.name, bytes) == AssetFolderFile::Outcome::Read;
+        });
     if (failure.empty()) continue;
     ZrvLog::message(std::string(kOwner) + ": cannot place " + ZrvLog::printable(outcome.name) + ": " + failure);
     outcome = {outcome.name, Placement::Failed, failure};
-    recorded.erase(std::find(recorded.begin(), recorded.end(), outcome.name));
     unplaced = true;
   }
   // A record naming a file that is not there only keeps nothing alive.
-  if (unplaced && !records.write(assetName, recorded, error)) logUnrecorded(assetName, error);
+  if (unplaced && !records.write(assetName, recordedNames(), error)) logUnrecorded(assetName, error);
   return outcomes;
 }
 

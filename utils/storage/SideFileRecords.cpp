@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -28,11 +29,12 @@ std::vector<std::string> SideFileRecords::of(const std::string& asset) const {
           AssetFolderFile::Outcome::Read) {
     return names;
   }
+  std::set<std::string> seen;
   auto start = bytes.begin();
   while (start != bytes.end()) {
     const auto end = std::find(start, bytes.end(), std::uint8_t{'\n'});
     std::string name(start, end);
-    if (recordable(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    if (recordable(name) && seen.insert(name).second) names.push_back(std::move(name));
     start = end == bytes.end() ? end : end + 1;
   }
   return names;
