@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace Zorvane3D::Testing {
 
 void writeFileText(const std::filesystem::path& path, const std::string& content) {
@@ -15,6 +17,23 @@ std::string readFileText(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat status {};
+    ::lstat(entry.path().c_str(), &status);
+    std::string seen;
+    if (S_ISLNK(status.st_mode)) {
+      seen = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (S_ISREG(status.st_mode)) {
+      seen = readFileText(entry.path());
+    }
+    entries[entry.path().string()] =
+        seen + " @" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+  }
+  return entries;
 }
 
 }  // namespace Zorvane3D::Testing

@@ -54,8 +54,10 @@ AssetCatalog::Config AssetCatalog::texturesConfig() {
 }
 
 AssetCatalog::Config AssetCatalog::modelsConfig() {
-  return serviceConfig("models", "Model", "getModels", "uploadModel", "my_models", "modelData", "model_thumb_",
-                       "ModelsCatalog", ZrvAssetFormats::modelExtensions());
+  Config config = serviceConfig("models", "Model", "getModels", "uploadModel", "my_models", "modelData",
+                                "model_thumb_", "ModelsCatalog", ZrvAssetFormats::modelExtensions());
+  config.modelFiles = true;
+  return config;
 }
 
 AssetCatalog::Config AssetCatalog::soundsConfig() {

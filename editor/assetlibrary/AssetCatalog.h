@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/LocalModelImport.h"
 #include "utils/desktop/FileData.h"
 
 #include <OgrePrerequisites.h>
@@ -44,6 +45,9 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
     std::string resourceType;  // not empty: cloud resources of this type, listed by listProvider
     std::function<std::vector<std::string>()> listProvider;
     std::string xmlRootElement;
+    // Imports are models: they bring the files they name, and a file that
+    // is no model is refused (LocalModelImport).
+    bool modelFiles = false;
   };
   using Done = std::function<void(bool success, const std::string& text)>;
   using Bytes = std::vector<std::uint8_t>;
@@ -100,9 +104,10 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
   // bytes: an asset is never read whole only to find out.
   static bool isLocalPicture(const std::string& assetKey, const std::string& fileName);
 
-  // Local assets.
+  // Local assets. A delete also forgets what the engine made of the asset
+  // (AssetLoader::forgetLocalAsset).
   void refreshLocalList();
-  std::string importLocalAsset(const FileData& file);
+  LocalImportOutcome importLocalAsset(const FileData& file);
   bool deleteLocalAsset(const std::string& fileName);
   void requestLocalThumbnail(const std::string& fileName);
   Ogre::TexturePtr getLocalThumbnail(const std::string& fileName) const;

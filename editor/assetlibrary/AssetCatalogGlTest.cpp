@@ -11,6 +11,7 @@
 #include "testing/GlTestWindow.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/TexturedModels.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/FileData.h"
 #include "utils/storage/FileManager.h"
@@ -224,24 +225,26 @@ TEST_F(AssetCatalogGlTest, localThumbnailsWithoutAFile) {
 // other's.
 TEST_F(AssetCatalogGlTest, modelsSharingAStemShowTheirOwnThumbnailsAndADeleteKeepsTheOther) {
   auto models = make(AssetCatalog::modelsConfig());
-  const std::vector<std::pair<std::string, int>> imports = {{"car.fbx", 40}, {"car.obj", 30}};
+  const std::vector<std::pair<std::string, int>> imports = {{"car.glb", 40}, {"car.obj", 30}};
+  const TexturedModels::Files files = {{"car.glb", TexturedModels::glbWithPicture("car").at("car.glb")},
+                                       {"car.obj", TexturedModels::objWithLibrary("car").at("car.obj")}};
   for (const auto& [name, side] : imports) {
     const std::filesystem::path picture = home / ("thumb-of-" + name + ".png");
     ASSERT_TRUE(FileManager::writeBinaryFile(picture.string(), png(side, side)));
     FileData model;
     model.name = name;
-    model.data = {'m'};
+    model.data.assign(files.at(name).begin(), files.at(name).end());
     model.thumbnailPath = picture.string();
-    ASSERT_EQ(models->importLocalAsset(model), name);
+    ASSERT_EQ(models->importLocalAsset(model).stored, name);
   }
   const auto shownWidth = [&](const std::string& name) {
     models->requestLocalThumbnail(name);
     const Ogre::TexturePtr texture = models->getLocalThumbnail(name);
     return texture ? static_cast<int>(texture->getWidth()) : 0;
   };
-  EXPECT_EQ(shownWidth("car.fbx"), 40);
+  EXPECT_EQ(shownWidth("car.glb"), 40);
   EXPECT_EQ(shownWidth("car.obj"), 30);
-  ASSERT_TRUE(models->deleteLocalAsset("car.fbx"));
+  ASSERT_TRUE(models->deleteLocalAsset("car.glb"));
   EXPECT_EQ(models->localList, std::vector<std::string>{"car.obj"});
   EXPECT_EQ(shownWidth("car.obj"), 30);
 }

@@ -2,6 +2,8 @@
 // store, their import and deletion, and their thumbnails.
 #include "editor/assetlibrary/AssetCatalog.h"
 
+#include "engine/assets/AssetLoader.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -49,23 +51,32 @@ void AssetCatalog::refreshLocalList() {
   requestedLocalThumbnails.clear();
 }
 
-std::string AssetCatalog::importLocalAsset(const FileData& file) {
-  if (!LocalStorage::isFeatureAvailable()) return "";
+LocalImportOutcome AssetCatalog::importLocalAsset(const FileData& file) {
+  LocalImportOutcome outcome;
+  if (!LocalStorage::isFeatureAvailable()) return outcome;
   const bool fromBytes = file.path.empty() && !file.data.empty();
-  const std::string stored =
-      LocalStorage::importAsset(config.assetKey, file.path, file.name, fromBytes ? &file.data : nullptr, file.link);
-  if (stored.empty()) return "";
+  const std::vector<std::uint8_t>* bytes = fromBytes ? &file.data : nullptr;
+  if (config.modelFiles) {
+    outcome = LocalModelImport::import(file.path, file.name, bytes, file.link);
+  } else {
+    outcome.stored = LocalStorage::importAsset(config.assetKey, file.path, file.name, bytes, file.link);
+  }
+  const std::string& stored = outcome.stored;
+  if (stored.empty()) return outcome;
   if (!file.thumbnailPath.empty()) {
     LocalStorage::importThumbnailFromPath(config.assetKey, stored, file.thumbnailPath);
   } else if (config.makeLocalThumbnail) {
     config.makeLocalThumbnail(stored);
   }
   refreshLocalList();
-  return stored;
+  return outcome;
 }
 
 bool AssetCatalog::deleteLocalAsset(const std::string& fileName) {
   if (!LocalStorage::deleteLocalAsset(config.assetKey, fileName)) return false;
+  // Its cached copies would go on showing it here, and nowhere else.
+  const std::shared_ptr<AssetLoader> loader = engine ? engine->getAssetLoader() : nullptr;
+  if (loader) loader->forgetLocalAsset(config.assetKey, fileName);
   auto* manager = Ogre::TextureManager::getSingletonPtr();
   const std::string name = localThumbnailTextureName(fileName);
   if (manager && manager->resourceExists(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME)) {

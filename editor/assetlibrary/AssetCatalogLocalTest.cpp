@@ -1,6 +1,7 @@
 // The catalogue's configurations, thumbnails requests, image helpers and
 // local assets, headless.
 #include "editor/assetlibrary/AssetCatalogTestFixture.h"
+#include "testing/TexturedModels.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -188,7 +189,7 @@ TEST_F(AssetCatalogLocalTest, aTextureImportWritesASmallPngThumbnailAndAModelImp
   picture.path = source.string();
   picture.data = {1, 2, 3};
   picture.link = false;
-  EXPECT_EQ(textures->importLocalAsset(picture), "big.png");
+  EXPECT_EQ(textures->importLocalAsset(picture).stored, "big.png");
   EXPECT_THAT(textures->localList, ElementsAre("big.png"));
   std::vector<std::uint8_t> thumbnail;
   ASSERT_TRUE(FileManager::readBinaryFile(LocalStorage::getAssetThumbnailFilePath("textures", "big.png"), thumbnail));
@@ -204,8 +205,9 @@ TEST_F(AssetCatalogLocalTest, aTextureImportWritesASmallPngThumbnailAndAModelImp
   auto models = make(AssetCatalog::modelsConfig());
   FileData model;
   model.name = "car.obj";
-  model.data = {'v', ' ', '0'};
-  EXPECT_EQ(models->importLocalAsset(model), "car.obj");
+  const std::string obj = Testing::TexturedModels::objWithLibrary("car").at("car.obj");
+  model.data.assign(obj.begin(), obj.end());
+  EXPECT_EQ(models->importLocalAsset(model).stored, "car.obj");
   EXPECT_THAT(models->localList, ElementsAre("car.obj"));
   EXPECT_FALSE(fs::exists(LocalStorage::getAssetThumbnailFilePath("models", "car.obj")));
   EXPECT_FALSE(logMentions("thumbnail"));
@@ -216,7 +218,7 @@ TEST_F(AssetCatalogLocalTest, anImageThatCannotBeShrunkIsLoggedOnImport) {
   FileData broken;
   broken.name = "broken.png";
   broken.data = {'n', 'o', 'p', 'e'};
-  EXPECT_EQ(textures->importLocalAsset(broken), "broken.png");
+  EXPECT_EQ(textures->importLocalAsset(broken).stored, "broken.png");
   EXPECT_TRUE(logMentions("AssetCatalog: could not build thumbnail for broken.png (unsupported image) \xE2\x80\x94 skipping."));
 }
 

@@ -25,6 +25,7 @@ namespace Zorvane3D {
 
 class AssetCatalog;
 class AttributesEditor;
+struct LocalImportOutcome;
 class ZrvBase3D;
 class ZrvSourceFiles;
 
@@ -299,6 +300,14 @@ class AssetLibraryPanel : public BaseUI {
   std::vector<pugi::xml_node> documentElements(const char* xpath) const;
   void reportError(const std::string& text) const;
   void reportNotice(const std::string& text) const;
+  // A local import's outcome: a refusal or a failure as an error, else the
+  // notice ("Imported", the stored name in quotes when `named`, and what came
+  // with a model), then the notes of what did not come as an error.
+  void reportImport(const LocalImportOutcome& outcome, const std::string& fileName, bool named) const;
+  // The game in the editor shows what it shows elsewhere: an edit scene that
+  // names the deleted asset's reference is built again without it (a running
+  // game keeps its own until it stops).
+  void rebuildSceneNaming(const std::string& reference) const;
 
   // -1 while no account-changed listener is registered.
   int accountListenerId = -1;

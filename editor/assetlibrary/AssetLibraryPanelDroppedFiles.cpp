@@ -130,12 +130,7 @@ void AssetLibraryPanel::importDroppedFile(const FileData& file, AssetType type) 
     uploadFileToCloud(type, file);
     return;
   }
-  const std::string stored = catalog(type).importLocalAsset(file);
-  if (stored.empty()) {
-    reportError("Import failed");
-  } else {
-    reportNotice("Imported \"" + stored + "\"!");
-  }
+  reportImport(catalog(type).importLocalAsset(file), file.name, true);
   currentType = type;
   currentSource = Local;
 }

@@ -11,6 +11,7 @@
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/StubHttpServer.h"
+#include "testing/TexturedModels.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/desktop/FileDialogUtils.h"

@@ -422,7 +422,8 @@ TEST_F(AssetLibraryPanelGlTest, theUploadButtonSendsTheChosenPictureAndAFailedUp
 }
 
 TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeepsTheLinkChoice) {
-  const std::string model = put("car.obj", {'v', ' ', '0'});
+  const std::string glb = TexturedModels::glbWithPicture("car").at("car.glb");
+  const std::string model = put("car.glb", std::vector<std::uint8_t>(glb.begin(), glb.end()));
   const std::string picture = put("car.png", png(16));
   settleLists();
   clickLabel("Models");
@@ -445,14 +446,14 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   clickLabel("Import");
   EXPECT_TRUE(framesUntil([this] { return !notices.empty(); })) << "Import";
   EXPECT_THAT(notices, ElementsAre("Imported!"));
-  EXPECT_THAT(panel->catalog(Panel::Models).localList, ElementsAre("car.obj"));
+  EXPECT_THAT(panel->catalog(Panel::Models).localList, ElementsAre("car.glb"));
   std::string remembered;
   EXPECT_TRUE(DataPersist::LoadPersistText("modelsImportSymlink", remembered));
   EXPECT_EQ(remembered, "1");
-  EXPECT_TRUE(std::filesystem::is_symlink(LocalStorage::getAssetFilePath("models", "car.obj")));
+  EXPECT_TRUE(std::filesystem::is_symlink(LocalStorage::getAssetFilePath("models", "car.glb")));
 
-  // A file that is gone by the time it is copied.
-  const std::string vanishing = put("boat.obj", {'v'});
+  // A file that is gone by the time it is imported.
+  const std::string vanishing = put("boat.glb", std::vector<std::uint8_t>(glb.begin(), glb.end()));
   clickLabel("Import local Model...");
   // The popup settles where it shows.
   frames(3);
@@ -462,7 +463,7 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   std::filesystem::remove(vanishing);
   clickLabel("Import");
   EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "Import";
-  EXPECT_THAT(errors, ElementsAre("Import failed"));
+  EXPECT_THAT(errors, ElementsAre("\"boat.glb\" was not imported: Cannot be read"));
   EXPECT_THAT(notices, ElementsAre("Imported!")) << "no second notice";
 }
 

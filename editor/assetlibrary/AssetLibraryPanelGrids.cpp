@@ -4,17 +4,21 @@
 
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetGridUi.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/ClippedTableCells.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/XmlTreeWalk.h"
 
 #include <OgreException.h>
 #include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <imgui.h>
+
+#include <algorithm>
 
 
 namespace Zorvane3D {
@@ -32,6 +36,33 @@ bool deleteButton(bool menuItem) {
   const bool clicked = menuItem ? RecordedWidgets::menuItem("Delete") : RecordedWidgets::button("Delete");
   ImGui::PopStyleColor();
   return clicked;
+}
+
+// Whether the value is `reference`, or one of its comma-separated pieces
+// is (blanks around a piece aside).
+bool valueNames(const std::string& value, const std::string& reference) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(value.find(',', start), value.size());
+    std::size_t first = start;
+    std::size_t last = end;
+    while (first < last && value[first] == ' ') ++first;
+    while (last > first && value[last - 1] == ' ') --last;
+    if (value.compare(first, last - first, reference) == 0) return true;
+    if (end == value.size()) return false;
+    start = end + 1;
+  }
+}
+
+bool documentNames(const pugi::xml_document& document, const std::string& reference) {
+  bool found = false;
+  XmlTreeWalk::preOrder(document.document_element(), [&](pugi::xml_node node) {
+    for (const pugi::xml_attribute attribute : node.attributes()) {
+      found = found || valueNames(attribute.value(), reference);
+    }
+    return found ? XmlTreeWalk::Step::Stop : XmlTreeWalk::Step::Into;
+  });
+  return found;
 }
 
 }  // namespace
@@ -247,6 +278,8 @@ void AssetLibraryPanel::drawDeleteConfirm() {
       });
     } else if (deleteCatalog && !deleteCatalog->deleteLocalAsset(deleteName)) {
       reportError("Delete failed");
+    } else if (deleteCatalog) {
+      rebuildSceneNaming("local:" + deleteName);
     }
     if (selectionActive && selectedName == deleteName) clearAssetSelection();
     deleteName.clear();
@@ -255,6 +288,19 @@ void AssetLibraryPanel::drawDeleteConfirm() {
   }
   if (!open) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
+}
+
+void AssetLibraryPanel::rebuildSceneNaming(const std::string& reference) const {
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  pugi::xml_document* document = engine ? engine->getSourceXml() : nullptr;
+  if (!document || engine->isRunning() || !documentNames(*document, reference)) return;
+  // As a renamed level rebuilds the scene: the level shown stays in view.
+  engine->updateScript(
+      false,
+      [level = engine->getCurLevel()] {
+        if (Zorvane3DEngine* current = Zorvane3DEngine::getEngine()) current->enterLevelIfKnown(level);
+      },
+      true);
 }
 
 void AssetLibraryPanel::drawActionRow(AssetType type) {

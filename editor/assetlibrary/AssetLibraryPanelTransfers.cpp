@@ -136,16 +136,29 @@ void AssetLibraryPanel::importLocalAssetForType(AssetType type) {
     };
   }
   dialog.previewSource = type == Textures ? 1 : (type == Models ? 2 : 0);
+  if (config.modelFiles) dialog.checkPrimary = LocalImportDialog::modelRemarks;
   dialog.preferenceKey = config.assetKey + "ImportSymlink";
   dialog.onConfirm = [this, token = aliveToken(), type](const FileData& file) {
     if (token.expired() || (file.name.empty() && file.path.empty())) return;
-    if (catalog(type).importLocalAsset(file).empty()) {
-      reportError("Import failed");
-    } else {
-      reportNotice("Imported!");
-    }
+    reportImport(catalog(type).importLocalAsset(file), file.name, false);
   };
   localImportDialog.show(std::move(dialog));
+}
+
+void AssetLibraryPanel::reportImport(const LocalImportOutcome& outcome, const std::string& fileName,
+                                     bool named) const {
+  if (!outcome.refusal.empty()) {
+    reportError("\"" + fileName + "\" was not imported: " + outcome.refusal);
+    return;
+  }
+  if (outcome.stored.empty()) {
+    reportError("Import failed");
+    return;
+  }
+  reportNotice("Imported" + (named ? " \"" + outcome.stored + "\"" : std::string()) + outcome.withBrought() + "!");
+  std::string notes;
+  for (const std::string& note : outcome.notes) notes += (notes.empty() ? "" : "\n") + note;
+  if (!notes.empty()) reportError(notes);
 }
 
 void AssetLibraryPanel::exportAsset(AssetType type, const std::string& name, bool userList, bool local) {

@@ -58,6 +58,7 @@ AssetCatalog* AssetPickerBase::catalog() {
   settings.thumbPrefix = config.thumbPrefix;
   settings.logName = config.idPrefix;
   settings.extensions = config.extensions;
+  settings.modelFiles = config.modelFiles;
   // The catalogue may outlive a call into it, never the picker.
   settings.makeLocalThumbnail = [this, alive = lifeToken()](const std::string& fileName) {
     if (!alive.expired()) generateLocalThumbnail(fileName);

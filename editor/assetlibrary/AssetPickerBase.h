@@ -40,6 +40,8 @@ struct AssetPickerConfig {
   std::vector<std::string> extensions;  // lower case, with the dot
   // Only the Local tab: no service list is ever asked for.
   bool localOnly = false;
+  // Local imports are models (AssetCatalog::Config::modelFiles).
+  bool modelFiles = false;
 };
 
 // The properties panel's picker of an asset attribute (model, picture,

@@ -211,13 +211,15 @@ void AssetPickerBase::importLocalAsset() {
                          element = getPopupElement()](const FileData& file) {
     if (alive.expired() || (file.name.empty() && file.path.empty())) return;
     importing = true;
-    const std::string stored = catalog()->importLocalAsset(file);
-    if (!stored.empty()) {
-      importStatus = "Imported!";
-      setPending("local:" + stored, attribute, element);
+    const LocalImportOutcome outcome = catalog()->importLocalAsset(file);
+    if (!outcome.stored.empty()) {
+      // What did not come with a model is said under the outcome.
+      importStatus = "Imported" + outcome.withBrought() + "!";
+      for (const std::string& note : outcome.notes) importStatus += "\n" + note;
+      setPending("local:" + outcome.stored, attribute, element);
       scrollToSelected = true;
     } else {
-      importStatus = "Import failed";
+      importStatus = outcome.refusal.empty() ? "Import failed" : "Not imported: " + outcome.refusal;
     }
     importing = false;
   });

@@ -9,6 +9,7 @@
 #include "testing/FakeFileDialogs.h"
 #include "testing/ProcessReads.h"
 #include "testing/StubHttpServer.h"
+#include "testing/TexturedModels.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/FileDialogUtils.h"
 #include "utils/net/MyHttpClient.h"
@@ -459,6 +460,67 @@ TEST_F(AssetPickerTest, anImportSelectsTheStoredNameAndACancelledImportImportsNo
   pressIn("PictureLocalImportModal", "Cancel", body);
   EXPECT_EQ(picker->catalog()->localList.size(), before);
   EXPECT_EQ(picker->getImportStatus(), "") << "the handler ignored the empty record";
+}
+
+TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWhatDidNot) {
+  TexturedModels::write(home / "crate", TexturedModels::objWithLibrary());
+  TexturedModels::Files bare = TexturedModels::objWithLibrary("bare");
+  bare.erase("bare.mtl");
+  TexturedModels::write(home / "bare", bare);
+  TexturedModels::write(home / "broken", {{"empty.obj", ""}});
+  load(R"(<Model id="1" name="m" scaleX="2"/>)");
+  const auto body = row("m", "fileName", R"(type="modelFilePicker")");
+  AssetPickerBase* picker = pickerFor(R"(name="fileName" type="modelFilePicker")");
+  ASSERT_NE(picker, nullptr);
+  const auto importFrom = [&](const fs::path& model) {
+    press("Import local Model...", body);
+    frame(body);
+    chosen = {model.string()};
+    pressIn("ModelLocalImportModal", "Choose Model", body);
+    // The dialog grows by what it says of the file, and is placed anew.
+    frame(body);
+    frame(body);
+  };
+  // Long lines wrap: the dialog's text is read without its blanks.
+  const auto dialogSays = [&](std::string line) {
+    std::string text;
+    for (const std::string& drawnLine : linesOf("ModelLocalImportModal")) text += drawnLine;
+    const auto blank = [](char c) { return c == ' '; };
+    text.erase(std::remove_if(text.begin(), text.end(), blank), text.end());
+    line.erase(std::remove_if(line.begin(), line.end(), blank), line.end());
+    return text.find(line) != std::string::npos;
+  };
+  open(body);
+  press("Local", body);
+
+  importFrom(home / "crate/crate.obj");
+  EXPECT_TRUE(dialogSays("Comes with crate.mtl and crate.png."))
+      << ::testing::PrintToString(linesOf("ModelLocalImportModal"));
+  pressIn("ModelLocalImportModal", "Import", body);
+  frame(body);
+  EXPECT_EQ(picker->getImportStatus(), "Imported with crate.mtl and crate.png!");
+  EXPECT_EQ(valueOf("m", "fileName"), "local:crate.obj");
+  EXPECT_TRUE(cellDrawn("crate.obj"));
+  EXPECT_FALSE(cellDrawn("crate.mtl"));
+  EXPECT_FALSE(cellDrawn("crate.png"));
+  EXPECT_EQ(LocalStorage::recordedSideFiles("models", "crate.obj"), (Names{"crate.mtl", "crate.png"}));
+
+  const std::string missing = "bare.obj names bare.mtl, which is not beside it: the model shows without it";
+  importFrom(home / "bare/bare.obj");
+  EXPECT_TRUE(dialogSays(missing));
+  pressIn("ModelLocalImportModal", "Import", body);
+  frame(body);
+  EXPECT_EQ(picker->getImportStatus(), "Imported!\n" + missing);
+
+  // What is no model says why under its row and cannot be imported.
+  importFrom(home / "broken/empty.obj");
+  EXPECT_TRUE(dialogSays("Empty file"));
+  pressIn("ModelLocalImportModal", "Import", body);
+  EXPECT_TRUE(ImGui::FindWindowByName("ModelLocalImportModal")->Active) << "Import stays disabled";
+  pressIn("ModelLocalImportModal", "Cancel", body);
+  EXPECT_EQ(picker->getImportStatus(), "");
+  EXPECT_FALSE(fs::exists(LocalStorage::getAssetFilePath("models", "empty.obj")));
+  EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"bare.obj", "crate.obj"}));
 }
 
 TEST_F(AssetPickerTest, theDialogsOfferTheirAssetTypesPatterns) {

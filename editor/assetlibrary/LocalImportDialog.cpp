@@ -2,6 +2,7 @@
 
 #include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/dialogs/DialogFrame.h"
+#include "engine/assets/LocalModelImport.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/storage/ChosenFileCheck.h"
@@ -41,6 +42,7 @@ void LocalImportDialog::resetState() {
   secondaryName.clear();
   primaryRefusal.clear();
   secondaryRefusal.clear();
+  primaryNote.clear();
   previewNote.clear();
   useSymlink = false;
   releasePreview();
@@ -81,9 +83,24 @@ void LocalImportDialog::receive(const FileData& file, bool primary) {
     checkPreviewed(primary);
     return;
   }
-  // The import goes by path; nothing here reads the file.
-  (primary ? primaryRefusal : secondaryRefusal) =
-      data.empty() ? ChosenFileCheck::fileSizeRefusal(file.path) : ChosenFileCheck::sizeRefusal(data.size());
+  // The import goes by path: only the owner's check (a model's) reads the
+  // file here, once its size passed.
+  std::string& refusal = primary ? primaryRefusal : secondaryRefusal;
+  refusal = data.empty() ? ChosenFileCheck::fileSizeRefusal(file.path) : ChosenFileCheck::sizeRefusal(data.size());
+  if (!primary) return;
+  primaryNote.clear();
+  if (refusal.empty() && config.checkPrimary) {
+    LocalImportConfig::Remarks remarks = config.checkPrimary(file);
+    refusal = std::move(remarks.refusal);
+    primaryNote = std::move(remarks.note);
+  }
+}
+
+LocalImportConfig::Remarks LocalImportDialog::modelRemarks(const FileData& file) {
+  // Bytes without a file are judged when they are imported.
+  if (file.path.empty()) return {};
+  LocalModelImport::Inspection inspection = LocalModelImport::inspect(file.path);
+  return {std::move(inspection.refusal), std::move(inspection.note)};
 }
 
 void LocalImportDialog::checkPreviewed(bool primary) {
@@ -173,6 +190,7 @@ void LocalImportDialog::drawBody() {
   using Remark = AssetGridUi::Remark;
   AssetGridUi::drawFileRow(config.primaryLabel, primaryName);
   AssetGridUi::drawFileRemark(primaryRefusal, Remark::Refusal, row);
+  AssetGridUi::drawFileRemark(primaryNote, Remark::Note, row);
   if (config.previewSource == 1) AssetGridUi::drawFileRemark(previewNote, Remark::Note, row);
   if (config.hasSecondary) {
     AssetGridUi::drawFileRow(config.secondaryLabel, secondaryName);

@@ -15,6 +15,12 @@ namespace Zorvane3D {
 struct LocalImportConfig {
   using Receiver = std::function<void(const FileData&)>;
   using Picker = std::function<void(Receiver)>;
+  // What is said of a chosen file under its row: why it is refused (Import
+  // stays disabled), or a note.
+  struct Remarks {
+    std::string refusal;
+    std::string note;
+  };
 
   std::string heading;             // drawn at the top, "Import Local Model"
   std::string popupId;             // the popup's name and title
@@ -27,6 +33,9 @@ struct LocalImportConfig {
   Picker pickSecondary;
   // 0: no preview; 1: the primary file as a picture; 2: the secondary one.
   std::int32_t previewSource = 0;
+  // Judges a primary file that is not previewed once it is chosen (within
+  // the import limit); none: only its size is judged.
+  std::function<Remarks(const FileData&)> checkPrimary;
   // Where the link-or-copy choice is remembered ("1" or "0"); empty: not kept.
   std::string preferenceKey;
   std::function<void(const FileData&)> onConfirm;
@@ -39,8 +48,9 @@ struct LocalImportConfig {
 // owner's `onConfirm` does. Exactly one of `onConfirm` and `onCancel` runs
 // for each opening that ends; a dialog displaced by another modal waits and
 // runs neither. A chosen file is checked before anything reads it
-// (ChosenFileCheck): one that is refused says why under its row and keeps
-// Import disabled. The preview texture lives only while the dialog shows.
+// (ChosenFileCheck), then by the owner's checkPrimary (a model by the model
+// import): one that is refused says why under its row and keeps Import
+// disabled. The preview texture lives only while the dialog shows.
 // Main thread only.
 class LocalImportDialog {
  public:
@@ -63,6 +73,10 @@ class LocalImportDialog {
   // size cannot be read, leaves none. A chosen file never reaches it
   // unchecked (ChosenFileCheck).
   void loadPreviewFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName);
+  // A chosen model as the model import judges it (LocalModelImport::inspect):
+  // a file that is no model is refused, and the note says what comes with
+  // it and what it names that is not beside it.
+  static LocalImportConfig::Remarks modelRemarks(const FileData& file);
   void releasePreview();
   void clearSecondary();
   void resetState();
@@ -71,6 +85,7 @@ class LocalImportDialog {
   // Why the chosen file is not imported, drawn under its row; "" when it is.
   const std::string& getPrimaryRefusal() const { return primaryRefusal; }
   const std::string& getSecondaryRefusal() const { return secondaryRefusal; }
+  const std::string& getPrimaryNote() const { return primaryNote; }
   bool getUseSymlink() const { return useSymlink; }
   const std::string& getPreviewTextureName() const { return preview.textureName(); }
   ImTextureID getPreviewTexture() const { return preview.texture(); }
@@ -93,6 +108,8 @@ class LocalImportDialog {
   std::string secondaryName;
   std::string primaryRefusal;
   std::string secondaryRefusal;
+  // What checkPrimary said of the chosen file besides a refusal.
+  std::string primaryNote;
   // Said of a previewed asset picture that is imported but too large to draw
   // (a thumbnail that large is refused).
   std::string previewNote;

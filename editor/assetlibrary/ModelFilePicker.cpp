@@ -69,6 +69,7 @@ const AssetPickerConfig& ModelFilePicker::getConfig() const {
     made.searchHint = "Search models...";
     made.maxLabelLength = 14;
     made.extensions = ZrvAssetFormats::modelExtensions();
+    made.modelFiles = true;
     return made;
   }();
   return config;
@@ -94,6 +95,7 @@ void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)>
     FileDialogUtils::openAnyFile("Select Thumbnail Image", imageFilters(), "Image files", receiver);
   };
   config.previewSource = 2;
+  config.checkPrimary = LocalImportDialog::modelRemarks;
   config.preferenceKey = "modelImportSymlink";
   config.onCancel = [onFile] {
     if (onFile) onFile(FileData{});

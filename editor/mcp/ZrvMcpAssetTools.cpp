@@ -5,6 +5,8 @@
 #include "editor/mcp/McpArguments.h"
 #include "editor/mcp/McpJson.h"
 #include "editor/mcp/OperationTicket.h"
+#include "engine/assets/AssetLoader.h"
+#include "engine/assets/LocalModelImport.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
@@ -62,6 +64,10 @@ std::string joined(const std::vector<std::string>& texts) {
   std::string result;
   for (const std::string& text : texts) result += (result.empty() ? "" : " ") + text;
   return result;
+}
+
+std::string refusedText(const std::string& name, const std::string& refusal) {
+  return "'" + name + "' is not imported, nothing was written: " + refusal;
 }
 
 std::string existsText(const std::string& name) {
@@ -151,17 +157,37 @@ json ZrvMcpTools::importAsset(const json& arguments) {
   }
   if (!importableSource(sourcePath)) return errorResult(unreadableText(sourcePath));
 
+  const bool model = assetType == "models";
   const std::string destination = LocalStorage::getAssetFilePath(assetType, name);
   std::error_code ec;
   const fs::file_status existing = fs::symlink_status(destination, ec);
   if (fs::exists(existing)) {
     // Overwriting replaces a file or a link (never what the link points
-    // to); a folder or anything else there stays.
+    // to); a folder or anything else there stays. A model that is refused
+    // replaces nothing, and a model replaced takes its side files along.
     const bool replaceable = fs::is_regular_file(existing) || fs::is_symlink(existing);
     if (!replaceable || !arguments.value("overwrite", false)) return errorResult(existsText(name));
-    fs::remove(destination, ec);
+    if (model) {
+      const std::string refusal = LocalModelImport::inspect(sourcePath, name).refusal;
+      if (!refusal.empty()) return errorResult(refusedText(name, refusal));
+    }
+    if (!model || !LocalStorage::deleteLocalAsset(assetType, name)) fs::remove(destination, ec);
+    // The editor would go on showing the old one from its cached copy.
+    if (const std::shared_ptr<AssetLoader> loader = engine ? engine->getAssetLoader() : nullptr) {
+      loader->forgetLocalAsset(assetType, name);
+    }
   }
-  const std::string stored = LocalStorage::importAsset(assetType, sourcePath, name, nullptr, false);
+  json reply = json::object();
+  std::string stored;
+  if (model) {
+    const LocalImportOutcome outcome = LocalModelImport::import(sourcePath, name, nullptr, false);
+    if (!outcome.refusal.empty()) return errorResult(refusedText(name, outcome.refusal));
+    stored = outcome.stored;
+    reply["sideFiles"] = outcome.brought;
+    reply["warnings"] = outcome.notes;
+  } else {
+    stored = LocalStorage::importAsset(assetType, sourcePath, name, nullptr, false);
+  }
   if (stored.empty()) {
     return errorResult("Import failed \xe2\x80\x94 could not copy the file into the local sandbox.");
   }
@@ -171,12 +197,11 @@ json ZrvMcpTools::importAsset(const json& arguments) {
       importableSource(thumbnailPath)) {
     LocalStorage::importThumbnailFromPath(assetType, stored, thumbnailPath);
   }
-  return textResult(McpJson::write(
-      json{{"imported", stored},
-           {"reference", "local:" + stored},
-           {"note", "Use the reference value as the XML attribute. Projects with local assets play/export on this "
-                    "machine only."}},
-      2));
+  reply["imported"] = stored;
+  reply["reference"] = "local:" + stored;
+  reply["note"] =
+      "Use the reference value as the XML attribute. Projects with local assets play/export on this machine only.";
+  return textResult(McpJson::write(reply, 2));
 }
 
 json ZrvMcpTools::listUserAssets(const json& arguments) {

@@ -4,6 +4,7 @@
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/EngineTestFixture.h"
 #include "testing/StubHttpServer.h"
+#include "testing/TexturedModels.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -49,6 +50,19 @@ std::string importedText(const std::string& name) {
          "on this machine only.\",\n  \"reference\": \"local:" +
          name + "\"\n}";
 }
+
+// A model's reply: the fields of every import and what came with it.
+json importedModel(const std::string& name, const std::vector<std::string>& sideFiles,
+                   const std::vector<std::string>& warnings = {}) {
+  return {{"imported", name},
+          {"note", "Use the reference value as the XML attribute. Projects with local assets play/export on this "
+                   "machine only."},
+          {"reference", "local:" + name},
+          {"sideFiles", sideFiles},
+          {"warnings", warnings}};
+}
+
+std::string glbBytes() { return TexturedModels::glbWithPicture().at("box.glb"); }
 
 std::string existsText(const std::string& name) {
   return "An asset named '" + name + "' already exists (reference local:" + name +
@@ -158,24 +172,25 @@ TEST_F(McpAssetTools, argumentsOfTheWrongTypeThrowTheLibrarysError) {
   EXPECT_THROW(call("list_local_assets", json::array()), json::type_error);
   EXPECT_THROW(call("list_user_assets", {{"assetType", true}}), json::type_error);
   // `overwrite` is read once the name is taken.
-  put(home / "tree.fbx", "model");
-  ASSERT_FALSE(isError(call("import_asset", {{"sourcePath", (home / "tree.fbx").string()}, {"assetType", "models"}})));
-  EXPECT_THROW(call("import_asset", {{"sourcePath", (home / "tree.fbx").string()}, {"assetType", "models"},
+  put(home / "tree.glb", glbBytes());
+  ASSERT_FALSE(isError(call("import_asset", {{"sourcePath", (home / "tree.glb").string()}, {"assetType", "models"}})));
+  EXPECT_THROW(call("import_asset", {{"sourcePath", (home / "tree.glb").string()}, {"assetType", "models"},
                                      {"overwrite", "yes"}}),
                json::type_error);
 }
 
 TEST_F(McpAssetTools, importStoresUnderTheSourcesNameWithItsThumbnail) {
-  put(home / "dl/tree.fbx", "model bytes");
+  put(home / "dl/tree.glb", glbBytes());
   put(home / "dl/shot.png", "picture");
-  const json result = call("import_asset", {{"sourcePath", (home / "dl/tree.fbx").string()},
+  const json result = call("import_asset", {{"sourcePath", (home / "dl/tree.glb").string()},
                                             {"assetType", "models"},
                                             {"thumbnailPath", (home / "dl/shot.png").string()}});
-  EXPECT_EQ(result, ZrvMcpTools::textResult(importedText("tree.fbx")));
-  EXPECT_EQ(slurp(store("models") / "tree.fbx"), "model bytes");
-  EXPECT_FALSE(fs::is_symlink(store("models") / "tree.fbx")) << "a copy, not a link";
+  ASSERT_FALSE(isError(result)) << result.dump();
+  EXPECT_EQ(json::parse(textOf(result)), importedModel("tree.glb", {}));
+  EXPECT_EQ(slurp(store("models") / "tree.glb"), glbBytes());
+  EXPECT_FALSE(fs::is_symlink(store("models") / "tree.glb")) << "a copy, not a link";
   // Under the asset's whole name: another model of the stem keeps its own.
-  EXPECT_EQ(slurp(store("models") / "thumbs/tree.fbx"), "picture");
+  EXPECT_EQ(slurp(store("models") / "thumbs/tree.glb"), "picture");
 
   // Every type with a list is taken, videos too; a thumbnail that is no
   // readable file is left out.
@@ -187,6 +202,47 @@ TEST_F(McpAssetTools, importStoresUnderTheSourcesNameWithItsThumbnail) {
             ZrvMcpTools::textResult(importedText("Intro.MP4")));
   EXPECT_EQ(slurp(store("videos") / "Intro.MP4"), "video");
   EXPECT_FALSE(fs::exists(store("videos") / "thumbs"));
+}
+
+TEST_F(McpAssetTools, aModelComesWithTheFilesItNamesAndTheReplySaysWhatDidNot) {
+  TexturedModels::write(home / "crate", TexturedModels::objWithLibrary());
+  TexturedModels::Files bare = TexturedModels::objWithLibrary("bare");
+  bare.erase("bare.mtl");
+  TexturedModels::write(home / "bare", bare);
+  const json crate{{"sourcePath", (home / "crate/crate.obj").string()}, {"assetType", "models"}};
+  const json imported = call("import_asset", crate);
+  ASSERT_FALSE(isError(imported)) << imported.dump();
+  EXPECT_EQ(json::parse(textOf(imported)), importedModel("crate.obj", {"crate.mtl", "crate.png"}));
+  EXPECT_EQ(slurp(store("models") / "crate.png"), TexturedModels::redGreenPng());
+  const json alone = call("import_asset", {{"sourcePath", (home / "bare/bare.obj").string()}, {"assetType", "models"}});
+  EXPECT_EQ(json::parse(textOf(alone)),
+            importedModel("bare.obj", {}, {"bare.obj names bare.mtl, which is not beside it: the model shows without it"}));
+  // Agents list the models, not what came with them.
+  EXPECT_EQ(json::parse(textOf(call("list_local_assets", {{"assetType", "models"}})))["models"],
+            json::array({"bare.obj", "crate.obj"}));
+
+  // A refused model is an error and replaces nothing, not even with overwrite.
+  put(home / "broken/crate.obj", "# only a comment\n");
+  put(home / "broken/empty.obj", "");
+  const auto before = outsideStore();
+  EXPECT_EQ(call("import_asset", {{"sourcePath", (home / "broken/empty.obj").string()}, {"assetType", "models"}}),
+            ZrvMcpTools::errorResult("'empty.obj' is not imported, nothing was written: Empty file"));
+  EXPECT_EQ(call("import_asset", {{"sourcePath", (home / "broken/crate.obj").string()},
+                                  {"assetType", "models"},
+                                  {"overwrite", true}}),
+            ZrvMcpTools::errorResult("'crate.obj' is not imported, nothing was written: No mesh with a face to draw"));
+  EXPECT_EQ(slurp(store("models") / "crate.obj"), TexturedModels::objWithLibrary().at("crate.obj"));
+  EXPECT_FALSE(fs::exists(store("models") / "empty.obj"));
+
+  // A model replaced takes the side files only it had along.
+  json replacing = crate;
+  replacing["sourcePath"] = (home / "bare/bare.obj").string();
+  replacing["name"] = "crate.obj";
+  replacing["overwrite"] = true;
+  EXPECT_EQ(json::parse(textOf(call("import_asset", replacing))),
+            importedModel("crate.obj", {}, {"crate.obj names bare.mtl, which is not beside it: the model shows without it"}));
+  for (const char* gone : {"crate.mtl", "crate.png"}) EXPECT_FALSE(fs::exists(store("models") / gone)) << gone;
+  EXPECT_EQ(outsideStore(), before) << "the user's files are unchanged";
 }
 
 TEST_F(McpAssetTools, theImportLimitIsOneHundredMebibytesInclusive) {

@@ -47,6 +47,8 @@ AssetLoader::~AssetLoader() = default;
 void AssetLoader::Clear() {
   loadedAssets.clear();
   planeTextures.clear();
+  // The scene that drew them is gone.
+  forgetDrawnResources();
 }
 
 bool AssetLoader::HasAssets(const pugi::xml_node& element, std::vector<std::string>& paths) {

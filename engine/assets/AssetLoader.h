@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -157,6 +158,19 @@ class AssetLoader {
   // unless a host points the loader at an exported game's media folder.
   void setLocalAssetFolders(LocalAssetFolders folders) { localAssets = std::move(folders); }
 
+  // ---- A deleted local asset ----
+  // Forgets what this session made of the local asset `name` of `type`, so
+  // that the editor shows what the game shows elsewhere: its copy in the
+  // asset cache ("local_" + name); for a model, the cached copies of the
+  // files it names that no other cached local model names (the next load
+  // copies them again when one does); the OGRE resources made from them (a
+  // picture's texture material "local:<name>" in lower case and its
+  // texture; a model's meshes "local_<name>" and "local_<name>#...", its
+  // materials, its skeleton and the textures no other material uses). Those
+  // an object still draws go at the next Clear, once the reload has torn the
+  // scene down.
+  void forgetLocalAsset(const std::string& type, const std::string& name);
+
   // ---- Pipeline steps ----
   void downloadAndProcessAssets(AssetUrlMap urlMap, Completion completion, Progress progress, int retries);
   void partitionByLocality(const AssetUrlMap& urlMap, Results& localResults, std::vector<std::string>& remoteUrls);
@@ -203,12 +217,19 @@ class AssetLoader {
   LocalAssetFolders localAssets = LocalAssetFolders::userStore();
 
  private:
+  // Deleted local assets (type, name) whose resources an object drew.
+  std::vector<std::pair<std::string, std::string>> resourcesToForget;
+
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
                    std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap);
   // Empty, after a log line, when the path names no usable user id.
   std::vector<std::string> expandAttributeValue(const std::string& value, const std::string& rules);
   std::string tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const;
   bool isLoadedMaterial(const AssetNode& record) const;
+  // The OGRE resources made of a local asset; false, leaving them, when an
+  // object draws them and not `evenIfDrawn`.
+  bool forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn);
+  void forgetDrawnResources();
   // Starts the warm-up thread when the document uses video and the player
   // is not warm yet; true when the completion has to wait for it.
   bool startVideoWarmupFor(pugi::xml_document* document);

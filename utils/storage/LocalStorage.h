@@ -73,7 +73,8 @@ class LocalStorage {
   // Beside the program first ("<type>/<name>" in the current folder), then the store.
   static std::string resolveLocalMediaPath(const std::string& type, const std::string& name);
   // Removes the asset (a link itself, never its target) and its thumbnail;
-  // an older stem-named one only when no other asset shares the stem.
+  // an older stem-named one only when no other asset shares the stem. Its
+  // recorded side files go with it unless another asset's record names them.
   static bool deleteLocalAsset(const std::string& type, const std::string& name);
   // Adds an asset under a free name ("tree (2).png" when tree.png is taken)
   // as a link to sourcePath, a copy of it, or the given bytes, in that order
@@ -85,7 +86,39 @@ class LocalStorage {
   // Returns the file's path, or empty for a refused name or a failed write.
   static std::string writeLocalAsset(const std::string& type, const std::string& name,
                                      const std::vector<std::uint8_t>& bytes);
+  // The type's asset files, sorted; side files a record names are left out.
   static std::vector<std::string> listLocalAssets(const std::string& type);
+
+  // A model's side files (its material libraries, buffers, pictures) stand
+  // beside it under their own names, where the engine looks for them. The
+  // store records, per asset, the side files its import brought, in the
+  // type's "sidefiles" folder that no listing shows: deleting the asset
+  // deletes those that no other asset's record names, and the listing
+  // leaves every recorded one out.
+  enum class SideFilePlacement {
+    Placed,   // linked or copied under its name
+    Shared,   // the same file stood there already: the same bytes, or a link to it
+    Kept,     // a different file stands under its name and stays
+    Missing,  // not in the source folder
+    Refused,  // no plain asset file name, or no regular file within the import limit
+    Failed,   // not placed, or not recorded (`reason` says why)
+  };
+  struct SideFileOutcome {
+    std::string name;
+    SideFilePlacement placement = SideFilePlacement::Missing;
+    std::string reason;
+  };
+  // Brings the files `names` (bare names, each taken once) from
+  // `sourceFolder` beside the asset `assetName`, linked when `link` (copied
+  // where a link cannot be made), else copied. The record is written, whole
+  // or not at all, before any file is placed: when it cannot be, nothing is
+  // placed. A file shared with one that no record names (an asset of its
+  // own) is not recorded, so this asset's delete never takes it.
+  static std::vector<SideFileOutcome> importSideFiles(const std::string& type, const std::string& assetName,
+                                                      const std::string& sourceFolder,
+                                                      const std::vector<std::string>& names, bool link);
+  // The side files the asset's record names, in the order it brought them.
+  static std::vector<std::string> recordedSideFiles(const std::string& type, const std::string& assetName);
 };
 
 }  // namespace Zorvane3D

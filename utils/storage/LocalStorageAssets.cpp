@@ -3,10 +3,12 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/SideFileRecords.h"
 #include "utils/storage/ZrvAssetFormats.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -265,6 +267,15 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
   if (!sharesStemWithAnotherAsset(folder, name)) {
     for (const std::string& legacy : legacyThumbnailNames(folder, name)) fs::remove(thumbs / legacy, ignored);
   }
+  // Its side files, unless another asset brought them too (or the others'
+  // records cannot be read); a link goes itself, never what it points to.
+  const SideFileRecords records(folder);
+  if (const auto usedElsewhere = records.namedByAllBut(name)) {
+    for (const std::string& side : records.of(name)) {
+      if (!usedElsewhere->count(side)) fs::remove(folder / side, ignored);
+    }
+  }
+  records.remove(name);
   return true;
 }
 
@@ -329,11 +340,12 @@ std::vector<std::string> LocalStorage::listLocalAssets(const std::string& type) 
   if (ec) {
     return names;
   }
+  // The models' side files come with them, not on their own.
+  const std::set<std::string> sideFiles = SideFileRecords(folder).namedByAllBut("").value_or(std::set<std::string>());
   for (const fs::directory_entry& entry : listing) {
     std::error_code entryError;
-    if (entry.is_regular_file(entryError)) {
-      names.push_back(entry.path().filename().string());
-    }
+    std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(entryError) && !sideFiles.count(name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;
