@@ -14,6 +14,10 @@
 // also holds a FIFO and links to files beside it: a companion served from
 // outside the folder is a failure, one waited on a hang.
 //
+// What the file's text names beside it (libraries, buffers, pictures) is
+// read in the engine's own process: each name must be a file's, never a
+// data URI the file carries inside itself.
+//
 // Assimp crashes, loops and reads past its buffers on some damaged files.
 // That ends the importer before it says Assimp has read the file, and is a
 // finding in Assimp: counted, saved under assimp-findings/ in the working
@@ -28,6 +32,7 @@
 #include "engine/models/NodeTransforms.h"
 #include "tools/fuzz/FuzzRegistry.h"
 #include "tools/fuzz/QuietOgre.h"
+#include "utils/storage/ModelSideFileNames.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
@@ -138,6 +143,7 @@ class ModelImportTarget final : public FuzzTarget {
                                            ModelImportPurpose::Animation, ModelImportPurpose::TextureNames};
     const ModelImportPurpose purpose = purposes[hash % std::size(purposes)];
     const std::string name = "fuzz." + extension;
+    checkNamedFiles(bytes, extension);
 
     bool servedOutside = false;
     const ModelCompanions companions = watchedCompanions(name, servedOutside);
@@ -206,6 +212,14 @@ class ModelImportTarget final : public FuzzTarget {
       }
       return bytes;
     };
+  }
+
+  static void checkNamedFiles(const std::vector<std::uint8_t>& bytes, const std::string& extension) {
+    for (const std::string& named : ModelSideFileNames::namedBy(bytes, extension)) {
+      if (named.empty() || named.rfind("data:", 0) == 0) {
+        throw FuzzFailure("the file's text names '" + named + "' as a file beside it");
+      }
+    }
   }
 
   // Printable, and naming the file when its name is.
