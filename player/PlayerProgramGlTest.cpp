@@ -1,6 +1,7 @@
 // The player program as a user meets it: started by a link under the test's
 // X server, with a home of its own and the service at a loopback stand-in;
 // second launches, the link handler, and a clean end.
+#include "engine/assets/LocalModelImport.h"
 #include "runtime/GamePackageTestKit.h"
 #include "testing/FileText.h"
 #include "testing/FramesUntil.h"
@@ -10,6 +11,7 @@
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/TexturedModels.h"
 #include "testing/TitleScreenGame.h"
 #include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
@@ -582,4 +584,109 @@ TEST_F(PlayerProgramTest, theFirstClickOnPauseAsAHandOverBringsThePlayerForwardP
   ASSERT_TRUE(code.has_value()) << "the second launch still runs";
   EXPECT_EQ(*code, 0) << second->errors();
   closeCleanly(*first, window);
+}
+
+namespace {
+
+// Three boxes 2 units wide (testing/TexturedModels.h) at scale 50 before the
+// start camera, each a model of the user's local store: a .glb with its
+// picture inside, an .obj with its .mtl and picture, a .gltf with its .bin
+// and picture.
+constexpr const char* kThreeModelsGame = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Three models">
+  <Setup backgroundColor="#336699"/>
+  <Level name="Start">
+    <Model name="packed" fileName="local:box.glb" x="-250" y="0" z="0" scaleX="50" scaleY="50" scaleZ="50"/>
+    <Model name="crate" fileName="local:crate.obj" x="0" y="0" z="0" scaleX="50" scaleY="50" scaleZ="50"/>
+    <Model name="spin" fileName="local:spin.gltf" x="250" y="0" z="0" scaleX="50" scaleY="50" scaleZ="50"/>
+  </Level>
+</Quillmoor3D>)";
+
+// Where a box 100 units wide centred at (x, 0, 0) lies in a player window
+// of `width` x `height`: the start camera stands at (0, 100, 500) with a
+// 60 degree vertical view over the whole window, and the view mirrors z, so
+// a larger z is nearer.
+struct WindowRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+WindowRect boxInPlayerWindow(float x, int width, int height) {
+  const float tanHalf = 0.57735027f;
+  const float half = 0.5f * static_cast<float>(height);
+  WindowRect rect{width, height, 0, 0};
+  for (const float dx : {-50.0f, 50.0f}) {
+    for (const float y : {-50.0f, 50.0f}) {
+      for (const float z : {-50.0f, 50.0f}) {
+        const float depth = 500.0f - z;
+        const int px = static_cast<int>(0.5f * static_cast<float>(width) + (x + dx) / depth / tanHalf * half);
+        const int py = static_cast<int>(half - (y - 100.0f) / depth / tanHalf * half);
+        rect = {std::min(rect.left, px), std::min(rect.top, py), std::max(rect.right, px), std::max(rect.bottom, py)};
+      }
+    }
+  }
+  return rect;
+}
+
+struct Picture {
+  int red = 0, green = 0, white = 0;
+};
+
+}  // namespace
+
+// The game published and played in a home whose local store holds the
+// models as the editor imports them, each with the files it names: every
+// box shows both halves of its picture in the player's window, none white.
+TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictures) {
+  {
+    std::vector<std::unique_ptr<ScopedEnv>> scope;
+    for (const std::string& entry : environment()) {
+      const std::size_t equals = entry.find('=');
+      scope.push_back(std::make_unique<ScopedEnv>(entry.substr(0, equals), entry.substr(equals + 1)));
+    }
+    for (const auto& [model, files] : {std::pair{"box.glb", TexturedModels::glbWithPicture()},
+                                       std::pair{"crate.obj", TexturedModels::objWithLibrary()},
+                                       std::pair{"spin.gltf", TexturedModels::gltfWithBuffer()}}) {
+      const std::filesystem::path folder = home / "Downloads" / std::filesystem::path(model).stem();
+      TexturedModels::write(folder, files);
+      const Zorvane3D::LocalImportOutcome outcome =
+          Zorvane3D::LocalModelImport::import((folder / model).string(), "", nullptr, false);
+      SCOPED_TRACE(model);
+      EXPECT_EQ(outcome.refusal, "");
+      EXPECT_EQ(outcome.stored, model);
+      EXPECT_EQ(outcome.brought.size(), files.size() - 1) << "what the model names came with it";
+    }
+  }
+  auto [run, window] = playing("models", kThreeModelsGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  const auto pictureIn = [&](const WindowRect& rect) {
+    Picture seen;
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
+      for (const std::array<int, 3>& c : x.row(window, std::max(rect.left, 0), y,
+                                               std::min(rect.right, width) - std::max(rect.left, 0))) {
+        seen.red += c[0] > 100 && c[1] < 40 && c[2] < 40;
+        seen.green += c[1] > 100 && c[0] < 40 && c[2] < 40;
+        seen.white += std::min({c[0], c[1], c[2]}) > 220;
+      }
+    }
+    return seen;
+  };
+  std::string said;
+  const bool shown = waitFor(kStartLimit, [&] {
+    said.clear();
+    bool all = true;
+    for (const auto& [name, at] : {std::pair{"box.glb", -250.0f}, std::pair{"crate.obj", 0.0f},
+                                   std::pair{"spin.gltf", 250.0f}}) {
+      const Picture seen = pictureIn(boxInPlayerWindow(at, width, height));
+      said += std::string(name) + ": " + std::to_string(seen.red) + " red, " + std::to_string(seen.green) +
+              " green, " + std::to_string(seen.white) + " white; ";
+      all = all && seen.red > 500 && seen.green > 500 && seen.white == 0;
+    }
+    return all;
+  });
+  closeCleanly(*run, window);
+  EXPECT_TRUE(shown) << said;
+  EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
+  EXPECT_EQ(logs().find("Skipping"), std::string::npos) << logs();
 }

@@ -3,23 +3,15 @@
 // files they name coming along, what is no model refused with its line,
 // and a delete taking a model, the files only it uses and its cached
 // copies, with the scene rebuilt to show what the store holds.
-#include "editor/assetlibrary/AssetLibraryPanel.h"
-#include "editor/chrome/ToastNotification.h"
-#include "editor/dialogs/ErrorDialog.h"
-#include "editor/shell/EditorGlTestFixture.h"
-#include "engine/assets/LocalModelImport.h"
-#include "engine/core/ScreenMapping.h"
-#include "engine/engineui/DrawnTextTestSupport.h"
-#include "testing/FakeFileDialogs.h"
-#include "testing/TexturedModels.h"
-#include "testing/XTestInput.h"
-#include "utils/desktop/FileDialogUtils.h"
-#include "utils/storage/FileManager.h"
+#include "editor/assetlibrary/ModelImportGlFixture.h"
 
-#include <OgreCamera.h>
-#include <OgreEntity.h>
+#include "editor/chrome/ToastNotification.h"
+#include "engine/assets/LocalModelImport.h"
+#include "testing/FakeFileDialogs.h"
+#include "testing/FileText.h"
+#include "utils/desktop/FileDialogUtils.h"
+
 #include <OgreImage.h>
-#include <OgreMesh.h>
 #include <OgreRenderWindow.h>
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -34,83 +26,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kImportDialog = "AssetLibraryLocalImport";
+constexpr const char* kImportDialog = kModelImportDialog;
 
-class EditorModelImportGlTest : public EditorChromeGlTest {
+// The desktop's file dialog scripted: each opening "chooses" the path the
+// test names.
+class EditorModelImportGlTest : public ModelImportGlTest {
  protected:
   void SetUp() override {
-    EditorChromeGlTest::SetUp();
+    ModelImportGlTest::SetUp();
     if (HasFatalFailure()) return;
     FileDialogUtils::setBackend(dialogs);
   }
   void TearDown() override {
     FileDialogUtils::setBackend(nullptr);
-    EditorChromeGlTest::TearDown();
+    ModelImportGlTest::TearDown();
   }
 
-  fs::path downloaded(const std::string& folder, const TexturedModels::Files& files) const {
-    TexturedModels::write(home / "downloads" / folder, files);
-    return home / "downloads" / folder;
-  }
-  fs::path models() const { return LocalStorage::getAssetsPath("models"); }
-  fs::path cache() const { return FileManager::getAssetsCachePath("Zorvane3D"); }
-  void openLocalModels() {
-    clickLabel("Asset Library");
-    clickLabel("Models");
-    clickLabel("Local");
-  }
   // The next file dialog "chooses" `path`.
   void chooseNext(const fs::path& path) {
     EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(std::optional<std::string>(path.string())));
   }
-  bool drawnThisFrame(const std::string& label) {
-    for (const auto& record : tracker.getRecords()) {
-      if (record.label == label && record.lastSeenFrame == ImGui::GetFrameCount()) return true;
-    }
-    return false;
-  }
-  // The centre of `label` drawn in the window `windowName`, once it rests.
-  bool restingIn(const char* windowName, const std::string& label, ImVec2& centre) {
-    ImVec2 last(-1, -1);
-    return framesUntil([&] {
-      const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
-      for (const auto& record : tracker.getRecords()) {
-        if (window && record.label == label && record.windowId == window->ID &&
-            record.lastSeenFrame == ImGui::GetFrameCount()) {
-          centre = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
-          const bool still = centre.x == last.x && centre.y == last.y;
-          last = centre;
-          return still;
-        }
-      }
-      return false;
-    });
-  }
-  void clickIn(const char* windowName, const std::string& label) {
-    ImVec2 centre;
-    ASSERT_TRUE(restingIn(windowName, label, centre)) << label << " in " << windowName;
-    clickAt(centre);
-  }
-  static std::string squeezed(std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
-    return text;
-  }
-  static std::string windowText(const char* name) {
-    ImGuiWindow* window = ImGui::FindWindowByName(name);
-    return window && window->Active ? drawnText(window) : "";
-  }
-  // What the toast drew last frame (over every window).
-  static std::string toastText() {
-    std::string text;
-    DrawnGlyphs().forEach(*ImGui::GetForegroundDrawList(), [&](const ImDrawVert&, const ImFontGlyph& glyph) {
-      text += static_cast<char>(glyph.Codepoint);
-    });
-    return text;
-  }
-  bool toastShows(const std::string& message) {
-    return framesUntil([&] { return toastText().find(squeezed(message)) != std::string::npos; });
-  }
-  std::string errorShown() { return editor->allUI->errorDialog->isShowing() ? editor->allUI->errorDialog->getMessage() : ""; }
   // Pixels of `window` (its rectangle as drawn) near the colour.
   int pixelsNear(const ImGuiWindow* window, float r, float g, float b) {
     Ogre::RenderWindow& screen = *editor->getWindow();
@@ -125,12 +60,15 @@ class EditorModelImportGlTest : public EditorChromeGlTest {
     }
     return count;
   }
+  int refusalRedIn(const char* windowName) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    return window ? pixelsNear(window, 0.95f, 0.42f, 0.38f) : 0;
+  }
 
   std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
 };
 
-// The import dialog at both window sizes, its Import pressed with the real
-// mouse.
+// The import dialog at both window sizes, every click the real mouse's.
 struct WindowSize {
   int width;
   int height;
@@ -140,27 +78,45 @@ class EditorModelImportDialogGlTest : public EditorModelImportGlTest, public ::t
  protected:
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
+  // The dialog opened and `file` chosen in it.
+  void choose(const fs::path& file) {
+    ASSERT_NO_FATAL_FAILURE(realClickLabel("Import local Model..."));
+    chooseNext(file);
+    ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Choose Model"));
+  }
 };
+
+// A file that is not the model it claims to be, or one whose files are not
+// beside it, as the user chose it, and the line it gets.
+struct BadModel {
+  const char* file;
+  std::string bytes;
+  // Drawn under the file's row.
+  std::string row;
+  // Whether the row refuses it (Import stays disabled), or it imports with
+  // the row's note said again in the error dialog.
+  bool refused;
+};
+
+std::vector<BadModel> badModels() {
+  const std::string glb = TexturedModels::glbWithPicture("half").at("half.glb");
+  return {
+      {"empty.obj", "", "Empty file", true},
+      {"half.glb", glb.substr(0, glb.size() / 2), "Not a model that can be read: ", true},
+      {"lonely.obj", TexturedModels::objWithLibrary("lonely").at("lonely.obj"),
+       "lonely.obj names lonely.mtl, which is not beside it: the model shows without it", false},
+  };
+}
 
 }  // namespace
 
 TEST_P(EditorModelImportDialogGlTest, aModelComesWithItsFilesAndWhatIsNoModelIsRefusedWithItsLine) {
   const fs::path crate = downloaded("crate", TexturedModels::objWithLibrary());
-  const fs::path broken = downloaded("broken", {{"empty.obj", ""}});
-  XTestInput x;
-  ASSERT_TRUE(x.open()) << "no XTest on the display";
-  ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow()));
-  openLocalModels();
+  ASSERT_NO_FATAL_FAILURE(openLocalModels());
 
-  clickLabel("Import local Model...");
-  chooseNext(crate / "crate.obj");
-  clickIn(kImportDialog, "Choose Model");
-  EXPECT_TRUE(framesUntil([] {
-    return windowText(kImportDialog).find(squeezed("Comes with crate.mtl and crate.png.")) != std::string::npos;
-  })) << windowText(kImportDialog);
-  ImVec2 import;
-  ASSERT_TRUE(restingIn(kImportDialog, "Import", import));
-  x.clickAt(static_cast<int>(import.x), static_cast<int>(import.y));
+  ASSERT_NO_FATAL_FAILURE(choose(crate / "crate.obj"));
+  EXPECT_TRUE(dialogShows(kImportDialog, "Comes with crate.mtl and crate.png.")) << windowText(kImportDialog);
+  ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Import"));
   EXPECT_TRUE(toastShows("Imported with crate.mtl and crate.png!")) << toastText();
   EXPECT_EQ(errorShown(), "");
   EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("crate.obj"); })) << "the model's cell";
@@ -170,20 +126,50 @@ TEST_P(EditorModelImportDialogGlTest, aModelComesWithItsFilesAndWhatIsNoModelIsR
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(models() / name))) << name << " is copied";
   }
 
-  clickLabel("Import local Model...");
-  chooseNext(broken / "empty.obj");
-  clickIn(kImportDialog, "Choose Model");
-  EXPECT_TRUE(framesUntil([] { return windowText(kImportDialog).find("Emptyfile") != std::string::npos; }))
-      << windowText(kImportDialog);
-  EXPECT_GT(pixelsNear(ImGui::FindWindowByName(kImportDialog), 0.95f, 0.42f, 0.38f), 20) << "the refusal in red";
-  clickIn(kImportDialog, "Import");
-  frames(5);
-  EXPECT_TRUE(editor->allUI->assetLibraryPanel->localImportDialog.isShowing()) << "Import stays disabled";
-  clickIn(kImportDialog, "Cancel");
-  EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("crate.obj"); }));
-  EXPECT_FALSE(drawnThisFrame("empty.obj"));
-  EXPECT_FALSE(fs::exists(models() / "empty.obj"));
-  EXPECT_EQ(errorShown(), "");
+  for (const BadModel& bad : badModels()) {
+    SCOPED_TRACE(bad.file);
+    const fs::path folder = downloaded(fs::path(bad.file).stem().string(), {{bad.file, bad.bytes}});
+    const auto before = folderSnapshot(folder);
+    ASSERT_NO_FATAL_FAILURE(choose(folder / bad.file));
+    EXPECT_TRUE(dialogShows(kImportDialog, bad.row)) << windowText(kImportDialog);
+    if (bad.refused) {
+      EXPECT_GT(refusalRedIn(kImportDialog), 20) << "the refusal in red";
+      ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Import"));
+      frames(5);
+      EXPECT_TRUE(editor->allUI->assetLibraryPanel->localImportDialog.isShowing()) << "Import stays disabled";
+      ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Cancel"));
+      EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
+      EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("crate.obj"); }));
+      EXPECT_FALSE(drawnThisFrame(bad.file));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(models() / bad.file)));
+      EXPECT_EQ(errorShown(), "");
+    } else {
+      EXPECT_EQ(refusalRedIn(kImportDialog), 0) << "a note is no refusal";
+      ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Import"));
+      EXPECT_TRUE(toastShows("Imported!")) << toastText();
+      EXPECT_TRUE(framesUntil([this] { return editor->allUI->errorDialog->isShowing(); })) << "the note is not said";
+      EXPECT_EQ(errorShown(), bad.row);
+      EXPECT_TRUE(dialogShows("Error", bad.row)) << windowText("Error");
+      ASSERT_NO_FATAL_FAILURE(realClickIn("Error", "Close"));
+      EXPECT_TRUE(framesUntil([&] { return !editor->allUI->errorDialog->isShowing() && drawnThisFrame(bad.file); }))
+          << "the model's cell";
+    }
+    EXPECT_EQ(folderSnapshot(folder), before) << "the user's folder changed";
+  }
+
+  // Dropped into the scene, the model whose library is missing shows
+  // without its picture: drawn, not left out as a model that cannot be
+  // read.
+  const int lonely = dropFromTheLibrary("lonely.obj", Ogre::Vector3::ZERO);
+  ASSERT_NE(lonely, -1);
+  ASSERT_NO_FATAL_FAILURE(closeTheProperties());
+  ASSERT_NO_FATAL_FAILURE(selectNothing());
+  PictureColours seen;
+  EXPECT_TRUE(framesUntil([&] {
+    seen = coloursOf(editor->getObjByXmlId(lonely));
+    return seen.grey > 200;
+  })) << describe(seen);
+  EXPECT_EQ(seen.red + seen.green, 0) << describe(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorModelImportDialogGlTest,
@@ -194,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorModelImportDialogGlTest,
 
 TEST_F(EditorModelImportGlTest, aDroppedModelIsLinkedWithTheFilesItNames) {
   const fs::path spin = downloaded("spin", TexturedModels::gltfWithBuffer());
-  openLocalModels();
+  ASSERT_NO_FATAL_FAILURE(openLocalModels());
   SDL_Event event{};
   event.type = SDL_DROPFILE;
   event.drop.file = SDL_strdup((spin / "spin.gltf").string().c_str());
@@ -229,55 +215,19 @@ class EditorModelDeleteGlTest : public EditorModelImportGlTest {
                 (std::vector<std::string>{std::string(stem) + ".mtl", std::string(stem) + ".png"}));
     }
   }
-  // How many pixels of the model's screen rectangle are pure red and pure
-  // green, as the last frame drew them; none for a model that shows nothing.
-  std::pair<int, int> redAndGreen(const char* name) {
-    ZrvBase3D* object = editor->getModelByName(name);
-    Ogre::Entity* entity = object ? object->getEntity() : nullptr;
-    if (!entity || !entity->isVisible()) return {0, 0};
-    const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
-    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const Ogre::Vector3& corner : box.getAllCorners()) {
-      Ogre::Vector2 pixel;
-      if (!ScreenMapping::projectToWindow(*editor->getCamera(), corner, pixel)) return {0, 0};
-      left = std::min(left, pixel.x);
-      right = std::max(right, pixel.x);
-      top = std::min(top, pixel.y);
-      bottom = std::max(bottom, pixel.y);
-    }
-    Ogre::RenderWindow& screen = *editor->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGB, screen.getWidth(), screen.getHeight());
-    screen.copyContentsToMemory(Ogre::Box(0, 0, screen.getWidth(), screen.getHeight()), image.getPixelBox());
-    int red = 0;
-    int green = 0;
-    const auto clamp = [](float value, std::size_t most) {
-      return static_cast<std::size_t>(std::clamp(value, 0.0f, static_cast<float>(most)));
-    };
-    for (std::size_t y = clamp(top, image.getHeight()); y < clamp(bottom, image.getHeight()); ++y) {
-      for (std::size_t x = clamp(left, image.getWidth()); x < clamp(right, image.getWidth()); ++x) {
-        const Ogre::ColourValue c = image.getColourAt(x, y, 0);
-        red += c.r > 0.4f && c.g < 0.15f && c.b < 0.15f;
-        green += c.g > 0.4f && c.r < 0.15f && c.b < 0.15f;
-      }
-    }
-    return {red, green};
-  }
-  bool showsBothColours(const char* name) {
-    const auto [red, green] = redAndGreen(name);
-    return red > 50 && green > 50;
-  }
+  bool showsBothColours(const char* name) { return bothColours(coloursOf(editor->getModelByName(name))); }
 };
 
 }  // namespace
 
 TEST_F(EditorModelDeleteGlTest, aDeleteTakesTheModelTheFilesOnlyItUsesAndItsCachedCopyAndTheSceneShowsIt) {
   ASSERT_TRUE(framesUntil([this] { return showsBothColours("crate") && showsBothColours("barrel"); }))
-      << "crate " << redAndGreen("crate").first << "/" << redAndGreen("crate").second;
+      << "crate: " << describe(coloursOf(editor->getModelByName("crate")));
   for (const char* name : {"local_crate.obj", "crate.mtl", "crate.png", "local_barrel.obj", "barrel.png"}) {
     ASSERT_TRUE(fs::exists(cache() / name)) << name << " is cached";
   }
   const std::uint64_t reloads = editor->reloadsAsked();
-  openLocalModels();
+  ASSERT_NO_FATAL_FAILURE(openLocalModels());
   clickLabel("crate.obj");
   clickLabel("Delete", false);
   clickIn("Delete asset?##AssetLibrary", "Delete");
@@ -289,9 +239,9 @@ TEST_F(EditorModelDeleteGlTest, aDeleteTakesTheModelTheFilesOnlyItUsesAndItsCach
   EXPECT_TRUE(fs::exists(cache() / "barrel.png"));
   EXPECT_GT(editor->reloadsAsked(), reloads) << "the scene naming it is rebuilt";
   EXPECT_TRUE(framesUntil([this] {
-    const auto [red, green] = redAndGreen("crate");
-    return red == 0 && green == 0 && editor->getPlayStatus() == Stopped && showsBothColours("barrel");
-  })) << "the deleted model still shows: " << redAndGreen("crate").first << "/" << redAndGreen("crate").second;
+    const PictureColours crate = coloursOf(editor->getModelByName("crate"));
+    return crate.red == 0 && crate.green == 0 && editor->getPlayStatus() == Stopped && showsBothColours("barrel");
+  })) << "the deleted model still shows: " << describe(coloursOf(editor->getModelByName("crate")));
   EXPECT_FALSE(drawnThisFrame("crate.obj"));
   EXPECT_TRUE(drawnThisFrame("barrel.obj"));
 }

@@ -2,6 +2,7 @@
 // its maker's asset store: each model shows its own picture, with the files
 // it names carried in the export.
 #include "editor/dialogs/LocalExportService.h"
+#include "engine/assets/LocalModelImport.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
 #include "testing/CraftedZip.h"
@@ -45,22 +46,22 @@ struct Seen {
 
 class LocalExportPlayGlTest : public RuntimeTest {
  protected:
-  // The models imported into `authorHome`'s store as the asset library
-  // does, by link to the files where the user keeps them; the Web export
-  // made there. Returns the archive.
+  // The models imported into `authorHome`'s store as a file dropped on the
+  // editor is, by link to the files where the user keeps them, each with
+  // the files it names; the Web export made there. Returns the archive.
   fs::path exportOnTheAuthorsMachine(const fs::path& authorHome) {
     const ScopedEnv homeEnv{"HOME", authorHome.string()};
     const ScopedEnv dataEnv{"XDG_DATA_HOME", (authorHome / "data").string()};
     const ScopedEnv cacheEnv{"XDG_CACHE_HOME", (authorHome / "cache").string()};
     const ScopedEnv configEnv{"XDG_CONFIG_HOME", (authorHome / "config").string()};
-    for (const TexturedModels::Files& files : {TexturedModels::glbWithPicture(), TexturedModels::objWithLibrary(),
-                                               TexturedModels::gltfWithBuffer()}) {
-      const fs::path downloads = authorHome / "Downloads" / fs::path(files.begin()->first).stem();
+    for (const auto& [model, files] : {std::pair{"box.glb", TexturedModels::glbWithPicture()},
+                                       std::pair{"crate.obj", TexturedModels::objWithLibrary()},
+                                       std::pair{"spin.gltf", TexturedModels::gltfWithBuffer()}}) {
+      const fs::path downloads = authorHome / "Downloads" / fs::path(model).stem();
       TexturedModels::write(downloads, files);
-      for (const auto& file : files) {
-        EXPECT_EQ(LocalStorage::importAsset("models", (downloads / file.first).string(), file.first, nullptr, true),
-                  file.first);
-      }
+      const LocalImportOutcome outcome = LocalModelImport::import((downloads / model).string(), "", nullptr, true);
+      EXPECT_EQ(outcome.stored, model) << outcome.refusal;
+      EXPECT_EQ(outcome.brought.size(), files.size() - 1) << model << ": what it names came with it";
     }
     serve("/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" + kAppVersion +
               "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
