@@ -268,8 +268,8 @@ TEST_F(McpDocumentToolsGlTest, aChunkThatNeverEndsIsStoppedAndTheEditorDrawsOn) 
 }
 
 // A loop's block that fails every frame, as an agent and the user meet it:
-// get_logs holds its error once, naming the block, then its count, and the
-// block is marked in the tree.
+// get_logs holds its error once as a critical line, naming the block, then
+// its count, and the block is marked in the tree.
 TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMarked) {
   const json set = call("set_game_xml", {{"xml", R"(<Quillmoor3D name="door"><Level name="A"><Cube name="door"/>)"
                                                  R"(<Loop><Animate name="open" property="door.y" endValue="50" )"
@@ -288,7 +288,7 @@ TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMark
     return lines;
   };
   ASSERT_TRUE(framesUntil([&] { return errorLines().size() >= 2; })) << "the loop ran fewer than ten times";
-  const std::string said = "[normal] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (Animate 'open' #" + idOf("open") + "): ";
+  const std::string said = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (Animate 'open' #" + idOf("open") + "): ";
   const std::vector<std::string> lines = errorLines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], said + "bad argument #5 to 'PlayAnimation' (number expected, got nil)");

@@ -12,14 +12,27 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ZrvScriptErrors.h"
+#include "utils/storage/XmlTreeWalk.h"
 
 #include <limits>
+#include <unordered_set>
 
 namespace Zorvane3D {
 
 namespace {
 
 constexpr float kToastSeconds = 5.0f;
+
+// The document ids of `scope` and the elements within it.
+std::unordered_set<std::int64_t> blockIdsWithin(pugi::xml_node scope) {
+  std::unordered_set<std::int64_t> ids;
+  XmlTreeWalk::preOrder(scope, [&](pugi::xml_node element) {
+    if (element.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
+    if (const pugi::xml_attribute id = element.attribute("id")) ids.insert(id.as_llong(-1));
+    return XmlTreeWalk::Step::Into;
+  });
+  return ids;
+}
 
 }  // namespace
 
@@ -78,8 +91,10 @@ void Zorvane3DEditor::checkEditedElements() {
     // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
     if (!element) continue;
-    // Mended, maybe: what its code raised before is judged at its next run.
+    // Mended, maybe: what its code raised or its object failed to build
+    // before is judged at its next run, and said again if it comes back.
     scriptFaults->forgetRunFaults(element);
+    getScriptErrors().forgetBlocks(blockIdsWithin(element));
     scriptParser->parseSingleNode(element);
   }
 }

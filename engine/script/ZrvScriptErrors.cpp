@@ -10,6 +10,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr std::string_view kPrefix = "\xE2\x9A\xA0\xEF\xB8\x8F Lua Error";
+constexpr std::string_view kFailurePrefix = "\xE2\x9A\xA0\xEF\xB8\x8F Error";
 
 bool isPowerOfTen(std::uint64_t count) {
   while (count >= 10 && count % 10 == 0) count /= 10;
@@ -31,8 +32,9 @@ std::string ZrvScriptErrors::plainMessage(std::string_view message) {
   return text;
 }
 
-std::string ZrvScriptErrors::keyOf(std::int64_t blockId, std::string_view context, const std::string& message) {
-  std::string key = std::to_string(blockId);
+std::string ZrvScriptErrors::keyOf(Kind kind, std::int64_t blockId, std::string_view context,
+                                   const std::string& message) {
+  std::string key = std::string(kind == Kind::script ? "s" : "f") + std::to_string(blockId);
   key.append(1, '\n').append(context).append(1, '\n').append(message);
   return key;
 }
@@ -48,16 +50,33 @@ std::string ZrvScriptErrors::whereOf(std::int64_t blockId, std::string_view cont
 }
 
 void ZrvScriptErrors::sayCount(const Seen& error, const char* how) const {
-  std::string line(kPrefix);
+  std::string line(error.kind == Kind::script ? kPrefix : kFailurePrefix);
   if (!error.where.empty()) line += " (" + error.where + ")";
   line += ": the same error " + std::to_string(error.count) + " times" + how;
-  ZrvLog::message(line);
+  ZrvLog::critical(line);
 }
 
 void ZrvScriptErrors::report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept {
   try {
-    Report made{blockId < 0 ? -1 : blockId, std::string(context), plainMessage(message)};
-    const std::string key = keyOf(made.blockId, made.context, made.message);
+    say(Kind::script, blockId, context, plainMessage(message));
+  } catch (...) {
+    // An error report must never become an error of its own: Lua is
+    // calling, and the game goes on.
+  }
+}
+
+void ZrvScriptErrors::reportFailure(std::int64_t blockId, std::string_view message) noexcept {
+  try {
+    say(Kind::failure, blockId, "", plainMessage(message));
+  } catch (...) {
+    // The object that failed goes on without what it could not build.
+  }
+}
+
+void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept {
+  try {
+    Report made{blockId < 0 ? -1 : blockId, std::string(context), std::move(message)};
+    const std::string key = keyOf(kind, made.blockId, made.context, made.message);
     if (const auto found = seen.find(key); found != seen.end()) {
       Seen& error = found->second;
       if (isPowerOfTen(++error.count)) {
@@ -68,20 +87,35 @@ void ZrvScriptErrors::report(std::int64_t blockId, std::string_view context, std
     }
     if (seen.size() >= kMostKept) {
       if (unsaid++ == 0) {
-        ZrvLog::message(std::string(kPrefix) + ": more than " + std::to_string(kMostKept) +
-                        " different errors in this run; the others are counted, not said");
+        ZrvLog::critical(std::string(kPrefix) + ": more than " + std::to_string(kMostKept) +
+                         " different errors in this run; the others are counted, not said");
       }
       return;
     }
     Seen& error = seen[key];
+    error.kind = kind;
+    error.blockId = made.blockId;
     error.where = whereOf(made.blockId, made.context);
     error.count = 1;
-    ZrvLog::message(std::string(kPrefix) + (error.where.empty() ? "" : " (" + error.where + ")") + ": " +
-                    ZrvLog::printable(made.message));
+    ZrvLog::critical(std::string(kind == Kind::script ? kPrefix : kFailurePrefix) +
+                     (error.where.empty() ? "" : " (" + error.where + ")") + ": " + ZrvLog::printable(made.message));
     if (listener) listener(made);
   } catch (...) {
-    // An error report must never become an error of its own: Lua is
-    // calling, and the game goes on.
+  }
+}
+
+void ZrvScriptErrors::forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept {
+  if (blockIds.empty()) return;
+  try {
+    for (auto at = seen.begin(); at != seen.end();) {
+      if (blockIds.count(at->second.blockId) == 0) {
+        ++at;
+        continue;
+      }
+      if (at->second.count > at->second.said) sayCount(at->second, " in all");
+      at = seen.erase(at);
+    }
+  } catch (...) {
   }
 }
 
@@ -91,7 +125,7 @@ void ZrvScriptErrors::endRun() noexcept {
       if (error.count > error.said) sayCount(error, " in all");
     }
     if (unsaid > 0) {
-      ZrvLog::message(std::string(kPrefix) + ": " + std::to_string(unsaid) + " more errors went unsaid in this run");
+      ZrvLog::critical(std::string(kPrefix) + ": " + std::to_string(unsaid) + " more errors went unsaid in this run");
     }
   } catch (...) {
   }
@@ -101,7 +135,7 @@ void ZrvScriptErrors::endRun() noexcept {
 
 std::uint64_t ZrvScriptErrors::countOf(std::int64_t blockId, std::string_view context,
                                        std::string_view message) const {
-  const auto found = seen.find(keyOf(blockId < 0 ? -1 : blockId, context, plainMessage(message)));
+  const auto found = seen.find(keyOf(Kind::script, blockId < 0 ? -1 : blockId, context, plainMessage(message)));
   return found == seen.end() ? 0 : found->second.count;
 }
 

@@ -6,17 +6,22 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Zorvane3D {
 
-// The one road of a running game's script errors. The generated program's
+// The one road of a running game's script errors, and of the work a block
+// asked for that the engine could not do. The generated program's
 // protected calls and blocks and the engine's calls into the game's
 // handlers (loops, callbacks, time-outs, mouse and multiplayer handlers)
 // report here, with the document id of the block the error came from where
-// it is known. Each error is written to the engine's
-// log once, naming its block:
+// it is known; so do the objects whose building failed (a shader that does
+// not compile, a terrain without a picture it needs, a picture or model
+// that cannot be read). Each error is written to the engine's log once, at
+// critical level, naming its block:
 //
 //   ⚠️ Lua Error (Animate #7): bad argument #5 to 'PlayAnimation' (...)
+//   ⚠️ Error (Shader 'bad' #9): the shader does not compile: ...
 //
 // The same error again (a loop's, every frame) is counted, not written:
 // its count is said when it reaches 10, 100, 1000 and so on, and once more
@@ -47,6 +52,11 @@ class ZrvScriptErrors {
 
   // `message` as Lua gave it. Never throws.
   void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
+  // What the block's object could not do, in one line. Never throws.
+  void reportFailure(std::int64_t blockId, std::string_view message) noexcept;
+  // The blocks were edited: what they raised is forgotten, so the same
+  // error after the edit is said and heard again.
+  void forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept;
   // Says the counts not said yet and forgets every error: what runs next
   // is a new run.
   void endRun() noexcept;
@@ -61,12 +71,17 @@ class ZrvScriptErrors {
   static std::string plainMessage(std::string_view message);
 
  private:
+  // What went wrong: a script's error or a block's failed work.
+  enum class Kind { script, failure };
   struct Seen {
+    Kind kind = Kind::script;
+    std::int64_t blockId = -1;
     std::string where;
     std::uint64_t count = 0;
     std::uint64_t said = 1;
   };
-  static std::string keyOf(std::int64_t blockId, std::string_view context, const std::string& message);
+  void say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept;
+  static std::string keyOf(Kind kind, std::int64_t blockId, std::string_view context, const std::string& message);
   // "Animate #7, script loop 'loop3'": the block, then what ran.
   std::string whereOf(std::int64_t blockId, std::string_view context) const;
   void sayCount(const Seen& error, const char* how) const;

@@ -101,3 +101,28 @@ TEST_F(ZrvScriptErrorsTest, aListenerThatThrowsDoesNotReachTheGame) {
   EXPECT_NO_THROW(errors.report(1, "", "boom"));
   EXPECT_EQ(said().size(), 1u);
 }
+
+TEST_F(ZrvScriptErrorsTest, aBlocksFailedWorkIsSaidOnceAsAnErrorOfThatBlockAndAgainOnceTheBlockIsEdited) {
+  const auto failures = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : ogre.log().lines()) {
+      if (line.rfind("⚠️ Error", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  };
+  for (int build = 0; build < 10; ++build) errors.reportFailure(7, "the shader does not compile: boom");
+  errors.report(7, "", "the shader does not compile: boom");
+  EXPECT_THAT(failures(), ElementsAre("⚠️ Error (Animate #7): the shader does not compile: boom",
+                                      "⚠️ Error (Animate #7): the same error 10 times so far"));
+  ASSERT_EQ(heard.size(), 2u) << "a failure and a script error of one text are told apart";
+  EXPECT_EQ(heard[0].blockId, 7);
+  EXPECT_EQ(heard[0].message, "the shader does not compile: boom");
+
+  errors.reportFailure(8, "other");
+  errors.forgetBlocks({7});
+  errors.reportFailure(7, "the shader does not compile: boom");
+  errors.reportFailure(8, "other");
+  EXPECT_EQ(heard.size(), 4u) << "the edited block is heard again, the other is not";
+  EXPECT_EQ(heard.back().blockId, 7);
+  EXPECT_EQ(errors.countOf(7, "", "the shader does not compile: boom"), 0u) << "after the edit the script error is new too";
+}
