@@ -324,12 +324,12 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   ASSERT_TRUE(window.has_value()) << first->errors();
   // The link comes once the start-up game is loaded.
   ASSERT_TRUE(waitForLog("first", "Setting level: Main", kStartLimit)) << first->errors();
-  int width = 0;
-  int height = 0;
-  ASSERT_TRUE(x.size(*window, width, height));
-  const auto before = x.pixel(*window, width / 2, height / 2);
-  ASSERT_TRUE(before);
-  EXPECT_FALSE(grey(*before)) << "the centre shows a cube before the hand-over";
+  // The level is set before the frame that shows it is drawn.
+  const bool emptyView = waitForPicture(*window, kStartLimit, [&](int w, int h) {
+    const auto centre = x.pixel(*window, w / 2, h / 2);
+    return centre && !grey(*centre);
+  });
+  ASSERT_TRUE(emptyView) << "the centre shows a cube before the hand-over";
 
   auto second = start({"Zorvane3DApp://open?resId=42"}, "second");
   const std::optional<int> code = second->waitExit(2s);
