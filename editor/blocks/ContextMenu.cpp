@@ -8,6 +8,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/input/ImGuiCapture.h"
+#include "engine/input/ImGuiClick.h"
 #include "engine/input/TouchTracker.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/core/ZrvGuarded.h"
@@ -100,23 +101,45 @@ void ContextMenu::draw(const Ogre::RenderTargetViewportEvent&) {
 void ContextMenu::openSceneMenu() {
   TouchTracker& touches = *TouchTracker::getInstance();
   ImVec2 point;
-  const bool twoFingerTap = touches.peekTwoFingerTap(point);
-  if (!twoFingerTap) {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
-    point = ImGui::GetIO().MousePos;
+  if (touches.peekTwoFingerTap(point)) {
+    // Over the block tree the tree opens the block menu; a tap there is left
+    // to it (the mobile panel draws its tree after this menu).
+    if (Block::isMouseOverWorkflowArea(point)) return;
+    touches.wasTwoFingerTap(point);
+    if (mayOpenAt(point, true)) open(point, true);
+    return;
   }
-  // Over the block tree the tree opens the block menu; a tap there is left
-  // to it (the mobile panel draws its tree after this menu).
-  if (Block::isMouseOverWorkflowArea(point)) return;
-  if (twoFingerTap) touches.wasTwoFingerTap(point);
-  if (panelUnder(point, twoFingerTap)) return;
+  // The right button dragged over the view turns it (the fly camera): the
+  // menu opens when a right click ends, and only for a click. Whether it
+  // may open is judged where and when the click began, as the press's
+  // owner is, so a press that cancels a drag, or lands on a panel, opens no
+  // menu on its release.
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+    const ImVec2 pressed = io.MousePos;
+    const bool opens = !Block::isMouseOverWorkflowArea(pressed) && mayOpenAt(pressed, false);
+    opensForPressAt = opens ? io.MouseClickedTime[ImGuiMouseButton_Right] : -1.0;
+  }
+  // The press this release ends, as ImGui stamps it.
+  if (io.MouseClickedTime[ImGuiMouseButton_Right] != opensForPressAt) return;
+  if (!ImGuiClick::releasedAsClick(ImGuiMouseButton_Right)) return;
+  opensForPressAt = -1.0;
   if (isOpenBlocked && isOpenBlocked()) return;
+  open(io.MouseClickedPos[ImGuiMouseButton_Right], false);
+}
+
+bool ContextMenu::mayOpenAt(ImVec2 point, bool tap) const {
+  if (panelUnder(point, tap)) return false;
+  return !isOpenBlocked || !isOpenBlocked();
+}
+
+void ContextMenu::open(ImVec2 point, bool byTouch) {
   mode = 0;
   targetBlock.reset();
   position = point;
   if (onSceneMenuOpen) onSceneMenuOpen();
   isOpen = true;
-  openedByTouch = twoFingerTap;
+  openedByTouch = byTouch;
 }
 
 bool ContextMenu::panelUnder(ImVec2 point, bool tap) const {

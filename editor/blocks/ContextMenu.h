@@ -20,7 +20,8 @@ class Zorvane3DEngine;
 
 // The editor's one right-click menu ("contextMenu"). The block tree opens
 // it on a block of the Workflow (block mode, `openForBlock`); it opens
-// itself on a right click or two-finger tap over the 3D view (scene mode).
+// itself over the 3D view (scene mode) on a two-finger tap or when a right
+// click ends, never after a right-drag, which turns the view.
 // It performs no edit: each chosen entry goes to the shell's callback as an
 // action text with the menu's position and, for the add entries, the
 // chosen command's schema node. The shell sets every availability flag.
@@ -75,6 +76,9 @@ class ContextMenu : public BaseUI {
   // Whether an ImGui window lies under the point that would open the scene
   // menu: the mouse's for a right-click, the fingers' for a tap.
   bool panelUnder(ImVec2 point, bool tap) const;
+  // No panel lies under the point and the shell does not hold the menu shut.
+  bool mayOpenAt(ImVec2 point, bool tap) const;
+  void open(ImVec2 point, bool byTouch);
   void drawWindow();
   void choose(const std::string& action, pugi::xml_node command);
 
@@ -82,6 +86,9 @@ class ContextMenu : public BaseUI {
   bool isPaused = false;
   bool isOpen = false;
   bool openedByTouch = false;
+  // ImGui's time stamp of the right press whose click may open the scene
+  // menu when it ends; -1 for none.
+  double opensForPressAt = -1.0;
   ImVec2 position{0, 0};
   bool addChildEnabled = false;
   bool copyEnabled = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/ScreenMapping.h"
+#include "engine/core/Zorvane3DEngine.h"
 #include "engine/gizmo/ZrvGizmo.h"
 #include "testing/GlTestWindow.h"
 
