@@ -139,7 +139,7 @@ TEST_F(TargetCameraTest, followSwingsTheShortWayWhenTheHeadingCrossesTheBack) {
   follow.setLookAtObject("car");
   for (int frame = 0; frame < 300; ++frame) follow.update(1.0f / 60);
   const float settled = follow.getCurrentPanAngle();
-  EXPECT_NEAR(settled, -10.0f, 0.02f);
+  EXPECT_NEAR(settled, 170.0f, 0.02f) << "the pan is the heading: the camera is behind";
 
   car->getNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-170), V::UNIT_Y));
   float least = settled;
@@ -150,7 +150,7 @@ TEST_F(TargetCameraTest, followSwingsTheShortWayWhenTheHeadingCrossesTheBack) {
     most = std::max(most, follow.getCurrentPanAngle());
   }
   EXPECT_NEAR(most - least, 20.0f, 0.05f) << "20 degrees, not 340";
-  EXPECT_NEAR(std::remainder(follow.getCurrentPanAngle() - (-350.0f), 360.0f), 0.0f, 0.02f);
+  EXPECT_NEAR(std::remainder(follow.getCurrentPanAngle() - (-170.0f), 360.0f), 0.0f, 0.02f);
 }
 
 TEST_F(TargetCameraTest, followWithoutItsTargetKeepsThePanBehindAndMovesNothing) {
