@@ -51,7 +51,8 @@ void ZrvFollowController::update(float deltaSeconds) {
   const Ogre::Vector3 heading = getTargetFrameOffset(*node, Ogre::Vector3::UNIT_Z);
   panAngle = std::atan2(heading.x, heading.z) * kRadiansToDegrees;
   const Ogre::Vector3 target = getTargetPosition();
-  // The heading jumps by 360 where it crosses +-180: ease the shorter way.
+  // The pan jumps by 360 where the heading crosses +-180 (0 under the
+  // mirror): ease the shorter way.
   easeAngles(true);
   const float p = static_cast<float>(currentPanAngle * kDegreesToRadiansDouble);
   const float t = static_cast<float>(currentTiltAngle * kDegreesToRadiansDouble);
