@@ -5,7 +5,6 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Zorvane3D {
 
