@@ -13,6 +13,7 @@
 #include "testing/TempDir.h"
 #include "testing/TexturedModels.h"
 #include "testing/TitleScreenGame.h"
+#include "testing/WalkingFigureGame.h"
 #include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
 #include "testing/XvfbScreen.h"
@@ -626,25 +627,22 @@ WindowRect boxInPlayerWindow(float x, int width, int height) {
   return rect;
 }
 
+// Pixels of pure colours, as an unlit picture shows them.
 struct Picture {
-  int red = 0, green = 0, white = 0;
+  int red = 0, green = 0, blue = 0, white = 0;
 };
 
-}  // namespace
-
-// The game published and played in a home whose local store holds the
-// models as the editor imports them, each with the files it names: every
-// box shows both halves of its picture in the player's window, none white.
-TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictures) {
-  {
+class PlayerModelsTest : public PlayerProgramTest {
+ protected:
+  // The models of `files` in the local store of the player's home, as the
+  // editor imports them, each with the files it names.
+  void importedModels(const std::vector<std::pair<std::string, TexturedModels::Files>>& models) {
     std::vector<std::unique_ptr<ScopedEnv>> scope;
     for (const std::string& entry : environment()) {
       const std::size_t equals = entry.find('=');
       scope.push_back(std::make_unique<ScopedEnv>(entry.substr(0, equals), entry.substr(equals + 1)));
     }
-    for (const auto& [model, files] : {std::pair{"box.glb", TexturedModels::glbWithPicture()},
-                                       std::pair{"crate.obj", TexturedModels::objWithLibrary()},
-                                       std::pair{"spin.gltf", TexturedModels::gltfWithBuffer()}}) {
+    for (const auto& [model, files] : models) {
       const std::filesystem::path folder = home / "Downloads" / std::filesystem::path(model).stem();
       TexturedModels::write(folder, files);
       const Zorvane3D::LocalImportOutcome outcome =
@@ -655,30 +653,43 @@ TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictur
       EXPECT_EQ(outcome.brought.size(), files.size() - 1) << "what the model names came with it";
     }
   }
-  auto [run, window] = playing("models", kThreeModelsGame);
-  ASSERT_NE(window, 0u);
-  int width = 0;
-  int height = 0;
-  ASSERT_TRUE(x.size(window, width, height));
-  const auto pictureIn = [&](const WindowRect& rect) {
+  // The pure colours of `rect` in the window, clipped to its size.
+  Picture pictureIn(WindowId window, const WindowRect& rect, int width, int height) {
     Picture seen;
     for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
       for (const std::array<int, 3>& c : x.row(window, std::max(rect.left, 0), y,
                                                std::min(rect.right, width) - std::max(rect.left, 0))) {
         seen.red += c[0] > 100 && c[1] < 40 && c[2] < 40;
         seen.green += c[1] > 100 && c[0] < 40 && c[2] < 40;
+        seen.blue += c[2] > 100 && c[0] < 40 && c[1] < 40;
         seen.white += std::min({c[0], c[1], c[2]}) > 220;
       }
     }
     return seen;
-  };
+  }
+};
+
+}  // namespace
+
+// The game published and played in a home whose local store holds the
+// models as the editor imports them, each with the files it names: every
+// box shows both halves of its picture in the player's window, none white.
+TEST_F(PlayerModelsTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictures) {
+  importedModels({{"box.glb", TexturedModels::glbWithPicture()},
+                  {"crate.obj", TexturedModels::objWithLibrary()},
+                  {"spin.gltf", TexturedModels::gltfWithBuffer()}});
+  auto [run, window] = playing("models", kThreeModelsGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
   std::string said;
   const bool shown = waitFor(kStartLimit, [&] {
     said.clear();
     bool all = true;
     for (const auto& [name, at] : {std::pair{"box.glb", -250.0f}, std::pair{"crate.obj", 0.0f},
                                    std::pair{"spin.gltf", 250.0f}}) {
-      const Picture seen = pictureIn(boxInPlayerWindow(at, width, height));
+      const Picture seen = pictureIn(window, boxInPlayerWindow(at, width, height), width, height);
       said += std::string(name) + ": " + std::to_string(seen.red) + " red, " + std::to_string(seen.green) +
               " green, " + std::to_string(seen.white) + " white; ";
       all = all && seen.red > 500 && seen.green > 500 && seen.white == 0;
@@ -690,3 +701,57 @@ TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictur
   EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
   EXPECT_EQ(logs().find("Skipping"), std::string::npos) << logs();
 }
+
+namespace {
+
+// An X server of its own of the size a test names, made the display before
+// the fixture's probe and input open theirs: a base ahead of the fixture.
+struct OwnScreen {
+  explicit OwnScreen(std::pair<int, int> size) : screen(size.first, size.second, logs.path()) {}
+  TempDir logs;
+  XvfbScreen screen;
+  ScopedEnv display{"DISPLAY", screen.display()};
+};
+
+class PlayerFigureTest : private OwnScreen,
+                         public PlayerModelsTest,
+                         public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  PlayerFigureTest() : OwnScreen(GetParam()) {}
+  void SetUp() override {
+    ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().first << "x" << GetParam().second;
+    PlayerModelsTest::SetUp();
+  }
+};
+
+}  // namespace
+
+// The walking figure's game published and played: the follow camera stays
+// behind the figure, which faces the way it walks, so the middle of the
+// window shows its green back square on, no red front and no blue side.
+TEST_P(PlayerFigureTest, aPublishedFigureWalkingAwayFromTheFollowCameraShowsItsBack) {
+  importedModels({{kWalkingFigureFile, TexturedModels::facingFigure()}});
+  auto [run, window] = playing("figure", kWalkingFigureGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  // The camera aims at the figure's middle; the figure covers more than a
+  // fifth of the window's height there.
+  const int half = height / 10;
+  const WindowRect middle{width / 2 - half, height / 2 - half, width / 2 + half, height / 2 + half};
+  Picture seen;
+  const bool back = waitFor(kStartLimit, [&] {
+    seen = pictureIn(window, middle, width, height);
+    return seen.green > half * half && seen.red == 0 && seen.blue == 0;
+  });
+  closeCleanly(*run, window);
+  EXPECT_TRUE(back) << "in " << width << "x" << height << ": " << seen.red << " red (front), " << seen.green
+                    << " green (back), " << seen.blue << " blue (sides)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest,
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

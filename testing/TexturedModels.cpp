@@ -27,7 +27,14 @@ struct Box {
   std::vector<std::uint16_t> indices;
 };
 
-Box box() {
+// The part of the picture a face shows across: u from `from` to `to`.
+struct Span {
+  float from = 0, to = 1;
+};
+
+// Faces in the order +X, -X, +Y, -Y, +Z, -Z, each showing its span of the
+// picture.
+Box box(const std::array<Span, 6>& spans = {}) {
   struct Face {
     std::array<float, 3> normal, across, up;
   };
@@ -36,7 +43,8 @@ Box box() {
                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
   const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
   Box out;
-  for (const Face& face : faces) {
+  for (std::size_t f = 0; f < 6; ++f) {
+    const Face& face = faces[f];
     const auto first = static_cast<std::uint16_t>(out.vertices.size());
     for (const auto& corner : corners) {
       Vertex vertex{};
@@ -44,7 +52,7 @@ Box box() {
         vertex.position[i] = face.normal[i] + corner[0] * face.across[i] + corner[1] * face.up[i];
       }
       vertex.normal = face.normal;
-      vertex.uv = {corner[2], corner[3]};
+      vertex.uv = {spans[f].from + corner[2] * (spans[f].to - spans[f].from), corner[3]};
       out.vertices.push_back(vertex);
     }
     for (const int corner : {0, 1, 2, 0, 2, 3}) out.indices.push_back(static_cast<std::uint16_t>(first + corner));
@@ -136,21 +144,41 @@ std::string gltfJson(const Buffer& buffer, std::size_t bufferLength, const std::
          views + R"(],"buffers":[{"byteLength":)" + std::to_string(bufferLength) + bufferJson + "}]}";
 }
 
-}  // namespace
-
-std::string redGreenPng() {
-  constexpr unsigned side = 8;
+// A picture of bands of the pure colours `bands` (RGB) from left to right,
+// each `bandWidth` pixels wide and `height` high.
+std::string bandsPng(const std::vector<std::array<unsigned char, 3>>& bands, unsigned bandWidth, unsigned height) {
+  const auto width = static_cast<unsigned>(bands.size()) * bandWidth;
   std::vector<unsigned char> pixels;
-  for (unsigned y = 0; y < side; ++y) {
-    for (unsigned x = 0; x < side; ++x) {
-      const bool red = x < side / 2;
-      pixels.insert(pixels.end(), {static_cast<unsigned char>(red ? 255 : 0), static_cast<unsigned char>(red ? 0 : 255),
-                                   0, 255});
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      const std::array<unsigned char, 3>& colour = bands[x / bandWidth];
+      pixels.insert(pixels.end(), {colour[0], colour[1], colour[2], 255});
     }
   }
   std::vector<unsigned char> png;
-  if (lodepng::encode(png, pixels, side, side) != 0) throw std::runtime_error("lodepng could not encode the picture");
+  if (lodepng::encode(png, pixels, width, height) != 0) throw std::runtime_error("lodepng could not encode the picture");
   return {png.begin(), png.end()};
+}
+
+// The glTF document with its buffer and `picture` in data URIs.
+std::string gltfInOneFile(const Buffer& buffer, const std::string& picture) {
+  return gltfJson(buffer, buffer.bytes.size(),
+                  R"(,"uri":"data:application/octet-stream;base64,)" + base64(buffer.bytes) + R"(")",
+                  R"({"uri":"data:image/png;base64,)" + base64(picture) + R"("})");
+}
+
+}  // namespace
+
+std::string redGreenPng() { return bandsPng({{255, 0, 0}, {0, 255, 0}}, 4, 8); }
+
+Files facingFigure(const std::string& stem) {
+  // Each face shows the middle of its band, away from the blends at the
+  // bands' edges.
+  constexpr Span red{1.0f / 12, 3.0f / 12};
+  constexpr Span green{5.0f / 12, 7.0f / 12};
+  constexpr Span blue{9.0f / 12, 11.0f / 12};
+  return {{stem + ".gltf", gltfInOneFile(boxBuffer(box({blue, blue, blue, blue, red, green})),
+                                         bandsPng({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 16, 16))}};
 }
 
 Files glbWithPicture(const std::string& stem) {
@@ -183,11 +211,7 @@ Files gltfWithBuffer(const std::string& stem) {
 }
 
 Files gltfWithDataUris(const std::string& stem) {
-  const Buffer buffer = boxBuffer(box());
-  return {{stem + ".gltf",
-           gltfJson(buffer, buffer.bytes.size(),
-                    R"(,"uri":"data:application/octet-stream;base64,)" + base64(buffer.bytes) + R"(")",
-                    R"({"uri":"data:image/png;base64,)" + base64(redGreenPng()) + R"("})")}};
+  return {{stem + ".gltf", gltfInOneFile(boxBuffer(box()), redGreenPng())}};
 }
 
 Files objWithLibrary(const std::string& stem) {

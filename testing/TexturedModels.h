@@ -28,6 +28,12 @@ Files gltfWithDataUris(const std::string& stem = "figure");
 // `<stem>.obj` naming `<stem>.mtl`, which names `<stem>.png`.
 Files objWithLibrary(const std::string& stem = "crate");
 
+// `<stem>.gltf`, all in one file: a figure of the same box whose front
+// (its +Z face, where glTF puts a model's front) is pure red, whose back is
+// pure green and whose four other faces are pure blue. Whoever sees it from
+// behind sees green and no red.
+Files facingFigure(const std::string& stem = "figure");
+
 // Writes each file into `folder` (made when missing).
 void write(const std::filesystem::path& folder, const Files& files);
 

@@ -20,8 +20,9 @@ using namespace Zorvane3D::Testing;
 
 namespace {
 
-// A square eight units wide facing the camera, its foot at the origin.
-constexpr const char* kCrateObj = "v -4 0 0\nv 4 0 0\nv 4 8 0\nv -4 8 0\nf 1 2 3\nf 1 3 4\n";
+// A square eight units wide, its foot at the origin, facing the start
+// camera: its file's -Z, for the camera looks along the model's front (+Z).
+constexpr const char* kCrateObj = "v -4 0 0\nv 4 0 0\nv 4 8 0\nv -4 8 0\nf 1 3 2\nf 1 4 3\n";
 
 class EditorAssetPickGlTest : public EditorChromeGlTest {
  protected:

@@ -42,10 +42,17 @@ void ZrvFollowController::update(float deltaSeconds) {
     return;
   }
   Ogre::SceneNode* node = getTargetSceneNode();
-  panAngle = node ? node->_getDerivedOrientation().getYaw(true).valueRadians() * kRadiansToDegrees - 180.0f : -180.0f;
-  if (!node) return;
+  if (!node) {
+    panAngle = -180.0f;
+    return;
+  }
+  // The orbit below puts the camera opposite (sin pan, cos pan): the pan is
+  // the target's walking direction as the camera node's space holds it.
+  const Ogre::Vector3 heading = getTargetFrameOffset(*node, Ogre::Vector3::UNIT_Z);
+  panAngle = std::atan2(heading.x, heading.z) * kRadiansToDegrees;
   const Ogre::Vector3 target = getTargetPosition();
-  // The heading jumps by 360 where it crosses +-180: ease the shorter way.
+  // The pan jumps by 360 where the heading crosses +-180 (0 under the
+  // mirror): ease the shorter way.
   easeAngles(true);
   const float p = static_cast<float>(currentPanAngle * kDegreesToRadiansDouble);
   const float t = static_cast<float>(currentTiltAngle * kDegreesToRadiansDouble);

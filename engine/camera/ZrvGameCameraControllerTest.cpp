@@ -118,6 +118,48 @@ TEST_F(GameCameraTest, trackingCamerasFollowTheirTargetInFramesWithoutSubSteps) 
   }
 }
 
+TEST_F(GameCameraTest, chaseCamerasStayBehindAWalkAtEveryHeadingWithTheMirrorOnOrOff) {
+  floor();
+  const auto level = [](V v) {
+    v.y = 0;
+    return v.normalisedCopy();
+  };
+  int made = 0;
+  for (const char* kind : {"follow", "spring"}) {
+    for (const bool mirrored : {true, false}) {
+      for (const float heading : {0.0f, 45.0f, 90.0f, 135.0f, 180.0f, -45.0f, -90.0f, -135.0f}) {
+        SCOPED_TRACE(std::string(kind) + (mirrored ? " mirrored" : " plain") + " at " + std::to_string(heading));
+        engine->setEnableZAxisFlip(mirrored ? 1 : 0);
+        auto hero = walker(V(0, 150, 0), "hero" + std::to_string(made++));
+        hero->setRotationY(heading);
+        controller->setLookAtObject(hero->getName());
+        controller->setControllerType(kind);
+        const V start = ghostAt(*hero);
+        hero->setWalk(0.05f);
+        // 600 units at 400 a second; the limit only ends a broken walk.
+        for (int frame = 0; frame < 600 && ghostAt(*hero).distance(start) < 600; ++frame) engine->wholeFrame();
+        hero->setWalk(0);
+        const V walk = level(ghostAt(*hero) - start);
+        ASSERT_GT(ghostAt(*hero).distance(start), 500) << "the hero walked";
+        // The spring comes to rest slowly: wait until the camera stands still.
+        V before(Ogre::Math::POS_INFINITY, 0, 0);
+        for (int frame = 0; frame < 3000 && camera().getPosition().distance(before) > 0.01f; ++frame) {
+          before = camera().getPosition();
+          engine->wholeFrame();
+        }
+        V seen = camera().getPosition();
+        if (mirrored) seen.z = -seen.z;
+        const V back = level(seen - hero->getNode()->_getDerivedPosition());
+        EXPECT_LT(back.dotProduct(walk), -0.99f) << "camera " << seen << " walk " << walk;
+        hero->clear();
+        objects.pop_back();
+        controller->setControllerType("");
+        engine->wholeFrame();
+      }
+    }
+  }
+}
+
 TEST_F(GameCameraTest, aPausedOrTypelessGameLeavesTheCamerasAlone) {
   target(V(0, 0, -300));
   controller->setLookAtObject("target");

@@ -48,8 +48,20 @@ Ogre::Vector3 ZrvLookAtController::getTargetPosition() const {
   Ogre::Vector3 position = parent && parent != node->getCreator()->getRootSceneNode()
                                ? getChildNodeWorldPosition(node, parent)
                                : getRootNodeWorldPosition(object, node);
-  if (getEnableZAxisFlip()) position.z = -position.z;
-  return position;
+  return toCameraSpace(position);
+}
+
+Ogre::Vector3 ZrvLookAtController::toCameraSpace(Ogre::Vector3 world) const {
+  if (getEnableZAxisFlip()) world.z = -world.z;
+  return world;
+}
+
+Ogre::Vector3 ZrvLookAtController::getTargetFrameOffset(const Ogre::SceneNode& target,
+                                                        const Ogre::Vector3& offset) const {
+  // Turned in the world first, then mirrored: turning by the heading inside
+  // the mirrored space would turn the other way about Y.
+  const Ogre::Radian heading = target._getDerivedOrientation().getYaw(true);
+  return toCameraSpace(Ogre::Quaternion(heading, Ogre::Vector3::UNIT_Y) * offset);
 }
 
 Ogre::Vector3 ZrvLookAtController::getChildNodeWorldPosition(Ogre::SceneNode* node, Ogre::SceneNode* parent) const {

@@ -29,9 +29,14 @@ class ZrvLookAtController : public ZrvCameraControllerBase {
   // it; null for an empty name or without an engine.
   ZrvBase3D* getTargetObject() const;
   Ogre::SceneNode* getTargetSceneNode() const;
-  // The target's world position (z negated under the Z-axis flip); zero
-  // without a target.
+  // The target's world position in the camera node's space (z negated
+  // under the Z-axis flip); zero without a target.
   Ogre::Vector3 getTargetPosition() const;
+  // `offset`, given in the target's level frame (turned by its heading
+  // only, +Z being the way it walks), as a displacement in the camera
+  // node's space. The chase cameras place themselves with it, so they stay
+  // behind a target at any heading, with the view's mirror on or off.
+  Ogre::Vector3 getTargetFrameOffset(const Ogre::SceneNode& target, const Ogre::Vector3& offset) const;
   Ogre::Vector3 getChildNodeWorldPosition(Ogre::SceneNode* node, Ogre::SceneNode* parent) const;
   // The visual centre of an object whose node hangs from the root.
   Ogre::Vector3 getRootNodeWorldPosition(ZrvBase3D* object, Ogre::SceneNode* node) const;
@@ -41,6 +46,9 @@ class ZrvLookAtController : public ZrvCameraControllerBase {
   // then a pitch in the yawed frame, limited to +-pitchLimit radians.
   void aimCameraAt(const Ogre::Vector3& target, float pitchLimit) const;
   bool getEnableZAxisFlip() const;
+  // A world point or displacement as the camera node holds it: the view
+  // reflects in the plane z = 0, so under the flip z changes sign.
+  Ogre::Vector3 toCameraSpace(Ogre::Vector3 world) const;
 
   std::string lookAtObject;
 };

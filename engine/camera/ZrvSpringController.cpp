@@ -5,7 +5,6 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Zorvane3D {
 
@@ -68,14 +67,10 @@ void ZrvSpringController::setDamping(float value) { damping = limited(value, 0.0
 void ZrvSpringController::setMass(float value) { mass = limited(value, 0.1f, 1000.0f); }
 
 Ogre::Vector3 ZrvSpringController::restPosition(Ogre::SceneNode* target, const Ogre::Vector3& t) const {
-  const float yaw = target->_getDerivedOrientation().getYaw(true).valueRadians();
-  const float s = std::sin(yaw);
-  const float c = std::cos(yaw);
   const Ogre::Vector3& scale = target->_getDerivedScale();
   const auto scaled = [](float offset, float factor) { return offset * (factor == 0.0f ? 1.0f : factor); };
   const Ogre::Vector3 r(scaled(relativeX, scale.x), scaled(relativeY, scale.y), scaled(relativeZ, scale.z));
-  if (getEnableZAxisFlip()) return {t.x - (r.x * c - r.z * s), t.y + r.y, t.z - (r.x * s + r.z * c)};
-  return {t.x + r.x * c + r.z * s, t.y + r.y, t.z - r.x * s + r.z * c};
+  return t + getTargetFrameOffset(*target, r);
 }
 
 void ZrvSpringController::initializeCameraPosition() {

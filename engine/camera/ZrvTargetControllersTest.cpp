@@ -132,25 +132,37 @@ TEST_F(TargetCameraTest, aNewPanSwingsOverSeveralFramesThenSnaps) {
   EXPECT_LT(frames, 1000);
 }
 
-TEST_F(TargetCameraTest, followSwingsTheShortWayWhenTheHeadingCrossesTheBack) {
-  auto car = target(V(0, 0, 10), "car");
-  car->getNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(170), V::UNIT_Y));
-  ZrvFollowController follow;
-  follow.setLookAtObject("car");
-  for (int frame = 0; frame < 300; ++frame) follow.update(1.0f / 60);
-  const float settled = follow.getCurrentPanAngle();
-  EXPECT_NEAR(settled, -10.0f, 0.02f);
+TEST_F(TargetCameraTest, followSwingsTheShortWayWhereThePanCrossesTheBack) {
+  // Without the mirror the pan is the heading; under it the heading turned
+  // about the mirror's plane (180 - heading), which crosses the back at 0.
+  struct Case {
+    bool mirrored;
+    float from, to;
+  };
+  for (const Case& c : {Case{false, 170, -170}, Case{true, 10, -10}}) {
+    SCOPED_TRACE(c.mirrored ? "mirrored" : "plain");
+    engine->enableZAxisFlip = c.mirrored;
+    auto car = target(V(0, 0, 10), "car");
+    car->getNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(c.from), V::UNIT_Y));
+    ZrvFollowController follow;
+    follow.setLookAtObject("car");
+    for (int frame = 0; frame < 300; ++frame) follow.update(1.0f / 60);
+    const float settled = follow.getCurrentPanAngle();
+    EXPECT_NEAR(settled, 170.0f, 0.02f) << "the camera is behind";
 
-  car->getNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-170), V::UNIT_Y));
-  float least = settled;
-  float most = settled;
-  for (int frame = 0; frame < 300; ++frame) {
-    follow.update(1.0f / 60);
-    least = std::min(least, follow.getCurrentPanAngle());
-    most = std::max(most, follow.getCurrentPanAngle());
+    car->getNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(c.to), V::UNIT_Y));
+    float least = settled;
+    float most = settled;
+    for (int frame = 0; frame < 300; ++frame) {
+      follow.update(1.0f / 60);
+      least = std::min(least, follow.getCurrentPanAngle());
+      most = std::max(most, follow.getCurrentPanAngle());
+    }
+    EXPECT_NEAR(most - least, 20.0f, 0.05f) << "20 degrees, not 340";
+    EXPECT_NEAR(std::remainder(follow.getCurrentPanAngle() - (-170.0f), 360.0f), 0.0f, 0.02f);
+    car->clear();
+    objects.pop_back();
   }
-  EXPECT_NEAR(most - least, 20.0f, 0.05f) << "20 degrees, not 340";
-  EXPECT_NEAR(std::remainder(follow.getCurrentPanAngle() - (-350.0f), 360.0f), 0.0f, 0.02f);
 }
 
 TEST_F(TargetCameraTest, followWithoutItsTargetKeepsThePanBehindAndMovesNothing) {

@@ -147,7 +147,7 @@ void ZrvModel::applyAutoCenter() {
   if (!bounds.isFinite()) return;
   Ogre::Vector3 centre = bounds.getCenter();
   // A mirrored axis node shows the centre mirrored too.
-  if (axisNode && axisNode->getScale().z < 0) centre.z = -centre.z;
+  if (axisNode) centre *= axisNode->getScale();
   // Skinned meshes too carry the shift on the axis node: their vertices are
   // shared by every model of the file, and skinning would turn a shift
   // baked into them with each bone.

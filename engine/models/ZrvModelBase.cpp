@@ -86,7 +86,7 @@ void ZrvModelBase::setupEntity() {
   if (!loadMeshAndCreateEntity(kGroup)) return;
   mesh = entity->getMesh();
   meshName = mesh->getName();
-  applyAwayHandednessZMirror();
+  applyAwayHandednessMirror();
   attachEntityIfNeeded();
   applyDefaultLightingIfNeeded();
   reattachGizmoIfSelected();

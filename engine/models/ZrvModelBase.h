@@ -101,7 +101,7 @@ class ZrvModelBase : public ZrvBase3D {
 
   // ---- Handedness ----
   bool isMd5YupConvention() const;
-  void applyAwayHandednessZMirror();
+  void applyAwayHandednessMirror();
   void applyMd5HandednessFix();
   void flipMd5BoneBindPose();
   static void flipMd5MeshGeometryOnce(const Ogre::MeshPtr& mesh);

@@ -1,5 +1,5 @@
-// Handedness: the Z mirror of models while the engine mirrors its view,
-// and the X mirror of MD5 meshes authored Y-up (bones for every entity, the
+// Handedness: the X mirror of models while the engine mirrors its view in
+// Z, and the X mirror of MD5 meshes authored Y-up (bones for every entity, the
 // shared geometry once per mesh).
 #include "engine/models/MeshMarks.h"
 #include "engine/models/ZrvModelBase.h"
@@ -62,7 +62,7 @@ bool ZrvModelBase::isMd5YupConvention() const {
   return false;
 }
 
-void ZrvModelBase::applyAwayHandednessZMirror() {
+void ZrvModelBase::applyAwayHandednessMirror() {
   if (!engine || !engine->getEnableZAxisFlip()) return;
   const std::string extension = FileManager::getFileExtension(fileName);
   const bool exempt = extension == "awd" || (extension == "md5mesh" && isMd5YupConvention());
@@ -71,7 +71,11 @@ void ZrvModelBase::applyAwayHandednessZMirror() {
     if (axisNode) axisNode->setScale(1, 1, 1);
     return;
   }
-  ensureAxisNode()->setScale(1, 1, -1);
+  // Mirrored across the plane that holds the file's front (+Z) and up: with
+  // the view's Z mirror the model shows as the file draws it, turned half
+  // round, so its front is the way it walks (+Z of the node). A Z mirror
+  // would show it the right way round but walking backwards.
+  ensureAxisNode()->setScale(-1, 1, 1);
 }
 
 void ZrvModelBase::applyMd5HandednessFix() {

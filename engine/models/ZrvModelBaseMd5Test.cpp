@@ -1,5 +1,5 @@
 // MD5 meshes authored Y-up are mirrored in X, once for the shared geometry
-// and for every model's bones; other models take the Z mirror.
+// and for every model's bones; other models take the view's mirror in X.
 #include "engine/models/MeshMarks.h"
 #include "engine/models/ModelTestFixture.h"
 #include "engine/physics/MeshGeometry.h"
@@ -95,7 +95,7 @@ TEST_F(Md5Test, aMeshReadAgainFromItsFileIsMirroredAgain) {
   expectMirroredInX(geometryOf(*model), original);
 }
 
-TEST_F(Md5Test, aMeshThatIsNotYupIsNotMirroredInXButTakesTheZMirror) {
+TEST_F(Md5Test, aMeshThatIsNotYupKeepsItsGeometryButTakesTheViewsMirror) {
   const Bullet::MeshGeometry original = reference(kZup);
   write("knight.md5mesh", ModelFixtures::md5Tetrahedron(kZup));
   engine->setEnableZAxisFlip(1);
@@ -105,15 +105,15 @@ TEST_F(Md5Test, aMeshThatIsNotYupIsNotMirroredInXButTakesTheZMirror) {
   const Bullet::MeshGeometry seen = geometryOf(*model);
   for (std::size_t v = 0; v < seen.vertices.size(); ++v) EXPECT_EQ(seen.vertices[v], original.vertices[v]) << v;
   ASSERT_NE(model->getAxisNode(), nullptr);
-  EXPECT_EQ(model->getAxisNode()->getScale(), Ogre::Vector3(1, 1, -1));
+  EXPECT_EQ(model->getAxisNode()->getScale(), Ogre::Vector3(-1, 1, 1));
 }
 
-TEST_F(Md5Test, aModelSwitchedToAnExemptFileLosesTheZMirror) {
+TEST_F(Md5Test, aModelSwitchedToAnExemptFileLosesTheViewsMirror) {
   write("box.obj", ModelFixtures::objBox({1, 1, 1}));
   write("hero.md5mesh", ModelFixtures::md5Tetrahedron(kYup));
   engine->setEnableZAxisFlip(1);
   auto model = place("box.obj");
-  ASSERT_EQ(model->getAxisNode()->getScale(), Ogre::Vector3(1, 1, -1));
+  ASSERT_EQ(model->getAxisNode()->getScale(), Ogre::Vector3(-1, 1, 1));
   model->setFileName("hero.md5mesh");
   ASSERT_NE(model->getEntity(), nullptr);
   EXPECT_EQ(model->getAxisNode()->getScale(), Ogre::Vector3(1, 1, 1));

@@ -322,12 +322,12 @@ TEST_F(ModelTest, aSkeletonInUseIsNotRemovedFromTheCache) {
   models.clear();
 }
 
-TEST_F(ModelTest, withTheFlipOnAModelsAxisNodeMirrorsZ) {
+TEST_F(ModelTest, withTheFlipOnAModelsAxisNodeMirrorsXKeepingItsFront) {
   write("box.obj", ModelFixtures::objBox({1, 1, 1}));
   engine->setEnableZAxisFlip(1);
   auto mirrored = place("box.obj");
   ASSERT_NE(mirrored->getAxisNode(), nullptr);
-  EXPECT_EQ(mirrored->getAxisNode()->getScale(), Ogre::Vector3(1, 1, -1));
+  EXPECT_EQ(mirrored->getAxisNode()->getScale(), Ogre::Vector3(-1, 1, 1));
   EXPECT_EQ(mirrored->getEntity()->getParentSceneNode(), mirrored->getAxisNode());
 
   engine->setEnableZAxisFlip(0);

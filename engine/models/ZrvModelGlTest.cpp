@@ -121,9 +121,12 @@ TEST_F(ModelObjectGlTest, aModelIsPickedByItsTrianglesAndAPartByItsOwn) {
   auto car = place("car.gltf");
   car->getNode()->setScale(100, 100, 100);
   frame();
+  // The view's mirror shows the file turned half round (its front along
+  // the node's +Z): the wheel at the file's +X stands at -X.
+  ASSERT_TRUE(engine->getEnableZAxisFlip());
   EXPECT_TRUE(picked(*car, V(0, 0, 0)));
-  EXPECT_TRUE(picked(*car, V(300, 0, 0)));
-  EXPECT_FALSE(picked(*car, V(150, 0, 0))) << "between the parts, inside the bounds";
+  EXPECT_TRUE(picked(*car, V(-300, 0, 0)));
+  EXPECT_FALSE(picked(*car, V(-150, 0, 0))) << "between the parts, inside the bounds";
 
   // The part alone, at its own origin.
   car->clear();
@@ -131,7 +134,7 @@ TEST_F(ModelObjectGlTest, aModelIsPickedByItsTrianglesAndAPartByItsOwn) {
   wheel->getNode()->setScale(100, 100, 100);
   frame();
   EXPECT_TRUE(picked(*wheel, V(0, 0, 0)));
-  EXPECT_FALSE(picked(*wheel, V(300, 0, 0)));
+  EXPECT_FALSE(picked(*wheel, V(-300, 0, 0)));
 }
 
 TEST_F(ModelObjectGlTest, aPosedSkinIsPickedWhereTheAnimationPutsIt) {

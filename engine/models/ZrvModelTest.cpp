@@ -120,9 +120,9 @@ TEST_F(ModelObjectsTest, autoCentreMovesTheAxisNodeAndGivesItBackToTheAxisOffset
   crate->setAutoCenter(1);
   Ogre::SceneNode* axis = crate->getVisualNode();
   ASSERT_NE(axis, crate->getNode());
-  // A mirrored axis node shows z mirrored.
-  const float z = axis->getScale().z < 0 ? 30.0f : -30.0f;
-  EXPECT_TRUE(axis->getPosition().positionEquals(V(3 - 10, -20, z), 1e-4f)) << axis->getPosition();
+  // A mirrored axis node shows the centre mirrored too.
+  const V centre = axis->getScale() * V(10, 20, 30);
+  EXPECT_TRUE(axis->getPosition().positionEquals(V(3, 0, 0) - centre, 1e-4f)) << axis->getPosition();
   EXPECT_TRUE(crate->getEntity()->getWorldBoundingBox(true).getCenter().positionEquals(V(3, 0, 0), 1e-3f));
 
   crate->setAutoCenter(0);
