@@ -7,6 +7,7 @@
 #include "engine/models/ModelImporterProcess.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/script/binding/LuaBinding.h"
+#include "testing/FramesUntil.h"
 #include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
 
@@ -69,8 +70,10 @@ class ModelImportPlayGlTest : public WindowedEngineTestOf<DefaultWindowEngine> {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
     engine->play();
-    for (int index = 0; index < 200 && engine->getPlayStatus() != Playing; ++index) frame();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
+    // The models load first, each import in a process of its own: on a busy
+    // machine no number of frames bounds that.
+    ASSERT_TRUE(Testing::framesUntil([this] { frame(); }, [this] { return engine->getPlayStatus() == Playing; },
+                                     std::chrono::seconds(60)));
     frame();
   }
   long ticks() {
