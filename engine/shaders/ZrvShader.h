@@ -209,6 +209,12 @@ class ZrvShader : public ShaderDefinitionHandler {
   // The material named like the shader, when the shader may draw with it.
   bool mayUseMaterial(const Ogre::MaterialPtr& existing) const;
   std::string versionedName(int generation) const;
+  // The reason a build gives for compiler lines ("0:12(5): error: ...").
+  static std::string compileFailureReason(const std::string& compilerLines);
+  void judgeBuildAfresh() const;
+  // `detail` to the normal log, `reason` (one line) to the game's errors on
+  // the shader's block.
+  void failBuild(const std::string& detail, const std::string& reason) const;
 
   ZrvShaderManager* manager;
   std::shared_ptr<ZrvEventManager> eventManager;

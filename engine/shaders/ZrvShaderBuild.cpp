@@ -24,36 +24,72 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace Zorvane3D {
 
 namespace {
 
-// Gathers the compiler's error lines ("0:LINE(COL): error: ...") that OGRE
-// logs while a program loads: OGRE keeps them out of its exceptions.
-class CompileErrorListener : public Ogre::LogListener {
+// What OGRE logs while the programs load, held back: OGRE says a compile
+// error at critical level ("Program ... is not supported: ... 0:LINE(COL):
+// error: ..."), and the build says it once itself, so the compiler's lines
+// ("0:LINE(COL): error: ...", which OGRE keeps out of its exceptions) go to
+// the build's own message instead; everything else is logged as it came.
+class CompileLogCapture : public Ogre::LogListener {
  public:
-  CompileErrorListener() {
-    if (auto* logs = Ogre::LogManager::getSingletonPtr()) log = logs->getDefaultLog();
-    if (log) log->addListener(this);
+  CompileLogCapture() {
+    logs = Ogre::LogManager::getSingletonPtr();
+    if (!logs || !logs->getDefaultLog()) return;
+    capture = logs->createLog("zrvshader/compile", false, false, true);
+    capture->addListener(this);
+    previous = logs->setDefaultLog(capture);
   }
-  ~CompileErrorListener() override {
-    if (log) log->removeListener(this);
-  }
-  CompileErrorListener(const CompileErrorListener&) = delete;
-  CompileErrorListener& operator=(const CompileErrorListener&) = delete;
+  ~CompileLogCapture() override { finish(); }
+  CompileLogCapture(const CompileLogCapture&) = delete;
+  CompileLogCapture& operator=(const CompileLogCapture&) = delete;
 
-  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override {
-    if (message.find("error") == std::string::npos) return;
-    if (!errors.empty()) errors += '\n';
-    errors += message;
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug, const Ogre::String&,
+                     bool&) override {
+    // Another thread may log while the programs load.
+    const std::lock_guard<std::mutex> lock(mutex);
+    held.push_back({message, level, maskDebug});
+  }
+
+  // Logging goes to the default log again; the held lines are said there
+  // (all but the compiler's, which `errors` then holds).
+  void finish() {
+    if (!capture) return;
+    logs->setDefaultLog(previous);
+    capture->removeListener(this);
+    logs->destroyLog(capture);
+    capture = nullptr;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const Held& line : held) {
+      if (line.text.find("error") != std::string::npos) {
+        if (!errors.empty()) errors += '\n';
+        errors += line.text;
+      } else if (previous) {
+        previous->logMessage(line.text, line.level, line.maskDebug);
+      }
+    }
+    held.clear();
   }
 
   std::string errors;
 
  private:
-  Ogre::Log* log = nullptr;
+  struct Held {
+    std::string text;
+    Ogre::LogMessageLevel level;
+    bool maskDebug;
+  };
+  Ogre::LogManager* logs = nullptr;
+  Ogre::Log* capture = nullptr;
+  Ogre::Log* previous = nullptr;
+  std::mutex mutex;
+  std::vector<Held> held;
 };
 
 Ogre::HighLevelGpuProgramPtr createProgram(const std::string& programName, Ogre::GpuProgramType type,
@@ -110,22 +146,24 @@ bool ZrvShader::compilePrograms(const std::string& language, int generation) {
   const bool screen = !isMaterialTarget();
   const std::string vertexSource = screen ? assembleScreenVertexSource() : assembleVertexSource();
   const std::string pixelSource = screen ? assembleScreenPixelSource() : assemblePixelSource();
-  CompileErrorListener compiler;
+  CompileLogCapture compiler;
   bool failed = false;
   try {
     const auto vertex = createProgram(programName(generation, true), Ogre::GPT_VERTEX_PROGRAM, language, vertexSource);
     const auto pixel = createProgram(programName(generation, false), Ogre::GPT_FRAGMENT_PROGRAM, language, pixelSource);
     failed = vertex->hasCompileError() || pixel->hasCompileError();
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShader [" + name + "] program creation failed: " + error.getDescription());
+    compiler.finish();
+    failBuild("program creation failed: " + error.getDescription(),
+              "the shader's programs could not be made: " + error.getDescription());
     destroyPrograms(generation);
     return false;
   }
+  compiler.finish();
   if (!failed) return true;
-  std::string message = "ZrvShader [" + name + "] GLSL compile FAILED. Vertex source:\n" + vertexSource +
-                        "\nPixel source:\n" + pixelSource;
-  if (!compiler.errors.empty()) message += "\n" + compiler.errors;
-  ZrvLog::critical(message);
+  std::string detail = "GLSL compile FAILED. Vertex source:\n" + vertexSource + "\nPixel source:\n" + pixelSource;
+  if (!compiler.errors.empty()) detail += "\n" + compiler.errors;
+  failBuild(detail, compileFailureReason(compiler.errors));
   destroyPrograms(generation);
   return false;
 }
@@ -136,7 +174,8 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
     pass->setVertexProgram(programName(programGeneration, true), true);
     pass->setFragmentProgram(programName(programGeneration, false), true);
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShader [" + name + "] pass program assignment failed: " + error.getDescription());
+    failBuild("pass program assignment failed: " + error.getDescription(),
+              "the shader's programs could not be set up: " + error.getDescription());
     return false;
   }
   const bool materialTarget = isMaterialTarget();
@@ -174,6 +213,7 @@ bool ZrvShader::mayUseMaterial(const Ogre::MaterialPtr& existing) const {
 }
 
 bool ZrvShader::build() {
+  judgeBuildAfresh();
   const std::string language = resolveShaderLanguage();
   if (language.empty()) {
     ZrvLog::warning("ZrvShader [" + name + "] unsupported render system for dynamic GLSL - shader disabled");
@@ -191,14 +231,15 @@ bool ZrvShader::build() {
   // own materials are shared: a shader of the same name must not take
   // them over, as its removal would delete them.
   if (!mayUseMaterial(material)) {
-    ZrvLog::critical("ZrvShader [" + name + "] the material '" + name +
-                     "' belongs to the engine or a model, not to a shader - rename the shader");
+    const std::string reason =
+        "the material '" + name + "' belongs to the engine or a model, not to a shader - rename the shader";
+    failBuild(reason, reason);
     return false;
   }
   const std::string digest = sourceDigest();
   if (isMaterialTarget() && manager->materialShaderBlocked(name, digest)) {
-    ZrvLog::critical("ZrvShader [" + name +
-                     "] crashed the program in an earlier run: not built until its code changes");
+    const std::string reason = "crashed the program in an earlier run: not built until its code changes";
+    failBuild(reason, reason);
     return false;
   }
   if (boundChannelCount() < channels.size()) warnUnboundChannels();
