@@ -2,8 +2,8 @@
 // samples a picture the user brought into the library, in the 3D view and
 // in Play; a shader that does not compile marks its block, says why once
 // among get_logs' critical lines, and loses the mark when the user mends
-// it in the properties panel or an agent mends it through MCP, the cube
-// then taking the shader's look. In windows of 1280 x 720 and 1920 x 1080.
+// it in the properties panel, by undo and redo or an agent mends it through
+// MCP, the cube then taking the shader's look. In windows of 1280 x 720 and 1920 x 1080.
 #include "editor/assetlibrary/ModelImportGlFixture.h"
 
 #include "editor/blocks/ScriptFaults.h"
@@ -161,11 +161,23 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
   EXPECT_TRUE(framesUntil([this] { return !shaderBlockMarked(); })) << "the mark stayed";
   EXPECT_EQ(editor->getScriptFaults().find(editor->getSourceXml()->select_node("//Shader").node()), nullptr);
 
+  // Undone, the shader breaks again; redone, it is mended again.
+  x.chord({"Control_L", "z"});
+  EXPECT_TRUE(framesUntil([this] {
+    return inputTaken() && !editor->reloading() && setValue() == "vec3(1.0, 0.0, 1.0)" && shaderBlockMarked();
+  })) << "after the undo: " << setValue();
+  EXPECT_TRUE(framesUntil([this] { return cubePixels(blue) > 500; })) << "the material's own look after the undo";
+  x.chord({"Control_L", "y"});
+  EXPECT_TRUE(framesUntil([this] {
+    return inputTaken() && !editor->reloading() && setValue() == "vec4(1.0, 0.0, 1.0, 1.0)" && !shaderBlockMarked();
+  })) << "after the redo: " << setValue();
+  EXPECT_TRUE(framesUntil([this] { return cubePixels(magenta) > 500; })) << "the shader's look after the redo";
+
   // Broken again through the agent's edit, and mended the same way.
   const json broken = agentCall("set_game_xml", {{"xml", kBroken}});
   ASSERT_FALSE(broken.value("isError", false)) << textOf(broken);
   EXPECT_TRUE(framesUntil([this] { return !editor->reloading() && shaderBlockMarked(); })) << "not marked again";
-  EXPECT_EQ(criticalLinesWith(kReason), 2) << "once for each time it broke";
+  EXPECT_EQ(criticalLinesWith(kReason), 3) << "once for each time it broke";
   const json mended = agentCall(
       "apply_edits", {{"ops", json::array({{{"op", "update"},
                                             {"id", std::to_string(idOf("//Set"))},
@@ -174,7 +186,7 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
   EXPECT_TRUE(framesUntil([this] { return !editor->reloading() && cubePixels(magenta) > 500; }))
       << "the shader's look after the agent's edit";
   EXPECT_TRUE(framesUntil([this] { return !shaderBlockMarked(); })) << "the mark stayed after the agent's edit";
-  EXPECT_EQ(criticalLinesWith(kReason), 2);
+  EXPECT_EQ(criticalLinesWith(kReason), 3);
   EXPECT_EQ(criticalLinesWith("error:"), 0);
 }
 

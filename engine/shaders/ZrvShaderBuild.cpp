@@ -7,6 +7,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/shaders/CompileLogCapture.h"
 #include "engine/shaders/SamplerUnits.h"
 #include "engine/shaders/ShaderStatementWalker.h"
 #include "engine/shaders/ZrvShaderManager.h"
@@ -14,7 +15,6 @@
 
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
-#include <OgreLogManager.h>
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -24,73 +24,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
-#include <vector>
 
 namespace Zorvane3D {
 
 namespace {
-
-// What OGRE logs while the programs load, held back: OGRE says a compile
-// error at critical level ("Program ... is not supported: ... 0:LINE(COL):
-// error: ..."), and the build says it once itself, so the compiler's lines
-// ("0:LINE(COL): error: ...", which OGRE keeps out of its exceptions) go to
-// the build's own message instead; everything else is logged as it came.
-class CompileLogCapture : public Ogre::LogListener {
- public:
-  CompileLogCapture() {
-    logs = Ogre::LogManager::getSingletonPtr();
-    if (!logs || !logs->getDefaultLog()) return;
-    capture = logs->createLog("zrvshader/compile", false, false, true);
-    capture->addListener(this);
-    previous = logs->setDefaultLog(capture);
-  }
-  ~CompileLogCapture() override { finish(); }
-  CompileLogCapture(const CompileLogCapture&) = delete;
-  CompileLogCapture& operator=(const CompileLogCapture&) = delete;
-
-  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool maskDebug, const Ogre::String&,
-                     bool&) override {
-    // Another thread may log while the programs load.
-    const std::lock_guard<std::mutex> lock(mutex);
-    held.push_back({message, level, maskDebug});
-  }
-
-  // Logging goes to the default log again; the held lines are said there
-  // (all but the compiler's, which `errors` then holds).
-  void finish() {
-    if (!capture) return;
-    logs->setDefaultLog(previous);
-    capture->removeListener(this);
-    logs->destroyLog(capture);
-    capture = nullptr;
-    const std::lock_guard<std::mutex> lock(mutex);
-    for (const Held& line : held) {
-      if (line.text.find("error") != std::string::npos) {
-        if (!errors.empty()) errors += '\n';
-        errors += line.text;
-      } else if (previous) {
-        previous->logMessage(line.text, line.level, line.maskDebug);
-      }
-    }
-    held.clear();
-  }
-
-  std::string errors;
-
- private:
-  struct Held {
-    std::string text;
-    Ogre::LogMessageLevel level;
-    bool maskDebug;
-  };
-  Ogre::LogManager* logs = nullptr;
-  Ogre::Log* capture = nullptr;
-  Ogre::Log* previous = nullptr;
-  std::mutex mutex;
-  std::vector<Held> held;
-};
 
 Ogre::HighLevelGpuProgramPtr createProgram(const std::string& programName, Ogre::GpuProgramType type,
                                            const std::string& language, const std::string& source) {
@@ -154,7 +92,7 @@ bool ZrvShader::compilePrograms(const std::string& language, int generation) {
     failed = vertex->hasCompileError() || pixel->hasCompileError();
   } catch (const Ogre::Exception& error) {
     compiler.finish();
-    failBuild("program creation failed: " + error.getDescription(),
+    reportFailure("program creation failed: " + error.getDescription(),
               "the shader's programs could not be made: " + error.getDescription());
     destroyPrograms(generation);
     return false;
@@ -163,7 +101,7 @@ bool ZrvShader::compilePrograms(const std::string& language, int generation) {
   if (!failed) return true;
   std::string detail = "GLSL compile FAILED. Vertex source:\n" + vertexSource + "\nPixel source:\n" + pixelSource;
   if (!compiler.errors.empty()) detail += "\n" + compiler.errors;
-  failBuild(detail, compileFailureReason(compiler.errors));
+  reportFailure(detail, compileFailureReason(compiler.errors));
   destroyPrograms(generation);
   return false;
 }
@@ -174,7 +112,7 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
     pass->setVertexProgram(programName(programGeneration, true), true);
     pass->setFragmentProgram(programName(programGeneration, false), true);
   } catch (const Ogre::Exception& error) {
-    failBuild("pass program assignment failed: " + error.getDescription(),
+    reportFailure("pass program assignment failed: " + error.getDescription(),
               "the shader's programs could not be set up: " + error.getDescription());
     return false;
   }
@@ -233,13 +171,13 @@ bool ZrvShader::build() {
   if (!mayUseMaterial(material)) {
     const std::string reason =
         "the material '" + name + "' belongs to the engine or a model, not to a shader - rename the shader";
-    failBuild(reason, reason);
+    reportFailure(reason, reason);
     return false;
   }
   const std::string digest = sourceDigest();
   if (isMaterialTarget() && manager->materialShaderBlocked(name, digest)) {
     const std::string reason = "crashed the program in an earlier run: not built until its code changes";
-    failBuild(reason, reason);
+    reportFailure(reason, reason);
     return false;
   }
   if (boundChannelCount() < channels.size()) warnUnboundChannels();

@@ -12,10 +12,11 @@
 
 namespace Zorvane3D {
 
-std::string ZrvShader::compileFailureReason(const std::string& compilerLines) {
+std::string ZrvShader::compileFailureReason(const std::string& compilerLines, const std::string& where) {
   // The compiler writes "0:LINE(COL): error: what"; the first one says most,
   // the rest are often its echoes.
   constexpr std::string_view kError = "error:";
+  const std::string said = "the shader does not compile" + (where.empty() ? "" : " " + where);
   std::string_view rest = compilerLines;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
@@ -26,9 +27,9 @@ std::string ZrvShader::compileFailureReason(const std::string& compilerLines) {
     line.remove_prefix(at + kError.size());
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.remove_suffix(1);
-    if (!line.empty()) return "the shader does not compile: " + std::string(line);
+    if (!line.empty()) return said + ": " + std::string(line);
   }
-  return "the shader does not compile";
+  return said;
 }
 
 void ZrvShader::judgeBuildAfresh() const {
@@ -39,7 +40,7 @@ void ZrvShader::judgeBuildAfresh() const {
   if (engine && xmlId >= 0) engine->getScriptErrors().forgetBlocks(std::unordered_set<std::int64_t>{xmlId});
 }
 
-void ZrvShader::failBuild(const std::string& detail, const std::string& reason) const {
+void ZrvShader::reportFailure(const std::string& detail, const std::string& reason) const {
   ZrvLog::message("ZrvShader [" + name + "] " + detail);
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   // Without a block the reason names the shader itself.

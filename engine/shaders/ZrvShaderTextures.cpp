@@ -110,7 +110,7 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
   if (textureExists(textureName)) return textureName;
   std::vector<std::uint8_t> bytes;
   if (!MaterialManager::loadTextureData(picture, bytes)) {
-    failBuild("channel picture load FAILED for '" + ZrvLog::printable(picture) + "'",
+    reportFailure("channel picture load FAILED for '" + ZrvLog::printable(picture) + "'",
               "the picture '" + picture + "' of a channel cannot be read");
     return {};
   }
@@ -121,7 +121,7 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
     Ogre::TextureManager::getSingleton().loadImage(textureName, Ogre::RGN_DEFAULT, image, Ogre::TEX_TYPE_2D,
                                                    Ogre::MIP_DEFAULT, 1.0f, false, image.getFormat(), false);
   } catch (const Ogre::Exception& error) {
-    failBuild("channel texture failed: " + error.getDescription(),
+    reportFailure("channel texture failed: " + error.getDescription(),
               "the picture '" + picture + "' of a channel is no picture that can be shown: " + error.getDescription());
     MaterialManager::releaseTextureResource(textureName);
     return {};
@@ -178,7 +178,7 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
     targetSurface->setAutoUpdated(true);
   } catch (const Ogre::Exception& error) {
-    failBuild("renderToTexture setup failed: " + error.getDescription(),
+    reportFailure("renderToTexture setup failed: " + error.getDescription(),
               "the shader's render texture could not be made: " + error.getDescription());
     teardownRenderTexture();
   }
