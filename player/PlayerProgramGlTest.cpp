@@ -16,6 +16,7 @@
 #include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
 #include "testing/XvfbScreen.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -630,6 +631,35 @@ struct Picture {
   int red = 0, green = 0, white = 0;
 };
 
+// The red, green and white pixels of `rect` in the window of `width` x
+// `height`, as it shows now.
+Picture pictureIn(XWindowProbe& probe, WindowId window, const WindowRect& rect, int width, int height) {
+  Picture seen;
+  for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
+    for (const std::array<int, 3>& c : probe.row(window, std::max(rect.left, 0), y,
+                                                 std::min(rect.right, width) - std::max(rect.left, 0))) {
+      seen.red += c[0] > 100 && c[1] < 40 && c[2] < 40;
+      seen.green += c[1] > 100 && c[0] < 40 && c[2] < 40;
+      seen.white += std::min({c[0], c[1], c[2]}) > 220;
+    }
+  }
+  return seen;
+}
+
+// A box 100 units wide in the middle, drawn by a shader that shows its
+// channel's picture, a picture of the user's local store.
+constexpr const char* kShadedGame = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Shaded">
+  <Setup backgroundColor="#336699"/>
+  <Shader name="Checker">
+    <ShaderChannel name="tex0" picture="local:checker.png"/>
+    <PixelShader><Set var="outColor" value="texture(tex0, uv)"/></PixelShader>
+  </Shader>
+  <Level name="Start">
+    <Cube name="shown" x="0" y="0" z="0" width="100" height="100" depth="100" texture="Checker"/>
+  </Level>
+</Quillmoor3D>)xml";
+
 }  // namespace
 
 // The game published and played in a home whose local store holds the
@@ -660,25 +690,13 @@ TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictur
   int width = 0;
   int height = 0;
   ASSERT_TRUE(x.size(window, width, height));
-  const auto pictureIn = [&](const WindowRect& rect) {
-    Picture seen;
-    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
-      for (const std::array<int, 3>& c : x.row(window, std::max(rect.left, 0), y,
-                                               std::min(rect.right, width) - std::max(rect.left, 0))) {
-        seen.red += c[0] > 100 && c[1] < 40 && c[2] < 40;
-        seen.green += c[1] > 100 && c[0] < 40 && c[2] < 40;
-        seen.white += std::min({c[0], c[1], c[2]}) > 220;
-      }
-    }
-    return seen;
-  };
   std::string said;
   const bool shown = waitFor(kStartLimit, [&] {
     said.clear();
     bool all = true;
     for (const auto& [name, at] : {std::pair{"box.glb", -250.0f}, std::pair{"crate.obj", 0.0f},
                                    std::pair{"spin.gltf", 250.0f}}) {
-      const Picture seen = pictureIn(boxInPlayerWindow(at, width, height));
+      const Picture seen = pictureIn(x, window, boxInPlayerWindow(at, width, height), width, height);
       said += std::string(name) + ": " + std::to_string(seen.red) + " red, " + std::to_string(seen.green) +
               " green, " + std::to_string(seen.white) + " white; ";
       all = all && seen.red > 500 && seen.green > 500 && seen.white == 0;
@@ -689,4 +707,33 @@ TEST_F(PlayerProgramTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPictur
   EXPECT_TRUE(shown) << said;
   EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
   EXPECT_EQ(logs().find("Skipping"), std::string::npos) << logs();
+}
+
+// The game published and played in a home whose local store holds the
+// picture as the library imports it: the shader's channel shows both its
+// halves on the box in the player's window.
+TEST_F(PlayerProgramTest, aPublishedShaderSamplesThePictureOfTheLocalStore) {
+  {
+    std::vector<std::unique_ptr<ScopedEnv>> scope;
+    for (const std::string& entry : environment()) {
+      const std::size_t equals = entry.find('=');
+      scope.push_back(std::make_unique<ScopedEnv>(entry.substr(0, equals), entry.substr(equals + 1)));
+    }
+    writeFileText(std::filesystem::path(Zorvane3D::LocalStorage::getAssetsPath("textures")) / "checker.png",
+                  TexturedModels::redGreenPng());
+  }
+  auto [run, window] = playing("shaded", kShadedGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  Picture seen;
+  const bool shown = waitFor(kStartLimit, [&] {
+    seen = pictureIn(x, window, boxInPlayerWindow(0.0f, width, height), width, height);
+    return seen.red > 500 && seen.green > 500;
+  });
+  closeCleanly(*run, window);
+  EXPECT_TRUE(shown) << seen.red << " red, " << seen.green << " green";
+  EXPECT_EQ(logs().find("channel picture load FAILED"), std::string::npos) << logs();
+  EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
 }

@@ -93,7 +93,7 @@ bool ZrvShader::compilePrograms(const std::string& language, int generation) {
   } catch (const Ogre::Exception& error) {
     compiler.finish();
     reportFailure("program creation failed: " + error.getDescription(),
-              "the shader's programs could not be made: " + error.getDescription());
+                  "the shader's programs could not be made: " + error.getDescription());
     destroyPrograms(generation);
     return false;
   }
@@ -113,7 +113,7 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
     pass->setFragmentProgram(programName(programGeneration, false), true);
   } catch (const Ogre::Exception& error) {
     reportFailure("pass program assignment failed: " + error.getDescription(),
-              "the shader's programs could not be set up: " + error.getDescription());
+                  "the shader's programs could not be set up: " + error.getDescription());
     return false;
   }
   const bool materialTarget = isMaterialTarget();

@@ -232,7 +232,8 @@ TEST_F(ZrvShaderGlTest, aFailedBuildIsSaidOnItsBlockOnceForEachBuild) {
        "the shader does not compile: value of type vec3 cannot be assigned to variable of type vec4"},
       {"Screen", "outColor = vec3(1.0, 0.0, 1.0);", "",
        "the shader does not compile: value of type vec3 cannot be assigned to variable of type vec4"},
-      {"Material", "outColor = texture(tex0, uv);", "missing.png", "the picture 'missing.png' of a channel cannot be read"},
+      {"Material", "outColor = texture(tex0, uv);", "missing.png",
+       "the picture 'missing.png' of a channel cannot be read"},
   };
   int id = 7100;
   for (const Case& item : cases) {

@@ -111,7 +111,7 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
   std::vector<std::uint8_t> bytes;
   if (!MaterialManager::loadTextureData(picture, bytes)) {
     reportFailure("channel picture load FAILED for '" + ZrvLog::printable(picture) + "'",
-              "the picture '" + picture + "' of a channel cannot be read");
+                  "the picture '" + picture + "' of a channel cannot be read");
     return {};
   }
   try {
@@ -122,7 +122,7 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
                                                    Ogre::MIP_DEFAULT, 1.0f, false, image.getFormat(), false);
   } catch (const Ogre::Exception& error) {
     reportFailure("channel texture failed: " + error.getDescription(),
-              "the picture '" + picture + "' of a channel is no picture that can be shown: " + error.getDescription());
+                  "the picture '" + picture + "' of a channel cannot be shown: " + error.getDescription());
     MaterialManager::releaseTextureResource(textureName);
     return {};
   }
@@ -179,7 +179,7 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     targetSurface->setAutoUpdated(true);
   } catch (const Ogre::Exception& error) {
     reportFailure("renderToTexture setup failed: " + error.getDescription(),
-              "the shader's render texture could not be made: " + error.getDescription());
+                  "the shader's render texture could not be made: " + error.getDescription());
     teardownRenderTexture();
   }
 }
