@@ -17,6 +17,7 @@
 #include "testing/XTestInput.h"
 #include "testing/XWindowProbe.h"
 #include "testing/XvfbScreen.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -634,14 +635,20 @@ struct Picture {
 
 class PlayerModelsTest : public PlayerProgramTest {
  protected:
-  // The models of `files` in the local store of the player's home, as the
-  // editor imports them, each with the files it names.
-  void importedModels(const std::vector<std::pair<std::string, TexturedModels::Files>>& models) {
+  // The player's environment (its home) set in this process while the
+  // result lives, so the store's paths are the player's.
+  std::vector<std::unique_ptr<ScopedEnv>> inPlayersHome() const {
     std::vector<std::unique_ptr<ScopedEnv>> scope;
     for (const std::string& entry : environment()) {
       const std::size_t equals = entry.find('=');
       scope.push_back(std::make_unique<ScopedEnv>(entry.substr(0, equals), entry.substr(equals + 1)));
     }
+    return scope;
+  }
+  // The models of `files` in the local store of the player's home, as the
+  // editor imports them, each with the files it names.
+  void importedModels(const std::vector<std::pair<std::string, TexturedModels::Files>>& models) {
+    const auto scope = inPlayersHome();
     for (const auto& [model, files] : models) {
       const std::filesystem::path folder = home / "Downloads" / std::filesystem::path(model).stem();
       TexturedModels::write(folder, files);
@@ -652,6 +659,12 @@ class PlayerModelsTest : public PlayerProgramTest {
       EXPECT_EQ(outcome.stored, model);
       EXPECT_EQ(outcome.brought.size(), files.size() - 1) << "what the model names came with it";
     }
+  }
+  // `name` in the textures of the local store of the player's home, as the
+  // library imports a picture.
+  void storedPicture(const std::string& name, const std::string& bytes) {
+    const auto scope = inPlayersHome();
+    writeFileText(std::filesystem::path(Zorvane3D::LocalStorage::getAssetsPath("textures")) / name, bytes);
   }
   // The pure colours of `rect` in the window, clipped to its size.
   Picture pictureIn(WindowId window, const WindowRect& rect, int width, int height) {
@@ -700,6 +713,41 @@ TEST_F(PlayerModelsTest, aPublishedGameShowsTheLocalStoresModelsWithTheirPicture
   EXPECT_TRUE(shown) << said;
   EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
   EXPECT_EQ(logs().find("Skipping"), std::string::npos) << logs();
+}
+
+// A box 100 units wide in the middle, drawn by a shader that shows its
+// channel's picture, a picture of the user's local store.
+constexpr const char* kShadedGame = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Shaded">
+  <Setup backgroundColor="#336699"/>
+  <Shader name="Checker">
+    <ShaderChannel name="tex0" picture="local:checker.png"/>
+    <PixelShader><Set var="outColor" value="texture(tex0, uv)"/></PixelShader>
+  </Shader>
+  <Level name="Start">
+    <Cube name="shown" x="0" y="0" z="0" width="100" height="100" depth="100" texture="Checker"/>
+  </Level>
+</Quillmoor3D>)xml";
+
+// The game published and played in a home whose local store holds the
+// picture as the library imports it: the shader's channel shows both its
+// halves on the box in the player's window.
+TEST_F(PlayerModelsTest, aPublishedShaderSamplesThePictureOfTheLocalStore) {
+  storedPicture("checker.png", TexturedModels::redGreenPng());
+  auto [run, window] = playing("shaded", kShadedGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  Picture seen;
+  const bool shown = waitFor(kStartLimit, [&] {
+    seen = pictureIn(window, boxInPlayerWindow(0.0f, width, height), width, height);
+    return seen.red > 500 && seen.green > 500;
+  });
+  closeCleanly(*run, window);
+  EXPECT_TRUE(shown) << seen.red << " red, " << seen.green << " green";
+  EXPECT_EQ(logs().find("channel picture load FAILED"), std::string::npos) << logs();
+  EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
 }
 
 namespace {

@@ -72,7 +72,10 @@ void ScriptFaults::addUnplaced(const std::string& where, const std::string& mess
   if (unplaced.size() < kMostUnplaced) unplaced.push_back({where, "", message});
 }
 
-void ScriptFaults::forgetRunFaults(pugi::xml_node scope) { takeWithin(runFaults, scope); }
+void ScriptFaults::forgetRunFault(const pugi::xml_node& element) {
+  const std::string guid = guidOf(element);
+  if (!guid.empty()) runFaults.erase(guid);
+}
 
 void ScriptFaults::clearRunFaults() { runFaults.clear(); }
 

@@ -38,13 +38,15 @@ class ScriptFaults {
   // recursion.
   void replaceWithin(pugi::xml_node scope, const std::vector<ScriptError>& errors);
   // An error the element's code raised at run time. Generations leave it;
-  // it goes when the element or one around it is edited (forgetRunFaults)
+  // it goes when the engine forgets the element's errors (forgetRunFault:
+  // the element or one around it is edited, or its object is built again)
   // or a new game starts (clearRunFaults). The element's first one is its
   // fault; one without a GUID is only said.
   void addRunFault(const pugi::xml_node& element, const std::string& message);
   // A run-time error of no element, said as `where`: "script loop 'loop3'".
   void addUnplaced(const std::string& where, const std::string& message);
-  void forgetRunFaults(pugi::xml_node scope);
+  // The element's own run fault, not those within it.
+  void forgetRunFault(const pugi::xml_node& element);
   void clearRunFaults();
   void clear();
 

@@ -91,10 +91,12 @@ TEST_F(ScriptFaultsTest, aRunTimeFaultOutlivesGenerationsUntilAnEditAroundItOrTh
   EXPECT_EQ(faults.find(byGuid("c"))->message, "left out") << "code left out does not run";
   faults.replaceWithin(byGuid("c"), {});
   EXPECT_EQ(faults.find(byGuid("c"))->message, "bad argument #5 to 'PlayAnimation'");
-  faults.forgetRunFaults(byGuid("o"));
-  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "an edit elsewhere";
-  faults.forgetRunFaults(byGuid("l"));
-  EXPECT_EQ(faults.find(byGuid("c")), nullptr) << "an edit around it";
+  faults.forgetRunFault(byGuid("o"));
+  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "another element's";
+  faults.forgetRunFault(byGuid("l"));
+  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "the one around it";
+  faults.forgetRunFault(byGuid("c"));
+  EXPECT_EQ(faults.find(byGuid("c")), nullptr);
 
   faults.addRunFault(byGuid("s"), "boom");
   faults.clearRunFaults();

@@ -1,7 +1,7 @@
 // The game's script faults in the editor: kept from every generation's
-// report and from the running game's errors, checked again for each
-// element the properties panel edits, shown by the block tree and the
-// panel, and said once in a toast.
+// report and from the running game's errors, forgotten and checked again
+// for each element the properties panel edits, shown by the block tree and
+// the panel, and said once in a toast.
 #include "editor/shell/Zorvane3DEditor.h"
 
 #include "editor/attributes/AttributesEditor.h"
@@ -58,10 +58,25 @@ void Zorvane3DEditor::setupScriptFaults() {
       scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
     }
   });
+  // A block whose errors the engine forgets (edited, or its object built
+  // again) loses its mark until the error comes back.
+  getScriptErrors().setForgetListener([this](const std::unordered_set<std::int64_t>& ids) {
+    if (!sourceFiles) return;
+    for (const std::int64_t id : ids) {
+      if (id < 0 || id > std::numeric_limits<int>::max()) continue;
+      if (const pugi::xml_node element = sourceFiles->getXmlNodeById(static_cast<int>(id))) {
+        scriptFaults->forgetRunFault(element);
+      }
+    }
+  });
   if (!allUI) return;
   AttributesEditor& properties = *allUI->attributesEditor;
   properties.setScriptFaults(scriptFaults);
   properties.setElementEditedCallback([this](pugi::xml_node& command) {
+    // Mended, maybe: what its code raised or its object failed to build
+    // before is judged again from now on. Forgotten before the edit reaches
+    // the game, so a rebuild the edit makes at once is heard.
+    getScriptErrors().forgetBlocks(blockIdsWithin(command));
     const std::string guid = command.attribute("guidId").value();
     if (!guid.empty()) elementsToCheck.insert(guid);
   });
@@ -91,10 +106,6 @@ void Zorvane3DEditor::checkEditedElements() {
     // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
     if (!element) continue;
-    // Mended, maybe: what its code raised or its object failed to build
-    // before is judged at its next run, and said again if it comes back.
-    scriptFaults->forgetRunFaults(element);
-    getScriptErrors().forgetBlocks(blockIdsWithin(element));
     scriptParser->parseSingleNode(element);
   }
 }

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using ::testing::ElementsAre;
@@ -106,6 +108,30 @@ TEST_F(ShaderParserTest, linesFollowTheDocumentNotTheKindOfChild) {
             "model:endFunction()\n"
             "model:init()\n"
             "\n");
+}
+
+// As every asset attribute reaches the engine: by the name the asset
+// loader stores the picture under, in the editor and in a published game.
+TEST_F(ShaderParserTest, aChannelsPictureIsNamedAsTheAssetLoaderStoresIt) {
+  struct Case {
+    const char* written;
+    const char* stored;
+  };
+  for (const Case& item : {Case{"local:Checker.png", "local_Checker.png"},
+                           Case{"1234567/Trees/Oak.PNG", "1234567/trees/oak.png"}, Case{"stone.jpg", "stone.jpg"},
+                           Case{"../up.png", "../up.png"}, Case{"", ""}}) {
+    SCOPED_TRACE(item.written);
+    pugi::xml_document document;
+    pugi::xml_node channel = document.append_child("Quillmoor3D").append_child("Shader");
+    channel.append_attribute("id") = "1";
+    channel = channel.append_child("ShaderChannel");
+    channel.append_attribute("name") = "tex0";
+    channel.append_attribute("picture") = item.written;
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw);
+    EXPECT_EQ(definition(text.str()),
+              std::string("model:addChannel(\"tex0\", \"Picture\", \"") + item.stored + "\", \"\")\nmodel:init()\n");
+  }
 }
 
 TEST_F(ShaderParserTest, branchesBecomeBlockPairsInOrder) {

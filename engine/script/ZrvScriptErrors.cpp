@@ -115,6 +115,9 @@ void ZrvScriptErrors::forgetBlocks(const std::unordered_set<std::int64_t>& block
       if (at->second.count > at->second.said) sayCount(at->second, " in all");
       at = seen.erase(at);
     }
+    // Also for blocks this run has not heard of: a mark may stay from an
+    // earlier run.
+    if (forgetListener) forgetListener(blockIds);
   } catch (...) {
   }
 }

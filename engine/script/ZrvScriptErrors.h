@@ -41,6 +41,9 @@ class ZrvScriptErrors {
     std::string message;
   };
   using Listener = std::function<void(const Report&)>;
+  // Hears the blocks whose errors were forgotten (the editor takes their
+  // marks away).
+  using ForgetListener = std::function<void(const std::unordered_set<std::int64_t>& blockIds)>;
   // How the log names a block: "Animate", "Cube 'door'"; empty when the
   // document does not know the id (the log then says "#7" alone).
   using BlockNamer = std::function<std::string(std::int64_t blockId)>;
@@ -54,14 +57,16 @@ class ZrvScriptErrors {
   void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
   // What the block's object could not do, in one line. Never throws.
   void reportFailure(std::int64_t blockId, std::string_view message) noexcept;
-  // The blocks were edited: what they raised is forgotten, so the same
-  // error after the edit is said and heard again.
+  // The blocks were edited, or their objects are built again: what they
+  // raised is forgotten (and the forget listener hears it), so the same
+  // error afterwards is said and heard again.
   void forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept;
   // Says the counts not said yet and forgets every error: what runs next
   // is a new run.
   void endRun() noexcept;
 
   void setListener(Listener value) { listener = std::move(value); }
+  void setForgetListener(ForgetListener value) { forgetListener = std::move(value); }
   void setBlockNamer(BlockNamer value) { namer = std::move(value); }
 
   // How often the error was reported in this run; 0 when never.
@@ -89,6 +94,7 @@ class ZrvScriptErrors {
   std::unordered_map<std::string, Seen> seen;
   std::uint64_t unsaid = 0;
   Listener listener;
+  ForgetListener forgetListener;
   BlockNamer namer;
 };
 

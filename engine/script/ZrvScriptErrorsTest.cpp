@@ -126,3 +126,14 @@ TEST_F(ZrvScriptErrorsTest, aBlocksFailedWorkIsSaidOnceAsAnErrorOfThatBlockAndAg
   EXPECT_EQ(heard.back().blockId, 7);
   EXPECT_EQ(errors.countOf(7, "", "the shader does not compile: boom"), 0u) << "after the edit the script error is new too";
 }
+
+TEST_F(ZrvScriptErrorsTest, theForgetListenerHearsEveryForgottenBlockAlsoOnesThisRunNeverHeardOf) {
+  std::vector<std::unordered_set<std::int64_t>> forgotten;
+  errors.setForgetListener([&](const std::unordered_set<std::int64_t>& ids) { forgotten.push_back(ids); });
+  errors.reportFailure(7, "boom");
+  errors.endRun();
+  errors.forgetBlocks({7, 9});
+  errors.forgetBlocks({});
+  ASSERT_EQ(forgotten.size(), 1u) << "nothing forgotten, nothing said";
+  EXPECT_EQ(forgotten[0], (std::unordered_set<std::int64_t>{7, 9}));
+}

@@ -2,6 +2,7 @@
 
 #include "engine/shaders/ShaderDefinitionHandler.h"
 #include "engine/shaders/ShaderText.h"
+#include "utils/storage/FileManager.h"
 
 #include <pugixml.hpp>
 
@@ -21,6 +22,16 @@ std::string attributeOr(const pugi::xml_node& node, const char* name, const char
 }
 
 bool isNamed(const pugi::xml_node& node, std::string_view name) { return name == node.name(); }
+
+// A channel's picture by the name the asset loader stores it under, as
+// every asset attribute reaches the engine ("local:checker.png" is
+// "local_checker.png"). A name with no such place stays as written, so the
+// shader's load refuses it aloud.
+std::string channelPicture(const pugi::xml_node& channel) {
+  const std::string written = channel.attribute("picture").value();
+  const std::string stored = FileManager::resolveAssetCacheName(written);
+  return stored.empty() ? written : stored;
+}
 
 enum class Bound { Number, Expression, NotFinite };
 
@@ -72,7 +83,7 @@ void ShaderStatementWalker::walkDefinition(const pugi::xml_node& definition, Sha
                        child.attribute("value").value());
     } else if (name == "ShaderChannel") {
       handler.addChannel(child.attribute("name").value(), attributeOr(child, "source", "Picture"),
-                         child.attribute("picture").value(), child.attribute("shader").value());
+                         channelPicture(child), child.attribute("shader").value());
     } else if (name == "VertexShader" || name == "PixelShader") {
       if (name == "VertexShader") {
         handler.beginVertex();

@@ -1,6 +1,9 @@
 #include "engine/shaders/ZrvMaterialLayerCheck.h"
 
+#include "engine/shaders/CompileLogCapture.h"
 #include "engine/shaders/ZrvMaterialShaderSubRenderState.h"
+#include "engine/shaders/ZrvShader.h"
+#include "engine/shaders/ZrvShaderManager.h"
 #include "utils/core/ZrvLog.h"
 
 #include <OgreGpuProgram.h>
@@ -9,6 +12,8 @@
 #include <OgrePass.h>
 #include <OgreShaderGenerator.h>
 #include <OgreTechnique.h>
+
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -46,6 +51,7 @@ bool keepLayersThatCompile(const std::string& materialName) {
       Ogre::MaterialManager::getSingleton().getByName(materialName, Ogre::RGN_AUTODETECT);
   if (!generator || !material || !ZrvMaterialShaderSubRenderState::hasMaterialShaders(materialName)) return true;
   bool failed = false;
+  CompileLogCapture compiler;
   try {
     // A material not drawn yet gets its generated technique now, so that a
     // failure shows here and not in the middle of a frame.
@@ -56,15 +62,26 @@ bool keepLayersThatCompile(const std::string& materialName) {
   } catch (const Ogre::Exception&) {
     failed = true;
   }
+  compiler.finish();
   if (!failed) return true;
-  std::string shaders;
-  for (const ZrvMaterialShaderLayer& layer : ZrvMaterialShaderSubRenderState::getMaterialShaders(materialName)) {
-    shaders += (shaders.empty() ? "'" : ", '") + ZrvLog::printable(layer.shaderName) + "'";
-  }
+  const std::vector<ZrvMaterialShaderLayer> layers =
+      ZrvMaterialShaderSubRenderState::getMaterialShaders(materialName);
   ZrvMaterialShaderSubRenderState::clearMaterialShaders(materialName);
   generator->invalidateMaterial(ShaderGenerator::DEFAULT_SCHEME_NAME, materialName, material->getGroup());
-  ZrvLog::critical("Material shader " + shaders + " does not compile inside material '" +
-                   ZrvLog::printable(materialName) + "'; its layers are dropped");
+  // Each layer's shader says it on its block.
+  const std::string where = "inside material '" + ZrvLog::printable(materialName) + "' (its layers are dropped)";
+  const std::string reason = ZrvShader::compileFailureReason(compiler.errors, where);
+  std::string detail = "does not compile " + where;
+  if (!compiler.errors.empty()) detail += "\n" + compiler.errors;
+  std::string unknown;
+  for (const ZrvMaterialShaderLayer& layer : layers) {
+    if (const ZrvShader* shader = ZrvShaderManager::getInstance()->getShaderByName(layer.shaderName)) {
+      shader->reportFailure(detail, reason);
+    } else {
+      unknown += (unknown.empty() ? "'" : ", '") + ZrvLog::printable(layer.shaderName) + "'";
+    }
+  }
+  if (!unknown.empty()) ZrvLog::critical("Material shader " + unknown + " does not compile " + where);
   return false;
 }
 

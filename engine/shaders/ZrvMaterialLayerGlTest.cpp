@@ -165,11 +165,12 @@ TEST_F(MaterialLayerGlTest, aLayerUsingWhatOnlyItsOwnProgramsHaveIsDroppedAndThe
   manager().setMaterialShaders(kRed, "Normals");
   EXPECT_FALSE(ZrvMaterialShaderSubRenderState::hasMaterialShaders(kRed));
   EXPECT_TRUE(rgbNear(probe(), 255, 0, 0, 3));
-  int critical = 0;
-  for (const std::string& line : window->log.recorder().lines()) {
-    if (line.find("'Normals'") != std::string::npos && line.find(kRed) != std::string::npos) ++critical;
-  }
-  EXPECT_EQ(critical, 1);
+  // Said once, by the shader, with the compiler's first error.
+  int said = 0;
+  const std::string reason = std::string("Shader 'Normals': the shader does not compile inside material '") + kRed +
+                             "' (its layers are dropped): ";
+  for (const std::string& line : window->log.recorder().lines()) said += line.find(reason) != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 TEST_F(MaterialLayerGlTest, aFadedMaterialIsDrawnWithItsAlphaByTheGeneratedShaders) {

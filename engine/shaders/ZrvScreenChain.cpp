@@ -197,8 +197,8 @@ std::string ZrvShaderManager::createScreenCompositor(ZrvShader* shader) {
     if (depth) quad->setInput(static_cast<std::size_t>(shader->depthTextureUnit()), "depth");
     return name;
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShaderManager: compositor creation failed for '" + shader->getName() +
-                     "': " + error.getDescription());
+    shader->reportFailure("compositor creation failed: " + error.getDescription(),
+                          "the screen shader could not be put on the view: " + error.getDescription());
     removeCompositor(nullptr, name);
     return {};
   }
@@ -219,8 +219,8 @@ void ZrvShaderManager::attachScreenCompositorForShader(ZrvShader* shader, Ogre::
     screenChain.push_back(name);
   } catch (const std::exception& error) {
     failedScreenShaders.insert(shader->getName());
-    ZrvLog::critical("ZrvShaderManager: screen shader '" + shader->getName() +
-                     "' failed and will be hidden: " + error.what());
+    shader->reportFailure(std::string("failed and will be hidden: ") + error.what(),
+                          std::string("the screen shader failed and is hidden: ") + error.what());
     removeCompositor(viewport, name);
   }
 }

@@ -196,6 +196,13 @@ class ZrvShader : public ShaderDefinitionHandler {
   void init();
   bool rebuildFromXml(const pugi::xml_node& shaderElement);
   void remove();
+  // What the shader could not do: `detail` to the normal log, naming the
+  // shader, and `reason` (one line) to the game's errors on its block.
+  void reportFailure(const std::string& detail, const std::string& reason) const;
+  // "the shader does not compile", then `where` ("inside material 'M'"),
+  // then the compiler's first error of `compilerLines` ("0:12(5): error:
+  // what").
+  static std::string compileFailureReason(const std::string& compilerLines, const std::string& where = "");
 
   static void initLua(lua_State* L);
 
@@ -209,6 +216,7 @@ class ZrvShader : public ShaderDefinitionHandler {
   // The material named like the shader, when the shader may draw with it.
   bool mayUseMaterial(const Ogre::MaterialPtr& existing) const;
   std::string versionedName(int generation) const;
+  void judgeBuildAfresh() const;
 
   ZrvShaderManager* manager;
   std::shared_ptr<ZrvEventManager> eventManager;

@@ -7,6 +7,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
+#include "engine/shaders/CompileLogCapture.h"
 #include "engine/shaders/SamplerUnits.h"
 #include "engine/shaders/ShaderStatementWalker.h"
 #include "engine/shaders/ZrvShaderManager.h"
@@ -14,7 +15,6 @@
 
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
-#include <OgreLogManager.h>
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -29,32 +29,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-// Gathers the compiler's error lines ("0:LINE(COL): error: ...") that OGRE
-// logs while a program loads: OGRE keeps them out of its exceptions.
-class CompileErrorListener : public Ogre::LogListener {
- public:
-  CompileErrorListener() {
-    if (auto* logs = Ogre::LogManager::getSingletonPtr()) log = logs->getDefaultLog();
-    if (log) log->addListener(this);
-  }
-  ~CompileErrorListener() override {
-    if (log) log->removeListener(this);
-  }
-  CompileErrorListener(const CompileErrorListener&) = delete;
-  CompileErrorListener& operator=(const CompileErrorListener&) = delete;
-
-  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override {
-    if (message.find("error") == std::string::npos) return;
-    if (!errors.empty()) errors += '\n';
-    errors += message;
-  }
-
-  std::string errors;
-
- private:
-  Ogre::Log* log = nullptr;
-};
 
 Ogre::HighLevelGpuProgramPtr createProgram(const std::string& programName, Ogre::GpuProgramType type,
                                            const std::string& language, const std::string& source) {
@@ -110,22 +84,24 @@ bool ZrvShader::compilePrograms(const std::string& language, int generation) {
   const bool screen = !isMaterialTarget();
   const std::string vertexSource = screen ? assembleScreenVertexSource() : assembleVertexSource();
   const std::string pixelSource = screen ? assembleScreenPixelSource() : assemblePixelSource();
-  CompileErrorListener compiler;
+  CompileLogCapture compiler;
   bool failed = false;
   try {
     const auto vertex = createProgram(programName(generation, true), Ogre::GPT_VERTEX_PROGRAM, language, vertexSource);
     const auto pixel = createProgram(programName(generation, false), Ogre::GPT_FRAGMENT_PROGRAM, language, pixelSource);
     failed = vertex->hasCompileError() || pixel->hasCompileError();
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShader [" + name + "] program creation failed: " + error.getDescription());
+    compiler.finish();
+    reportFailure("program creation failed: " + error.getDescription(),
+                  "the shader's programs could not be made: " + error.getDescription());
     destroyPrograms(generation);
     return false;
   }
+  compiler.finish();
   if (!failed) return true;
-  std::string message = "ZrvShader [" + name + "] GLSL compile FAILED. Vertex source:\n" + vertexSource +
-                        "\nPixel source:\n" + pixelSource;
-  if (!compiler.errors.empty()) message += "\n" + compiler.errors;
-  ZrvLog::critical(message);
+  std::string detail = "GLSL compile FAILED. Vertex source:\n" + vertexSource + "\nPixel source:\n" + pixelSource;
+  if (!compiler.errors.empty()) detail += "\n" + compiler.errors;
+  reportFailure(detail, compileFailureReason(compiler.errors));
   destroyPrograms(generation);
   return false;
 }
@@ -136,7 +112,8 @@ bool ZrvShader::configurePassPrograms(Ogre::Pass* pass) {
     pass->setVertexProgram(programName(programGeneration, true), true);
     pass->setFragmentProgram(programName(programGeneration, false), true);
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShader [" + name + "] pass program assignment failed: " + error.getDescription());
+    reportFailure("pass program assignment failed: " + error.getDescription(),
+                  "the shader's programs could not be set up: " + error.getDescription());
     return false;
   }
   const bool materialTarget = isMaterialTarget();
@@ -174,6 +151,7 @@ bool ZrvShader::mayUseMaterial(const Ogre::MaterialPtr& existing) const {
 }
 
 bool ZrvShader::build() {
+  judgeBuildAfresh();
   const std::string language = resolveShaderLanguage();
   if (language.empty()) {
     ZrvLog::warning("ZrvShader [" + name + "] unsupported render system for dynamic GLSL - shader disabled");
@@ -191,14 +169,15 @@ bool ZrvShader::build() {
   // own materials are shared: a shader of the same name must not take
   // them over, as its removal would delete them.
   if (!mayUseMaterial(material)) {
-    ZrvLog::critical("ZrvShader [" + name + "] the material '" + name +
-                     "' belongs to the engine or a model, not to a shader - rename the shader");
+    const std::string reason =
+        "the material '" + name + "' belongs to the engine or a model, not to a shader - rename the shader";
+    reportFailure(reason, reason);
     return false;
   }
   const std::string digest = sourceDigest();
   if (isMaterialTarget() && manager->materialShaderBlocked(name, digest)) {
-    ZrvLog::critical("ZrvShader [" + name +
-                     "] crashed the program in an earlier run: not built until its code changes");
+    const std::string reason = "crashed the program in an earlier run: not built until its code changes";
+    reportFailure(reason, reason);
     return false;
   }
   if (boundChannelCount() < channels.size()) warnUnboundChannels();

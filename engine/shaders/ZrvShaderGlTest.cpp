@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
 using ::testing::HasSubstr;
@@ -213,6 +215,43 @@ TEST_F(ZrvShaderGlTest, aMissingPictureLeavesItsUnitEmptyWithAWarning) {
   for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
     EXPECT_TRUE(unit->getTextureName().empty());
     EXPECT_EQ(unit->getTextureAddressingMode().u, Ogre::TAM_WRAP);
+  }
+}
+
+// What a shader cannot do is said on its block once for each build, for
+// either target: a frame that draws on says nothing more.
+TEST_F(ZrvShaderGlTest, aFailedBuildIsSaidOnItsBlockOnceForEachBuild) {
+  struct Case {
+    const char* target;
+    const char* body;
+    const char* channelPicture;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Material", "outColor = vec3(1.0, 0.0, 1.0);", "",
+       "the shader does not compile: value of type vec3 cannot be assigned to variable of type vec4"},
+      {"Screen", "outColor = vec3(1.0, 0.0, 1.0);", "",
+       "the shader does not compile: value of type vec3 cannot be assigned to variable of type vec4"},
+      {"Material", "outColor = texture(tex0, uv);", "missing.png",
+       "the picture 'missing.png' of a channel cannot be read"},
+  };
+  int id = 7100;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(std::string(item.target) + ": " + item.body);
+    const std::string line = "Error (#" + std::to_string(++id) + "): " + item.said;
+    const auto saidTimes = [&] {
+      const auto lines = window->log.recorder().lines();
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(line) != l.npos; });
+    };
+    ZrvShader& made = shader("Failing" + std::to_string(id), {item.body}, {}, false);
+    made.setXmlId(id);
+    made.setTarget(item.target);
+    if (*item.channelPicture) made.addChannel("tex0", "Picture", item.channelPicture, "");
+    made.init();
+    probe();
+    EXPECT_EQ(saidTimes(), 1);
+    made.build();
+    EXPECT_EQ(saidTimes(), 2);
   }
 }
 

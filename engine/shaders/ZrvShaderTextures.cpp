@@ -110,7 +110,8 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
   if (textureExists(textureName)) return textureName;
   std::vector<std::uint8_t> bytes;
   if (!MaterialManager::loadTextureData(picture, bytes)) {
-    ZrvLog::warning("ZrvShader [" + name + "] channel picture load FAILED for '" + ZrvLog::printable(picture) + "'");
+    reportFailure("channel picture load FAILED for '" + ZrvLog::printable(picture) + "'",
+                  "the picture '" + picture + "' of a channel cannot be read");
     return {};
   }
   try {
@@ -120,7 +121,8 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
     Ogre::TextureManager::getSingleton().loadImage(textureName, Ogre::RGN_DEFAULT, image, Ogre::TEX_TYPE_2D,
                                                    Ogre::MIP_DEFAULT, 1.0f, false, image.getFormat(), false);
   } catch (const Ogre::Exception& error) {
-    ZrvLog::warning("ZrvShader [" + name + "] channel texture failed: " + error.getDescription());
+    reportFailure("channel texture failed: " + error.getDescription(),
+                  "the picture '" + picture + "' of a channel cannot be shown: " + error.getDescription());
     MaterialManager::releaseTextureResource(textureName);
     return {};
   }
@@ -176,7 +178,8 @@ void ZrvShader::setupRenderTexture(const Ogre::MaterialPtr& material) {
     viewport->setBackgroundColour(Ogre::ColourValue::Black);
     targetSurface->setAutoUpdated(true);
   } catch (const Ogre::Exception& error) {
-    ZrvLog::critical("ZrvShader [" + name + "] renderToTexture setup failed: " + error.getDescription());
+    reportFailure("renderToTexture setup failed: " + error.getDescription(),
+                  "the shader's render texture could not be made: " + error.getDescription());
     teardownRenderTexture();
   }
 }
