@@ -52,18 +52,30 @@ void Zorvane3DEditor::setupScriptFaults() {
         report.blockId >= 0 && report.blockId <= std::numeric_limits<int>::max() && sourceFiles
             ? sourceFiles->getXmlNodeById(static_cast<int>(report.blockId))
             : pugi::xml_node();
-    if (element) {
+    if (element && report.failure) {
+      scriptFaults->addFailure(element, report.message);
+    } else if (element) {
       scriptFaults->addRunFault(element, report.message);
     } else {
       scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
     }
   });
+  // A reload (Stop, an agent's or an undo's whole document) ends the run:
+  // its objects are built again and say again what still fails.
+  getScriptErrors().setRunEndListener([faults = scriptFaults] { faults->clearFailures(); });
   if (!allUI) return;
   AttributesEditor& properties = *allUI->attributesEditor;
   properties.setScriptFaults(scriptFaults);
   properties.setElementEditedCallback([this](pugi::xml_node& command) {
     const std::string guid = command.attribute("guidId").value();
     if (!guid.empty()) elementsToCheck.insert(guid);
+    // Mended, maybe: what its code raised or its object failed to build
+    // before is judged at its next run, and said again if it comes back.
+    // Forgotten now, not with the check below: the edit may rebuild the
+    // object at once (a picture from the local library is read inside the
+    // edit), and what that build says must stay.
+    scriptFaults->forgetRunFaults(command);
+    getScriptErrors().forgetBlocks(blockIdsWithin(command));
   });
 }
 
@@ -91,10 +103,6 @@ void Zorvane3DEditor::checkEditedElements() {
     // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
     if (!element) continue;
-    // Mended, maybe: what its code raised or its object failed to build
-    // before is judged at its next run, and said again if it comes back.
-    scriptFaults->forgetRunFaults(element);
-    getScriptErrors().forgetBlocks(blockIdsWithin(element));
     scriptParser->parseSingleNode(element);
   }
 }
