@@ -7,8 +7,8 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 namespace Zorvane3D::UnreadableFiles {
 
