@@ -329,11 +329,15 @@ TEST_F(ZrvRuntimeLoadTest, aModelThatCrashesItsImporterIsLeftOutWithOneLine) {
   loadServed();
   EXPECT_TRUE(engine->failures.empty());
   EXPECT_EQ(engine->loaded, 1);
+  // The mesh load's line, and the critical one of the block's failure.
   std::size_t naming = 0;
+  std::size_t said = 0;
   for (const std::string& line : log.recorder().lines()) {
     naming += line.find("could not read broken.md5mesh") != std::string::npos;
+    said += line.find("cannot read the model 'broken.md5mesh': not a model that can be read") != std::string::npos;
   }
-  EXPECT_EQ(naming, 1u);
+  EXPECT_EQ(naming, 2u);
+  EXPECT_EQ(said, 1u);
 }
 
 }  // namespace

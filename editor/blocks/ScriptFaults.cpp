@@ -68,6 +68,28 @@ void ScriptFaults::addRunFault(const pugi::xml_node& element, const std::string&
   runFaults.try_emplace(guid, Entry{{nameOf(element), "", message}, false});
 }
 
+void ScriptFaults::addFailure(const pugi::xml_node& element, const std::string& message) {
+  const std::string guid = guidOf(element);
+  if (guid.empty()) {
+    addUnplaced(nameOf(element), message);
+    return;
+  }
+  const bool said = saidFailures.count(guid + '\n' + message) > 0;
+  runFaults.try_emplace(guid, Entry{{nameOf(element), "", message}, said, true});
+}
+
+void ScriptFaults::clearFailures() {
+  saidFailures.clear();
+  for (auto at = runFaults.begin(); at != runFaults.end();) {
+    if (!at->second.failure) {
+      ++at;
+      continue;
+    }
+    if (at->second.said) saidFailures.insert(at->first + '\n' + at->second.fault.message);
+    at = runFaults.erase(at);
+  }
+}
+
 void ScriptFaults::addUnplaced(const std::string& where, const std::string& message) {
   if (unplaced.size() < kMostUnplaced) unplaced.push_back({where, "", message});
 }
@@ -77,11 +99,15 @@ void ScriptFaults::forgetRunFault(const pugi::xml_node& element) {
   if (!guid.empty()) runFaults.erase(guid);
 }
 
-void ScriptFaults::clearRunFaults() { runFaults.clear(); }
+void ScriptFaults::clearRunFaults() {
+  runFaults.clear();
+  saidFailures.clear();
+}
 
 void ScriptFaults::clear() {
   faults.clear();
   runFaults.clear();
+  saidFailures.clear();
   unplaced.clear();
 }
 

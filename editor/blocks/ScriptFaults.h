@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Zorvane3D {
@@ -43,6 +44,13 @@ class ScriptFaults {
   // or a new game starts (clearRunFaults). The element's first one is its
   // fault; one without a GUID is only said.
   void addRunFault(const pugi::xml_node& element, const std::string& message);
+  // What the element's object failed to do as the run built it (a picture
+  // or model that cannot be read, a shader that does not compile): a run
+  // fault that also goes when the run ends (clearFailures), since the next
+  // run builds the object again and says it again if it still fails. One
+  // said in the run before is not said again.
+  void addFailure(const pugi::xml_node& element, const std::string& message);
+  void clearFailures();
   // A run-time error of no element, said as `where`: "script loop 'loop3'".
   void addUnplaced(const std::string& where, const std::string& message);
   // The element's own run fault, not those within it.
@@ -68,6 +76,7 @@ class ScriptFaults {
   struct Entry {
     Fault fault;
     bool said = false;
+    bool failure = false;
   };
   // Entries of the given map within `scope` and below, or all of them for
   // the whole document, moved out.
@@ -76,6 +85,8 @@ class ScriptFaults {
 
   std::unordered_map<std::string, Entry> faults;
   std::unordered_map<std::string, Entry> runFaults;
+  // The failures said in the run before, by GUID and message.
+  std::unordered_set<std::string> saidFailures;
   // Not said yet; at most kMostUnplaced wait.
   std::vector<Fault> unplaced;
   static constexpr std::size_t kMostUnplaced = 32;

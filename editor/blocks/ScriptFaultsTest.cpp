@@ -104,3 +104,24 @@ TEST_F(ScriptFaultsTest, aRunTimeFaultOutlivesGenerationsUntilAnEditAroundItOrTh
   for (int i = 0; i < 100; ++i) faults.addUnplaced("handler", std::to_string(i));
   EXPECT_EQ(faults.takeUnsaid().size(), 32u) << "at most 32 wait";
 }
+
+TEST_F(ScriptFaultsTest, aFailureGoesWhenItsRunEndsAndOneSaidThenIsNotSaidAgainByTheNextRun) {
+  faults.addRunFault(byGuid("c"), "bad argument");
+  faults.addFailure(byGuid("o"), "cannot read the picture 'a.png': not found");
+  EXPECT_EQ(unsaid().size(), 2u);
+  faults.clearFailures();
+  ASSERT_NE(faults.find(byGuid("c")), nullptr) << "a script's error is kept through the run's end";
+  EXPECT_EQ(faults.find(byGuid("o")), nullptr) << "the run that failed is over";
+  // The next run's object fails again: marked, not said again.
+  faults.addFailure(byGuid("o"), "cannot read the picture 'a.png': not found");
+  ASSERT_NE(faults.find(byGuid("o")), nullptr);
+  EXPECT_EQ(unsaid(), std::vector<std::string>{});
+  faults.clearFailures();
+  faults.addFailure(byGuid("o"), "cannot read the picture 'b.png': not found");
+  EXPECT_EQ(unsaid(), std::vector<std::string>{"far.: cannot read the picture 'b.png': not found"}) << "another file";
+  // A run that did not fail leaves nothing to remember.
+  faults.clearFailures();
+  faults.clearFailures();
+  faults.addFailure(byGuid("o"), "cannot read the picture 'b.png': not found");
+  EXPECT_EQ(unsaid().size(), 1u) << "it failed again after a run that built it well";
+}

@@ -68,6 +68,7 @@ Zorvane3DEditor::~Zorvane3DEditor() {
   for (const auto& [type, id] : editorEventListeners) removeEventListener(type, id);
   if (scriptParser) scriptParser->setErrorsListener(nullptr);
   getScriptErrors().setListener(nullptr);
+  getScriptErrors().setRunEndListener(nullptr);
   // The store outlives the editor: an unanswered recovery question's hook
   // must not call into it.
   if (sourceFiles && recoveryQuestionOpen) sourceFiles->setBeforeNextAutoSave(nullptr);

@@ -20,13 +20,16 @@
 #include "editor/dialogs/PublishDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
+#include "editor/mcp/ZrvMcpTools.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/input/ZrvInputQueue.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "testing/CraftedZip.h"
+#include "testing/TexturedModels.h"
 #include "testing/TitleScreenGame.h"
 #include "testing/XClipboardOwner.h"
 #include "testing/XTestInput.h"
@@ -34,10 +37,14 @@
 #include "utils/export/TemplateManager.h"
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <thread>
 
 using namespace Zorvane3D;
@@ -1520,6 +1527,177 @@ TEST_P(PickVariableGlTest, aPickedVariableThatCompilesLeavesNoMarkAndMendsABroke
   EXPECT_EQ(editor->getScriptFaults().size(), 0u);
 }
 
+// A game whose material names a picture that is not in the local library
+// and whose model names a file that is no model, with a good picture and a
+// good model beside them there; at full speed, on both screens. The cube and
+// the model stand in one place: neither shows while its file is unreadable.
+// An agent's client reads the engine log as get_logs gives it.
+class UnreadableFileGlTest : public RealInputGlTest {
+ protected:
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="files"><Level name="A">)"
+           R"(<Material name="paint" picture="local:missing.png"/>)"
+           R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100" texture="paint"/>)"
+           R"(<Model name="crate" x="0" y="0" z="0" scaleX="100" scaleY="100" scaleZ="100" fileName="local:broken.glb"/>)"
+           R"(</Level></Quillmoor3D>)";
+  }
+  void beforeStart() override {
+    const TexturedModels::Files box = TexturedModels::glbWithPicture("box");
+    std::ofstream(LocalStorage::getAssetFilePath("textures", "box.png"), std::ios::binary)
+        << TexturedModels::redGreenPng();
+    std::ofstream(LocalStorage::getAssetFilePath("models", "box.glb"), std::ios::binary) << box.at("box.glb");
+    // Cut in half: no reader takes it (the library's import would refuse it).
+    const std::string& whole = box.at("box.glb");
+    std::ofstream(LocalStorage::getAssetFilePath("models", "broken.glb"), std::ios::binary)
+        << whole.substr(0, whole.size() / 2);
+  }
+  void SetUp() override {
+    // As the MCP controller attaches it, before the game is first built:
+    // get_logs reads the engine's log.
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&logs);
+    RealInputGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    tools = std::make_unique<ZrvMcpTools>(editor.get(), logs);
+  }
+  void TearDown() override {
+    Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&logs);
+    tools.reset();
+    RealInputGlTest::TearDown();
+  }
+  // The critical lines get_logs gives that name `file`, without their ids.
+  std::vector<std::string> criticalLinesNaming(const std::string& file) {
+    const nlohmann::json result = tools->call("get_logs", {{"maxLines", 0}, {"minLevel", "critical"}});
+    std::istringstream text(result["content"][0].value("text", ""));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("'" + file + "'") != std::string::npos) lines.push_back(line.substr(line.find(']') + 1));
+    }
+    return lines;
+  }
+  int idOf(const char* name) { return element(name).attribute("id").as_int(); }
+  // The block's mark as the tree draws it, once the tree rests on it.
+  bool marked(const char* name) {
+    ImVec2 caption;
+    if (!restingBlockCaption(idOf(name), caption)) return false;
+    // A tall block scrolled to shows its caption first, its middle later.
+    const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(idOf(name));
+    const float middle = block->getScreenPos().y + block->getScreenSize().y / 2;
+    if (middle >= static_cast<float>(editor->getWindow()->getHeight())) return false;
+    return blockMarked(idOf(name));
+  }
+  // Picks the local asset `file` in the picker of the attribute found by
+  // `search`, with the user's clicks, then closes the panel, which lies
+  // over the scene.
+  void pickLocal(const char* name, const char* search, const char* attribute, const std::string& file) {
+    editor->selectBlockByXmlId(idOf(name), true);
+    floorFrames(2);
+    editor->allUI->attributesEditor->setSearchText(search);
+    ImVec2 rows;
+    ASSERT_TRUE(findSettledLabel("...", true, rows));
+    burstClick(rows);
+    clickWhenDrawnByTheUser("Local");
+    clickWhenDrawnByTheUser(file);
+    ASSERT_TRUE(until([&] { return element(name).attribute(attribute).value() == "local:" + file; }))
+        << element(name).attribute(attribute).value();
+    clickWhenDrawnByTheUser("Ok");
+    selectNothing();
+  }
+  // Whether the scene shows the red and the green of the picture around
+  // the point `world`: a square of 9 x 9 probes 6 pixels apart.
+  bool showsThePicture(const Ogre::Vector3& world) {
+    Ogre::Vector2 centre;
+    if (!ScreenMapping::projectToWindow(*editor->getCamera(), world, centre)) return false;
+    bool red = false;
+    bool green = false;
+    for (int dy = -4; dy <= 4; ++dy) {
+      for (int dx = -4; dx <= 4; ++dx) {
+        const Ogre::ColourValue c = GlTestWindow::pixelOf(*editor->getWindow(), static_cast<unsigned>(centre.x + dx * 6),
+                                                          static_cast<unsigned>(centre.y + dy * 6));
+        red = red || (c.r > 0.6f && c.g < 0.3f && c.b < 0.3f);
+        green = green || (c.g > 0.6f && c.r < 0.3f && c.b < 0.3f);
+      }
+    }
+    return red && green;
+  }
+  // The middle of what the object draws.
+  Ogre::Vector3 middleOf(const char* name) {
+    ZrvBase3D* object = editor->getModelByName(name);
+    Ogre::Entity* entity = object ? object->getEntity() : nullptr;
+    return entity && entity->isAttached() ? entity->getWorldBoundingBox(true).getCenter() : Ogre::Vector3(0, 0, -1e6f);
+  }
+
+  ZrvLogRingBuffer logs;
+  std::unique_ptr<ZrvMcpTools> tools;
+};
+
+TEST_P(UnreadableFileGlTest, aPictureNotFoundMarksItsBlockOnceUntilAGoodOneIsPickedAndUndoAndRedoFollow) {
+  const std::string reason = "cannot read the picture 'local:missing.png': not found";
+  ASSERT_TRUE(until([&] { return marked("paint"); })) << "the material's block is not marked";
+  EXPECT_EQ(criticalLinesNaming("local:missing.png"),
+            std::vector<std::string>{"[critical] \xE2\x9A\xA0\xEF\xB8\x8F Error (Material 'paint' #" +
+                                     std::to_string(idOf("paint")) + "): " + reason});
+  const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("paint"));
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->message, reason);
+  EXPECT_FALSE(blockMarked(idOf("box"))) << "the cube names the material, which names the picture";
+  EXPECT_FALSE(showsThePicture(Ogre::Vector3::ZERO));
+
+  ASSERT_NO_FATAL_FAILURE(pickLocal("paint", "picture", "picture", "box.png"));
+  EXPECT_TRUE(until([&] { return showsThePicture(Ogre::Vector3::ZERO); })) << "the cube does not show the picture";
+  EXPECT_TRUE(until([&] { return !marked("paint"); })) << "the mended block keeps its mark";
+  EXPECT_EQ(editor->getScriptFaults().find(element("paint")), nullptr);
+  EXPECT_EQ(criticalLinesNaming("local:missing.png").size(), 1u) << "said once";
+  EXPECT_TRUE(criticalLinesNaming("local:box.png").empty());
+
+  // Undo brings the missing picture back, and the mark with it; redo mends.
+  x.tap("Escape");
+  floorFrames(2);
+  x.chord({"Control_L", "z"});
+  ASSERT_TRUE(until([&] { return std::string(element("paint").attribute("picture").value()) == "local:missing.png"; }))
+      << "the undo did not reach the document";
+  EXPECT_TRUE(until([&] { return !editor->reloading() && marked("paint"); })) << "the undone block is not marked";
+  // Said again, as it came back; the model's file, said by the run before
+  // and still broken, is not.
+  EXPECT_EQ(editor->allUI->toastNotification->getMessage(), "paint: " + reason);
+  x.chord({"Control_L", "y"});
+  ASSERT_TRUE(until([&] { return std::string(element("paint").attribute("picture").value()) == "local:box.png"; }))
+      << "the redo did not reach the document";
+  EXPECT_TRUE(until([&] { return !editor->reloading() && !marked("paint"); })) << "the redone block keeps its mark";
+  EXPECT_TRUE(until([&] { return showsThePicture(Ogre::Vector3::ZERO); }));
+}
+
+TEST_P(UnreadableFileGlTest, aFileThatIsNoModelMarksItsBlockUntilAGoodOneIsPickedAndAnAgentsEditsFollow) {
+  const std::string said = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Error (Model 'crate' #";
+  const std::string reason = "cannot read the model 'local:broken.glb': not a model that can be read (";
+  ASSERT_TRUE(until([&] { return marked("crate"); })) << "the model's block is not marked";
+  const std::vector<std::string> lines = criticalLinesNaming("local:broken.glb");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(said + std::to_string(idOf("crate")) + "): " + reason, 0), 0u) << lines[0];
+  EXPECT_FALSE(showsThePicture(Ogre::Vector3::ZERO));
+
+  ASSERT_NO_FATAL_FAILURE(pickLocal("crate", "Model file", "fileName", "box.glb"));
+  EXPECT_TRUE(until([&] { return showsThePicture(middleOf("crate")); })) << "the model does not show";
+  EXPECT_TRUE(until([&] { return !marked("crate"); })) << "the mended block keeps its mark";
+  EXPECT_EQ(criticalLinesNaming("local:broken.glb").size(), 1u) << "said once";
+
+  // An agent names a model that is not in the library, then mends it.
+  const auto setGame = [&](const char* file) {
+    std::string game = startupGame();
+    game.replace(game.find("local:broken.glb"), std::strlen("local:broken.glb"), file);
+    const nlohmann::json result = tools->call("set_game_xml", {{"xml", game}});
+    ASSERT_FALSE(result.value("isError", false)) << result.dump();
+    ASSERT_TRUE(until([&] { return !editor->reloading() && editor->getModelByName("crate"); }));
+  };
+  ASSERT_NO_FATAL_FAILURE(setGame("local:gone.glb"));
+  EXPECT_TRUE(until([&] { return marked("crate"); })) << "the agent's missing model is not marked";
+  EXPECT_EQ(criticalLinesNaming("local:gone.glb"),
+            std::vector<std::string>{said + std::to_string(idOf("crate")) +
+                                     "): cannot read the model 'local:gone.glb': not found"});
+  ASSERT_NO_FATAL_FAILURE(setGame("local:box.glb"));
+  EXPECT_TRUE(until([&] { return !marked("crate"); })) << "the agent's mend keeps the mark";
+  EXPECT_TRUE(until([&] { return showsThePicture(middleOf("crate")); }));
+}
+
 namespace {
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
@@ -1541,6 +1719,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SourcePasteGlTest,
 INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, PickVariableGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, UnreadableFileGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, LevelsGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

@@ -52,7 +52,9 @@ void Zorvane3DEditor::setupScriptFaults() {
         report.blockId >= 0 && report.blockId <= std::numeric_limits<int>::max() && sourceFiles
             ? sourceFiles->getXmlNodeById(static_cast<int>(report.blockId))
             : pugi::xml_node();
-    if (element) {
+    if (element && report.failure) {
+      scriptFaults->addFailure(element, report.message);
+    } else if (element) {
       scriptFaults->addRunFault(element, report.message);
     } else {
       scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
@@ -69,6 +71,9 @@ void Zorvane3DEditor::setupScriptFaults() {
       }
     }
   });
+  // A reload (Stop, an agent's or an undo's whole document) ends the run:
+  // its objects are built again and say again what still fails.
+  getScriptErrors().setRunEndListener([faults = scriptFaults] { faults->clearFailures(); });
   if (!allUI) return;
   AttributesEditor& properties = *allUI->attributesEditor;
   properties.setScriptFaults(scriptFaults);

@@ -107,7 +107,8 @@ class AssetLoader {
   // ---- Texture materials ----
   // A lit texture material named after the asset path in lower case, for
   // jpg, png, jpeg, bmp and tga files, unless one of that name exists.
-  void createMaterialFromTexture(const std::string& assetPath, std::vector<std::uint8_t>& bytes);
+  // False when the bytes are no picture that can be decoded.
+  bool createMaterialFromTexture(const std::string& assetPath, std::vector<std::uint8_t>& bytes);
   // The element's "shadowType", "lightPicker", "castSelfShadow" and
   // "alphaBlending" applied to the material; receive-shadows always.
   void applyMaterialRuntimeSettings(const pugi::xml_node& element, const std::string& materialName);
@@ -226,6 +227,9 @@ class AssetLoader {
   std::vector<std::string> expandAttributeValue(const std::string& value, const std::string& rules);
   std::string tryBuildAssetUrl(int version, const std::string& nodeName, const std::string& path) const;
   bool isLoadedMaterial(const AssetNode& record) const;
+  // Says on each block that names the URL's picture or model why it could
+  // not be had: not found, an empty file, not downloaded.
+  static void reportFetchFailure(const HttpRequestData& result, const std::vector<AssetNode>& records);
   // The OGRE resources made of a local asset; false, leaving them, when an
   // object draws them and not `evenIfDrawn`.
   bool forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn);

@@ -2,6 +2,7 @@
 // path, and an element's shadow, light and blending settings apply to them.
 #include "engine/assets/AssetLoader.h"
 
+#include "engine/assets/UnreadableFiles.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "utils/storage/FileManager.h"
@@ -10,15 +11,11 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace Zorvane3D {
 
 namespace {
-
-const std::array<std::string, 5> IMAGE_EXTENSIONS = {"jpg", "png", "jpeg", "bmp", "tga"};
 
 bool isOnValue(const pugi::xml_attribute& attribute) {
   const char* value = attribute.value();
@@ -27,12 +24,11 @@ bool isOnValue(const pugi::xml_attribute& attribute) {
 
 }  // namespace
 
-void AssetLoader::createMaterialFromTexture(const std::string& assetPath, std::vector<std::uint8_t>& bytes) {
+bool AssetLoader::createMaterialFromTexture(const std::string& assetPath, std::vector<std::uint8_t>& bytes) {
+  if (!UnreadableFiles::isPictureName(assetPath)) return true;
   const std::string name = Zorvane3DUtils::toLower(assetPath);
-  const std::string extension = FileManager::getFileExtension(name);
-  if (std::find(IMAGE_EXTENSIONS.begin(), IMAGE_EXTENSIONS.end(), extension) == IMAGE_EXTENSIONS.end()) return;
-  if (!materialManager || materialManager->isMaterialLoaded(name)) return;
-  materialManager->generateMaterial(name, extension, bytes, -1, true, false, false);
+  if (!materialManager || materialManager->isMaterialLoaded(name)) return true;
+  return materialManager->generateMaterial(name, FileManager::getFileExtension(name), bytes, -1, true, false, false);
 }
 
 void AssetLoader::applyMaterialRuntimeSettings(const pugi::xml_node& element, const std::string& materialName) {

@@ -4,9 +4,11 @@
 #include "engine/assets/AssetLoader.h"
 
 #include "engine/assets/AssetPathManager.h"
+#include "engine/assets/UnreadableFiles.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/net/HttpRequestData.h"
 #include "utils/net/IMyHttpClient.h"
 #include "utils/storage/FileManager.h"
 
@@ -74,7 +76,12 @@ void AssetLoader::downloadAndProcessAssets(AssetUrlMap urlMap, Completion comple
                   std::to_string(localResults.size()) + " local");
   processHttpResults(localResults, urlMap);
   if (remoteUrls.empty() || !httpClient) {
-    for (const std::string& url : remoteUrls) ZrvLog::message("Failed to fetch data for url " + url);
+    for (const std::string& url : remoteUrls) {
+      HttpRequestData unsent;
+      unsent.url = url;
+      unsent.clientError = "no HTTP client";
+      processHttpResult(unsent, urlMap);
+    }
     finalizeAssetPipeline(std::move(localResults), std::move(completion), std::move(progress), retries);
     return;
   }
@@ -122,15 +129,36 @@ void AssetLoader::processHttpResults(const Results& results, const AssetUrlMap& 
 }
 
 void AssetLoader::processHttpResult(HttpRequestData& result, const AssetUrlMap& urlMap) {
-  // An empty body is no asset: it is neither cached nor marked.
+  const auto found = urlMap.find(result.url);
+  // An empty body is no asset: it is neither cached nor marked. The HTTP
+  // client has made its retries: the failure is final.
   if (!result.success || result.responseBody.empty()) {
     ZrvLog::message("Failed to fetch data for url " + result.url);
+    if (found != urlMap.end()) reportFetchFailure(result, found->second);
     return;
   }
-  const auto found = urlMap.find(result.url);
   if (found == urlMap.end()) return;
   for (const AssetNode& record : found->second) proccessAssetNode(record, result.responseBody);
   loadedAssets[result.url] = true;
+}
+
+void AssetLoader::reportFetchFailure(const HttpRequestData& result, const std::vector<AssetNode>& records) {
+  std::string_view why = UnreadableFiles::kNotDownloaded;
+  std::string detail;
+  if (result.success || (isLocalUrl(result.url) && result.statusCode == 200)) {
+    why = result.success ? UnreadableFiles::kEmpty : UnreadableFiles::kNotFound;
+  } else if (result.statusCode == 404 || result.statusCode == 410) {
+    why = UnreadableFiles::kNotFound;
+  } else if (!result.clientError.empty()) {
+    detail = result.clientError;
+  } else {
+    detail = result.statusCode > 0 ? "HTTP " + std::to_string(result.statusCode) : "no answer";
+  }
+  for (const AssetNode& record : records) {
+    if (UnreadableFiles::isReported(record.assetPath)) {
+      UnreadableFiles::report(record.blockId, record.assetPath, why, detail);
+    }
+  }
 }
 
 void AssetLoader::proccessAssetNode(const AssetNode& record, std::vector<std::uint8_t>& bytes) {
@@ -143,8 +171,9 @@ void AssetLoader::proccessAssetNode(const AssetNode& record, std::vector<std::ui
   } else if (httpClient && !httpClient->isUrlInCache(record.url)) {
     httpClient->addToCache(record.url, bytes, false);
   }
-  if (record.elementName != "Material" && record.elementName != "LoadSound") {
-    createMaterialFromTexture(record.assetPath, bytes);
+  if (record.elementName != "Material" && record.elementName != "LoadSound" &&
+      !createMaterialFromTexture(record.assetPath, bytes)) {
+    UnreadableFiles::report(record.blockId, record.assetPath, UnreadableFiles::kNotAPicture);
   }
 }
 

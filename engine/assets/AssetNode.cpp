@@ -10,6 +10,7 @@ AssetNode AssetNode::of(const pugi::xml_node& element, std::string assetPath, st
   AssetNode record;
   record.elementName = element.name();
   if (std::strcmp(element.name(), "Material") == 0) record.materialName = element.attribute("name").value();
+  record.blockId = element.attribute("id").as_llong(-1);
   record.assetPath = std::move(assetPath);
   record.url = std::move(url);
   return record;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,9 +22,12 @@ struct AssetNode {
   std::string materialName;
   std::string assetPath;
   std::string url;
+  // The element's document id, the block a file that cannot be read is
+  // said on; -1 when it has none (a package's asset list).
+  std::int64_t blockId = -1;
 
-  // The record of `element`'s reference, with the element's name (and a
-  // Material's "name") copied.
+  // The record of `element`'s reference, with the element's name, id (and
+  // a Material's "name") copied.
   static AssetNode of(const pugi::xml_node& element, std::string assetPath, std::string url);
 };
 

@@ -3,6 +3,7 @@
 #include "engine/assets/VideoWarmup.h"
 #include "engine/lighting/MaterialManager.h"
 #include "engine/lighting/ZrvLightManager.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -184,6 +186,47 @@ TEST_F(AssetPipelineTest, failuresAreLoggedOnceAndLeaveNothingBehind) {
   }
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(pipeline->IsAssetsLoaded(&document));
+}
+
+// What cannot be had is said on the block that names it once the load is
+// final (a download after its retries): a picture or a model, each reason
+// in one line; a sound only in the log.
+TEST_F(AssetPipelineTest, aPictureOrModelThatCannotBeHadIsSaidOnTheBlockThatNamesIt) {
+  std::map<std::int64_t, std::string> heard;
+  engine->getScriptErrors().setListener([&](const ZrvScriptErrors::Report& report) {
+    EXPECT_TRUE(report.failure);
+    EXPECT_TRUE(heard.emplace(report.blockId, report.message).second) << "said twice: " << report.message;
+  });
+  const auto put = [](const std::string& type, const std::string& name, const std::string& text) {
+    std::ofstream(LocalStorage::getAssetFilePath(type, name), std::ios::binary) << text;
+  };
+  put("textures", "empty.png", "");
+  put("textures", "words.png", "not a picture");
+  serve("/editor/textures/gone.png", "no", 404);
+  serve("/editor/models/down.glb", "down", 500);
+  load(R"(<Quillmoor3D><Image id="1" picture="local:missing.png"/><Image id="2" picture="local:empty.png"/>
+          <SkyBox id="3" right="local:words.png"/><Image id="4" picture="gone.png"/>
+          <Model id="5" fileName="down.glb"/><Model id="6" fileName="local:lost.obj"/>
+          <Material id="7" name="m" picture="local:missing.png"/><LoadSound id="8" fileName="local:quiet.wav"/>
+          <Image picture="local:nobody.png"/></Quillmoor3D>)");
+  // Local files are read inside the call: nothing downloaded is said before
+  // its retries are over.
+  EXPECT_EQ(heard.count(4), 0u);
+  EXPECT_EQ(heard.count(5), 0u);
+  ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
+  const std::map<std::int64_t, std::string> expected = {
+      {-1, "cannot read the picture 'local:nobody.png': not found"},
+      {1, "cannot read the picture 'local:missing.png': not found"},
+      {2, "cannot read the picture 'local:empty.png': the file is empty"},
+      {3, "cannot read the picture 'local:words.png': not a picture that can be read"},
+      {4, "cannot read the picture 'gone.png': not found"},
+      {5, "cannot read the model 'down.glb': it could not be downloaded (HTTP 500)"},
+      {6, "cannot read the model 'local:lost.obj': not found"},
+      {7, "cannot read the picture 'local:missing.png': not found"}};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(countLinesWith(ogre.log(), "cannot read the picture 'local:missing.png': not found"), 2u)
+      << "once for each of the two blocks that name it";
+  engine->getScriptErrors().setListener(nullptr);
 }
 
 TEST_F(AssetPipelineTest, anEmptyDocumentCompletesInsideTheCallWithoutProgressOrSetup) {

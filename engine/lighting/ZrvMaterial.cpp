@@ -1,6 +1,7 @@
 #include "engine/lighting/ZrvMaterial.h"
 
 #include "engine/app/ZrvEvent.h"
+#include "engine/assets/UnreadableFiles.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/environment/CubeMapManager.h"
@@ -120,7 +121,11 @@ bool ZrvMaterial::createBaseMaterial() {
       return false;
     }
     const int mipmaps = (mipmap || anisotropic) ? -1 : 0;
-    return service->generateMaterial(name, "jpg", bytes, mipmaps, hasPicker, bothSides == 1, true);
+    if (service->generateMaterial(name, "jpg", bytes, mipmaps, hasPicker, bothSides == 1, true)) return true;
+    // A picture that is not found was said by the asset loader, which
+    // looked for it.
+    UnreadableFiles::report(xmlId, picture, UnreadableFiles::kNotAPicture);
+    return false;
   }
   if (!color.empty()) {
     float red = 1.0f;
@@ -164,6 +169,7 @@ void ZrvMaterial::applySpecularMap() {
                                                    Ogre::MIP_DEFAULT, 1.0f, false, image.getFormat(), false);
   } catch (const Ogre::Exception& error) {
     ZrvLog::warning("ZrvMaterial [" + name + "] specularMap failed: " + error.getDescription());
+    UnreadableFiles::report(xmlId, specularMap, UnreadableFiles::kNotAPicture, error.getDescription());
   }
 }
 

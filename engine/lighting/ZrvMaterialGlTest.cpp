@@ -6,6 +6,7 @@
 #include "engine/lighting/MaterialTestScene.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/scene/TestSceneObject.h"
+#include "engine/script/ZrvScriptErrors.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/shaders/RTShaderMaterialFade.h"
 
@@ -18,6 +19,7 @@
 
 #include <pugixml.hpp>
 
+#include <fstream>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -101,6 +103,31 @@ TEST_F(MaterialObjectTest, aPictureWinsOverAColourAndEachBuildIsAnnouncedOnce) {
   EXPECT_EQ(created, std::vector<std::string>{"grass"});
   material.init();
   EXPECT_EQ(created.size(), 1u) << "a second init of a built material makes nothing";
+}
+
+// A file that is no picture is said on the material's block, in its
+// cached name's document form; one not there at all was said by the asset
+// loader, which looked for it, and is not said again.
+TEST_F(MaterialObjectTest, aPictureThatCannotBeDecodedIsSaidOnTheMaterialsBlock) {
+  std::vector<ZrvScriptErrors::Report> heard;
+  engine->getScriptErrors().setListener([&](const ZrvScriptErrors::Report& report) { heard.push_back(report); });
+  std::ofstream(home / "local_words.png") << "not a picture";
+  Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(home.path().string(), Ogre::RGN_DEFAULT);
+  Ogre::ResourceGroupManager::getSingleton().addResourceLocation(home.path().string(), "FileSystem",
+                                                                 Ogre::RGN_DEFAULT);
+  for (const char* picture : {"local_words.png", "local_missing.png"}) {
+    ZrvMaterial material;
+    material.setXmlId(12);
+    material.setName(std::string("wall_") + picture);
+    material.picture = picture;
+    material.init();
+    EXPECT_FALSE(material.isBuilt()) << picture;
+  }
+  engine->getScriptErrors().setListener(nullptr);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].blockId, 12);
+  EXPECT_TRUE(heard[0].failure);
+  EXPECT_EQ(heard[0].message, "cannot read the picture 'local:words.png': not a picture that can be read");
 }
 
 TEST_F(MaterialObjectTest, aReflectionAloneBuildsAMaterialShowingTheCube) {

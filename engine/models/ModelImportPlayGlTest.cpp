@@ -135,9 +135,14 @@ TEST_F(ModelImportPlayGlTest, aModelFileThatEndsTheImporterIsMissingAndTheGameDr
     ZrvBase3D* model = engine->getModelByName("Broken");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->getEntity(), nullptr) << "the model is missing";
+    // The mesh load's line, then the one the model's block gets.
     const std::vector<std::string> errors = errorsNaming(before, c.file);
-    ASSERT_EQ(errors.size(), 1u) << "one error line names the file";
+    ASSERT_EQ(errors.size(), 2u) << "two error lines name the file";
     EXPECT_NE(errors.front().find(c.reason), std::string::npos) << errors.front();
+    EXPECT_NE(errors.back().find("): cannot read the model '" + std::string(c.file) +
+                                 "': not a model that can be read (" + c.reason),
+              std::string::npos)
+        << errors.back();
 
     const long ticksBefore = ticks();
     for (int index = 0; index < 10; ++index) frame();

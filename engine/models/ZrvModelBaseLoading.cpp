@@ -3,6 +3,7 @@
 // missing materials and point or line submeshes.
 #include "engine/models/ZrvModelBase.h"
 
+#include "engine/assets/UnreadableFiles.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "utils/core/ZrvLog.h"
 
@@ -84,12 +85,15 @@ bool ZrvModelBase::loadMeshAndCreateEntity(const std::string& group) {
         loaded->load();
       } catch (const Ogre::Exception& error) {
         ZrvLog::message("[ZrvModelBase] Mesh load error: " + error.getFullDescription());
+        UnreadableFiles::report(xmlId, fileName, UnreadableFiles::kNotAModel, error.getDescription());
         return false;
       } catch (const std::exception& error) {
         ZrvLog::message(std::string("[ZrvModelBase] Mesh load std error: ") + error.what());
+        UnreadableFiles::report(xmlId, fileName, UnreadableFiles::kNotAModel, error.what());
         return false;
       } catch (...) {
         ZrvLog::message("[ZrvModelBase] Mesh load unknown error for: " + fileName);
+        UnreadableFiles::report(xmlId, fileName, UnreadableFiles::kNotAModel);
         return false;
       }
     }

@@ -146,11 +146,17 @@ TEST_F(ModelTest, everyLoadFailureIsLoggedAndLeavesNoEntity) {
   Ogre::MeshManager::getSingleton().remove("unknown.obj", "General");
 }
 
+// Assimp's message in the normal log, where the mesh load says what failed
+// where; and the one line the model's block gets, at critical level.
 TEST_F(ModelTest, anUnreadableFileCarriesAssimpsMessage) {
   write("broken.gltf", "{\"asset\":");
   const std::size_t before = logSize();
   place("broken.gltf");
-  EXPECT_EQ(logSince(before, "Assimp could not read broken.gltf: "), 1);
+  EXPECT_EQ(logSince(before, "[ZrvModelBase] Mesh load error: "), 1);
+  EXPECT_EQ(logSince(before, "Assimp could not read broken.gltf: "), 2);
+  EXPECT_EQ(logSince(before, "cannot read the model 'broken.gltf': not a model that can be read (Assimp could not "
+                             "read broken.gltf: "),
+            1);
 }
 
 TEST_F(ModelTest, lineAndPointPartsAreDropped) {

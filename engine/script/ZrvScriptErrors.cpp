@@ -75,7 +75,7 @@ void ZrvScriptErrors::reportFailure(std::int64_t blockId, std::string_view messa
 
 void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept {
   try {
-    Report made{blockId < 0 ? -1 : blockId, std::string(context), std::move(message)};
+    Report made{blockId < 0 ? -1 : blockId, std::string(context), std::move(message), kind == Kind::failure};
     const std::string key = keyOf(kind, made.blockId, made.context, made.message);
     if (const auto found = seen.find(key); found != seen.end()) {
       Seen& error = found->second;
@@ -134,6 +134,10 @@ void ZrvScriptErrors::endRun() noexcept {
   }
   seen.clear();
   unsaid = 0;
+  try {
+    if (runEndListener) runEndListener();
+  } catch (...) {
+  }
 }
 
 std::uint64_t ZrvScriptErrors::countOf(std::int64_t blockId, std::string_view context,

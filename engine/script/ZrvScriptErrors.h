@@ -39,11 +39,18 @@ class ZrvScriptErrors {
     // Lua's message: without the chunk's name and line in front, without
     // a stack traceback, cut after kLongestMessage bytes.
     std::string message;
+    // What the block's object could not do (reportFailure), not what its
+    // code raised: the next run builds the object again and says it again
+    // if it still fails.
+    bool failure = false;
   };
   using Listener = std::function<void(const Report&)>;
   // Hears the blocks whose errors were forgotten (the editor takes their
   // marks away).
   using ForgetListener = std::function<void(const std::unordered_set<std::int64_t>& blockIds)>;
+  // Told when a run ends (endRun): its objects are gone, with what they
+  // failed to do.
+  using RunEndListener = std::function<void()>;
   // How the log names a block: "Animate", "Cube 'door'"; empty when the
   // document does not know the id (the log then says "#7" alone).
   using BlockNamer = std::function<std::string(std::int64_t blockId)>;
@@ -67,6 +74,7 @@ class ZrvScriptErrors {
 
   void setListener(Listener value) { listener = std::move(value); }
   void setForgetListener(ForgetListener value) { forgetListener = std::move(value); }
+  void setRunEndListener(RunEndListener value) { runEndListener = std::move(value); }
   void setBlockNamer(BlockNamer value) { namer = std::move(value); }
 
   // How often the error was reported in this run; 0 when never.
@@ -95,6 +103,7 @@ class ZrvScriptErrors {
   std::uint64_t unsaid = 0;
   Listener listener;
   ForgetListener forgetListener;
+  RunEndListener runEndListener;
   BlockNamer namer;
 };
 

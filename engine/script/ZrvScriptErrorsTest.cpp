@@ -137,3 +137,20 @@ TEST_F(ZrvScriptErrorsTest, theForgetListenerHearsEveryForgottenBlockAlsoOnesThi
   ASSERT_EQ(forgotten.size(), 1u) << "nothing forgotten, nothing said";
   EXPECT_EQ(forgotten[0], (std::unordered_set<std::int64_t>{7, 9}));
 }
+
+TEST_F(ZrvScriptErrorsTest, aFailureIsToldApartFromAScriptErrorAndTheEndOfARunIsTold) {
+  int ended = 0;
+  errors.setRunEndListener([&] { ++ended; });
+  errors.reportFailure(3, "cannot read the picture 'a.png': not found");
+  errors.report(3, "", "boom");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].failure);
+  EXPECT_FALSE(heard[1].failure);
+  EXPECT_EQ(ended, 0);
+  errors.endRun();
+  EXPECT_EQ(ended, 1) << "the listener may drop what the ended run's objects failed to do";
+  errors.reportFailure(3, "cannot read the picture 'a.png': not found");
+  EXPECT_EQ(heard.size(), 3u) << "the next run's object is heard again";
+  errors.setRunEndListener([] { throw std::runtime_error("listener"); });
+  EXPECT_NO_THROW(errors.endRun());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Zorvane3D {
+
+// The one rule for a picture or a model file that a block names and that
+// cannot be used: one line that says which file and why, reported on the
+// block's road of failures (ZrvScriptErrors::reportFailure), which logs it
+// once at critical level and lets the editor mark the block. Said where
+// the failure is final: the asset loader when a file cannot be read or
+// fetched (after its retries) or a picture cannot be decoded, a material
+// when its picture cannot be decoded, a model when its file cannot be read
+// as a model. Main thread only.
+namespace UnreadableFiles {
+
+inline constexpr std::string_view kNotFound = "not found";
+inline constexpr std::string_view kEmpty = "the file is empty";
+inline constexpr std::string_view kNotDownloaded = "it could not be downloaded";
+inline constexpr std::string_view kNotAPicture = "not a picture that can be read";
+inline constexpr std::string_view kNotAModel = "not a model that can be read";
+
+// A file the engine makes pictures of (jpg, png, jpeg, bmp, tga), by its
+// extension in any case.
+bool isPictureName(std::string_view name);
+// A picture or a model file: the files whose failures are said on blocks.
+bool isReported(std::string_view name);
+
+// The name as the document writes it: the asset cache's "local_tree.png"
+// is "local:tree.png"; other names are kept.
+std::string documentName(std::string_view name);
+
+// "cannot read the picture 'local:tree.png': not found", with the detail
+// after the reason in brackets when there is one; the name as the document
+// writes it, the whole on one line.
+std::string describe(std::string_view name, std::string_view why, std::string_view detail = {});
+
+// Reports `describe(...)` on the block `blockId` (-1: logged only) through
+// the engine's failures. Never throws.
+void report(std::int64_t blockId, std::string_view name, std::string_view why, std::string_view detail = {}) noexcept;
+
+}  // namespace UnreadableFiles
+
+}  // namespace Zorvane3D
