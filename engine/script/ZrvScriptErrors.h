@@ -41,6 +41,7 @@ class ZrvScriptErrors {
     std::string message;
   };
   using Listener = std::function<void(const Report&)>;
+  using MendedListener = std::function<void(std::int64_t blockId)>;
   // How the log names a block: "Animate", "Cube 'door'"; empty when the
   // document does not know the id (the log then says "#7" alone).
   using BlockNamer = std::function<std::string(std::int64_t blockId)>;
@@ -54,6 +55,12 @@ class ZrvScriptErrors {
   void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
   // What the block's object could not do, in one line. Never throws.
   void reportFailure(std::int64_t blockId, std::string_view message) noexcept;
+  // The block's object did at last what it could not do before (a
+  // terrain built): its failures are forgotten, so one that comes back is
+  // said again, and the mended listener hears the block, whichever way it
+  // was mended (the properties panel, an agent's edit, an undo, a script)
+  // and in whichever run it failed. Never throws.
+  void reportMended(std::int64_t blockId) noexcept;
   // The blocks were edited: what they raised is forgotten, so the same
   // error after the edit is said and heard again.
   void forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept;
@@ -62,6 +69,7 @@ class ZrvScriptErrors {
   void endRun() noexcept;
 
   void setListener(Listener value) { listener = std::move(value); }
+  void setMendedListener(MendedListener value) { mendedListener = std::move(value); }
   void setBlockNamer(BlockNamer value) { namer = std::move(value); }
 
   // How often the error was reported in this run; 0 when never.
@@ -89,6 +97,7 @@ class ZrvScriptErrors {
   std::unordered_map<std::string, Seen> seen;
   std::uint64_t unsaid = 0;
   Listener listener;
+  MendedListener mendedListener;
   BlockNamer namer;
 };
 

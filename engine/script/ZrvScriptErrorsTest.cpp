@@ -126,3 +126,24 @@ TEST_F(ZrvScriptErrorsTest, aBlocksFailedWorkIsSaidOnceAsAnErrorOfThatBlockAndAg
   EXPECT_EQ(heard.back().blockId, 7);
   EXPECT_EQ(errors.countOf(7, "", "the shader does not compile: boom"), 0u) << "after the edit the script error is new too";
 }
+
+TEST_F(ZrvScriptErrorsTest, aMendedBlockIsHeardInEveryRunAndOnlyItsFailuresAreForgotten) {
+  std::vector<std::int64_t> mended;
+  errors.setMendedListener([&](std::int64_t id) { mended.push_back(id); });
+  errors.report(7, "", "boom");
+  errors.reportFailure(7, "the terrain is not built: it has no base picture");
+  errors.reportFailure(8, "other");
+  errors.reportMended(7);
+  EXPECT_THAT(mended, ElementsAre(7));
+  errors.reportFailure(7, "the terrain is not built: it has no base picture");
+  errors.report(7, "", "boom");
+  errors.reportFailure(8, "other");
+  ASSERT_EQ(heard.size(), 4u) << "the mended failure is new again; the script error and the other block are not";
+  EXPECT_EQ(heard.back().message, "the terrain is not built: it has no base picture");
+  // A block that failed in an earlier run is mended in this one: heard all
+  // the same, so a mark the earlier run left goes.
+  errors.endRun();
+  errors.reportMended(8);
+  errors.reportMended(-1);
+  EXPECT_THAT(mended, ElementsAre(7, 8));
+}
