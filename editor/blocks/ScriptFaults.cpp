@@ -74,6 +74,11 @@ void ScriptFaults::addUnplaced(const std::string& where, const std::string& mess
 
 void ScriptFaults::forgetRunFaults(pugi::xml_node scope) { takeWithin(runFaults, scope); }
 
+void ScriptFaults::forgetRunFault(const pugi::xml_node& element) {
+  const std::string guid = guidOf(element);
+  if (!guid.empty()) runFaults.erase(guid);
+}
+
 void ScriptFaults::clearRunFaults() { runFaults.clear(); }
 
 void ScriptFaults::clear() {

@@ -45,6 +45,9 @@ class ScriptFaults {
   // A run-time error of no element, said as `where`: "script loop 'loop3'".
   void addUnplaced(const std::string& where, const std::string& message);
   void forgetRunFaults(pugi::xml_node scope);
+  // The element's own run fault alone (its object was mended), not those
+  // of the elements within it.
+  void forgetRunFault(const pugi::xml_node& element);
   void clearRunFaults();
   void clear();
 

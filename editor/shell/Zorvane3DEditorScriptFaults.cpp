@@ -48,15 +48,17 @@ void Zorvane3DEditor::setupScriptFaults() {
   // Each error of the running game once (the report says repeats once):
   // the block it came from is marked.
   getScriptErrors().setListener([this](const ZrvScriptErrors::Report& report) {
-    const pugi::xml_node element =
-        report.blockId >= 0 && report.blockId <= std::numeric_limits<int>::max() && sourceFiles
-            ? sourceFiles->getXmlNodeById(static_cast<int>(report.blockId))
-            : pugi::xml_node();
-    if (element) {
+    if (const pugi::xml_node element = elementOfBlock(report.blockId)) {
       scriptFaults->addRunFault(element, report.message);
     } else {
       scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
     }
+  });
+  // A block's object that did at last what it failed to do loses its mark,
+  // however the block was mended: an agent's edit and an undo reload the
+  // game without passing the properties panel.
+  getScriptErrors().setMendedListener([this](std::int64_t blockId) {
+    if (const pugi::xml_node element = elementOfBlock(blockId)) scriptFaults->forgetRunFault(element);
   });
   if (!allUI) return;
   AttributesEditor& properties = *allUI->attributesEditor;
@@ -65,6 +67,11 @@ void Zorvane3DEditor::setupScriptFaults() {
     const std::string guid = command.attribute("guidId").value();
     if (!guid.empty()) elementsToCheck.insert(guid);
   });
+}
+
+pugi::xml_node Zorvane3DEditor::elementOfBlock(std::int64_t blockId) const {
+  if (blockId < 0 || blockId > std::numeric_limits<int>::max() || !sourceFiles) return {};
+  return sourceFiles->getXmlNodeById(static_cast<int>(blockId));
 }
 
 void Zorvane3DEditor::updateScriptFaults() {

@@ -362,6 +362,7 @@ void ZrvTerrain::initTerrain() {
     TerrainLog::line("[ZrvTerrain::initTerrain] freeTemporaryResources: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
     TerrainLog::line("[ZrvTerrain::initTerrain] TOTAL: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
     if (collision) createTerrainCollision();
+    if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) owner->getScriptErrors().reportMended(getXmlId());
   } catch (const std::exception& e) {
     reportFault(std::string("the terrain is not built: ") + e.what());
     mInitialized = false;

@@ -21,6 +21,7 @@ class TerrainNeedsTest : public TerrainTest {
  protected:
   void TearDown() override {
     engine->getScriptErrors().setListener(nullptr);
+    engine->getScriptErrors().setMendedListener(nullptr);
     engine->getScriptErrors().endRun();
     TerrainTest::TearDown();
   }
@@ -88,6 +89,8 @@ TEST_F(TerrainNeedsTest, aTerrainThatLacksAPictureOrASizeSaysWhichOnceOnItsBlock
   };
   std::vector<ZrvScriptErrors::Report> heard;
   engine->getScriptErrors().setListener([&](const ZrvScriptErrors::Report& report) { heard.push_back(report); });
+  int mended = 0;
+  engine->getScriptErrors().setMendedListener([&](std::int64_t id) { mended += id == 7 ? 1 : 0; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     heard.clear();
@@ -95,6 +98,7 @@ TEST_F(TerrainNeedsTest, aTerrainThatLacksAPictureOrASizeSaysWhichOnceOnItsBlock
     auto terrain = makeTerrain(16, flat);
     terrain->setXmlId(7);
     ASSERT_TRUE(terrain->isBuilt());
+    mended = 0;
     c.breakIt(*terrain);
     endFrame();
     EXPECT_FALSE(terrain->isBuilt());
@@ -107,13 +111,16 @@ TEST_F(TerrainNeedsTest, aTerrainThatLacksAPictureOrASizeSaysWhichOnceOnItsBlock
     terrain->setTerrainHeight(200.0f);
     endFrame();
     EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(mended, 0);
     // Edited, as the editor's properties panel edits it: a fault that came
-    // back would be said again; mended, nothing is said and it is built.
+    // back would be said again; mended, nothing is said, it is built and
+    // the block is told so.
     engine->getScriptErrors().forgetBlocks({7});
     c.mend(*terrain);
     endFrame();
     EXPECT_TRUE(terrain->isBuilt());
     EXPECT_EQ(heard.size(), 1u);
+    EXPECT_GE(mended, 1);
     terrain->clear();
     engine->getScriptErrors().endRun();
   }
