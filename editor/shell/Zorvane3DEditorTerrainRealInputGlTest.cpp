@@ -11,7 +11,6 @@
 #include "editor/shell/ScreenSizeParam.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/environment/ZrvTerrain.h"
-#include "testing/XTestInput.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ShippedPictures.h"
 
@@ -45,24 +44,20 @@ constexpr const char* kGameWithATerrain = R"(<Quillmoor3D name="start">
   </Level>
 </Quillmoor3D>)";
 
-class TerrainRealInputGlTest : public EditorAgentGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class TerrainRealInputGlTest : public EditorAgentRealInputGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
   std::string startupGame() const override { return kEmptyGround; }
   void SetUp() override {
-    EditorAgentGlTest::SetUp();
+    EditorAgentRealInputGlTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(x.open()) << "no XTest on the display";
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    x.moveTo(windowWidth() / 2, windowHeight() * 5 / 12);
-    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
     // As the MCP controller attaches it: get_logs reads the engine's log.
     Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&server->logs);
   }
   void TearDown() override {
     if (server) Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&server->logs);
-    EditorAgentGlTest::TearDown();
+    EditorAgentRealInputGlTest::TearDown();
   }
 
   // A 129 x 129 grey picture, a white plateau in the middle sloping to
@@ -165,17 +160,6 @@ class TerrainRealInputGlTest : public EditorAgentGlTest, public ::testing::WithP
            !blockMarked(id);
   }
 
-  // The palette's list, as ImGui draws it.
-  static ImGuiWindow* paletteList() {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->ParentWindow &&
-          std::string(window->ParentWindow->Name) == "BlocksPalette" &&
-          std::string(window->Name).find("BlocksList") != std::string::npos) {
-        return window;
-      }
-    }
-    return nullptr;
-  }
   // The palette's entry for `command`, once the user has rolled the list
   // to it with the wheel, a notch a frame, and it rests wholly in sight.
   std::shared_ptr<BlockTemplate> rolledTo(const std::string& command) {
@@ -186,7 +170,7 @@ class TerrainRealInputGlTest : public EditorAgentGlTest, public ::testing::WithP
     if (!entry || !entry->getPreviewBlock()) return nullptr;
     ImVec2 last(-1, -1);
     const bool inSight = framesUntil([&] {
-      const ImGuiWindow* list = paletteList();
+      const ImGuiWindow* list = childRegion("BlocksPalette", "BlocksList");
       const Block& preview = *entry->getPreviewBlock();
       if (!list || !inputTaken()) return false;
       const ImRect& shown = list->InnerClipRect;
@@ -204,8 +188,6 @@ class TerrainRealInputGlTest : public EditorAgentGlTest, public ::testing::WithP
     });
     return inSight ? entry : nullptr;
   }
-
-  XTestInput x;
 };
 
 class TerrainFaultRealInputGlTest : public TerrainRealInputGlTest {
