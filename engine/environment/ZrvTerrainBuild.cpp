@@ -300,6 +300,9 @@ void ZrvTerrain::reportFault(const std::string& message) const {
 
 void ZrvTerrain::initTerrain() {
   if (mInitialized || !*mAlive || !mSceneMgr) return;
+  // A headless engine has no render system: OGRE's terrain cannot be made
+  // and nothing would show it.
+  if (!Ogre::TextureManager::getSingletonPtr()) return;
   if (const std::string missing = missingForBuild(); !missing.empty()) {
     reportFault("the terrain is not built: " + missing);
     return;
