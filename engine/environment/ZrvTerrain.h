@@ -212,6 +212,17 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // by the name of its copy in the asset cache, any other as it is.
   static std::string pictureResource(const std::string& picture);
   static constexpr const char* kLocalPrefix = "local:";
+  // A picture a layer is drawn with, by its property.
+  struct LayerPicture {
+    const std::string& value;
+    const char* attribute;
+    const char* what;
+    // Every terrain has it: the base, grass and rock, which come first.
+    bool required;
+  };
+  // The base, grass and rock pictures, then the beach and the normal maps
+  // when the build uses them.
+  std::vector<LayerPicture> layerPictures() const;
   // Why the properties cannot make a terrain (a layer without a picture, a
   // size, tile or segment count not above 0); empty when they can.
   std::string missingForBuild() const;

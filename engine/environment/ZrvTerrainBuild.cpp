@@ -233,18 +233,25 @@ void ZrvTerrain::fillLayers(float worldSize) {
   fill(layers[index], rockTile, rockPicture, rockNormalPicture);
 }
 
+std::vector<ZrvTerrain::LayerPicture> ZrvTerrain::layerPictures() const {
+  std::vector<LayerPicture> pictures = {{texturePicture, "texturePicture", "base", true},
+                                        {grassPicture, "grassPicture", "grass", true},
+                                        {rockPicture, "rockPicture", "rock", true}};
+  if (mHasBeach) pictures.push_back({beachPicture, "beachPicture", "beach", false});
+  if (usesNormalMaps()) {
+    pictures.push_back({normalsPicture, "normalsPicture", "base normal", false});
+    pictures.push_back({grassNormalPicture, "grassNormalPicture", "grass normal", false});
+    pictures.push_back({rockNormalPicture, "rockNormalPicture", "rock normal", false});
+    if (mHasBeach) pictures.push_back({beachNormalPicture, "beachNormalPicture", "beach normal", false});
+  }
+  return pictures;
+}
+
 std::string ZrvTerrain::missingForBuild() const {
   // Without a height picture the terrain is flat; the layers' pictures are
   // what it is drawn with.
-  const struct {
-    const std::string& value;
-    const char* attribute;
-    const char* what;
-  } pictures[] = {{texturePicture, "texturePicture", "base"},
-                  {grassPicture, "grassPicture", "grass"},
-                  {rockPicture, "rockPicture", "rock"}};
-  for (const auto& picture : pictures) {
-    if (picture.value.empty()) {
+  for (const LayerPicture& picture : layerPictures()) {
+    if (picture.required && picture.value.empty()) {
       return std::string("it has no ") + picture.what + " picture (" + picture.attribute +
              " is empty): a terrain is drawn with a base, a grass and a rock picture";
     }
@@ -263,25 +270,10 @@ std::string ZrvTerrain::missingForBuild() const {
 }
 
 void ZrvTerrain::checkLayerPictures() const {
-  struct Picture {
-    const std::string& value;
-    const char* attribute;
-    const char* what;
-  };
-  std::vector<Picture> pictures = {{texturePicture, "texturePicture", "base"},
-                                   {grassPicture, "grassPicture", "grass"},
-                                   {rockPicture, "rockPicture", "rock"}};
-  if (mHasBeach) pictures.push_back({beachPicture, "beachPicture", "beach"});
-  if (usesNormalMaps()) {
-    pictures.push_back({normalsPicture, "normalsPicture", "base normal"});
-    pictures.push_back({grassNormalPicture, "grassNormalPicture", "grass normal"});
-    pictures.push_back({rockNormalPicture, "rockNormalPicture", "rock normal"});
-    if (mHasBeach) pictures.push_back({beachNormalPicture, "beachNormalPicture", "beach normal"});
-  }
   // A layer whose picture OGRE cannot load would be drawn in its stand-in
   // white: the build stops and says which picture instead.
   std::vector<std::uint8_t> bytes;
-  for (const Picture& picture : pictures) {
+  for (const LayerPicture& picture : layerPictures()) {
     std::string error;
     if (!readPicture(picture.value, Ogre::RGN_DEFAULT, bytes, error)) {
       throw std::runtime_error(std::string("its ") + picture.what + " picture (" + picture.attribute +
