@@ -803,3 +803,77 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest,
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
                            return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
+
+namespace {
+
+// A terrain as the palette places one (its pictures the schema's, the media
+// folder's own), colliding, and a red ball with physics dropped on it from
+// 600 before the start camera.
+constexpr const char* kBallOnTerrainGame = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Ball on terrain">
+  <Setup backgroundColor="#336699"/>
+  <Level name="Start">
+    <Material name="red" color="0xff0000"/>
+    <DirectionalLight name="sun" rotationX="60" rotationY="20" effectAllMaterials="1"/>
+    <Terrain name="ground" static="1" collision="1"/>
+    <Sphere name="ball" x="0" y="600" z="0" radius="50" collision="1" mass="1" texture="red"/>
+  </Level>
+</Quillmoor3D>)";
+
+}  // namespace
+
+// The published game's terrain is drawn in the player's window and holds
+// the ball: it comes to rest standing on the ground before the camera.
+TEST_F(PlayerProgramTest, aPublishedTerrainIsDrawnAndABallDroppedOnItRestsOnIt) {
+  auto [run, window] = playing("terrain", kBallOnTerrainGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  // The start camera at (0, 100, 500) with a 60 degree view over the
+  // window's height: the ball resting at y 50 has its middle 50 units
+  // below the camera at a depth of 500.
+  const float half = 0.5f * static_cast<float>(height);
+  const float scale = half / 500.0f / 0.57735027f;
+  const int cx = width / 2;
+  const int cy = static_cast<int>(half + 50.0f * scale);
+  const int r = static_cast<int>(50.0f * scale);
+  struct Seen {
+    int redAtRest = 0, inside = 0, redAbove = 0, ground = 0, background = 0;
+  };
+  const auto look = [&] {
+    Seen seen;
+    // The middle of the ball's place, and the band above it it fell through.
+    for (int y = cy - r / 2; y <= cy + r / 2; y += 2) {
+      for (const std::array<int, 3>& c : x.row(window, cx - r / 2, y, r)) {
+        ++seen.inside;
+        seen.redAtRest += isRed(c);
+      }
+    }
+    for (int y = std::max(0, cy - 4 * r); y < cy - 2 * r; y += 4) {
+      for (const std::array<int, 3>& c : x.row(window, cx - r, y, 2 * r)) seen.redAbove += isRed(c);
+    }
+    // Beside the ball, low in the window: the terrain's ground, lit by the
+    // sun, not the background.
+    for (const std::array<int, 3>& c : x.row(window, width / 10, cy + 2 * r, width / 5)) {
+      seen.ground += c[0] > c[2] + 10 && !isRed(c);
+      seen.background += isBackground(c);
+    }
+    return seen;
+  };
+  Seen seen;
+  int restingLooks = 0;
+  const bool rests = waitFor(kStartLimit, [&] {
+    seen = look();
+    const bool atRest = seen.inside > 0 && seen.redAtRest * 10 >= seen.inside * 9 && seen.redAbove == 0;
+    restingLooks = atRest ? restingLooks + 1 : 0;
+    return restingLooks >= 3;
+  });
+  closeCleanly(*run, window);
+  EXPECT_TRUE(rests) << seen.redAtRest << " of " << seen.inside << " red where the ball rests, " << seen.redAbove
+                     << " red above it";
+  EXPECT_GT(seen.ground, width / 5 * 9 / 10) << "the ground beside the ball";
+  EXPECT_EQ(seen.background, 0);
+  EXPECT_EQ(logs().find("the terrain is not built"), std::string::npos) << logs();
+  EXPECT_EQ(logs().find("Failed to fetch data for url"), std::string::npos) << logs();
+}

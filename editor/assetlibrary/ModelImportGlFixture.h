@@ -47,18 +47,8 @@ inline bool litGrey(const Ogre::ColourValue& c) {
   return std::min({c.r, c.g, c.b}) > 0.5f && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 0.08f;
 }
 
-class ModelImportGlTest : public EditorAgentGlTest {
+class ModelImportGlTest : public EditorAgentRealInputGlTest {
  protected:
-  void SetUp() override {
-    EditorAgentGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(x.open()) << "no XTest on the display";
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    // The pointer starts in the window, over the scene.
-    x.moveTo(windowWidth() / 2, windowHeight() * 5 / 12);
-    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
-  }
-
   // A folder of the user's with `files`, as a download leaves them.
   std::filesystem::path downloaded(const std::string& folder, const TexturedModels::Files& files) const {
     TexturedModels::write(home / "downloads" / folder, files);
@@ -243,7 +233,6 @@ class ModelImportGlTest : public EditorAgentGlTest {
            std::to_string(seen.white) + " white, " + std::to_string(seen.grey) + " grey";
   }
 
-  XTestInput x;
 };
 
 }  // namespace Zorvane3D::Testing

@@ -40,6 +40,7 @@
 #include "testing/ScopedEnv.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/XTestInput.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
@@ -274,6 +275,17 @@ class EditorChromeGlTest : public EditorGlTest {
     centre = ImVec2((chosen->rectMin.x + chosen->rectMax.x) / 2, (chosen->rectMin.y + chosen->rectMax.y) / 2);
     return true;
   }
+  // The scrolling region `part` (part of its name) of the window `parent`,
+  // as ImGui drew it; null when it is not drawn.
+  static ImGuiWindow* childRegion(const char* parent, const char* part) {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->ParentWindow &&
+          std::string(window->ParentWindow->Name) == parent && std::string(window->Name).find(part) != std::string::npos) {
+        return window;
+      }
+    }
+    return nullptr;
+  }
   // Waits for the item `label` to be drawn at one place in two frames
   // running: a menu or a dialog opens, and finds its place, in the frames
   // after the click that asks for it.
@@ -415,6 +427,22 @@ class EditorAgentGlTest : public EditorChromeGlTest {
   static std::string textOf(const nlohmann::json& result) { return result["content"][0].value("text", ""); }
 
   std::unique_ptr<ZrvMcpServer> server;
+};
+
+// The agent fixture driven by the real mouse and keyboard (XTest) too, the
+// pointer starting in the window, over the scene.
+class EditorAgentRealInputGlTest : public EditorAgentGlTest {
+ protected:
+  void SetUp() override {
+    EditorAgentGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(x.open()) << "no XTest on the display";
+    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
+    x.moveTo(windowWidth() / 2, windowHeight() * 5 / 12);
+    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
+  }
+
+  XTestInput x;
 };
 
 }  // namespace Zorvane3D::Testing

@@ -561,6 +561,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // edited elements' checks, then the toast of the faults not said yet.
   void updateScriptFaults();
   void checkEditedElements();
+  // The document's element of a reported block id; none for -1 or an id
+  // the document does not hold.
+  pugi::xml_node elementOfBlock(std::int64_t blockId) const;
   std::shared_ptr<ScriptFaults> scriptFaults;
   // GUIDs of the elements the panel edited since their last check.
   std::unordered_set<std::string> elementsToCheck;

@@ -196,16 +196,7 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     });
   }
   // The block tree's scrolling region.
-  static ImGuiWindow* treeRegion() {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->ParentWindow &&
-          std::string(window->ParentWindow->Name) == "Workflow" &&
-          std::string(window->Name).find("WorkflowBlocks") != std::string::npos) {
-        return window;
-      }
-    }
-    return nullptr;
-  }
+  static ImGuiWindow* treeRegion() { return childRegion("Workflow", "WorkflowBlocks"); }
   // Puts the box's block under the open dialog's Close, as far as a dialog
   // that stays inside the window allows: the dialog moved sideways over the
   // tree, the tree scrolled until the block's caption lies under Close.

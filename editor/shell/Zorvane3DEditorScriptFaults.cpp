@@ -48,10 +48,7 @@ void Zorvane3DEditor::setupScriptFaults() {
   // Each error of the running game once (the report says repeats once):
   // the block it came from is marked.
   getScriptErrors().setListener([this](const ZrvScriptErrors::Report& report) {
-    const pugi::xml_node element =
-        report.blockId >= 0 && report.blockId <= std::numeric_limits<int>::max() && sourceFiles
-            ? sourceFiles->getXmlNodeById(static_cast<int>(report.blockId))
-            : pugi::xml_node();
+    const pugi::xml_node element = elementOfBlock(report.blockId);
     if (element && report.failure) {
       scriptFaults->addFailure(element, report.message);
     } else if (element) {
@@ -60,15 +57,13 @@ void Zorvane3DEditor::setupScriptFaults() {
       scriptFaults->addUnplaced(report.context.empty() ? "Script" : report.context, report.message);
     }
   });
-  // A block whose errors the engine forgets (edited, or its object built
-  // again) loses its mark until the error comes back.
+  // A block whose errors the engine forgets (edited, its object built
+  // again or mended, however: an agent's edit and an undo reload the game
+  // without passing the properties panel) loses its mark until the error
+  // comes back.
   getScriptErrors().setForgetListener([this](const std::unordered_set<std::int64_t>& ids) {
-    if (!sourceFiles) return;
     for (const std::int64_t id : ids) {
-      if (id < 0 || id > std::numeric_limits<int>::max()) continue;
-      if (const pugi::xml_node element = sourceFiles->getXmlNodeById(static_cast<int>(id))) {
-        scriptFaults->forgetRunFault(element);
-      }
+      if (const pugi::xml_node element = elementOfBlock(id)) scriptFaults->forgetRunFault(element);
     }
   });
   // A reload (Stop, an agent's or an undo's whole document) ends the run:
@@ -85,6 +80,11 @@ void Zorvane3DEditor::setupScriptFaults() {
     const std::string guid = command.attribute("guidId").value();
     if (!guid.empty()) elementsToCheck.insert(guid);
   });
+}
+
+pugi::xml_node Zorvane3DEditor::elementOfBlock(std::int64_t blockId) const {
+  if (blockId < 0 || blockId > std::numeric_limits<int>::max() || !sourceFiles) return {};
+  return sourceFiles->getXmlNodeById(static_cast<int>(blockId));
 }
 
 void Zorvane3DEditor::updateScriptFaults() {

@@ -11,6 +11,7 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ShippedPictures.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <pugixml.hpp>
@@ -87,6 +88,8 @@ bool AssetLoader::HasAssetsWithSubDirs(const pugi::xml_node& element, std::vecto
 std::vector<std::string> AssetLoader::expandAttributeValue(const std::string& value, const std::string& rules) {
   std::vector<std::string> paths;
   for (const std::string& piece : splitPieces(value, ',')) {
+    // The program's own pictures are in its media folder: nothing to fetch.
+    if (ShippedPictures::isShipped(piece)) continue;
     if (isUsableAssetPath(piece)) paths.push_back(piece);
     addAdditionalAssetFiles(piece, rules, paths);
   }

@@ -2,6 +2,8 @@
 #include "engine/assets/AssetTestFixture.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ImageResampler.h"
+#include "utils/storage/ShippedPictures.h"
 
 #include <OgreMaterialManager.h>
 #include <gtest/gtest.h>
@@ -115,6 +117,24 @@ TEST_F(AssetLoaderTest, aGameDocumentGivesExactlyTheUrlsOfItsAssets) {
                        "AssetLoader: Skipping asset path '%2e%2e/x.png': '%', '?', '#' and control characters "
                        "are not allowed in asset names"),
             1u);
+}
+
+TEST_F(AssetLoaderTest, theProgramsOwnPicturesAreInItsMediaFolderAndNeverFetched) {
+  startWithShippedSchema();
+  // A terrain as the palette places it names them by the schema's defaults.
+  const auto found = pathsByUrl(collect(R"(<Quillmoor3D><Terrain/>
+    <Terrain texturePicture="zrv_terrain_base.png" grassPicture="zrv_terrain_grass.png,moss.png"/></Quillmoor3D>)"));
+  const std::map<std::string, std::vector<std::string>> expected = {{kEditor + "textures/moss.png", {"moss.png"}}};
+  EXPECT_EQ(found, expected);
+  for (const std::string_view name : ShippedPictures::kAll) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(FileManager::readBinaryFile(ZRV_TEST_MEDIA_DIR "/" + std::string(name), bytes)) << name;
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(ImageResampler::readDimensions(bytes, width, height)) << name;
+    EXPECT_EQ(width, 256) << name;
+    EXPECT_EQ(height, 256) << name;
+  }
 }
 
 TEST_F(AssetLoaderTest, aBadUserIdSkipsOnlyItsOwnPaths) {

@@ -16,10 +16,10 @@ foreach(file IN LISTS ZRV_MEDIA_FILES)
   configure_file(${CMAKE_SOURCE_DIR}/media/${file} ${ZRV_BIN_DIR}/media/${file} COPYONLY)
 endforeach()
 # A picture moved or removed in media/ goes from the copy too: a stale one
-# would still be found under its old name.
+# would still be found under its old name. The build's own pictures stay.
 file(GLOB_RECURSE ZRV_COPIED_PICTURES RELATIVE ${ZRV_BIN_DIR}/media ${ZRV_BIN_DIR}/media/*.png)
 foreach(file IN LISTS ZRV_COPIED_PICTURES)
-  if(NOT file IN_LIST ZRV_MEDIA_FILES)
+  if(NOT file IN_LIST ZRV_MEDIA_FILES AND NOT file IN_LIST ZRV_GENERATED_MEDIA_PICTURES)
     file(REMOVE ${ZRV_BIN_DIR}/media/${file})
   endif()
 endforeach()

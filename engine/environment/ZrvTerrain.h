@@ -208,6 +208,30 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
                           std::string& error);
   static bool decodePicture(const std::string& name, const std::vector<std::uint8_t>& bytes, Ogre::Image& image,
                             std::string& error);
+  // The resource a picture property names: a library picture ("local:")
+  // by the name of its copy in the asset cache, any other as it is.
+  static std::string pictureResource(const std::string& picture);
+  static constexpr const char* kLocalPrefix = "local:";
+  // A picture a layer is drawn with, by its property.
+  struct LayerPicture {
+    const std::string& value;
+    const char* attribute;
+    const char* what;
+    // Every terrain has it: the base, grass and rock, which come first.
+    bool required;
+  };
+  // The base, grass and rock pictures, then the beach and the normal maps
+  // when the build uses them.
+  std::vector<LayerPicture> layerPictures() const;
+  // Why the properties cannot make a terrain (a layer without a picture, a
+  // size, tile or segment count not above 0); empty when they can.
+  std::string missingForBuild() const;
+  // Throws, naming the picture and why, when a layer's picture cannot be
+  // read.
+  void checkLayerPictures() const;
+  // What the terrain could not do, said on its block and in the log at
+  // critical level.
+  void reportFault(const std::string& message) const;
   // Flips and turns a picture as the terrain lays it out; unorientPicture
   // undoes that for a picture made from the terrain.
   void orientPicture(Ogre::Image& image);

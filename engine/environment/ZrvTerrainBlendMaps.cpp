@@ -58,7 +58,7 @@ void ZrvTerrain::initBlendMaps(Ogre::Terrain* terrain) {
     Ogre::Image image;
     std::string error;
     if (!loadPicture(blendPicture, Ogre::RGN_DEFAULT, image, error)) {
-      Ogre::LogManager::getSingleton().logMessage("[ZrvTerrain] Failed to load blend picture: " + error);
+      reportFault("its blend picture (blendPicture) cannot be read: " + error + "; the terrain is drawn without it");
       return;
     }
     if (image.getWidth() != size || image.getHeight() != size) {

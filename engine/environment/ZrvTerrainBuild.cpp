@@ -8,6 +8,8 @@
 #include "engine/lighting/ZrvFogManager.h"
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/ZrvImageUtils.h"
+#include "engine/script/ZrvScriptErrors.h"
+#include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 
 #include <OgreDataStream.h>
@@ -85,11 +87,20 @@ void ZrvTerrain::configureTerrainDefaults() {
   mTerrainGlobals->setCompositeMapDiffuse(Ogre::ColourValue::White);
 }
 
+std::string ZrvTerrain::pictureResource(const std::string& picture) {
+  // A picture of the user's library is read from the asset cache, under the
+  // name the asset loader gave its copy; the game's program names it so
+  // already, a script may name it as the document does.
+  if (picture.rfind(kLocalPrefix, 0) == 0) return FileManager::resolveAssetCacheName(picture);
+  return picture;
+}
+
 bool ZrvTerrain::readPicture(const std::string& name, const std::string& group, std::vector<std::uint8_t>& bytes,
                              std::string& error) {
   Ogre::DataStreamPtr stream;
+  const std::string resource = pictureResource(name);
   try {
-    stream = Ogre::ResourceGroupManager::getSingleton().openResource(name, group, nullptr, false);
+    if (!resource.empty()) stream = Ogre::ResourceGroupManager::getSingleton().openResource(resource, group, nullptr, false);
   } catch (const Ogre::Exception&) {
   }
   if (!stream) {
@@ -157,7 +168,7 @@ void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
   const bool loaded = readPicture(heightMap, mTerrainGroup->getResourceGroup(), bytes, error) &&
                       (TerrainPng::isSixteenBitGrey(bytes) ? TerrainPng::decodeSixteenBitGrey(bytes, image, error)
                                                           : decodePicture(heightMap, bytes, image, error));
-  if (!loaded) throw std::runtime_error("height map " + error);
+  if (!loaded) throw std::runtime_error("its height picture (heightMap) cannot be read: " + error);
   std::string problem;
   const TerrainPng::HeightRange range = TerrainPng::readHeightRange(bytes, problem);
   if (!problem.empty()) TerrainLog::line("[ZrvTerrain] height map " + heightMap + ": " + problem);
@@ -166,7 +177,8 @@ void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
   settings.inputScale = terrainHeight * (range.high - range.low);
   settings.inputBias = terrainHeight * range.low;
   if (!std::isfinite(settings.inputScale) || !std::isfinite(settings.inputBias)) {
-    throw std::runtime_error("height map " + heightMap + ": its height range times terrainHeight is too large");
+    throw std::runtime_error("its height picture (heightMap) " + heightMap +
+                             " spans a height range that times terrainHeight is too large");
   }
   orientPicture(image);
   mTerrainGroup->defineTerrain(x, y, &image);
@@ -210,8 +222,8 @@ void ZrvTerrain::fillLayers(float worldSize) {
                   const std::string& normal) {
     layer.worldSize = worldSize / tile;
     layer.textureNames.clear();
-    layer.textureNames.push_back(texture);
-    if (normals) layer.textureNames.push_back(normal);
+    layer.textureNames.push_back(pictureResource(texture));
+    if (normals) layer.textureNames.push_back(pictureResource(normal));
   };
   const std::string baseTexture = prepareBaseTexture();
   std::size_t index = 0;
@@ -221,12 +233,72 @@ void ZrvTerrain::fillLayers(float worldSize) {
   fill(layers[index], rockTile, rockPicture, rockNormalPicture);
 }
 
+std::vector<ZrvTerrain::LayerPicture> ZrvTerrain::layerPictures() const {
+  std::vector<LayerPicture> pictures = {{texturePicture, "texturePicture", "base", true},
+                                        {grassPicture, "grassPicture", "grass", true},
+                                        {rockPicture, "rockPicture", "rock", true}};
+  if (mHasBeach) pictures.push_back({beachPicture, "beachPicture", "beach", false});
+  if (usesNormalMaps()) {
+    pictures.push_back({normalsPicture, "normalsPicture", "base normal", false});
+    pictures.push_back({grassNormalPicture, "grassNormalPicture", "grass normal", false});
+    pictures.push_back({rockNormalPicture, "rockNormalPicture", "rock normal", false});
+    if (mHasBeach) pictures.push_back({beachNormalPicture, "beachNormalPicture", "beach normal", false});
+  }
+  return pictures;
+}
+
+std::string ZrvTerrain::missingForBuild() const {
+  // Without a height picture the terrain is flat; the layers' pictures are
+  // what it is drawn with.
+  for (const LayerPicture& picture : layerPictures()) {
+    if (picture.required && picture.value.empty()) {
+      return std::string("it has no ") + picture.what + " picture (" + picture.attribute +
+             " is empty): a terrain is drawn with a base, a grass and a rock picture";
+    }
+  }
+  const struct {
+    float value;
+    const char* attribute;
+  } positives[] = {{textureTile, "textureTile"},   {grassTile, "grassTile"},         {rockTile, "rockTile"},
+                   {terrainWidth, "terrainWidth"}, {terrainHeight, "terrainHeight"}, {terrainDepth, "terrainDepth"}};
+  for (const auto& positive : positives) {
+    if (!(positive.value > 0)) return std::string(positive.attribute) + " must be greater than 0";
+  }
+  if (segmentsW <= 0) return "segmentsW must be greater than 0";
+  if (segmentsH <= 0) return "segmentsH must be greater than 0";
+  return {};
+}
+
+void ZrvTerrain::checkLayerPictures() const {
+  // A layer whose picture OGRE cannot load would be drawn in its stand-in
+  // white: the build stops and says which picture instead.
+  std::vector<std::uint8_t> bytes;
+  for (const LayerPicture& picture : layerPictures()) {
+    std::string error;
+    if (!readPicture(picture.value, Ogre::RGN_DEFAULT, bytes, error)) {
+      throw std::runtime_error(std::string("its ") + picture.what + " picture (" + picture.attribute +
+                               ") cannot be read: " + error);
+    }
+  }
+}
+
+void ZrvTerrain::reportFault(const std::string& message) const {
+  if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) {
+    owner->getScriptErrors().reportFailure(getXmlId(), message);
+  } else {
+    TerrainLog::line("[ZrvTerrain] " + message);
+  }
+}
+
 void ZrvTerrain::initTerrain() {
   if (mInitialized || !*mAlive || !mSceneMgr) return;
-  if (heightMap.empty() || texturePicture.empty() || grassPicture.empty() || rockPicture.empty()) return;
-  if (!(textureTile > 0 && grassTile > 0 && rockTile > 0)) return;
-  if (!(terrainWidth > 0 && terrainHeight > 0 && terrainDepth > 0)) return;
-  if (segmentsW <= 0 || segmentsH <= 0) return;
+  // A headless engine has no render system: OGRE's terrain cannot be made
+  // and nothing would show it.
+  if (!Ogre::TextureManager::getSingletonPtr()) return;
+  if (const std::string missing = missingForBuild(); !missing.empty()) {
+    reportFault("the terrain is not built: " + missing);
+    return;
+  }
   mInitialized = true;
   mHasBeach = !beachPicture.empty() && beachTile > 0;
   const auto start = std::chrono::system_clock::now();
@@ -255,6 +327,7 @@ void ZrvTerrain::initTerrain() {
     // OGRE's quad tree aborts on batches larger than the terrain.
     settings.maxBatchSize = static_cast<Ogre::uint16>(std::min(kMaxBatchSize, size));
     settings.minBatchSize = static_cast<Ogre::uint16>(std::min(kMinBatchSize, size));
+    checkLayerPictures();
     fillLayers(worldSize);
 
     auto stage = std::chrono::system_clock::now();
@@ -284,8 +357,9 @@ void ZrvTerrain::initTerrain() {
     TerrainLog::line("[ZrvTerrain::initTerrain] freeTemporaryResources: " + std::to_string(TerrainLog::millisecondsSince(stage)) + "ms");
     TerrainLog::line("[ZrvTerrain::initTerrain] TOTAL: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");
     if (collision) createTerrainCollision();
+    if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) owner->getScriptErrors().reportMended(getXmlId());
   } catch (const std::exception& e) {
-    TerrainLog::line(std::string("ZrvTerrain::initTerrain error: ") + e.what());
+    reportFault(std::string("the terrain is not built: ") + e.what());
     mInitialized = false;
     // A half-made group is of no use to the next build.
     removeTerrainCollision();

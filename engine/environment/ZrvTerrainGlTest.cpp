@@ -177,7 +177,7 @@ TEST_F(TerrainBuildTest, aBlendPictureOfAnotherSizeGivesGreenToGrassAndBlueToRoc
   terrain->setBlendPicture("gone.png");
   endFrame();
   EXPECT_TRUE(terrain->isBuilt()) << "a missing blend picture leaves OGRE's weights";
-  EXPECT_TRUE(logged("[ZrvTerrain] Failed to load blend picture: picture not found: gone.png"));
+  EXPECT_TRUE(logged("its blend picture (blendPicture) cannot be read: picture not found: gone.png"));
 }
 
 TEST_F(TerrainBuildTest, heightBandsWithAZeroOrNonFiniteFadeGiveHardStepsNeverNaN) {
@@ -239,7 +239,8 @@ TEST_F(TerrainBuildTest, badHeightMapsLogTheirReasonAndBuildNothing) {
     auto terrain = makeTerrain(60, c.map);
     EXPECT_FALSE(terrain->isBuilt()) << c.map;
     EXPECT_EQ(terrain->getTerrainGroup(), nullptr) << c.map;
-    EXPECT_TRUE(logged("ZrvTerrain::initTerrain error: height map " + c.reason)) << c.map;
+    EXPECT_TRUE(logged("the terrain is not built: its height picture (heightMap) cannot be read: " + c.reason))
+        << c.map;
     terrain->clear();
   }
 }
@@ -258,7 +259,8 @@ TEST_F(TerrainBuildTest, setterCallsOfOneFrameRebuildOnceAtItsEndAndNeverAfterCl
 
   terrain->setHeightMap("");
   endFrame();
-  EXPECT_EQ(terrain->getTerrainGroup(), nullptr) << "an empty height map removes the terrain";
+  ASSERT_TRUE(terrain->isBuilt()) << "without a height map the terrain is flat";
+  EXPECT_EQ(terrain->getTerrain()->getHeightAtWorldPosition(0, 0, 0), 0.0f);
 
   terrain->setHeightMap(flat);
   terrain->clear();

@@ -104,6 +104,22 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
   }
 }
 
+void ZrvScriptErrors::reportMended(std::int64_t blockId) noexcept {
+  if (blockId < 0) return;
+  try {
+    for (auto at = seen.begin(); at != seen.end();) {
+      if (at->second.kind != Kind::failure || at->second.blockId != blockId) {
+        ++at;
+        continue;
+      }
+      if (at->second.count > at->second.said) sayCount(at->second, " in all");
+      at = seen.erase(at);
+    }
+    if (forgetListener) forgetListener({blockId});
+  } catch (...) {
+  }
+}
+
 void ZrvScriptErrors::forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept {
   if (blockIds.empty()) return;
   try {

@@ -64,6 +64,12 @@ class ZrvScriptErrors {
   void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
   // What the block's object could not do, in one line. Never throws.
   void reportFailure(std::int64_t blockId, std::string_view message) noexcept;
+  // The block's object did at last what it could not do before (a
+  // terrain built): its failures are forgotten, so one that comes back is
+  // said again, and the forget listener hears the block, whichever way it
+  // was mended (the properties panel, an agent's edit, an undo, a script)
+  // and in whichever run it failed. Never throws.
+  void reportMended(std::int64_t blockId) noexcept;
   // The blocks were edited, or their objects are built again: what they
   // raised is forgotten (and the forget listener hears it), so the same
   // error afterwards is said and heard again.

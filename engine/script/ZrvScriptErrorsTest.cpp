@@ -154,3 +154,26 @@ TEST_F(ZrvScriptErrorsTest, aFailureIsToldApartFromAScriptErrorAndTheEndOfARunIs
   errors.setRunEndListener([] { throw std::runtime_error("listener"); });
   EXPECT_NO_THROW(errors.endRun());
 }
+
+TEST_F(ZrvScriptErrorsTest, aMendedBlockIsHeardInEveryRunAndOnlyItsFailuresAreForgotten) {
+  std::vector<std::int64_t> mended;
+  errors.setForgetListener([&](const std::unordered_set<std::int64_t>& ids) {
+    for (const std::int64_t id : ids) mended.push_back(id);
+  });
+  errors.report(7, "", "boom");
+  errors.reportFailure(7, "the terrain is not built: it has no base picture");
+  errors.reportFailure(8, "other");
+  errors.reportMended(7);
+  EXPECT_THAT(mended, ElementsAre(7));
+  errors.reportFailure(7, "the terrain is not built: it has no base picture");
+  errors.report(7, "", "boom");
+  errors.reportFailure(8, "other");
+  ASSERT_EQ(heard.size(), 4u) << "the mended failure is new again; the script error and the other block are not";
+  EXPECT_EQ(heard.back().message, "the terrain is not built: it has no base picture");
+  // A block that failed in an earlier run is mended in this one: heard all
+  // the same, so a mark the earlier run left goes.
+  errors.endRun();
+  errors.reportMended(8);
+  errors.reportMended(-1);
+  EXPECT_THAT(mended, ElementsAre(7, 8));
+}
