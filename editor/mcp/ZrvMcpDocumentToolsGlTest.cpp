@@ -278,10 +278,11 @@ TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMark
   settle();
   call("run_game");
   ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing && !loading(); }));
-  // The script error lines get_logs gives, without their ids.
-  const auto errorLines = [this] {
+  // The script error lines get_logs gives from `minLevel` up, without
+  // their ids.
+  const auto errorLines = [this](const char* minLevel = "normal") {
     std::vector<std::string> lines;
-    std::istringstream text(resultText(call("get_logs", {{"maxLines", 0}})));
+    std::istringstream text(resultText(call("get_logs", {{"maxLines", 0}, {"minLevel", minLevel}})));
     for (std::string line; std::getline(text, line);) {
       if (line.find("Lua Error") != std::string::npos) lines.push_back(line.substr(line.find(']') + 1));
     }
@@ -289,11 +290,16 @@ TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMark
   };
   ASSERT_TRUE(framesUntil([&] { return errorLines().size() >= 2; })) << "the loop ran fewer than ten times";
   const std::string said = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Lua Error (Animate 'open' #" + idOf("open") + "): ";
-  const std::vector<std::string> lines = errorLines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], said + "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
-  EXPECT_EQ(lines[1], said + "the same error 10 times so far");
-  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::HasSubstr("the same error"));
+  // The level get_logs' description sends agents to holds it, and so does
+  // every level below.
+  for (const char* minLevel : {"critical", "warning", "normal"}) {
+    SCOPED_TRACE(minLevel);
+    const std::vector<std::string> lines = errorLines(minLevel);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], said + "bad argument #5 to 'PlayAnimation' (number expected, got nil)");
+    EXPECT_EQ(lines[1], said + "the same error 10 times so far");
+    for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::HasSubstr("the same error"));
+  }
   EXPECT_EQ(logged("bad argument #5 to 'PlayAnimation'"), 1u) << "the log file says it once too";
 
   const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("open"));
@@ -312,4 +318,25 @@ TEST_F(McpDocumentToolsGlTest, aLoopsFailingBlockIsLoggedOnceWithItsCountAndMark
   editor->selectBlockByXmlId(element("open").attribute("id").as_int(), false);
   EXPECT_TRUE(framesUntil([this] { return blockMarked(element("open").attribute("id").as_int()); }))
       << "the block is not marked";
+}
+
+// A block whose Lua does not compile, as an agent meets it after an edit:
+// get_logs holds its error once as a critical line, naming the block.
+TEST_F(McpDocumentToolsGlTest, aBlockThatDoesNotCompileIsOneCriticalLineNamingIt) {
+  const json set = call("set_game_xml", {{"xml", R"(<Quillmoor3D name="door"><Level name="A"><Cube name="door"/>)"
+                                                 R"(<Animate name="open" property="door.y" endValue="50" )"
+                                                 R"(seconds="1.2.3"/></Level></Quillmoor3D>)"}});
+  ASSERT_FALSE(resultIsError(set)) << resultText(set);
+  settle();
+  const std::string said = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Animate 'open' #" + idOf("open") +
+                           "): malformed number near '1.2.3'";
+  for (const char* minLevel : {"critical", "warning"}) {
+    SCOPED_TRACE(minLevel);
+    std::vector<std::string> lines;
+    std::istringstream text(resultText(call("get_logs", {{"maxLines", 0}, {"minLevel", minLevel}})));
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("Compile Error") != std::string::npos) lines.push_back(line.substr(line.find(']') + 1));
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{said});
+  }
 }

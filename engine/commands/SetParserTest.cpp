@@ -54,3 +54,37 @@ TEST_F(SetParserTest, aBrokenTargetCommentsOutTheSetAloneNotItsBlock) {
   EXPECT_THAT(lua, ::testing::HasSubstr("-- [ERROR at Set:"));
   EXPECT_THAT(lua, ::testing::StartsWith("\n_zrv_runBlock(nil, function()\nif (a == 1) then\n"));
 }
+
+// A value typed as one quoted text is the text, into a Label's text and into
+// a variable; anything more is an expression.
+TEST_F(SetParserTest, aValueThatIsOneQuotedTextGivesTheText) {
+  struct Case {
+    const char* value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"'before ran'", "before ran"},
+      {"&quot;before ran&quot;", "before ran"},
+      {"  'padded'  ", "padded"},
+      {R"('it\'s')", "it's"},
+      {R"('C:\games')", R"(C:\games)"},
+      {R"('back\\')", R"(back\)"},
+      {"''", ""},
+      {"'a' .. 'b'", "ab"},
+      {"'Score: ' .. score", "Score: 5"},
+      {"before ran", "before ran"},
+      {"'half", "'half"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    load(std::string(R"(<Quillmoor3D><Var var="score" value="5"/><Label id="1" name="shown" text="start"/>)") +
+         R"(<Set var="shown.text" value=")" + c.value + R"("/><Set var="said" value=")" + c.value +
+         R"("/></Quillmoor3D>)");
+    const std::vector<std::string> values =
+        valuesAfterMocks(program(), {"Label"}, {"objects[1].text", "said", "table.concat(calls, '|')"});
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], c.shown);
+    EXPECT_EQ(values[1], c.shown);
+    EXPECT_THAT(values[2], ::testing::Not(::testing::HasSubstr("print"))) << "a Lua error";
+  }
+}

@@ -26,6 +26,7 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/ui2d/ZrvBase2D.h"
 #include "engine/script/ZrvRandom.h"
+#include "engine/script/ScriptErrorLine.h"
 #include "engine/script/ZrvScriptErrors.h"
 #include "utils/net/MyHttpClient.h"
 
@@ -54,9 +55,7 @@ Zorvane3DEngine::Zorvane3DEngine(const std::string& appName) : ZrvAppContext(app
   scriptErrors->setBlockNamer([this](std::int64_t id) {
     if (id > std::numeric_limits<int>::max()) return std::string();
     const pugi::xml_node element = getXmlNodeById(static_cast<int>(id));
-    if (!element) return std::string();
-    const std::string name = element.attribute("name").value();
-    return std::string(element.name()) + (name.empty() ? "" : " '" + name + "'");
+    return element ? ScriptErrorLine::blockName(element) : std::string();
   });
   init();
 }

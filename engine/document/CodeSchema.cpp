@@ -286,4 +286,6 @@ bool CodeSchema::hasAttributeFlag(const std::string& command, const std::string&
 
 bool CodeSchema::isLiteral(const pugi::xml_node& attribute) { return isTrueOrOne(attribute.attribute("literal").value()); }
 
+bool CodeSchema::isPlayOnly(const std::string& command) { return commandHasFlag(command, "playOnly"); }
+
 }  // namespace Zorvane3D

@@ -84,6 +84,10 @@ class CodeSchema {
   // exactly as typed whatever names of objects or variables it holds. The
   // empty node is not.
   static bool isLiteral(const pugi::xml_node& attribute);
+  // Whether the command is marked `playOnly`: it reaches outside the scene
+  // (saved values, the network), so its Lua runs only while the game plays,
+  // never while the edit view builds the scene.
+  bool isPlayOnly(const std::string& command);
 
   // The assets document of a game document: only what the asset loader needs
   // to fetch the game's assets. The source is only read.

@@ -4,9 +4,9 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/LuaChunkCheck.h"
+#include "engine/script/ScriptErrorLine.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/binding/LuaWatchdog.h"
-#include "utils/core/ZrvLog.h"
 
 #include <lua.hpp>
 
@@ -69,6 +69,7 @@ bool CodeRunner::runScript(const std::string& code) {
   std::string error;
   if (runText(code, error)) return true;
   printLine("Error running script: " + error);
+  ScriptErrorLine::say(ScriptErrorLine::kScriptError, "CodeRunner", "Error running script: " + error);
   return false;
 }
 
@@ -193,7 +194,8 @@ void CodeRunner::trace(const std::string& line) const {
 
 void CodeRunner::recordRunFailure(const std::string& line) {
   if (lastRunError.empty()) lastRunError = line;
-  ZrvLog::message("CodeRunner: " + line);
+  // Outside every block: said as the blocks' own errors are, without one.
+  ScriptErrorLine::say(ScriptErrorLine::kScriptError, "CodeRunner", line);
 }
 
 }  // namespace Zorvane3D

@@ -117,7 +117,7 @@ TEST_F(CodeRunnerFrameTest, anErrorOutsideEveryBlockEndsTheRunEarlyAndIsReported
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(runner->hasRunFailed());
   EXPECT_THAT(runner->getLastRunError(), HasSubstr("_zrv_runBlock"));
-  EXPECT_TRUE(ogre.log().contains("CodeRunner: [CodeBlocks] Coroutine error at resume 3: "));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Lua Error (CodeRunner): [CodeBlocks] Coroutine error at resume 3: "));
 }
 
 TEST_F(CodeRunnerFrameTest, aLostCoroutineEndsTheRunAsAFailure) {

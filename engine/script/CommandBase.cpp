@@ -183,6 +183,11 @@ std::string CommandBase::getValue(pugi::xml_node& element, const std::string& co
     if (value.empty()) return mode == Value && isString ? "\"\"" : "";
   }
   if (CodeSchema::isLiteral(schema->getAttribute(commandName, attributeName))) return luaStringLiteral(value);
+  // A value typed as one quoted text is that text, not the text with its
+  // quotes.
+  if (mode == Value) {
+    if (const std::optional<std::string> text = quotedText(value)) return luaStringLiteral(*text);
+  }
 
   // A choice the schema lists is its text, whatever it holds: the keys
   // "Wasd + Direction keys" are no sum.
@@ -286,6 +291,30 @@ std::string CommandBase::escapeQuotes(std::string text) {
     }
   }
   return escaped;
+}
+
+std::optional<std::string> CommandBase::quotedText(std::string_view value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+  const char quote = value.front();
+  if (value.size() < 2 || (quote != '"' && quote != '\'')) return std::nullopt;
+  std::string text;
+  text.reserve(value.size());
+  for (std::size_t at = 1; at < value.size(); ++at) {
+    const char c = value[at];
+    if (c == quote) {
+      // The closing quote must be the value's last character.
+      if (at + 1 != value.size()) return std::nullopt;
+      return text;
+    }
+    if (c == '\\' && at + 1 < value.size() && (value[at + 1] == quote || value[at + 1] == '\\')) {
+      text += value[++at];
+      continue;
+    }
+    text += c;
+  }
+  return std::nullopt;
 }
 
 std::string CommandBase::removeQuotes(const std::string& text) {

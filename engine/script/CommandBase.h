@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zorvane3D {
@@ -100,6 +102,11 @@ class CommandBase {
   static std::string formatNumericForLua(double value);
   static std::string convertToLuaFloat(const std::string& text);
   static std::string escapeQuotes(std::string text);
+  // The text of a value that is one quoted text and nothing else ('Game
+  // over', "Game over", blanks around allowed; a backslash before its quote
+  // or another backslash stands for that character); nullopt for any other
+  // value ('a' .. x is an expression).
+  static std::optional<std::string> quotedText(std::string_view value);
   std::string removeQuotes(const std::string& text);
   static bool isStringSchemaType(const std::string& type);
   bool isNumeric(const std::string& text);

@@ -117,8 +117,12 @@ function print(...)
   for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end
   record('print ' .. table.concat(parts, ' '))
 end
-function isRunning() return false end
+-- The edit view builds the scene, unless a program sets `playing`.
+playing = false
+function isRunning() return playing end
 engine = {multiplayer = {}}
+function engine.multiplayer:connect(address) record('connect(' .. address .. ')') end
+function engine.multiplayer:setPlayerScore(score) record('setPlayerScore(' .. tostring(score) .. ')') end
 function engine.multiplayer:setObjectGuid(object, guid, originalGuid, isInstance)
   record(object.kind .. ':setObjectGuid("' .. guid .. '", "' .. originalGuid .. '", ' .. tostring(isInstance) .. ')')
 end

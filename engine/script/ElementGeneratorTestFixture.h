@@ -68,7 +68,8 @@ class ElementGeneratorTest : public ::testing::Test {
   // Runs the program after Lua stand-ins of the engine's types, which
   // record every property write and method call; returns the record, one
   // entry per write or call. Anything `print`ed (safeCall's error reports)
-  // is recorded too, as "print ...".
+  // is recorded too, as "print ...". It runs as the edit view runs it:
+  // `isRunning()` is false unless the program sets the global `playing`.
   std::vector<std::string> runWithMocks(const std::string& program);
   // Runs the program after the same stand-ins, with stand-in types of these
   // kinds as well, then returns what each expression gives (through

@@ -22,6 +22,7 @@ zrv_add_test(NAME ZrvElementGeneratorTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudgetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MergeParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PendingCommandParser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayOnlyBlocksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptParserDepthTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShaderParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SubModelParserTest.cpp

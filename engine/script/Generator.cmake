@@ -13,6 +13,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LuaReservedGlobals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProtectedBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptError.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptErrorLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptParserErrors.cpp

@@ -90,12 +90,12 @@ class LiteralAttributesTest : public ElementGeneratorTest {
     return found;
   }
   static bool isObject(const pugi::xml_node& command) { return command.attribute("isClassType").as_bool(); }
-  // What each expression gives after the program ran, which printed no Lua
-  // error.
+  // What each expression gives after the program ran while the game
+  // plays (saves and loads run only then), which printed no Lua error.
   std::vector<std::string> valuesAfterRunning(const std::string& lua, const std::vector<std::string>& kinds,
                                               std::vector<std::string> expressions) {
     expressions.push_back("table.concat(calls, '\\n')");
-    std::vector<std::string> values = valuesAfterMocks(lua, kinds, expressions);
+    std::vector<std::string> values = valuesAfterMocks("playing = true\n" + lua, kinds, expressions);
     EXPECT_THAT(lines(values.back()), Not(Contains(StartsWith("print")))) << "a Lua error";
     values.pop_back();
     return values;

@@ -7,7 +7,6 @@
 #include "engine/script/CommandBase.h"
 #include "engine/script/ProtectedBlock.h"
 #include "engine/script/ScriptUtils.h"
-#include "utils/core/ZrvLog.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <OgreLogManager.h>
@@ -44,6 +43,12 @@ bool commandFlagIsOne(CodeSchema& schema, const char* elementName, const char* f
   } catch (...) {
     return false;
   }
+}
+
+// Blocks that reach outside the scene (saved values, the network) run only
+// while the game plays: the schema marks them, one rule for all of them.
+ProtectedBlock::Runs runsOf(CodeSchema& schema, const std::string& elementName) {
+  return schema.isPlayOnly(elementName) ? ProtectedBlock::Runs::onlyInPlay : ProtectedBlock::Runs::always;
 }
 
 bool commandFlagIsTrue(const pugi::xml_node& command, const char* flag) {
@@ -166,7 +171,7 @@ ScriptResult ScriptParser::parseXmlCommand(pugi::xml_node& node) {
     }
     // Text that is only comments (a generator's failure) needs no call.
     if (!element.script.empty() && !element.script.isChecked() && generator.runsAsBlock()) {
-      ProtectedBlock::wrap(node, element);
+      ProtectedBlock::wrap(node, element, runsOf(*schema, elementName));
     }
 
     element.script.markElement();
@@ -228,7 +233,6 @@ ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {
   pugi::xml_node document = node.root();
   collectAllGlobalNames(document);
   result += parseXmlCommand(node);
-  handleErrors(result);
   reportErrors(node, result);
   return result;
 }
@@ -242,13 +246,12 @@ void ScriptParser::parseNodeToResult(pugi::xml_node& node, ScriptResult& result,
     ScriptResult element = found->second->getScript(elementName, node);
     if (!element.script.empty()) {
       if (!element.script.isChecked() && found->second->runsAsBlock()) {
-        element.script = ProtectedBlock::wrap(node, std::move(element.script));
+        element.script = ProtectedBlock::wrap(node, std::move(element.script), runsOf(*schema, elementName));
       }
       if (validator->validateGenerated(element.script)) {
         result.addCoroutineBlock(element.script);
       } else {
         const std::string message = validator->getLastValidationError();
-        ZrvLog::message("[ScriptParser] Commenting out invalid block for " + elementName + ": " + message);
         element.errors.push_back(compileError(node, element.script, message));
         result.addCommentedCoroutineBlock(element.script.str(), message, elementName);
       }
@@ -273,7 +276,6 @@ ScriptResult ScriptParser::getScript(pugi::xml_document* document) {
   addLuaFunctions(result);
   addProjectGuidSetup(result, root);
   addLuaMain(result, document);
-  handleErrors(result);
   reportErrors(root, result);
   return result;
 }

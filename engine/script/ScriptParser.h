@@ -183,7 +183,8 @@ class ScriptParser {
   std::string getCoroutineSetupScript();
 
   // Errors.
-  // Logs each of the result's errors with its element's source offset.
+  // Logs each of the result's errors once, at critical level as the running
+  // game's script errors are, naming its block (ScriptErrorLine).
   void handleErrors(ScriptResult& result);
   bool validateAndRecover(ScriptResult& result, const std::string& commandName, int sourceOffset);
   // The error of an element whose Lua `text` failed the compile check with
@@ -223,7 +224,9 @@ class ScriptParser {
   bool belongsToPass(pugi::xml_node& node, int pass);
   bool documentChangedDuringGeneration() const;
   std::string failedAttribute(const pugi::xml_node& element, std::string_view line);
-  void reportErrors(pugi::xml_node scope, const ScriptResult& result);
+  // The end of a generation: its errors logged (handleErrors) and told to
+  // the errors listener, unless the pass was checked aside.
+  void reportErrors(pugi::xml_node scope, ScriptResult& result);
 
   // Moves on with every start and stop, so a slice can tell that a callback
   // replaced or ended the generation it was running.

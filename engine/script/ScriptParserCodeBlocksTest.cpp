@@ -1,8 +1,11 @@
 #include "engine/script/RunnerTestFixture.h"
 #include "engine/script/ProtectedBlockTestText.h"
 
+#include <OgreLog.h>
+#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 
@@ -40,7 +43,44 @@ ScriptResult countedObject(FunctionGenerator& self, pugi::xml_node& element) {
   return result;
 }
 
+// The lines of the engine log's critical level while it lives.
+class CriticalLines : public Ogre::LogListener {
+ public:
+  CriticalLines() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+  ~CriticalLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
+                     bool&) override {
+    if (level == Ogre::LML_CRITICAL) lines.push_back(message);
+  }
+  std::vector<std::string> lines;
+};
+
 }  // namespace
+
+// Every form of the generation says a compile error once, at the level
+// get_logs sends agents to for script errors, naming the block.
+TEST_F(ScriptParserCodeBlocksTest, aCompileErrorIsOneCriticalLineNamingItsBlockInEveryForm) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "<Plain lua=\"value" + std::to_string(i) + " = 1\"/>";
+  load("<Quillmoor3D>" + many + R"(<Plain id="4" name="broken" lua="x = = 1"/>)" + many + "</Quillmoor3D>");
+  const std::string said = "\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Plain 'broken' #4): unexpected symbol near '='";
+  const std::vector<std::pair<const char*, std::function<void()>>> forms = {
+      {"plain", [&] { parser->getScript(&document); }},
+      {"coroutine", [&] { parser->getScriptWithCodeBlocks(&document); }},
+      {"checked aside", [&] { parser->getScriptWithCodeBlocksCheckedAside(&document); }},
+      {"frame by frame", [&] { incremental(); }},
+      {"one element", [&] {
+         pugi::xml_node element = byId("4");
+         parser->parseSingleNode(element);
+       }},
+  };
+  for (const auto& [name, generate] : forms) {
+    SCOPED_TRACE(name);
+    CriticalLines critical;
+    generate();
+    EXPECT_EQ(critical.lines, std::vector<std::string>{said});
+  }
+}
 
 TEST_F(ScriptParserCodeBlocksTest, anEmptyDocumentGivesThePreludeWithoutMainInit) {
   load("<Quillmoor3D/>");

@@ -1,11 +1,11 @@
 // Error reporting of the generator: generation errors go to the engine's
-// log, each with its element's byte offset in the document, and to the
+// log, once each at critical level naming their block, and to the
 // listener; a failed compile check names the attribute that broke it.
 #include "engine/script/ScriptParser.h"
 
 #include "engine/document/CodeSchema.h"
 #include "engine/script/LuaChunkCheck.h"
-#include "utils/core/ZrvLog.h"
+#include "engine/script/ScriptErrorLine.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ std::string_view lineOf(std::string_view text, long long line) {
 
 void ScriptParser::handleErrors(ScriptResult& result) {
   for (const ScriptError& error : result.errors) {
-    ZrvLog::message("Error: " + error.message + " at line " + std::to_string(error.sourceOffset));
+    ScriptErrorLine::say(ScriptErrorLine::kCompileError, ScriptErrorLine::blockOf(error.node), error.message);
   }
 }
 
@@ -66,10 +66,13 @@ std::string ScriptParser::failedAttribute(const pugi::xml_node& element, std::st
   return found;
 }
 
-void ScriptParser::reportErrors(pugi::xml_node scope, const ScriptResult& result) {
+void ScriptParser::reportErrors(pugi::xml_node scope, ScriptResult& result) {
   // A pass checked aside is generated again should a check fail; its
-  // errors are not yet all known.
-  if (errorsListener && !validator->isDeferring()) errorsListener(scope, result.errors);
+  // errors are not yet all known, and are said once, by the pass that
+  // knows them.
+  if (validator->isDeferring()) return;
+  handleErrors(result);
+  if (errorsListener) errorsListener(scope, result.errors);
 }
 
 }  // namespace Zorvane3D

@@ -121,7 +121,6 @@ void ScriptParser::finalizeParsingResult(ScriptResult& result) {
         "main.co = coroutine.create(main.init)\n";
     result.coroutineScript += getCoroutineSetupScript();
   }
-  handleErrors(result);
 }
 
 void ScriptParser::parseChildrensAsCoroutine(pugi::xml_node& node, ScriptResult& result, int pass) {

@@ -142,7 +142,7 @@ TEST_F(ScriptParserIncrementalTest, luaThatDoesNotCompileBecomesACommentedBlockT
   EXPECT_EQ(finished->yieldCount, 2);
   EXPECT_NE(finished->coroutineBody.find("-- [VALIDATION ERROR in Plain]: "), std::string::npos);
   EXPECT_NE(finished->coroutineBody.find("-- x = = 1\n-- end)\ncoroutine.yield()\n"), std::string::npos);
-  EXPECT_TRUE(ogre.log().contains("[ScriptParser] Commenting out invalid block for Plain: "));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Plain): unexpected symbol near '='"));
   EXPECT_EQ(luacCheck(finished->coroutineScript), "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(ScriptParserIncrementalTest, aGeneratorThatThrowsBecomesAnErrorAndTheWalk
   ASSERT_EQ(finished->errors.size(), 1u);
   EXPECT_EQ(finished->errors[0].message, "broken generator");
   EXPECT_EQ(finished->coroutineBody, yieldedBlock("a()"));
-  EXPECT_TRUE(ogre.log().contains("Error: broken generator at line "));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (First): broken generator"));
 }
 
 TEST_F(ScriptParserIncrementalTest, callbacksMayEndOrRestartTheGenerationTheyBelongTo) {

@@ -127,7 +127,7 @@ TEST_F(ScriptParserTest, commandsWithoutTheirGeneratorYetGenerateNothingAndSaySo
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0].message, "The generator of 'Pending' is not built yet");
   EXPECT_EQ(result.errors[0].sourceOffset, 14);
-  EXPECT_TRUE(ogre.log().contains("Error: The generator of 'Pending' is not built yet at line 14"));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Pending): The generator of 'Pending' is not built yet"));
   EXPECT_EQ(luacCheck(result.script), "");
 }
 
@@ -213,7 +213,7 @@ TEST_F(ScriptParserTest, aCommentedOutElementIsAnErrorNamingTheAttributeItsFaili
   });
   const ScriptResult result = parser->getScript(&document);
   EXPECT_EQ(told, (std::vector<std::string>{"Quillmoor3D", "1 lua: unexpected symbol near '='"}));
-  EXPECT_TRUE(ogre.log().contains("Error: unexpected symbol near '=' at line 14"));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Lua #1): unexpected symbol near '='"));
   told.clear();
   pugi::xml_node second = document.document_element().last_child();
   parser->parseSingleNode(second);
@@ -252,7 +252,7 @@ TEST_F(ScriptParserTest, aGeneratorThatThrowsBecomesAnErrorOfItsElement) {
   }));
   const std::string program = programOf(R"(<Quillmoor3D><Throwing/><Lua lua="after = 1"/></Quillmoor3D>)");
   ASSERT_EQ(document.document_element().first_child().offset_debug(), 14);
-  EXPECT_TRUE(ogre.log().contains("Error: boom at line 14"));
+  EXPECT_TRUE(ogre.log().contains("\xE2\x9A\xA0\xEF\xB8\x8F Compile Error (Throwing): boom"));
   std::string after;
   EXPECT_EQ(runLua(program, "after", &after), "");
   EXPECT_EQ(after, "1");
@@ -295,8 +295,10 @@ TEST_F(ScriptParserTest, theCoroutineFormGetsOneBlockAndOneYieldPerElement) {
             "-- [VALIDATION ERROR in Lua]: [string \"_zrv_runBlock(nil, function()...\"]:2: unexpected symbol near '='\n"
             "-- _zrv_runBlock(nil, function()\n-- b = = 2\n-- end)\ncoroutine.yield()\n");
   EXPECT_EQ(result.yieldCount, 2);
-  EXPECT_TRUE(ogre.log().contains(
-      "[ScriptParser] Commenting out invalid block for Lua: [string \"_zrv_runBlock(nil, function()...\"]:2:"));
+  // Said once, with the generation's other errors, when it ends.
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].message, "unexpected symbol near '='");
+  EXPECT_FALSE(ogre.log().contains("unexpected symbol"));
   EXPECT_FALSE(ogre.log().contains("Unsupported command 'Nope'"));
 }
 

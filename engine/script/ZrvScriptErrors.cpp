@@ -1,6 +1,7 @@
 #include "engine/script/ZrvScriptErrors.h"
 
 #include "engine/script/LuaChunkCheck.h"
+#include "engine/script/ScriptErrorLine.h"
 #include "utils/core/ZrvLog.h"
 
 #include <utility>
@@ -9,15 +10,16 @@ namespace Zorvane3D {
 
 namespace {
 
-constexpr std::string_view kPrefix = "\xE2\x9A\xA0\xEF\xB8\x8F Lua Error";
-constexpr std::string_view kFailurePrefix = "\xE2\x9A\xA0\xEF\xB8\x8F Error";
-
 bool isPowerOfTen(std::uint64_t count) {
   while (count >= 10 && count % 10 == 0) count /= 10;
   return count == 1;
 }
 
 }  // namespace
+
+std::string_view ZrvScriptErrors::kindOf(Kind kind) {
+  return kind == Kind::script ? ScriptErrorLine::kScriptError : ScriptErrorLine::kFailure;
+}
 
 std::string ZrvScriptErrors::plainMessage(std::string_view message) {
   std::string text(message.substr(0, message.find("\nstack traceback:")));
@@ -50,10 +52,8 @@ std::string ZrvScriptErrors::whereOf(std::int64_t blockId, std::string_view cont
 }
 
 void ZrvScriptErrors::sayCount(const Seen& error, const char* how) const {
-  std::string line(error.kind == Kind::script ? kPrefix : kFailurePrefix);
-  if (!error.where.empty()) line += " (" + error.where + ")";
-  line += ": the same error " + std::to_string(error.count) + " times" + how;
-  ZrvLog::critical(line);
+  ScriptErrorLine::say(kindOf(error.kind), error.where,
+                       "the same error " + std::to_string(error.count) + " times" + how);
 }
 
 void ZrvScriptErrors::report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept {
@@ -87,8 +87,9 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
     }
     if (seen.size() >= kMostKept) {
       if (unsaid++ == 0) {
-        ZrvLog::critical(std::string(kPrefix) + ": more than " + std::to_string(kMostKept) +
-                         " different errors in this run; the others are counted, not said");
+        ScriptErrorLine::say(ScriptErrorLine::kScriptError, "",
+                             "more than " + std::to_string(kMostKept) +
+                                 " different errors in this run; the others are counted, not said");
       }
       return;
     }
@@ -97,8 +98,7 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
     error.blockId = made.blockId;
     error.where = whereOf(made.blockId, made.context);
     error.count = 1;
-    ZrvLog::critical(std::string(kind == Kind::script ? kPrefix : kFailurePrefix) +
-                     (error.where.empty() ? "" : " (" + error.where + ")") + ": " + ZrvLog::printable(made.message));
+    ScriptErrorLine::say(kindOf(kind), error.where, made.message);
     if (listener) listener(made);
   } catch (...) {
   }
@@ -144,7 +144,8 @@ void ZrvScriptErrors::endRun() noexcept {
       if (error.count > error.said) sayCount(error, " in all");
     }
     if (unsaid > 0) {
-      ZrvLog::critical(std::string(kPrefix) + ": " + std::to_string(unsaid) + " more errors went unsaid in this run");
+      ScriptErrorLine::say(ScriptErrorLine::kScriptError, "",
+                           std::to_string(unsaid) + " more errors went unsaid in this run");
     }
   } catch (...) {
   }

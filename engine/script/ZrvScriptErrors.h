@@ -18,7 +18,8 @@ namespace Zorvane3D {
 // it is known; so do the objects whose building failed (a shader that does
 // not compile, a terrain without a picture it needs, a picture or model
 // that cannot be read). Each error is written to the engine's log once, at
-// critical level, naming its block:
+// critical level, naming its block (ScriptErrorLine, the form compile
+// errors are said in too):
 //
 //   ⚠️ Lua Error (Animate #7): bad argument #5 to 'PlayAnimation' (...)
 //   ⚠️ Error (Shader 'bad' #9): the shader does not compile: ...
@@ -99,6 +100,8 @@ class ZrvScriptErrors {
     std::uint64_t count = 0;
     std::uint64_t said = 1;
   };
+  // How the log line names the kind (ScriptErrorLine).
+  static std::string_view kindOf(Kind kind);
   void say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept;
   static std::string keyOf(Kind kind, std::int64_t blockId, std::string_view context, const std::string& message);
   // "Animate #7, script loop 'loop3'": the block, then what ran.
