@@ -17,7 +17,10 @@ bool isBranch(const pugi::xml_node& element) {
 
 LuaLocalBudget::LuaLocalBudget(CodeSchema& codeSchema) : schema(codeSchema) {}
 
-void LuaLocalBudget::clear() { declared.clear(); }
+void LuaLocalBudget::clear() {
+  declared.clear();
+  atStart.clear();
+}
 
 int LuaLocalBudget::localsAt(const pugi::xml_node& element) {
   int total = 0;
@@ -43,6 +46,31 @@ bool LuaLocalBudget::declareInParentBlock(const pugi::xml_node& element) {
 
 bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
   return localsAt(element) + count <= kMostDeclared;
+}
+
+const std::vector<LuaLocalBudget::StartLocal>& LuaLocalBudget::declareAtBlockStart(
+    const pugi::xml_node& block, const std::vector<StartLocal>& wanted) {
+  const auto [found, first] = atStart.try_emplace(block.internal_object());
+  std::vector<StartLocal>& made = found->second;
+  if (!first) return made;
+  // A block holds at most kMostDeclared of them: the looks through `made`
+  // stay short however many elements want one.
+  for (const StartLocal& local : wanted) {
+    bool known = false;
+    for (const StartLocal& earlier : made) known = known || earlier.name == local.name;
+    if (known || !declareInParentBlock(local.element)) continue;
+    made.push_back(local);
+  }
+  return made;
+}
+
+bool LuaLocalBudget::declaredAtBlockStart(const pugi::xml_node& element, const std::string& name) const {
+  const auto found = atStart.find(element.parent().internal_object());
+  if (found == atStart.end()) return false;
+  for (const StartLocal& local : found->second) {
+    if (local.name == name) return true;
+  }
+  return false;
 }
 
 bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {
