@@ -103,3 +103,47 @@ TEST_F(FunctionVariablesTest, aFunctionsBodyReachesTheVariablesOfItsLevelWhateve
     }
   }
 }
+
+TEST_F(FunctionVariablesTest, aFunctionUsingAVariableNoLevelDeclaresIsAnErrorOfTheFunction) {
+  struct Marked {
+    const char* body;
+    // The Function said of, and the variables said, in order.
+    const char* function;
+    std::vector<std::string> undeclared;
+  };
+  const Marked cases[] = {
+      {"<Level name=\"one\"><Function name=\"addOne\"><Increment var=\"score\"/><Set var=\"score\" value=\"1\"/>"
+       "<If var=\"lives\" eq=\"0\"/></Function></Level>",
+       "addOne", {"score", "lives"}},
+      {"<Level name=\"one\"><Function name=\"addOne\"><Increment var=\"score\"/></Function>"
+       "<Var var=\"score\" value=\"0\"/></Level>",
+       "addOne", {}},
+      {"<Var var=\"score\"/><Level name=\"one\"><If var=\"1\" eq=\"1\"><Function name=\"addOne\">"
+       "<For var=\"i\" from=\"1\" to=\"2\"><Increment var=\"i\"/><Increment var=\"score\"/></For>"
+       "<Var var=\"own\"/><Increment var=\"own\"/></Function></If></Level>",
+       "addOne", {}},
+      // Objects, their properties and the game's own names are no variables.
+      {"<Level name=\"one\"><Label name=\"shown\"/><Function name=\"addOne\"><Set var=\"shown.text\" value=\"'a'\"/>"
+       "<Set var=\"shown\" value=\"1\"/><Increment var=\"camera.x\"/><Increment var=\"engine\"/></Function></Level>",
+       "addOne", {}},
+      // A Function inside another says so of its own body alone.
+      {"<Level name=\"one\"><Function name=\"outer\"><Var var=\"kept\"/><Function name=\"inner\">"
+       "<Increment var=\"kept\"/><Increment var=\"lost\"/></Function></Function></Level>",
+       "inner", {"lost"}},
+  };
+  for (const Marked& c : cases) {
+    SCOPED_TRACE(c.body);
+    const ScriptResult result = compiled(std::string("<Quillmoor3D>") + c.body + "</Quillmoor3D>");
+    std::vector<std::string> said;
+    for (const ScriptError& error : result.errors) {
+      EXPECT_STREQ(error.node.name(), "Function");
+      said.push_back(error.message);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& name : c.undeclared) {
+      expected.push_back("Function '" + std::string(c.function) + "' uses the variable '" + name +
+                         "', which no level declares; add a Var '" + name + "' to its level");
+    }
+    EXPECT_EQ(said, expected);
+  }
+}
