@@ -1,7 +1,8 @@
 // Tests: a 2D game that counts clicks, made as the document a user makes
 // holds it: the level's variable `score` first, the label "shown" that
-// starts at "Score: 0", the Function "addOne" whose body counts `score` and
-// shows it on the label, and the Button "add" whose click runs it. Beside
+// starts at "Score: 0", the Function "addOne" whose body counts `score`,
+// the Button "add" whose click runs it, and a Loop that shows the level's
+// `score` on the label (a count that missed it leaves "Score: 0"). Beside
 // the label on its row, its twin reads "Score: 5" as the game draws it. Go's
 // place of the title screen game (testing/TitleScreenGame.h) holds the
 // button; the background is 0x336699. The small cube "box" lies outside
@@ -17,8 +18,9 @@ inline constexpr const char* kScoreGame = R"(<Quillmoor3D name="score">
     <Var var="score" value="0"/>
     <Label name="shown" text="Score: 0" x="40" y="600" fontSize="24"/>
     <Label name="shownTwin" text="Score: 5" x="680" y="600" fontSize="24"/>
-    <Function name="addOne"><Increment var="score"/><Set var="shown.text" value="'Score: ' .. score"/></Function>
+    <Function name="addOne"><Increment var="score"/></Function>
     <Button name="add" label="Add" x="560" y="420" scaleX="3" scaleY="3" onClick="addOne"/>
+    <Loop><Set var="shown.text" value="'Score: ' .. score"/></Loop>
   </Level>
 </Quillmoor3D>)";
 

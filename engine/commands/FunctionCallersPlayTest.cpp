@@ -40,14 +40,14 @@ class FunctionCallersPlayTest : public SchemaEngineTest {
     const int y = static_cast<int>((top + bottom) / 2);
     engine->mousePressed(button(x, y, true));
     engine->mouseReleased(button(x, y, false));
-    frame();
   }
   std::string shown() { return eval("main.globalVars.shown.text"); }
 };
 
+// The label shows the block's `score` every frame; the Function only counts.
 constexpr const char* kCounter =
-    R"(<Label name="shown" text="Score: 0" x="100" y="40"/>
-    <Function name="addOne"><Increment var="score"/><Set var="shown.text" value="'Score: ' .. score"/></Function>)";
+    R"(<Label name="shown" text="Score: 0" x="100" y="40"/><Function name="addOne"><Increment var="score"/></Function>
+    <Loop><Set var="shown.text" value="'Score: ' .. score"/></Loop>)";
 
 }  // namespace
 
@@ -78,9 +78,12 @@ TEST_F(FunctionCallersPlayTest, eachCallerOfAFunctionCountsTheVariableOfItsBlock
     play(caller.inLevel ? "<Level name=\"game\">" + game + "</Level>" : game);
     for (int count = 1; *caller.clicked && count <= 5; ++count) {
       click(caller.clicked);
-      EXPECT_EQ(shown(), "Score: " + std::to_string(count));
+      const std::string expected = "Score: " + std::to_string(count);
+      EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return shown() == expected; }, std::chrono::seconds(10)))
+          << "the label shows \"" << shown() << "\" after click " << count;
     }
-    EXPECT_EQ(shown(), "Score: 5");
+    EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return shown() == "Score: 5"; }, std::chrono::seconds(10)))
+        << "the label shows \"" << shown() << "\"";
     EXPECT_EQ(eval("rawget(_G, 'score')"), "nil") << "a global was counted";
     engine->stop(nullptr);
     ASSERT_TRUE(framesUntilLoaded());
