@@ -2,6 +2,7 @@
 
 #include "engine/document/CodeSchema.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Zorvane3D {
@@ -48,17 +49,26 @@ bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
   return localsAt(element) + count <= kMostDeclared;
 }
 
-const std::vector<LuaLocalBudget::StartLocal>& LuaLocalBudget::declareAtBlockStart(
-    const pugi::xml_node& block, const std::vector<StartLocal>& wanted) {
+std::vector<LuaLocalBudget::StartLocal> LuaLocalBudget::declareAtBlockStart(const pugi::xml_node& block,
+                                                                           const std::vector<StartLocal>& wanted) {
   const auto [found, first] = atStart.try_emplace(block.internal_object());
-  std::vector<StartLocal>& made = found->second;
-  if (!first) return made;
-  // A block holds at most kMostDeclared of them: the looks through `made`
-  // stay short however many elements want one.
+  std::vector<std::string>& names = found->second;
+  std::vector<StartLocal> made;
+  // A block holds at most kMostDeclared names: the looks through them stay
+  // short however many elements want one.
+  const auto known = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  std::vector<std::string> emitted;
   for (const StartLocal& local : wanted) {
-    bool known = false;
-    for (const StartLocal& earlier : made) known = known || earlier.name == local.name;
-    if (known || !declareInParentBlock(local.element)) continue;
+    if (known(emitted, local.name)) continue;
+    if (first) {
+      if (!declareInParentBlock(local.element)) continue;
+      names.push_back(local.name);
+    } else if (!known(names, local.name)) {
+      continue;
+    }
+    emitted.push_back(local.name);
     made.push_back(local);
   }
   return made;
@@ -66,11 +76,7 @@ const std::vector<LuaLocalBudget::StartLocal>& LuaLocalBudget::declareAtBlockSta
 
 bool LuaLocalBudget::declaredAtBlockStart(const pugi::xml_node& element, const std::string& name) const {
   const auto found = atStart.find(element.parent().internal_object());
-  if (found == atStart.end()) return false;
-  for (const StartLocal& local : found->second) {
-    if (local.name == name) return true;
-  }
-  return false;
+  return found != atStart.end() && std::find(found->second.begin(), found->second.end(), name) != found->second.end();
 }
 
 bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {

@@ -41,16 +41,15 @@ class LuaLocalBudget {
   // fits where it stands.
   bool fits(const pugi::xml_node& element, int count);
 
-  // The locals a block declares at its start, before any of its children,
-  // for the element of each: the names of the first elements that declare
-  // them, as many as fit. Declared once per block and generation; a block
-  // generated again gets the same names.
+  // The locals a block declares at its start, before any of its children:
+  // of the `wanted` locals of its children, the first element of each name,
+  // as many names as fit. Counted once per block and generation; a block
+  // generated again declares the same names.
   struct StartLocal {
     pugi::xml_node element;
     std::string name;
   };
-  const std::vector<StartLocal>& declareAtBlockStart(const pugi::xml_node& block,
-                                                     const std::vector<StartLocal>& wanted);
+  std::vector<StartLocal> declareAtBlockStart(const pugi::xml_node& block, const std::vector<StartLocal>& wanted);
   // Whether the block the element stands in declared `name` at its start.
   bool declaredAtBlockStart(const pugi::xml_node& element, const std::string& name) const;
 
@@ -62,8 +61,8 @@ class LuaLocalBudget {
   CodeSchema& schema;
   // Locals declared so far in the block of each element's children.
   std::unordered_map<const void*, int> declared;
-  // What each block declared at its start.
-  std::unordered_map<const void*, std::vector<StartLocal>> atStart;
+  // The names each block declared at its start.
+  std::unordered_map<const void*, std::vector<std::string>> atStart;
 };
 
 }  // namespace Zorvane3D
