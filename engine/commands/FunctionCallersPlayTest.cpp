@@ -1,8 +1,7 @@
-#include "engine/core/SchemaEngineFixture.h"
+#include "engine/core/DocumentPlayFixture.h"
 #include "engine/input/InputEvents.h"
 #include "engine/ui2d/ZrvBase2D.h"
 
-#include <OgreMaterialManager.h>
 #include <gmock/gmock.h>
 
 using namespace Zorvane3D;
@@ -16,18 +15,8 @@ namespace {
 // shows, never a global. The headless engine draws no screen, so it shows
 // no level: the clicked objects stand outside every level there (the
 // editor's and the player's tests click them in a level).
-class FunctionCallersPlayTest : public SchemaEngineTest {
+class FunctionCallersPlayTest : public DocumentPlayTest {
  protected:
-  void SetUp() override {
-    SchemaEngineTest::SetUp();
-    Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
-  }
-  void play(const std::string& body) {
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    engine->play();
-    ASSERT_TRUE(framesUntilLoaded()) << "the game did not load";
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
-  }
   // A press and its release at the middle of the screen box the object was
   // last placed in.
   void click(const std::string& name) {
@@ -75,7 +64,7 @@ TEST_F(FunctionCallersPlayTest, eachCallerOfAFunctionCountsTheVariableOfItsBlock
   for (const Caller& caller : callers) {
     SCOPED_TRACE(caller.name);
     const std::string game = std::string(kCounter) + caller.before + R"(<Var var="score" value="0"/>)" + caller.after;
-    play(caller.inLevel ? "<Level name=\"game\">" + game + "</Level>" : game);
+    ASSERT_NO_FATAL_FAILURE(playDocument(caller.inLevel ? "<Level name=\"game\">" + game + "</Level>" : game));
     for (int count = 1; *caller.clicked && count <= 5; ++count) {
       click(caller.clicked);
       const std::string expected = "Score: " + std::to_string(count);
@@ -85,8 +74,7 @@ TEST_F(FunctionCallersPlayTest, eachCallerOfAFunctionCountsTheVariableOfItsBlock
     EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return shown() == "Score: 5"; }, std::chrono::seconds(10)))
         << "the label shows \"" << shown() << "\"";
     EXPECT_EQ(eval("rawget(_G, 'score')"), "nil") << "a global was counted";
-    engine->stop(nullptr);
-    ASSERT_TRUE(framesUntilLoaded());
-    store->clear();
+    EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+    stopGame();
   }
 }
