@@ -147,3 +147,24 @@ TEST_F(FunctionVariablesTest, aFunctionUsingAVariableNoLevelDeclaresIsAnErrorOfT
     EXPECT_EQ(said, expected);
   }
 }
+
+// The editor's check of an edited block generates it alone and hears its
+// errors: a Function is marked until its level declares what it counts.
+TEST_F(FunctionVariablesTest, theCheckOfAnEditedFunctionMarksItUntilItsLevelDeclaresTheVariable) {
+  std::vector<std::string> heard;
+  parser->setErrorsListener([&heard](pugi::xml_node, const std::vector<ScriptError>& errors) {
+    for (const ScriptError& error : errors) heard.push_back(std::string(error.node.name()) + ": " + error.message);
+  });
+  load(R"(<Quillmoor3D><Level name="one"><Function id="f" name="addOne"><Increment var="score"/></Function>
+    </Level></Quillmoor3D>)");
+  pugi::xml_node function = byId("f");
+  parser->parseSingleNode(function);
+  EXPECT_EQ(heard, std::vector<std::string>{"Function: Function 'addOne' uses the variable 'score', which no level "
+                                            "declares; add a Var 'score' to its level"});
+  heard.clear();
+  pugi::xml_node var = function.parent().append_child("Var");
+  var.append_attribute("var") = "score";
+  parser->parseSingleNode(function);
+  EXPECT_EQ(heard, std::vector<std::string>{});
+  parser->setErrorsListener({});
+}
