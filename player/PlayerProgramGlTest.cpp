@@ -7,6 +7,7 @@
 #include "testing/FramesUntil.h"
 #include "testing/OneConnectionDisplay.h"
 #include "testing/RunProgram.h"
+#include "testing/ScoreGame.h"
 #include "testing/ScopedEnv.h"
 #include "testing/SpawnedProgram.h"
 #include "testing/StubHttpServer.h"
@@ -411,6 +412,28 @@ bool isButtonFace(const std::array<int, 3>& colour) {
   return colour[0] < 80 && colour[1] < 115 && colour[2] < 125 && colour[2] > colour[0];
 }
 
+// The middle of the button face drawn between a third and two thirds down
+// the window, where the games of these tests keep their buttons.
+bool buttonFaceMiddle(XWindowProbe& x, WindowId window, int width, int height, int& bx, int& by) {
+  int top = -1;
+  int bottom = -1;
+  int left = width;
+  int right = -1;
+  for (int y = height / 3; y < height * 2 / 3; y += 2) {
+    const std::vector<std::array<int, 3>> row = x.row(window, 0, y, width);
+    for (int at = 0; at < static_cast<int>(row.size()); ++at) {
+      if (!isButtonFace(row[at])) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      left = std::min(left, at);
+      right = std::max(right, at);
+    }
+  }
+  bx = (left + right) / 2;
+  by = (top + bottom) / 2;
+  return top >= 0 && right - left > 20;
+}
+
 TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtonsMoveBetweenItsLevels) {
   auto [run, window] = playing("title", titleScreenGame());
   ASSERT_NE(window, 0u);
@@ -425,27 +448,8 @@ TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtons
     }
     return false;
   };
-  // The middle of the button face drawn between a third and two thirds
-  // down the window: Go on the title screen, Back on the next level.
-  const auto buttonAt = [&](int& bx, int& by) {
-    int top = -1;
-    int bottom = -1;
-    int left = width;
-    int right = -1;
-    for (int y = height / 3; y < height * 2 / 3; y += 2) {
-      const std::vector<std::array<int, 3>> row = x.row(window, 0, y, width);
-      for (int at = 0; at < static_cast<int>(row.size()); ++at) {
-        if (!isButtonFace(row[at])) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, at);
-        right = std::max(right, at);
-      }
-    }
-    bx = (left + right) / 2;
-    by = (top + bottom) / 2;
-    return top >= 0 && right - left > 20;
-  };
+  // Go on the title screen, Back on the next level.
+  const auto buttonAt = [&](int& bx, int& by) { return buttonFaceMiddle(x, window, width, height, bx, by); };
   ASSERT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title screen is not drawn";
   // Each text of the level reads as its twin, whatever names it holds: the
   // canvas fills the window, 720 units high.
@@ -486,6 +490,67 @@ TEST_F(PlayerProgramTest, aPublishedTitleScreenIsWhereTheGameStartsAndItsButtons
   })) << "Back did not return to Start";
   EXPECT_TRUE(waitFor(kStartLimit, titleDrawn)) << "the title did not come back";
   EXPECT_EQ(logs().find("does not exist"), std::string::npos) << logs();
+  closeCleanly(*run, window);
+}
+
+// How many pixels of text ink the left half of a row band holds where the
+// right half holds none, and the other way round, each half's ink taken
+// from its first inked column: 0 for two texts drawn alike.
+int inkDifference(const std::vector<std::vector<std::array<int, 3>>>& rows) {
+  const auto [left, right] = inkSpans(rows);
+  if (left[0] < 0 || right[0] < 0) return -1;
+  int differing = 0;
+  for (const auto& row : rows) {
+    const int width = std::max(left[1] - left[0], right[1] - right[0]) + 1;
+    for (int at = 0; at < width; ++at) {
+      const int l = left[0] + at;
+      const int r = right[0] + at;
+      const bool inLeft = l < static_cast<int>(row.size()) / 2 && isTextInk(row[l]);
+      const bool inRight = r < static_cast<int>(row.size()) && isTextInk(row[r]);
+      differing += inLeft != inRight;
+    }
+  }
+  return differing;
+}
+
+// Five real clicks on a published game's Button count the level's score:
+// its label, "Score: 0" at first, then reads as its twin "Score: 5".
+TEST_F(PlayerProgramTest, fiveClicksOnAPublishedGamesButtonShowScoreFive) {
+  auto [run, window] = playing("score", kScoreGame);
+  ASSERT_NE(window, 0u);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.size(window, width, height));
+  // The label's row, the canvas 720 units high.
+  const auto scoreRows = [&] {
+    std::vector<std::vector<std::array<int, 3>>> rows;
+    for (int y = (kScoreRow - 5) * height / 720; y < (kScoreRow + 56) * height / 720; ++y) {
+      rows.push_back(x.row(window, 0, y, width));
+    }
+    return rows;
+  };
+  int bx = 0;
+  int by = 0;
+  ASSERT_TRUE(waitFor(kStartLimit, [&] { return buttonFaceMiddle(x, window, width, height, bx, by); }))
+      << "the button is not drawn";
+  int atStart = -1;
+  ASSERT_TRUE(waitFor(kStartLimit, [&] { return (atStart = inkDifference(scoreRows())) > 0; }))
+      << "the label and its twin are not drawn";
+
+  XTestInput input;
+  ASSERT_TRUE(input.open()) << "no XTest on the display";
+  input.target(window);
+  for (int click = 1; click <= 5; ++click) {
+    const auto before = scoreRows();
+    input.clickAt(bx, by);
+    ASSERT_TRUE(waitFor(kCloseLimit, [&] { return scoreRows() != before; })) << "click " << click << " changed no score";
+  }
+  int atEnd = -1;
+  EXPECT_TRUE(waitFor(kCloseLimit, [&] {
+    atEnd = inkDifference(scoreRows());
+    return atEnd >= 0 && atEnd * 4 < atStart;
+  })) << "the label does not read \"Score: 5\": " << atEnd << " pixels differ from its twin, " << atStart
+      << " at \"Score: 0\"";
   closeCleanly(*run, window);
 }
 

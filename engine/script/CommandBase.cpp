@@ -380,6 +380,7 @@ ScriptResult CommandBase::parseXmlChilds(pugi::xml_node& element, int passCount)
     // a container around nothing stays empty and an object without children
     // gets exactly one empty line from its own append.
     if (passCount < 2) return parser->parseXmlChilds(element);
+    parser->declareBlockLocals(element, result);
     for (int pass = 0; pass < passCount; ++pass) {
       for (pugi::xml_node child : element.children()) {
         if (child.type() != pugi::node_element) continue;

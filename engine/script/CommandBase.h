@@ -70,6 +70,11 @@ class CommandBase {
   // Whether the element's Lua holds its children's: false for a statement
   // whose children would be dropped, so the editor never puts blocks there.
   virtual bool takesChildren() const { return false; }
+  // The Lua local the element declares in its parent's block, which the
+  // block then declares at its start, so everything in the block reaches it
+  // wherever the element stands (a function, which goes first, above all);
+  // empty for none.
+  virtual std::string blockLocal(pugi::xml_node&) { return ""; }
 
   // The generator's running counter, then advances it.
   int getCounter();

@@ -15,7 +15,7 @@ ScriptResult LevelParser::getScript(std::string, pugi::xml_node& element) {
     const std::string level = "safeCall(engine.addLevel, \"" + parser->getNodeLevel(element) + "\")\n";
     const std::string id = ScriptUtils::luaIdText(element.attribute("id").value());
     appendOwnLines(result, element, id.empty() ? level : "objects[" + id + "] = " + level);
-    for (int pass = 0; pass < 3; ++pass) parser->parseChildrens(element, result, pass);
+    parser->parseBlock(element, result);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/document/CodeSchema.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Zorvane3D {
@@ -17,7 +18,10 @@ bool isBranch(const pugi::xml_node& element) {
 
 LuaLocalBudget::LuaLocalBudget(CodeSchema& codeSchema) : schema(codeSchema) {}
 
-void LuaLocalBudget::clear() { declared.clear(); }
+void LuaLocalBudget::clear() {
+  declared.clear();
+  atStart.clear();
+}
 
 int LuaLocalBudget::localsAt(const pugi::xml_node& element) {
   int total = 0;
@@ -43,6 +47,36 @@ bool LuaLocalBudget::declareInParentBlock(const pugi::xml_node& element) {
 
 bool LuaLocalBudget::fits(const pugi::xml_node& element, int count) {
   return localsAt(element) + count <= kMostDeclared;
+}
+
+std::vector<LuaLocalBudget::StartLocal> LuaLocalBudget::declareAtBlockStart(const pugi::xml_node& block,
+                                                                           const std::vector<StartLocal>& wanted) {
+  const auto [found, first] = atStart.try_emplace(block.internal_object());
+  std::vector<std::string>& names = found->second;
+  std::vector<StartLocal> made;
+  // A block holds at most kMostDeclared names: the looks through them stay
+  // short however many elements want one.
+  const auto known = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  std::vector<std::string> emitted;
+  for (const StartLocal& local : wanted) {
+    if (known(emitted, local.name)) continue;
+    if (first) {
+      if (!declareInParentBlock(local.element)) continue;
+      names.push_back(local.name);
+    } else if (!known(names, local.name)) {
+      continue;
+    }
+    emitted.push_back(local.name);
+    made.push_back(local);
+  }
+  return made;
+}
+
+bool LuaLocalBudget::declaredAtBlockStart(const pugi::xml_node& element, const std::string& name) const {
+  const auto found = atStart.find(element.parent().internal_object());
+  return found != atStart.end() && std::find(found->second.begin(), found->second.end(), name) != found->second.end();
 }
 
 bool LuaLocalBudget::opensFunction(const pugi::xml_node& element) {

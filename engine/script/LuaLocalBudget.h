@@ -2,7 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -39,6 +41,18 @@ class LuaLocalBudget {
   // fits where it stands.
   bool fits(const pugi::xml_node& element, int count);
 
+  // The locals a block declares at its start, before any of its children:
+  // of the `wanted` locals of its children, the first element of each name,
+  // as many names as fit. Counted once per block and generation; a block
+  // generated again declares the same names.
+  struct StartLocal {
+    pugi::xml_node element;
+    std::string name;
+  };
+  std::vector<StartLocal> declareAtBlockStart(const pugi::xml_node& block, const std::vector<StartLocal>& wanted);
+  // Whether the block the element stands in declared `name` at its start.
+  bool declaredAtBlockStart(const pugi::xml_node& element, const std::string& name) const;
+
  private:
   bool opensFunction(const pugi::xml_node& element);
   // Locals the code an element wraps around its children declares itself.
@@ -47,6 +61,8 @@ class LuaLocalBudget {
   CodeSchema& schema;
   // Locals declared so far in the block of each element's children.
   std::unordered_map<const void*, int> declared;
+  // The names each block declared at its start.
+  std::unordered_map<const void*, std::vector<std::string>> atStart;
 };
 
 }  // namespace Zorvane3D

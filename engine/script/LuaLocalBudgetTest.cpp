@@ -53,3 +53,34 @@ TEST_F(LuaLocalBudgetTest, localsAreCountedUpToTheElementThatOpensTheirFunction)
   budget.clear();
   EXPECT_EQ(budget.localsAt(byId("b")), 0);
 }
+
+TEST_F(LuaLocalBudgetTest, aBlockDeclaresEachNameAtItsStartOnceAndAsManyAsFit) {
+  load(R"(<Quillmoor3D><Var id="a" var="a"/><Var id="b" var="b"/><Var id="a2" var="a"/>
+    <Loop id="loop"><Var id="inner" var="a"/></Loop></Quillmoor3D>)");
+  LuaLocalBudget& budget = parser->localBudget();
+  budget.clear();
+  pugi::xml_node block = byId("a").parent();
+  const std::vector<LuaLocalBudget::StartLocal> wanted = {{byId("a"), "a"}, {byId("b"), "b"}, {byId("a2"), "a"}};
+  const auto names = [](const std::vector<LuaLocalBudget::StartLocal>& locals) {
+    std::vector<std::string> found;
+    for (const auto& local : locals) found.push_back(local.name + "@" + local.element.attribute("id").value());
+    return found;
+  };
+  // The first element of a name owns its line; the block counts two.
+  EXPECT_EQ(names(budget.declareAtBlockStart(block, wanted)), (std::vector<std::string>{"a@a", "b@b"}));
+  EXPECT_EQ(budget.localsAt(byId("loop")), 2);
+  EXPECT_TRUE(budget.declaredAtBlockStart(byId("a2"), "a"));
+  EXPECT_FALSE(budget.declaredAtBlockStart(byId("a"), "c"));
+  EXPECT_FALSE(budget.declaredAtBlockStart(byId("inner"), "a")) << "the loop's body is a block of its own";
+  // Generated again, the block declares the same names and counts none.
+  EXPECT_EQ(names(budget.declareAtBlockStart(block, wanted)), (std::vector<std::string>{"a@a", "b@b"}));
+  EXPECT_EQ(budget.localsAt(byId("loop")), 2);
+
+  // A full block declares what fits, and says nothing of the rest.
+  budget.clear();
+  for (int declared = 1; declared < LuaLocalBudget::kMostDeclared; ++declared) {
+    ASSERT_TRUE(budget.declareInParentBlock(byId("a")));
+  }
+  EXPECT_EQ(names(budget.declareAtBlockStart(block, wanted)), (std::vector<std::string>{"a@a"}));
+  EXPECT_FALSE(budget.declaredAtBlockStart(byId("b"), "b"));
+}

@@ -7,7 +7,7 @@ namespace Zorvane3D {
 // Each child is whole once made: a failure keeps the children made before it.
 ScriptResult PluginParser::getScript(std::string, pugi::xml_node& element) {
   return generateClosingOnFailure(element, true, [&](ScriptResult& result) {
-    for (int pass = 0; pass < 3; ++pass) parser->parseChildrens(element, result, pass);
+    parser->parseBlock(element, result);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "engine/script/ScriptParser.h"
 
+#include "engine/commands/OwnLines.h"
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvDocumentHost.h"
 #include "engine/script/LuaChunkCheck.h"
@@ -211,14 +212,36 @@ void ScriptParser::parseChildrens(pugi::xml_node& node, ScriptResult& result, in
   }
 }
 
+void ScriptParser::parseBlock(pugi::xml_node& node, ScriptResult& result) {
+  declareBlockLocals(node, result);
+  for (int pass = 0; pass < 3; ++pass) parseChildrens(node, result, pass);
+}
+
 ScriptResult ScriptParser::parseXmlChilds(pugi::xml_node& node) {
   ScriptResult result;
   try {
-    for (int pass = 0; pass < 3; ++pass) parseChildrens(node, result, pass);
+    parseBlock(node, result);
   } catch (const std::exception& error) {
     result.errors.emplace_back(node, error.what());
   }
   return result;
+}
+
+void ScriptParser::declareBlockLocals(pugi::xml_node& block, ScriptResult& result) {
+  const GenerationScope scope(*this);
+  std::vector<LuaLocalBudget::StartLocal> wanted;
+  for (pugi::xml_node child : block.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const auto found = commands.find(child.name());
+    if (found == commands.end()) continue;
+    std::string name = found->second->blockLocal(child);
+    if (!name.empty()) wanted.push_back({child, std::move(name)});
+  }
+  if (wanted.empty()) return;
+  // Each line is its element's, so what is said of the line leads to it.
+  for (const LuaLocalBudget::StartLocal& local : locals->declareAtBlockStart(block, wanted)) {
+    appendOwnLines(result, local.element, "local " + local.name + "\n");
+  }
 }
 
 ScriptResult ScriptParser::parseSingleNode(pugi::xml_node& node) {

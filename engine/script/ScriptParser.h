@@ -106,7 +106,15 @@ class ScriptParser {
   // Generation.
   ScriptResult parseXmlCommand(pugi::xml_node& node);
   void parseChildrens(pugi::xml_node& node, ScriptResult& result, int pass);
+  // The block's children in their three passes, after the locals they
+  // declare (`declareBlockLocals`).
+  void parseBlock(pugi::xml_node& node, ScriptResult& result);
   ScriptResult parseXmlChilds(pugi::xml_node& node);
+  // Appends the "local" lines with which the block's text begins: one for
+  // each name its children declare (`CommandBase::blockLocal`), first come
+  // first, so a function, which its pass puts first, and every other child
+  // reach the block's variables whatever their order.
+  void declareBlockLocals(pugi::xml_node& block, ScriptResult& result);
   // One element alone (a live run, the editor's check of an edit), as the
   // whole game generates it: the names of the objects of its document are
   // registered first.
@@ -222,6 +230,8 @@ class ScriptParser {
   // Whether a child belongs to a pass: 0 parse-first commands, 1 the
   // others, 2 parse-last commands.
   bool belongsToPass(pugi::xml_node& node, int pass);
+  // The root's block locals at the start of the coroutine form's body.
+  void declareRootLocals(pugi::xml_node& root, ScriptResult& result);
   bool documentChangedDuringGeneration() const;
   std::string failedAttribute(const pugi::xml_node& element, std::string_view line);
   // The end of a generation: its errors logged (handleErrors) and told to

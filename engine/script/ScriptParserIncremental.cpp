@@ -44,6 +44,7 @@ Generator<int> ScriptParser::createParsingCoroutine() {
   IncrementalParsingState* state = incrementalState.get();
   if (!state || !state->doc) co_return;
   pugi::xml_node root = state->doc->document_element();
+  declareRootLocals(root, state->result);
   for (int pass = 0; pass < 3; ++pass) {
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
       if (!belongsToPass(child, pass)) continue;
@@ -139,7 +140,16 @@ void ScriptParser::parseChildrensAsCoroutine(pugi::xml_node& node, ScriptResult&
 
 void ScriptParser::addLuaMainWithCoroutine(ScriptResult& result, pugi::xml_document* document) {
   pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  declareRootLocals(root, result);
   for (int pass = 0; pass < 3; ++pass) parseChildrensAsCoroutine(root, result, pass);
+}
+
+void ScriptParser::declareRootLocals(pugi::xml_node& root, ScriptResult& result) {
+  // The top-level elements are blocks of main.init's body, which the locals
+  // of the root's variables begin.
+  ScriptResult declared;
+  declareBlockLocals(root, declared);
+  if (!declared.script.empty()) result.addCoroutineBlock(declared.script);
 }
 
 void ScriptParser::setClock(FrameClock newClock) { clock = std::move(newClock); }

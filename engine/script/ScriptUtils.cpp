@@ -27,6 +27,15 @@ bool ScriptUtils::isValidVarNameExpresion(const std::string& text) {
   return true;
 }
 
+bool ScriptUtils::isLuaName(const std::string& text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  for (const char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && c != '_' && !(c >= '0' && c <= '9')) return false;
+  }
+  return !isLuaReservedKeyword(text);
+}
+
 bool ScriptUtils::isParamBreakChar(char c) { return kParamBreakChars.find(c) != std::string_view::npos; }
 
 std::vector<std::string> ScriptUtils::paramSplit(const std::string& text) {

@@ -19,6 +19,9 @@ class ScriptUtils {
   // and backslashes come out escaped.
   static std::vector<std::string> paramSplit(const std::string& text);
   static bool isLuaReservedKeyword(const std::string& text);
+  // A name Lua takes as it stands: ASCII letters, digits and underscores,
+  // no digit first, no reserved word.
+  static bool isLuaName(const std::string& text);
   // The text escaped for the inside of a Lua string literal, so the running
   // program sees exactly the text. No quotes are added.
   static std::string formatStringValue(const std::string& text);
