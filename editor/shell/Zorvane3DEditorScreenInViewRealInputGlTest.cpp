@@ -133,11 +133,16 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
   }
 
   // The same view without the screen: what differs is what the screen drew.
+  const ImVec2 red = boundsOf("topLeft").GetCenter();
+  const auto redShown = [&](const Ogre::Image& image) { return near(colourAt(image, red.x, red.y), {1, 0, 0}); };
   editor->show2D = false;
-  frames(2);
-  const Ogre::Image bare = shot();
+  Ogre::Image bare;
+  EXPECT_TRUE(framesUntil([&] {
+    bare = shot();
+    return !redShown(bare);
+  })) << "the screen stays drawn without Show 2D";
   editor->show2D = true;
-  frames(2);
+  EXPECT_TRUE(framesUntil([&] { return redShown(shot()); })) << "the screen does not come back";
   const int width = static_cast<int>(drawn.getWidth());
   const int height = static_cast<int>(drawn.getHeight());
   int outside = 0;
@@ -178,9 +183,13 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
   ASSERT_TRUE(restingBlockCaption(element("mover").attribute("id").as_int(), caption));
   clickAt(caption);
   ZrvGizmo2D& gizmo = *editor->getGizmo2D();
-  ASSERT_TRUE(framesUntil([&] { return gizmo.getAttachedObj() == &object("mover"); })) << "the gizmo holds nothing";
-  frames(2);
-  const ImVec2 anchor = gizmo.getAnchorScreenPosition();
+  // Until the gizmo stands on the object's corner as drawn.
+  ImVec2 anchor;
+  ASSERT_TRUE(framesUntil([&] {
+    if (gizmo.getAttachedObj() != &object("mover")) return false;
+    anchor = gizmo.getAnchorScreenPosition();
+    return anchor.x == boundsOf("mover").Min.x && anchor.y == boundsOf("mover").Min.y;
+  })) << "the gizmo does not hold the object";
   const int fromX = static_cast<int>(std::lround(anchor.x));
   const int fromY = static_cast<int>(std::lround(anchor.y));
   // Short of the properties panel, which opened with the selection.
@@ -217,7 +226,6 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
            played->getViewport().width == static_cast<float>(GetParam().width) &&
            played->getViewport().top == editor->getViewInsets().playTop;
   })) << "the game does not play";
-  frames(2);
   ZrvBase2D& played = object("mover");
   EXPECT_NEAR(played.getX(), savedX, 0.01f);
   EXPECT_NEAR(played.getY(), savedY, 0.01f);
@@ -225,17 +233,20 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
   const float unitX = static_cast<float>(GetParam().width) / 1280.0f;
   const float unitY = (static_cast<float>(GetParam().height) - top) / 720.0f;
   const ImRect want(savedX * unitX, top + savedY * unitY, (savedX + 80.0f) * unitX, top + (savedY + 80.0f) * unitY);
-  const Ogre::Image playing = shot();
   int yellow = 0;
   int pixels = 0;
-  for (int y = static_cast<int>(want.Min.y) + 2; y < static_cast<int>(want.Max.y) - 2; ++y) {
-    for (int x = static_cast<int>(want.Min.x) + 2; x < static_cast<int>(want.Max.x) - 2; ++x) {
-      ++pixels;
-      yellow += near(colourAt(playing, static_cast<float>(x), static_cast<float>(y)), {1, 1, 0}) ? 1 : 0;
+  EXPECT_TRUE(framesUntil([&] {
+    const Ogre::Image playing = shot();
+    yellow = 0;
+    pixels = 0;
+    for (int y = static_cast<int>(want.Min.y) + 2; y < static_cast<int>(want.Max.y) - 2; ++y) {
+      for (int x = static_cast<int>(want.Min.x) + 2; x < static_cast<int>(want.Max.x) - 2; ++x) {
+        ++pixels;
+        yellow += near(colourAt(playing, static_cast<float>(x), static_cast<float>(y)), {1, 1, 0}) ? 1 : 0;
+      }
     }
-  }
-  EXPECT_GT(pixels, 0);
-  EXPECT_EQ(yellow, pixels) << "the played object is not where it was dropped";
+    return pixels > 0 && yellow == pixels;
+  })) << "the played object is not where it was dropped: " << yellow << " of " << pixels << " pixels yellow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenInViewGlTest,
