@@ -123,7 +123,7 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
   // The screen fills the free view: the gizmo's drag converts through it.
   const ZrvBase2D::Viewport2D& area = editor->getGizmo2D()->getViewport();
   EXPECT_NEAR(area.left, free.Min.x, 1.0f);
-  EXPECT_NEAR(area.top, free.Min.y, 3.0f);
+  EXPECT_NEAR(area.top, free.Min.y, 1.0f);
   EXPECT_NEAR(area.left + area.width, free.Max.x, 1.0f);
   EXPECT_NEAR(area.top + area.height, free.Max.y, 1.0f);
   for (const char* name : kObjects) {
