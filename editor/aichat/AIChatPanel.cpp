@@ -102,6 +102,14 @@ void AIChatPanel::draw(const Ogre::RenderTargetViewportEvent&) {
     if (open && !collapsed) drawChatBody();
     calculateSize();
     ImGui::End();
+    if (engine && collapsed) {
+      // Collapsed, the chat is one more bar over the view's bottom: the
+      // game's screen and the 3D view keep above it. Opened, it lies over
+      // them as the properties panel does.
+      ZrvViewInsets insets = engine->getViewInsets();
+      insets.bottom = heightOf(bottomBar) + ImGui::GetFrameHeight();
+      engine->setViewInsets(insets);
+    }
   });
 }
 

@@ -55,8 +55,12 @@ TYPED_TEST(BottomBarFitGlTest, everyButtonIsWholeOnScreenAndVertexSwitchesTheGiz
   }
   EXPECT_LE(bar->Pos.x + bar->Size.x, width);
   EXPECT_LE(bar->Pos.y + bar->Size.y, height);
-  // The 3D view is centred above the bar, whatever its rows.
-  EXPECT_FLOAT_EQ(this->engine->getViewInsets().bottom, bar->Size.y);
+  // The 3D view is centred above the bar, whatever its rows, and above the
+  // collapsed chat's title bar on it.
+  const ImGuiWindow* chat = ImGui::FindWindowByName("###AIAssistant");
+  ASSERT_TRUE(chat && chat->Active && chat->Collapsed);
+  EXPECT_FLOAT_EQ(chat->Pos.y + chat->Size.y, bar->Pos.y);
+  EXPECT_FLOAT_EQ(this->engine->getViewInsets().bottom, bar->Size.y + chat->Size.y);
 
   const auto gizmo = this->engine->getGizmo();
   ASSERT_NE(gizmo, nullptr);

@@ -608,9 +608,10 @@ TEST_F(PaletteGlTest, aSideHiddenFromTheViewMenuLeavesItsSpaceToThePanelsBesideI
 
   settings.setBool(PanelVisibility::settingKey(Side::Bottom), false);
   EXPECT_TRUE(framesUntil([&] {
-    return ui->bottomBar->getSize().y == 0.0f && engine->getViewInsets().bottom == 0.0f &&
-           chat()->Pos.y + chat()->Size.y == height && attributes() &&
-           attributes()->Pos.y + attributes()->Size.y == height;
+    // Only the collapsed chat's title bar is left over the view's bottom.
+    return ui->bottomBar->getSize().y == 0.0f && chat()->Collapsed &&
+           engine->getViewInsets().bottom == chat()->Size.y && chat()->Pos.y + chat()->Size.y == height &&
+           attributes() && attributes()->Pos.y + attributes()->Size.y == height;
   })) << "the chat and the properties reach down to the window's bottom";
 
   settings.setBool(PanelVisibility::settingKey(Side::Right), false);

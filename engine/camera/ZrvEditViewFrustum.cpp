@@ -4,7 +4,6 @@
 #include <OgreMovableObject.h>
 #include <OgreUserObjectBindings.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace Zorvane3D::ZrvEditViewFrustum {
@@ -26,10 +25,7 @@ const Ogre::String& extentsSetKey() {
 
 bool extentsFor(float width, float height, const ZrvFreeRegion& free, float fovY, float near, ZrvFrustumExtents& out) {
   if (!(width > 0.0f) || !(height > 0.0f) || !(near > 0.0f) || !(fovY > 0.0f) || !(fovY < 3.1f)) return false;
-  const float left = std::max(0.0f, free.left);
-  const float top = std::max(0.0f, free.top);
-  const float right = width - std::max(0.0f, free.right);
-  const float bottom = height - std::max(0.0f, free.bottom);
+  const auto [left, top, right, bottom] = free.within(width, height);
   if (right - left < kMinFreePixels || bottom - top < kMinFreePixels) return false;
   const float centreX = 0.5f * (left + right);
   const float centreY = 0.5f * (top + bottom);

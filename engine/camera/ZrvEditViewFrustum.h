@@ -3,6 +3,8 @@
 // and its bottom bar the bottom: the 3D view is centred on what they leave
 // free, and sized as if that part were the whole window. The projection
 // still covers the whole window, so the scene goes on under the panels.
+#include "engine/core/ZrvViewInsets.h"
+
 namespace Ogre {
 class Camera;
 }
@@ -13,13 +15,6 @@ struct ZrvFrustumExtents {
   float left = 0.0f;
   float right = 0.0f;
   float top = 0.0f;
-  float bottom = 0.0f;
-};
-
-struct ZrvFreeRegion {
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;  // window pixels covered at the right edge
   float bottom = 0.0f;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/ScreenPickingKeys.h"
 #include "engine/core/TimeoutData.h"
 #include "engine/core/ZrvPhysicsClock.h"
+#include "engine/core/ZrvViewInsets.h"
 #include "engine/input/ZrvInputStep.h"
 #include "engine/physics/MeshGeometry.h"
 #include "engine/script/binding/LuaState.h"
@@ -608,18 +609,8 @@ class Zorvane3DEngine : public ZrvAppContext {
 
   // Whether 2D objects are drawn in edit mode (the editor's "Show 2D").
   bool show2D = true;
-  // Screen pixels the editor's panels cover, written by the editor every
-  // frame: the left panel's right edge, the bars above the 3D view, a value
-  // kept at 0, the bars that stay while a game runs, and the bar below the
-  // 3D view in edit mode. 0 until written. In edit mode the 3D view is
-  // centred on what they leave free.
-  struct ViewInsets {
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float playTop = 0.0f;
-    float bottom = 0.0f;
-  };
+  // What the editor's panels cover, written by the editor every frame.
+  using ViewInsets = ZrvViewInsets;
   void setViewInsets(const ViewInsets& insets) { viewInsets = insets; }
   const ViewInsets& getViewInsets() const { return viewInsets; }
   // Whether the grid shows in edit mode.

@@ -43,7 +43,7 @@ void Zorvane3DEngine::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
 void Zorvane3DEngine::centreViewOnFreeRegion(const Ogre::Viewport& viewport) {
   // Only the window's own view: the panels cover it and nothing else.
   if (!camera || viewport.getCamera() != camera) return;
-  const ZrvFreeRegion free{viewInsets.left, viewInsets.top, viewInsets.right, viewInsets.bottom};
+  const ZrvFreeRegion free = viewInsets.editCovered();
   const bool covered = free.left > 0.0f || free.top > 0.0f || free.right > 0.0f || free.bottom > 0.0f;
   ZrvEditViewFrustum::apply(*camera, static_cast<float>(viewport.getActualWidth()),
                             static_cast<float>(viewport.getActualHeight()), free, covered && !running);

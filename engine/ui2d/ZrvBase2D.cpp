@@ -81,20 +81,8 @@ void ZrvBase2D::updateViewport(const Ogre::RenderTargetViewportEvent& event) {
   } else {
     next = {0.0f, 0.0f, static_cast<float>(window->getWidth()), static_cast<float>(window->getHeight())};
   }
-  if (Zorvane3DEngine* live = liveEngine()) {
-    const Zorvane3DEngine::ViewInsets& insets = live->getViewInsets();
-    if (live->isRunning()) {
-      next.top += insets.playTop;
-      next.height -= insets.playTop;
-    } else {
-      next.top += insets.top;
-      if (!live->isMobile() || next.width > next.height) {
-        next.left += insets.left;
-        next.width -= insets.left;
-      } else {
-        next.height -= insets.playTop;
-      }
-    }
+  if (const Zorvane3DEngine* live = liveEngine()) {
+    next = ZrvScreenArea::within(next, live->getViewInsets(), live->isRunning(), live->isMobile());
   }
   viewport = next;
 }
@@ -108,10 +96,10 @@ bool ZrvBase2D::isMobilePortraitMode() const {
 float ZrvBase2D::canvasWidth() const { return isMobilePortraitMode() ? 720.0f : 1280.0f; }
 float ZrvBase2D::canvasHeight() const { return isMobilePortraitMode() ? 1280.0f : 720.0f; }
 
-float ZrvBase2D::convertXToScreen(float cx) const { return viewport.width * cx / canvasWidth() + viewport.left; }
-float ZrvBase2D::convertYToScreen(float cy) const { return viewport.height * cy / canvasHeight() + viewport.top; }
-float ZrvBase2D::convertRealXTo1280(float sx) const { return (sx - viewport.left) * canvasWidth() / viewport.width; }
-float ZrvBase2D::convertRealYTo720(float sy) const { return (sy - viewport.top) * canvasHeight() / viewport.height; }
+float ZrvBase2D::convertXToScreen(float cx) const { return viewport.toWindowX(cx, canvasWidth()); }
+float ZrvBase2D::convertYToScreen(float cy) const { return viewport.toWindowY(cy, canvasHeight()); }
+float ZrvBase2D::convertRealXTo1280(float sx) const { return viewport.toCanvasX(sx, canvasWidth()); }
+float ZrvBase2D::convertRealYTo720(float sy) const { return viewport.toCanvasY(sy, canvasHeight()); }
 
 namespace {
 

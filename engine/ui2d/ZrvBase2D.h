@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/app/ZrvEventEnum.h"
+#include "engine/ui2d/ZrvScreenArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,12 +34,7 @@ class LuaValue;
 class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
  public:
   // The screen rectangle, in pixels, that the canvas maps onto.
-  struct Viewport2D {
-    float left = 0.0f;
-    float top = 0.0f;
-    float width = 1280.0f;
-    float height = 720.0f;
-  };
+  using Viewport2D = ZrvScreenArea;
   struct Bounds {
     float left = 0.0f;
     float top = 0.0f;
@@ -113,9 +109,9 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
   std::weak_ptr<ZrvBase2D> getParent() const { return parent; }
   void setParent(std::weak_ptr<ZrvBase2D> value) { parent = std::move(value); }
 
-  // Takes the event's viewport (the whole window when it has none), less the
-  // editor's view insets, as the screen rectangle of the canvas; the engine
-  // calls it right before draw.
+  // Takes the screen's area within the event's viewport (the whole window
+  // when it has none) as the screen rectangle of the canvas
+  // (ZrvScreenArea::within); the engine calls it right before draw.
   void updateViewport(const Ogre::RenderTargetViewportEvent& event);
   bool isMobilePortraitMode() const;
   float convertXToScreen(float cx) const;

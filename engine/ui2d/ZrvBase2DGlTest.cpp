@@ -32,9 +32,10 @@ TEST_F(Base2DViewportTest, withoutInsetsTheWindowIsTheCanvas) {
 TEST_F(Base2DViewportTest, theEditorsInsetsShrinkTheCanvasByMode) {
   auto object = std::make_shared<ZrvBase2D>();
   Ogre::Viewport* viewport = engine->getWindow()->getViewport(0);
-  engine->setViewInsets({300, 105, 0, 60});
+  engine->setViewInsets({300, 105, 0, 60, 40});
   object->updateViewport(Ogre::RenderTargetViewportEvent{viewport});
-  EXPECT_EQ(rect(*object), (std::vector<float>{300, 105, 1620, 1080}));
+  // Between the panel on the left, the bars above and the bar below.
+  EXPECT_EQ(rect(*object), (std::vector<float>{300, 105, 1620, 935}));
   engine->setRunning(true);
   object->updateViewport(Ogre::RenderTargetViewportEvent{nullptr});
   EXPECT_EQ(rect(*object), (std::vector<float>{0, 60, 1920, 1020}));
