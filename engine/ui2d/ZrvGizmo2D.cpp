@@ -126,7 +126,10 @@ ZrvBase2D* ZrvGizmo2D::getAttachedObj() const { return attachedObj.lock().get();
 
 std::shared_ptr<ZrvBase2D> ZrvGizmo2D::attachedOrDetach() {
   std::shared_ptr<ZrvBase2D> attached = attachedObj.lock();
-  if (!attached) detach();
+  // Only an object that went away is let go: with none held there is
+  // nothing to drop, and a click pending between its press and its release
+  // (a frame is drawn between them) must stay.
+  if (!attached && holdsObject()) detach();
   return attached;
 }
 
