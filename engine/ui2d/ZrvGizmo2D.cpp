@@ -146,12 +146,11 @@ bool ZrvGizmo2D::show2DOn() const {
 
 bool ZrvGizmo2D::isGizmoVisible() const {
   const ZrvBase2D* attached = getAttachedObj();
-  return enabled && attached && show2DOn() && attached->getVisible() != 0.0f && attached->isOnShownLevel();
+  return enabled && attached && show2DOn() && attached->isShown();
 }
 
 bool ZrvGizmo2D::isSelectableObject(const ZrvBase2D* object) const {
-  return object && object != this && object->getGizmoEnabled() && object->getXmlId() > 0 &&
-         object->getVisible() != 0.0f && object->isOnShownLevel();
+  return object && object != this && object->getGizmoEnabled() && object->getXmlId() > 0 && object->isShown();
 }
 
 ZrvBase2D* ZrvGizmo2D::findSelectableObjectAt(float px, float py) const {
