@@ -163,6 +163,22 @@ TEST_P(ScreenPickGlTest, aClickOnAnImageARectangleALabelAndAButtonSelectsEachWit
     EXPECT_TRUE(framesUntil([&] { return arrowGreen(pixelAt(shot(), anchor.x, arrow.y)); }))
         << "no gizmo drawn on " << c.name << ": " << pixelAt(shot(), anchor.x, arrow.y);
   }
+  // A press on the y arrow is the gizmo's: a drag down moves the Button
+  // held, in the document, and it stays selected.
+  const ImVec2 anchor = editor->getGizmo2D()->getAnchorScreenPosition();
+  const float before = element("go").attribute("y").as_float();
+  x.moveTo(static_cast<int>(anchor.x), static_cast<int>(anchor.y) + 50);
+  ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
+  x.press();
+  ASSERT_TRUE(framesUntil([this] { return inputTaken() && editor->getGizmo2D()->isActive(); })) << "the press missed the arrow";
+  for (int step = 1; step <= 4; ++step) {
+    x.moveTo(static_cast<int>(anchor.x), static_cast<int>(anchor.y) + 50 + 10 * step);
+    ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
+  }
+  x.release();
+  ASSERT_TRUE(framesUntil([this] { return inputTaken() && !editor->getGizmo2D()->isActive(); }));
+  EXPECT_GT(element("go").attribute("y").as_float(), before + 20) << "the drag did not move the Button";
+  expectSelected("go", "Button", "2D");
 }
 
 TEST_P(ScreenPickGlTest, aScreenObjectOverTheCubeTakesTheClickAndAHiddenOneLetsItThrough) {
