@@ -138,6 +138,10 @@ void Block::ensureTextures() {
 void Block::draw(ImVec2 pos) {
   try {
     const ImVec2 padding = getPadding();
+    // The hovered block is the one under the mouse in this frame: one left
+    // from a frame before would keep its highlight after the mouse went
+    // away, beside the block the scene selects.
+    if (isMainBlock) mouseHoverBlock.reset();
     // The elements may be gone until the tree is loaded again; the tree
     // holds its place meanwhile, so its region keeps its scroll position.
     if (isMainBlock && !isTreeCurrent()) {

@@ -68,8 +68,8 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   void setGetCurLevelCallback(GetCurLevelCallback value) { getCurLevelCallback = std::move(value); }
   void setSetLevelCallback(SetLevelCallback value) { setLevelCallback = std::move(value); }
   void setUpdateScriptCallback(UpdateScriptCallback value) { updateScriptCallback = std::move(value); }
-  void setGizmoDetachCallback(VoidCallback value) { gizmoDetachCallback = std::move(value); }
-  void setClearSelectedObjectsCallback(VoidCallback value) { clearSelectedObjectsCallback = std::move(value); }
+  // Nothing stays selected, in the scene or in the tree (a block deleted).
+  void setDeselectAllCallback(VoidCallback value) { deselectAllCallback = std::move(value); }
   void setSetXmlSourceStringCallback(SetXmlSourceStringCallback value) { setXmlSourceStringCallback = std::move(value); }
   void setStopRenderingCallback(StopRenderingCallback value) { stopRenderingCallback = std::move(value); }
   void setGetSelectedObjectCallback(GetSelectedObjectCallback value) { getSelectedObjectCallback = std::move(value); }
@@ -209,8 +209,7 @@ class BlocksHelper : public std::enable_shared_from_this<BlocksHelper> {
   GetCurLevelCallback getCurLevelCallback;
   SetLevelCallback setLevelCallback;
   UpdateScriptCallback updateScriptCallback;
-  VoidCallback gizmoDetachCallback;
-  VoidCallback clearSelectedObjectsCallback;
+  VoidCallback deselectAllCallback;
   SetXmlSourceStringCallback setXmlSourceStringCallback;
   StopRenderingCallback stopRenderingCallback;
   GetSelectedObjectCallback getSelectedObjectCallback;

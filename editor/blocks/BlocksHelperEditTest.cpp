@@ -90,8 +90,10 @@ class BlocksHelperEditTest : public TimedEngineTest {
     helper->setStopRenderingCallback([this](bool stop) { rendering.push_back(stop); });
     helper->setSetXmlSourceStringCallback([this](const std::string& text) { engine->setXmlSourceString(text); });
     helper->setSetLevelCallback([this](const std::string& name) { levelsShown.push_back(name); });
-    helper->setGizmoDetachCallback([this] { ++detaches; });
-    helper->setClearSelectedObjectsCallback([this] { ++selectionClears; });
+    helper->setDeselectAllCallback([this] {
+      ++deselections;
+      Block::selectedBlock.reset();
+    });
   }
   void TearDown() override {
     for (const auto& object : objects) engine->removeFromObjByXmlIdMap(object.get());
@@ -149,8 +151,7 @@ class BlocksHelperEditTest : public TimedEngineTest {
   std::vector<std::string> levelsShown;
   std::string level;
   void* selected = nullptr;
-  int detaches = 0;
-  int selectionClears = 0;
+  int deselections = 0;
 };
 
 // A command entry as the schema gives it: one empty default, one "0".
@@ -337,8 +338,7 @@ TEST_F(BlocksHelperEditTest, aLevelIsDeletedByAFullReloadAndItsLevelShownAgain) 
   EXPECT_FALSE(byName("L1"));
   ASSERT_EQ(host.rootBlock->getChilds().size(), 1u);
   EXPECT_STREQ(host.rootBlock->getChilds()[0]->getXmlNode().attribute("name").value(), "L2");
-  EXPECT_EQ(detaches, 1);
-  EXPECT_EQ(selectionClears, 1);
+  EXPECT_EQ(deselections, 1);
   EXPECT_EQ(host.panelClears, 1);
 
   ASSERT_TRUE(completion);

@@ -134,10 +134,8 @@ void BlocksHelper::deleteObject(pugi::xml_node& target) {
     return;
   }
   ZrvEditGroup group(sourceFiles);
-  if (gizmoDetachCallback) gizmoDetachCallback();
-  if (clearSelectedObjectsCallback) clearSelectedObjectsCallback();
+  if (deselectAllCallback) deselectAllCallback();
   if (ui) ui->clearAttributesPanel();
-  Block::selectedBlock.reset();
 
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   const bool inPlace = std::strcmp(node.name(), "Level") != 0 && engine && engine->canRemoveSubtreeInPlace(node);

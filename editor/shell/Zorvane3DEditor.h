@@ -125,6 +125,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // object. `pickedInScene`: a gizmo already holds the object the user
   // picked, which stays held.
   void selectElement(int xmlId, bool switchToProperties, bool pickedInScene);
+  // The user's Escape: nothing stays selected, in the scene or in the tree,
+  // so the next pick is the one selection shown.
+  void deselectAll();
   // Event 17: the object's block copied along the arrow, once or as often
   // as the user asks.
   void onGizmoCopy(const std::shared_ptr<ZrvEvent>& event);

@@ -33,11 +33,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
   helper.setUpdateScriptCallback([this](bool play, std::function<void()> loaded, std::function<void()> dropped) {
     updateScript(play, std::move(loaded), true, std::move(dropped));
   });
-  helper.setGizmoDetachCallback([this] {
-    if (gizmo) gizmo->detach();
-    if (gizmo2D) gizmo2D->detach();
-  });
-  helper.setClearSelectedObjectsCallback([this] { clearSelectedObjects(); });
+  helper.setDeselectAllCallback([this] { deselectAll(); });
   helper.setSetXmlSourceStringCallback([this](const std::string& xml) { setXmlSourceString(xml); });
   // While set, the frame step skips its base work and no editor UI draws.
   helper.setStopRenderingCallback([this](bool stopped) { isStopping = stopped; });

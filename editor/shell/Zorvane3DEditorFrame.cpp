@@ -153,7 +153,12 @@ bool Zorvane3DEditor::keyReleased(const OgreBites::KeyboardEvent& evt) {
   guarded("keyReleased", [&] {
     const bool taken = evt.keysym.sym == kKeyEscape && std::exchange(escapeTaken, false);
     if (shortcutOf(evt) == Shortcut::Escape && !taken) {
-      clearSelectedObjects();
+      // A game's Escape is the game's: what the edit view selected stays.
+      if (isRunning()) {
+        clearSelectedObjects();
+      } else {
+        deselectAll();
+      }
       if (allUI) allUI->contextMenu->setIsOpen(false);
     }
     handled = Zorvane3DEngine::keyReleased(evt);

@@ -27,6 +27,13 @@ void Zorvane3DEditor::selectElement(int xmlId, bool switchToProperties, bool pic
   if (allUI && allUI->attributesEditor) allUI->attributesEditor->setBlock(block, switchToProperties);
 }
 
+void Zorvane3DEditor::deselectAll() {
+  clearSelectedObjects();
+  if (gizmo && gizmo->getAttachedObj()) gizmo->detach();
+  if (gizmo2D) gizmo2D->detach();
+  Block::selectedBlock.reset();
+}
+
 void Zorvane3DEditor::holdObjectOf(int xmlId) {
   clearSelectedObjects();
   if (ZrvBase3D* object = getObjByXmlId(xmlId)) {

@@ -87,7 +87,7 @@ void Zorvane3DEngine::draw2DObjects(const Ogre::RenderTargetViewportEvent& event
     // A copy: an object may add or remove 2D objects while it draws.
     const std::vector<std::shared_ptr<ZrvBase2D>> objects = objectList2D;
     for (const auto& object : objects) {
-      if (!object || object->getVisible() == 0.0f || !object->isOnShownLevel()) continue;
+      if (!object || !object->isShown()) continue;
       try {
         object->updateViewport(event);
         object->draw(event);

@@ -85,6 +85,9 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
   // On the level the screen shows (the engine's 2D pass draws only those,
   // and only those take the pointer); an object without a level always is.
   bool isOnShownLevel() const;
+  // Visible and on the level the screen shows: what the 2D pass draws, and
+  // so all that a click in the edit view may pick.
+  bool isShown() const { return visible && isOnShownLevel(); }
   std::int32_t getXmlId() const { return xmlId; }
   void setXmlId(std::int32_t value) { xmlId = value; }
   // 1 when visible, 0 when not; a value truncated to 0 hides the object and

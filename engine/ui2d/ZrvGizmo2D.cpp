@@ -126,7 +126,10 @@ ZrvBase2D* ZrvGizmo2D::getAttachedObj() const { return attachedObj.lock().get();
 
 std::shared_ptr<ZrvBase2D> ZrvGizmo2D::attachedOrDetach() {
   std::shared_ptr<ZrvBase2D> attached = attachedObj.lock();
-  if (!attached) detach();
+  // Only an object that went away is let go: with none held there is
+  // nothing to drop, and a click pending between its press and its release
+  // (a frame is drawn between them) must stay.
+  if (!attached && holdsObject()) detach();
   return attached;
 }
 
@@ -143,12 +146,11 @@ bool ZrvGizmo2D::show2DOn() const {
 
 bool ZrvGizmo2D::isGizmoVisible() const {
   const ZrvBase2D* attached = getAttachedObj();
-  return enabled && attached && show2DOn() && attached->getVisible() != 0.0f && attached->isOnShownLevel();
+  return enabled && attached && show2DOn() && attached->isShown();
 }
 
 bool ZrvGizmo2D::isSelectableObject(const ZrvBase2D* object) const {
-  return object && object != this && object->getGizmoEnabled() && object->getXmlId() > 0 &&
-         object->getVisible() != 0.0f && object->isOnShownLevel();
+  return object && object != this && object->getGizmoEnabled() && object->getXmlId() > 0 && object->isShown();
 }
 
 ZrvBase2D* ZrvGizmo2D::findSelectableObjectAt(float px, float py) const {

@@ -189,6 +189,55 @@ TEST_F(Gizmo2DTest, onlySelectableObjectsArePickedAndTheLaterOneWins) {
   EXPECT_EQ(gizmo->findSelectableObjectAt(25, 25), first.get());
 }
 
+// A click takes what the 2D pass shows on top at the point: later objects
+// cover earlier ones, and a hidden one is not there, nor covers anything.
+TEST_F(Gizmo2DTest, aPickTakesTheTopmostShownObjectUnderThePoint) {
+  enum Which { None, First, Second };
+  struct Case {
+    const char* what;
+    // The second object's corner and side, canvas units; the first is a
+    // 100 x 100 square at the origin.
+    float x, y, side;
+    bool firstHidden, secondHidden;
+    float px, py;
+    Which picked;
+  };
+  for (const Case& c : {
+           Case{"two overlapping: the later", 50, 50, 100, false, false, 75, 75, Second},
+           Case{"two overlapping: the earlier where it alone lies", 50, 50, 100, false, false, 25, 25, First},
+           Case{"a hidden later one lets the earlier through", 50, 50, 100, false, true, 75, 75, First},
+           Case{"a box inside another, made after it", 25, 25, 50, false, false, 50, 50, Second},
+           Case{"around the inner box the outer one", 25, 25, 50, false, false, 10, 10, First},
+           Case{"the inner box over a hidden outer one", 25, 25, 50, true, false, 50, 50, Second},
+           Case{"around it nothing, the outer box hidden", 25, 25, 50, true, false, 10, 10, None},
+           Case{"a hidden inner box shows the outer one", 25, 25, 50, false, true, 50, 50, First},
+           Case{"beside both nothing", 25, 25, 50, false, false, 300, 300, None},
+       }) {
+    for (const auto& made : objects) engine->remove2DObject(made.get());
+    objects.clear();
+    auto first = object(0, 0, 1);
+    auto second = object(c.x, c.y, 2);
+    second->setRectWidth(c.side);
+    second->setRectHeight(c.side);
+    if (c.firstHidden) first->setVisible(0);
+    if (c.secondHidden) second->setVisible(0);
+    const ZrvBase2D* expected = c.picked == First ? first.get() : c.picked == Second ? second.get() : nullptr;
+    EXPECT_EQ(gizmo->findSelectableObjectAt(c.px, c.py), expected) << c.what;
+    EXPECT_EQ(gizmo->isCapturingScreenPoint(c.px, c.py), expected != nullptr) << c.what;
+  }
+}
+
+// The editor draws frames between a press and its release; the gizmo,
+// holding nothing yet, keeps the click they make.
+TEST_F(Gizmo2DTest, aFrameDrawnBetweenThePressAndTheReleaseKeepsTheClick) {
+  auto picked = object(250, 250);
+  press(300, 300);
+  gizmo->draw(Ogre::RenderTargetViewportEvent{nullptr});
+  release(300, 300);
+  EXPECT_EQ(gizmo->getAttachedObj(), picked.get());
+  EXPECT_EQ(events, std::vector<int>{15});
+}
+
 TEST_F(Gizmo2DTest, attachingFiresFifteenAndRemovalOrEscapeFiresSixteen) {
   // The engine's own gizmo: the engine tells it of removals.
   gizmo.reset();
