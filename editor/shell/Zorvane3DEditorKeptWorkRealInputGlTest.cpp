@@ -59,8 +59,21 @@ class KeptWorkGlTest : public EditorOnScreenRealInputGlTest {
     realClick("Save Project");
     EXPECT_TRUE(framesUntil([this] { return editor->allUI->saveProjectDialog->isShowing(); }));
     realClick("Local");
+    // The dialog's one field, beside its "Local" choice.
+    std::optional<ImVec2> field;
+    EXPECT_TRUE(framesUntil([&] {
+      const std::optional<ZrvImguiUiTracker::ItemRecord> local = drawnItem("Local");
+      for (const auto& record : tracker.getRecords()) {
+        if (local && record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == local->windowId &&
+            (record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
+          field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+        }
+      }
+      return field.has_value();
+    })) << "no name field";
+    if (field) userClickAt(*field);
     x.type("Demo");
-    EXPECT_TRUE(framesUntil([this] { return editor->allUI->saveProjectDialog->getName() == "Demo"; }));
+    EXPECT_TRUE(framesUntil([this] { return inputTaken() && editor->allUI->saveProjectDialog->getName() == "Demo"; }));
     realClick("Save");
     const std::string said = textBeginning("Local save failed");
     realClick("Cancel");
