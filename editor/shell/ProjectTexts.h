@@ -38,7 +38,7 @@ inline constexpr const char* kWaitsForRecoveryAnswer =
 
 // A local save that wrote nothing: why, when a write failed.
 inline std::string localSaveFailed(const SaveOutcome& outcome) {
-  return outcome.reason.empty() ? "Local save failed." : "Local save failed: " + outcome.failure();
+  return outcome.saidAfter("Local save failed");
 }
 
 // Where the autosave of the work was kept, or why it could not be: what

@@ -431,7 +431,7 @@ class Zorvane3DEditor : public ZrvRuntime {
                                  const std::string& xml, const std::string& name,
                                  std::function<void(bool, const std::string&)> done);
   // Replaces a file of that name only once the new text is written.
-  bool saveShaderToLocalFile(const std::string& xml, const std::string& name);
+  SaveOutcome saveShaderToLocalFile(const std::string& xml, const std::string& name);
   // The shader's name in the document, or empty for text that is no shader.
   std::string insertShaderSubtree(const std::string& xml);
   // The save dialog remembers only the block's id: Save finds the block

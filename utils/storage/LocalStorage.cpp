@@ -20,7 +20,12 @@ constexpr const char* thumbnailName = "thumbnail.jpg";
 
 bool LocalStorage::isFeatureAvailable() { return true; }
 
-std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(kProductFolder); }
+std::string LocalStorage::getRootPath() {
+  const SaveOutcome root = makeRootPath();
+  return root.written ? root.path : std::string();
+}
+
+SaveOutcome LocalStorage::makeRootPath() { return FileManager::makeUserDocumentsPath(kProductFolder); }
 
 std::string LocalStorage::getProjectsPath() {
   const std::string root = getRootPath();
@@ -62,7 +67,7 @@ bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml
 
 SaveOutcome LocalStorage::saveProjectXml(const std::string& id, const std::string& xml) {
   if (!FileManager::isValidFolderName(id)) return SaveOutcome::failed(id, "a project folder cannot have that name");
-  const SaveOutcome root = FileManager::makeUserDocumentsPath(kProductFolder);
+  const SaveOutcome root = makeRootPath();
   if (!root.written) return root;
   const fs::path folder = getProjectPath(id);
   // A folder that cannot be made (a file in its place, no permission) is a

@@ -20,6 +20,12 @@ struct SaveOutcome {
   }
   // "cannot write <path>: <reason>"
   std::string failure() const { return "cannot write " + path + ": " + reason; }
+  // A failure said after `opening` ("Local save failed"): with why when a
+  // write failed, else the opening alone as a sentence (the write was not
+  // tried).
+  std::string saidAfter(const std::string& opening) const {
+    return reason.empty() ? opening + "." : opening + ": " + failure();
+  }
 };
 
 }  // namespace Zorvane3D
