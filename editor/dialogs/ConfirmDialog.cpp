@@ -53,7 +53,8 @@ void ConfirmDialog::drawBody() {
   if (!beginPopupModal(popupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
   DialogFrame::dimBackground();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-  ImGui::TextUnformatted(message.c_str());
+  // Recorded: agents and tests read what the question says.
+  RecordedWidgets::textItem("##message", message, message);
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
   ImGui::Separator();

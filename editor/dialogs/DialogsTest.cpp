@@ -145,8 +145,9 @@ TEST_F(DialogsTest, secondShowBeforeAFrameKeepsTheSecondTextsAndActions) {
   ConfirmDialog dialog("confirmDialog");
   std::vector<std::string> ran;
   const auto draw = [&] { dialog.draw(event); };
-  dialog.show("First", "one", [&] { ran.push_back("first"); }, "One");
-  dialog.show("Second", "two", [&] { ran.push_back("second"); }, "Two");
+  // Messages unlike the buttons' labels: the recorder reads messages too.
+  dialog.show("First", "The first question.", [&] { ran.push_back("first"); }, "One");
+  dialog.show("Second", "The second question.", [&] { ran.push_back("second"); }, "Two");
   frames(draw, 2);
   EXPECT_EQ(topModalName(), "Second");
   EXPECT_FALSE(target("One").visible);

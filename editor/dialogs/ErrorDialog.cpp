@@ -41,7 +41,7 @@ void ErrorDialog::drawBody() {
     --centerFramesLeft;
   }
   if (!beginPopupModal(kErrorPopupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
-  wrappedText(ImGui::GetStyleColorVec4(ImGuiCol_Text), message);
+  recordedWrappedText("##message", ImGui::GetStyleColorVec4(ImGuiCol_Text), message);
   ImGui::Separator();
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - ImGui::CalcTextSize("Close").x) * 0.5f);
   if (RecordedWidgets::button("Close")) isOpen = false;

@@ -89,7 +89,7 @@ void SaveProjectDialog::drawBody() {
     drawNameInput();
     if (!statusMessage.empty()) {
       ImGui::Spacing();
-      wrappedText(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), statusMessage);
+      recordedWrappedText("##status", ImVec4(1.0f, 0.3f, 0.3f, 1.0f), statusMessage);
     }
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     drawActionButtons();

@@ -52,9 +52,11 @@ json ZrvMcpTools::restartEditor(const json&) {
   // Unsaved work goes into the autosave, which the new editor offers back
   // whatever its session mode.
   if (editor->isProjectDirty()) {
-    if (!editor->keepUnsavedWorkInAutoSave()) {
-      return errorResult("The unsaved changes could not be kept for the restart \xe2\x80\x94 nothing was restarted. "
-                         "Save the project first (save_project / save_project_as).");
+    const SaveOutcome kept = editor->keepUnsavedWorkInAutoSave();
+    if (!kept.written) {
+      return errorResult("The unsaved changes could not be kept for the restart (" + kept.failure() +
+                         ") \xe2\x80\x94 nothing was restarted. Save the project first (save_project / "
+                         "save_project_as).");
     }
     args.emplace_back("--recover-autosave");
   }

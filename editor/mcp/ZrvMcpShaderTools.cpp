@@ -120,7 +120,8 @@ json ZrvMcpTools::saveShader(const json& arguments) {
   const std::string xml = Zorvane3DEditor::serializeShaderForSave(block, storedName);
 
   if (location == "local") {
-    if (!editor->saveShaderToLocalFile(xml, storedName)) return errorResult("Local shader save failed.");
+    const SaveOutcome saved = editor->saveShaderToLocalFile(xml, storedName);
+    if (!saved.written) return errorResult(saved.saidAfter("Local shader save failed"));
     return textResult("Saved local shader '" + storedName + ".xml'.");
   }
   if (!AuthenticationManager::getInstance().isAuthenticated()) return errorResult(kCloudShadersNeedSignIn);

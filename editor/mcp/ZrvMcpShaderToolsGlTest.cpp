@@ -169,7 +169,8 @@ TEST_F(McpShaderToolsGlTest, namesThatLeaveTheShaderFolderAreRefused) {
   for (const char* name : {"../x", "../../x", "/tmp/x", "sub/../../x"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(call("save_shader", {{"name", "fire"}, {"location", "local"}, {"saveAs", name}}),
-              ZrvMcpTools::errorResult("Local shader save failed."));
+              ZrvMcpTools::errorResult("Local shader save failed: cannot write " + std::string(name) +
+                                       ".xml: an asset cannot be stored under that name"));
     EXPECT_EQ(call("load_shader", {{"name", name}, {"source", "local"}}),
               ZrvMcpTools::errorResult("Local shader '" + std::string(name) + "' not found."));
   }

@@ -1,8 +1,12 @@
 // What the editor's project operations share: the empty document, the
-// thumbnail size, the local-assets refusals and the texts of refused or
-// late work.
+// thumbnail size, the local-assets refusals, the texts of refused or late
+// work and what the save and leave questions say was kept.
 #pragma once
 
+#include "utils/storage/SaveOutcome.h"
+
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Zorvane3D::ProjectTexts {
@@ -31,5 +35,40 @@ inline std::string sourceTextRefused(const std::string& refusal) {
 // A project load that waits for the start-up's recovery question.
 inline constexpr const char* kWaitsForRecoveryAnswer =
     "The user is being asked whether to load an auto-saved project; this waits for the answer.";
+
+// A local save that wrote nothing: why, when a write failed.
+inline std::string localSaveFailed(const SaveOutcome& outcome) {
+  return outcome.saidAfter("Local save failed");
+}
+
+// Where the autosave of the work was kept, or why it could not be: what
+// leaving the project without saving comes to. `kept` is none while
+// autosave is off.
+inline std::string keptForRecovery(const SaveOutcome& kept) {
+  return "kept in " + std::filesystem::path(kept.path).parent_path().string();
+}
+
+// File > Exit and the window's close with unsaved work.
+inline std::string exitQuestion(const std::optional<SaveOutcome>& kept) {
+  if (kept && kept->written) {
+    return "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open the "
+           "editor (the auto-save is " + keptForRecovery(*kept) + ").";
+  }
+  if (kept) {
+    return "You have unsaved changes that will be lost.\n\nThey cannot be kept for recovery: " + kept->failure() +
+           ".\n\nExit anyway?";
+  }
+  return "You have unsaved changes that will be lost.\n\nExit anyway?";
+}
+
+// What "Don't Save" of the leave question (Close, New, Open...) comes to.
+inline std::string dontSaveConsequence(const std::optional<SaveOutcome>& kept) {
+  if (kept && kept->written) {
+    return "\n\nDon't Save sets them aside: File > Recover Last Auto Save brings them back (" +
+           keptForRecovery(*kept) + ").";
+  }
+  if (kept) return "\n\nDon't Save loses them: they cannot be kept for recovery (" + kept->failure() + ").";
+  return "\n\nDon't Save loses them (auto-save is off).";
+}
 
 }  // namespace Zorvane3D::ProjectTexts

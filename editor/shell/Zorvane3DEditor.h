@@ -81,8 +81,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // now, then ends this one.
   void scheduleProcessRelaunch(const std::vector<std::string>& args);
   // Writes the document as the autosave, autosave on or off, for a
-  // relaunch to offer back; false when it could not be written.
-  bool keepUnsavedWorkInAutoSave();
+  // relaunch to offer back.
+  SaveOutcome keepUnsavedWorkInAutoSave();
   bool isMultiSession() const { return multiSession; }
   // The single-instance key this editor holds, taken back when a relaunch
   // fails to start.
@@ -307,7 +307,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   void onMenuSaveProject();
   void performSave(const std::string& resourceId, const std::string& xml, const std::string& resourceType,
                    const std::string& newName, bool isRetry);
-  bool performSaveLocal(const std::string& folder, const std::string& xml);
+  // Written nothing without a reason when the write was not tried (an
+  // agent's input, no local store).
+  SaveOutcome performSaveLocal(const std::string& folder, const std::string& xml);
   // For agents: no dialogs, no sign-in prompt; `done` runs exactly once.
   void saveProjectHeadless(std::function<void(bool, const std::string&)> done);
   void onMenuSaveProjectAs();
@@ -327,7 +329,7 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // Creating, templates and closing.
   void performCreate(const std::string& name, const std::string& xml, const std::string& resourceType, bool isRetry);
-  bool performCreateLocal(const std::string& folder, const std::string& xml);
+  SaveOutcome performCreateLocal(const std::string& folder, const std::string& xml);
   // False, changing nothing, when the reply names no created resource.
   bool applyCloudCreateSuccess(const std::string& name, const std::string& payload, const std::string& xml,
                                std::uint64_t autoSaveWrites);
@@ -369,18 +371,24 @@ class Zorvane3DEditor : public ZrvRuntime {
   void clearCache(bool clearAssets, bool clearData);
   // Quits at once and answers true, or asks and answers false.
   bool confirmAndExit();
+  // The exit question, saying what `kept` says of the autosave of the
+  // work (none while autosave is off).
+  void askToExit(const std::optional<SaveOutcome>& kept);
   // Quits without saving: with autosave on the work stays for the next
-  // start's recovery, with it off the autosave is set aside.
-  void quitUnsaved(bool autoSave);
+  // start's recovery, with it off the autosave is set aside. When the
+  // question `promised` that and the work cannot be kept now, it asks again.
+  void quitUnsaved(bool autoSave, bool promised);
   // A stop signal: leaves as File > Exit does when the user confirms, the
   // autosave of unsaved work kept for recovery at the next start.
   void exitOnStopSignal();
   // Before the editor ends: unsaved work, the Source tab's typed text
-  // (unloaded) included, goes to the autosave when autosave is on.
-  void keepWorkInAutoSave();
+  // (unloaded) included, goes to the autosave when autosave is on. What
+  // the write came to; none when nothing was written.
+  std::optional<SaveOutcome> keepWorkInAutoSave();
   // A project left with "Don't Save": its unsaved work becomes the
-  // autosave set aside, which Recover Last Auto Save brings back.
-  void setDeclinedWorkAside();
+  // autosave set aside, which Recover Last Auto Save brings back. None
+  // when there is nothing to set aside or autosave is off.
+  std::optional<SaveOutcome> setDeclinedWorkAside();
   bool onQuitRequested();
   void onMenuLogin();
   void onLoginSuccess();
@@ -426,7 +434,7 @@ class Zorvane3DEditor : public ZrvRuntime {
                                  const std::string& xml, const std::string& name,
                                  std::function<void(bool, const std::string&)> done);
   // Replaces a file of that name only once the new text is written.
-  bool saveShaderToLocalFile(const std::string& xml, const std::string& name);
+  SaveOutcome saveShaderToLocalFile(const std::string& xml, const std::string& name);
   // The shader's name in the document, or empty for text that is no shader.
   std::string insertShaderSubtree(const std::string& xml);
   // The save dialog remembers only the block's id: Save finds the block

@@ -164,13 +164,13 @@ TEST_F(EditorAiEditsGlTest, everyGuardedCallerRefusesWhileTheAgentsFramesRun) {
   };
   const Case cases[] = {
       {"load project", [this] { return editor->loadScript(levelGame(""), false); }},
-      {"save project", [this] { return editor->performSaveLocal("Mine", persisted()); }},
+      {"save project", [this] { return editor->performSaveLocal("Mine", persisted()).written; }},
       {"save project",
        [this] {
          editor->performSave("42", persisted(), "project", "", false);
          return !projectRequests().empty();
        }},
-      {"create a project", [this] { return editor->performCreateLocal("Mine", persisted()); }},
+      {"create a project", [this] { return editor->performCreateLocal("Mine", persisted()).written; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -213,9 +213,9 @@ TEST_F(EditorAiEditsGlTest, aToolsOwnCallGoesAheadWhileTheAgentsFramesRun) {
   editor->syntheticInputFrames = 4;
   {
     Zorvane3DEditor::ToolCallScope tool(editor.get());
-    EXPECT_TRUE(editor->performSaveLocal("Mine", persisted()));
+    EXPECT_TRUE(editor->performSaveLocal("Mine", persisted()).written);
   }
-  EXPECT_FALSE(editor->performSaveLocal("Other", persisted())) << "a UI action of the same frames is still refused";
+  EXPECT_FALSE(editor->performSaveLocal("Other", persisted()).written) << "a UI action of the same frames is still refused";
   editor->syntheticInputFrames = 0;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / "Mine"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(LocalStorage::getProjectsPath()) / "Other"));

@@ -128,21 +128,23 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
       thumbnail, resourceType);
 }
 
-bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::string& xml) {
+SaveOutcome Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::string& xml) {
   SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
-  const auto fail = [dialog](const char* text) {
-    if (!dialog) return false;
-    dialog->setStatusMessage(text);
-    dialog->saving = false;
-    return false;
+  const auto fail = [dialog](SaveOutcome outcome, const std::string& text) {
+    if (dialog) {
+      dialog->setStatusMessage(text);
+      dialog->saving = false;
+    }
+    return outcome;
   };
   if (isAgentDrivenAction("create a project")) {
     if (dialog) dialog->saving = false;
-    return false;
+    return {};
   }
-  if (!LocalStorage::isFeatureAvailable()) return fail("Local save unavailable in this build.");
+  if (!LocalStorage::isFeatureAvailable()) return fail({}, "Local save unavailable in this build.");
   if (dialog) dialog->setStatusMessage("Saving...");
-  if (!LocalStorage::writeProjectXml(folder, xml)) return fail("Local save failed.");
+  SaveOutcome outcome = LocalStorage::saveProjectXml(folder, xml);
+  if (!outcome.written) return fail(outcome, localSaveFailed(outcome));
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
   project.localProjectFolder = folder;
@@ -153,7 +155,7 @@ bool Zorvane3DEditor::performCreateLocal(const std::string& folder, const std::s
   updateWindowTitle();
   if (dialog) dialog->hide();
   showToast("Project saved!", 3.0f);
-  return true;
+  return outcome;
 }
 
 void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
@@ -171,11 +173,10 @@ void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
     std::string refusal;
     if (refusesLocalName(name, refusal)) {
       done(false, refusal);
-    } else if (performCreateLocal(name, text)) {
-      done(true, "saved locally as '" + name + "'");
-    } else {
-      done(false, "Local save failed.");
+      return;
     }
+    const SaveOutcome saved = performCreateLocal(name, text);
+    done(saved.written, saved.written ? "saved locally as '" + name + "'" : localSaveFailed(saved));
     return;
   }
   if (projectHasLocalAssets()) {
@@ -298,19 +299,29 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
     });
     return;
   }
+  // Written before the question, which says what Don't Save comes to.
+  const std::optional<SaveOutcome> kept =
+      sourceFiles && sourceFiles->isAutoSaveEnabled() ? keepWorkInAutoSave() : std::nullopt;
+  const bool promised = kept && kept->written;
   allUI->confirmDialog->show(
-      "Close " + kind, changes + "\nSave before closing?",
+      "Close " + kind, changes + "\nSave before closing?" + dontSaveConsequence(kept),
       [this, action] {
         // A project without a target goes to Save As, and stays open after it.
         if (!project.resourceId.empty() || !project.localProjectFolder.empty()) afterSuccessfulSave = action;
         onMenuSaveProject();
       },
       "Save",
-      [this, action] {
+      [this, action, promised] {
         // Unsaved, but the project's until another one takes its place: a
         // dialog the action opens may still be cancelled.
         if (!applySourceText()) return;
-        setDeclinedWorkAside();
+        // Work the question promised to set aside that cannot be now is
+        // asked about again, with why.
+        const std::optional<SaveOutcome> aside = setDeclinedWorkAside();
+        if (promised && aside && !aside->written) {
+          askBeforeLeavingProject(action);
+          return;
+        }
         action();
       },
       "Don't Save");

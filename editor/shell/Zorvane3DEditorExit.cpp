@@ -6,6 +6,7 @@
 #include "editor/chrome/SourceEditor.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/ProjectTexts.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/AuthenticationManager.h"
@@ -18,6 +19,8 @@
 #include <utility>
 
 namespace Zorvane3D {
+
+using namespace ProjectTexts;
 
 void Zorvane3DEditor::confirmAndClearCache(bool clearAssets, bool clearData) {
   std::string message;
@@ -50,7 +53,7 @@ bool Zorvane3DEditor::confirmAndExit() {
   // multi-session editor asks before it is thrown away.
   if (unparsed) {
     askToLeaveUnparsedText("Unsaved changes", "You have unsaved changes.\n", *unparsed,
-                           [this, autoSave] { quitUnsaved(autoSave); });
+                           [this, autoSave] { quitUnsaved(autoSave, false); });
     return false;
   }
   if (leaving == Leaving::Free || multiSession || !allUI || !allUI->confirmDialog) {
@@ -58,18 +61,28 @@ bool Zorvane3DEditor::confirmAndExit() {
     requestQuit();
     return true;
   }
-  allUI->confirmDialog->show(
-      "Unsaved changes",
-      autoSave ? "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open "
-                 "the editor."
-               : "You have unsaved changes that will be lost.\n\nExit anyway?",
-      [this, autoSave] { quitUnsaved(autoSave); }, "Exit");
+  // Written before the question, which says what it kept and where, or
+  // that nothing could be kept, and why.
+  askToExit(autoSave ? keepWorkInAutoSave() : std::nullopt);
   return false;
 }
 
-void Zorvane3DEditor::quitUnsaved(bool autoSave) {
+void Zorvane3DEditor::askToExit(const std::optional<SaveOutcome>& kept) {
+  const bool autoSave = kept.has_value();
+  const bool promised = kept && kept->written;
+  allUI->confirmDialog->show(
+      "Unsaved changes", exitQuestion(kept), [this, autoSave, promised] { quitUnsaved(autoSave, promised); }, "Exit");
+}
+
+void Zorvane3DEditor::quitUnsaved(bool autoSave, bool promised) {
   if (autoSave) {
-    keepWorkInAutoSave();
+    // Changes made since the question are kept too; a promise the last
+    // write cannot keep is asked about again, with why.
+    const std::optional<SaveOutcome> kept = keepWorkInAutoSave();
+    if (promised && kept && !kept->written && allUI && allUI->confirmDialog) {
+      askToExit(kept);
+      return;
+    }
   } else if (sourceFiles) {
     // Declined work is not offered back at the next start.
     sourceFiles->dismissAutoBackup();
@@ -77,26 +90,30 @@ void Zorvane3DEditor::quitUnsaved(bool autoSave) {
   requestQuit();
 }
 
-void Zorvane3DEditor::keepWorkInAutoSave() {
-  if (!sourceFiles) return;
+std::optional<SaveOutcome> Zorvane3DEditor::keepWorkInAutoSave() {
+  if (!sourceFiles) return std::nullopt;
   // An edit still settling is part of the work kept.
   sourceFiles->flushHistory();
   const std::string typed = hasUnappliedSourceText() ? allUI->sourceEditor->getText() : std::string();
   if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
     // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
-    sourceFiles->saveAutoBackupText(typed);
-  } else if (!hasUnappliedSourceText() && isProjectDirty()) {
+    return sourceFiles->saveAutoBackupText(typed);
+  }
+  if (!hasUnappliedSourceText() && isProjectDirty()) {
     // Typed text that does not parse leaves the autosave alone: it may
     // hold the last typed text that did, newer than the document.
-    sourceFiles->saveAutoBackup();
+    return sourceFiles->saveAutoBackup();
   }
+  return std::nullopt;
 }
 
-void Zorvane3DEditor::setDeclinedWorkAside() {
-  if (!sourceFiles || !sourceFiles->isAutoSaveEnabled() || !isProjectDirty()) return;
+std::optional<SaveOutcome> Zorvane3DEditor::setDeclinedWorkAside() {
+  if (!sourceFiles || !sourceFiles->isAutoSaveEnabled() || !isProjectDirty()) return std::nullopt;
   // Written first: the edits of the last seconds may not be in it yet.
-  if (sourceFiles->writeAutoBackupNow()) sourceFiles->dismissAutoBackup();
+  SaveOutcome kept = sourceFiles->writeAutoBackupNow();
+  if (kept.written) sourceFiles->dismissAutoBackup();
   refreshHasDismissedSnapshot();
+  return kept;
 }
 
 void Zorvane3DEditor::exitOnStopSignal() {

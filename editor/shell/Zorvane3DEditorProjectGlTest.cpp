@@ -75,7 +75,8 @@ TEST_F(EditorProjectGlTest, bothTargetsWithAFailingLocalWriteStillUploadAndRunTh
   bool ran = false;
   editor->afterSuccessfulSave = [&ran] { ran = true; };
   editor->onMenuSaveProject();
-  EXPECT_TRUE(log.recorder().contains("Error: Local save failed."));
+  EXPECT_TRUE(log.recorder().contains("Error: Local save failed: cannot write " + projectFolder("Demo").string() +
+                                      ": Not a directory"));
   ASSERT_TRUE(framesUntil([&] { return ran; }));
   ASSERT_EQ(posts().size(), 1u);
   EXPECT_NE(posts()[0].body.find("42"), std::string::npos);
@@ -93,7 +94,8 @@ TEST_F(EditorProjectGlTest, anUnwritableProjectsFolderIsALocalSaveFailureWithIts
   edit();
   EXPECT_NO_THROW(editor->onMenuSaveProject());
   EXPECT_TRUE(framesUntil([this] { return editor->allUI->errorDialog->isShowing(); })) << "no error was shown";
-  EXPECT_EQ(editor->allUI->errorDialog->getMessage(), "Local save failed.");
+  EXPECT_EQ(editor->allUI->errorDialog->getMessage(),
+            "Local save failed: cannot write " + (projects / "Demo").string() + ": Not a directory");
   EXPECT_TRUE(log.recorder().contains("LocalStorage error: cannot create " + projects.string()));
   EXPECT_TRUE(editor->isProjectDirty());
 }
@@ -382,12 +384,13 @@ TEST_F(EditorProjectGlTest, badProjectNamesAndUnwritableFoldersAreReportedAndNot
   editor->createProjectHeadless("../escape", true, record);
   EXPECT_EQ(message, "Invalid project name: ../escape");
   blockFolder("Blocked");
+  const std::string blocked = "Local save failed: cannot write " + projectFolder("Blocked").string() + ": Not a directory";
   editor->createProjectHeadless("Blocked", true, record);
-  EXPECT_EQ(message, "Local save failed.");
+  EXPECT_EQ(message, blocked);
   editor->project.localProjectFolder = "Blocked";
   edit();
   editor->saveProjectHeadless(record);
-  EXPECT_EQ(message, "Local save failed.");
+  EXPECT_EQ(message, blocked);
   EXPECT_TRUE(editor->isProjectDirty());
   EXPECT_STREQ(element("box").attribute("x").value(), "75");
 }

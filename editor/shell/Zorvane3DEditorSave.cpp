@@ -81,7 +81,7 @@ void Zorvane3DEditor::onMenuSaveProject() {
   }
   const bool localAssets = projectHasLocalAssets();
   if (local && (!cloud || localAssets)) {
-    if (performSaveLocal(project.localProjectFolder, text)) {
+    if (performSaveLocal(project.localProjectFolder, text).written) {
       fireAfterSuccessfulSave();
     } else {
       afterSuccessfulSave = nullptr;
@@ -143,19 +143,20 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
       thumbnail, resourceType, newName);
 }
 
-bool Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::string& xml) {
-  if (isAgentDrivenAction("save project")) return false;
-  if (!LocalStorage::isFeatureAvailable()) return false;
-  if (!LocalStorage::writeProjectXml(folder, xml)) {
-    showErrorMessage("Local save failed.");
-    return false;
+SaveOutcome Zorvane3DEditor::performSaveLocal(const std::string& folder, const std::string& xml) {
+  if (isAgentDrivenAction("save project")) return {};
+  if (!LocalStorage::isFeatureAvailable()) return {};
+  SaveOutcome outcome = LocalStorage::saveProjectXml(folder, xml);
+  if (!outcome.written) {
+    showErrorMessage(localSaveFailed(outcome));
+    return outcome;
   }
   const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
   clearAutoSaveCoveredBy(autoSaveWritesNow());
   markXmlPersisted(xml);
   showToast("Project saved!", 3.0f);
-  return true;
+  return outcome;
 }
 
 void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::string&)> done) {
@@ -176,17 +177,18 @@ void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::st
     return;
   }
   if (local) {
-    if (!performSaveLocal(project.localProjectFolder, text)) {
-      done(false, "Local save failed.");
+    const SaveOutcome saved = performSaveLocal(project.localProjectFolder, text);
+    if (!saved.written) {
+      done(false, localSaveFailed(saved));
       return;
     }
-    const std::string saved = "saved locally as '" + project.localProjectFolder + "'";
+    const std::string savedAs = "saved locally as '" + project.localProjectFolder + "'";
     if (!cloud) {
-      done(true, saved);
+      done(true, savedAs);
       return;
     }
     if (localAssets) {
-      done(true, saved + "; cloud copy skipped because the project uses local assets");
+      done(true, savedAs + "; cloud copy skipped because the project uses local assets");
       return;
     }
   }

@@ -30,7 +30,9 @@ std::vector<std::string> Zorvane3DEditor::launchSessionArgs() const {
   return args;
 }
 
-bool Zorvane3DEditor::keepUnsavedWorkInAutoSave() { return sourceFiles && sourceFiles->writeAutoBackupNow(); }
+SaveOutcome Zorvane3DEditor::keepUnsavedWorkInAutoSave() {
+  return sourceFiles ? sourceFiles->writeAutoBackupNow() : SaveOutcome::failed("the auto-save", "no document store");
+}
 
 void Zorvane3DEditor::scheduleProcessRelaunch(const std::vector<std::string>& args) {
   relaunchArgs = args;

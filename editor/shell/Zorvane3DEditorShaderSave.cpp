@@ -7,6 +7,7 @@
 #include "editor/chrome/AllUI.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/shell/CloudShaderList.h"
+#include "editor/shell/ProjectTexts.h"
 #include "editor/shell/RemoveEditorIds.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/ai/XmlMerge.h"
@@ -79,10 +80,10 @@ void Zorvane3DEditor::createOrUpdateCloudShader(bool listOk, const std::string& 
   }
 }
 
-bool Zorvane3DEditor::saveShaderToLocalFile(const std::string& xml, const std::string& name) {
-  if (!LocalStorage::isFeatureAvailable() || name.empty()) return false;
+SaveOutcome Zorvane3DEditor::saveShaderToLocalFile(const std::string& xml, const std::string& name) {
+  if (!LocalStorage::isFeatureAvailable() || name.empty()) return {};
   const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-  return !LocalStorage::writeLocalAsset(kShaderFolder, name + ".xml", bytes).empty();
+  return LocalStorage::saveLocalAsset(kShaderFolder, name + ".xml", bytes);
 }
 
 std::string Zorvane3DEditor::insertShaderSubtree(const std::string& xml) {
@@ -117,8 +118,9 @@ void Zorvane3DEditor::saveShaderFromDialog(const std::string& xmlId, const std::
   const std::string xml = serializeShaderForSave(block, name);
   const std::string quoted = "Shader \"" + name + "\"";
   if (local) {
-    if (!saveShaderToLocalFile(xml, name)) {
-      reportFailure(dialog, "Local save failed.");
+    const SaveOutcome saved = saveShaderToLocalFile(xml, name);
+    if (!saved.written) {
+      reportFailure(dialog, ProjectTexts::localSaveFailed(saved));
       return;
     }
     dialog.hide();

@@ -236,15 +236,20 @@ TEST_F(EditorShaderSaveGlTest, localSavesReplaceTheOneFileAndAFailedWriteKeepsTh
     const ScopedFileSizeLimit limit(4096);
     editor->saveShaderFromDialog(waterId, "water", true);
   }
-  EXPECT_EQ(dialog().getStatusMessage(), "Local save failed.");
+  EXPECT_EQ(dialog().getStatusMessage(), "Local save failed: cannot write " + shaderFile("water").string() +
+                                             ": File too large");
   EXPECT_TRUE(dialog().isShowing());
   EXPECT_FALSE(dialog().saving);
   EXPECT_EQ(readFile(shaderFile("water")), second);
 
-  for (const char* name : {"a/b", "c:d", ""}) {
+  for (const std::string name : {"a/b", "c:d"}) {
     editor->saveShaderFromDialog(waterId, name, true);
-    EXPECT_EQ(dialog().getStatusMessage(), "Local save failed.") << name;
-    EXPECT_FALSE(editor->saveShaderToLocalFile("<Shader/>", name)) << name;
+    EXPECT_EQ(dialog().getStatusMessage(),
+              "Local save failed: cannot write " + name + ".xml: an asset cannot be stored under that name");
+    EXPECT_FALSE(editor->saveShaderToLocalFile("<Shader/>", name).written) << name;
   }
+  editor->saveShaderFromDialog(waterId, "", true);
+  EXPECT_EQ(dialog().getStatusMessage(), "Local save failed.");
+  EXPECT_FALSE(editor->saveShaderToLocalFile("<Shader/>", "").written);
   EXPECT_EQ(readFile(shaderFile("water")), second);
 }

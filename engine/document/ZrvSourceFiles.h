@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/document/ZrvXmlHistory.h"
+#include "utils/storage/SaveOutcome.h"
 #include "utils/storage/XmlParseFailure.h"
 
 #include <pugixml.hpp>
@@ -187,13 +188,15 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // not autosave is on): the editor sets an offered crash copy aside there
   // before anything is written over it.
   void setBeforeNextAutoSave(std::function<void()> action);
-  void saveAutoBackup();
+  // Each write says where the document was kept, or what could not be
+  // written and why (and "auto-save is off" while it is).
+  SaveOutcome saveAutoBackup();
   // The same with a text of the editor's own in place of the document (the
   // Source tab's, not yet loaded), for the same project.
-  void saveAutoBackupText(const std::string& xmlText);
+  SaveOutcome saveAutoBackupText(const std::string& xmlText);
   // Writes the current document as the autosave even while autosave is
-  // off (a relaunch keeps unsaved work this way); false when it could not.
-  bool writeAutoBackupNow();
+  // off (a relaunch keeps unsaved work this way).
+  SaveOutcome writeAutoBackupNow();
   // How many autosaves this process has written: a save started at count
   // N covers the autosave only while the count is still N.
   std::uint64_t autoSaveWrites() const { return autoSaveWriteCount; }
@@ -248,8 +251,8 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // Frame ticks seen, and the last tick through which a pending edit is held.
   std::uint64_t frameTicks = 0;
   std::uint64_t heldThroughTick = 0;
-  bool writeAutoBackup();
-  bool writeAutoBackupOf(const std::string& xmlText);
+  SaveOutcome writeAutoBackup();
+  SaveOutcome writeAutoBackupOf(const std::string& xmlText);
 
   bool autoSaveEnabled = false;
   AutoSaveOwner autoSaveOwner;

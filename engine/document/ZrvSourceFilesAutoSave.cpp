@@ -34,9 +34,11 @@ void logDamagedRecord(const std::string& problem) {
   ZrvLog::message("ZrvSourceFiles::loadSnapshotFromKeys error: " + problem + "; the document is kept");
 }
 
-void logSaveFailure(const char* key) {
-  ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: cannot write ") + key);
+void logSaveFailure(const char* key, const SaveOutcome& outcome) {
+  ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: cannot keep ") + key + ": " + outcome.failure());
 }
+
+SaveOutcome autoSaveIsOff() { return SaveOutcome::failed(kXmlKey, "auto-save is off"); }
 
 }  // namespace
 
@@ -51,28 +53,31 @@ std::int64_t ZrvSourceFiles::nowUnixSeconds() {
       .count();
 }
 
-void ZrvSourceFiles::saveAutoBackup() {
+SaveOutcome ZrvSourceFiles::saveAutoBackup() {
   if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
-  if (!autoSaveEnabled) return;
-  writeAutoBackup();
+  if (!autoSaveEnabled) return autoSaveIsOff();
+  return writeAutoBackup();
 }
 
-void ZrvSourceFiles::saveAutoBackupText(const std::string& xmlText) {
+SaveOutcome ZrvSourceFiles::saveAutoBackupText(const std::string& xmlText) {
   if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
-  if (!autoSaveEnabled) return;
-  writeAutoBackupOf(xmlText);
+  if (!autoSaveEnabled) return autoSaveIsOff();
+  return writeAutoBackupOf(xmlText);
 }
 
-bool ZrvSourceFiles::writeAutoBackupNow() {
+SaveOutcome ZrvSourceFiles::writeAutoBackupNow() {
   // Unsettled edits are part of the work to keep.
   flushHistory();
   if (beforeNextAutoSave) std::exchange(beforeNextAutoSave, nullptr)();
   return writeAutoBackup();
 }
 
-bool ZrvSourceFiles::writeAutoBackup() { return history.isSeeded() && writeAutoBackupOf(history.currentXml()); }
+SaveOutcome ZrvSourceFiles::writeAutoBackup() {
+  if (!history.isSeeded()) return SaveOutcome::failed(kXmlKey, "no document has loaded yet");
+  return writeAutoBackupOf(history.currentXml());
+}
 
-bool ZrvSourceFiles::writeAutoBackupOf(const std::string& xmlText) {
+SaveOutcome ZrvSourceFiles::writeAutoBackupOf(const std::string& xmlText) {
   try {
     const std::string compressed = compressXml(xmlText);
     nlohmann::json meta = nlohmann::json::object();
@@ -84,22 +89,23 @@ bool ZrvSourceFiles::writeAutoBackupOf(const std::string& xmlText) {
     const std::string metaText = meta.dump();
     // The key-value store writes through a temporary file and a rename, so
     // a crash mid-write keeps the previous autosave whole.
-    bool written = true;
-    if (!DataPersist::SavePersistData(kXmlKey, toBytes(compressed))) {
-      logSaveFailure(kXmlKey);
-      written = false;
-    }
-    if (!DataPersist::SavePersistText(kMetaKey, metaText)) {
-      logSaveFailure(kMetaKey);
-      written = false;
+    const SaveOutcome document = DataPersist::saveData(kXmlKey, toBytes(compressed));
+    if (!document.written) logSaveFailure(kXmlKey, document);
+    const SaveOutcome record = DataPersist::saveText(kMetaKey, metaText);
+    if (!record.written) {
+      logSaveFailure(kMetaKey, record);
+      // An older record would reopen the document as the project it named.
+      if (document.written) DataPersist::DeletePersistData(kMetaKey);
     }
     ++autoSaveWriteCount;
-    return written;
+    // The work is kept when its document is: the record only describes it.
+    return document;
   } catch (const std::exception& error) {
     ZrvLog::message(std::string("ZrvSourceFiles::saveAutoBackup error: ") + error.what());
+    return SaveOutcome::failed(kXmlKey, error.what());
   } catch (...) {
   }
-  return false;
+  return SaveOutcome::failed(kXmlKey, "unknown error");
 }
 
 void ZrvSourceFiles::clearAutoBackupCoveredBy(std::uint64_t writes) {
@@ -200,16 +206,20 @@ void ZrvSourceFiles::dismissAutoBackup() {
   // The autosave goes only once its dismissed copy is written: it may be
   // the user's last copy of the work.
   std::vector<std::uint8_t> data;
-  if (DataPersist::LoadPersistData(kXmlKey, data) && !data.empty() &&
-      !DataPersist::SavePersistData(kDismissedXmlKey, data)) {
-    ZrvLog::message(std::string("ZrvSourceFiles::dismissAutoBackup error: cannot write ") + kDismissedXmlKey);
-    return;
+  if (DataPersist::LoadPersistData(kXmlKey, data) && !data.empty()) {
+    const SaveOutcome copy = DataPersist::saveData(kDismissedXmlKey, data);
+    if (!copy.written) {
+      ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + copy.failure());
+      return;
+    }
   }
   std::string meta;
-  if (DataPersist::LoadPersistText(kMetaKey, meta) && !meta.empty() &&
-      !DataPersist::SavePersistText(kDismissedMetaKey, meta)) {
-    ZrvLog::message(std::string("ZrvSourceFiles::dismissAutoBackup error: cannot write ") + kDismissedMetaKey);
-    return;
+  if (DataPersist::LoadPersistText(kMetaKey, meta) && !meta.empty()) {
+    const SaveOutcome copy = DataPersist::saveText(kDismissedMetaKey, meta);
+    if (!copy.written) {
+      ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + copy.failure());
+      return;
+    }
   }
   DataPersist::DeletePersistData(kXmlKey);
   DataPersist::DeletePersistData(kMetaKey);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -250,6 +252,55 @@ TEST_F(ZrvSourceFilesAutoSaveTest, writingNowKeepsUnsettledEditsWithAutosaveOff)
   store->setAttribute(cube, "x", "9");
   ASSERT_TRUE(store->isPendingEdit());
   EXPECT_FALSE(store->autoBackupExists());
-  ASSERT_TRUE(store->writeAutoBackupNow());
+  ASSERT_TRUE(store->writeAutoBackupNow().written);
   EXPECT_NE(store->loadAutoBackup()->xml.find("x=\"9\""), std::string::npos);
+}
+
+// Each autosave says where the work was kept, or what could not be
+// written and why: the exit question tells the user from it.
+TEST_F(ZrvSourceFilesAutoSaveTest, eachWriteSaysWhereTheWorkWasKeptOrWhyNot) {
+  const SaveOutcome kept = store->writeAutoBackupNow();
+  EXPECT_TRUE(kept.written);
+  EXPECT_EQ(kept.path, (home / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave" / "xml").string());
+  EXPECT_EQ(kept.reason, "");
+
+  store->setAutoSaveEnabled(false);
+  const SaveOutcome off = store->saveAutoBackup();
+  EXPECT_FALSE(off.written);
+  EXPECT_EQ(off.reason, "auto-save is off");
+  store->setAutoSaveEnabled(true);
+
+  // A data folder with a file in its place: nothing below it can be made.
+  std::filesystem::remove_all(home / "Temp");
+  std::ofstream(home / "Temp") << "a file where the data folder should be";
+  const SaveOutcome lost = store->writeAutoBackupNow();
+  EXPECT_FALSE(lost.written);
+  EXPECT_EQ(lost.path, (home / "Temp" / "Zorvane3D").string());
+  EXPECT_EQ(lost.reason, "Not a directory");
+  EXPECT_EQ(lost.failure(), "cannot write " + (home / "Temp" / "Zorvane3D").string() + ": Not a directory");
+  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::saveAutoBackup error: cannot keep zrvAutoSave/xml: cannot write " +
+                                  (home / "Temp" / "Zorvane3D").string() + ": Not a directory"));
+  // So does the write of a recorded step.
+  edit("5");
+  EXPECT_FALSE(store->saveAutoBackup().written);
+}
+
+// The record beside the document cannot be written: the document is kept
+// (it is the work), and an older record no longer names it as another
+// project.
+TEST_F(ZrvSourceFilesAutoSaveTest, aRecordThatCannotBeWrittenLeavesTheDocumentKeptAndUntitled) {
+  store->setAutoSaveOwner({"Older", {}, "OlderFolder", {}});
+  edit("2");
+  const std::filesystem::path record = home / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave" / "meta";
+  std::filesystem::remove(record);
+  std::filesystem::create_directories(record);  // an empty folder in its place takes no file
+  store->setAutoSaveOwner({"Newer", {}, {}, {}});
+  const SaveOutcome kept = store->writeAutoBackupNow();
+  EXPECT_TRUE(kept.written);
+  EXPECT_TRUE(ogre.log().contains("ZrvSourceFiles::saveAutoBackup error: cannot keep zrvAutoSave/meta: cannot write " +
+                                  record.string()));
+  const auto snapshot = store->loadAutoBackup();
+  ASSERT_TRUE(snapshot);
+  EXPECT_NE(snapshot->xml.find("x=\"2\""), std::string::npos);
+  EXPECT_EQ(snapshot->localFolder, "");
 }

@@ -21,8 +21,16 @@ namespace {
 // gigabytes at once.
 constexpr std::size_t sliceSize = 1 << 20;
 
-std::string systemError(const char* what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+// The failure as the log says it ("cannot create <temporary>: <why>"), and
+// the system's reason alone, which the user is told with the target's name.
+struct Failure {
+  std::string detail;
+  std::string reason;
+};
+
+void systemError(Failure& failure, const char* what, const std::filesystem::path& path) {
+  failure.reason = std::strerror(errno);
+  failure.detail = std::string(what) + " " + path.string() + ": " + failure.reason;
 }
 
 // Temporary names are "." + the target's name (cut so that the whole name
@@ -90,12 +98,10 @@ void syncFolderOf(const std::filesystem::path& target) {
   ::close(fd);
 }
 
-}  // namespace
-
-bool AtomicFileWriter::write(const std::filesystem::path& target, const void* data, std::size_t size,
-                             std::string& error) {
+bool replaceFile(const std::filesystem::path& target, const void* data, std::size_t size, Failure& error) {
   if (target.filename().empty()) {
-    error = "no file name in " + target.string();
+    error.reason = "no file name";
+    error.detail = "no file name in " + target.string();
     return false;
   }
 
@@ -110,7 +116,7 @@ bool AtomicFileWriter::write(const std::filesystem::path& target, const void* da
     }
   }
   if (fd < 0) {
-    error = systemError("cannot create", temporary);
+    systemError(error, "cannot create", temporary);
     return false;
   }
 
@@ -118,23 +124,23 @@ bool AtomicFileWriter::write(const std::filesystem::path& target, const void* da
   bool ok = true;
   if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       ::fchmod(fd, existing.st_mode & 07777) != 0) {
-    error = systemError("cannot copy permissions to", temporary);
+    systemError(error, "cannot copy permissions to", temporary);
     ok = false;
   }
   if (ok && !writeAll(fd, static_cast<const char*>(data), size)) {
-    error = systemError("cannot write", temporary);
+    systemError(error, "cannot write", temporary);
     ok = false;
   }
   if (ok && ::fsync(fd) != 0) {
-    error = systemError("cannot flush", temporary);
+    systemError(error, "cannot flush", temporary);
     ok = false;
   }
   if (::close(fd) != 0 && ok) {
-    error = systemError("cannot close", temporary);
+    systemError(error, "cannot close", temporary);
     ok = false;
   }
   if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = systemError("cannot replace", target);
+    systemError(error, "cannot replace", target);
     ok = false;
   }
   if (!ok) {
@@ -143,6 +149,22 @@ bool AtomicFileWriter::write(const std::filesystem::path& target, const void* da
   }
   syncFolderOf(target);
   return true;
+}
+
+}  // namespace
+
+bool AtomicFileWriter::write(const std::filesystem::path& target, const void* data, std::size_t size,
+                             std::string& error) {
+  Failure failure;
+  if (replaceFile(target, data, size, failure)) return true;
+  error = failure.detail;
+  return false;
+}
+
+SaveOutcome AtomicFileWriter::save(const std::filesystem::path& target, const void* data, std::size_t size) {
+  Failure failure;
+  if (replaceFile(target, data, size, failure)) return SaveOutcome::wrote(target.string());
+  return SaveOutcome::failed(target.string(), failure.reason);
 }
 
 }  // namespace Zorvane3D

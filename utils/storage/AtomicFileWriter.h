@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/storage/SaveOutcome.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,8 @@ class AtomicFileWriter {
 
   // On failure returns false with the reason in `error`; the target is unchanged.
   static bool write(const std::filesystem::path& target, const void* data, std::size_t size, std::string& error);
+  // The same, told as the user is told it: the target and the system's reason.
+  static SaveOutcome save(const std::filesystem::path& target, const void* data, std::size_t size);
 };
 
 }  // namespace Zorvane3D

@@ -59,37 +59,36 @@ void DataPersist::logMessage(const std::string& message) {
   }
 }
 
-bool DataPersist::acceptKey(const char* operation, const std::string& key) {
+bool DataPersist::isSafeKey(const char* operation, const std::string& key) {
   const bool safe = !key.empty() && !FileManager::isRootedName(key) && !FileManager::hasParentTraversal(key);
-  if (!safe) {
-    logMessage(std::string("DataPersist::") + operation + ": rejected unsafe path '" + key + "'");
-    return false;
-  }
+  if (!safe) logMessage(std::string("DataPersist::") + operation + ": rejected unsafe path '" + key + "'");
+  return safe;
+}
+
+bool DataPersist::acceptKey(const char* operation, const std::string& key) {
   // Without its folder the store keeps nothing; the folder's lookup said why.
-  return !getPersistDirectory().empty();
+  return isSafeKey(operation, key) && !getPersistDirectory().empty();
+}
+
+SaveOutcome DataPersist::entryFor(const char* operation, const std::string& key) {
+  if (!isSafeKey(operation, key)) return SaveOutcome::failed(key, "the store takes no such key");
+  SaveOutcome root = FileManager::makeCachePath(productFolder);
+  if (root.written) root.path = (fs::path(root.path) / "DataPersist" / key).string();
+  return root;
+}
+
+SaveOutcome DataPersist::saveData(const std::string& key, const std::vector<std::uint8_t>& data) {
+  const SaveOutcome entry = entryFor("SavePersistData", key);
+  return entry.written ? FileManager::saveBinaryFile(entry.path, data) : entry;
+}
+
+SaveOutcome DataPersist::saveText(const std::string& key, const std::string& text) {
+  const SaveOutcome entry = entryFor("SavePersistText", key);
+  return entry.written ? FileManager::saveTextFile(entry.path, text) : entry;
 }
 
 bool DataPersist::SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data) {
-  if (!acceptKey("SavePersistData", key)) {
-    return false;
-  }
-  try {
-    const fs::path folder = getPersistDirectory();
-    if (folder.empty()) {
-      return false;
-    }
-    if (!fs::exists(folder)) {
-      fs::create_directories(folder);
-      if (!fs::exists(folder)) {
-        return false;
-      }
-    }
-    const fs::path path = folder / key;
-    fs::create_directories(path.parent_path());
-    return FileManager::writeBinaryFile(path.string(), data) && fs::exists(path);
-  } catch (...) {
-    return false;
-  }
+  return saveData(key, data).written;
 }
 
 bool DataPersist::LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data) {
@@ -104,14 +103,7 @@ bool DataPersist::LoadPersistData(const std::string& key, std::vector<std::uint8
 }
 
 bool DataPersist::SavePersistText(const std::string& key, const std::string& text) {
-  if (!acceptKey("SavePersistText", key)) {
-    return false;
-  }
-  try {
-    return FileManager::writeTextFile(pathOf(key), text);
-  } catch (...) {
-    return false;
-  }
+  return saveText(key, text).written;
 }
 
 bool DataPersist::SavePrivateText(const std::string& key, const std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/storage/SaveOutcome.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,10 @@ class DataPersist {
   static std::filesystem::path getPersistDirectory();
 
   static bool SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data);
+  // The same two writes, told as the user is told a save: the entry's file,
+  // or the file or folder that could not be written and why.
+  static SaveOutcome saveData(const std::string& key, const std::vector<std::uint8_t>& data);
+  static SaveOutcome saveText(const std::string& key, const std::string& text);
   static bool LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data);
   static bool SavePersistText(const std::string& key, const std::string& text);
   static bool LoadPersistText(const std::string& key, std::string& text);
@@ -44,7 +50,10 @@ class DataPersist {
   static void logMessage(const std::string& message);
 
  private:
+  static bool isSafeKey(const char* operation, const std::string& key);
   static bool acceptKey(const char* operation, const std::string& key);
+  // The entry's file, or why the store cannot keep it.
+  static SaveOutcome entryFor(const char* operation, const std::string& key);
 };
 
 }  // namespace Zorvane3D

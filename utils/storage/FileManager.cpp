@@ -17,6 +17,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr std::string_view localPrefix = "local:";
+constexpr const char* kTraversalReason = "the path steps out of its folder (\"..\")";
 constexpr std::string_view refusedFileCharacters = ":*\"<>|";
 constexpr std::string_view refusedFolderCharacters = ":*\"<>|/\\";
 
@@ -64,18 +65,37 @@ ReadOutcome readWholeFile(const std::string& path, Buffer& out, std::uint64_t& s
   return ReadOutcome::read;
 }
 
-enum class WriteOutcome { written, cannotOpen, failed };
-
-WriteOutcome writeWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  // A missing folder is the file not opening; anything later is a failed write.
+// Into an existing folder only: a missing one is said as the folder at fault.
+SaveOutcome writeWholeFile(const std::string& path, const void* data, std::size_t size) {
   const fs::path target(path);
-  std::error_code ec;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  if (!fs::is_directory(folder, ec)) {
-    error = "no folder " + folder.string();
-    return WriteOutcome::cannotOpen;
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (status.type() == fs::file_type::not_found) {
+    return SaveOutcome::failed(folder.string(), std::make_error_code(std::errc::no_such_file_or_directory).message());
   }
-  return AtomicFileWriter::write(target, data, size, error) ? WriteOutcome::written : WriteOutcome::failed;
+  if (ec) return SaveOutcome::failed(folder.string(), ec.message());
+  if (status.type() != fs::file_type::directory) {
+    return SaveOutcome::failed(folder.string(), std::make_error_code(std::errc::not_a_directory).message());
+  }
+  return AtomicFileWriter::save(target, data, size);
+}
+
+// The file's folder made first; `line` begins the log line of a failure.
+SaveOutcome saveWholeFile(const std::string& path, const void* data, std::size_t size, const char* line) {
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) {
+      SaveOutcome outcome = SaveOutcome::failed(parent.string(), ec.message());
+      ZrvLog::message(line + outcome.failure());
+      return outcome;
+    }
+  }
+  SaveOutcome outcome = writeWholeFile(path, data, size);
+  if (!outcome.written) ZrvLog::message(line + outcome.failure());
+  return outcome;
 }
 
 }  // namespace
@@ -115,33 +135,19 @@ bool FileManager::readBinaryFile(const std::string& path, std::vector<std::uint8
   }
 }
 
-bool FileManager::writeBinaryFile(const std::string& path, const std::vector<std::uint8_t>& data) {
-  if (rejectTraversal("writeBinaryFile", path)) {
-    return false;
-  }
-  try {
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) {
-      ZrvLog::message("Creating directories: " + parent.string());
-      fs::create_directories(parent);
-    }
-    std::string error;
-    switch (writeWholeFile(path, data.data(), data.size(), error)) {
-      case WriteOutcome::cannotOpen:
-        ZrvLog::message("Error opening file for writing: " + path);
-        return false;
-      case WriteOutcome::failed:
-        ZrvLog::message("Error writing binary file: " + error);
-        return false;
-      case WriteOutcome::written:
-        break;
-    }
+SaveOutcome FileManager::saveBinaryFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+  if (rejectTraversal("writeBinaryFile", path)) return SaveOutcome::failed(path, kTraversalReason);
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) ZrvLog::message("Creating directories: " + parent.string());
+  SaveOutcome outcome = saveWholeFile(path, data.data(), data.size(), "Error writing binary file: ");
+  if (outcome.written) {
     ZrvLog::message("Binary file written successfully: " + path + " (" + std::to_string(data.size()) + " bytes)");
-    return true;
-  } catch (const std::exception& e) {
-    ZrvLog::message(std::string("Error writing binary file: ") + e.what());
-    return false;
   }
+  return outcome;
+}
+
+bool FileManager::writeBinaryFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+  return saveBinaryFile(path, data).written;
 }
 
 bool FileManager::readTextFile(const std::string& path, std::string& text) {
@@ -156,31 +162,13 @@ bool FileManager::readTextFile(const std::string& path, std::string& text) {
   }
 }
 
+SaveOutcome FileManager::saveTextFile(const std::string& path, const std::string& text) {
+  if (rejectTraversal("writeTextFile", path)) return SaveOutcome::failed(path, kTraversalReason);
+  return saveWholeFile(path, text.data(), text.size(), "Error writing text file: ");
+}
+
 bool FileManager::writeTextFile(const std::string& path, const std::string& text) {
-  if (rejectTraversal("writeTextFile", path)) {
-    return false;
-  }
-  try {
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) {
-      fs::create_directories(parent);
-    }
-    std::string error;
-    switch (writeWholeFile(path, text.data(), text.size(), error)) {
-      case WriteOutcome::cannotOpen:
-        ZrvLog::message("Error opening file for text write: " + path);
-        return false;
-      case WriteOutcome::failed:
-        ZrvLog::message("Error writing text file: " + error);
-        return false;
-      case WriteOutcome::written:
-        break;
-    }
-    return fs::exists(path);
-  } catch (const std::exception& e) {
-    ZrvLog::message(std::string("Error writing text file: ") + e.what());
-    return false;
-  }
+  return saveTextFile(path, text).written;
 }
 
 bool FileManager::fileSystemFileExists(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/storage/SaveOutcome.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,6 +46,10 @@ class FileManager {
   static std::string getCachePath(const std::string& name);
   static std::string getAssetsCachePath(const std::string& name);
   static std::string getUserDocumentsPath(const std::string& name);
+  // The same two made, told as the user is told a save: the folder, or the
+  // folder that cannot be made and why.
+  static SaveOutcome makeCachePath(const std::string& name);
+  static SaveOutcome makeUserDocumentsPath(const std::string& name);
   // The cache root joined with a relative path ("tools/demo"), which is not
   // made; empty when the root cannot be made or `relative` would leave it.
   static std::string getCacheSubpath(const std::string& name, const std::string& relative);
@@ -66,8 +72,10 @@ class FileManager {
   // renamed over it, so a reader never sees half a file.
   static bool readBinaryFile(const std::string& path, std::vector<std::uint8_t>& data);
   static bool writeBinaryFile(const std::string& path, const std::vector<std::uint8_t>& data);
+  static SaveOutcome saveBinaryFile(const std::string& path, const std::vector<std::uint8_t>& data);
   static bool readTextFile(const std::string& path, std::string& text);
   static bool writeTextFile(const std::string& path, const std::string& text);
+  static SaveOutcome saveTextFile(const std::string& path, const std::string& text);
   static bool fileSystemFileExists(const std::string& path);
   // True only when this call created a folder.
   static bool createDirectories(const std::string& path);

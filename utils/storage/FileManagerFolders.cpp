@@ -14,24 +14,24 @@ namespace {
 
 constexpr std::string_view kLocalPrefix = "local:";
 
-// Joins and creates the folder; none when that fails, said once per folder.
-// `consequence` tells what the program goes without.
-std::optional<std::string> createdFolder(const fs::path& base, const fs::path& below, const char* failureLine,
-                                         const char* consequence) {
+// Joins and creates the folder; the folder at fault and why when that
+// fails, said once per folder. `consequence` tells what the program goes
+// without.
+SaveOutcome createdFolder(const fs::path& base, const fs::path& below, const char* failureLine,
+                          const char* consequence) {
   const fs::path folder = base / below;
-  try {
-    fs::create_directories(folder);
-    // A file in the folder's place passes create_directories when it is the
-    // last component.
-    if (!fs::is_directory(folder)) {
-      throw fs::filesystem_error("not a folder", folder, std::make_error_code(std::errc::not_a_directory));
-    }
-    return folder.string();
-  } catch (const std::exception& e) {
-    ZrvLog::once(folder.string(), std::string(failureLine) + e.what() + consequence);
-    return std::nullopt;
-  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // A file in the folder's place passes create_directories when it is the
+  // last component.
+  if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (!ec) return SaveOutcome::wrote(folder.string());
+  SaveOutcome outcome = SaveOutcome::failed(folder.string(), ec.message());
+  ZrvLog::once(folder.string(), failureLine + outcome.failure() + consequence);
+  return outcome;
 }
+
+std::string madeOrEmpty(const SaveOutcome& outcome) { return outcome.written ? outcome.path : std::string(); }
 
 constexpr const char* kNoCacheRoot =
     "; running without it: settings, sign-in, saved games, autosaves and downloads are not kept";
@@ -56,21 +56,21 @@ std::string parentOfExecutable(int levels, const char* failureLine) {
 
 }  // namespace
 
-std::string FileManager::getCachePath(const std::string& name) {
+SaveOutcome FileManager::makeCachePath(const std::string& name) {
   const auto localAppData = KnownFolders::localAppData();
   if (!localAppData) {
     ZrvLog::once("cache root of " + name, std::string("Error getting cache path: no home folder") + kNoCacheRoot);
-    return {};
+    return SaveOutcome::failed("the data folder", "there is no home folder");
   }
-  return createdFolder(*localAppData, fs::path("Temp") / name, "Error getting cache path: ", kNoCacheRoot)
-      .value_or(std::string());
+  return createdFolder(*localAppData, fs::path("Temp") / name, "Error getting cache path: ", kNoCacheRoot);
 }
+
+std::string FileManager::getCachePath(const std::string& name) { return madeOrEmpty(makeCachePath(name)); }
 
 std::string FileManager::getAssetsCachePath(const std::string& name) {
   const std::string root = getCachePath(name);
   if (root.empty()) return {};
-  return createdFolder(root, "assets", "Error getting the assets cache path: ", "; downloads are not kept")
-      .value_or(std::string());
+  return madeOrEmpty(createdFolder(root, "assets", "Error getting the assets cache path: ", "; downloads are not kept"));
 }
 
 std::string FileManager::getCacheSubpath(const std::string& name, const std::string& relative) {
@@ -79,26 +79,33 @@ std::string FileManager::getCacheSubpath(const std::string& name, const std::str
   return (fs::path(root) / relative).string();
 }
 
-std::string FileManager::getUserDocumentsPath(const std::string& name) {
+SaveOutcome FileManager::makeUserDocumentsPath(const std::string& name) {
   // The user's work never lands in whatever folder the program runs in: a
   // documents folder that cannot be made is made under the home folder.
   const auto documents = KnownFolders::documents();
   const auto home = KnownFolders::home();
   const bool homeDocuments = home && documents && *documents == *home / "Documents";
+  std::optional<SaveOutcome> failure;
   if (documents) {
     // The home's Documents is said below when it fails too.
-    if (auto folder = createdFolder(*documents, name, "Error getting documents path: ", homeDocuments ? kNoDocuments : ""))
-      return *folder;
+    SaveOutcome folder = createdFolder(*documents, name, "Error getting documents path: ", homeDocuments ? kNoDocuments : "");
+    if (folder.written) return folder;
+    failure = std::move(folder);
   }
   if (home && !homeDocuments) {
-    if (auto folder = createdFolder(*home / "Documents", name, "Error getting documents path: ", kNoDocuments))
-      return *folder;
+    SaveOutcome folder = createdFolder(*home / "Documents", name, "Error getting documents path: ", kNoDocuments);
+    // The folder the user chose is the one to name.
+    if (folder.written || !failure) return folder;
   }
   if (!home) {
     ZrvLog::once("documents of " + name,
                  std::string("Error getting documents path: no home folder to keep documents in") + kNoDocuments);
   }
-  return {};
+  return failure ? *failure : SaveOutcome::failed("the documents folder", "there is no home folder");
+}
+
+std::string FileManager::getUserDocumentsPath(const std::string& name) {
+  return madeOrEmpty(makeUserDocumentsPath(name));
 }
 
 std::string FileManager::getExecutableDir() {

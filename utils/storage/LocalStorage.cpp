@@ -20,7 +20,12 @@ constexpr const char* thumbnailName = "thumbnail.jpg";
 
 bool LocalStorage::isFeatureAvailable() { return true; }
 
-std::string LocalStorage::getRootPath() { return FileManager::getUserDocumentsPath(kProductFolder); }
+std::string LocalStorage::getRootPath() {
+  const SaveOutcome root = makeRootPath();
+  return root.written ? root.path : std::string();
+}
+
+SaveOutcome LocalStorage::makeRootPath() { return FileManager::makeUserDocumentsPath(kProductFolder); }
 
 std::string LocalStorage::getProjectsPath() {
   const std::string root = getRootPath();
@@ -57,20 +62,23 @@ bool LocalStorage::readProjectXml(const std::string& id, std::string& xml) {
 }
 
 bool LocalStorage::writeProjectXml(const std::string& id, const std::string& xml) {
-  if (!FileManager::isValidFolderName(id)) {
-    return false;
-  }
+  return saveProjectXml(id, xml).written;
+}
+
+SaveOutcome LocalStorage::saveProjectXml(const std::string& id, const std::string& xml) {
+  if (!FileManager::isValidFolderName(id)) return SaveOutcome::failed(id, "a project folder cannot have that name");
+  const SaveOutcome root = makeRootPath();
+  if (!root.written) return root;
   const fs::path folder = getProjectPath(id);
-  if (folder.empty()) return false;
   // A folder that cannot be made (a file in its place, no permission) is a
   // failed write, not an exception through the caller's save.
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     ZrvLog::message("LocalStorage::writeProjectXml error: cannot create " + folder.string() + ": " + ec.message());
-    return false;
+    return SaveOutcome::failed(folder.string(), ec.message());
   }
-  return FileManager::writeTextFile((folder / documentName).string(), xml);
+  return FileManager::saveTextFile((folder / documentName).string(), xml);
 }
 
 bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg) {

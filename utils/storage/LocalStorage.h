@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/storage/SaveOutcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,8 @@ class LocalStorage {
 
   static bool isFeatureAvailable();
   static std::string getRootPath();
+  // The store's folder made, or the folder that cannot be made and why.
+  static SaveOutcome makeRootPath();
 
   // Projects: one folder per id holding src.xml and thumbnail.jpg.
   static std::string getProjectsPath();
@@ -32,6 +36,8 @@ class LocalStorage {
   static bool projectExists(const std::string& id);
   static bool readProjectXml(const std::string& id, std::string& xml);
   static bool writeProjectXml(const std::string& id, const std::string& xml);
+  // The same, with the file written or what could not be and why.
+  static SaveOutcome saveProjectXml(const std::string& id, const std::string& xml);
   static bool writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg);
   // Folders with a src.xml, sorted by id byte by byte.
   static std::vector<LocalProjectInfo> listLocalProjects();
@@ -41,6 +47,8 @@ class LocalStorage {
   // "local:" or NUL) with an asset extension.
   static bool isStorableAssetName(const std::string& name);
   static std::string getAssetsPath(const std::string& type);
+  // The same folder made, or the folder that cannot be made and why.
+  static SaveOutcome makeAssetsPath(const std::string& type);
   static std::string getAssetFilePath(const std::string& type, const std::string& name);
   // What the editor reads of a local asset (or a thumbnail) to show it:
   // imports are links to the user's own files, possibly gigabytes each, and
@@ -86,6 +94,9 @@ class LocalStorage {
   // Returns the file's path, or empty for a refused name or a failed write.
   static std::string writeLocalAsset(const std::string& type, const std::string& name,
                                      const std::vector<std::uint8_t>& bytes);
+  // The same, with the file written or what could not be and why.
+  static SaveOutcome saveLocalAsset(const std::string& type, const std::string& name,
+                                    const std::vector<std::uint8_t>& bytes);
   // The type's asset files, sorted; side files a record names are left out.
   static std::vector<std::string> listLocalAssets(const std::string& type);
 

@@ -116,24 +116,25 @@ bool LocalStorage::isStorableAssetName(const std::string& name) {
 }
 
 std::string LocalStorage::getAssetsPath(const std::string& type) {
-  if (!staysInside(type)) {
-    return {};
-  }
+  const SaveOutcome folder = makeAssetsPath(type);
+  return folder.written ? folder.path : std::string();
+}
+
+SaveOutcome LocalStorage::makeAssetsPath(const std::string& type) {
+  if (!staysInside(type)) return SaveOutcome::failed(type, "no asset type has that name");
   // No documents folder, no store: a relative folder would be the
   // program's own, where deleting an asset would delete its files.
-  const std::string root = getRootPath();
-  if (root.empty()) {
-    return {};
-  }
-  const fs::path folder = fs::path(root) / "Assets" / type;
+  const SaveOutcome root = makeRootPath();
+  if (!root.written) return root;
+  const fs::path folder = fs::path(root.path) / "Assets" / type;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) {
-    ZrvLog::once(folder.string(), "LocalStorage error: cannot create " + folder.string() + ": " +
-                                      (ec ? ec.message() : std::string("not a folder")));
-    return {};
+  if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) {
+    ZrvLog::once(folder.string(), "LocalStorage error: cannot create " + folder.string() + ": " + ec.message());
+    return SaveOutcome::failed(folder.string(), ec.message());
   }
-  return folder.string();
+  return SaveOutcome::wrote(folder.string());
 }
 
 std::string LocalStorage::getAssetFilePath(const std::string& type, const std::string& name) {
@@ -313,17 +314,18 @@ std::string LocalStorage::importAsset(const std::string& type, const std::string
 
 std::string LocalStorage::writeLocalAsset(const std::string& type, const std::string& name,
                                           const std::vector<std::uint8_t>& bytes) {
-  if (!isStorableAsset(type, name)) {
-    return {};
-  }
-  const std::string folder = getAssetsPath(type);
-  if (folder.empty()) {
-    return {};
-  }
-  const fs::path target = fs::path(folder) / name;
+  const SaveOutcome outcome = saveLocalAsset(type, name, bytes);
+  return outcome.written ? outcome.path : std::string();
+}
+
+SaveOutcome LocalStorage::saveLocalAsset(const std::string& type, const std::string& name,
+                                         const std::vector<std::uint8_t>& bytes) {
+  if (!isStorableAsset(type, name)) return SaveOutcome::failed(name, "an asset cannot be stored under that name");
+  const SaveOutcome folder = makeAssetsPath(type);
+  if (!folder.written) return folder;
   // The writer renames its finished copy over the old file (or a link
   // standing there), never writing into it.
-  return FileManager::writeBinaryFile(target.string(), bytes) ? target.string() : std::string();
+  return FileManager::saveBinaryFile((fs::path(folder.path) / name).string(), bytes);
 }
 
 std::vector<std::string> LocalStorage::listLocalAssets(const std::string& type) {
