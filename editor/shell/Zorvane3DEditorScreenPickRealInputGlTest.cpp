@@ -29,7 +29,7 @@ namespace {
 // A cube left of the view's middle, where the properties panel leaves it
 // in view, and one screen object of each kind, two rows of two above it; "ghost" (hidden) and
 // "cover" are moved over the cube by the tests.
-const char* const kScreenGame = R"(<Quillmoor3D name="screens">
+const char* const kPickGame = R"(<Quillmoor3D name="screens">
   <Level name="A">
     <Cube name="box" x="-200" y="0" z="0" width="160" height="160" depth="160"/>
     <Image name="pic" x="40" y="60" picture="red.png"/>
@@ -47,7 +47,7 @@ bool arrowGreen(const Ogre::ColourValue& c) { return c.g > c.r + 0.2f && c.g > c
 
 class ScreenPickGlTest : public RealInputEditorGlTest {
  protected:
-  std::string startupGame() const override { return kScreenGame; }
+  std::string startupGame() const override { return kPickGame; }
   void beforeStart() override {
     // A 64 x 64 red picture in the asset cache, as a download leaves it.
     std::vector<unsigned char> red;
