@@ -762,16 +762,26 @@ struct OwnScreen {
   ScopedEnv display{"DISPLAY", screen.display()};
 };
 
-class PlayerFigureTest : private OwnScreen,
-                         public PlayerModelsTest,
-                         public ::testing::WithParamInterface<std::pair<int, int>> {
+// The player on a screen of the size the parameter gives.
+class PlayerOnScreenTest : private OwnScreen,
+                           public PlayerModelsTest,
+                           public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
-  PlayerFigureTest() : OwnScreen(GetParam()) {}
+  PlayerOnScreenTest() : OwnScreen(GetParam()) {}
   void SetUp() override {
     ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().first << "x" << GetParam().second;
     PlayerModelsTest::SetUp();
   }
 };
+
+const auto kScreens = ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720});
+
+std::string screenName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+  return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
+class PlayerFigureTest : public PlayerOnScreenTest {};
+class PlayerLoadFailureTest : public PlayerOnScreenTest {};
 
 }  // namespace
 
@@ -799,30 +809,11 @@ TEST_P(PlayerFigureTest, aPublishedFigureWalkingAwayFromTheFollowCameraShowsItsB
                     << " green (back), " << seen.blue << " blue (sides)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
-
-namespace {
-
-class PlayerLoadFailureTest : private OwnScreen,
-                              public PlayerModelsTest,
-                              public ::testing::WithParamInterface<std::pair<int, int>> {
- protected:
-  PlayerLoadFailureTest() : OwnScreen(GetParam()) {}
-  void SetUp() override {
-    ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().first << "x" << GetParam().second;
-    PlayerModelsTest::SetUp();
-  }
-};
-
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest, kScreens, screenName);
 
 // An unknown game (the service answers 404 to the download and to the
-// compile request) and a package cut in half: the window says why in its
-// middle, and the bar's right end, where the likes and plays of a game go,
+// compile request), a package cut in half and a link whose pid names no
+// game: the window says why in its middle, and the bar's right end, where the likes and plays of a game go,
 // stays empty.
 TEST_P(PlayerLoadFailureTest, aGameThatCannotLoadSaysWhyInTheWindowWithNoLikesOrPlays) {
   std::string package;
@@ -833,17 +824,19 @@ TEST_P(PlayerLoadFailureTest, aGameThatCannotLoadSaysWhyInTheWindowWithNoLikesOr
   }
   struct Case {
     const char* name;
+    const char* pid;
     std::optional<std::string> served;
     const char* logged;
   };
   const Case cases[] = {
-      {"unknown", std::nullopt, "ZrvRuntime: Load failed at step 'compilation': HTTP 404"},
-      {"cut", package.substr(0, package.size() / 2), "ZrvRuntime: Load failed at step 'extract'"},
+      {"unknown", "03abcxyz42", std::nullopt, "ZrvRuntime: Load failed at step 'compilation': HTTP 404"},
+      {"cut", "03abcxyz42", package.substr(0, package.size() / 2), "ZrvRuntime: Load failed at step 'extract'"},
+      {"no game id", "zz", std::nullopt, "ZrvRuntime: No valid game PID set"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.served) service.replaceReplies("GET", kPackagePath, StubReply::text(200, *c.served));
-    auto run = start({"Zorvane3DPlayer://play?pid=03abcxyz42"}, c.name);
+    auto run = start({std::string("Zorvane3DPlayer://play?pid=") + c.pid}, c.name);
     const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
     ASSERT_TRUE(window.has_value()) << run->errors();
     ASSERT_TRUE(waitForLog(c.logged)) << PlayerProgramTest::logs();
@@ -865,11 +858,7 @@ TEST_P(PlayerLoadFailureTest, aGameThatCannotLoadSaysWhyInTheWindowWithNoLikesOr
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlayerLoadFailureTest,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerLoadFailureTest, kScreens, screenName);
 
 namespace {
 

@@ -329,11 +329,12 @@ TEST_F(ControlBarTest, aGameThatCannotLoadIsExplainedInTheWindowAndOffersNothing
     ImGuiWindow* failure = ImGui::FindWindowByName("LoadFailure");
     ASSERT_TRUE(failure && failure->Active) << "no reason in the window";
     EXPECT_EQ(drawnText(failure), withoutSpaces(std::string(ZrvPlayer::kLoadFailureHeadline) + c.reason));
-    const ZrvImguiUiTracker::UiTarget reason = target(c.reason);
-    ASSERT_TRUE(reason.found && reason.visible);
+    const ImRect drawn = drawnTextBounds(failure);
     Ogre::RenderWindow& window = *engine->getWindow();
-    EXPECT_GE(reason.bounds[0], 0.0f);
-    EXPECT_LE(reason.bounds[2], static_cast<float>(window.getWidth()));
+    EXPECT_GE(drawn.Min.x, 0.0f);
+    EXPECT_LE(drawn.Max.x, static_cast<float>(window.getWidth()));
+    EXPECT_LE(drawn.Max.y, static_cast<float>(window.getHeight()) - engine->scaledSize(ZrvPlayer::kControlBarHeight))
+        << "above the bar";
     // Nothing of the game's own: no heart, no counts, no sign-in for them.
     ASSERT_TRUE(barDrawn());
     EXPECT_FALSE(barTarget("##like_btn").found);

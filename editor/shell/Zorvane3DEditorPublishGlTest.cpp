@@ -266,22 +266,19 @@ class EditorPublishScreensGlTest : public EditorPublishGlTest, public ::testing:
     ApiConfig::devApiBaseUrl = service.baseUrl();
     EditorPublishGlTest::TearDown();
   }
-  // The text item `text` as drawn last frame lies wholly inside the window
-  // `title`, padding included, and is drawn there.
+  // Every glyph the window `title` drew last frame lies inside it, short of
+  // its right padding (the title starts left of the body's padding), and
+  // `text` is among them whole.
   void expectTextInside(const std::string& text, const char* title) {
     ImGuiWindow* window = ImGui::FindWindowByName(title);
     ASSERT_NE(window, nullptr) << title;
-    const ZrvImguiUiTracker::ItemRecord* found = nullptr;
-    for (const auto& record : tracker.getRecords()) {
-      if (record.label == text && record.lastSeenFrame == ImGui::GetFrameCount()) found = &record;
-    }
-    ASSERT_NE(found, nullptr) << "no text item \"" << text << "\"";
-    const ImVec2 inner(window->Pos.x + window->WindowPadding.x, window->Pos.y);
+    const ImRect drawn = drawnTextBounds(window);
+    const ImVec2 inner(window->Pos.x, window->Pos.y);
     const ImVec2 outer(window->Pos.x + window->Size.x - window->WindowPadding.x, window->Pos.y + window->Size.y);
-    EXPECT_GE(found->rectMin.x, inner.x) << text;
-    EXPECT_GE(found->rectMin.y, inner.y) << text;
-    EXPECT_LE(found->rectMax.x, outer.x) << text << ": right edge " << found->rectMax.x << " past " << outer.x;
-    EXPECT_LE(found->rectMax.y, outer.y) << text;
+    EXPECT_GE(drawn.Min.x, inner.x) << text;
+    EXPECT_GE(drawn.Min.y, inner.y) << text;
+    EXPECT_LE(drawn.Max.x, outer.x) << text << ": right edge " << drawn.Max.x << " past " << outer.x;
+    EXPECT_LE(drawn.Max.y, outer.y) << text;
     EXPECT_GE(window->Pos.x, 0.0f);
     EXPECT_LE(window->Pos.x + window->Size.x, static_cast<float>(GetParam().width));
     // Each word of the text is drawn, none cut at the edge.

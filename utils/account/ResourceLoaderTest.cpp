@@ -55,6 +55,18 @@ class ResourceLoaderTest : public AccountTest {
 
 const std::string kXml = "<?xml version=\"1.0\"?>\n<Quillmoor3D/>";
 
+// Each of the loader's eight operations once, all reporting to `note`.
+void callEveryOperation(ResourceLoader& loader, const ResourceLoader::Callback& note) {
+  loader.loadResource("1", note);
+  loader.loadResourceByName("n", "project", note);
+  loader.listResources(note, "project");
+  loader.saveResource("1", kXml, note, {}, "project", "");
+  loader.createResource("n", kXml, note, {}, "project");
+  loader.publishResource("1", kXml, "", "", "", false, false, note, {});
+  loader.unpublishResource("1", note);
+  loader.deleteResource("1", note);
+}
+
 }  // namespace
 
 TEST_F(ResourceLoaderTest, loadedPayloadIsSplitIntoMetadataAndDocument) {
@@ -248,14 +260,7 @@ TEST_F(ResourceLoaderTest, everyOperationBeforeInitReportsAtOnce) {
     EXPECT_EQ(data, "");
     messages.push_back(message);
   };
-  idle.loadResource("1", note);
-  idle.loadResourceByName("n", "project", note);
-  idle.listResources(note, "project");
-  idle.saveResource("1", kXml, note, {}, "project", "");
-  idle.createResource("n", kXml, note, {}, "project");
-  idle.publishResource("1", kXml, "", "", "", false, false, note, {});
-  idle.unpublishResource("1", note);
-  idle.deleteResource("1", note);
+  callEveryOperation(idle, note);
   EXPECT_EQ(messages, std::vector<std::string>(8, "HTTP client not initialized"));
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_TRUE(ogre.log().contains("ERROR: postWithAuthMultipart - HTTP client not initialized"));
@@ -272,14 +277,7 @@ TEST_F(ResourceLoaderTest, everyOperationWithTheServiceDownSaysItCouldNotReachIt
     messages.push_back(message);
     ++answered;
   };
-  loader.loadResource("1", note);
-  loader.loadResourceByName("n", "project", note);
-  loader.listResources(note, "project");
-  loader.saveResource("1", kXml, note, {}, "project", "");
-  loader.createResource("n", kXml, note, {}, "project");
-  loader.publishResource("1", kXml, "", "", "", false, false, note, {});
-  loader.unpublishResource("1", note);
-  loader.deleteResource("1", note);
+  callEveryOperation(loader, note);
   // The reading operations retry first.
   ASSERT_TRUE(pollUntil([&] { return answered == 8; }, std::chrono::seconds(60))) << answered << " of 8 answered";
   std::vector<std::string> expected(8, sentence);
