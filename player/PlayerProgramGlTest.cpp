@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -826,16 +827,26 @@ struct OwnScreen {
   ScopedEnv display{"DISPLAY", screen.display()};
 };
 
-class PlayerFigureTest : private OwnScreen,
-                         public PlayerModelsTest,
-                         public ::testing::WithParamInterface<std::pair<int, int>> {
+// The player on a screen of the size the parameter gives.
+class PlayerOnScreenTest : private OwnScreen,
+                           public PlayerModelsTest,
+                           public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
-  PlayerFigureTest() : OwnScreen(GetParam()) {}
+  PlayerOnScreenTest() : OwnScreen(GetParam()) {}
   void SetUp() override {
     ASSERT_TRUE(screen.ready()) << "no Xvfb of " << GetParam().first << "x" << GetParam().second;
     PlayerModelsTest::SetUp();
   }
 };
+
+const auto kScreens = ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720});
+
+std::string screenName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+  return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
+class PlayerFigureTest : public PlayerOnScreenTest {};
+class PlayerLoadFailureTest : public PlayerOnScreenTest {};
 
 }  // namespace
 
@@ -863,11 +874,56 @@ TEST_P(PlayerFigureTest, aPublishedFigureWalkingAwayFromTheFollowCameraShowsItsB
                     << " green (back), " << seen.blue << " blue (sides)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return "at" + std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerFigureTest, kScreens, screenName);
+
+// An unknown game (the service answers 404 to the download and to the
+// compile request), a package cut in half and a link whose pid names no
+// game: the window says why in its middle, and the bar's right end, where the likes and plays of a game go,
+// stays empty.
+TEST_P(PlayerLoadFailureTest, aGameThatCannotLoadSaysWhyInTheWindowWithNoLikesOrPlays) {
+  std::string package;
+  try {
+    package = compiledGamePackage(kGame, ZRV_TEST_MEDIA_DIR, home / "package");
+  } catch (const std::exception& error) {
+    FAIL() << error.what();
+  }
+  struct Case {
+    const char* name;
+    const char* pid;
+    std::optional<std::string> served;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"unknown", "03abcxyz42", std::nullopt, "ZrvRuntime: Load failed at step 'compilation': HTTP 404"},
+      {"cut", "03abcxyz42", package.substr(0, package.size() / 2), "ZrvRuntime: Load failed at step 'extract'"},
+      {"no game id", "zz", std::nullopt, "ZrvRuntime: No valid game PID set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.served) service.replaceReplies("GET", kPackagePath, StubReply::text(200, *c.served));
+    auto run = start({std::string("Zorvane3DPlayer://play?pid=") + c.pid}, c.name);
+    const std::optional<WindowId> window = x.waitForWindow(run->pid, kTitle, kStartLimit);
+    ASSERT_TRUE(window.has_value()) << run->errors();
+    ASSERT_TRUE(waitForLog(c.logged)) << PlayerProgramTest::logs();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(x.size(*window, width, height));
+    const WindowRect middle{width / 2 - 330, height / 2 - 100, width / 2 + 330, height / 2 + 60};
+    Picture text;
+    const bool told = waitFor(kStartLimit, [&] {
+      text = pictureIn(*window, middle, width, height);
+      return text.white > 100;
+    });
+    // The engagement group's place: the bar's last 300 pixels.
+    const WindowRect groupPlace{width - 300, height - 34, width - 4, height - 6};
+    const Picture group = pictureIn(*window, groupPlace, width, height);
+    closeCleanly(*run, *window);
+    EXPECT_TRUE(told) << "in " << width << "x" << height << ": " << text.white << " white pixels in the middle";
+    EXPECT_EQ(group.white, 0) << "the bar's right end shows something";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerLoadFailureTest, kScreens, screenName);
 
 namespace {
 

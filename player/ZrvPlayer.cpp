@@ -87,6 +87,7 @@ void ZrvPlayer::preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) 
   // Off-screen captures show no player UI.
   if (!event.source || !event.source->getOverlaysEnabled()) return;
   if (loginDialog && !guarded("draw loginDialog", [&] { loginDialog->draw(event); })) BaseUI::recoverImGuiStack();
+  if (!guarded("drawLoadFailure", [&] { drawLoadFailure(); })) BaseUI::recoverImGuiStack();
   if (!guarded("drawControlBar", [&] { drawControlBar(); })) BaseUI::recoverImGuiStack();
   drawOverlay(event);
 }

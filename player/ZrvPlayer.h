@@ -105,7 +105,15 @@ class ZrvPlayer : public ZrvRuntime {
   // sound is off whatever the choice.
   void toggleSoundMuted();
 
-  // The engagement group (ZrvPlayerEngagement.cpp).
+  // A load that failed, told in the middle of the window until the next
+  // load (ZrvPlayerLoadFailure.cpp): the headline and the reason.
+  void drawLoadFailure();
+  static constexpr const char* kLoadFailureHeadline = "This game could not be loaded.";
+  // The reason of a failed load at `stage`, in the words the window shows.
+  static std::string loadFailureReason(const std::string& stage, const std::string& message);
+
+  // The engagement group (ZrvPlayerEngagement.cpp): only for a game that
+  // did not fail to load, since likes and plays need one.
   void drawEngagementGroup(float barWidth, float barHeight);
   float authControlWidth();
   void drawAuthControl();

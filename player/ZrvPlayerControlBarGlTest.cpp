@@ -297,6 +297,63 @@ TEST_F(ControlBarTest, afterAFailedLoadRewindDoesNothingAndPlayLoadsAgain) {
   ASSERT_TRUE(frameUntil([this] { return packageGets() == 2; }));
 }
 
+namespace {
+
+std::string withoutSpaces(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+}  // namespace
+
+TEST_F(ControlBarTest, aGameThatCannotLoadIsExplainedInTheWindowAndOffersNothingThatNeedsIt) {
+  const std::string package = compiledPackage(kPlayerTestGame);
+  struct Case {
+    const char* name;
+    StubReply download;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an unknown id", StubReply::text(404, ""), "The service has no game of this id (HTTP 404)."},
+      {"a package cut in half", StubReply::text(200, package.substr(0, package.size() / 2)),
+       "The game's package is damaged or incomplete (Failed to extract game package)."},
+  };
+  answer("compileResource", StubReply::text(404, ""));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve(kPlayerPackagePath, c.download);
+    loadPid("03abcxyz42");
+    ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
+    frame();
+    frame();
+    ImGuiWindow* failure = ImGui::FindWindowByName("LoadFailure");
+    ASSERT_TRUE(failure && failure->Active) << "no reason in the window";
+    EXPECT_EQ(drawnText(failure), withoutSpaces(std::string(ZrvPlayer::kLoadFailureHeadline) + c.reason));
+    const ImRect drawn = drawnTextBounds(failure);
+    Ogre::RenderWindow& window = *engine->getWindow();
+    EXPECT_GE(drawn.Min.x, 0.0f);
+    EXPECT_LE(drawn.Max.x, static_cast<float>(window.getWidth()));
+    EXPECT_LE(drawn.Max.y, static_cast<float>(window.getHeight()) - engine->scaledSize(ZrvPlayer::kControlBarHeight))
+        << "above the bar";
+    // Nothing of the game's own: no heart, no counts, no sign-in for them.
+    ASSERT_TRUE(barDrawn());
+    EXPECT_FALSE(barTarget("##like_btn").found);
+    EXPECT_FALSE(target("Sign In").found);
+    EXPECT_EQ(barText().find("Guest"), std::string::npos) << barText();
+    EXPECT_FALSE(target("Pause").enabled);
+    EXPECT_FALSE(target("Rewind").enabled);
+    EXPECT_TRUE(target("Play").enabled) << "a new try";
+  }
+  // The next load that succeeds takes the reason away and brings the group.
+  servePackage(package);
+  clickLabel("Play");
+  ASSERT_TRUE(frameUntil([this] { return engine->loaded == 1 && !engine->isLoading(); }));
+  ASSERT_TRUE(frameUntil([this] { return barTarget("##like_btn").found; })) << "the heart";
+  const ImGuiWindow* failure = ImGui::FindWindowByName("LoadFailure");
+  EXPECT_FALSE(failure && failure->Active);
+  EXPECT_EQ(engine->getLoadFailure(), "");
+}
+
 TEST_F(ControlBarTest, muteTurnsTheSoundOffAndTheFourthButtonIntoUnmute) {
   ASSERT_NE(engine->getSoundManager(), nullptr);
   frame();

@@ -116,7 +116,7 @@ void ZrvPlayer::drawAuthControl() {
 }
 
 void ZrvPlayer::drawEngagementGroup(float barWidth, float barHeight) {
-  if (resourceId.empty() || !texturesLoaded) return;
+  if (resourceId.empty() || !texturesLoaded || !loadFailure.empty()) return;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float icon = scaledSize(kControlBarIconSize);
   const float spacing = style.ItemSpacing.x;

@@ -3,8 +3,13 @@
 #include "utils/account/ApiConfig.h"
 #include "utils/account/PidUtils.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/net/Utf8Cut.h"
 
 namespace Zorvane3D {
+
+namespace {
+constexpr std::size_t kShownPidLength = 64;
+}  // namespace
 
 ZrvRuntime::ZrvRuntime(const std::string& name) : Zorvane3DEngine(name) {}
 
@@ -33,6 +38,14 @@ void ZrvRuntime::loadGameByPid() {
   parsePid(gamePid);
   if (userId.empty() || resourceId.empty()) {
     ZrvLog::message("ZrvRuntime: No valid game PID set");
+    // Without any id there is nothing to explain: an empty window.
+    if (!gamePid.empty()) {
+      loadFailureStage = "pid";
+      // A link's text: shown printable and short.
+      std::string shown = ZrvLog::printable(gamePid);
+      if (shown.size() > kShownPidLength) shown = std::string(utf8Prefix(shown, kShownPidLength)) + "...";
+      loadFailure = "\"" + shown + "\" is not a game id";
+    }
     return;
   }
   beginLoad();
@@ -42,6 +55,8 @@ void ZrvRuntime::loadGameByPid() {
 void ZrvRuntime::beginLoad() {
   loadTicket = newReloadTicket();
   loading = true;
+  loadFailureStage.clear();
+  loadFailure.clear();
   setLoaderProgress(0.0);
   showLoader(true);
 }
@@ -53,6 +68,8 @@ void ZrvRuntime::onDownloadFailed(const std::string& error) {
 
 void ZrvRuntime::onLoadFailed(const std::string& stage, const std::string& message) {
   ZrvLog::message("ZrvRuntime: Load failed at step '" + stage + "': " + message);
+  loadFailureStage = stage;
+  loadFailure = message;
   loading = false;
   showLoader(false);
   if (loadTicket) loadTicket->finish();

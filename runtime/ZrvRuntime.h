@@ -33,7 +33,8 @@ class ZrvRuntime : public Zorvane3DEngine {
   // Logs, then fails the load at "download".
   virtual void onDownloadFailed(const std::string& error);
   virtual void onGameLoaded() {}
-  // Logs, clears `loading` and hides the loader.
+  // Logs, keeps the stage and the reason (until the next load), clears
+  // `loading` and hides the loader.
   virtual void onLoadFailed(const std::string& stage, const std::string& message);
   // Logs and goes on with the extracted package.
   virtual void onVersionMismatch(std::int32_t packageVersion);
@@ -69,6 +70,11 @@ class ZrvRuntime : public Zorvane3DEngine {
   std::int32_t getCompilerVersion() const { return compilerVersion; }
   bool isLoading() const { return loading; }
   bool hasBytecode() const { return !bytecode.empty(); }
+  // Why the last load did not reach the game: its stage ("download",
+  // "compilation", "extract", "execute"; "pid" for an id that names no
+  // game) and reason; both empty while a load runs or after one succeeded.
+  const std::string& getLoadFailureStage() const { return loadFailureStage; }
+  const std::string& getLoadFailure() const { return loadFailure; }
 
  protected:
   // What a failed request of a load reports: "HTTP " + status (with the
@@ -86,6 +92,8 @@ class ZrvRuntime : public Zorvane3DEngine {
   bool loading = false;
   bool versionMismatchHandled = false;
   bool embeddedPackage = false;
+  std::string loadFailureStage;
+  std::string loadFailure;
 
  private:
   // Numbers a new load, shows the loader at 0.

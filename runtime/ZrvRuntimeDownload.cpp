@@ -5,6 +5,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/export/GamePackage.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 
 namespace Zorvane3D {
 
@@ -35,6 +36,7 @@ void ZrvRuntime::downloadGamePackage() {
 
 std::string ZrvRuntime::replyError(const std::shared_ptr<HttpRequestData>& reply) {
   if (!reply) return "no response";
+  if (ServiceReach::unanswered(reply.get())) return ServiceReach::unreachedBy(reply.get());
   std::string error = "HTTP " + std::to_string(reply->statusCode);
   if (!reply->clientError.empty()) error += ": " + reply->clientError;
   return error;

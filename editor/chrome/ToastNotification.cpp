@@ -23,6 +23,21 @@ void ToastNotification::show(const std::string& text, float seconds) {
   message = text;
   // NaN would never count down and infinity never fade.
   timeLeft = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+  workTicket = 0;
+}
+
+std::uint64_t ToastNotification::showWhileWorking(const std::string& text) {
+  message = text;
+  // Whole until the work ends: it does not count down.
+  timeLeft = 1.0f;
+  workTicket = ++lastTicket;
+  return workTicket;
+}
+
+void ToastNotification::endWork(std::uint64_t ticket) {
+  if (ticket == 0 || ticket != workTicket) return;
+  workTicket = 0;
+  timeLeft = 0.0f;
 }
 
 void ToastNotification::draw(const Ogre::RenderTargetViewportEvent&) {
@@ -31,7 +46,7 @@ void ToastNotification::draw(const Ogre::RenderTargetViewportEvent&) {
 }
 
 void ToastNotification::drawToast() {
-  timeLeft = std::max(0.0f, timeLeft - ImGui::GetIO().DeltaTime);
+  if (workTicket == 0) timeLeft = std::max(0.0f, timeLeft - ImGui::GetIO().DeltaTime);
   ImFont* font = ZrvFontManager::getInstance().getFont("Roboto", kFontSize);
   if (!font) font = ImGui::GetFont();
   if (!font) return;

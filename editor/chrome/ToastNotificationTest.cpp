@@ -99,3 +99,39 @@ TEST_F(ToastTest, aTwoLineMessageDrawsInOneRectangle) {
   EXPECT_NEAR(oneLine.y, 0.08f * 720 - 20, 1.0f);
   EXPECT_NEAR((oneLine.x + oneLine.z) / 2, 640.0f, 0.5f) << "centred";
 }
+
+TEST_F(ToastTest, aToastOfWorkLastsUntilItsWorkEndsAndNoLonger) {
+  const std::uint64_t work = toast.showWhileWorking("Publishing...");
+  // Far longer than any timed toast: the work is still under way.
+  for (int i = 0; i < 20; ++i) step(1.0f);
+  EXPECT_EQ(backgroundAlpha(), 180);
+  EXPECT_TRUE(toast.isShowing());
+  toast.endWork(work);
+  EXPECT_FALSE(toast.isShowing());
+  step(0.1f);
+  EXPECT_EQ(backgroundAlpha(), -1) << "gone in the frame the work ended";
+}
+
+TEST_F(ToastTest, theEndOfEarlierWorkLeavesALaterToastShowing) {
+  struct Case {
+    const char* name;
+    bool timedAfter;
+  };
+  for (const Case c : {Case{"a later work", false}, Case{"a timed toast", true}}) {
+    const std::uint64_t first = toast.showWhileWorking("Saving...");
+    std::uint64_t second = 0;
+    if (c.timedAfter) {
+      toast.show("Project saved!", 3.0f);
+    } else {
+      second = toast.showWhileWorking("Publishing...");
+    }
+    toast.endWork(first);
+    toast.endWork(0);
+    EXPECT_TRUE(toast.isShowing()) << c.name;
+    step(0.1f);
+    EXPECT_EQ(backgroundAlpha(), 180) << c.name;
+    toast.endWork(second);
+    EXPECT_EQ(toast.isShowing(), c.timedAfter) << c.name;
+    toast.show("", 0.0f);
+  }
+}

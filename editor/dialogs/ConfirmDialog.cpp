@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 
 #include <utility>
 
@@ -52,10 +53,8 @@ void ConfirmDialog::drawBody() {
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, FLT_MAX));
   if (!beginPopupModal(popupId, &isOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) return;
   DialogFrame::dimBackground();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   // Recorded: agents and tests read what the question says.
-  RecordedWidgets::textItem("##message", message, message);
-  ImGui::PopTextWrapPos();
+  recordedWrappedText("##message", ImGui::GetStyleColorVec4(ImGuiCol_Text), message);
   ImGui::Spacing();
   ImGui::Separator();
   ImGui::Spacing();

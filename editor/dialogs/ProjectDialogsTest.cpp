@@ -10,7 +10,7 @@
 #include "engine/app/ZrvEventManager.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "utils/account/ApiConfig.h"
-#include "utils/account/ServiceReach.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
 
 #include <gtest/gtest.h>

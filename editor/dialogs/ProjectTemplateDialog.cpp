@@ -7,7 +7,7 @@
 #include "engine/engineui/ThumbnailGrid.h"
 #include "engine/engineui/WrappedText.h"
 #include "utils/account/ApiConfig.h"
-#include "utils/account/ServiceReach.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"

@@ -11,6 +11,7 @@
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ZrvAssetFormats.h"
@@ -88,6 +89,10 @@ std::string parseErrorOf(const std::string& text) {
 // The reply's list under `listKey` (empty when it has none), as the slot's
 // result; a reply that is no JSON object fails with the parser's reason.
 void finishCloudList(OperationTicket& ticket, const HttpRequestData* reply, const std::string& listKey) {
+  if (reply && ServiceReach::unanswered(reply)) {
+    ticket.finish(false, ServiceReach::unreachedBy(reply));
+    return;
+  }
   if (reply == nullptr || !reply->success) {
     ticket.finish(false, "Request failed (status " + std::to_string(reply ? reply->statusCode : -1) + ")");
     return;

@@ -454,6 +454,10 @@ class Zorvane3DEditor : public ZrvRuntime {
 
   // Results and progress the user should see, for `seconds`.
   void showToast(const std::string& message, float seconds);
+  // A toast for work under way, shown until `endWorkToast` with its ticket
+  // (call it first thing where the work ends, success or failure).
+  std::uint64_t showWorkToast(const std::string& message);
+  void endWorkToast(std::uint64_t ticket);
   // Refusals and failures the user must see.
   void showErrorMessage(const std::string& message);
 

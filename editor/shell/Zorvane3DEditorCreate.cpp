@@ -12,7 +12,7 @@
 #include "engine/engineui/AuthenticationFlowManager.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/AuthenticationManager.h"
-#include "utils/account/ServiceReach.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/account/ResourceLoader.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
@@ -85,7 +85,7 @@ void Zorvane3DEditor::performCreate(const std::string& name, const std::string& 
                                     bool isRetry) {
   SaveProjectDialog* dialog = allUI ? allUI->saveProjectDialog.get() : nullptr;
   if (dialog) dialog->setStatusMessage("Saving...");
-  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::vector<std::uint8_t> thumbnail = captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (thumbnail.empty()) ZrvLog::message("WARNING: Thumbnail capture failed, creating without thumbnail");
   const std::uint64_t serial = projectSerial();
   const std::uint64_t writes = autoSaveWritesNow();
@@ -145,7 +145,7 @@ SaveOutcome Zorvane3DEditor::performCreateLocal(const std::string& folder, const
   if (dialog) dialog->setStatusMessage("Saving...");
   SaveOutcome outcome = LocalStorage::saveProjectXml(folder, xml);
   if (!outcome.written) return fail(outcome, localSaveFailed(outcome));
-  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::vector<std::uint8_t> thumbnail = captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
   project.localProjectFolder = folder;
   project.projectName = folder;
@@ -210,7 +210,7 @@ void Zorvane3DEditor::createProjectHeadless(const std::string& name, bool local,
         showToast("Project saved!", 3.0f);
         done(true, "created cloud project '" + name + "' (resource " + project.resourceId + ")");
       },
-      captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight), "project");
+      captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight), "project");
 }
 
 bool Zorvane3DEditor::newProjectHeadless(std::string& error) {

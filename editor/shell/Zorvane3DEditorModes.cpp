@@ -111,6 +111,14 @@ void Zorvane3DEditor::showToast(const std::string& message, float seconds) {
   if (allUI) allUI->toastNotification->show(message, seconds);
 }
 
+std::uint64_t Zorvane3DEditor::showWorkToast(const std::string& message) {
+  return allUI ? allUI->toastNotification->showWhileWorking(message) : 0;
+}
+
+void Zorvane3DEditor::endWorkToast(std::uint64_t ticket) {
+  if (allUI) allUI->toastNotification->endWork(ticket);
+}
+
 // Until the editor has its error dialog, the log is where refusals go.
 void Zorvane3DEditor::showErrorMessage(const std::string& message) {
   // Logged too, so the log (and the agents reading it) keeps what the user saw.

@@ -41,13 +41,14 @@ void Zorvane3DEditor::inlinePluginIntoBlock(pugi::xml_node plugin, const std::st
         false);
     return;
   }
-  showToast("Updating plugin...", 2.0f);
+  const std::uint64_t toast = showWorkToast("Updating plugin...");
   // A GUID can come back in another project (a copy of this one): the
   // block is looked for only in the project that asked.
   const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().loadResourceByName(
       pluginName, "plugin",
-      [this, guid, pluginName, serial](bool ok, const std::string& content, const std::string& message) {
+      [this, guid, pluginName, serial, toast](bool ok, const std::string& content, const std::string& message) {
+        endWorkToast(toast);
         if (!isStillOpen(serial)) return;
         if (!ok || content.empty()) {
           showErrorMessage("Failed to load plugin '" + pluginName + "': " + message);

@@ -51,14 +51,15 @@ void Zorvane3DEditor::onPublishDialogConfirmed(const std::string& description, c
 
 void Zorvane3DEditor::performPublish(const std::string& description, const std::string& categoryId, bool viewSource,
                                      bool isPublic, bool isRetry) {
-  showToast("Publishing...", 5.0f);
-  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::uint64_t toast = showWorkToast("Publishing...");
+  const std::vector<std::uint8_t> thumbnail = captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight);
   const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().publishResource(
       project.resourceId, getSourceXmlString(false, true), getAssetsXmlString(), description, categoryId, viewSource,
       isPublic,
-      [this, description, categoryId, viewSource, isPublic, isRetry, serial](bool ok, const std::string&,
-                                                                            const std::string& error) {
+      [this, description, categoryId, viewSource, isPublic, isRetry, serial, toast](bool ok, const std::string&,
+                                                                                   const std::string& error) {
+        endWorkToast(toast);
         PublishDialog* dialog = allUI ? allUI->publishDialog.get() : nullptr;
         if (!isStillOpen(serial)) {
           if (dialog) dialog->publishing = false;
@@ -111,10 +112,11 @@ void Zorvane3DEditor::onMenuUnpublish() {
 }
 
 void Zorvane3DEditor::performUnpublish(bool isRetry) {
-  showToast("Unpublishing...", 5.0f);
+  const std::uint64_t toast = showWorkToast("Unpublishing...");
   const std::uint64_t serial = projectSerial();
   ResourceLoader::getInstance().unpublishResource(
-      project.resourceId, [this, isRetry, serial](bool ok, const std::string&, const std::string& error) {
+      project.resourceId, [this, isRetry, serial, toast](bool ok, const std::string&, const std::string& error) {
+        endWorkToast(toast);
         if (!isStillOpen(serial)) return;
         if (ok) {
           project.published = false;

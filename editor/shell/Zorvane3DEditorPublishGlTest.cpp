@@ -5,7 +5,13 @@
 #include "editor/chrome/ToastNotification.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/PublishDialog.h"
+#include "editor/shell/ScreenSizeParam.h"
+#include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/LoopbackPorts.h"
 #include "testing/MultipartParts.h"
+
+#include <OgreDataStream.h>
+#include <OgreImage.h>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -138,6 +144,14 @@ TEST_F(EditorPublishGlTest, aPublishSendsThePartsInOrderWithTheThumbnailAndAnUnp
   EXPECT_EQ(sent["thumbnail"].contentType, "image/jpeg");
   ASSERT_GT(sent["thumbnail"].value.size(), 2u);
   EXPECT_EQ(sent["thumbnail"].value.substr(0, 2), "\xFF\xD8");
+  // The size every project thumbnail is stored at, whatever the window's
+  // shape.
+  std::string& jpeg = sent["thumbnail"].value;
+  Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(jpeg.data(), jpeg.size(), false, true));
+  Ogre::Image thumbnail;
+  thumbnail.load(stream, "jpg");
+  EXPECT_EQ(thumbnail.getWidth(), 200u);
+  EXPECT_EQ(thumbnail.getHeight(), 130u);
   // What the dialog was given stays the project's.
   EXPECT_EQ(editor->project.description, "Find the way out");
 
@@ -240,3 +254,83 @@ TEST_F(EditorPublishGlTest, anUnpublishRefusedForTheSessionIsSentOnceMoreAfterTh
   ASSERT_TRUE(framesUntil([this] { return error() == "Unpublish failed: Not your game"; }));
   EXPECT_TRUE(editor->project.published);
 }
+
+namespace {
+
+class EditorPublishScreensGlTest : public EditorPublishGlTest, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  int windowWidth() const override { return GetParam().width; }
+  int windowHeight() const override { return GetParam().height; }
+  void TearDown() override {
+    ApiConfig::prodApiBaseUrl = service.baseUrl();
+    ApiConfig::devApiBaseUrl = service.baseUrl();
+    EditorPublishGlTest::TearDown();
+  }
+  // Every glyph the window `title` drew last frame lies inside it, short of
+  // its right padding (the title starts left of the body's padding), and
+  // `text` is among them whole.
+  void expectTextInside(const std::string& text, const char* title) {
+    ImGuiWindow* window = ImGui::FindWindowByName(title);
+    ASSERT_NE(window, nullptr) << title;
+    const ImRect drawn = drawnTextBounds(window);
+    const ImVec2 inner(window->Pos.x, window->Pos.y);
+    const ImVec2 outer(window->Pos.x + window->Size.x - window->WindowPadding.x, window->Pos.y + window->Size.y);
+    EXPECT_GE(drawn.Min.x, inner.x) << text;
+    EXPECT_GE(drawn.Min.y, inner.y) << text;
+    EXPECT_LE(drawn.Max.x, outer.x) << text << ": right edge " << drawn.Max.x << " past " << outer.x;
+    EXPECT_LE(drawn.Max.y, outer.y) << text;
+    EXPECT_GE(window->Pos.x, 0.0f);
+    EXPECT_LE(window->Pos.x + window->Size.x, static_cast<float>(GetParam().width));
+    // Each word of the text is drawn, none cut at the edge.
+    std::string whole = text;
+    whole.erase(std::remove_if(whole.begin(), whole.end(), [](unsigned char c) { return std::isspace(c); }),
+                whole.end());
+    EXPECT_NE(drawnText(window).find(whole), std::string::npos) << drawnText(window);
+  }
+};
+
+}  // namespace
+
+TEST_P(EditorPublishScreensGlTest, withTheServiceDownPublishSaysItCouldNotReachItAndItsToastHasEnded) {
+  signIn();
+  openPublishDialog();
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  ApiConfig::prodApiBaseUrl = nowhere;
+  ApiConfig::devApiBaseUrl = nowhere;
+  const std::string failure = "Publish failed: Could not reach the service at " + nowhere;
+  clickWhenDrawn("Publish");
+  ASSERT_TRUE(framesUntil([&] { return dialog().getStatusMessage() == failure; })) << dialog().getStatusMessage();
+  // The last toast was the work's, and it ended with the work.
+  EXPECT_EQ(toast(), "Publishing...");
+  EXPECT_FALSE(editor->allUI->toastNotification->isShowing()) << "the toast outlived the work";
+  frames(2);
+  EXPECT_FALSE(editor->allUI->toastNotification->isShowing());
+  EXPECT_TRUE(dialog().isShowing());
+  EXPECT_FALSE(dialog().publishing);
+  expectTextInside(failure, "Publish Game");
+  EXPECT_FALSE(editor->project.published);
+}
+
+TEST_P(EditorPublishScreensGlTest, theUnpublishQuestionIsWrappedInsideItsDialog) {
+  signIn();
+  editor->project.published = true;
+  chooseFromProjectMenu("Unpublish");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->confirmDialog->isShowing(); })) << "the question";
+  const std::string question =
+      "The game will be removed from the site and will no longer be publicly visible. You can publish it again at any "
+      "time.\n\nUnpublish now?";
+  // Drawn in its place: the dialog is centred in the frames after it opens.
+  ImVec2 last(-1, -1);
+  ASSERT_TRUE(framesUntil([&] {
+    ImGuiWindow* window = ImGui::FindWindowByName("Unpublish game");
+    if (!window || !window->Active) return false;
+    const bool settled = window->Pos.x == last.x && window->Pos.y == last.y;
+    last = window->Pos;
+    return settled;
+  }));
+  expectTextInside(question, "Unpublish game");
+  clickWhenDrawn("Cancel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorPublishScreensGlTest,
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}), screenSizeName);

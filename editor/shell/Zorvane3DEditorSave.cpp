@@ -103,15 +103,16 @@ void Zorvane3DEditor::performSave(const std::string& resourceId, const std::stri
                                   const std::string& resourceType, const std::string& newName, bool isRetry) {
   if (isAgentDrivenAction("save project")) return;
   ZrvLog::message("performSave: resourceId=" + resourceId + ", xmlSize=" + std::to_string(xml.size()));
-  showToast("Saving...", 2.0f);
-  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::uint64_t toast = showWorkToast("Saving...");
+  const std::vector<std::uint8_t> thumbnail = captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (thumbnail.empty()) ZrvLog::message("WARNING: Thumbnail capture failed, saving without thumbnail");
   const std::uint64_t serial = projectSerial();
   const std::uint64_t writes = autoSaveWritesNow();
   ResourceLoader::getInstance().saveResource(
       resourceId, xml,
-      [this, xml, resourceType, newName, isRetry, serial, writes](bool ok, const std::string&,
-                                                                  const std::string& error) {
+      [this, xml, resourceType, newName, isRetry, serial, writes, toast](bool ok, const std::string&,
+                                                                         const std::string& error) {
+        endWorkToast(toast);
         ZrvLog::message(std::string("performSave callback: success=") + (ok ? "true" : "false") + ", error=" + error);
         // The project that was saved is no longer open: its reply marks,
         // renames and runs nothing in the one open now.
@@ -151,7 +152,7 @@ SaveOutcome Zorvane3DEditor::performSaveLocal(const std::string& folder, const s
     showErrorMessage(localSaveFailed(outcome));
     return outcome;
   }
-  const std::vector<std::uint8_t> thumbnail = captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight);
+  const std::vector<std::uint8_t> thumbnail = captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight);
   if (!thumbnail.empty()) LocalStorage::writeProjectThumbnail(folder, thumbnail);
   clearAutoSaveCoveredBy(autoSaveWritesNow());
   markXmlPersisted(xml);
@@ -215,7 +216,7 @@ void Zorvane3DEditor::saveProjectHeadless(std::function<void(bool, const std::st
         showToast("Project saved!", 3.0f);
         done(true, "saved to the cloud (resource " + id + ")");
       },
-      captureSceneThumbnail(kThumbnailWidth, kThumbnailHeight), project.resourceType, "");
+      captureProjectThumbnail(kThumbnailWidth, kThumbnailHeight), project.resourceType, "");
 }
 
 void Zorvane3DEditor::onMenuSaveProjectAs() {

@@ -10,6 +10,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/IMyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/storage/FileManager.h"
 
 #include <pugixml.hpp>
@@ -152,7 +153,8 @@ void AssetLoader::reportFetchFailure(const HttpRequestData& result, const std::v
   } else if (!result.clientError.empty()) {
     detail = result.clientError;
   } else {
-    detail = result.statusCode > 0 ? "HTTP " + std::to_string(result.statusCode) : "no answer";
+    detail = result.statusCode > 0 ? "HTTP " + std::to_string(result.statusCode) : ServiceReach::unreachedBy(&result);
+    if (detail.empty()) detail = "no answer";
   }
   for (const AssetNode& record : records) {
     if (UnreadableFiles::isReported(record.assetPath)) {

@@ -544,8 +544,11 @@ class Zorvane3DEngine : public ZrvAppContext {
   // the camera at the window's aspect, fitted into the box (it may be larger
   // than the window); captureSceneFromView takes it from `position` looking
   // at `target` and puts the camera back. captureWindowContents copies the
-  // last presented frame, 2D layer included, and only ever shrinks it.
+  // last presented frame, 2D layer included, and only ever shrinks it. A
+  // project thumbnail is exactly `width` x `height` (sides from 1 to 4096):
+  // the middle of the camera's view cut to that shape.
   std::vector<std::uint8_t> captureSceneThumbnail(int maxWidth, int maxHeight);
+  std::vector<std::uint8_t> captureProjectThumbnail(int width, int height);
   std::vector<std::uint8_t> captureSceneFromView(int maxWidth, int maxHeight, const Ogre::Vector3& position,
                                                  const Ogre::Vector3& target);
   std::vector<std::uint8_t> captureWindowContents(int maxWidth, int maxHeight);
@@ -839,6 +842,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void registerObjectLevel(const std::string& level);
   // At a frame's end: the rebuild a rename waits for, once nothing is typed.
   void rebuildAfterRename();
+  // The scene through the camera at `width` x `height`, the middle of the
+  // view cut to that shape, as JPEG bytes.
+  std::vector<std::uint8_t> renderSceneCapture(std::uint32_t width, std::uint32_t height);
 
   std::unique_ptr<EngineDocumentHost> documentHost;
   struct TerrainOptionsDeleter {

@@ -88,8 +88,30 @@ std::vector<std::uint8_t> Zorvane3DEngine::captureSceneThumbnail(int maxWidth, i
   const float fullHeight = static_cast<float>(windowHeight);
   const float scale = std::min({static_cast<float>(maxWidth) / fullWidth, static_cast<float>(maxHeight) / fullHeight,
                                 kMaxThumbnailSide / fullWidth, kMaxThumbnailSide / fullHeight});
-  const std::uint32_t width = roundedSide(fullWidth * scale);
-  const std::uint32_t height = roundedSide(fullHeight * scale);
+  return renderSceneCapture(roundedSide(fullWidth * scale), roundedSide(fullHeight * scale));
+}
+
+std::vector<std::uint8_t> Zorvane3DEngine::captureProjectThumbnail(int width, int height) {
+  if (!renderWindow || !camera) return {};
+  if (renderWindow->getWidth() == 0 || renderWindow->getHeight() == 0) return {};
+  const auto side = [](int value) {
+    return static_cast<std::uint32_t>(std::clamp(value, 1, static_cast<int>(kMaxThumbnailSide)));
+  };
+  return renderSceneCapture(side(width), side(height));
+}
+
+std::vector<std::uint8_t> Zorvane3DEngine::renderSceneCapture(std::uint32_t width, std::uint32_t height) {
+  // The capture's viewport gives the camera its shape, keeping the view's
+  // height: a wider shape than the window's would show above and below
+  // what the window does, so the view's height is narrowed to cut it.
+  const Ogre::Radian fovY = camera->getFOVy();
+  const float windowAspect =
+      static_cast<float>(renderWindow->getWidth()) / static_cast<float>(renderWindow->getHeight());
+  const float captureAspect = static_cast<float>(width) / static_cast<float>(height);
+  Ogre::Radian captureFovY = fovY;
+  if (captureAspect > windowAspect) {
+    captureFovY = 2.0f * Ogre::Math::ATan(Ogre::Math::Tan(fovY * 0.5f) * windowAspect / captureAspect);
+  }
 
   // The thumbnail's viewport takes the camera over while it renders: give
   // the camera back its aspect and its viewport afterwards.
@@ -102,6 +124,7 @@ std::vector<std::uint8_t> Zorvane3DEngine::captureSceneThumbnail(int maxWidth, i
   const auto restoreCamera = [&] {
     screenShaders->detachScreenCompositors(viewport);
     viewport = nullptr;
+    camera->setFOVy(fovY);
     camera->setAspectRatio(aspect);
     camera->_notifyViewport(cameraViewport);
   };
@@ -116,6 +139,7 @@ std::vector<std::uint8_t> Zorvane3DEngine::captureSceneThumbnail(int maxWidth, i
       return {};
     }
 
+    camera->setFOVy(captureFovY);
     viewport = target->addViewport(camera, 0);
     viewport->setOverlaysEnabled(false);
     viewport->setVisibilityMask(1);

@@ -131,6 +131,24 @@ TEST_F(CaptureTest, aThumbnailFitsTheWindowsAspectIntoTheBoxAndMayOutgrowTheWind
   EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("_zrv_thumbnail_rtt", Ogre::RGN_DEFAULT));
 }
 
+TEST_F(CaptureTest, aProjectThumbnailIsExactlyTheSizeAskedAndTheCameraIsGivenBack) {
+  const Ogre::Real aspect = engine->getCamera()->getAspectRatio();
+  const Ogre::Radian fovY = engine->getCamera()->getFOVy();
+  // 200 x 130 is the size every project thumbnail is stored at; a box
+  // wider than the window's shape cuts the view's top and bottom instead.
+  const SizeCase cases[] = {{200, 130, 200, 130}, {130, 200, 130, 200}, {1000, 100, 1000, 100},
+                            {0, -5, 1, 1},       {9000, 10, 4096, 10}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.maxWidth << " x " << c.maxHeight);
+    const Decoded image = decodeJpeg(engine->captureProjectThumbnail(c.maxWidth, c.maxHeight));
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+  }
+  EXPECT_FLOAT_EQ(engine->getCamera()->getAspectRatio(), aspect);
+  EXPECT_FLOAT_EQ(engine->getCamera()->getFOVy().valueRadians(), fovY.valueRadians());
+  EXPECT_EQ(engine->getCamera()->getViewport(), engine->getWindow()->getViewport(0));
+}
+
 TEST_F(CaptureTest, aHugeBoxIsHeldToASideOf4096) {
   const Decoded image = decodeJpeg(engine->captureSceneThumbnail(1000000, 1000000));
   EXPECT_EQ(image.width, 4096);

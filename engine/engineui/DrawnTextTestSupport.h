@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <array>
 #include <map>
 #include <string>
@@ -61,6 +62,21 @@ inline std::string drawnText(ImGuiWindow* window, bool anyCharacter = false) {
     text += ImTextCharToUtf8(utf8, static_cast<ImWchar>(glyph.Codepoint));
   });
   return text;
+}
+
+// The box around every glyph `window` drew last frame (Min above Max when
+// it drew none). ImGui leaves out the glyphs of a line that lie wholly past
+// the window's clip rectangle: read it with the drawn text to see a
+// sentence cut at the window's edge.
+inline ImRect drawnTextBounds(ImGuiWindow* window) {
+  ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+  if (!window) return box;
+  DrawnGlyphs().forEach(window, [&](const ImDrawVert& corner, const ImFontGlyph&) {
+    box.Add(corner.pos);
+    // The quad's third vertex is the corner across from its first.
+    box.Add((&corner)[2].pos);
+  });
+  return box;
 }
 
 // The characters the game's 2D objects drew last frame (on the background

@@ -20,9 +20,10 @@ void inColourWrapped(const ImVec4& colour, float wrapX, Draw draw) {
 }  // namespace WrappedTextDetail
 
 // A dialog's sentence in `colour`, wrapped at the right edge of the window
-// being drawn, or at `wrapX` (a position in the window) when it is above 0:
-// a long failure shows whole instead of running off its dialog. Main
-// thread, inside an ImGui window.
+// being drawn (inside its padding), or at `wrapX` (a position in the
+// window) when it is above 0: a long question or failure shows whole
+// instead of running off its dialog. Every dialog's sentences go through
+// here. Main thread, inside an ImGui window.
 inline void wrappedText(const ImVec4& colour, std::string_view text, float wrapX = 0.0f) {
   WrappedTextDetail::inColourWrapped(colour, wrapX, [text] { ImGui::TextUnformatted(text.data(), text.data() + text.size()); });
 }

@@ -3,7 +3,7 @@
 #include "utils/account/AccountReply.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/account/BrowserSignIn.h"
-#include "utils/account/ServiceReach.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/UrlUtils.h"

@@ -6,6 +6,7 @@
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MultipartField.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/net/UrlUtils.h"
 
 #include <OgreLogManager.h>
@@ -119,13 +120,15 @@ void ResourceLoader::handlePayloadReply(const std::shared_ptr<HttpRequestData>& 
     }
     return;
   }
+  const std::string unreached = ServiceReach::unreachedBy(response.get());
   if (byName) {
-    const std::string message = "Failed to load resource: " + name;
+    const std::string message = "Failed to load resource: " + (unreached.empty() ? name : name + ": " + unreached);
     logMessage(message);
     report(callback, false, "", message);
   } else {
-    const std::string message = "Server returned status " + std::to_string(response->statusCode) +
-                                " (isOk: " + yesNo(response->success) + ")";
+    const std::string message = !unreached.empty() ? unreached
+                                                   : "Server returned status " + std::to_string(response->statusCode) +
+                                                         " (isOk: " + yesNo(response->success) + ")";
     logMessage("Failed to load resource: " + message);
     report(callback, false, "", message);
   }
@@ -152,7 +155,7 @@ void ResourceLoader::listResources(Callback callback, const std::string& resourc
                }
                return;
              }
-             const std::string message = "Server returned status " + std::to_string(response->statusCode);
+             const std::string message = ServiceReach::failureOf(response.get());
              logMessage("Failed to fetch resource list: " + message);
              report(callback, false, "", message);
            });
@@ -287,7 +290,7 @@ void ResourceLoader::handleJsonResponse(const std::shared_ptr<HttpRequestData>& 
     }
     return;
   }
-  std::string message = "Server returned status " + std::to_string(response->statusCode);
+  std::string message = ServiceReach::failureOf(response.get());
   const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
   if (reply.is_object()) {
     const auto error = reply.find("error");

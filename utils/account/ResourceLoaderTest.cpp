@@ -1,10 +1,12 @@
 #include "utils/account/ResourceLoader.h"
 
+#include "testing/LoopbackPorts.h"
 #include "testing/MultipartParts.h"
 #include "utils/account/AccountTestFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -52,6 +54,18 @@ class ResourceLoaderTest : public AccountTest {
 };
 
 const std::string kXml = "<?xml version=\"1.0\"?>\n<Quillmoor3D/>";
+
+// Each of the loader's eight operations once, all reporting to `note`.
+void callEveryOperation(ResourceLoader& loader, const ResourceLoader::Callback& note) {
+  loader.loadResource("1", note);
+  loader.loadResourceByName("n", "project", note);
+  loader.listResources(note, "project");
+  loader.saveResource("1", kXml, note, {}, "project", "");
+  loader.createResource("n", kXml, note, {}, "project");
+  loader.publishResource("1", kXml, "", "", "", false, false, note, {});
+  loader.unpublishResource("1", note);
+  loader.deleteResource("1", note);
+}
 
 }  // namespace
 
@@ -246,15 +260,29 @@ TEST_F(ResourceLoaderTest, everyOperationBeforeInitReportsAtOnce) {
     EXPECT_EQ(data, "");
     messages.push_back(message);
   };
-  idle.loadResource("1", note);
-  idle.loadResourceByName("n", "project", note);
-  idle.listResources(note, "project");
-  idle.saveResource("1", kXml, note, {}, "project", "");
-  idle.createResource("n", kXml, note, {}, "project");
-  idle.publishResource("1", kXml, "", "", "", false, false, note, {});
-  idle.unpublishResource("1", note);
-  idle.deleteResource("1", note);
+  callEveryOperation(idle, note);
   EXPECT_EQ(messages, std::vector<std::string>(8, "HTTP client not initialized"));
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_TRUE(ogre.log().contains("ERROR: postWithAuthMultipart - HTTP client not initialized"));
+}
+
+TEST_F(ResourceLoaderTest, everyOperationWithTheServiceDownSaysItCouldNotReachIt) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  ServiceAt unreachable{nowhere};
+  const std::string sentence = "Could not reach the service at " + nowhere;
+  std::vector<std::string> messages;
+  int answered = 0;
+  const auto note = [&](bool success, const std::string&, const std::string& message) {
+    EXPECT_FALSE(success);
+    messages.push_back(message);
+    ++answered;
+  };
+  callEveryOperation(loader, note);
+  // The reading operations retry first.
+  ASSERT_TRUE(pollUntil([&] { return answered == 8; }, std::chrono::seconds(60))) << answered << " of 8 answered";
+  std::vector<std::string> expected(8, sentence);
+  expected[0] = "Failed to load resource: n: " + sentence;
+  std::sort(messages.begin(), messages.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(messages, expected);
 }

@@ -4,6 +4,7 @@
 #include "utils/desktop/AppcastFeed.h"
 #include "utils/desktop/VersionCompare.h"
 #include "utils/net/IMyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 
 #include <SDL.h>
 
@@ -42,15 +43,21 @@ void notify(bool withUi, const std::string& text) {
   }
 }
 
-void reportFailure(bool withUi, const std::string& reason) {
+void reportFailure(bool withUi, const std::string& reason, const std::string& shown = "The update feed could not be read.") {
   ZrvLog::error("ZrvAutoUpdater::checkForUpdates", reason);
-  notify(withUi, "The update feed could not be read.");
+  notify(withUi, shown);
 }
 
 void handleAnswer(bool withUi, const HttpRequestData& answer) {
   const UpdaterState& s = state();
   if (!answer.success) {
-    reportFailure(withUi, "HTTP " + std::to_string(answer.statusCode) + " from " + s.appcastUrl);
+    // Nothing answered: the user is told so, not that a feed was unreadable.
+    const std::string unreached = ServiceReach::unreachedBy(&answer);
+    if (!unreached.empty()) {
+      reportFailure(withUi, unreached, unreached + ".");
+    } else {
+      reportFailure(withUi, "HTTP " + std::to_string(answer.statusCode) + " from " + s.appcastUrl);
+    }
     return;
   }
   const auto items = AppcastFeed::parse(answer.responseText());

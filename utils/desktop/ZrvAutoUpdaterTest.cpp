@@ -1,5 +1,6 @@
 #include "utils/desktop/ZrvAutoUpdater.h"
 
+#include "testing/LoopbackPorts.h"
 #include "utils/net/HttpClientTestFixture.h"
 
 using namespace Zorvane3D;
@@ -81,6 +82,16 @@ TEST_F(ZrvAutoUpdaterTest, checkOnDemandShowsEveryOutcome) {
                                              "The update feed could not be read.",
                                              "The update feed could not be read."}));
   EXPECT_TRUE(ogre.log().contains("Error in ZrvAutoUpdater::checkForUpdates: HTTP 404 from " + url(feedPath)));
+}
+
+TEST_F(ZrvAutoUpdaterTest, aFeedNothingAnswersSaysTheServiceCouldNotBeReached) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  ZrvAutoUpdater::init(*client, nowhere + feedPath, "Zorvane3D", "2.2.1");
+  ASSERT_TRUE(pollUntil([&] { return !client->hasActiveRequests(); }));
+  ZrvAutoUpdater::checkForUpdatesManual();
+  ASSERT_TRUE(pollUntil([&] { return !shown.empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(shown, std::vector<std::string>{"Could not reach the service at " + nowhere + "."});
+  EXPECT_TRUE(ogre.log().contains("Error in ZrvAutoUpdater::checkForUpdates: Could not reach the service at " + nowhere));
 }
 
 TEST_F(ZrvAutoUpdaterTest, answerArrivingAfterCleanupIsIgnored) {

@@ -3,6 +3,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/export/AssetBundlerJob.h"
 #include "utils/net/IMyHttpClient.h"
+#include "utils/net/ServiceReach.h"
 #include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
@@ -132,8 +133,10 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
           if (data && data->success && !data->responseBody.empty() && writeBytes(destination, data->responseBody)) {
             if (model) bundleCloudSideFiles(state, weakClient.lock(), url, data->responseBody, folder);
           } else {
-            state->recordError("download failed (status " + std::to_string(data ? data->statusCode : 0) + ") for " +
-                               url);
+            const std::string unreached = ServiceReach::unreachedBy(data.get());
+            state->recordError("download failed (" +
+                               (!unreached.empty() ? unreached : "status " + std::to_string(data ? data->statusCode : 0)) +
+                               ") for " + url);
           }
         } catch (...) {
           state->recordCurrentException();
