@@ -488,7 +488,8 @@ TEST_F(ControlBarTest, statisticsAskedForDuringARequestFoldIntoOneMore) {
   engine->fetchGameStats();
   engine->fetchGameStats();
   engine->fetchGameStats();
-  framesFor(1500ms);
+  // Until the first reply has come and the folded request has gone out.
+  ASSERT_TRUE(frameUntil([&] { return bodiesOf("gameStats").size() >= before + 2; }));
   ASSERT_TRUE(statsSettled());
   EXPECT_EQ(bodiesOf("gameStats").size(), before + 2);
 }

@@ -498,7 +498,7 @@ TEST_F(ExportDialogGlTest, closingTheDialogUnbindsTheKeyboardFromASigningFieldAn
 
 TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   StubReply slow = StubReply::text(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
-  slow.delay = 300ms;
+  slow.held = true;
   server.replaceReplies("POST", "/api/resources.php", slow);
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok-1", "alice");
   showWithName(ExportService::Platform::mac);
@@ -508,6 +508,7 @@ TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   clickLabel("Cancel");
   dialog().show(ExportService::Platform::android);
   ASSERT_TRUE(framesUntil([&] { return cloudRequests() > before; }));
+  server.releaseHeld();
   // Until the cancelled run's late reply has come and been handed over.
   ASSERT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
   EXPECT_TRUE(dialog().statusText.empty());
@@ -518,10 +519,10 @@ TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
 
 TEST_F(ExportDialogGlTest, aDialogDestroyedWithARunAndADownloadInFlightIgnoresTheLateReplies) {
   StubReply slow = StubReply::text(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
-  slow.delay = 300ms;
+  slow.held = true;
   server.replaceReplies("POST", "/api/resources.php", slow);
   StubReply hang = StubReply::text(200, "{}");
-  hang.delay = 300ms;
+  hang.held = true;
   server.replaceReplies("GET", "/api/tools/manifest.json", hang);
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok-1", "alice");
   showWithName(ExportService::Platform::mac);
@@ -530,6 +531,7 @@ TEST_F(ExportDialogGlTest, aDialogDestroyedWithARunAndADownloadInFlightIgnoresTh
   tools().startDownloads();
   engine->ui = nullptr;
   ui.reset();
+  server.releaseHeld();
   // Until both late replies have come and been handed over.
   EXPECT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
 }
