@@ -337,6 +337,20 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
   EXPECT_EQ(*code, 0) << second->errors();
   EXPECT_TRUE(x.windowsOf(second->pid, "Zorvane3D").empty());
 
+  // The document is asked for, then the frame that shows it is drawn.
+  std::string paths;
+  const bool asked = waitUntil(
+      [&] {
+        paths.clear();
+        bool found = false;
+        for (const StubRequest& request : service.requests()) {
+          found = found || (request.path == "/api/resources.php" && request.body.find("id=42") != std::string::npos);
+          paths += " " + request.path;
+        }
+        return found;
+      },
+      kStartLimit);
+  EXPECT_TRUE(asked) << "document 42 was not asked for; asked:" << paths;
   std::string seen;
   const bool shown = waitForPicture(*window, kStartLimit, [&](int w, int h) {
     const auto centre = x.pixel(*window, w / 2, h / 2);
@@ -345,13 +359,6 @@ TEST_F(EditorProgramTest, secondLaunchWithALinkHandsItOverAndTheFirstOpensThatPr
     return grey(*centre);
   });
   EXPECT_TRUE(shown) << "centre " << seen << "\n" << first->errors();
-  bool asked = false;
-  std::string paths;
-  for (const StubRequest& request : service.requests()) {
-    asked = asked || (request.path == "/api/resources.php" && request.body.find("id=42") != std::string::npos);
-    paths += " " + request.path;
-  }
-  EXPECT_TRUE(asked) << "document 42 was not asked for; asked:" << paths;
   closeCleanly(*first, *window);
 }
 

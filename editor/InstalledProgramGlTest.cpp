@@ -221,6 +221,8 @@ TEST_P(InstalledProgramTest, aBrokenInstallEndsWithOneNamingTheFileAndWhatIsWron
     std::function<void(const fs::path&)> breakIt;
     std::string problem;
     bool otherUser = false;
+    // The folder (in the copy) that `file` names, when that is what is wrong.
+    std::string namedFolder;
   };
   const auto replaceWith = [](const std::string& text) {
     return [text](const fs::path& file) {
@@ -246,8 +248,22 @@ TEST_P(InstalledProgramTest, aBrokenInstallEndsWithOneNamingTheFileAndWhatIsWron
     }
   }
   cases.push_back({"plugins.cfg without a plug-in", "plugins.cfg", replaceWith("# nothing\n"), " names no Plugin"});
+  const auto withFolder = [](const std::string& folder) {
+    return [folder](const fs::path& file) {
+      fs::remove(file);
+      std::ofstream(file) << "[General]\nFileSystem=" << folder << "\n";
+    };
+  };
+  cases.push_back({"resources.cfg naming a missing folder", "resources.cfg", withFolder("gone"), ", which is missing",
+                   false, "gone"});
+  cases.push_back({"resources.cfg naming a file", "resources.cfg", withFolder("plugins.cfg"),
+                   ", which is not a folder", false, "plugins.cfg"});
+  cases.push_back({"media folder missing", "resources.cfg",
+                   [](const fs::path& file) { fs::remove_all(file.parent_path() / "media"); }, ", which is missing",
+                   false, "media"});
   const std::string schema = "media/codeSchema.xml";
-  cases.push_back({"codeSchema.xml missing", schema, missing, ""});
+  cases.push_back({"codeSchema.xml missing", schema, missing, " is missing"});
+  cases.push_back({"codeSchema.xml a folder", schema, folder, " is a folder, not a file"});
   cases.push_back({"codeSchema.xml empty", schema, replaceWith(""), " is empty"});
   cases.push_back({"codeSchema.xml not XML", schema, replaceWith("<Zorvane3D><commands>"), " is not XML: "});
   cases.push_back({"codeSchema.xml a FIFO", schema,
@@ -268,10 +284,18 @@ TEST_P(InstalledProgramTest, aBrokenInstallEndsWithOneNamingTheFileAndWhatIsWron
     const std::optional<int> code = run->waitExit(kFailLimit);
     ASSERT_TRUE(code.has_value()) << "still running " << kFailLimit.count() << " ms after its start\n" << run->errors();
     EXPECT_EQ(*code, 1) << run->errors();
-    // A schema that is not found at all is named as OGRE's resources name it.
-    const std::string said = c.problem.empty() ? "Fatal exception in main: File not found: codeSchema.xml"
-                                               : "Fatal exception in main: " + (copy / c.file).string() + c.problem;
+    const std::string problem =
+        c.namedFolder.empty() ? c.problem : " names the folder " + (copy / c.namedFolder).string() + c.problem;
+    const std::string said = "Fatal exception in main: " + (copy / c.file).string() + problem;
     EXPECT_NE(run->errors().find(said), std::string::npos) << run->errors();
+    // And in OGRE's log, in the user's cache folder, once there is one: it
+    // comes with OGRE's root, which the plug-in list comes before.
+    if (c.file == "plugins.cfg") continue;
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(base / name / "home")) {
+      if (entry.path().filename() == "ogre.log") log = readWhole(entry.path());
+    }
+    EXPECT_NE(log.find(said), std::string::npos) << log;
   }
 }
 

@@ -157,8 +157,7 @@ class ControlBarTest : public RuntimeTestOf<BarPlayer> {
     ASSERT_TRUE(engine->queueSyntheticClick(static_cast<int>(at.x), static_cast<int>(at.y), OgreBites::BUTTON_LEFT,
                                             0.05f, error))
         << error;
-    for (int i = 0; i < 300 && engine->isSyntheticInputActive(); ++i) frame();
-    ASSERT_FALSE(engine->isSyntheticInputActive());
+    ASSERT_TRUE(frameUntil([this] { return !engine->isSyntheticInputActive(); }));
     // ImGui sees the release in the next frame; the one after draws what
     // the press did.
     frame();
@@ -472,7 +471,7 @@ TEST_F(ControlBarTest, signedOutThereIsNoFavouriteAndALikeSignsInThenRefreshesAn
     ASSERT_TRUE(frameUntil([clicked] { return ImGui::GetActiveID() == clicked; })) << "field " << i;
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticText(i == 0 ? "ada" : "secret", false, error)) << error;
-    for (int f = 0; f < 300 && engine->isSyntheticInputActive(); ++f) frame();
+    ASSERT_TRUE(frameUntil([this] { return !engine->isSyntheticInputActive(); }));
   }
   frame();
   clickLabel("Login");
@@ -546,7 +545,8 @@ TEST_F(ControlBarTest, statisticsAskedForDuringARequestFoldIntoOneMore) {
   engine->fetchGameStats();
   engine->fetchGameStats();
   engine->fetchGameStats();
-  framesFor(1500ms);
+  // Until the first reply has come and the folded request has gone out.
+  ASSERT_TRUE(frameUntil([&] { return bodiesOf("gameStats").size() >= before + 2; }));
   ASSERT_TRUE(statsSettled());
   EXPECT_EQ(bodiesOf("gameStats").size(), before + 2);
 }

@@ -245,6 +245,14 @@ std::size_t StubHttpServer::connectionCount() const {
   return connections_;
 }
 
+void StubHttpServer::releaseHeld() {
+  {
+    std::lock_guard lock(mutex_);
+    heldReleased_ = true;
+  }
+  changed_.notify_all();
+}
+
 bool StubHttpServer::stopping() const {
   std::lock_guard lock(mutex_);
   return stopping_;
@@ -334,6 +342,10 @@ void StubHttpServer::serve(int fd) {
       if (reply.delay.count() > 0) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, reply.delay, [&] { return stopping_; });
+      }
+      if (reply.held) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || heldReleased_; });
       }
       if (reply.action == StubReply::Action::Hang) {
         waitForStop();

@@ -49,6 +49,10 @@ struct StubReply {
   HeaderList headers;
   std::string body;
   std::chrono::milliseconds delay{0};  // wait before answering
+  // Answered only once the test calls releaseHeld() (or the server stops):
+  // a reply that must come after something the test does, however long
+  // that takes on a loaded machine.
+  bool held = false;
   Action action = Action::Respond;
   // Instead of `body`: this many bytes of a repeating alphabet, made while
   // they are sent, so a test can serve a body larger than it wants to hold.
@@ -96,6 +100,8 @@ class StubHttpServer {
   // test is about.
   void replyToBody(const std::string& method, const std::string& path, const std::string& bodyPrefix,
                    StubReply reply);
+  // Lets every held reply go, and those held later at once.
+  void releaseHeld();
   // Answers every request with the handler instead of the queues.
   void setHandler(std::function<StubReply(const StubRequest&)> handler);
 
@@ -124,6 +130,7 @@ class StubHttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   bool stopping_ = false;
+  bool heldReleased_ = false;
   std::map<std::pair<std::string, std::string>, std::vector<StubReply>> routes_;
   std::function<StubReply(const StubRequest&)> handler_;
   struct BodyRoute {

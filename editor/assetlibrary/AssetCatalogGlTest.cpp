@@ -26,7 +26,6 @@
 
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,11 +310,8 @@ class AssetCatalogEngineGlTest : public WindowedEngineTestOf<DefaultWindowEngine
     WindowedEngineTestOf::TearDown();
   }
   bool pollUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-      engine->getHttpClient()->pollEvents(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return Testing::framesUntil([this] { engine->getHttpClient()->pollEvents(10); }, done, std::chrono::seconds(30),
+                                std::chrono::milliseconds(2));
   }
 
   StubHttpServer server;

@@ -55,7 +55,7 @@ class BlockEditsGlTest : public AllUIGlTest {
   }
   Block::Ptr blockOf(const char* name) { return ui->workflow->getBlockById(byName(name).attribute("id").as_int(-1)); }
   void untilRenderingResumes() {
-    for (int i = 0; i < 600 && (rendering.empty() || rendering.back()); ++i) frames(1);
+    framesUntil([this] { return !rendering.empty() && !rendering.back(); });
   }
 
   std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();

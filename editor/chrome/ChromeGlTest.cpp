@@ -44,7 +44,6 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -339,10 +338,7 @@ TEST_F(ChromeSignInGlTest, aSecondRequestReplacesTheFirstCompletion) {
   typeInto(0, "alice");
   typeInto(1, "pw1");
   clickLabel("Login");
-  for (int i = 0; i < 400 && second == 0; ++i) {
-    frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  framesUntil([&] { return second != 0; });
   EXPECT_EQ(second, 1);
   EXPECT_EQ(first, 0);
 }

@@ -38,7 +38,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -79,13 +78,6 @@ class ExportDialogGlTest : public AllUIGlTest {
     LocalExportService::setToolLookup([hidden = std::move(hidden)](const std::string& tool) {
       return hidden.count(tool) ? SystemTools::Location() : SystemTools::find(tool);
     });
-  }
-  bool framesUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
   }
   bool drawn(const std::string& label) {
     frames(1);
@@ -506,7 +498,7 @@ TEST_F(ExportDialogGlTest, closingTheDialogUnbindsTheKeyboardFromASigningFieldAn
 
 TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   StubReply slow = StubReply::text(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
-  slow.delay = 300ms;
+  slow.held = true;
   server.replaceReplies("POST", "/api/resources.php", slow);
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok-1", "alice");
   showWithName(ExportService::Platform::mac);
@@ -516,9 +508,9 @@ TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
   clickLabel("Cancel");
   dialog().show(ExportService::Platform::android);
   ASSERT_TRUE(framesUntil([&] { return cloudRequests() > before; }));
-  frames(60);
-  std::this_thread::sleep_for(400ms);
-  frames(30);
+  server.releaseHeld();
+  // Until the cancelled run's late reply has come and been handed over.
+  ASSERT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
   EXPECT_TRUE(dialog().statusText.empty());
   EXPECT_FALSE(dialog().finished);
   EXPECT_FALSE(dialog().busy);
@@ -527,10 +519,10 @@ TEST_F(ExportDialogGlTest, aClosedRunsCompletionLeavesALaterFormAlone) {
 
 TEST_F(ExportDialogGlTest, aDialogDestroyedWithARunAndADownloadInFlightIgnoresTheLateReplies) {
   StubReply slow = StubReply::text(200, R"({"success":true,"downloadUrl":"https://cdn.example.com/x.zip"})");
-  slow.delay = 300ms;
+  slow.held = true;
   server.replaceReplies("POST", "/api/resources.php", slow);
   StubReply hang = StubReply::text(200, "{}");
-  hang.delay = 300ms;
+  hang.held = true;
   server.replaceReplies("GET", "/api/tools/manifest.json", hang);
   signInThroughBrowser(AuthenticationManager::getInstance(), "tok-1", "alice");
   showWithName(ExportService::Platform::mac);
@@ -539,9 +531,9 @@ TEST_F(ExportDialogGlTest, aDialogDestroyedWithARunAndADownloadInFlightIgnoresTh
   tools().startDownloads();
   engine->ui = nullptr;
   ui.reset();
-  std::this_thread::sleep_for(400ms);
-  frames(60);
-  SUCCEED();
+  server.releaseHeld();
+  // Until both late replies have come and been handed over.
+  EXPECT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
 }
 
 }  // namespace
@@ -679,7 +671,7 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
   serveTemplate(ExportService::Platform::web, templateZip);
   showWithName(ExportService::Platform::web);
   clickLabel("Export");
-  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
+  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 90s)) << dialog().statusText;
   ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
   const std::string path = LocalExportService::exportsOutputPath("Demo", "-web.zip");
   EXPECT_EQ(std::filesystem::path(path).filename(), "Demo-web.zip");
@@ -710,7 +702,7 @@ TEST_F(ExportDialogGlTest, aWindowsInstallerWithoutMakensisSavesTheZipAndSaysWhy
         toolsShown = toolsShown || tools().isShowing();
         return dialog().finished;
       },
-      3000))
+      90s))
       << dialog().statusText;
   EXPECT_FALSE(toolsShown);
   ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
@@ -729,7 +721,7 @@ TEST_F(PrerequisitesDialogGlTest, afterTheDownloadTheExportFormComesBackWithTheR
   ASSERT_TRUE(framesUntil([&] { return tools().isShowing(); }));
   // The tool service confirms Debian's apktool; the run starts at once.
   clickLabel("Download & continue");
-  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 3000)) << dialog().statusText;
+  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 90s)) << dialog().statusText;
   EXPECT_FALSE(tools().isShowing());
   EXPECT_NE(dialog().statusText, "Preparing Android tools...");
   EXPECT_TRUE(dialog().localRun);
@@ -767,7 +759,7 @@ class ExportDialogAndroidGlTest : public ExportDialogGlTest {
     typeInto("##exportAndroidGenPwd", password);
     typeInto("##exportAndroidConfirmPwd", password);
     clickLabel("Export");
-    ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 6000)) << dialog().statusText;
+    ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 180s)) << dialog().statusText;
   }
   std::string certificates(const std::string& apk) {
     return runProgram("/usr/bin/apksigner", {"verify", "--print-certs", apk}, home.path()).out;

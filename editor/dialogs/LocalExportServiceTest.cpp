@@ -417,7 +417,7 @@ TEST_F(LocalExportWithoutSchemaTest, aStepThatThrowsFailsTheExportOnceWithItsMes
   ASSERT_TRUE(awaitCompletion());
   EXPECT_EQ(run->completions, 1);
   EXPECT_FALSE(run->success);
-  EXPECT_EQ(run->text, "File not found: codeSchema.xml");
+  EXPECT_EQ(run->text, "codeSchema.xml is in no folder of the resource group General");
   EXPECT_EQ(run->lateReports, 0);
   EXPECT_FALSE(run->reported(0.88f));
 }

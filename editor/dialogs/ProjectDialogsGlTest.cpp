@@ -27,7 +27,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -64,13 +63,6 @@ class ProjectDialogsGlTest : public AllUIGlTest {
       }
       return StubReply::text(200, picture);
     });
-  }
-  bool framesUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
   }
   // Once drawn in its place: a dialog opens in the frames after what asks
   // for it.
@@ -142,7 +134,11 @@ TEST_F(ProjectDialogsGlTest, templatesAndThumbnailsComeFromTheServiceAndPictures
     return image && !image->textureName.empty();
   }));
   EXPECT_EQ(requestsFor("/editor/data/6/0/pic.jpg"), 1u);
-  frames(70);
+  // The picture fades in over the clock's time, not over frames.
+  ASSERT_TRUE(framesUntil([&] {
+    const FadeHelper& fade = dialog.getGrid().getFade();
+    return fade.isTracked("empty") && fade.isFadeComplete("empty");
+  }));
   const auto cell = tracker.findTarget("Thumb0", 0, false, false);
   ASSERT_TRUE(cell.found && cell.visible);
   const Ogre::ColourValue colour = pixel(cell.center.x, cell.center.y);
@@ -169,12 +165,8 @@ TEST_F(ProjectDialogsGlTest, onlyTheLatestShowsReplyIsListed) {
   dialog.show();
   dialog.show();
   ASSERT_TRUE(framesUntil([&] { return !dialog.isLoading(); }));
-  const auto start = std::chrono::steady_clock::now();
-  // Past the first reply.
-  while (std::chrono::steady_clock::now() - start < 1500ms) {
-    frames(1);
-    std::this_thread::sleep_for(10ms);
-  }
+  // Past the first reply, which comes last.
+  ASSERT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
   EXPECT_EQ(requestsFor("/api/templates.php"), 2u);
   const auto& listed = dialog.getTemplates();
   EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const ProjectTemplate& entry) { return entry.id == "srv"; }),
@@ -190,11 +182,8 @@ TEST_F(ProjectDialogsGlTest, aDialogGoneBeforeItsReplyIgnoresIt) {
   dialog->show();
   dialog.reset();
   ASSERT_TRUE(framesUntil([&] { return server.requestCount() > 0; }));
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < 800ms) {
-    frames(1);
-    std::this_thread::sleep_for(10ms);
-  }
+  // Until the reply has come and been handed over.
+  ASSERT_TRUE(framesUntil([&] { return !engine->getHttpClient()->hasActiveRequests(); }));
   EXPECT_EQ(logged("Templates response received"), 0u);
 }
 

@@ -175,7 +175,7 @@ TEST_F(McpSettingsDialogGlTest, anAgentsRequestWakesTheEditorFromStandby) {
   // the next one.
   ZrvMainThreadDispatcher& jobs = mcp().getServer()->dispatcher;
   auto call = callLater("get_status");
-  for (int i = 0; i < 3000 && jobs.queued() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  waitUntil([&] { return jobs.queued() != 0; }, std::chrono::seconds(30), std::chrono::milliseconds(2));
   ASSERT_EQ(jobs.queued(), 1u);
   frames(1);
   EXPECT_EQ(jobs.queued(), 1u);

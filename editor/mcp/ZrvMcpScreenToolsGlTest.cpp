@@ -106,8 +106,7 @@ class McpScreenToolsGlTest : public HostEngineTestOf<Host720Engine> {
   // Rendering alone pumps the input once a frame, as the editor's loop does
   // (ImGui reads a select-all chord only when it lasts a whole frame).
   void play() {
-    for (int i = 0; i < 1000 && engine->isSyntheticInputActive(); ++i) renderFrame();
-    EXPECT_FALSE(engine->isSyntheticInputActive());
+    EXPECT_TRUE(framesUntil([this] { return !engine->isSyntheticInputActive(); }));
     renderFrame();
     renderFrame();
   }

@@ -82,6 +82,19 @@ class EditingGlTest : public EditorChromeGlTest {
     }
     return nullptr;
   }
+  // The centre of the scene menu's item `label` once the menu rests in its
+  // place: it opens, and finds its place, in the frames after the click.
+  bool settledItem(const std::string& label, ImVec2& centre) {
+    ImVec2 last(-1, -1);
+    return framesUntil([&] {
+      const auto* found = item(label);
+      if (!found) return false;
+      centre = ImVec2((found->rectMin.x + found->rectMax.x) / 2, (found->rectMin.y + found->rectMax.y) / 2);
+      const bool still = centre.x == last.x && centre.y == last.y;
+      last = centre;
+      return still;
+    });
+  }
   ErrorDialog& errors() { return *editor->allUI->errorDialog; }
   Workflow& tree() { return *editor->allUI->workflow; }
   ContextMenu& menu() { return *editor->allUI->contextMenu; }
@@ -213,8 +226,8 @@ TEST_F(EditingGlTest, withASelectionAndACopyTheSceneMenuOffersEveryItemAndDirect
     ASSERT_TRUE(found) << label;
     EXPECT_TRUE(found->enabled) << label;
   }
-  const ImVec2 duplicate((item("Duplicate")->rectMin.x + item("Duplicate")->rectMax.x) / 2,
-                         (item("Duplicate")->rectMin.y + item("Duplicate")->rectMax.y) / 2);
+  ImVec2 duplicate;
+  ASSERT_TRUE(settledItem("Duplicate", duplicate));
   ZrvInputStep hover{0, static_cast<int>(duplicate.x), static_cast<int>(duplicate.y)};
   hover.seconds = 0.1f;
   ZrvInputStep wait{6};

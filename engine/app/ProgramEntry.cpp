@@ -1,6 +1,7 @@
 #include "engine/app/ProgramEntry.h"
 
 #include "utils/core/ZrvStopSignal.h"
+#include "utils/storage/KnownFolders.h"
 
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
@@ -46,9 +47,9 @@ void terminateHandler() {
 void setShuttingDown() { shuttingDown = true; }
 
 void enterProgramFolder() {
+  const auto program = KnownFolders::executable();
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && !program.empty()) std::filesystem::current_path(program.parent_path(), error);
+  if (program) std::filesystem::current_path(program->parent_path(), error);
 }
 
 void installStopSignals() {

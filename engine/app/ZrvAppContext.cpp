@@ -11,6 +11,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/core/ZrvRootWithPlugins.h"
 #include "utils/storage/AtomicFileWriter.h"
+#include "utils/storage/KnownFolders.h"
 
 #include <Bites/OgreImGuiInputListener.h>
 #include <OgreConfigFile.h>
@@ -129,9 +130,7 @@ std::string ZrvAppContext::ogreFile(const std::string& name) const {
 std::string ZrvAppContext::installFilePath(const std::string& name) const {
   const std::string own = mFSLayer->getWritablePath(name);
   if (std::filesystem::path(own).is_absolute() && Ogre::FileSystemLayer::fileExists(own)) return own;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path(name) : program.parent_path() / name).string();
+  return KnownFolders::besideProgram(name).string();
 }
 
 bool ZrvAppContext::oneTimeConfig() {
@@ -233,7 +232,11 @@ void ZrvAppContext::locateResources() {
   for (const auto& [group, settings] : config.getSettingsBySection()) {
     for (const auto& [type, location] : settings) {
       const std::filesystem::path path(location);
-      groups.addResourceLocation(path.is_relative() ? (folder / path).string() : location, type, group);
+      const std::string resolved = path.is_relative() ? (folder / path).string() : location;
+      // OGRE takes a folder that is not there and reports only the first
+      // file then looked for in it.
+      if (type == "FileSystem") InstallFile::requireNamedFolder(file, resolved);
+      groups.addResourceLocation(resolved, type, group);
     }
   }
 }

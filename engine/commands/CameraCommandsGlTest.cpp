@@ -38,9 +38,7 @@ class CameraCommandsGlTest : public WindowedEngineTest {
   void playGame(const std::string& body) {
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
     engine->play();
-    renderFrames(3);
-    for (int frame = 0; frame < 60 && engine->scriptLoadsInFlight > 0; ++frame) renderFrame();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
+    ASSERT_TRUE(framesUntilPlaying());
     engine->setBackgroundColor(kBackground);
   }
   void run(const std::string& code) {

@@ -40,8 +40,7 @@ class InputCommandsPlayGlTest : public SuiteEngineTest {
     store->clear();
     ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
     engine->play();
-    for (int index = 0; index < 100 && engine->getPlayStatus() != Playing; ++index) frame();
-    ASSERT_EQ(engine->getPlayStatus(), Playing);
+    ASSERT_TRUE(framesUntilPlaying());
     frame();
     frame();
   }

@@ -61,10 +61,9 @@ TEST_F(MultiplayerCommandsGlTest, aPlayedConnectDrawsTheMultiplayerWindowOverThe
   store->clear();
   ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D><Connect url="127.0.0.1"/></Quillmoor3D>)"));
   engine->play();
-  for (int frame = 0; frame < 60 && (frame < 3 || engine->scriptLoadsInFlight > 0); ++frame) renderFrame();
-  ASSERT_EQ(engine->getPlayStatus(), Playing);
+  ASSERT_TRUE(framesUntilPlaying());
   // A new window that sizes itself is drawn from its second frame on.
-  for (int frame = 0; frame < 60 && session.getLoginLayout().window.width == 0.0f; ++frame) renderFrame();
+  renderFramesUntil([this] { return session.getLoginLayout().window.width != 0.0f; });
   for (int frame = 0; frame < 3; ++frame) renderFrame();
 
   EXPECT_EQ(session.getPrivateServerUrl(), "ws://127.0.0.1:49200");

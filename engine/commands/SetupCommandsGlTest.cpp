@@ -36,11 +36,14 @@ TEST_F(SetupCommandsGlTest, theSetupsBackgroundColourFillsTheWindow) {
   store->clear();
   ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D><Setup backgroundColor="#336699"/></Quillmoor3D>)"));
   engine->play();
-  for (int frame = 0; frame < 60 && (frame < 3 || engine->scriptLoadsInFlight > 0); ++frame) renderFrame();
-  ASSERT_EQ(engine->getPlayStatus(), Playing);
-  renderFrame();
-
-  const Ogre::ColourValue centre = GlTestWindow::pixelOf(*engine->getWindow(), 960, 540);
+  ASSERT_TRUE(framesUntilPlaying());
+  // Until a frame drawn since the set-up ran shows its colour.
+  Ogre::ColourValue centre;
+  renderFramesUntil([&] {
+    centre = GlTestWindow::pixelOf(*engine->getWindow(), 960, 540);
+    return std::abs(centre.r * 255 - 0x33) <= 2 && std::abs(centre.g * 255 - 0x66) <= 2 &&
+           std::abs(centre.b * 255 - 0x99) <= 2;
+  });
   EXPECT_NEAR(centre.r * 255, 0x33, 2);
   EXPECT_NEAR(centre.g * 255, 0x66, 2);
   EXPECT_NEAR(centre.b * 255, 0x99, 2);

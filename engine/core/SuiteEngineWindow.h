@@ -81,6 +81,12 @@ class SuiteEngineTest : public ::testing::Test {
         << "a load did not finish";
     frames(2);
   }
+  // Renders frames until a play's load has run and the game plays.
+  bool framesUntilPlaying() {
+    return framesUntil([this] { engine->getRoot()->renderOneFrame(); },
+                       [this] { return engine->getPlayStatus() == Playing && engine->scriptLoadsInFlight == 0; },
+                       std::chrono::seconds(30));
+  }
 
   static inline std::unique_ptr<SuiteEngineWindow> window;
   Zorvane3DEngine* engine = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "testing/FramesUntil.h"
 #include "testing/GlTestWindow.h"
 #include "testing/LogRecorder.h"
 #include "testing/ScopedEnv.h"
@@ -11,6 +12,8 @@
 #include <OgreViewport.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Zorvane3D::Testing {
@@ -52,6 +55,16 @@ class WindowedEngineTestOf : public ::testing::Test {
   }
 
   void renderFrame() { engine->getRoot()->renderOneFrame(); }
+  // Frames until `done` holds; false once `limit` (scaled) has passed.
+  bool renderFramesUntil(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return Testing::framesUntil([this] { renderFrame(); }, done, limit);
+  }
+  // Frames until a play's load has run and the game plays.
+  bool framesUntilPlaying() {
+    return renderFramesUntil(
+        [this] { return engine->getPlayStatus() == Playing && engine->scriptLoadsInFlight == 0; });
+  }
   // Every viewport of the window clears to black, for probes of what blends
   // over it.
   void clearToBlack() {

@@ -37,18 +37,35 @@ std::size_t CodeSchema::PairHash::operator()(const std::pair<std::string_view, s
 }
 
 CodeSchema::CodeSchema(Ogre::Root*) {
-  // A file of a folder location is read as the programs' other installed
-  // files are, so one that is not a regular file is refused, not waited on.
-  const Ogre::FileInfoListPtr found =
-      Ogre::ResourceGroupManager::getSingleton().findResourceFileInfo(kSchemaGroup, kSchemaFile);
-  for (const Ogre::FileInfo& info : *found) {
-    if (info.archive && info.archive->getType() == "FileSystem") {
-      const std::string path = (std::filesystem::path(info.archive->getName()) / info.filename).string();
-      init(InstallFile::readText(path, kMaxSchemaBytes), path);
+  // The group's locations in order, as OGRE would search them. Whatever
+  // stands under the schema's name in a folder is the schema, read as the
+  // programs' other installed files are: a folder or a FIFO in its place is
+  // named for what it is, never passed over or waited on.
+  std::string firstFolder;
+  for (const Ogre::ResourceGroupManager::ResourceLocation& location :
+       Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(kSchemaGroup)) {
+    Ogre::Archive* archive = location.archive;
+    if (!archive) continue;
+    if (archive->getType() != "FileSystem") {
+      if (archive->exists(kSchemaFile)) {
+        init(FileManager::openFile(kSchemaFile, kSchemaGroup), kSchemaFile);
+        return;
+      }
+      continue;
+    }
+    const std::filesystem::path path = std::filesystem::path(archive->getName()) / kSchemaFile;
+    std::error_code error;
+    if (firstFolder.empty()) firstFolder = path.string();
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
+      init(InstallFile::readText(path.string(), kMaxSchemaBytes), path.string());
       return;
     }
   }
-  init(FileManager::openFile(kSchemaFile, kSchemaGroup), kSchemaFile);
+  // The data folder comes first in the group: that is where it belongs.
+  if (firstFolder.empty()) {
+    throw BrokenInstallFile(kSchemaFile, std::string("is in no folder of the resource group ") + kSchemaGroup);
+  }
+  throw BrokenInstallFile(firstFolder, "is missing");
 }
 
 CodeSchema::CodeSchema(FromText, const std::string& text) { init(text, kSchemaFile); }

@@ -30,11 +30,11 @@ namespace Zorvane3D {
 // list queries ignore ASCII letter case.
 class CodeSchema {
  public:
-  // Opens the file through OGRE's resources (the root must exist). A missing
-  // file, or one that is empty, not a regular file or not well-formed XML,
-  // throws (BrokenInstallFile naming the file, or OGRE's "File not found:
-  // codeSchema.xml"): a schema cut short at a parse error would silently
-  // drop commands.
+  // Opens the file through OGRE's resources (the root must exist): the
+  // first folder of the group that holds anything of its name. A file that
+  // is missing (named in the group's first folder), a folder, not a regular
+  // file, empty or not well-formed XML throws BrokenInstallFile naming it: a
+  // schema cut short at a parse error would silently drop commands.
   explicit CodeSchema(Ogre::Root* root);
   // Reads the schema from a file on disk, for programs that run without
   // OGRE (the script compiler); throws as above.

@@ -1,5 +1,6 @@
 #include "engine/document/SchemaTestFixture.h"
 
+#include <OgreResourceGroupManager.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -282,7 +283,25 @@ TEST(CodeSchemaFile, aBrokenFileIsNamedWithWhatIsWrong) {
   }
 }
 
-TEST(CodeSchemaWithoutFile, missingFileIsAnError) {
+// Through OGRE's resources: what stands under the schema's name in the
+// group's first folder holding anything of that name is the schema; a
+// schema in no folder is named where the group's first folder would hold it.
+TEST(CodeSchemaWithoutFile, aMissingOrMisplacedSchemaIsNamedWithWhatIsWrong) {
   Testing::HeadlessOgre ogre;
-  EXPECT_EQ(thrownMessage([&] { CodeSchema schema(&ogre.root()); }), "File not found: codeSchema.xml");
+  EXPECT_EQ(thrownMessage([&] { CodeSchema schema(&ogre.root()); }),
+            "codeSchema.xml is in no folder of the resource group General");
+
+  Testing::TempDir first;
+  Testing::TempDir second;
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  groups.addResourceLocation(first.path().string(), "FileSystem", "General");
+  groups.addResourceLocation(second.path().string(), "FileSystem", "General");
+  const std::string inFirst = (first / "codeSchema.xml").string();
+  EXPECT_EQ(thrownMessage([&] { CodeSchema schema(&ogre.root()); }), inFirst + " is missing");
+  // A folder in its place is not passed over for the file in the next folder.
+  fs::create_directory(first / "codeSchema.xml");
+  std::ofstream(second / "codeSchema.xml") << "<Zorvane3D/>";
+  EXPECT_EQ(thrownMessage([&] { CodeSchema schema(&ogre.root()); }), inFirst + " is a folder, not a file");
+  fs::remove(first / "codeSchema.xml");
+  EXPECT_EQ(thrownMessage([&] { CodeSchema schema(&ogre.root()); }), "nothing thrown");
 }

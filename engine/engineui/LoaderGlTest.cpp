@@ -45,10 +45,10 @@ TEST_F(LoaderGlTest, playingAGameTheBarOnlyFillsBetweenShowAndHide) {
   engine->play();
   ASSERT_TRUE(loader().isVisible());
   std::vector<float> shown;
-  for (int frame = 0; frame < 300 && loader().isVisible(); ++frame) {
-    renderFrame();
+  renderFramesUntil([&] {
     if (loader().isVisible()) shown.push_back(loader().getDisplayedProgress());
-  }
+    return !loader().isVisible();
+  });
   EXPECT_EQ(engine->getPlayStatus(), Playing);
   EXPECT_FALSE(loader().isVisible());
   ASSERT_FALSE(shown.empty());
@@ -79,9 +79,7 @@ TEST_F(LoaderGlTest, aBarHalfFullIsDrawnAtItsPixels) {
     Ogre::OverlayManager::getSingleton().setPixelRatio(c.ratio);
     engine->showLoader(true);
     engine->setLoaderProgress(0.5);
-    for (int frame = 0; frame < 600 && std::fabs(loader().getDisplayedProgress() - 0.5f) > 1e-3f; ++frame) {
-      renderFrame();
-    }
+    renderFramesUntil([this] { return std::fabs(loader().getDisplayedProgress() - 0.5f) <= 1e-3f; });
     ASSERT_NEAR(loader().getDisplayedProgress(), 0.5f, 1e-3f);
     renderFrame();
     for (const Probe& probe : c.probes) {

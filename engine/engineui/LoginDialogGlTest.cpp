@@ -80,13 +80,6 @@ class LoginDialogGlTest : public HostEngineTestOf<DialogHostEngine> {
   // Browser results arrive between two draws, as in the engine's loop
   // (network replies come with the engine's frame step).
   void stepServices() override { account.update(); }
-  bool framesUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
-  }
   void press(const std::string& key) {
     std::string error;
     ASSERT_TRUE(engine->queueSyntheticKeys({key}, 0.05f, error)) << error;
@@ -291,7 +284,9 @@ TEST_F(LoginDialogGlTest, aRefusalShowsTheRedMessageFor187DrawnFramesAndKeepsThe
   ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn(); })) << "the reply is still on its way";
   const std::string refused = withoutSpaces(kRefused);
   int shown = 0;
-  for (int i = 0; i < 1000; ++i) {
+  // The reply comes in its own time; the message then lasts a number of frames.
+  const auto deadline = std::chrono::steady_clock::now() + scaled(30s);
+  while (std::chrono::steady_clock::now() < deadline) {
     frames(1);
     if (drawnText().find(refused) == std::string::npos) {
       if (shown > 0) break;
@@ -325,8 +320,8 @@ TEST_F(LoginDialogGlTest, successCallsBackOnceOnTheNextFrameClosesAndEmptiesTheF
   clickTarget("Login");
   ASSERT_TRUE(framesUntil([this] { return dialog->isSigningIn(); })) << "Login";
   // Replies only, no drawing, until the sign-in is done.
-  for (int i = 0; i < 1000 && !account.isAuthenticated(); ++i) engine->getHttpClient()->pollEvents(5);
-  ASSERT_TRUE(account.isAuthenticated());
+  ASSERT_TRUE(Testing::framesUntil([this] { engine->getHttpClient()->pollEvents(5); },
+                                   [&] { return account.isAuthenticated(); }, 30s, 0ms));
   EXPECT_EQ(successes, 0) << "not before the next draw";
   EXPECT_FALSE(dialog->hasTypedText());
   EXPECT_FALSE(dialog->getRememberMe());
@@ -355,7 +350,7 @@ TEST_F(LoginDialogGlTest, whileASignInRunsTheFieldsAreReadOnlyAndLoggingInShows)
   typeInto(0, "zz");
   typeInto(1, "zz");
   ASSERT_TRUE(dialog->isSigningIn()) << "the reply is still on its way";
-  ASSERT_TRUE(framesUntil([&] { return !dialog->isSigningIn(); }, 4000));
+  ASSERT_TRUE(framesUntil([&] { return !dialog->isSigningIn(); }, 60s));
   frames(1);  // the reply may have come after that frame's draw
   EXPECT_EQ(drawnText().find("Loggingin..."), std::string::npos);
   clickTarget("Login");
@@ -431,11 +426,12 @@ TEST_F(GoogleSignInGlTest, googleSignInClearsTheMessageOpensTheAddressAndSignsIn
   finishBrowserSignIn();
   // Only the frame step's update applies it.
   EXPECT_FALSE(account.isAuthenticated());
-  for (int i = 0; i < 1000 && !account.isAuthenticated(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    account.update();
-  }
-  ASSERT_TRUE(account.isAuthenticated());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        account.update();
+        return account.isAuthenticated();
+      },
+      30s, 5ms));
   EXPECT_EQ(account.getUsername(), "bob");
   EXPECT_EQ(successes, 0);
   frames(1);

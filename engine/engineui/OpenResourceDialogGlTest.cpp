@@ -28,7 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -120,13 +119,6 @@ class OpenResourceDialogGlTest : public HostEngineTestOf<DialogsHost> {
   }
   void signIn() {
     signInThroughBrowser(account, "tok", "alice");
-  }
-  bool framesUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
   }
   std::size_t requests(const std::string& action) {
     std::size_t count = 0;
@@ -318,7 +310,7 @@ TEST_F(OpenResourceDialogGlTest, localPicturesShowAndASecondScanShowsAChangedOne
   frames(2);
   ASSERT_EQ(dialog->getActiveTab(), 1) << "signed out: the Local tab";
   ASSERT_TRUE(framesUntil([&] { return target("Painted").found; }));
-  ASSERT_TRUE(framesUntil([&] { return pixels(isRed) > 5000; }, 200)) << "the picture fades in: " << [&] {
+  ASSERT_TRUE(framesUntil([&] { return pixels(isRed) > 5000; })) << "the picture fades in: " << [&] {
     const ThumbnailGrid::ImageData* image = dialog->getThumbnailGrid()->imageData("Painted");
     return image ? image->textureName + (image->failed ? " failed" : "") : std::string("no entry");
   }() << " red " << pixels(isRed);
@@ -330,7 +322,7 @@ TEST_F(OpenResourceDialogGlTest, localPicturesShowAndASecondScanShowsAChangedOne
       << "closing releases the local pictures";
   dialog->show("project");
   frames(2);
-  ASSERT_TRUE(framesUntil([&] { return pixels(isBlue) > 5000; }, 200));
+  ASSERT_TRUE(framesUntil([&] { return pixels(isBlue) > 5000; }));
   EXPECT_EQ(pixels(isRed), 0);
 }
 

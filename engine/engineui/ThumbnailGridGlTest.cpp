@@ -14,7 +14,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zorvane3D;
@@ -52,13 +51,6 @@ class ThumbnailGridGlTest : public HostEngineTestOf<> {
     return *grids.back();
   }
   ThumbnailItem itemA() { return {"a", "Alpha", server.baseUrl() + "/a.jpg", nullptr}; }
-  bool framesUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 600 && !done(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
-  }
   // Red pixels in the grid's window.
   int redPixels() {
     Ogre::RenderWindow& window = *engine->getWindow();

@@ -1,5 +1,7 @@
 #include "engine/engineui/UiImageGroup.h"
 
+#include "utils/storage/KnownFolders.h"
+
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
 
@@ -14,9 +16,7 @@ UiImageGroup::UiImageGroup(std::string group, std::string subfolder)
     : group(std::move(group)), folder(mediaFolder(subfolder)) {}
 
 std::string UiImageGroup::mediaFolder(const std::string& subfolder) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (program.parent_path() / "media" / subfolder).string();
+  return (KnownFolders::besideProgram("media") / subfolder).string();
 }
 
 void* UiImageGroup::load(const std::string& file) {

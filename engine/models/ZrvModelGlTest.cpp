@@ -94,14 +94,20 @@ TEST_F(ModelObjectGlTest, aPlayedDocumentShowsItsModelInFrontOfTheCamera) {
   store->clear();
   ASSERT_TRUE(store->addSourceFile(R"(<Quillmoor3D><Model name="Ship" fileName="ship.obj" y="100"/></Quillmoor3D>)"));
   engine->play();
-  for (int index = 0; index < 100 && engine->getPlayStatus() != Playing; ++index) frame();
-  ASSERT_EQ(engine->getPlayStatus(), Playing);
-  frame();
+  ASSERT_TRUE(framesUntilPlaying());
 
+  // Until a frame drawn since the game built its model shows it.
   Ogre::RenderWindow& target = *engine->getWindow();
-  const Ogre::ColourValue centre = GlTestWindow::pixelOf(target, target.getWidth() / 2, target.getHeight() / 2);
-  const Ogre::ColourValue corner = GlTestWindow::pixelOf(target, 5, 5);
-  EXPECT_TRUE(distinctColours(centre, corner)) << "centre " << centre << " corner " << corner;
+  Ogre::ColourValue centre;
+  Ogre::ColourValue corner;
+  EXPECT_TRUE(framesUntil([this] { frame(); },
+                          [&] {
+                            centre = GlTestWindow::pixelOf(target, target.getWidth() / 2, target.getHeight() / 2);
+                            corner = GlTestWindow::pixelOf(target, 5, 5);
+                            return distinctColours(centre, corner);
+                          },
+                          std::chrono::seconds(30)))
+      << "centre " << centre << " corner " << corner;
 
   const std::string id = store->getMainSourceFile()->child("Quillmoor3D").child("Model").attribute("id").value();
   {

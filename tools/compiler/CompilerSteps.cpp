@@ -5,9 +5,11 @@
 #include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptResult.h"
+#include "utils/core/InstallFile.h"
 #include "utils/export/GamePackage.h"
 #include "utils/storage/AtomicFileWriter.h"
 #include "utils/storage/CaseBlindFolder.h"
+#include "utils/storage/KnownFolders.h"
 #include "utils/storage/XmlUtils.h"
 
 #include <OgreLogManager.h>
@@ -46,15 +48,14 @@ CompilerOgre& CompilerOgre::operator=(CompilerOgre&&) noexcept = default;
 CompilerOgre::~CompilerOgre() = default;
 
 std::string locateMediaFolder(const std::string& mediaPath) {
-  std::error_code ec;
-  if (mediaPath != kDefaultMediaPath || fs::exists(mediaPath, ec)) return mediaPath;
-  const auto match = findFolderIgnoringCase(".", mediaPath);
-  return match ? match->filename().string() : mediaPath;
+  if (mediaPath != kDefaultMediaPath) return mediaPath;
+  const fs::path beside = KnownFolders::besideProgram(kDefaultMediaPath);
+  const auto match = findFolderIgnoringCase(beside.parent_path(), kDefaultMediaPath);
+  return (match ? *match : beside).string();
 }
 
 CompilerOgre initOgreHeadless(const std::string& mediaPath) {
-  std::error_code ec;
-  if (!fs::is_directory(mediaPath, ec)) throw std::runtime_error("media folder '" + mediaPath + "' does not exist");
+  InstallFile::requireFolder(mediaPath);
   CompilerOgre ogre;
   ogre.logManager = std::make_unique<Ogre::LogManager>();
   ogre.logManager->createLog("ZrvCompiler.log", true, false, false);

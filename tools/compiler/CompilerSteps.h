@@ -28,14 +28,16 @@ struct CompilerOgre {
   std::unique_ptr<Ogre::LogManager> logManager;
 };
 
-// The folder of the data files. The default "Media" is matched
-// against the working folder's entries ignoring letter case when no folder
-// of exactly that name exists: the project's data folder is "media", and the
+// The folder of the data files. The default "Media" is the one beside the
+// program, whatever the working folder, as the other programs find their
+// own files; its name is matched ignoring letter case when no folder of
+// exactly that name exists: the project's data folder is "media", and the
 // compiler was made for file systems that ignore case. Any other path is
 // used as given.
 std::string locateMediaFolder(const std::string& mediaPath);
 
-// The log of a headless run. Throws when the media folder does not exist.
+// The log of a headless run. Throws BrokenInstallFile when the media folder
+// is missing or not a folder.
 CompilerOgre initOgreHeadless(const std::string& mediaPath);
 
 // "codeSchema.xml" of the media folder, read once for the whole run.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -368,18 +369,95 @@ TEST_F(ZrvCompilerRun, inputThatIsNotXmlFailsNamingWhereAndWhy) {
   }
 }
 
-TEST_F(ZrvCompilerRun, defaultMediaFolderIsFoundInTheWorkingFolderInAnyLetterCase) {
-  writeFile(input(), kValidGame);
-  const std::vector<std::string> arguments{"--input", input(), "--output", lua()};
-  ProgramRun run = compile(arguments);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err.rfind("Error: Failed to initialize Ogre: ", 0), 0u) << run.err;
+// The compiler as installed: the program and its libraries in a folder of
+// their own with the media folder beside them.
+class InstalledCompiler : public ZrvCompilerRun {
+ protected:
+  InstalledCompiler() {
+    const fs::path bin = fs::path(ZRV_COMPILER).parent_path();
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(bin)) {
+      const std::string file = entry.path().filename().string();
+      const bool library = file.rfind("libZ", 0) == 0 && entry.path().extension() == ".so";
+      if (library || entry.path() == fs::path(ZRV_COMPILER)) fs::create_hard_link(entry.path(), folder / file);
+    }
+    fs::copy(ZRV_TEST_MEDIA_DIR, folder / "media", fs::copy_options::recursive);
+  }
 
+  ProgramRun compileFrom(const fs::path& workingFolder, std::vector<std::string> more = {}) {
+    writeFile(input(), kValidGame);
+    std::vector<std::string> arguments{"--input", input(), "--output", lua()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runProgram(program().string(), arguments, workingFolder);
+  }
+
+  fs::path program() const { return folder / fs::path(ZRV_COMPILER).filename(); }
+
+  TempDir install;
+  const fs::path folder = install / "bin";
+};
+
+TEST_F(InstalledCompiler, findsTheMediaFolderBesideItselfFromAnyWorkingFolder) {
+  // A working folder with a media folder of its own (a project's pictures)
+  // is not the compiler's.
   fs::create_directory(work / "media");
-  fs::copy_file(fs::path(ZRV_TEST_MEDIA_DIR) / "codeSchema.xml", work / "media" / "codeSchema.xml");
-  run = compile(arguments);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(runBoxGame(readFile(lua())), "box in level Start, in the scene");
+  const TempDir elsewhere;
+  for (const fs::path& workingFolder : {work.path(), elsewhere.path()}) {
+    SCOPED_TRACE(workingFolder.string());
+    fs::remove(lua());
+    const ProgramRun run = compileFrom(workingFolder);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(runBoxGame(readFile(lua())), "box in level Start, in the scene");
+  }
+}
+
+// A broken install ends the run with 1, naming the file or folder at fault
+// and what is wrong with it.
+TEST_F(InstalledCompiler, aBrokenMediaFolderOrSchemaNamesItAndWhatIsWrong) {
+  const fs::path media = folder / "media";
+  const fs::path schema = media / "codeSchema.xml";
+  const std::string saved = readFile(schema);
+  const auto replaceWith = [](const std::string& text) {
+    return [text](const fs::path& file) {
+      fs::remove_all(file);
+      writeFile(file, text);
+    };
+  };
+  const auto aFolder = [](const fs::path& file) {
+    fs::remove_all(file);
+    fs::create_directory(file);
+  };
+  const auto missing = [](const fs::path& file) { fs::remove_all(file); };
+  struct Case {
+    std::string name;
+    fs::path broken;
+    std::function<void(const fs::path&)> breakIt;
+    std::string said;
+    std::vector<std::string> more;
+  };
+  const std::string ogre = "Error: Failed to initialize Ogre: ";
+  const std::string load = "Error: Failed to load the code schema: ";
+  const std::vector<Case> cases = {
+      // No folder beside it of the default's name in any letter case.
+      {"media folder missing", media, missing, ogre + (folder / "Media").string() + " is missing"},
+      {"media folder given a file", media, replaceWith("x"), ogre + media.string() + " is not a folder",
+       {"--media-path", media.string()}},
+      {"schema missing", schema, missing, load + schema.string() + " is missing"},
+      {"schema a folder", schema, aFolder, load + schema.string() + " is a folder, not a file"},
+      {"schema empty", schema, replaceWith(""), load + schema.string() + " is empty"},
+      {"schema not XML", schema, replaceWith("<Zorvane3D><commands>"), load + schema.string() + " is not XML: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakIt(c.broken);
+    const ProgramRun run = compileFrom(work.path(), c.more);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind(c.said, 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(lua()));
+    fs::remove_all(media);
+    fs::copy(ZRV_TEST_MEDIA_DIR, media, fs::copy_options::recursive);
+    ASSERT_EQ(readFile(schema), saved);
+  }
 }
 
 TEST_F(ZrvCompilerRun, mediaFolderWithoutTheSchemaFails) {

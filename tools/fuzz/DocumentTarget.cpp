@@ -25,10 +25,7 @@ namespace Zorvane3D::Fuzz {
 namespace {
 
 // The data files sit beside the program as media/, as in every build.
-std::filesystem::path mediaFolder() {
-  const auto executable = KnownFolders::executable();
-  return executable ? executable->parent_path() / "media" : std::filesystem::path("media");
-}
+std::filesystem::path mediaFolder() { return KnownFolders::besideProgram("media"); }
 
 // The generated program as the runtime would load it: text only, in a
 // state with no library opened, so nothing of it runs.

@@ -129,10 +129,7 @@ constexpr int kMaxSteps = 96;
 constexpr int kSettleFrames = 60;
 
 // The data files sit beside the program as media/, as in every build.
-std::filesystem::path mediaFolder() {
-  const auto executable = KnownFolders::executable();
-  return executable ? executable->parent_path() / "media" : std::filesystem::path("media");
-}
+std::filesystem::path mediaFolder() { return KnownFolders::besideProgram("media"); }
 
 // The global names (and the fields of global tables) of a state with Lua's
 // own libraries as the engine opens them: not the engine's API.

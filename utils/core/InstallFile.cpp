@@ -74,4 +74,20 @@ void InstallFile::loadConfig(Ogre::ConfigFile& config, const std::string& path, 
   throw BrokenInstallFile(path, "names no " + required);
 }
 
+std::string InstallFile::folderProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? "is missing" : unreadable(errno);
+  return S_ISDIR(info.st_mode) ? std::string() : "is not a folder";
+}
+
+void InstallFile::requireFolder(const std::string& path) {
+  const std::string problem = folderProblem(path);
+  if (!problem.empty()) throw BrokenInstallFile(path, problem);
+}
+
+void InstallFile::requireNamedFolder(const std::string& file, const std::string& folder) {
+  const std::string problem = folderProblem(folder);
+  if (!problem.empty()) throw BrokenInstallFile(file, "names the folder " + folder + ", which " + problem);
+}
+
 }  // namespace Zorvane3D

@@ -34,6 +34,17 @@ std::string readText(const std::string& path, std::size_t maxBytes = kMaxConfigB
 // list names its "Plugin"s); empty for none.
 void loadConfig(Ogre::ConfigFile& config, const std::string& path, const std::string& required = {});
 
+// What is wrong with a folder the install names ("is missing", "is not a
+// folder", "cannot be read (...)"); empty when it is a folder.
+std::string folderProblem(const std::string& path);
+
+// Throws BrokenInstallFile naming `path` unless it is a folder.
+void requireFolder(const std::string& path);
+
+// Throws BrokenInstallFile naming `file`, the install file that names
+// `folder`, unless that folder is one.
+void requireNamedFolder(const std::string& file, const std::string& folder);
+
 }  // namespace InstallFile
 
 }  // namespace Zorvane3D

@@ -118,4 +118,9 @@ std::optional<fs::path> KnownFolders::executable() {
   return path;
 }
 
+fs::path KnownFolders::besideProgram(const std::string& name) {
+  const auto program = executable();
+  return program ? program->parent_path() / name : fs::path(name);
+}
+
 }  // namespace Zorvane3D

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace Zorvane3D {
 
@@ -20,6 +21,10 @@ class KnownFolders {
   static std::optional<std::filesystem::path> documents();
   // The running program, from /proc/self/exe.
   static std::optional<std::filesystem::path> executable();
+  // `name` in the running program's folder, where the programs' own files
+  // are installed, whatever the working folder; `name` as it is when the
+  // program's path is unknown.
+  static std::filesystem::path besideProgram(const std::string& name);
 };
 
 }  // namespace Zorvane3D
