@@ -169,7 +169,9 @@ std::string gltfInOneFile(const Buffer& buffer, const std::string& picture) {
 
 }  // namespace
 
-std::string redGreenPng() { return bandsPng({{255, 0, 0}, {0, 255, 0}}, 4, 8); }
+std::string redGreenPng() { return picturePng(kRedGreen); }
+
+std::string picturePng(const Palette& palette) { return bandsPng({palette.left, palette.right}, 4, 8); }
 
 Files facingFigure(const std::string& stem) {
   // Each face shows the middle of its band, away from the blends at the
@@ -181,10 +183,10 @@ Files facingFigure(const std::string& stem) {
                                          bandsPng({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 16, 16))}};
 }
 
-Files glbWithPicture(const std::string& stem) {
+Files glbWithPicture(const std::string& stem, const Palette& palette) {
   const Buffer buffer = boxBuffer(box());
   std::string binary = buffer.bytes;
-  const std::string picture = redGreenPng();
+  const std::string picture = picturePng(palette);
   const std::size_t pictureOffset = binary.size();
   binary += picture;
   pad(binary, '\0');
@@ -210,13 +212,26 @@ Files gltfWithBuffer(const std::string& stem) {
           {stem + ".png", redGreenPng()}};
 }
 
+Files gltfInFolders(const std::string& stem, const Palette& palette) {
+  const Buffer buffer = boxBuffer(box());
+  return {{stem + ".gltf", gltfJson(buffer, buffer.bytes.size(), R"(,"uri":"buffers/)" + stem + R"(.bin")",
+                                    R"({"uri":"textures/base.png"})")},
+          {"buffers/" + stem + ".bin", buffer.bytes},
+          {"textures/base.png", picturePng(palette)}};
+}
+
 Files gltfWithDataUris(const std::string& stem) {
   return {{stem + ".gltf", gltfInOneFile(boxBuffer(box()), redGreenPng())}};
 }
 
 Files objWithLibrary(const std::string& stem) {
+  return objNamingPicture(stem, stem + ".mtl", stem + ".png", stem + ".png");
+}
+
+Files objNamingPicture(const std::string& stem, const std::string& library, const std::string& reference,
+                       const std::string& picture, const Palette& palette) {
   const Box shape = box();
-  std::string obj = "mtllib " + stem + ".mtl\nusemtl " + stem + "\n";
+  std::string obj = "mtllib " + library + "\nusemtl " + stem + "\n";
   char line[128];
   for (const Vertex& v : shape.vertices) {
     std::snprintf(line, sizeof line, "v %g %g %g\n", v.position[0], v.position[1], v.position[2]);
@@ -241,13 +256,14 @@ Files objWithLibrary(const std::string& stem) {
     obj += "\n";
   }
   return {{stem + ".obj", obj},
-          {stem + ".mtl", "newmtl " + stem + "\nKd 1 1 1\nmap_Kd " + stem + ".png\n"},
-          {stem + ".png", redGreenPng()}};
+          {library, "newmtl " + stem + "\nKd 1 1 1\nmap_Kd " + reference + "\n"},
+          {picture, picturePng(palette)}};
 }
 
 void write(const std::filesystem::path& folder, const Files& files) {
   std::filesystem::create_directories(folder);
   for (const auto& [name, bytes] : files) {
+    std::filesystem::create_directories((folder / name).parent_path());
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + (folder / name).string());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,15 +12,25 @@ namespace Zorvane3D::Testing::TexturedModels {
 // pure green, so a face seen whole shows both colours side by side. Each
 // format carries or names the picture its own way.
 
-// A file's name to its bytes.
+// A file's name (a path below the model's folder) to its bytes.
 using Files = std::map<std::string, std::string>;
+
+// The two pure colours of a picture, its left half and its right half.
+struct Palette {
+  std::array<unsigned char, 3> left{255, 0, 0};
+  std::array<unsigned char, 3> right{0, 255, 0};
+};
+inline constexpr Palette kRedGreen{};
+// A second model's picture of the same name shows these instead.
+inline constexpr Palette kBlueYellow{{0, 0, 255}, {255, 255, 0}};
 
 // The picture, as PNG.
 std::string redGreenPng();
+std::string picturePng(const Palette& palette);
 
 // `<stem>.glb`: the picture inside the file (a buffer view of its binary
 // chunk), as most downloaded models carry theirs.
-Files glbWithPicture(const std::string& stem = "box");
+Files glbWithPicture(const std::string& stem = "box", const Palette& palette = kRedGreen);
 // `<stem>.gltf` with its buffer `<stem>.bin` and its picture `<stem>.png`
 // beside it.
 Files gltfWithBuffer(const std::string& stem = "spin");
@@ -27,6 +38,15 @@ Files gltfWithBuffer(const std::string& stem = "spin");
 Files gltfWithDataUris(const std::string& stem = "figure");
 // `<stem>.obj` naming `<stem>.mtl`, which names `<stem>.png`.
 Files objWithLibrary(const std::string& stem = "crate");
+// `<stem>.obj` naming the library `library`, which names its picture
+// `reference`; the picture is the file `picture` beside the model
+// ("maps/wood.png"; "wood.png" for the reference "C:\Users\me\wood.png"
+// of the machine the model was made on).
+Files objNamingPicture(const std::string& stem, const std::string& library, const std::string& reference,
+                       const std::string& picture, const Palette& palette = kRedGreen);
+// A glTF as model sites lay one out: `<stem>.gltf` naming its buffer
+// `buffers/<stem>.bin` and its picture `textures/base.png`.
+Files gltfInFolders(const std::string& stem = "scene", const Palette& palette = kRedGreen);
 
 // `<stem>.gltf`, all in one file: a figure of the same box whose front
 // (its +Z face, where glTF puts a model's front) is pure red, whose back is
@@ -34,7 +54,8 @@ Files objWithLibrary(const std::string& stem = "crate");
 // behind sees green and no red.
 Files facingFigure(const std::string& stem = "figure");
 
-// Writes each file into `folder` (made when missing).
+// Writes each file into `folder`, below it by its path (folders made when
+// missing).
 void write(const std::filesystem::path& folder, const Files& files);
 
 }  // namespace Zorvane3D::Testing::TexturedModels

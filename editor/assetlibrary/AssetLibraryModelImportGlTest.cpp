@@ -122,8 +122,9 @@ TEST_P(EditorModelImportDialogGlTest, aModelComesWithItsFilesAndWhatIsNoModelIsR
   EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("crate.obj"); })) << "the model's cell";
   EXPECT_FALSE(drawnThisFrame("crate.mtl"));
   EXPECT_FALSE(drawnThisFrame("crate.png"));
-  for (const char* name : {"crate.obj", "crate.mtl", "crate.png"}) {
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(models() / name))) << name << " is copied";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(models() / "crate.obj"))) << "the model is copied";
+  for (const char* name : {"crate.mtl", "crate.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(models() / "crate.obj.files" / name))) << name << " is copied";
   }
 
   for (const BadModel& bad : badModels()) {
@@ -188,8 +189,9 @@ TEST_F(EditorModelImportGlTest, aDroppedModelIsLinkedWithTheFilesItNames) {
   clickIn("Add dropped file?##AssetLibrary", "Yes");
   EXPECT_TRUE(toastShows("Imported \"spin.gltf\" with spin.bin and spin.png!")) << toastText();
   EXPECT_EQ(errorShown(), "");
-  for (const char* name : {"spin.gltf", "spin.bin", "spin.png"}) {
-    EXPECT_EQ(fs::read_symlink(models() / name), spin / name) << name;
+  EXPECT_EQ(fs::read_symlink(models() / "spin.gltf"), spin / "spin.gltf");
+  for (const char* name : {"spin.bin", "spin.png"}) {
+    EXPECT_EQ(fs::read_symlink(models() / "spin.gltf.files" / name), spin / name) << name;
   }
   EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("spin.gltf"); }));
   EXPECT_FALSE(drawnThisFrame("spin.bin"));
@@ -223,7 +225,8 @@ class EditorModelDeleteGlTest : public EditorModelImportGlTest {
 TEST_F(EditorModelDeleteGlTest, aDeleteTakesTheModelTheFilesOnlyItUsesAndItsCachedCopyAndTheSceneShowsIt) {
   ASSERT_TRUE(framesUntil([this] { return showsBothColours("crate") && showsBothColours("barrel"); }))
       << "crate: " << describe(coloursOf(editor->getModelByName("crate")));
-  for (const char* name : {"local_crate.obj", "crate.mtl", "crate.png", "local_barrel.obj", "barrel.png"}) {
+  for (const char* name : {"local_crate.obj", "local_crate.obj.files/crate.mtl", "local_crate.obj.files/crate.png",
+                           "local_barrel.obj", "local_barrel.obj.files/barrel.png"}) {
     ASSERT_TRUE(fs::exists(cache() / name)) << name << " is cached";
   }
   const std::uint64_t reloads = editor->reloadsAsked();
@@ -233,10 +236,12 @@ TEST_F(EditorModelDeleteGlTest, aDeleteTakesTheModelTheFilesOnlyItUsesAndItsCach
   clickIn("Delete asset?##AssetLibrary", "Delete");
 
   EXPECT_TRUE(framesUntil([this] { return !fs::exists(models() / "crate.obj"); }));
-  for (const char* gone : {"crate.obj", "crate.mtl", "crate.png"}) EXPECT_FALSE(fs::exists(models() / gone)) << gone;
-  for (const char* kept : {"barrel.obj", "barrel.mtl", "barrel.png"}) EXPECT_TRUE(fs::exists(models() / kept)) << kept;
-  for (const char* gone : {"local_crate.obj", "crate.mtl", "crate.png"}) EXPECT_FALSE(fs::exists(cache() / gone)) << gone;
-  EXPECT_TRUE(fs::exists(cache() / "barrel.png"));
+  for (const char* gone : {"crate.obj", "crate.obj.files"}) EXPECT_FALSE(fs::exists(models() / gone)) << gone;
+  for (const char* kept : {"barrel.obj", "barrel.obj.files/barrel.mtl", "barrel.obj.files/barrel.png"}) {
+    EXPECT_TRUE(fs::exists(models() / kept)) << kept;
+  }
+  for (const char* gone : {"local_crate.obj", "local_crate.obj.files"}) EXPECT_FALSE(fs::exists(cache() / gone)) << gone;
+  EXPECT_TRUE(fs::exists(cache() / "local_barrel.obj.files/barrel.png"));
   EXPECT_GT(editor->reloadsAsked(), reloads) << "the scene naming it is rebuilt";
   EXPECT_TRUE(framesUntil([this] {
     const PictureColours crate = coloursOf(editor->getModelByName("crate"));

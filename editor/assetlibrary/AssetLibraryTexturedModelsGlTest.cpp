@@ -160,9 +160,11 @@ TEST_P(TexturedModelsGlTest, eachModelComesWithItsFilesAndShowsBothColoursOfItsP
   EXPECT_TRUE(framesUntil([this] {
     return drawnThisFrame("box.glb") && drawnThisFrame("crate.obj") && drawnThisFrame("spin.gltf");
   })) << "the models' cells";
-  for (const char* side : {"crate.mtl", "crate.png", "spin.bin", "spin.png"}) {
-    EXPECT_FALSE(drawnThisFrame(side)) << side << " is listed";
-    EXPECT_TRUE(fs::is_regular_file(models() / side)) << side << " did not come";
+  for (const TexturedModel& model : threeModels()) {
+    for (const std::string& side : model.brought) {
+      EXPECT_FALSE(drawnThisFrame(side)) << side << " is listed";
+      EXPECT_TRUE(fs::is_regular_file(models() / (std::string(model.file) + ".files") / side)) << side << " did not come";
+    }
   }
   for (const TexturedModel& model : threeModels()) {
     EXPECT_EQ(folderSnapshot(folders[model.file]), snapshots[model.file]) << model.file << "'s folder changed";

@@ -503,7 +503,9 @@ TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWh
   EXPECT_TRUE(cellDrawn("crate.obj"));
   EXPECT_FALSE(cellDrawn("crate.mtl"));
   EXPECT_FALSE(cellDrawn("crate.png"));
-  EXPECT_EQ(LocalStorage::recordedSideFiles("models", "crate.obj"), (Names{"crate.mtl", "crate.png"}));
+  for (const char* side : {"crate.mtl", "crate.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(LocalStorage::getSideFilesPath("models", "crate.obj")) / side)) << side;
+  }
 
   const std::string missing = "bare.obj names bare.mtl, which is not beside it: the model shows without it";
   importFrom(home / "bare/bare.obj");

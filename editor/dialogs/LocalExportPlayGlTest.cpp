@@ -138,8 +138,9 @@ TEST_F(LocalExportPlayGlTest, aWebExportUnzippedElsewhereShowsEachModelWithItsPi
   fs::create_directories(sent);
   const ProgramRun unzipped = runProgram("/usr/bin/unzip", {"-q", archive.string(), "-d", sent.string()}, work.path());
   ASSERT_EQ(unzipped.exitCode, 0) << unzipped.err;
-  for (const char* file : {"models/local_box.glb", "models/local_crate.obj", "models/crate.mtl", "models/crate.png",
-                           "models/local_spin.gltf", "models/spin.bin", "models/spin.png"}) {
+  for (const char* file : {"models/local_box.glb", "models/local_crate.obj", "models/local_crate.obj.files/crate.mtl",
+                           "models/local_crate.obj.files/crate.png", "models/local_spin.gltf",
+                           "models/local_spin.gltf.files/spin.bin", "models/local_spin.gltf.files/spin.png"}) {
     EXPECT_TRUE(fs::is_regular_file(sent / file)) << file;
   }
 

@@ -213,7 +213,7 @@ TEST_F(McpAssetTools, aModelComesWithTheFilesItNamesAndTheReplySaysWhatDidNot) {
   const json imported = call("import_asset", crate);
   ASSERT_FALSE(isError(imported)) << imported.dump();
   EXPECT_EQ(json::parse(textOf(imported)), importedModel("crate.obj", {"crate.mtl", "crate.png"}));
-  EXPECT_EQ(slurp(store("models") / "crate.png"), TexturedModels::redGreenPng());
+  EXPECT_EQ(slurp(store("models") / "crate.obj.files/crate.png"), TexturedModels::redGreenPng());
   const json alone = call("import_asset", {{"sourcePath", (home / "bare/bare.obj").string()}, {"assetType", "models"}});
   EXPECT_EQ(json::parse(textOf(alone)),
             importedModel("bare.obj", {}, {"bare.obj names bare.mtl, which is not beside it: the model shows without it"}));
@@ -241,7 +241,9 @@ TEST_F(McpAssetTools, aModelComesWithTheFilesItNamesAndTheReplySaysWhatDidNot) {
   replacing["overwrite"] = true;
   EXPECT_EQ(json::parse(textOf(call("import_asset", replacing))),
             importedModel("crate.obj", {}, {"crate.obj names bare.mtl, which is not beside it: the model shows without it"}));
-  for (const char* gone : {"crate.mtl", "crate.png"}) EXPECT_FALSE(fs::exists(store("models") / gone)) << gone;
+  for (const char* gone : {"crate.mtl", "crate.png"}) {
+    EXPECT_FALSE(fs::exists(store("models") / "crate.obj.files" / gone)) << gone;
+  }
   EXPECT_EQ(outsideStore(), before) << "the user's files are unchanged";
 }
 

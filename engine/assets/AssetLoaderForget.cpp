@@ -5,13 +5,14 @@
 
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/lighting/MaterialManager.h"
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelNamedFiles.h"
 #include "engine/models/ModelSideFiles.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ModelSideFileNames.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 #include "utils/storage/Zorvane3DUtils.h"
 #include "utils/storage/ZrvAssetFormats.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -46,19 +48,27 @@ bool readCachedFile(const std::string& folder, const std::string& name, std::vec
          AssetFolderFile::Outcome::Read;
 }
 
-// The bare names, in lower case, that a cached model's text names and its
+// A name a model gives, as the flat cache of older versions kept it: its
+// file name alone.
+std::optional<std::string> flatName(const std::string& named) {
+  const auto path = SideFilePath::of(named);
+  if (!path) return std::nullopt;
+  return SideFilePath::fileName(*path);
+}
+
+// The file names, in lower case, that a cached model's text names and its
 // cached libraries' texts name in turn.
 void addTextNames(const std::string& folder, const std::string& model, const std::vector<std::uint8_t>& bytes,
                   CachedNames& names) {
   for (const std::string& named : ModelSideFileNames::namedBy(bytes, FileManager::getFileExtension(model))) {
-    const auto bare = companionResourceName(named);
+    const auto bare = flatName(named);
     if (!bare) continue;
     names.insert(Zorvane3DUtils::toLower(*bare));
     std::vector<std::uint8_t> library;
     const std::string extension = FileManager::getFileExtension(*bare);
     if (!ModelSideFileNames::namesFilesItself(extension) || !readCachedFile(folder, *bare, library)) continue;
     for (const std::string& inLibrary : ModelSideFileNames::namedBy(library, extension)) {
-      if (const auto file = companionResourceName(inLibrary)) names.insert(Zorvane3DUtils::toLower(*file));
+      if (const auto file = flatName(inLibrary)) names.insert(Zorvane3DUtils::toLower(*file));
     }
   }
 }
@@ -90,18 +100,23 @@ void removeCachedFile(const std::string& folder, const std::string& name) {
   if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
 }
 
-// The cached copies of the files the cached model names that no other
-// cached model names: under the name as written, in lower case (the form a
+// The model's own folder in the cache, and the flat copies an older
+// version cached of the files the model names that no other cached model
+// names: under the file name as written, in lower case (the form a
 // download keeps), and as the store's own asset of that name ("local_").
 void removeCachedSideFiles(const std::string& folder, const std::string& cacheName, const std::string& name) {
+  std::error_code ec;
+  const fs::path own = fs::path(folder) / SideFilePath::folderOf(cacheName);
+  if (fs::is_directory(fs::symlink_status(own, ec))) fs::remove_all(own, ec);
   std::vector<std::uint8_t> bytes;
   if (!readCachedFile(folder, cacheName, bytes)) return;
   const ModelCompanions cached =
-      ModelSideFiles::inFolders(kForgetOwner, cacheName, {{folder, AssetFolderFile::Links::Refuse, false}})
+      ModelSideFiles::inFolders(kForgetOwner, cacheName,
+                                {{folder, AssetFolderFile::Links::Refuse, SideFileFolder::Layout::ByFileName}})
           ->importerCompanions();
   const CachedNames needed = namedByOtherCachedModels(folder, cacheName);
   for (const NamedSideFile& file : listModelNamedFiles(name, bytes, cached).files) {
-    const auto bare = sideFileRefusal(file.name) ? std::nullopt : companionResourceName(file.name);
+    const auto bare = sideFileRefusal(file.name) ? std::nullopt : flatName(file.name);
     if (!bare || needed.count(Zorvane3DUtils::toLower(*bare))) continue;
     removeCachedFile(folder, *bare);
     removeCachedFile(folder, Zorvane3DUtils::toLower(*bare));

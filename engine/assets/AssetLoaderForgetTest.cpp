@@ -1,5 +1,5 @@
-// A deleted local asset is forgotten: its cached copy, a model's side files
-// that no other cached model names, and the OGRE resources made from them.
+// A deleted local asset is forgotten: its cached copy, a model's own folder
+// of side files, and the OGRE resources made from them.
 #include "engine/assets/AssetTestFixture.h"
 #include "engine/assets/LocalModelImport.h"
 #include "testing/TexturedModels.h"
@@ -57,8 +57,14 @@ class AssetForgetTest : public AssetLoaderTest {
 
 TEST_F(AssetForgetTest, aDeletedModelTakesItsCopyItsOwnSideFilesAndWhatOgreMadeOfIt) {
   const std::set<std::string> before = cached();
-  for (const char* name : {"local_crate.obj", "local_other.obj", "crate.mtl", "other.mtl", "crate.png", "local_pic.png"}) {
+  for (const char* name : {"local_crate.obj", "local_crate.obj.files", "local_other.obj", "local_other.obj.files",
+                           "local_pic.png"}) {
     ASSERT_TRUE(before.count(name)) << name << " is cached by the load";
+  }
+  const fs::path cache = FileManager::getAssetsCachePath("Zorvane3D");
+  for (const char* file : {"local_crate.obj.files/crate.mtl", "local_crate.obj.files/crate.png",
+                           "local_other.obj.files/other.mtl", "local_other.obj.files/crate.png"}) {
+    ASSERT_TRUE(fs::is_regular_file(cache / file)) << file << " is cached by the load";
   }
   auto& meshes = Ogre::MeshManager::getSingleton();
   auto& materials = Ogre::MaterialManager::getSingleton();
@@ -74,8 +80,9 @@ TEST_F(AssetForgetTest, aDeletedModelTakesItsCopyItsOwnSideFilesAndWhatOgreMadeO
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "crate.obj"));
   loader->forgetLocalAsset("models", "crate.obj");
   std::set<std::string> expected = before;
-  for (const char* gone : {"local_crate.obj", "crate.mtl", "local_crate.mtl"}) expected.erase(gone);
-  EXPECT_EQ(cached(), expected) << "the picture the other model's library names stays";
+  for (const char* gone : {"local_crate.obj", "local_crate.obj.files"}) expected.erase(gone);
+  EXPECT_EQ(cached(), expected);
+  EXPECT_TRUE(fs::is_regular_file(cache / "local_other.obj.files/crate.png")) << "the other model's own picture stays";
   for (const char* mesh : {"local_crate.obj", "local_crate.obj#part0"}) EXPECT_FALSE(has(meshes, mesh)) << mesh;
   EXPECT_FALSE(has(materials, "local_crate.obj#crate"));
   EXPECT_FALSE(has(skeletons, "local_crate.obj.skeleton"));
@@ -85,8 +92,8 @@ TEST_F(AssetForgetTest, aDeletedModelTakesItsCopyItsOwnSideFilesAndWhatOgreMadeO
 
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "other.obj"));
   loader->forgetLocalAsset("models", "other.obj");
-  for (const char* gone : {"local_other.obj", "other.mtl", "local_other.mtl", "crate.png"}) expected.erase(gone);
-  EXPECT_EQ(cached(), expected) << "its last user gone, the picture goes";
+  for (const char* gone : {"local_other.obj", "local_other.obj.files"}) expected.erase(gone);
+  EXPECT_EQ(cached(), expected);
 
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("textures", "pic.png"));
   loader->forgetLocalAsset("textures", "pic.png");

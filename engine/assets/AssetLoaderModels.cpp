@@ -1,19 +1,24 @@
 // The files a model brings, by the one rule of what comes with a model
 // (listModelNamedFiles): for a downloaded model, what its text names in one
-// batch from its own URL folder, then what its libraries and materials name
-// in a second, stored flat in the cache under their file names in lower
-// case, where OGRE looks beside the model; for a local model, copied from
-// its local asset folders. Nothing is guessed from a model's extension.
+// batch from below its own URL folder, then what its libraries and
+// materials name in a second, stored flat in the cache under their file
+// names in lower case, where the model's reader looks beside the model; for
+// a local model, copied from its local asset folders into its own folder in
+// the cache, under the paths it gives them. Nothing is guessed from a
+// model's extension.
 #include "engine/assets/AssetLoader.h"
 
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelSideFiles.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/IMyHttpClient.h"
+#include "utils/storage/AtomicFileWriter.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ModelSideFileNames.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <unordered_set>
 
@@ -59,10 +64,44 @@ bool isFetchable(const std::string& name, ModelSideFiles& sideFiles) {
 }
 
 // A downloaded model's side files: those already in the asset cache, where
-// they are kept under their lower-case bare names.
+// they are kept under their lower-case file names.
 std::shared_ptr<ModelSideFiles> cachedSideFiles(const std::string& model) {
-  return ModelSideFiles::inFolders(
-      kOwner, model, {{FileManager::getAssetsCachePath("Zorvane3D"), AssetFolderFile::Links::Refuse, true}});
+  return ModelSideFiles::inFolders(kOwner, model,
+                                   {{FileManager::getAssetsCachePath("Zorvane3D"), AssetFolderFile::Links::Refuse,
+                                     SideFileFolder::Layout::ByLowerCaseFileName}});
+}
+
+// What a downloaded model's `name` is fetched as, below the model's URL
+// folder: the path it names there (another machine's path by its file
+// name).
+std::string remotePath(const std::string& name) { return SideFilePath::of(name).value_or(name); }
+
+// A local model's own folder in the cache, emptied: what an earlier load
+// put there may be gone from the store since.
+std::filesystem::path freshCacheFolder(const std::string& modelName) {
+  const std::string cache = FileManager::getAssetsCachePath("Zorvane3D");
+  const std::string cacheName = FileManager::toLocalCacheFileName(modelName);
+  if (cache.empty() || cacheName.empty()) return {};
+  const std::filesystem::path own = std::filesystem::path(cache) / SideFilePath::folderOf(cacheName);
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(own, ec))) {
+    std::filesystem::remove_all(own, ec);
+  } else {
+    std::filesystem::remove(own, ec);
+  }
+  return own;
+}
+
+void writeCachedSideFile(const std::filesystem::path& own, const std::string& path,
+                         const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path target = own / path;
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  std::string error;
+  if (ec || !AtomicFileWriter::write(target, bytes.data(), bytes.size(), error)) {
+    ZrvLog::message(std::string(kOwner) + ": Not caching " + ZrvLog::printable(path) + ": " +
+                    (ec ? ec.message() : error));
+  }
 }
 
 // Two models naming one file fetch it once.
@@ -91,7 +130,9 @@ void AssetLoader::discoverAndDownloadModelTextures(const Results& results, Compl
     // step, which sees them all.
     const std::string base = extractUrlBaseDir(result->url);
     for (const std::string& name : ModelSideFileNames::namedBy(result->responseBody, extractUrlExtension(result->url))) {
-      if (!remoteRefusal(name) && !isCached(base + name)) appendOnce(companionUrls, seen, base + name);
+      if (!remoteRefusal(name) && !isCached(base + remotePath(name))) {
+        appendOnce(companionUrls, seen, base + remotePath(name));
+      }
     }
   }
   if (companionUrls.empty() || !httpClient) {
@@ -117,11 +158,18 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
     const std::string base = extractUrlBaseDir(result->url);
     const auto sideFiles = cachedSideFiles(result->url);
     refuseTextNames(*result, *sideFiles, remoteRefusal);
+    // What the text names was asked for with the model's first batch; one
+    // the server did not have is not asked for again.
+    for (const std::string& name : ModelSideFileNames::namedBy(result->responseBody, extractUrlExtension(result->url))) {
+      seen.insert(base + remotePath(name));
+    }
     // What a library names is fetched from the model's folder too: the
     // model's reader looks for it beside the model.
     for (const std::string& name :
          listSideFiles(modelFileName(result->url), result->responseBody, sideFiles->importerCompanions())) {
-      if (isFetchable(name, *sideFiles) && !isCached(base + name)) appendOnce(textureUrls, seen, base + name);
+      if (isFetchable(name, *sideFiles) && !isCached(base + remotePath(name))) {
+        appendOnce(textureUrls, seen, base + remotePath(name));
+      }
     }
   }
   if (textureUrls.empty() || !httpClient) {
@@ -136,14 +184,15 @@ void AssetLoader::processModelTextureDiscovery(const Results& results, Completio
 }
 
 void AssetLoader::resolveLocalModelDependencies(const HttpRequestData& result) {
-  const auto sideFiles = ModelSideFiles::inFolders(kOwner, result.url, localAssets.sideFileFolders());
+  const std::string name = modelFileName(result.url);
+  const auto sideFiles = ModelSideFiles::inFolders(kOwner, result.url, localAssets.sideFileFolders(name));
   refuseTextNames(result, *sideFiles, sideFileRefusal);
-  // Cached under their bare names, beside the model, where its reader asks
-  // for them.
-  for (const std::string& name :
-       listSideFiles(modelFileName(result.url), result.responseBody, sideFiles->importerCompanions())) {
-    const auto bytes = sideFiles->read(name);
-    if (bytes && !bytes->empty()) writeAssetToCache(companionResourceName(name).value_or(""), *bytes);
+  const std::filesystem::path own = freshCacheFolder(name);
+  // Cached in the model's own folder under the paths it gives them, where
+  // its reader asks for them.
+  for (const std::string& named : listSideFiles(name, result.responseBody, sideFiles->importerCompanions())) {
+    const auto bytes = sideFiles->read(named);
+    if (bytes && !bytes->empty() && !own.empty()) writeCachedSideFile(own, *SideFilePath::of(named), *bytes);
   }
 }
 

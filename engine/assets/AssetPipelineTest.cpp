@@ -266,31 +266,37 @@ TEST_F(AssetPipelineTest, localAssetsAreCopiedInsideTheCallAndNamesFromFilesStay
     if (before.count(entry.path()) || !entry.is_regular_file()) continue;
     written.insert(fs::relative(entry.path(), cacheDir()).generic_string());
   }
-  EXPECT_EQ(written, (std::set<std::string>{"local_hut.obj", "hut.mtl", "x.png", "bark.png"}));
+  // A model stored before models had a folder of their own finds its files
+  // flat in the store, and keeps them in its own folder in the cache.
+  EXPECT_EQ(written, (std::set<std::string>{"local_hut.obj", "local_hut.obj.files/hut.mtl", "local_hut.obj.files/x.png",
+                                            "local_hut.obj.files/bark.png"}));
   EXPECT_TRUE(pipeline->IsAssetsLoaded(&document));
 }
 
 TEST_F(AssetPipelineTest, namesInDownloadedFilesOnlyReachTheModelsFolder) {
-  serve("/editor/models/hill.obj", std::string("mtllib ../up.mtl\nmtllib /abs.mtl\nmtllib lib.mtl\n") + kTriangleObj);
+  serve("/editor/models/hill.obj",
+        std::string("mtllib ../up.mtl\nmtllib /abs.mtl\nmtllib lib.mtl\nmtllib parts/more.mtl\n") + kTriangleObj);
   serve("/editor/models/hill.mtl", "newmtl h\n");
   serve("/editor/models/lib.mtl", "newmtl l\nmap_Kd C:\\t\\bark.png\nmap_Ka /etc/x.png\n");
   serve("/editor/models/bark.png", "bark");
   serve("/editor/models/x.png", "x");
+  serve("/editor/models/parts/more.mtl", "newmtl m\n");
   load(R"(<Quillmoor3D><Model fileName="hill.obj"/></Quillmoor3D>)");
   ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
   std::multiset<std::string> requested;
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
-  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/lib.mtl",
+  // Another machine's path is asked for beside the model, once, though the
+  // server has no such file; a folder below it is asked for there.
+  EXPECT_EQ(requested, (std::multiset<std::string>{"/editor/models/hill.obj", "/editor/models/abs.mtl",
+                                                   "/editor/models/lib.mtl", "/editor/models/parts/more.mtl",
                                                    "/editor/models/bark.png", "/editor/models/x.png"}))
       << "hill.mtl is named by nothing";
-  for (const char* name : {"../up.mtl", "/abs.mtl"}) {
-    EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping side file '") + name + "' of " +
-                                         server.baseUrl() + "/editor/models/hill.obj" +
-                                         ": it leads outside the asset folders"),
-              1u)
-        << name;
+  EXPECT_EQ(countLines(ogre.log(), std::string("AssetLoader: Skipping side file '../up.mtl' of ") + server.baseUrl() +
+                                       "/editor/models/hill.obj: it leads outside the asset folders"),
+            1u);
+  for (const char* file : {"lib.mtl", "more.mtl", "bark.png", "x.png"}) {
+    EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
   }
-  for (const char* file : {"lib.mtl", "bark.png", "x.png"}) EXPECT_TRUE(fs::exists(cacheDir() + file)) << file;
 }
 
 TEST_F(AssetPipelineTest, oneElementLoadsItsOwnAssetsWithoutProgress) {

@@ -1,6 +1,8 @@
 // The files a model names besides itself are outside input: a local
 // model's side files come only from the user's asset folders, are regular
-// files with an asset file's extension, and are never waited on.
+// files with an asset file's extension, and are never waited on. These
+// models were stored before models had a folder of their own: their files
+// stand flat in the store, and the cache keeps them in the model's folder.
 #include "engine/assets/AssetPipelineFixture.h"
 #include "testing/FifoRelease.h"
 #include "testing/OpenWatch.h"
@@ -83,6 +85,11 @@ class AssetSideFilesTest : public AssetPipelineTest {
     EXPECT_EQ(completions, 1) << name;
   }
 
+  // In the local model's own folder in the cache.
+  bool cachedFor(const std::string& model, const std::string& name) const {
+    return fs::exists(cacheDir() + "local_" + model + ".files/" + name);
+  }
+  // Flat in the cache, as downloads are.
   bool cached(const std::string& name) const { return fs::exists(cacheDir() + name); }
 
   fs::path models, textures, assets, outside;
@@ -91,15 +98,18 @@ class AssetSideFilesTest : public AssetPipelineTest {
 TEST_F(AssetSideFilesTest, librariesOutsideTheAssetFoldersOrNotRegularFilesAreSkippedOnceAndNeverOpened) {
   struct Case {
     std::string library;
+    // Empty: it is not there, and nothing is said.
     std::string reason;
   };
   const std::string leavesFolders = "it leads outside the asset folders";
   const std::string notRegular = "it is not a regular file inside the asset folders";
+  // A path of another machine is looked for by its file name, in the
+  // asset folders only.
   const Case cases[] = {
       {"../outside.mtl", leavesFolders},
-      {"/etc/passwd", leavesFolders},
-      {(outside / "secret.mtl").string(), leavesFolders},
-      {(outside / "pipe.mtl").string(), leavesFolders},
+      {"/etc/passwd", "its extension is not an asset file's"},
+      {(outside / "secret.mtl").string(), ""},
+      {(outside / "pipe.mtl").string(), notRegular},
       {"pipe.mtl", notRegular},
       {"linked-pipe.mtl", notRegular},
       {"folder.mtl", notRegular},
@@ -113,13 +123,16 @@ TEST_F(AssetSideFilesTest, librariesOutsideTheAssetFoldersOrNotRegularFilesAreSk
     completions = 0;
     loadLocalModel(model, "mtllib " + c.library + "\nmtllib good.mtl\n" + kObjTriangle);
 
-    EXPECT_EQ(countLinesWith(ogre.log(), "'" + c.library + "'"), 1u) << c.library;
-    EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '" + c.library + "' of local://models/" +
-                                         model + ": " + c.reason),
-              1u)
-        << c.library;
-    EXPECT_TRUE(cached("good.mtl") && cached("good.png")) << c.library << ": the model's other files still come";
-    EXPECT_FALSE(cached("leaked.png")) << c.library;
+    EXPECT_EQ(countLinesWith(ogre.log(), "'" + c.library + "'"), c.reason.empty() ? 0u : 1u) << c.library;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '" + c.library + "' of local://models/" +
+                                           model + ": " + c.reason),
+                1u)
+          << c.library;
+    }
+    EXPECT_TRUE(cachedFor(model, "good.mtl") && cachedFor(model, "good.png"))
+        << c.library << ": the model's other files still come";
+    EXPECT_FALSE(cachedFor(model, "leaked.png")) << c.library;
     EXPECT_TRUE(outsideOpens.opened().empty()) << c.library;
     EXPECT_EQ(assetsOpens.opened().count("outside.mtl"), 0u) << c.library;
   }
@@ -139,8 +152,9 @@ TEST_F(AssetSideFilesTest, aGltfBringsItsBufferAndImagesOnlyFromTheAssetFolders)
       // Both beside the model: both come, and the import reads the buffer.
       {"ship.bin", "hull.png", {"ship.bin", "hull.png"}, true},
       {dataBuffer, "hull.png", {"hull.png"}, true},
-      // An image named outside the folders is refused like any other name.
-      {dataBuffer, (outside / "leaked.png").string(), {}, true},
+      // An image named by another machine's path is looked for by its
+      // file name in the asset folders, never where the path says.
+      {dataBuffer, (outside / "leaked.png").string(), {"leaked.png"}, true},
       // Without its buffer the model cannot be read: its picture still
       // comes, and one line names the buffer.
       {(outside / "tri.bin").string(), "hull.png", {"hull.png"}, false},
@@ -149,19 +163,19 @@ TEST_F(AssetSideFilesTest, aGltfBringsItsBufferAndImagesOnlyFromTheAssetFolders)
   };
   int number = 0;
   for (const Case& c : cases) {
-    for (const char* file : {"hull.png", "leaked.png", "ship.bin", "tri.bin"}) fs::remove(cacheDir() + file);
     const std::string model = "ship" + std::to_string(++number) + ".gltf";
     OpenWatch outsideOpens(outside);
     completions = 0;
     loadLocalModel(model, gltfWith(c.buffer, c.image));
 
     for (const std::string file : {"hull.png", "leaked.png", "ship.bin", "tri.bin"}) {
-      EXPECT_EQ(cached(file), c.cached.count(file) == 1) << model << ": " << file;
+      EXPECT_EQ(cachedFor(model, file), c.cached.count(file) == 1) << model << ": " << file;
     }
-    if (c.cached.count("hull.png")) {
+    for (const auto& [file, text] : {std::pair{"hull.png", "hull"}, std::pair{"leaked.png", "leaked"}}) {
+      if (!c.cached.count(file)) continue;
       std::string content;
-      EXPECT_TRUE(FileManager::readTextFile(cacheDir() + "hull.png", content));
-      EXPECT_EQ(content, "hull") << model;
+      EXPECT_TRUE(FileManager::readTextFile(cacheDir() + "local_" + model + ".files/" + file, content));
+      EXPECT_EQ(content, text) << model << ": the asset folders' " << file;
     }
     EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Could not list the pictures the materials of " + model +
                                          " name (GLTF: could not open referenced file \"" + c.buffer + "\")"),
@@ -169,9 +183,6 @@ TEST_F(AssetSideFilesTest, aGltfBringsItsBufferAndImagesOnlyFromTheAssetFolders)
         << model;
     EXPECT_TRUE(outsideOpens.opened().empty()) << model;
   }
-  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '" + (outside / "leaked.png").string() +
-                                       "' of local://models/ship3.gltf: it leads outside the asset folders"),
-            1u);
   EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'pipe.bin' of local://models/ship6.gltf: it is "
                                    "not a regular file inside the asset folders"),
             1u);
@@ -188,7 +199,7 @@ TEST_F(AssetSideFilesTest, namesInADownloadedModelStayBelowItsUrlFolderAndInside
   const Case refused[] = {
       {"sub/../../x1.mtl", leavesFolders},
       {"a\\..\\..\\x2.mtl", leavesFolders},
-      {"/etc/passwd", leavesFolders},
+      {"/etc/passwd", "its extension is not an asset file's"},
       {"%2e%2e/x3.mtl", changesRequest},
       {"x?4.mtl", changesRequest},
       {"notes.txt", "its extension is not an asset file's"},
@@ -216,8 +227,7 @@ TEST_F(AssetSideFilesTest, namesInADownloadedModelStayBelowItsUrlFolderAndInside
 
   std::set<std::string> requested;
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
-  EXPECT_EQ(requested, (std::set<std::string>{"/editor/models/hill.obj", "/editor/models/sub/lib.mtl",
-                                               "/editor/models/evil.png"}));
+  EXPECT_EQ(requested, (std::set<std::string>{"/editor/models/hill.obj", "/editor/models/sub/lib.mtl"}));
   for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
     if (before.count(entry.path()) || entry.is_directory()) continue;
     const std::string inCache = fs::relative(entry.path(), cache).generic_string();
@@ -232,7 +242,10 @@ TEST_F(AssetSideFilesTest, namesInADownloadedModelStayBelowItsUrlFolderAndInside
   EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file 'x.exe' of " + url +
                                        ": its extension is not an asset file's"),
             1u);
-  EXPECT_TRUE(cached("lib.mtl") && cached("evil.png"));
+  EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Skipping side file '..\\..\\evil.png' of " + url + ": " + leavesFolders),
+            1u);
+  EXPECT_TRUE(cached("lib.mtl"));
+  EXPECT_FALSE(cached("evil.png"));
 }
 
 }  // namespace

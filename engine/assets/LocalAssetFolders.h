@@ -11,9 +11,9 @@ namespace Zorvane3D {
 // Where the asset loader reads "local:" assets and the side files of local
 // models: the user's local asset store on this machine, or the media folder
 // an exported game carries, where the export put each local asset as
-// "<type>/local_<name>" with its model's side files beside it. A game sent
-// to another machine finds its own assets there: that machine has no store
-// of the user's.
+// "<type>/local_<name>" with its model's side files in the model's own
+// folder beside it (SideFilePath::folderOf). A game sent to another machine
+// finds its own assets there: that machine has no store of the user's.
 class LocalAssetFolders {
  public:
   // The user's store: "<store>/<type>/<name>", links followed (the asset
@@ -26,9 +26,11 @@ class LocalAssetFolders {
   // The local asset `name` of `type` ("models", "textures"...). False when
   // it is missing, is no regular file, or its name leaves its folder.
   bool read(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes) const;
-  // The folders a local model's side files are looked for in, by their
-  // bare names: "models", then "textures".
-  std::vector<SideFileFolder> sideFileFolders() const;
+  // The folders the local model `name`'s side files are looked for in: its
+  // own folder, by their paths, when it has one; else (a model stored or
+  // exported before models had one) the flat "models", then "textures", by
+  // their file names.
+  std::vector<SideFileFolder> sideFileFolders(const std::string& name) const;
 
  private:
   explicit LocalAssetFolders(std::string folder) : mediaFolder(std::move(folder)) {}

@@ -53,11 +53,21 @@ TEST(LocalAssetFolders, anExportedGameReadsItsLocalFilesAndNothingBesideThem) {
   };
   for (const Case& c : cases) EXPECT_EQ(readAsset(folders, c.type, c.name), c.content) << c.type << "/" << c.name;
 
-  const std::vector<SideFileFolder> sideFiles = folders.sideFileFolders();
-  ASSERT_EQ(sideFiles.size(), 2u);
-  EXPECT_EQ(sideFiles[0].path, (media / "models").string());
-  EXPECT_EQ(sideFiles[1].path, (media / "textures").string());
-  for (const SideFileFolder& folder : sideFiles) EXPECT_EQ(folder.links, AssetFolderFile::Links::Refuse);
+  // An export made before models had their own folder put their files flat.
+  const std::vector<SideFileFolder> flat = folders.sideFileFolders("hut.obj");
+  ASSERT_EQ(flat.size(), 2u);
+  EXPECT_EQ(flat[0].path, (media / "models").string());
+  EXPECT_EQ(flat[1].path, (media / "textures").string());
+  for (const SideFileFolder& folder : flat) {
+    EXPECT_EQ(folder.links, AssetFolderFile::Links::Refuse);
+    EXPECT_EQ(folder.layout, SideFileFolder::Layout::ByFileName);
+  }
+  fs::create_directories(media / "models/local_hut.obj.files/maps");
+  const std::vector<SideFileFolder> own = folders.sideFileFolders("hut.obj");
+  ASSERT_EQ(own.size(), 1u) << "a model with a folder of its own has no other files";
+  EXPECT_EQ(own[0].path, (media / "models/local_hut.obj.files").string());
+  EXPECT_EQ(own[0].layout, SideFileFolder::Layout::ByPath);
+  EXPECT_EQ(folders.sideFileFolders("HUT.OBJ").size(), 2u) << "another model's folder, by letter case";
 }
 
 TEST(LocalAssetFolders, theUsersStoreFollowsTheLinksItsImportsMake) {
@@ -70,11 +80,16 @@ TEST(LocalAssetFolders, theUsersStoreFollowsTheLinksItsImportsMake) {
   const LocalAssetFolders store = LocalAssetFolders::userStore();
   EXPECT_EQ(readAsset(store, "models", "hut.obj"), "hut");
   EXPECT_EQ(readAsset(store, "models", "../models/hut.obj"), std::nullopt);
-  const std::vector<SideFileFolder> sideFiles = store.sideFileFolders();
+  const std::vector<SideFileFolder> sideFiles = store.sideFileFolders("hut.obj");
   ASSERT_EQ(sideFiles.size(), 2u);
   EXPECT_EQ(sideFiles[0].path, LocalStorage::getAssetsPath("models"));
   EXPECT_EQ(sideFiles[1].path, LocalStorage::getAssetsPath("textures"));
   for (const SideFileFolder& folder : sideFiles) EXPECT_EQ(folder.links, AssetFolderFile::Links::FollowLast);
+  fs::create_directories(LocalStorage::getSideFilesPath("models", "hut.obj"));
+  const std::vector<SideFileFolder> own = store.sideFileFolders("hut.obj");
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].path, LocalStorage::getSideFilesPath("models", "hut.obj"));
+  EXPECT_EQ(own[0].links, AssetFolderFile::Links::FollowLast);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "engine/assets/LocalModelImport.h"
 
-#include "engine/models/ModelCompanionName.h"
+#include "engine/models/ModelImport.h"
 #include "engine/models/ModelNamedFiles.h"
 #include "engine/models/ModelSideFiles.h"
 #include "utils/core/ZrvLog.h"
@@ -8,6 +8,8 @@
 #include "utils/storage/ChosenFileCheck.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 
 #include <cstring>
 #include <filesystem>
@@ -132,47 +134,66 @@ ChosenModel chosenModel(const std::string& path, const std::string& name, const 
 }
 
 // What is said of a file the model names that does not come with it.
-std::string noteOf(const std::string& model, const NamedSideFile& file, const std::string& bare,
+std::string noteOf(const std::string& model, const NamedSideFile& file, const std::string& path,
                    SidePlacement placement, const std::string& reason) {
-  const std::string notComing = shownText(bare) + " does not come with " + shownText(model) + ": ";
   switch (placement) {
     case SidePlacement::Missing:
       return shownText(file.namedBy) + " names " + shownText(file.name) +
              ", which is not beside it: the model shows without it";
-    case SidePlacement::Kept:
-      return notComing + "a different file of that name is in your models, and the one there is kept";
     case SidePlacement::Refused:
     case SidePlacement::Failed:
-      return notComing + reason;
+      return shownText(path) + " does not come with " + shownText(model) + ": " + reason;
     case SidePlacement::Placed:
-    case SidePlacement::Shared:
       break;
   }
   return "";
 }
 
-// The model's named files by their bare names, those that may be looked
-// for; a note for each that may not.
-class NamedByBareName {
+// The model's named files by the paths they name beside it, those that
+// may be looked for; a note for each that may not.
+class NamedByPath {
  public:
-  NamedByBareName(const std::vector<NamedSideFile>& named, std::vector<std::string>& notes) {
+  NamedByPath(const std::vector<NamedSideFile>& named, std::vector<std::string>& notes) {
     for (const NamedSideFile& file : named) {
       if (const auto reason = sideFileRefusal(file.name)) {
         notes.push_back(shownText(file.namedBy) + " names " + shownText(file.name) + ", which does not come with it: " +
                         *reason);
         continue;
       }
-      const std::string bare = *companionResourceName(file.name);
-      if (files.emplace(bare, file).second) bareNames.push_back(bare);
+      const std::string path = *SideFilePath::of(file.name);
+      if (files.emplace(path, file).second) ordered.push_back(path);
     }
   }
-  const std::vector<std::string>& names() const { return bareNames; }
-  const NamedSideFile& file(const std::string& bare) const { return files.at(bare); }
+  const std::vector<std::string>& paths() const { return ordered; }
+  const NamedSideFile& file(const std::string& path) const { return files.at(path); }
 
  private:
   std::map<std::string, NamedSideFile> files;
-  std::vector<std::string> bareNames;
+  std::vector<std::string> ordered;
 };
+
+// What is said of each picture the model shows that cannot be: those that
+// are not beside it are told already, as files that did not come.
+void notePictures(const ChosenModel& model, const std::string& folder, std::vector<std::string>& notes) {
+  // An animation and an OGRE mesh are not the importer's to read.
+  const std::string extension = FileManager::getFileExtension(model.name);
+  if (extension == "md5anim" || extension == "mesh") return;
+  ModelCompanions served;
+  if (!folder.empty()) {
+    served = ModelSideFiles::inFolders(kImportOwner, model.name,
+                                       {{folder, AssetFolderFile::Links::FollowLast, SideFileFolder::Layout::ByPath}})
+                 ->importerCompanions();
+  }
+  const ModelImport shown = importModelFile(model.name, ModelImportPurpose::Mesh, model.bytes, served);
+  if (!shown) return;
+  for (const ModelPicture& picture : shown.data->pictures) {
+    if (picture.skipped.empty() || picture.skipped == kModelPictureNotBeside) continue;
+    const std::string which = !picture.reference.empty() && picture.reference.front() == '*'
+                                  ? "its picture inside it (" + shownText(picture.reference) + ")"
+                                  : shownText(picture.reference);
+    notes.push_back(shownText(model.name) + " shows without " + which + ": " + shownText(picture.skipped));
+  }
+}
 
 // At most kMostNotes of them, then how many more there are.
 void capNotes(std::vector<std::string>& notes) {
@@ -192,19 +213,19 @@ LocalModelImport::Inspection LocalModelImport::inspect(const std::string& path, 
   inspection.refusal = model.refusal;
   if (!model.refusal.empty()) return inspection;
   std::vector<std::string> notes;
-  const NamedByBareName named(model.named, notes);
+  const NamedByPath named(model.named, notes);
   std::vector<std::string> beside;
-  for (const std::string& bare : named.names()) {
+  for (const std::string& path : named.paths()) {
     std::vector<std::uint8_t> nothing;
-    switch (AssetFolderFile::readHead(model.folder, bare, 0, nothing, AssetFolderFile::Links::FollowLast)) {
+    switch (AssetFolderFile::readHead(model.folder, path, 0, nothing, AssetFolderFile::Links::FollowLast)) {
       case AssetFolderFile::Outcome::Read:
-        beside.push_back(bare);
+        beside.push_back(path);
         break;
       case AssetFolderFile::Outcome::Missing:
-        notes.push_back(noteOf(model.name, named.file(bare), bare, SidePlacement::Missing, ""));
+        notes.push_back(noteOf(model.name, named.file(path), path, SidePlacement::Missing, ""));
         break;
       case AssetFolderFile::Outcome::Refused:
-        notes.push_back(noteOf(model.name, named.file(bare), bare, SidePlacement::Refused, "it is no regular file"));
+        notes.push_back(noteOf(model.name, named.file(path), path, SidePlacement::Refused, "it is no regular file"));
         break;
     }
   }
@@ -231,20 +252,26 @@ LocalImportOutcome LocalModelImport::import(const std::string& sourcePath, const
       LocalStorage::importAsset("models", linked ? sourcePath : std::string(), wanted, &model.bytes, linked);
   if (outcome.stored.empty()) return outcome;
 
-  const NamedByBareName named(model.named, outcome.notes);
+  const NamedByPath named(model.named, outcome.notes);
   std::vector<LocalStorage::SideFileOutcome> sides;
-  if (model.folder.empty()) {
-    for (const std::string& bare : named.names()) sides.push_back({bare, SidePlacement::Missing, ""});
-  } else if (!named.names().empty()) {
-    sides = LocalStorage::importSideFiles("models", outcome.stored, model.folder, named.names(), linked);
+  if (!named.paths().empty()) {
+    // Without a folder to bring them from, the model's own folder is still
+    // made, empty: it shows without them, never with another's files.
+    sides = LocalStorage::importSideFiles("models", outcome.stored, model.folder,
+                                          model.folder.empty() ? std::vector<std::string>() : named.paths(), linked);
+    if (model.folder.empty()) {
+      for (const std::string& path : named.paths()) sides.push_back({path, SidePlacement::Missing, ""});
+    }
   }
   for (const LocalStorage::SideFileOutcome& side : sides) {
-    if (side.placement == SidePlacement::Placed || side.placement == SidePlacement::Shared) {
+    if (side.placement == SidePlacement::Placed) {
       outcome.brought.push_back(side.name);
     } else {
       outcome.notes.push_back(noteOf(model.name, named.file(side.name), side.name, side.placement, side.reason));
     }
   }
+  notePictures(model, named.paths().empty() ? "" : LocalStorage::getSideFilesPath("models", outcome.stored),
+               outcome.notes);
   capNotes(outcome.notes);
   return outcome;
 }

@@ -17,7 +17,9 @@ struct LocalImportOutcome {
   // The side files that came with a model, placed or shared.
   std::vector<std::string> brought;
   // One sentence for each file the model names that did not come ("crate.obj
-  // names crate.mtl, which is not beside it: the model shows without it").
+  // names crate.mtl, which is not beside it: the model shows without it"),
+  // and for each picture it shows that cannot be ("box.glb shows without its
+  // picture inside it (*0): it is not a picture that can be decoded (...)").
   std::vector<std::string> notes;
 
   // " with crate.mtl and crate.png" for a model that brought them, else "".
@@ -31,9 +33,12 @@ struct LocalImportOutcome {
 // importer cannot read (Assimp's reason), one without a mesh that has a face
 // to draw; an MD5 animation only needs bytes, an OGRE mesh its own header.
 // The files the model names (listModelNamedFiles: never a guess from its
-// extension) are looked for beside the chosen file by their bare names and
-// come with it into the "models" folder (LocalStorage::importSideFiles),
-// linked when the model is linked. The user's files are never changed.
+// extension) are looked for beside the chosen file under the paths the
+// model gives them ("textures/base.png"; another machine's path by its file
+// name) and come with it into its own folder in the store
+// (LocalStorage::importSideFiles), linked when the model is linked. A
+// picture it shows that cannot be decoded is a note. The user's files are
+// never changed.
 class LocalModelImport {
  public:
   LocalModelImport() = delete;

@@ -1,8 +1,10 @@
 // A model imported into the local store with the real model importer: the
-// files it names come from its folder, what cannot be a model is refused
-// before anything is written, and the user's folder is never changed.
+// files it names come from its folder, under the paths it gives them, into
+// a folder of the model's own; what cannot be a model is refused before
+// anything is written, and the user's folder is never changed.
 #include "engine/assets/LocalModelImport.h"
 
+#include "engine/models/ModelPictureFixtures.h"
 #include "testing/FileText.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
@@ -38,6 +40,8 @@ class LocalModelImportTest : public ::testing::Test {
     TexturedModels::write(folder, files);
     return folder;
   }
+  // Where the store keeps what came with `model`.
+  fs::path ownFolder(const std::string& model) const { return LocalStorage::getSideFilesPath("models", model); }
   // The files of the store's models folder, side-file records included.
   std::vector<std::string> storeFiles() const {
     std::vector<std::string> names;
@@ -67,6 +71,14 @@ TEST_F(LocalModelImportTest, aModelComesWithTheFilesItNamesFromItsFolderAndNothi
       {"an OBJ: its library and the library's picture", TexturedModels::objWithLibrary(), "crate.obj",
        {"crate.mtl", "crate.png"}},
       {"a glTF: its buffer and its picture", TexturedModels::gltfWithBuffer(), "spin.gltf", {"spin.bin", "spin.png"}},
+      {"a glTF as model sites lay it out", TexturedModels::gltfInFolders(), "scene.gltf",
+       {"buffers/scene.bin", "textures/base.png"}},
+      {"an OBJ whose library names a picture in a folder",
+       TexturedModels::objNamingPicture("floor", "floor.mtl", "maps/wood.png", "maps/wood.png"), "floor.obj",
+       {"floor.mtl", "maps/wood.png"}},
+      {"an OBJ whose library names another machine's path",
+       TexturedModels::objNamingPicture("shelf", "shelf.mtl", "C:\\Users\\me\\wood.png", "wood.png"), "shelf.obj",
+       {"shelf.mtl", "wood.png"}},
       {"a binary glTF whose picture is inside it", TexturedModels::glbWithPicture(), "box.glb", {}},
       {"a glTF whose buffer and picture are data URIs", figure, "figure.gltf", {}},
   };
@@ -81,19 +93,20 @@ TEST_F(LocalModelImportTest, aModelComesWithTheFilesItNamesFromItsFolderAndNothi
       EXPECT_EQ(outcome.refusal, "");
       EXPECT_EQ(outcome.brought, c.brought);
       EXPECT_EQ(outcome.notes, Names{});
-      Names placed = c.brought;
-      placed.push_back(c.model);
-      for (const std::string& name : placed) {
-        const fs::path stored = models() / name;
+      std::vector<std::pair<std::string, fs::path>> placed = {{c.model, models() / c.model}};
+      for (const std::string& path : c.brought) placed.emplace_back(path, ownFolder(c.model) / path);
+      for (const auto& [name, stored] : placed) {
         EXPECT_EQ(fs::is_symlink(stored), link) << name;
         if (link) EXPECT_EQ(fs::read_symlink(stored), folder / name) << name;
         EXPECT_EQ(readFileText(stored), c.files.at(name)) << name;
       }
-      EXPECT_FALSE(fs::exists(models() / "figure.bin"));
+      EXPECT_EQ(fs::exists(ownFolder(c.model)), !c.brought.empty()) << "a model naming nothing needs no folder";
+      EXPECT_FALSE(fs::exists(ownFolder("figure.gltf") / "figure.bin"));
       EXPECT_EQ(folderSnapshot(folder), before) << "the user's folder is unchanged";
     }
     // The library lists the models, not what came with them.
-    EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"box.glb", "crate.obj", "figure.gltf", "spin.gltf"}));
+    EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"box.glb", "crate.obj", "figure.gltf", "floor.obj",
+                                                              "scene.gltf", "shelf.obj", "spin.gltf"}));
   }
 }
 
@@ -168,18 +181,29 @@ TEST_F(LocalModelImportTest, aModelWhoseFilesAreNotBesideItImportsAndSaysWhatIsM
             Names{"barrel.mtl names barrel.png, which is not beside it: the model shows without it"});
 }
 
-TEST_F(LocalModelImportTest, aSecondModelSharesTheSameFilesAndKeepsWhatIsThereUnderItsNames) {
-  const fs::path first = folderOf("first", TexturedModels::objWithLibrary());
-  TexturedModels::Files other = TexturedModels::objWithLibrary();
-  other["crate.mtl"] += "# another library of the same name\n";
-  const fs::path second = folderOf("second", other);
-  ASSERT_EQ(LocalModelImport::import((first / "crate.obj").string(), "", nullptr, false).stored, "crate.obj");
-  const LocalImportOutcome outcome = LocalModelImport::import((second / "crate.obj").string(), "", nullptr, false);
-  EXPECT_EQ(outcome.stored, "crate (2).obj");
-  EXPECT_EQ(outcome.brought, Names{"crate.png"});
-  EXPECT_EQ(outcome.notes, Names{"crate.mtl does not come with crate.obj: a different file of that name is in your "
-                                 "models, and the one there is kept"});
-  EXPECT_EQ(readFileText(models() / "crate.mtl"), TexturedModels::objWithLibrary().at("crate.mtl"));
+TEST_F(LocalModelImportTest, twoModelsFilesOfOneNameAreEachTheirOwnWhateverTheirNamesCase) {
+  const fs::path first = folderOf("first", TexturedModels::objNamingPicture("chair", "materials.mtl", "texture.png",
+                                                                            "texture.png", TexturedModels::kRedGreen));
+  const fs::path second = folderOf("second", TexturedModels::objNamingPicture("table", "materials.mtl", "texture.png",
+                                                                              "texture.png", TexturedModels::kBlueYellow));
+  TexturedModels::Files shouted =
+      TexturedModels::objNamingPicture("CHAIR", "MATERIALS.MTL", "TEXTURE.PNG", "TEXTURE.PNG", TexturedModels::kBlueYellow);
+  shouted["CHAIR.OBJ"] = shouted.at("CHAIR.obj");
+  shouted.erase("CHAIR.obj");
+  const fs::path upper = folderOf("upper", shouted);
+  for (const auto& [folder, model] : {std::pair{first, "chair.obj"}, std::pair{second, "table.obj"},
+                                      std::pair{upper, "CHAIR.OBJ"}}) {
+    const LocalImportOutcome outcome = LocalModelImport::import((folder / model).string(), "", nullptr, false);
+    EXPECT_EQ(outcome.stored, model);
+    EXPECT_EQ(outcome.notes, Names{}) << model;
+    EXPECT_EQ(outcome.brought.size(), 2u) << model;
+  }
+  EXPECT_EQ(readFileText(ownFolder("chair.obj") / "texture.png"), TexturedModels::picturePng(TexturedModels::kRedGreen));
+  EXPECT_EQ(readFileText(ownFolder("table.obj") / "texture.png"),
+            TexturedModels::picturePng(TexturedModels::kBlueYellow));
+  EXPECT_EQ(readFileText(ownFolder("CHAIR.OBJ") / "TEXTURE.PNG"),
+            TexturedModels::picturePng(TexturedModels::kBlueYellow));
+  EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"CHAIR.OBJ", "chair.obj", "table.obj"}));
 
   // Bytes alone have no folder: what they name is missing.
   const std::string obj = TexturedModels::objWithLibrary("loose").at("loose.obj");
@@ -197,16 +221,42 @@ TEST_F(LocalModelImportTest, namesThatLeadOutsideAndFilesThatAreNoRegularOnesDoN
   const fs::path folder = folderOf("hut", files);
   // A pipe where the library's picture should be: never opened.
   ASSERT_EQ(::mkfifo((folder / "hut.png").c_str(), 0600), 0);
+  // Another machine's path is looked for beside the model by its file name.
   const Names named = {"hut.obj names ../up.mtl, which does not come with it: it leads outside the asset folders",
-                       "hut.obj names /etc/other.mtl, which does not come with it: it leads outside the asset folders",
                        "hut.obj names notes.txt, which does not come with it: its extension is not an asset file's"};
+  const std::string missing = "hut.obj names /etc/other.mtl, which is not beside it: the model shows without it";
   const LocalModelImport::Inspection inspection = LocalModelImport::inspect((folder / "hut.obj").string());
-  EXPECT_EQ(inspection.note, "Comes with hut.mtl.\n" + named[0] + "\n" + named[1] + "\n" + named[2] +
+  EXPECT_EQ(inspection.note, "Comes with hut.mtl.\n" + named[0] + "\n" + named[1] + "\n" + missing +
                                  "\nhut.png does not come with hut.obj: it is no regular file");
   const LocalImportOutcome outcome = LocalModelImport::import((folder / "hut.obj").string(), "", nullptr, false);
   EXPECT_EQ(outcome.brought, Names{"hut.mtl"});
   Names notes = named;
+  notes.push_back(missing);
   notes.push_back("hut.png does not come with hut.obj: it is no regular file within the 100 MB import limit");
   EXPECT_EQ(outcome.notes, notes);
-  EXPECT_EQ(storeFiles(), (Names{"hut.mtl", "hut.obj", "sidefiles/hut.obj"}));
+  EXPECT_EQ(storeFiles(), (Names{"hut.obj", "hut.obj.files/hut.mtl"}));
+}
+
+TEST_F(LocalModelImportTest, aPictureThatCannotBeDecodedIsSaidByNameAndWhy) {
+  const std::string glb = TexturedModels::glbWithPicture().at("box.glb");
+  TexturedModels::Files crate = TexturedModels::objWithLibrary();
+  crate["crate.png"] = "not a picture";
+  const struct {
+    const char* label;
+    TexturedModels::Files files;
+    std::string model;
+    std::string note;
+  } cases[] = {
+      {"a picture inside the file", {{"box.glb", ModelPictureFixtures::withGarbledPicture(glb)}},
+       "box.glb", "box.glb shows without its picture inside it (*0): it is not a picture that can be decoded ("},
+      {"a picture beside it", crate, "crate.obj", "crate.obj shows without crate.png: it is not a picture that can be decoded ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = folderOf(c.model, c.files);
+    const LocalImportOutcome outcome = LocalModelImport::import((folder / c.model).string(), "", nullptr, false);
+    EXPECT_EQ(outcome.stored, c.model);
+    ASSERT_EQ(outcome.notes.size(), 1u) << ::testing::PrintToString(outcome.notes);
+    EXPECT_EQ(outcome.notes[0].rfind(c.note, 0), 0u) << outcome.notes[0];
+  }
 }

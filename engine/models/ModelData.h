@@ -40,6 +40,9 @@ constexpr std::size_t kLargestNarrowPart = 65535;
 constexpr std::uint32_t kNoModelMaterial = 0xFFFFFFFF;
 // The picture index of a material that shows no picture of the file.
 constexpr std::uint32_t kNoModelPicture = 0xFFFFFFFF;
+// Why a picture file a material names was skipped when the model has no
+// such file beside it.
+inline constexpr const char* kModelPictureNotBeside = "there is no such file beside the model";
 // A picture inside a model file is decoded within the limits of every
 // picture the engine decodes.
 constexpr std::uint32_t kModelPictureMaxSide = ImageResampler::kMaxSide;

@@ -6,6 +6,7 @@
 #include "engine/models/ModelPictureFixtures.h"
 #include "engine/models/ModelWire.h"
 #include "testing/TexturedModels.h"
+#include "utils/storage/SideFilePath.h"
 
 #include <gtest/gtest.h>
 
@@ -158,9 +159,10 @@ TEST(ModelImporterProcess, aRefusedLibraryLeavesItsMaterialToTheDefault) {
   EXPECT_TRUE(data.materials[data.parts[0].material].standsForDefault);
 }
 
-// Assimp tries a bare name of its own after a refused one ("passwd" for
-// "/etc/passwd"): what reaches the engine never has a folder.
-TEST(ModelImporterProcess, onlyBareNamesAreAskedFor) {
+// Assimp tries names of its own after a refused one ("etc/passwd" for
+// "/etc/passwd"): what reaches the engine is always a clean path below the
+// model's folder, never one that climbs out of it or starts elsewhere.
+TEST(ModelImporterProcess, onlyPathsBelowTheModelsFolderAreAskedFor) {
   std::vector<std::string> asked;
   const std::string obj = "mtllib ../up.mtl\nmtllib /etc/passwd\nmtllib C:\\x.mtl\nmtllib a/../../b.mtl\n"
                           "mtllib art/ok.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
@@ -169,10 +171,12 @@ TEST(ModelImporterProcess, onlyBareNamesAreAskedFor) {
     return std::nullopt;
   });
   EXPECT_EQ(run.outcome, Outcome::Replied) << run.message;
-  EXPECT_NE(std::find(asked.begin(), asked.end(), "ok.mtl"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "art/ok.mtl"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "x.mtl"), asked.end()) << "another machine's path by its file name";
   for (const std::string& name : asked) {
-    EXPECT_EQ(name.find_first_of("/\\:"), std::string::npos) << name;
-    EXPECT_NE(name, "..");
+    EXPECT_EQ(SideFilePath::of(name), name) << name;
+    EXPECT_EQ(name.find_first_of("\\:"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".."), std::string::npos) << name;
   }
 }
 

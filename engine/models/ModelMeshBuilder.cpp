@@ -1,6 +1,5 @@
 #include "engine/models/ModelMeshBuilder.h"
 
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelData.h"
 #include "utils/core/ZrvLog.h"
 
@@ -60,7 +59,8 @@ class UniqueNames {
 };
 
 // The texture of a decoded picture of the file, in the mesh's group, named
-// after the mesh and the picture so that two files never share one. One an
+// after the mesh and the picture so that two files never share one, even
+// where each names a picture file of the same name. One an
 // earlier load made is used again, as its material is; one unloaded since
 // is made again, having no file to reload from. A texture the render
 // system cannot make costs only itself.
@@ -86,31 +86,16 @@ std::optional<std::string> pictureTexture(const ModelPicture& picture, const Ogr
   }
 }
 
-// A texture file of the group that the material names, as written or in
-// lower case (the asset loader stores downloaded textures so).
-std::optional<std::string> namedTexture(const std::string& reference, const Ogre::Mesh& mesh) {
-  auto& groups = Ogre::ResourceGroupManager::getSingleton();
-  auto texture = companionResourceName(reference);
-  if (!texture) return std::nullopt;
-  if (!groups.resourceExists(mesh.getGroup(), *texture)) Ogre::StringUtil::toLowerCase(*texture);
-  if (!groups.resourceExists(mesh.getGroup(), *texture)) return std::nullopt;
-  return texture;
-}
-
-// The texture a material shows: its picture inside the file, or else a
-// texture file of the group that it names. None without a render system
-// (there is no texture manager then), and none for a picture the importer
-// could not decode: the material keeps its colour.
+// The texture a material shows: the picture the importer decoded of it,
+// inside the file or beside it among the model's own files. None without a
+// render system (there is no texture manager then), and none for a picture
+// the importer could not have or decode: the material keeps its colour.
 std::optional<std::string> materialTexture(const ModelData& data, const ModelMaterial& material,
                                            const Ogre::Mesh& mesh) {
-  if (!Ogre::TextureManager::getSingletonPtr()) return std::nullopt;
-  if (material.diffusePicture != kNoModelPicture) {
-    const ModelPicture& picture = data.pictures[material.diffusePicture];
-    if (!picture.skipped.empty()) return std::nullopt;
-    return pictureTexture(picture, mesh);
-  }
-  if (material.diffuseTexture.empty()) return std::nullopt;
-  return namedTexture(material.diffuseTexture, mesh);
+  if (!Ogre::TextureManager::getSingletonPtr() || material.diffusePicture == kNoModelPicture) return std::nullopt;
+  const ModelPicture& picture = data.pictures[material.diffusePicture];
+  if (!picture.skipped.empty()) return std::nullopt;
+  return pictureTexture(picture, mesh);
 }
 
 std::vector<std::string> buildMaterials(const ModelData& data, const Ogre::Mesh& mesh) {

@@ -14,9 +14,9 @@ struct ModelData;
 //   after its node with a decimal suffix for repeats ("Wheel", "Wheel1");
 //   point and line parts become point and line submeshes;
 // - one material per material of the file, named file + "#" + its name,
-//   or "defaultMaterial" for one that stands for it; it shows its picture
-//   inside the file as a texture named file + "#" + the picture's
-//   reference ("box.glb#*0"), or the texture file of the group it names;
+//   or "defaultMaterial" for one that stands for it; it shows its picture,
+//   inside the file or beside it, as a texture named file + "#" + the
+//   picture's reference ("box.glb#*0", "crate.obj#maps/wood.png");
 // - when the file has bones, a manual skeleton named file + ".skeleton",
 //   at most 4 weights a vertex, and the file's animations on it;
 // - 32-bit indices for more than 65,535 vertices.

@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelCompanionName.h"
 #include "utils/storage/ModelSideFileNames.h"
+#include "utils/storage/SideFilePath.h"
 
 #include <set>
 
@@ -9,22 +10,17 @@ namespace Zorvane3D {
 
 namespace {
 
-// After the last "/" or backslash, whichever comes last.
-std::string fileName(const std::string& path) {
-  const auto cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string extensionOf(const std::string& name) {
   const auto dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// Each file once, by the path it names beside the model however it is
+// spelt; a name that names no such path once as it is written.
 class NamedFileList {
  public:
   void add(const std::string& name, const std::string& namedBy) {
-    const std::string file = fileName(name);
-    if (!file.empty() && seen.insert(file).second) files.push_back({name, namedBy});
+    if (!name.empty() && seen.insert(SideFilePath::of(name).value_or(name)).second) files.push_back({name, namedBy});
   }
   std::vector<NamedSideFile> files;
 
@@ -34,14 +30,13 @@ class NamedFileList {
 
 }  // namespace
 
-std::vector<std::string> modelPictureFileNames(const ModelData& names) {
+std::vector<std::string> modelPictureNames(const ModelData& names) {
   std::set<std::string> embedded;
   for (const std::string& name : names.embeddedTextures) embedded.insert(embeddedPictureShortName(name));
   std::set<std::string> pictures;
   for (const std::string& path : names.texturePaths) {
     if (path.empty() || path.front() == '*' || embedded.count(embeddedPictureShortName(path))) continue;
-    std::string name = fileName(path);
-    if (!name.empty()) pictures.insert(std::move(name));
+    pictures.insert(path);
   }
   return {pictures.begin(), pictures.end()};
 }
@@ -56,13 +51,13 @@ ModelNamedFiles listModelNamedFiles(const std::string& modelName, const std::vec
     const auto library = read(name);
     if (!library) continue;
     for (const std::string& named : ModelSideFileNames::namedBy(*library, extensionOf(name))) {
-      list.add(named, fileName(name));
+      list.add(named, SideFilePath::fileName(SideFilePath::of(name).value_or(name)));
     }
   }
   ModelNamedFiles result;
   result.reading = importModelFile(modelName, ModelImportPurpose::TextureNames, bytes, read);
   if (result.reading) {
-    for (const std::string& picture : modelPictureFileNames(*result.reading.data)) list.add(picture, modelName);
+    for (const std::string& picture : modelPictureNames(*result.reading.data)) list.add(picture, modelName);
   }
   result.files = std::move(list.files);
   return result;

@@ -32,16 +32,17 @@ struct ModelNamedFiles {
 // libraries, a glTF's buffers and pictures), what each of those that is a
 // material library names in turn, then the pictures its materials name as
 // the model importer reads them, pictures inside the file left out; each
-// file name once, in that order. Nothing is guessed from the model's
-// extension. `read` serves a named file by its name (none when it is not
-// there); the importer reads the side files it needs through it.
+// file once (by the path it names beside the model, SideFilePath), in that
+// order. Nothing is guessed from the model's extension. `read` serves a
+// named file by its name (none when it is not there); the importer reads
+// the side files it needs through it.
 ModelNamedFiles listModelNamedFiles(const std::string& modelName, const std::vector<std::uint8_t>& bytes,
                                     const ModelCompanions& read);
 
-// The file names of the pictures a model's materials name, as the importer
-// read them for their names: sorted, each once, those inside the file left
-// out (by number, "*0", or by the name of one of its pictures); a path
-// keeps its file name only ("C:\maps\bark.png" is "bark.png").
-std::vector<std::string> modelPictureFileNames(const ModelData& names);
+// The pictures a model's materials name, as the importer read them for
+// their names and as the materials write them: sorted, each once, those
+// inside the file left out (by number, "*0", or by the name of one of its
+// pictures).
+std::vector<std::string> modelPictureNames(const ModelData& names);
 
 }  // namespace Zorvane3D

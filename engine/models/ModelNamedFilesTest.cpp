@@ -80,8 +80,8 @@ TEST(ModelNamedFilesTest, aModelNamesWhatItsTextItsLibrariesAndItsMaterialsName)
        {{"spin.bin", "spin.gltf"}, {"spin.png", "spin.gltf"}}},
       {"a binary glTF whose picture is inside it", TexturedModels::glbWithPicture(), "box.glb", {}},
       {"a glTF whose buffer and picture are data URIs", TexturedModels::gltfWithDataUris(), "figure.gltf", {}},
-      {"a COLLADA file: the picture its material names, by file name",
-       {{"tree.dae", colladaNaming("C:\\maps\\bark.png")}}, "tree.dae", {{"bark.png", "tree.dae"}}},
+      {"a COLLADA file: the picture its material names, as it names it",
+       {{"tree.dae", colladaNaming("C:\\maps\\bark.png")}}, "tree.dae", {{"C:\\maps\\bark.png", "tree.dae"}}},
   };
   for (const Case& c : cases) {
     const Listed result = listed(c.files, c.model);

@@ -1,8 +1,9 @@
 #include "engine/models/ModelSideFiles.h"
 
-#include "engine/models/ModelCompanionName.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <OgreArchive.h>
@@ -10,6 +11,7 @@
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace Zorvane3D {
@@ -56,26 +58,35 @@ FileOutcome readFromGroup(const std::string& group, const std::string& name, std
   return FileOutcome::Missing;
 }
 
-}  // namespace
-
-std::optional<std::string> sideFileRefusal(const std::string& name) {
-  if (FileManager::isRootedName(name) || FileManager::hasParentTraversal(name)) {
-    return "it leads outside the asset folders";
+// The model's own folder in each folder of the group that has one (a real
+// folder, not a link), in the group's order.
+std::vector<std::string> ownFoldersInGroup(const std::string& group, const std::string& model) {
+  std::vector<std::string> folders;
+  try {
+    for (const auto& location : Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(group)) {
+      if (location.archive->getType() != "FileSystem") continue;
+      const std::filesystem::path own = std::filesystem::path(location.archive->getName()) / SideFilePath::folderOf(model);
+      std::error_code ec;
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(own, ec))) folders.push_back(own.string());
+    }
+  } catch (const Ogre::Exception&) {
+    // No such group: no folder.
   }
-  const auto bare = companionResourceName(name);
-  if (!bare) return "it names no file";
-  if (!FileManager::hasAllowedAssetExtension(*bare)) return "its extension is not an asset file's";
-  return std::nullopt;
+  return folders;
 }
+
+}  // namespace
 
 std::shared_ptr<ModelSideFiles> ModelSideFiles::inFolders(std::string owner, std::string model,
                                                           std::vector<SideFileFolder> folders) {
   return std::make_shared<ModelSideFiles>(
       std::move(owner), std::move(model),
-      [folders = std::move(folders)](const std::string& name, std::vector<std::uint8_t>& bytes) {
+      [folders = std::move(folders)](const std::string& path, std::vector<std::uint8_t>& bytes) {
         for (const SideFileFolder& folder : folders) {
-          const FileOutcome outcome = AssetFolderFile::read(
-              folder.path, folder.lowerCase ? Zorvane3DUtils::toLower(name) : name, bytes, folder.links);
+          std::string name = path;
+          if (folder.layout != SideFileFolder::Layout::ByPath) name = SideFilePath::fileName(path);
+          if (folder.layout == SideFileFolder::Layout::ByLowerCaseFileName) name = Zorvane3DUtils::toLower(name);
+          const FileOutcome outcome = AssetFolderFile::read(folder.path, name, bytes, folder.links);
           if (outcome != FileOutcome::Missing) return outcome;
         }
         return FileOutcome::Missing;
@@ -83,10 +94,27 @@ std::shared_ptr<ModelSideFiles> ModelSideFiles::inFolders(std::string owner, std
 }
 
 std::shared_ptr<ModelSideFiles> ModelSideFiles::inGroup(std::string owner, std::string model, std::string group) {
+  std::vector<std::string> own = ownFoldersInGroup(group, model);
+  const bool localModel = FileManager::isLocalCacheFileName(model);
   return std::make_shared<ModelSideFiles>(
       std::move(owner), std::move(model),
-      [group = std::move(group)](const std::string& name, std::vector<std::uint8_t>& bytes) {
-        return readFromGroup(group, name, bytes);
+      [group = std::move(group), own = std::move(own), localModel](const std::string& path,
+                                                                     std::vector<std::uint8_t>& bytes) {
+        // A model with a folder of its own, and a local asset's model,
+        // which the asset loader always gives one, have no other files: a
+        // file of the same name elsewhere is another model's.
+        if (!own.empty() || localModel) {
+          for (const std::string& folder : own) {
+            const FileOutcome outcome = AssetFolderFile::read(folder, path, bytes, AssetFolderFile::Links::Refuse);
+            if (outcome != FileOutcome::Missing) return outcome;
+          }
+          return FileOutcome::Missing;
+        }
+        const std::string file = SideFilePath::fileName(path);
+        const FileOutcome outcome = readFromGroup(group, file, bytes);
+        const std::string lower = Zorvane3DUtils::toLower(file);
+        if (outcome != FileOutcome::Missing || lower == file) return outcome;
+        return readFromGroup(group, lower, bytes);
       });
 }
 
@@ -95,7 +123,7 @@ ModelSideFiles::ModelSideFiles(std::string ownerName, std::string modelName, Loo
 
 void ModelSideFiles::refuse(const std::string& name, const std::string& reason) {
   // One line per file, however the model or the importer spells its path.
-  if (!logged.insert(FileManager::getFileName(name)).second) return;
+  if (!logged.insert(SideFilePath::of(name).value_or(name)).second) return;
   ZrvLog::message(owner + ": Skipping side file '" + ZrvLog::printable(name) + "' of " + ZrvLog::printable(model) +
                   ": " + reason);
 }
@@ -112,7 +140,7 @@ std::optional<std::vector<std::uint8_t>> ModelSideFiles::lookUp(const std::strin
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes;
-  switch (lookup(*companionResourceName(name), bytes)) {
+  switch (lookup(*SideFilePath::of(name), bytes)) {
     case FileOutcome::Read:
       return bytes;
     case FileOutcome::Missing:

@@ -15,34 +15,39 @@ namespace Zorvane3D {
 
 // The files a model names besides itself - material libraries, glTF
 // buffers, MD5 animations, textures - are outside input like the model:
-// they are looked for by their bare name inside asset folders only, and
-// read as AssetFolderFile reads (regular files only, never waited on).
-
-// Why a side file name is not looked for: it is absolute or climbs with
-// "..", names no file, or its extension is no asset file's. None when it
-// may be looked for.
-std::optional<std::string> sideFileRefusal(const std::string& name);
+// they are looked for inside asset folders only, by the path the model
+// gives them (SideFilePath), and read as AssetFolderFile reads (regular
+// files only, never waited on). Why a name is not looked for at all is
+// sideFileRefusal's (utils/storage/SideFileRefusal.h).
 
 // One folder a model's side files are looked for in.
 struct SideFileFolder {
   std::string path;
   AssetFolderFile::Links links = AssetFolderFile::Links::Refuse;
-  // The asset cache keeps downloaded side files under lower-case names.
-  bool lowerCase = false;
+  // The model's own folder holds its files under the paths the model gives
+  // them; a flat folder (the layout of older stores and of the downloads in
+  // the asset cache) by their file names alone, the cache's in lower case.
+  enum class Layout { ByPath, ByFileName, ByLowerCaseFileName };
+  Layout layout = Layout::ByPath;
 };
 
 // The side files of one model. Each refused one is logged once, by its
-// file name, as "<owner>: Skipping side file '<name>' of <model>: <reason>".
+// path, as "<owner>: Skipping side file '<name>' of <model>: <reason>".
 class ModelSideFiles : public std::enable_shared_from_this<ModelSideFiles> {
  public:
-  // Reads a checked bare name; Missing lets the caller look elsewhere.
-  using Lookup = std::function<AssetFolderFile::Outcome(const std::string& name, std::vector<std::uint8_t>& bytes)>;
+  // Reads a checked path; Missing lets the caller look elsewhere.
+  using Lookup = std::function<AssetFolderFile::Outcome(const std::string& path, std::vector<std::uint8_t>& bytes)>;
 
-  // From `folders`, the first that holds the name winning.
+  // From `folders`, the first that holds the file winning.
   static std::shared_ptr<ModelSideFiles> inFolders(std::string owner, std::string model,
                                                   std::vector<SideFileFolder> folders);
-  // From one OGRE resource group: its folders read as above (no links),
-  // its other archives through OGRE.
+  // Of the mesh `model` of one OGRE resource group: from the model's own
+  // folder (SideFilePath::folderOf) in the group's folders, and only there
+  // when a folder of the group has it or the model is a local asset's
+  // ("local_" + its name: the asset loader gives it its folder); otherwise
+  // by file name from the group, as written or in lower case (a downloaded
+  // model's files in the asset cache). The group's folders are read as
+  // above (no links), its other archives through OGRE.
   static std::shared_ptr<ModelSideFiles> inGroup(std::string owner, std::string model, std::string group);
 
   ModelSideFiles(std::string owner, std::string model, Lookup lookup);

@@ -1,7 +1,6 @@
 // Model files becoming entities: the load pipeline, its repairs, its
 // failures and the mesh shared by every object of a file.
 #include "engine/gizmo/ZrvGizmo.h"
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/ModelImport.h"
 #include "engine/models/ModelSideFiles.h"
 #include "engine/models/ModelTestFixture.h"
@@ -256,19 +255,6 @@ TEST_F(ModelTest, companionsThatAreNoRegularFileOrNoAssetAreSkippedOnceAndNeverW
     }
     EXPECT_TRUE(outsideOpens.opened().empty()) << c.library;
   }
-}
-
-TEST_F(ModelTest, companionNamesAreRefusedOrCutToTheirBareName) {
-  struct Case {
-    std::string reference;
-    std::optional<std::string> name;
-  };
-  const Case cases[] = {{"red.mtl", "red.mtl"},          {"textures/wood.png", "wood.png"},
-                        {"C:\\art\\wood.png", std::nullopt}, {"..\\wood.png", std::nullopt},
-                        {"./wood.png", "wood.png"},          {"/tmp/wood.png", std::nullopt},
-                        {"a/../wood.png", std::nullopt},     {"dir/", std::nullopt},
-                        {"..wood.png", "..wood.png"}};
-  for (const Case& c : cases) EXPECT_EQ(companionResourceName(c.reference), c.name) << c.reference;
 }
 
 TEST_F(ModelTest, aMeshFileLoadsItsMaterialScriptAndShowsWithoutAMissingSkeleton) {

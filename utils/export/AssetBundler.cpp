@@ -79,15 +79,14 @@ struct Placement {
 };
 using Placements = std::unordered_map<std::string, Placement>;
 
-void placeLocal(const State& state, const AssetRef& ref, const std::string& fileName, const fs::path& typeFolder,
-                const std::string& destination) {
+void placeLocal(const State& state, const AssetRef& ref, const std::string& fileName, const std::string& destination) {
   const std::string sourcePath = LocalStorage::getAssetFilePath(ref.assetType, fileName);
   std::error_code error;
   fs::copy_file(sourcePath, destination, fs::copy_options::overwrite_existing, error);
   if (error) {
     state->recordError("local asset copy failed (" + ref.assetType + "/" + fileName + "): " + error.message());
   } else if (ref.assetType == "models") {
-    bundleLocalSideFiles(state, sourcePath, typeFolder.string());
+    bundleLocalSideFiles(state, sourcePath, destination);
   }
   state->completeOne();
 }
@@ -177,7 +176,7 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
     return;
   }
   if (local) {
-    placeLocal(state, ref, fileName, typeFolder, destination);
+    placeLocal(state, ref, fileName, destination);
   } else {
     placeCloud(state, input, ref, typeFolder, destination);
   }
@@ -251,17 +250,14 @@ std::string baseName(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string companionFileName(const std::string& reference) {
-  std::string name = baseName(reference);
-  return name == "." || name == ".." ? std::string() : name;
-}
-
 std::string extensionOf(const std::string& fileName) {
   const auto dot = fileName.rfind('.');
   return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
 }
 
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
   std::ofstream file(fs::path(path), std::ios::binary | std::ios::trunc);
   if (!file) return false;
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -1,7 +1,10 @@
-// The files a model brings into the export's media folder beside itself:
-// every file it names, by the job's `modelSideFiles` (the game's own rule of
-// what comes with a model), under their file names. Each file is one more
-// task of the job, and each destination is taken by one task only.
+// The files a model brings into the export's media folder: every file it
+// names, by the job's `modelSideFiles` (the game's own rule of what comes
+// with a model), under the paths it gives them (SideFilePath): a local
+// model's in its own folder beside it, as the game's loader looks for them
+// there, a downloaded model's below its folder, as below its URL folder.
+// Each file is one more task of the job, and each destination is taken by
+// one task only.
 
 #include "utils/core/ZrvLog.h"
 #include "utils/export/AssetBundlerJob.h"
@@ -10,6 +13,8 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ModelSideFileNames.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 
 #include <atomic>
 #include <filesystem>
@@ -27,18 +32,15 @@ using Links = AssetFolderFile::Links;
 
 void logBundler(const std::string& message) { ZrvLog::message("AssetBundler: " + ZrvLog::printable(message)); }
 
-// The file name a model's reference lands under beside the model, when it
-// may be looked for at all: not rooted, no ".." step, an asset file's
-// extension (as the game's loader takes them). Empty otherwise.
-std::string sideFileName(const std::string& reference) {
-  if (FileManager::isRootedName(reference) || FileManager::hasParentTraversal(reference)) return {};
-  std::string name = companionFileName(reference);
-  return FileManager::hasAllowedAssetExtension(name) ? name : std::string();
+// The path a model's reference lands under beside the model, when it may be
+// looked for at all (as the game's loader takes them). Empty otherwise.
+std::string sideFilePath(const std::string& reference) {
+  return sideFileRefusal(reference) ? std::string() : *SideFilePath::of(reference);
 }
 
-// A regular file of the folder by its bare name, never waited on.
-AssetFolderFile::Outcome readBare(const std::string& folder, const std::string& name, Bytes& bytes, Links links) {
-  return folder.empty() ? AssetFolderFile::Outcome::Missing : AssetFolderFile::read(folder, name, bytes, links);
+// A regular file of the folder by its path, never waited on.
+AssetFolderFile::Outcome readIn(const std::string& folder, const std::string& path, Bytes& bytes, Links links) {
+  return folder.empty() ? AssetFolderFile::Outcome::Missing : AssetFolderFile::read(folder, path, bytes, links);
 }
 
 // A file name or relative path a model gives, usable below its URL folder:
@@ -152,12 +154,12 @@ struct CloudModel {
 // false when it is refused or the job has it already.
 bool fetchSideFile(const std::shared_ptr<CloudModel>& model, const std::shared_ptr<IMyHttpClient>& client,
                    const std::string& reference, const std::function<void()>& after) {
-  const std::string name = sideFileName(reference);
-  if (name.empty() || !isFetchableReference(reference)) return false;
-  const std::string destination = (fs::path(model->typeFolder) / name).string();
+  const std::string path = sideFilePath(reference);
+  if (path.empty() || !isFetchableReference(path)) return false;
+  const std::string destination = (fs::path(model->typeFolder) / path).string();
   if (!model->state->claim(destination)) return false;
   ++model->state->total;
-  fetchCloudCompanion(model->state, client, model->baseUrl + reference, reference, destination, after);
+  fetchCloudCompanion(model->state, client, model->baseUrl + path, path, destination, after);
   return true;
 }
 
@@ -168,9 +170,9 @@ void fetchTheRest(const std::shared_ptr<CloudModel>& model) {
   if (!client) return;
   const std::string folder = model->typeFolder;
   const SideFileRead read = [folder](const std::string& reference) -> std::optional<Bytes> {
-    const std::string name = sideFileName(reference);
+    const std::string path = sideFilePath(reference);
     Bytes bytes;
-    if (name.empty() || readBare(folder, name, bytes, Links::Refuse) != AssetFolderFile::Outcome::Read) {
+    if (path.empty() || readIn(folder, path, bytes, Links::Refuse) != AssetFolderFile::Outcome::Read) {
       return std::nullopt;
     }
     return bytes;
@@ -187,21 +189,32 @@ void endFirstRoundFetch(const std::shared_ptr<CloudModel>& model) {
 
 }  // namespace
 
-void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& typeFolder) {
+void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& destination) {
   if (!state->modelSideFiles) return;
   const fs::path source(sourcePath);
   const std::string sourceFolder = source.parent_path().string();
   // Links are followed, as the asset library imports by link.
   Bytes model;
-  if (readBare(sourceFolder, source.filename().string(), model, Links::FollowLast) != AssetFolderFile::Outcome::Read) {
+  if (readIn(sourceFolder, source.filename().string(), model, Links::FollowLast) != AssetFolderFile::Outcome::Read) {
     return;
   }
-  const SideFileRead read = [sourceFolder](const std::string& reference) -> std::optional<Bytes> {
-    const std::string name = sideFileName(reference);
-    if (name.empty()) return std::nullopt;
-    for (const std::string& folder : {sourceFolder, LocalStorage::getAssetsPath("textures")}) {
+  // The model's own folder when it has one; a model stored before models
+  // had one finds its files by their names beside it or in the texture
+  // library, as the game's loader does.
+  const fs::path own = source.parent_path() / SideFilePath::folderOf(source.filename().string());
+  std::error_code ec;
+  std::vector<std::pair<std::string, bool>> folders;
+  if (fs::is_directory(fs::symlink_status(own, ec))) {
+    folders = {{own.string(), true}};
+  } else {
+    folders = {{sourceFolder, false}, {LocalStorage::getAssetsPath("textures"), false}};
+  }
+  const SideFileRead read = [folders](const std::string& reference) -> std::optional<Bytes> {
+    const std::string path = sideFilePath(reference);
+    if (path.empty()) return std::nullopt;
+    for (const auto& [folder, byPath] : folders) {
       Bytes bytes;
-      switch (readBare(folder, name, bytes, Links::FollowLast)) {
+      switch (readIn(folder, byPath ? path : SideFilePath::fileName(path), bytes, Links::FollowLast)) {
         case AssetFolderFile::Outcome::Read:
           return bytes;
         case AssetFolderFile::Outcome::Refused:
@@ -212,9 +225,11 @@ void bundleLocalSideFiles(const State& state, const std::string& sourcePath, con
     }
     return std::nullopt;
   };
+  const fs::path destinationFolder =
+      fs::path(destination).parent_path() / SideFilePath::folderOf(fs::path(destination).filename().string());
   for (const std::string& reference : namedBy(state, source.filename().string(), model, read)) {
     if (const auto bytes = read(reference)) {
-      placeLocalSideFile(state, *bytes, fs::path(typeFolder) / sideFileName(reference));
+      placeLocalSideFile(state, *bytes, destinationFolder / sideFilePath(reference));
     }
   }
 }

@@ -57,17 +57,16 @@ using State = std::shared_ptr<BundleState>;
 
 // The part after the last "/" or "\"; empty when the path ends in one.
 std::string baseName(const std::string& path);
-// baseName, except "." and ".." give an empty name.
-std::string companionFileName(const std::string& reference);
-// Creates or truncates the file and writes all bytes; true without error.
+// Creates or truncates the file, and the folders it is in, and writes all
+// bytes; true without error.
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // The extension after the last ".", case kept; empty without one.
 std::string extensionOf(const std::string& fileName);
 
-// A model copied from the user's asset library brings the files it names
-// (the job's `modelSideFiles`) found beside it or in the texture library.
-// Synchronous.
-void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& typeFolder);
+// A model copied from the user's asset library to `destination` brings the
+// files it names (the job's `modelSideFiles`) from its own folder into
+// the destination's own folder (SideFilePath::folderOf). Synchronous.
+void bundleLocalSideFiles(const State& state, const std::string& sourcePath, const std::string& destination);
 // A model downloaded from `modelUrl` brings the files it names, fetched
 // from its URL folder: first what its text names, then, with those at
 // hand, the rest of what it names. The fetches end in the client's

@@ -143,6 +143,9 @@ class AssetBundlerTest : public ::testing::Test {
   }
 };
 
+// A model stored before models had a folder of their own finds its files
+// flat in the store, or in the texture library; the export carries them in
+// the model's folder, under the paths the model gives them.
 TEST_F(AssetBundlerTest, aLocalObjModelBringsItsLibraryAndTexturesWithTheTotalGrowing) {
   library("models", "tree.obj", "mtllib tree.mtl\no tree\n");
   library("models", "tree.mtl", "newmtl bark\nmap_Kd bark.png\nnewmtl leaf\nmap_Kd textures/leaf.png\n");
@@ -151,9 +154,10 @@ TEST_F(AssetBundlerTest, aLocalObjModelBringsItsLibraryAndTexturesWithTheTotalGr
 
   const Outcome outcome = run(input(list("<Model name=\"tree\" model=\"local:trees/tree.obj\"/>")));
 
-  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/bark.png", "models/leaf.png", "models/local_tree.obj",
-                                                 "models/tree.mtl"}));
-  EXPECT_EQ(slurp(media / "models/leaf.png"), "LEAF");
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/local_tree.obj", "models/local_tree.obj.files/bark.png",
+                                                 "models/local_tree.obj.files/textures/leaf.png",
+                                                 "models/local_tree.obj.files/tree.mtl"}));
+  EXPECT_EQ(slurp(media / "models/local_tree.obj.files/textures/leaf.png"), "LEAF");
   EXPECT_EQ(outcome.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 4}}));
   EXPECT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.message, "");
@@ -171,7 +175,9 @@ TEST_F(AssetBundlerTest, aCloudObjModelFetchesItsLibraryAndTexturesBesideItsUrl)
 
   const Outcome outcome = run(in);
 
-  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/model.mtl", "models/model.obj", "models/wood.png"}));
+  // Below the model's folder as below its URL folder, where the game's
+  // loader asks for them.
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/mats/model.mtl", "models/model.obj", "models/wood.png"}));
   EXPECT_EQ(slurp(media / "models/wood.png"), "WOOD");
   EXPECT_TRUE(ogre.log().contains("AssetBundler: companion not on server, skipped: " + url("/m/a/gone.png")));
   EXPECT_TRUE(outcome.ok) << outcome.message;
@@ -191,25 +197,33 @@ TEST_F(AssetBundlerTest, companionsInTheCacheByUrlOrLowerCasedNameAreWrittenWith
   const Outcome outcome = run(in);
 
   EXPECT_TRUE(outcome.ok) << outcome.message;
-  EXPECT_EQ(slurp(media / "models/model.mtl"), "map_Kd Wood.PNG\n");
+  EXPECT_EQ(slurp(media / "models/mats/model.mtl"), "map_Kd Wood.PNG\n");
   EXPECT_EQ(slurp(media / "models/Wood.PNG"), "WOOD");
   EXPECT_EQ(server.requestCount(), 1u);
   EXPECT_EQ(requestsFor("/m/a/model.obj"), 1u);
 }
 
-TEST_F(AssetBundlerTest, twoLocalModelsNamingOneLibraryCopyItAndEachTextureOnce) {
+TEST_F(AssetBundlerTest, twoLocalModelsFilesOfOneNameTravelEachInItsOwnModelsFolder) {
   library("models", "one.obj", "mtllib shared.mtl\n");
+  library("models", "one.obj.files/shared.mtl", "map_Kd maps/bark.png\n");
+  library("models", "one.obj.files/maps/bark.png", "ONE");
   library("models", "two.obj", "mtllib shared.mtl\n");
-  library("models", "shared.mtl", "map_Kd bark.png\n");
-  library("models", "bark.png", "BARK");
+  library("models", "two.obj.files/shared.mtl", "map_Kd maps/bark.png\n");
+  library("models", "two.obj.files/maps/bark.png", "TWO");
+  // Another model's flat file of the name is neither's.
+  library("models", "bark.png", "FLAT");
 
   const Outcome outcome = run(
       input(list("<Model model=\"local:one.obj\"/><Charictar model=\"local:two.obj\"/>")));
 
   EXPECT_TRUE(outcome.ok) << outcome.message;
-  EXPECT_EQ(outcome.progress.back(), std::make_pair(4, 4));
-  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/bark.png", "models/local_one.obj", "models/local_two.obj",
-                                                 "models/shared.mtl"}));
+  EXPECT_EQ(outcome.progress.back(), std::make_pair(6, 6));
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/local_one.obj", "models/local_one.obj.files/maps/bark.png",
+                                                 "models/local_one.obj.files/shared.mtl", "models/local_two.obj",
+                                                 "models/local_two.obj.files/maps/bark.png",
+                                                 "models/local_two.obj.files/shared.mtl"}));
+  EXPECT_EQ(slurp(media / "models/local_one.obj.files/maps/bark.png"), "ONE");
+  EXPECT_EQ(slurp(media / "models/local_two.obj.files/maps/bark.png"), "TWO");
 }
 
 TEST_F(AssetBundlerTest, twoCloudModelsNamingOneLibraryFetchItAndEachTextureOnce) {
@@ -412,7 +426,7 @@ TEST_F(AssetBundlerTest, aModelBringsOnlyWhatItNames) {
       {"a cloud OBJ", "<Model model=\"crate.obj\"/>", true,
        {"models/crate.mtl", "models/crate.obj", "models/crate.png"}},
       {"a local OBJ", "<Model model=\"local:crate.obj\"/>", true,
-       {"models/crate.mtl", "models/crate.png", "models/local_crate.obj"}},
+       {"models/local_crate.obj", "models/local_crate.obj.files/crate.mtl", "models/local_crate.obj.files/crate.png"}},
       {"a cloud OBJ without the rule", "<Model model=\"crate.obj\"/>", false, {"models/crate.obj"}},
       {"a local OBJ without the rule", "<Model model=\"local:crate.obj\"/>", false, {"models/local_crate.obj"}},
       {"a cloud GLB", "<Model model=\"box.glb\"/>", true, {"models/box.glb"}},

@@ -59,6 +59,8 @@ class FileManager {
   // Asset references to cache file names; empty for an unusable name.
   static std::string toCacheFileName(const std::string& name);
   static std::string toLocalCacheFileName(const std::string& name);
+  // Whether a cache file name is a local asset's ("local_" + its name).
+  static bool isLocalCacheFileName(const std::string& name);
   static std::string resolveAssetCacheName(const std::string& reference);
 
   // OGRE resources (main thread).

@@ -130,6 +130,8 @@ std::string FileManager::toLocalCacheFileName(const std::string& name) {
   return "local_" + name;
 }
 
+bool FileManager::isLocalCacheFileName(const std::string& name) { return name.rfind("local_", 0) == 0; }
+
 std::string FileManager::resolveAssetCacheName(const std::string& reference) {
   if (reference.compare(0, kLocalPrefix.size(), kLocalPrefix) == 0) {
     return toLocalCacheFileName(reference.substr(kLocalPrefix.size()));

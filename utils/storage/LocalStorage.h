@@ -82,7 +82,8 @@ class LocalStorage {
   static std::string resolveLocalMediaPath(const std::string& type, const std::string& name);
   // Removes the asset (a link itself, never its target) and its thumbnail;
   // an older stem-named one only when no other asset shares the stem. Its
-  // recorded side files go with it unless another asset's record names them.
+  // own folder of side files goes with it (links in it themselves), and
+  // its recorded flat side files unless another asset's record names them.
   static bool deleteLocalAsset(const std::string& type, const std::string& name);
   // Adds an asset under a free name ("tree (2).png" when tree.png is taken)
   // as a link to sourcePath, a copy of it, or the given bytes, in that order
@@ -100,36 +101,43 @@ class LocalStorage {
   // The type's asset files, sorted; side files a record names are left out.
   static std::vector<std::string> listLocalAssets(const std::string& type);
 
-  // A model's side files (its material libraries, buffers, pictures) stand
-  // beside it under their own names, where the engine looks for them. The
-  // store records, per asset, the side files its import brought, in the
-  // type's "sidefiles" folder that no listing shows: deleting the asset
-  // deletes those that no other asset's record names, and the listing
-  // leaves every recorded one out.
+  // A model's side files (its material libraries, buffers, pictures) are
+  // kept in a folder of the model's own beside it (SideFilePath::folderOf:
+  // "crate.obj.files"), under the paths the model gives them, where the
+  // engine looks for them: two models' files of one name are two files, and
+  // each goes with its own model's delete. No listing shows the folder.
+  // Models imported before kept theirs flat beside them, recorded in the
+  // type's "sidefiles" folder (SideFileRecords): the listing still hides
+  // those, and a delete still takes the ones no other record names.
   enum class SideFilePlacement {
-    Placed,   // linked or copied under its name
-    Shared,   // the same file stood there already: the same bytes, or a link to it
-    Kept,     // a different file stands under its name and stays
+    Placed,   // linked or copied under its path
     Missing,  // not in the source folder
-    Refused,  // no plain asset file name, or no regular file within the import limit
-    Failed,   // not placed, or not recorded (`reason` says why)
+    Refused,  // no path the store keeps, or no regular file within the import limit
+    Failed,   // not placed (`reason` says why)
   };
   struct SideFileOutcome {
     std::string name;
     SideFilePlacement placement = SideFilePlacement::Missing;
     std::string reason;
   };
-  // Brings the files `names` (bare names, each taken once) from
-  // `sourceFolder` beside the asset `assetName`, linked when `link` (copied
-  // where a link cannot be made), else copied. The record is written, whole
-  // or not at all, before any file is placed: when it cannot be, nothing is
-  // placed. A file shared with one that no record names (an asset of its
-  // own) is not recorded, so this asset's delete never takes it.
+  // Brings the files `paths` (as SideFilePath gives them, each taken once)
+  // from under the same paths in `sourceFolder` into the asset's own
+  // folder, linked when `link` (copied where a link cannot be made), else
+  // copied. The folder is filled aside and put in place whole, replacing
+  // one an earlier asset of that name left; when it cannot be, nothing is
+  // placed. It is made even when no file comes: the model then shows
+  // without them, never with another's files of those names.
   static std::vector<SideFileOutcome> importSideFiles(const std::string& type, const std::string& assetName,
                                                       const std::string& sourceFolder,
-                                                      const std::vector<std::string>& names, bool link);
-  // The side files the asset's record names, in the order it brought them.
-  static std::vector<std::string> recordedSideFiles(const std::string& type, const std::string& assetName);
+                                                      const std::vector<std::string>& paths, bool link);
+  // The asset's own folder of side files, whether it exists or not; empty
+  // for a name no asset may have.
+  static std::string getSideFilesPath(const std::string& type, const std::string& assetName);
+
+ private:
+  // Removes an asset's own folder of side files; false, with `error` set,
+  // when it stays.
+  static bool removeSideFilesFolder(const std::string& folder, std::string& error);
 };
 
 }  // namespace Zorvane3D

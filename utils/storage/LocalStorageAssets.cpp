@@ -268,8 +268,14 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
   if (!sharesStemWithAnotherAsset(folder, name)) {
     for (const std::string& legacy : legacyThumbnailNames(folder, name)) fs::remove(thumbs / legacy, ignored);
   }
-  // Its side files, unless another asset brought them too (or the others'
-  // records cannot be read); a link goes itself, never what it points to.
+  std::string error;
+  if (!removeSideFilesFolder(getSideFilesPath(type, name), error)) {
+    ZrvLog::message("LocalStorage::deleteLocalAsset: cannot remove the side files of " + ZrvLog::printable(name) +
+                    ": " + error);
+  }
+  // Flat side files an older import recorded, unless another asset brought
+  // them too (or the others' records cannot be read); a link goes itself,
+  // never what it points to.
   const SideFileRecords records(folder);
   if (const auto usedElsewhere = records.namedByAllBut(name)) {
     for (const std::string& side : records.of(name)) {

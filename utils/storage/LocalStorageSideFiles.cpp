@@ -1,16 +1,15 @@
-// The side files an import brings beside a model in the local store, and
-// the record of them that the asset's delete and the listing read.
+// The side files an import brings into a model's own folder in the local
+// store.
 #include "utils/storage/LocalStorage.h"
 
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/AtomicFileWriter.h"
-#include "utils/storage/SideFileRecords.h"
+#include "utils/storage/SideFilePath.h"
+#include "utils/storage/SideFileRefusal.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -24,92 +23,102 @@ using Outcome = LocalStorage::SideFileOutcome;
 
 constexpr const char* kOwner = "LocalStorage::importSideFiles";
 
-// What stands under a side file's name in the store.
-enum class Standing { Free, Same, Other };
+// A path the store keeps a file under: one SideFilePath gives and
+// sideFileRefusal takes.
+bool isKeptPath(const std::string& path) {
+  const auto kept = SideFilePath::of(path);
+  return kept && *kept == path && !sideFileRefusal(path);
+}
 
-Standing standingAt(const fs::path& target, const fs::path& source, const std::vector<std::uint8_t>& bytes) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  if (ec || !fs::exists(status)) return Standing::Free;
-  if (fs::is_symlink(status)) {
-    std::error_code followed;
-    // A link whose file has gone stands for nothing: it is replaced.
-    if (!fs::exists(fs::status(target, followed))) return Standing::Free;
-    if (fs::equivalent(target, source, followed) && !followed) return Standing::Same;
+// A fresh folder beside `target` to fill before it takes the target's
+// place; empty, with `error` set, when none can be made.
+fs::path stagingFolderFor(const fs::path& target, std::string& error) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) {
+    error = "cannot make a folder beside " + target.string();
+    return {};
   }
-  std::vector<std::uint8_t> there;
-  const bool read = AssetFolderFile::read(target.parent_path().string(), target.filename().string(), there,
-                                          AssetFolderFile::Links::FollowLast,
-                                          LocalStorage::kMaxImportBytes) == AssetFolderFile::Outcome::Read;
-  return read && there == bytes ? Standing::Same : Standing::Other;
+  return pattern;
 }
 
 // A link to the user's file, or (when none can be made, or none is asked
-// for) a copy of what `read` reads of it; "" or why it failed.
-std::string place(const fs::path& source, const fs::path& target, bool link,
-                  const std::function<bool(std::vector<std::uint8_t>&)>& read) {
+// for) a copy of its bytes; "" or why it failed.
+std::string place(const fs::path& source, const fs::path& target, bool link, const std::vector<std::uint8_t>& bytes) {
   std::error_code ec;
-  // Never written through a link into the file it points to.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) fs::remove(target, ec);
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
   if (link) {
     std::error_code linked;
     fs::create_symlink(fs::absolute(source, linked), target, linked);
     if (!linked) return "";
     ZrvLog::message(std::string(kOwner) + ": symlink failed (" + linked.message() + "), copying instead.");
   }
-  std::vector<std::uint8_t> bytes;
-  if (!read(bytes)) return "it cannot be read again";
   std::string error;
   return AtomicFileWriter::write(target, bytes.data(), bytes.size(), error) ? "" : error;
 }
 
-void logUnrecorded(const std::string& assetName, const std::string& error) {
-  ZrvLog::message(std::string(kOwner) + ": cannot record the side files of " + ZrvLog::printable(assetName) + ": " +
-                  error);
+void failPlaced(std::vector<Outcome>& outcomes, const std::string& reason) {
+  for (Outcome& outcome : outcomes) {
+    if (outcome.placement == Placement::Placed) outcome = {outcome.name, Placement::Failed, reason};
+  }
 }
 
 }  // namespace
 
+bool LocalStorage::removeSideFilesFolder(const std::string& folder, std::string& error) {
+  // A link goes itself; a folder with all it holds, links in it
+  // themselves, never what they point to.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (!ec && fs::is_directory(status)) {
+    fs::remove_all(folder, ec);
+  } else if (!ec && fs::exists(status)) {
+    fs::remove(folder, ec);
+  } else {
+    ec.clear();
+  }
+  if (ec) error = ec.message();
+  return !ec;
+}
+
+std::string LocalStorage::getSideFilesPath(const std::string& type, const std::string& assetName) {
+  if (!isStorableAssetName(assetName)) return {};
+  const std::string folder = getAssetsPath(type);
+  return folder.empty() ? std::string() : (fs::path(folder) / SideFilePath::folderOf(assetName)).string();
+}
+
 std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const std::string& type,
                                                                          const std::string& assetName,
                                                                          const std::string& sourceFolder,
-                                                                         const std::vector<std::string>& names,
+                                                                         const std::vector<std::string>& paths,
                                                                          bool link) {
   std::vector<Outcome> outcomes;
   std::set<std::string> seen;
-  for (const std::string& name : names) {
-    if (seen.insert(name).second) outcomes.push_back({name, Placement::Missing, ""});
+  for (const std::string& path : paths) {
+    if (seen.insert(path).second) outcomes.push_back({path, Placement::Missing, ""});
   }
-  const std::string typeFolder = isStorableAssetName(assetName) ? getAssetsPath(type) : std::string();
-  if (typeFolder.empty()) {
+  const fs::path own = getSideFilesPath(type, assetName);
+  if (own.empty()) {
     for (Outcome& outcome : outcomes) outcome = {outcome.name, Placement::Failed, "there is no local asset store for it"};
     return outcomes;
   }
-  const fs::path folder(typeFolder);
-  const SideFileRecords records(folder);
-  const std::optional<std::set<std::string>> recordedElsewhere = records.namedByAllBut(assetName);
-
-  // What each file is and where it would go, before anything is written;
-  // only one file's bytes are held at a time.
-  std::vector<bool> recordedShared(outcomes.size(), false);
-  const auto recordedNames = [&] {
-    std::vector<std::string> recorded;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      if (outcomes[i].placement == Placement::Placed || recordedShared[i]) recorded.push_back(outcomes[i].name);
-    }
-    return recorded;
-  };
-  const auto readSource = [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
-    return AssetFolderFile::read(sourceFolder, name, bytes, AssetFolderFile::Links::FollowLast, kMaxImportBytes);
-  };
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    Outcome& outcome = outcomes[i];
-    if (!SideFileRecords::recordable(outcome.name)) {
-      outcome = {outcome.name, Placement::Refused, "it is no plain asset file name"};
+  std::string error;
+  const fs::path staging = stagingFolderFor(own, error);
+  if (staging.empty()) {
+    ZrvLog::message(std::string(kOwner) + ": cannot keep the side files of " + ZrvLog::printable(assetName) + ": " +
+                    error);
+    for (Outcome& outcome : outcomes) outcome = {outcome.name, Placement::Failed, error};
+    return outcomes;
+  }
+  // Only one file's bytes are held at a time.
+  for (Outcome& outcome : outcomes) {
+    if (!isKeptPath(outcome.name)) {
+      outcome = {outcome.name, Placement::Refused, "it is no path the store keeps a file under"};
       continue;
     }
     std::vector<std::uint8_t> bytes;
-    switch (readSource(outcome.name, bytes)) {
+    switch (AssetFolderFile::read(sourceFolder, outcome.name, bytes, AssetFolderFile::Links::FollowLast,
+                                  kMaxImportBytes)) {
       case AssetFolderFile::Outcome::Missing:
         continue;
       case AssetFolderFile::Outcome::Refused:
@@ -119,52 +128,31 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
       case AssetFolderFile::Outcome::Read:
         break;
     }
-    switch (standingAt(folder / outcome.name, fs::path(sourceFolder) / outcome.name, bytes)) {
-      case Standing::Free:
-        outcome.placement = Placement::Placed;
-        break;
-      case Standing::Same:
-        outcome.placement = Placement::Shared;
-        // Only what another import brought is this one's too; a file that
-        // stands on its own is never this asset's to delete.
-        recordedShared[i] = recordedElsewhere && recordedElsewhere->count(outcome.name);
-        break;
-      case Standing::Other:
-        outcome.placement = Placement::Kept;
-        break;
+    const std::string failure = place(fs::path(sourceFolder) / outcome.name, staging / outcome.name, link, bytes);
+    if (failure.empty()) {
+      outcome.placement = Placement::Placed;
+    } else {
+      ZrvLog::message(std::string(kOwner) + ": cannot place " + ZrvLog::printable(outcome.name) + ": " + failure);
+      outcome = {outcome.name, Placement::Failed, failure};
     }
   }
-
-  std::string error;
-  if (!records.write(assetName, recordedNames(), error)) {
-    logUnrecorded(assetName, error);
-    for (Outcome& outcome : outcomes) {
-      if (outcome.placement == Placement::Placed) {
-        outcome = {outcome.name, Placement::Failed, "the store cannot record it (" + error + ")"};
-      }
-    }
-    return outcomes;
+  // What an earlier asset of this name left is not this one's.
+  std::error_code ec;
+  fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec, ec);
+  if (removeSideFilesFolder(own.string(), error)) {
+    fs::rename(staging, own, ec);
+    if (ec) error = ec.message();
   }
-  bool unplaced = false;
-  for (Outcome& outcome : outcomes) {
-    if (outcome.placement != Placement::Placed) continue;
-    const std::string failure =
-        place(fs::path(sourceFolder) / outcome.name, folder / outcome.name, link, [&](std::vector<std::uint8_t>& bytes) {
-          return readSource(outcome.name, bytes) == AssetFolderFile::Outcome::Read;
-        });
-    if (failure.empty()) continue;
-    ZrvLog::message(std::string(kOwner) + ": cannot place " + ZrvLog::printable(outcome.name) + ": " + failure);
-    outcome = {outcome.name, Placement::Failed, failure};
-    unplaced = true;
+  if (!error.empty()) {
+    const std::string reason = "the store cannot put its folder in place (" + error + ")";
+    ZrvLog::message(std::string(kOwner) + ": cannot keep the side files of " + ZrvLog::printable(assetName) + ": " +
+                    own.string() + ": " + error);
+    failPlaced(outcomes, reason);
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
   }
-  // A record naming a file that is not there only keeps nothing alive.
-  if (unplaced && !records.write(assetName, recordedNames(), error)) logUnrecorded(assetName, error);
   return outcomes;
-}
-
-std::vector<std::string> LocalStorage::recordedSideFiles(const std::string& type, const std::string& assetName) {
-  const std::string folder = getAssetsPath(type);
-  return folder.empty() ? std::vector<std::string>() : SideFileRecords(folder).of(assetName);
 }
 
 }  // namespace Zorvane3D

@@ -1,6 +1,7 @@
-// A model's side files in the local store: brought beside it (linked or
-// copied), shared with the same file, never replacing another, recorded so
-// that the listing hides them and the model's delete takes only its own.
+// A model's side files in the local store: brought into the model's own
+// folder under the paths the model gives them (linked or copied), never
+// another model's; the model's delete takes its folder. Models imported
+// before kept theirs flat, recorded: their deletes still take only those.
 #include "utils/storage/LocalStorage.h"
 
 #include "testing/FileText.h"
@@ -37,100 +38,111 @@ class LocalStorageSideFiles : public ::testing::Test {
     for (const auto& outcome : outcomes) found[outcome.name] = outcome.placement;
     return found;
   }
-  // What the store holds under `name`: the link's target, or the bytes.
-  std::string stored(const std::string& name) const {
-    const fs::path path = models() / name;
-    if (fs::is_symlink(path)) return "-> " + fs::read_symlink(path).string();
-    return fs::exists(path) ? readFileText(path) : "(none)";
+  // What the store holds at `path` below the models: the link's target, or
+  // the bytes.
+  std::string stored(const std::string& path) const {
+    const fs::path file = models() / path;
+    if (fs::is_symlink(file)) return "-> " + fs::read_symlink(file).string();
+    return fs::exists(file) ? readFileText(file) : "(none)";
   }
 };
 
 }  // namespace
 
-TEST_F(LocalStorageSideFiles, eachFileIsPlacedSharedKeptMissingOrRefusedAndOnlyWhatWasBroughtIsRecorded) {
+TEST_F(LocalStorageSideFiles, eachFileIsPlacedInTheModelsOwnFolderUnderItsPathOrSaidMissingOrRefused) {
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "link" : "copy");
     fs::remove_all(home / "Documents");
     const fs::path source = home / (link ? "linked" : "copied");
     writeFileText(source / "crate.mtl", "newmtl wood");
-    writeFileText(source / "crate.png", "red and green");
-    writeFileText(source / "same.png", "as in the store");
-    writeFileText(source / "clash.png", "the user's new one");
-    writeFileText(source / "revived.png", "back again");
+    writeFileText(source / "textures/base.png", "red and green");
+    writeFileText(source / "texture.png", "the user's new one");
     fs::create_directories(source / "folder.png");
     ASSERT_EQ(::mkfifo((source / "pipe.png").c_str(), 0600), 0);
+    writeFileText(home / "outside.png", "beside the user's folder");
     writeFileText(models() / "crate.obj", "the model");
-    writeFileText(models() / "same.png", "as in the store");
-    writeFileText(models() / "clash.png", "already there");
-    fs::create_symlink(home / "gone.png", models() / "revived.png");
+    // Another model's file of the same name stays its own.
+    writeFileText(models() / "texture.png", "already there");
+    // What an earlier model of this name left is not this one's.
+    writeFileText(models() / "crate.obj.files/old.png", "left behind");
     const auto userFiles = folderSnapshot(source);
 
     const auto outcomes = LocalStorage::importSideFiles(
         "models", "crate.obj", source.string(),
-        {"crate.mtl", "crate.png", "crate.mtl", "same.png", "clash.png", "gone.bin", "folder.png", "pipe.png",
-         "a/b.png", "line\n.png", "revived.png"},
+        {"crate.mtl", "textures/base.png", "crate.mtl", "texture.png", "gone.bin", "folder.png", "pipe.png",
+         "line\n.png", "../outside.png", "maps/"},
         link);
 
-    EXPECT_EQ(outcomes.size(), 10u) << "each name once";
+    EXPECT_EQ(outcomes.size(), 9u) << "each path once";
     EXPECT_EQ(placements(outcomes), (std::map<std::string, Placement>{
                                         {"crate.mtl", Placement::Placed},
-                                        {"crate.png", Placement::Placed},
-                                        {"same.png", Placement::Shared},
-                                        {"clash.png", Placement::Kept},
+                                        {"textures/base.png", Placement::Placed},
+                                        {"texture.png", Placement::Placed},
                                         {"gone.bin", Placement::Missing},
                                         {"folder.png", Placement::Refused},
                                         {"pipe.png", Placement::Refused},
-                                        {"a/b.png", Placement::Refused},
                                         {"line\n.png", Placement::Refused},
-                                        {"revived.png", Placement::Placed},
+                                        {"../outside.png", Placement::Refused},
+                                        {"maps/", Placement::Refused},
                                     }));
-    for (const char* name : {"crate.mtl", "crate.png", "revived.png"}) {
-      EXPECT_EQ(stored(name), link ? "-> " + (source / name).string() : readFileText(source / name)) << name;
+    for (const char* path : {"crate.mtl", "textures/base.png", "texture.png"}) {
+      EXPECT_EQ(stored(std::string("crate.obj.files/") + path),
+                link ? "-> " + (source / path).string() : readFileText(source / path))
+          << path;
     }
-    EXPECT_EQ(stored("clash.png"), "already there") << "nothing of the user's is replaced";
-    EXPECT_EQ(stored("same.png"), "as in the store");
-    // The shared file stands on its own: it is not this model's to delete.
-    EXPECT_EQ(LocalStorage::recordedSideFiles("models", "crate.obj"),
-              (std::vector<std::string>{"crate.mtl", "crate.png", "revived.png"}));
-    EXPECT_EQ(LocalStorage::listLocalAssets("models"), (std::vector<std::string>{"clash.png", "crate.obj", "same.png"}));
+    EXPECT_EQ(stored("texture.png"), "already there") << "nothing of another model's is replaced";
+    EXPECT_EQ(stored("crate.obj.files/old.png"), "(none)");
+    EXPECT_EQ(LocalStorage::getSideFilesPath("models", "crate.obj"), (models() / "crate.obj.files").string());
+    EXPECT_EQ(LocalStorage::listLocalAssets("models"), (std::vector<std::string>{"crate.obj", "texture.png"}));
     EXPECT_EQ(folderSnapshot(source), userFiles) << "the user's folder is unchanged";
+    for (const auto& entry : fs::directory_iterator(models())) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << "a folder filled aside is left: " << entry.path();
+    }
   }
 }
 
-TEST_F(LocalStorageSideFiles, aDeleteTakesTheSideFilesOnlyItsModelBroughtAndNeverWhatALinkPointsTo) {
+TEST_F(LocalStorageSideFiles, twoModelsFilesOfOneNameAreTwoFilesAndEachGoesWithItsOwnModelsDelete) {
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "link" : "copy");
     fs::remove_all(home / "Documents");
     const fs::path first = home / (link ? "first-linked" : "first");
     const fs::path second = home / (link ? "second-linked" : "second");
-    writeFileText(first / "crate.mtl", "newmtl wood");
-    writeFileText(first / "crate.png", "red and green");
-    writeFileText(second / "crate.mtl", "newmtl stone");
-    writeFileText(second / "crate.png", "red and green");
-    const auto userFiles = folderSnapshot(home / (link ? "first-linked" : "first"));
-    for (const char* model : {"crate.obj", "crate (2).obj", "crate (3).obj"}) writeFileText(models() / model, "model");
+    writeFileText(first / "materials.mtl", "newmtl wood");
+    writeFileText(first / "texture.png", "red and green");
+    writeFileText(second / "materials.mtl", "newmtl stone");
+    writeFileText(second / "texture.png", "blue and yellow");
+    const auto userFiles = folderSnapshot(first);
+    for (const char* model : {"chair.obj", "table.obj"}) writeFileText(models() / model, "model");
 
-    LocalStorage::importSideFiles("models", "crate.obj", first.string(), {"crate.mtl", "crate.png"}, link);
-    // The same picture from elsewhere, and the same folder again: shared;
-    // another library under the same name: kept.
-    EXPECT_EQ(placements(LocalStorage::importSideFiles("models", "crate (2).obj", second.string(),
-                                                       {"crate.mtl", "crate.png"}, false)),
-              (std::map<std::string, Placement>{{"crate.mtl", Placement::Kept}, {"crate.png", Placement::Shared}}));
-    EXPECT_EQ(placements(LocalStorage::importSideFiles("models", "crate (3).obj", first.string(), {"crate.png"}, link)),
-              (std::map<std::string, Placement>{{"crate.png", Placement::Shared}}));
-    EXPECT_EQ(LocalStorage::recordedSideFiles("models", "crate (2).obj"), std::vector<std::string>{"crate.png"});
+    for (const auto& [model, folder] : {std::pair{"chair.obj", first}, std::pair{"table.obj", second}}) {
+      EXPECT_EQ(placements(LocalStorage::importSideFiles("models", model, folder.string(),
+                                                         {"materials.mtl", "texture.png"}, link)),
+                (std::map<std::string, Placement>{{"materials.mtl", Placement::Placed},
+                                                  {"texture.png", Placement::Placed}}))
+          << model;
+    }
+    EXPECT_EQ(stored("table.obj.files/texture.png"), link ? "-> " + (second / "texture.png").string() : "blue and yellow");
 
-    ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "crate.obj"));
-    EXPECT_EQ(stored("crate.mtl"), "(none)") << "only the first model used it";
-    EXPECT_NE(stored("crate.png"), "(none)") << "the others' records name it";
-    ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "crate (2).obj"));
-    EXPECT_NE(stored("crate.png"), "(none)");
-    ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "crate (3).obj"));
-    EXPECT_EQ(stored("crate.png"), "(none)") << "its last user is gone";
-    EXPECT_EQ(LocalStorage::listLocalAssets("models"), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(models() / "sidefiles/crate.obj"));
+    ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "chair.obj"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(models() / "chair.obj.files")));
+    EXPECT_EQ(stored("table.obj.files/texture.png"), link ? "-> " + (second / "texture.png").string() : "blue and yellow");
+    EXPECT_EQ(LocalStorage::listLocalAssets("models"), std::vector<std::string>{"table.obj"});
     EXPECT_EQ(folderSnapshot(first), userFiles) << "a link's target stays";
   }
+}
+
+TEST_F(LocalStorageSideFiles, aModelsOwnFolderIsMadeEvenWhenNothingComesAndNeverWithoutAStore) {
+  writeFileText(models() / "crate.obj", "model");
+  EXPECT_EQ(placements(LocalStorage::importSideFiles("models", "crate.obj", (home / "nowhere").string(),
+                                                     {"crate.mtl"}, false)),
+            (std::map<std::string, Placement>{{"crate.mtl", Placement::Missing}}));
+  EXPECT_TRUE(fs::is_directory(models() / "crate.obj.files"));
+  EXPECT_TRUE(fs::is_empty(models() / "crate.obj.files"));
+
+  EXPECT_EQ(placements(LocalStorage::importSideFiles("models", "../crate.obj", (home / "nowhere").string(),
+                                                     {"crate.mtl"}, false)),
+            (std::map<std::string, Placement>{{"crate.mtl", Placement::Failed}}));
+  EXPECT_EQ(LocalStorage::getSideFilesPath("models", "../crate.obj"), "");
 }
 
 TEST_F(LocalStorageSideFiles, aModelWithoutARecordDeletesOnlyItselfAndARecordNeverLeadsOutside) {
@@ -140,36 +152,12 @@ TEST_F(LocalStorageSideFiles, aModelWithoutARecordDeletesOnlyItselfAndARecordNev
   writeFileText(home / "Documents/Zorvane3D/Assets/victim.png", "outside the folder");
   writeFileText(home / "victim.png", "the user's");
   writeFileText(models() / "sidefiles/tampered.obj", "../victim.png\n" + (home / "victim.png").string() + "\nold.mtl\n");
-  // Only names an asset may have count; a file of the same name elsewhere is no record.
-  EXPECT_EQ(LocalStorage::recordedSideFiles("models", "tampered.obj"), std::vector<std::string>{"old.mtl"});
-
+  EXPECT_EQ(LocalStorage::listLocalAssets("models"), (std::vector<std::string>{"old.obj", "tampered.obj"}))
+      << "a recorded side file is no asset of its own";
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "old.obj"));
   EXPECT_TRUE(fs::exists(models() / "old.mtl"));
   ASSERT_TRUE(LocalStorage::deleteLocalAsset("models", "tampered.obj"));
   EXPECT_FALSE(fs::exists(models() / "old.mtl"));
   EXPECT_EQ(readFileText(home / "Documents/Zorvane3D/Assets/victim.png"), "outside the folder");
   EXPECT_EQ(readFileText(home / "victim.png"), "the user's");
-}
-
-TEST_F(LocalStorageSideFiles, aRecordThatCannotBeWrittenPlacesNothingAndSaysWhy) {
-  const fs::path source = home / "dl";
-  writeFileText(source / "crate.mtl", "newmtl wood");
-  writeFileText(source / "same.png", "same");
-  writeFileText(models() / "crate.obj", "model");
-  writeFileText(models() / "same.png", "same");
-  // A file where the records' folder would be.
-  writeFileText(models() / "sidefiles", "in the way");
-
-  const auto outcomes =
-      LocalStorage::importSideFiles("models", "crate.obj", source.string(), {"crate.mtl", "same.png", "gone.bin"}, false);
-  EXPECT_EQ(placements(outcomes), (std::map<std::string, Placement>{{"crate.mtl", Placement::Failed},
-                                                                    {"same.png", Placement::Shared},
-                                                                    {"gone.bin", Placement::Missing}}));
-  EXPECT_EQ(outcomes[0].reason.rfind("the store cannot record it (cannot create ", 0), 0u) << outcomes[0].reason;
-  EXPECT_FALSE(fs::exists(models() / "crate.mtl")) << "nothing placed without its record";
-  EXPECT_TRUE(ogre.log().contains("LocalStorage::importSideFiles: cannot record the side files of crate.obj: cannot create "));
-
-  // Without a store nothing is placed either.
-  EXPECT_EQ(placements(LocalStorage::importSideFiles("models", "../crate.obj", source.string(), {"crate.mtl"}, false)),
-            (std::map<std::string, Placement>{{"crate.mtl", Placement::Failed}}));
 }

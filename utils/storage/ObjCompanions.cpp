@@ -75,11 +75,8 @@ std::vector<std::string> ObjCompanions::extractTexturesFromMtl(const std::vector
         return;
       }
       value.remove_prefix(start);
-      const std::size_t separator = value.find_last_of("/\\");
-      if (separator != std::string_view::npos) {
-        value.remove_prefix(separator + 1);
-      }
-      if (!value.empty()) {
+      // A value that ends in a separator names a folder, not a picture.
+      if (!value.empty() && value.back() != '/' && value.back() != '\\') {
         names.emplace(value);
       }
       return;

@@ -17,7 +17,8 @@ class ObjCompanions {
   // extension is obj (any case, with or without the dot).
   static std::vector<std::string> extractCompanionFiles(const std::vector<std::uint8_t>& objBytes,
                                                         const std::string& extension);
-  // Texture file names (without folders), each once, sorted byte by byte.
+  // Texture names as the library writes them, folders kept ("maps/wood.png"),
+  // each once, sorted byte by byte.
   static std::vector<std::string> extractTexturesFromMtl(const std::vector<std::uint8_t>& mtlBytes);
 };
 

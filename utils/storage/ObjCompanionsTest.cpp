@@ -37,7 +37,7 @@ TEST(ObjCompanions, onlyObjModelsAreRead) {
   }
 }
 
-TEST(ObjCompanions, texturesAreSortedUniqueFileNames) {
+TEST(ObjCompanions, texturesAreSortedUniqueNamesAsWritten) {
   const auto mtl = bytes(
       "newmtl wood\n"
       "map_Kd textures\\wood.png\n"
@@ -54,7 +54,8 @@ TEST(ObjCompanions, texturesAreSortedUniqueFileNames) {
       "refl sky.jpg\n"
       "   \n"
       "norm a.png");
-  EXPECT_EQ(ObjCompanions::extractTexturesFromMtl(mtl), (Strings{"Z.png", "a.png", "normal.png", "sky.jpg", "wood.png"}));
+  EXPECT_EQ(ObjCompanions::extractTexturesFromMtl(mtl),
+            (Strings{"Z.png", "a.png", "maps/normal.png", "sky.jpg", "textures\\wood.png", "wood.png"}));
 }
 
 TEST(ObjCompanions, emptyInputGivesNothing) {

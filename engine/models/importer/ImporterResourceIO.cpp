@@ -1,6 +1,6 @@
 #include "engine/models/importer/ImporterResourceIO.h"
 
-#include "engine/models/ModelCompanionName.h"
+#include "utils/storage/SideFilePath.h"
 
 #include <assimp/MemoryIOWrapper.h>
 
@@ -24,21 +24,25 @@ const std::vector<std::uint8_t>* ImporterResourceIO::companion(const std::string
   return found->second ? &*found->second : nullptr;
 }
 
+const std::vector<std::uint8_t>* ImporterResourceIO::sideFile(const std::string& reference) const {
+  const auto path = SideFilePath::of(reference);
+  return path && *path != modelName ? companion(*path) : nullptr;
+}
+
 bool ImporterResourceIO::Exists(const char* file) const {
   if (!file) return false;
-  const auto name = companionResourceName(file);
-  if (!name) return false;
-  return *name == modelName || companion(*name) != nullptr;
+  const auto path = SideFilePath::of(file);
+  return path && (*path == modelName || companion(*path) != nullptr);
 }
 
 Assimp::IOStream* ImporterResourceIO::Open(const char* file, const char* mode) {
   if (!file || (mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')))) {
     return nullptr;
   }
-  const auto name = companionResourceName(file);
-  if (!name) return nullptr;
-  if (*name == modelName) return new Assimp::MemoryIOStream(modelBytes, modelSize, false);
-  const std::vector<std::uint8_t>* bytes = companion(*name);
+  const auto path = SideFilePath::of(file);
+  if (!path) return nullptr;
+  if (*path == modelName) return new Assimp::MemoryIOStream(modelBytes, modelSize, false);
+  const std::vector<std::uint8_t>* bytes = companion(*path);
   if (!bytes) return nullptr;
   return new Assimp::MemoryIOStream(bytes->data(), bytes->size(), false);
 }
@@ -63,8 +67,8 @@ void ImporterResourceIO::collectMaterialNames(const std::vector<std::uint8_t>& b
 void ImporterResourceIO::Close(Assimp::IOStream* stream) { delete stream; }
 
 bool ImporterResourceIO::ComparePaths(const char* one, const char* second) const {
-  const auto a = one ? companionResourceName(one) : std::nullopt;
-  const auto b = second ? companionResourceName(second) : std::nullopt;
+  const auto a = one ? SideFilePath::of(one) : std::nullopt;
+  const auto b = second ? SideFilePath::of(second) : std::nullopt;
   return a && b && *a == *b;
 }
 

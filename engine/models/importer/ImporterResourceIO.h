@@ -14,13 +14,15 @@ namespace Zorvane3D {
 
 // Assimp's file access inside the model importer: the model file itself
 // comes from the bytes handed in, every other file it names (MTL
-// libraries, glTF buffers, MD5 animations) from `companions`, which the
-// importer answers by asking the engine. Nothing is read from the disk.
-// Names are cleaned by companionResourceName before they are asked for,
-// and each is asked for once.
+// libraries, glTF buffers, MD5 animations, pictures) from `companions`,
+// which the importer answers by asking the engine. Nothing is read from
+// the disk. A name is asked for by the path it names beside the model
+// (SideFilePath: "buffers/scene.bin"; a path of another machine by its
+// file name), each once.
 class ImporterResourceIO : public Assimp::IOSystem {
  public:
-  // The bytes of a companion by its bare name, or none when refused.
+  // The bytes of a companion by its path beside the model, or none when
+  // refused.
   using Companions = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
 
   ImporterResourceIO(std::string modelName, const std::uint8_t* bytes, std::size_t size, Companions companions);
@@ -31,6 +33,10 @@ class ImporterResourceIO : public Assimp::IOSystem {
   Assimp::IOStream* Open(const char* file, const char* mode) override;
   void Close(Assimp::IOStream* stream) override;
   bool ComparePaths(const char* one, const char* second) const override;
+
+  // A file the model names, as the model names it; null when it is not
+  // there.
+  const std::vector<std::uint8_t>* sideFile(const std::string& reference) const;
 
   // The materials that the MTL files read so far define ("newmtl").
   // Assimp's OBJ reader invents a blank material for any other name a

@@ -1,7 +1,7 @@
 #include "engine/models/importer/ModelFileReader.h"
 
-#include "engine/models/ModelCompanionName.h"
 #include "engine/models/importer/SceneConverter.h"
+#include "utils/storage/SideFilePath.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -36,8 +36,10 @@ std::string lowerExtension(const std::string& name) {
 void readModelFile(ModelImportPurpose purpose, const std::string& name, const std::uint8_t* bytes, std::size_t size,
                    ImporterResourceIO::Companions companions, std::size_t pictureBudget,
                    const std::function<void()>& parsed, const std::function<void(ModelData)>& converted) {
-  // The model itself is known by its bare name, as its companions are.
-  const std::string shown = companionResourceName(name).value_or(name);
+  // The model itself is known by its file name, and its companions by
+  // their paths beside it, as Assimp joins them to the model's folder.
+  const auto path = SideFilePath::of(name);
+  const std::string shown = path ? SideFilePath::fileName(*path) : name;
   Assimp::Importer importer;
   auto* io = new ImporterResourceIO(shown, bytes, size, std::move(companions));
   importer.SetIOHandler(io);
@@ -53,7 +55,8 @@ void readModelFile(ModelImportPurpose purpose, const std::string& name, const st
   if (lowerExtension(shown) == "obj") {
     defined = [io](const std::string& material) { return io->definedObjMaterials().count(material) != 0; };
   }
-  converted(convertScene(*scene, purpose, name, pictureBudget, defined));
+  converted(convertScene(*scene, purpose, name, pictureBudget, defined,
+                         [io](const std::string& reference) { return io->sideFile(reference); }));
 }
 
 }  // namespace Zorvane3D

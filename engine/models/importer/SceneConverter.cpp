@@ -1,6 +1,6 @@
 #include "engine/models/importer/SceneConverter.h"
 
-#include "engine/models/importer/EmbeddedPictures.h"
+#include "engine/models/importer/MaterialPictures.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -287,7 +287,7 @@ ModelPart convertPart(const aiMesh& source, const NodeEntry& entry,
 
 void convertMesh(const aiScene& scene, const std::string& fileName,
                  const std::function<bool(const std::string&)>& defined, std::size_t pictureBudget,
-                 ModelData& data) {
+                 const SideFileReader& sideFile, ModelData& data) {
   const std::vector<NodeEntry> entries = flattenNodes(scene);
   data.materials = convertMaterials(scene, defined);
   std::vector<int> boneOf;
@@ -317,7 +317,7 @@ void convertMesh(const aiScene& scene, const std::string& fileName,
       drawnMaterials.insert(part.material);
     }
   }
-  data.pictures = decodeMaterialPictures(scene, data.materials, drawnMaterials, pictureBudget);
+  data.pictures = decodeMaterialPictures(scene, data.materials, drawnMaterials, pictureBudget, sideFile);
   if (data.bones.empty() || !scene.mAnimations) return;
   data.animationCount = scene.mNumAnimations;
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -357,11 +357,12 @@ std::uint32_t countDrawableMeshes(const aiScene& scene) {
 }  // namespace
 
 ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const std::string& fileName,
-                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined) {
+                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined,
+                       const SideFileReader& sideFile) {
   ModelData data;
   switch (purpose) {
     case ModelImportPurpose::Mesh:
-      convertMesh(scene, fileName, defined, pictureBudget, data);
+      convertMesh(scene, fileName, defined, pictureBudget, sideFile, data);
       break;
     case ModelImportPurpose::Nodes:
       data.nodes = convertNodes(flattenNodes(scene));

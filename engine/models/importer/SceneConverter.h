@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/models/ModelData.h"
+#include "engine/models/importer/MaterialPictures.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,8 +20,9 @@ namespace Zorvane3D {
 //   "defaultMaterial", as does one for which `defined` says false (a
 //   material the file names but nowhere defines), each with its diffuse
 //   or base colour texture;
-// - the pictures inside the file that drawn materials show, decoded within
-//   `pictureBudget` bytes of pixels (decodeMaterialPictures);
+// - the pictures that drawn materials show, inside the file or beside it
+//   (`sideFile`), decoded within `pictureBudget` bytes of pixels
+//   (decodeMaterialPictures);
 // - when a bone weighs any vertex, a bone for every node from such a bone
 //   up to the root, and the file's animations;
 // and, for the other purposes, the node tree, the first animation or the
@@ -28,6 +30,7 @@ namespace Zorvane3D {
 // made the identity, so everything sent is finite. Walks are iterative.
 // Throws std::runtime_error for a mesh of more parts than a mesh can hold.
 ModelData convertScene(const aiScene& scene, ModelImportPurpose purpose, const std::string& fileName,
-                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined = nullptr);
+                       std::size_t pictureBudget, const std::function<bool(const std::string&)>& defined = nullptr,
+                       const SideFileReader& sideFile = nullptr);
 
 }  // namespace Zorvane3D

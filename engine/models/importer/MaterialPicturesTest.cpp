@@ -1,6 +1,7 @@
-// The pictures inside a file as the importer finds them for its materials
-// (by number, or by a file name's short name), decodes them, each once, and
-// skips what it cannot take, in scenes built in code.
+// The pictures a file's materials show as the importer finds them: inside
+// the file (by number, or by a file name's short name) or beside it among
+// the files the model names; each decoded once, what it cannot take
+// skipped, in scenes built in code.
 #include "engine/models/importer/SceneConverter.h"
 #include "testing/TexturedModels.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,7 @@ struct PictureScene {
   }
 };
 
-TEST(EmbeddedPictures, materialsFindTheirPicturesByNumberOrShortNameAndEachIsDecodedOnce) {
+TEST(MaterialPictures, materialsFindTheirPicturesByNumberOrShortNameAndEachIsDecodedOnce) {
   PictureScene built({materialWithTexture(aiTextureType_DIFFUSE, "*1"),
                       // glTF's base colour, by a name with other folders.
                       materialWithTexture(aiTextureType_BASE_COLOR, "textures/wood.png"),
@@ -126,7 +128,7 @@ TEST(EmbeddedPictures, materialsFindTheirPicturesByNumberOrShortNameAndEachIsDec
   }
 }
 
-TEST(EmbeddedPictures, texturesAssimpLeavesEmptyAreSkippedAndNamesMatchNothingThen) {
+TEST(MaterialPictures, texturesAssimpLeavesEmptyAreSkippedAndNamesMatchNothingThen) {
   auto* hollow = new aiTexture();
   hollow->mWidth = 4;
   hollow->mHeight = 4;
@@ -139,6 +141,44 @@ TEST(EmbeddedPictures, texturesAssimpLeavesEmptyAreSkippedAndNamesMatchNothingTh
   EXPECT_EQ(data.pictures[0].skipped, "it holds no pixels");
   EXPECT_EQ(data.pictures[1].skipped, "it holds no bytes");
   EXPECT_EQ(data.pictures[2].skipped, "the file has no picture of that number") << "a texture Assimp left null";
+}
+
+TEST(MaterialPictures, picturesBesideTheModelComeByTheNameItGivesAndEachIsDecodedOnce) {
+  PictureScene built({materialWithTexture(aiTextureType_DIFFUSE, "maps/wood.png"),
+                      materialWithTexture(aiTextureType_DIFFUSE, "C:\\Users\\me\\plank.png"),
+                      materialWithTexture(aiTextureType_DIFFUSE, "maps/wood.png"),
+                      materialWithTexture(aiTextureType_DIFFUSE, "gone.png"),
+                      materialWithTexture(aiTextureType_DIFFUSE, "notes.png"),
+                      // No picture inside the file: a number is none beside it either.
+                      materialWithTexture(aiTextureType_DIFFUSE, "*0"), nullptr},
+                     {});
+  const std::vector<std::uint8_t> picture = [] {
+    const std::string png = Testing::TexturedModels::redGreenPng();
+    return std::vector<std::uint8_t>(png.begin(), png.end());
+  }();
+  const std::vector<std::uint8_t> notAPicture = {'h', 'e', 'l', 'l', 'o'};
+  std::map<std::string, int> asked;
+  const SideFileReader beside = [&](const std::string& reference) -> const std::vector<std::uint8_t>* {
+    ++asked[reference];
+    if (reference == "maps/wood.png" || reference == "C:\\Users\\me\\plank.png") return &picture;
+    return reference == "notes.png" ? &notAPicture : nullptr;
+  };
+  const ModelData data = convertScene(built.scene, ModelImportPurpose::Mesh, "crate.obj", 1 << 20, nullptr, beside);
+
+  std::vector<std::uint32_t> shown;
+  for (const ModelMaterial& material : data.materials) shown.push_back(material.diffusePicture);
+  EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 0, 2, 3, kNoModelPicture, kNoModelPicture}));
+  EXPECT_EQ(asked, (std::map<std::string, int>{
+                       {"maps/wood.png", 1}, {"C:\\Users\\me\\plank.png", 1}, {"gone.png", 1}, {"notes.png", 1}}));
+  ASSERT_EQ(data.pictures.size(), 4u);
+  for (const ModelPicture& decoded : {data.pictures[0], data.pictures[1]}) {
+    EXPECT_EQ(decoded.skipped, "") << decoded.reference;
+    ASSERT_EQ(decoded.pixels.size(), 8u * 8 * 4) << decoded.reference;
+    EXPECT_EQ(decoded.pixels[0], 255) << decoded.reference << ": red on the left";
+  }
+  EXPECT_EQ(data.pictures[0].reference, "maps/wood.png");
+  EXPECT_EQ(data.pictures[2].skipped, "there is no such file beside the model");
+  EXPECT_EQ(data.pictures[3].skipped.rfind("it is not a picture that can be decoded (", 0), 0u) << data.pictures[3].skipped;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/models/importer/EmbeddedPictures.h"
+#include "engine/models/importer/MaterialPictures.h"
 
 #include "engine/models/ModelCompanionName.h"
 #include "utils/storage/StbImagePrivate.h"
@@ -98,9 +98,7 @@ bool fits(std::uint64_t width, std::uint64_t height, const PixelBudget& budget, 
 }
 
 // A picture in its file format (PNG, JPEG...), `size` bytes.
-void decodeCompressed(const aiTexture& texture, PixelBudget& budget, ModelPicture& picture) {
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(texture.pcData);
-  const std::size_t size = texture.mWidth;
+void decodeEncoded(const stbi_uc* bytes, std::size_t size, PixelBudget& budget, ModelPicture& picture) {
   if (!bytes || size == 0) {
     picture.skipped = "it holds no bytes";
     return;
@@ -157,7 +155,7 @@ ModelPicture decodePicture(const aiTexture& texture, const std::string& referenc
   ModelPicture picture;
   picture.reference = reference;
   if (texture.mHeight == 0) {
-    decodeCompressed(texture, budget, picture);
+    decodeEncoded(reinterpret_cast<const stbi_uc*>(texture.pcData), texture.mWidth, budget, picture);
   } else {
     convertTexels(texture, budget, picture);
   }
@@ -165,23 +163,41 @@ ModelPicture decodePicture(const aiTexture& texture, const std::string& referenc
   return picture;
 }
 
+// A picture file the model names beside itself.
+ModelPicture decodeBeside(const std::vector<std::uint8_t>* bytes, const std::string& reference,
+                          PixelBudget& budget) {
+  ModelPicture picture;
+  picture.reference = reference;
+  if (!bytes) {
+    picture.skipped = kModelPictureNotBeside;
+    return picture;
+  }
+  decodeEncoded(bytes->data(), bytes->size(), budget, picture);
+  budget.left -= picture.pixels.size();
+  return picture;
+}
+
 }  // namespace
 
 std::vector<ModelPicture> decodeMaterialPictures(const aiScene& scene, std::vector<ModelMaterial>& materials,
-                                                 const std::set<std::uint32_t>& shown, std::size_t budget) {
+                                                 const std::set<std::uint32_t>& shown, std::size_t budget,
+                                                 const SideFileReader& sideFile) {
   std::vector<ModelPicture> pictures;
   const EmbeddedTextures embedded(scene);
-  if (embedded.empty()) return pictures;
+  if (embedded.empty() && !sideFile) return pictures;
   PixelBudget pixels{budget, budget};
-  // The picture of each embedded texture, and of each number past them.
+  // The picture of each embedded texture, of each number past them, and of
+  // each file beside the model.
   std::map<unsigned, std::uint32_t> byTexture;
   std::map<std::string, std::uint32_t> missing;
+  std::map<std::string, std::uint32_t> beside;
   for (const std::uint32_t index : shown) {
     if (index >= materials.size()) continue;
     ModelMaterial& material = materials[index];
     const std::string& reference = material.diffuseTexture;
     if (reference.empty()) continue;
-    const EmbeddedTextures::Lookup found = embedded.find(reference);
+    const EmbeddedTextures::Lookup found =
+        embedded.empty() ? EmbeddedTextures::Lookup{} : embedded.find(reference);
     const auto next = static_cast<std::uint32_t>(pictures.size());
     if (found.kind == EmbeddedTextures::Kind::Missing) {
       const auto [at, added] = missing.try_emplace(reference, next);
@@ -190,6 +206,10 @@ std::vector<ModelPicture> decodeMaterialPictures(const aiScene& scene, std::vect
     } else if (found.kind == EmbeddedTextures::Kind::Found) {
       const auto [at, added] = byTexture.try_emplace(found.index, next);
       if (added) pictures.push_back(decodePicture(embedded[found.index], reference, pixels));
+      material.diffusePicture = at->second;
+    } else if (sideFile && reference.front() != '*') {
+      const auto [at, added] = beside.try_emplace(reference, next);
+      if (added) pictures.push_back(decodeBeside(sideFile(reference), reference, pixels));
       material.diffusePicture = at->second;
     }
   }
