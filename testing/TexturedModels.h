@@ -22,7 +22,7 @@ struct Palette {
 };
 inline constexpr Palette kRedGreen{};
 // A second model's picture of the same name shows these instead.
-inline constexpr Palette kBlueYellow{{0, 0, 255}, {255, 255, 0}};
+inline constexpr Palette kBlueMagenta{{0, 0, 255}, {255, 0, 255}};
 
 // The picture, as PNG.
 std::string redGreenPng();

@@ -1,12 +1,14 @@
 // A Web export played where it was unzipped, on a machine that never had
 // its maker's asset store: each model shows its own picture, with the files
-// it names carried in the export.
+// it names carried in the export, the seven models as model sites lay them
+// out among them.
 #include "editor/dialogs/LocalExportService.h"
 #include "engine/assets/LocalModelImport.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "runtime/ZrvRuntimeTestFixture.h"
 #include "testing/CraftedZip.h"
 #include "testing/FramesUntil.h"
+#include "testing/ModelSites.h"
 #include "testing/RunProgram.h"
 #include "testing/TexturedModels.h"
 #include "utils/core/AppVersion.h"
@@ -39,9 +41,31 @@ constexpr const char* kThreeModels = R"(<?xml version="1.0" encoding="utf-8"?>
   </Level>
 </Quillmoor3D>)";
 
+// The seven site models in a row, 60 units wide.
+std::string sevenModelsGame() {
+  std::string game = R"(<?xml version="1.0" encoding="utf-8"?>
+<Quillmoor3D name="Seven models">
+  <Level name="Start">)";
+  int x = -390;
+  for (const SiteModel& model : siteModels()) {
+    game += "\n    <Model name=\"" + model.folder + "\" fileName=\"local:" + model.file + "\" x=\"" + std::to_string(x) +
+            "\" scaleX=\"30\" scaleY=\"30\" scaleZ=\"30\"/>";
+    x += 130;
+  }
+  return game + "\n  </Level>\n</Quillmoor3D>";
+}
+
 // What a grid of pixels over a model's drawn box shows.
 struct Seen {
   int red = 0, green = 0, white = 0, samples = 0;
+  PictureSeen picture;
+};
+
+// A model imported into the author's store from its folder of downloads.
+struct Authored {
+  std::string folder;
+  std::string file;
+  TexturedModels::Files files;
 };
 
 class LocalExportPlayGlTest : public RuntimeTest {
@@ -49,29 +73,29 @@ class LocalExportPlayGlTest : public RuntimeTest {
   // The models imported into `authorHome`'s store as a file dropped on the
   // editor is, by link to the files where the user keeps them, each with
   // the files it names; the Web export made there. Returns the archive.
-  fs::path exportOnTheAuthorsMachine(const fs::path& authorHome) {
+  fs::path exportOnTheAuthorsMachine(const fs::path& authorHome, const std::vector<Authored>& models,
+                                     const std::string& game) {
     const ScopedEnv homeEnv{"HOME", authorHome.string()};
     const ScopedEnv dataEnv{"XDG_DATA_HOME", (authorHome / "data").string()};
     const ScopedEnv cacheEnv{"XDG_CACHE_HOME", (authorHome / "cache").string()};
     const ScopedEnv configEnv{"XDG_CONFIG_HOME", (authorHome / "config").string()};
-    for (const auto& [model, files] : {std::pair{"box.glb", TexturedModels::glbWithPicture()},
-                                       std::pair{"crate.obj", TexturedModels::objWithLibrary()},
-                                       std::pair{"spin.gltf", TexturedModels::gltfWithBuffer()}}) {
-      const fs::path downloads = authorHome / "Downloads" / fs::path(model).stem();
-      TexturedModels::write(downloads, files);
-      const LocalImportOutcome outcome = LocalModelImport::import((downloads / model).string(), "", nullptr, true);
-      EXPECT_EQ(outcome.stored, model) << outcome.refusal;
-      EXPECT_EQ(outcome.brought.size(), files.size() - 1) << model << ": what it names came with it";
+    for (const Authored& model : models) {
+      const fs::path downloads = authorHome / "Downloads" / model.folder;
+      TexturedModels::write(downloads, model.files);
+      const LocalImportOutcome outcome = LocalModelImport::import((downloads / model.file).string(), "", nullptr, true);
+      EXPECT_EQ(outcome.stored, model.file) << outcome.refusal;
+      EXPECT_EQ(outcome.brought.size(), model.files.size() - 1) << model.file << ": what it names came with it";
+      EXPECT_EQ(outcome.notes, std::vector<std::string>{}) << model.file;
     }
     serve("/updates/" + TemplateManager::platformTag(ExportService::Platform::web) + "/templates/v" + kAppVersion +
               "/" + TemplateManager::remoteZipName(ExportService::Platform::web),
           StubReply::text(200, craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
                                          {"ZrvExportedPlayer.js", "player();"}})));
-    const std::string output = LocalExportService::exportsOutputPath("Three models", "-web.zip");
+    const std::string output = LocalExportService::exportsOutputPath("Models", "-web.zip");
     int completions = 0;
     bool success = false;
     std::string text;
-    LocalExportService::exportWeb(engine.get(), "Three models", kThreeModels, {}, output, {},
+    LocalExportService::exportWeb(engine.get(), "Models", game, {}, output, {},
                                   [&](bool ok, const std::string& pathOrMessage, const std::string&) {
                                     ++completions;
                                     success = ok;
@@ -82,8 +106,9 @@ class LocalExportPlayGlTest : public RuntimeTest {
     return output;
   }
 
-  // Pixels of a grid over the middle of where the model is drawn.
-  Seen seenOf(const std::string& name) {
+  // Pixels of a grid over the middle of where the model is drawn; those of
+  // the site models' pictures told by `palette`.
+  Seen seenOf(const std::string& name, const TexturedModels::Palette& palette = TexturedModels::kRedGreen) {
     Seen seen;
     ZrvBase3D* object = engine->getModelByName(name);
     if (!object || !object->getNode()) {
@@ -119,6 +144,7 @@ class LocalExportPlayGlTest : public RuntimeTest {
             window, static_cast<unsigned>(std::lround((x * 0.5f + 0.5f) * (window.getWidth() - 1))),
             static_cast<unsigned>(std::lround((0.5f - y * 0.5f) * (window.getHeight() - 1))));
         ++seen.samples;
+        seen.picture.count(palette, pixel.r, pixel.g, pixel.b);
         seen.red += pixel.r > 0.2f && pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b;
         seen.green += pixel.g > 0.2f && pixel.g > 2 * pixel.r && pixel.g > 2 * pixel.b;
         seen.white += std::min({pixel.r, pixel.g, pixel.b}) > 0.5f;
@@ -127,12 +153,29 @@ class LocalExportPlayGlTest : public RuntimeTest {
     return seen;
   }
 
+  // Plays the package unzipped into `sent`, on a machine with no store of
+  // the maker's.
+  void playWhereSent(const fs::path& sent) {
+    ASSERT_FALSE(fs::exists(home / "Documents/Zorvane3D/Assets"));
+    std::vector<std::uint8_t> package;
+    ASSERT_TRUE(FileManager::readBinaryFile((sent / "bin.dat").string(), package));
+    engine->loadEmbeddedPackage(package, sent.string());
+    ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
+    EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
+    EXPECT_EQ(engine->loaded, 1);
+    frame();
+  }
+
   ScopedEnv documentsEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
 };
 
 TEST_F(LocalExportPlayGlTest, aWebExportUnzippedElsewhereShowsEachModelWithItsPicture) {
   TempDir author;
-  const fs::path archive = exportOnTheAuthorsMachine(author.path());
+  const fs::path archive = exportOnTheAuthorsMachine(
+      author.path(),
+      {{"box", "box.glb", TexturedModels::glbWithPicture()}, {"crate", "crate.obj", TexturedModels::objWithLibrary()},
+       {"spin", "spin.gltf", TexturedModels::gltfWithBuffer()}},
+      kThreeModels);
   ASSERT_TRUE(fs::is_regular_file(archive));
   const fs::path sent = work / "sent";
   fs::create_directories(sent);
@@ -144,24 +187,42 @@ TEST_F(LocalExportPlayGlTest, aWebExportUnzippedElsewhereShowsEachModelWithItsPi
     EXPECT_TRUE(fs::is_regular_file(sent / file)) << file;
   }
 
-  // The machine the game was sent to has no store of the maker's.
-  const fs::path store = home / "Documents/Zorvane3D/Assets";
-  ASSERT_FALSE(fs::exists(store));
-  std::vector<std::uint8_t> package;
-  ASSERT_TRUE(FileManager::readBinaryFile((sent / "bin.dat").string(), package));
-  engine->loadEmbeddedPackage(package, sent.string());
-  ASSERT_TRUE(frameUntil([this] { return loadFinished(); }));
-  EXPECT_TRUE(engine->failures.empty()) << engine->failures.front();
-  EXPECT_EQ(engine->loaded, 1);
-  frame();
+  ASSERT_NO_FATAL_FAILURE(playWhereSent(sent));
   for (const char* name : {"crate", "spin", "box"}) {
     const Seen seen = seenOf(name);
     EXPECT_GT(seen.red, 0) << name << ": the picture's red half";
     EXPECT_GT(seen.green, 0) << name << ": the picture's green half";
     EXPECT_EQ(seen.white, 0) << name << " shows white in " << seen.white << " of " << seen.samples << " pixels";
   }
-  EXPECT_FALSE(fs::exists(store)) << "nothing was looked for in a store";
+  EXPECT_FALSE(fs::exists(home / "Documents/Zorvane3D/Assets")) << "nothing was looked for in a store";
   EXPECT_EQ(server.requestCount(), 1u) << "only the author's template download";
+}
+
+TEST_F(LocalExportPlayGlTest, theSevenModelsAsModelSitesLayThemOutEachShowOnlyTheirOwnPictures) {
+  TempDir author;
+  std::vector<Authored> models;
+  for (const SiteModel& model : siteModels()) models.push_back({model.folder, model.file, model.files});
+  const fs::path archive = exportOnTheAuthorsMachine(author.path(), models, sevenModelsGame());
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  const fs::path sent = work / "sent";
+  fs::create_directories(sent);
+  const ProgramRun unzipped = runProgram("/usr/bin/unzip", {"-q", archive.string(), "-d", sent.string()}, work.path());
+  ASSERT_EQ(unzipped.exitCode, 0) << unzipped.err;
+  for (const SiteModel& model : siteModels()) {
+    for (const std::string& side : model.brought) {
+      EXPECT_TRUE(fs::is_regular_file(sent / "models" / ("local_" + model.file + ".files") / side))
+          << model.file << ": " << side;
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(playWhereSent(sent));
+  for (const SiteModel& model : siteModels()) {
+    Seen seen;
+    EXPECT_TRUE(frameUntil([&] {
+      seen = seenOf(model.folder, model.palette);
+      return seen.picture.onlyItsOwn(0);
+    })) << model.file << ": " << seen.picture.describe();
+  }
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ TEST_F(LocalModelImportTest, twoModelsFilesOfOneNameAreEachTheirOwnWhateverTheir
   const fs::path first = folderOf("first", TexturedModels::objNamingPicture("chair", "materials.mtl", "texture.png",
                                                                             "texture.png", TexturedModels::kRedGreen));
   const fs::path second = folderOf("second", TexturedModels::objNamingPicture("table", "materials.mtl", "texture.png",
-                                                                              "texture.png", TexturedModels::kBlueYellow));
+                                                                              "texture.png", TexturedModels::kBlueMagenta));
   TexturedModels::Files shouted =
-      TexturedModels::objNamingPicture("CHAIR", "MATERIALS.MTL", "TEXTURE.PNG", "TEXTURE.PNG", TexturedModels::kBlueYellow);
+      TexturedModels::objNamingPicture("CHAIR", "MATERIALS.MTL", "TEXTURE.PNG", "TEXTURE.PNG", TexturedModels::kBlueMagenta);
   shouted["CHAIR.OBJ"] = shouted.at("CHAIR.obj");
   shouted.erase("CHAIR.obj");
   const fs::path upper = folderOf("upper", shouted);
@@ -200,9 +200,9 @@ TEST_F(LocalModelImportTest, twoModelsFilesOfOneNameAreEachTheirOwnWhateverTheir
   }
   EXPECT_EQ(readFileText(ownFolder("chair.obj") / "texture.png"), TexturedModels::picturePng(TexturedModels::kRedGreen));
   EXPECT_EQ(readFileText(ownFolder("table.obj") / "texture.png"),
-            TexturedModels::picturePng(TexturedModels::kBlueYellow));
+            TexturedModels::picturePng(TexturedModels::kBlueMagenta));
   EXPECT_EQ(readFileText(ownFolder("CHAIR.OBJ") / "TEXTURE.PNG"),
-            TexturedModels::picturePng(TexturedModels::kBlueYellow));
+            TexturedModels::picturePng(TexturedModels::kBlueMagenta));
   EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"CHAIR.OBJ", "chair.obj", "table.obj"}));
 
   // Bytes alone have no folder: what they name is missing.

@@ -1,7 +1,9 @@
 // Textured model files seen through the engine's camera: the picture inside
 // a glTF binary or in a data URI, and one beside the file found by its
-// name, show on the box's faces; a picture inside that cannot be decoded
-// leaves the box its colour and logs one line.
+// name, show on the box's faces, each model its own even where two name
+// pictures of one name or differ in their names' letter case; a picture
+// inside that cannot be decoded leaves the box its colour and logs one
+// line.
 #include "engine/core/SuiteEngineWindow.h"
 #include "engine/models/ModelPictureFixtures.h"
 #include "engine/models/ZrvModelBase.h"
@@ -29,6 +31,8 @@ class PicturedModel : public ZrvModelBase {};
 
 bool looksRed(const Ogre::ColourValue& c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; }
 bool looksGreen(const Ogre::ColourValue& c) { return c.g > 0.8f && c.r < 0.2f && c.b < 0.2f; }
+bool looksBlue(const Ogre::ColourValue& c) { return c.b > 0.8f && c.r < 0.2f && c.g < 0.2f; }
+bool looksMagenta(const Ogre::ColourValue& c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.2f; }
 
 class ModelPicturesGlTest : public SuiteEngineTest {
  protected:
@@ -44,6 +48,17 @@ class ModelPicturesGlTest : public SuiteEngineTest {
     written.merge(TexturedModels::gltfWithDataUris("figure"));
     written.merge(TexturedModels::gltfWithBuffer("spin"));
     written.merge(TexturedModels::objWithLibrary("crate"));
+    // Of one name but its letter case, with other colours.
+    written["BOX.GLB"] = TexturedModels::glbWithPicture("BOX", TexturedModels::kBlueMagenta).at("BOX.glb");
+    // Two models each with its own library and picture of one name, in a
+    // folder of the model's own.
+    for (const auto& [stem, palette] : {std::pair{"chair", TexturedModels::kRedGreen},
+                                        std::pair{"table", TexturedModels::kBlueMagenta}}) {
+      for (auto& [name, bytes] :
+           TexturedModels::objNamingPicture(stem, "materials.mtl", "maps/texture.png", "maps/texture.png", palette)) {
+        written[name.find(".obj") != std::string::npos ? name : std::string(stem) + ".obj.files/" + name] = bytes;
+      }
+    }
     TexturedModels::write(files->path(), written);
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(files->path().string(), "FileSystem", "General");
   }
@@ -88,6 +103,9 @@ class ModelPicturesGlTest : public SuiteEngineTest {
     bool showsThePicture() const {
       return (looksRed(left) && looksGreen(right)) || (looksGreen(left) && looksRed(right));
     }
+    bool showsTheOtherPicture() const {
+      return (looksBlue(left) && looksMagenta(right)) || (looksMagenta(left) && looksBlue(right));
+    }
   };
   FaceHalves halves() {
     return {seenAt(Ogre::Vector3(-25, 0, 0)), seenAt(Ogre::Vector3(25, 0, 0))};
@@ -123,6 +141,23 @@ TEST_F(ModelPicturesGlTest, eachTexturedFileShowsBothHalvesOfItsPictureOnItsFace
     ASSERT_NE(model->getEntity(), nullptr) << file;
     const FaceHalves seen = drawnUntil([](const FaceHalves& face) { return face.showsThePicture(); });
     EXPECT_TRUE(seen.showsThePicture()) << file << ": left " << seen.left << ", right " << seen.right;
+    model->clear();
+  }
+}
+
+TEST_F(ModelPicturesGlTest, eachModelShowsItsOwnPictureWhereAnotherNamesOneOfTheSameName) {
+  const struct {
+    const char* file;
+    bool redGreen;
+  } cases[] = {{"box.glb", true}, {"BOX.GLB", false}, {"chair.obj", true}, {"table.obj", false}, {"box.glb", true}};
+  for (const auto& c : cases) {
+    auto model = place(c.file);
+    ASSERT_NE(model->getEntity(), nullptr) << c.file;
+    const auto own = [&](const FaceHalves& face) {
+      return c.redGreen ? face.showsThePicture() : face.showsTheOtherPicture();
+    };
+    const FaceHalves seen = drawnUntil(own);
+    EXPECT_TRUE(own(seen)) << c.file << ": left " << seen.left << ", right " << seen.right;
     model->clear();
   }
 }

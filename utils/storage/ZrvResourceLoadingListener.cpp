@@ -13,6 +13,14 @@ namespace {
 
 void logListener(const std::string& line) { ZrvLog::message("ZrvResourceLoadingListener: " + line); }
 
+bool existsAsWritten(const std::string& name, const std::string& group) {
+  try {
+    return Ogre::ResourceGroupManager::getSingleton().resourceExists(group, name);
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<ZrvResourceLoadingListener> ZrvResourceLoadingListener::instance;
@@ -114,7 +122,9 @@ Ogre::DataStreamPtr ZrvResourceLoadingListener::resourceLoading(const Ogre::Stri
     opened = found->second.targetName;
   } else {
     opened = Zorvane3DUtils::toLower(name);
-    if (opened == name) {
+    // A file of exactly the name asked for is that file: "BOX.GLB" is never
+    // "box.glb" where both are.
+    if (opened == name || existsAsWritten(name, group)) {
       return {};
     }
   }

@@ -17,9 +17,9 @@ struct ZrvResourceLoadingRedirect {
 
 // The process's OGRE resource-loading listener. It sends a resource name to
 // the file that really holds it (per resource type; the HTTP disk cache maps
-// cached skeletons this way) and retries names written with capitals in
-// lower case. It only changes which file is opened. Main thread only, except
-// getInstance.
+// cached skeletons this way) and retries a name written with capitals that
+// no file has in lower case (the HTTP disk cache keeps names so). It only
+// changes which file is opened. Main thread only, except getInstance.
 class ZrvResourceLoadingListener : public Ogre::ResourceLoadingListener {
  public:
   // Creates and registers the shared listener on first use; OGRE's resource

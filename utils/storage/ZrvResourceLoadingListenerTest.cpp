@@ -52,6 +52,18 @@ TEST_F(ZrvResourceLoadingListenerTest, capitalisedNameOpensTheLowerCaseFile) {
   EXPECT_EQ(open("Missing.skeleton"), "<not found>");
 }
 
+TEST_F(ZrvResourceLoadingListenerTest, aNameWithCapitalsThatAFileHasOpensThatFileNotTheLowerCaseOne) {
+  put("box.glb", "lower-case box");
+  put("BOX.GLB", "upper-case box");
+  groups.clearResourceGroup(group);
+  groups.removeResourceLocation(media.path().string(), group);
+  groups.addResourceLocation(media.path().string(), "FileSystem", group);
+  ZrvResourceLoadingListener listener;
+  EXPECT_EQ(open("BOX.GLB"), "upper-case box");
+  EXPECT_EQ(open("box.glb"), "lower-case box");
+  EXPECT_EQ(open("Box.glb"), "lower-case box") << "a name no file has still finds the lower-case one";
+}
+
 TEST_F(ZrvResourceLoadingListenerTest, mappedSkeletonIsRedirectedButAMeshOfThatNameIsNot) {
   ZrvResourceLoadingListener listener;
   listener.setMapping("Hero.skeleton", "Abc123.skeleton", "Skeleton");
