@@ -73,13 +73,17 @@ std::optional<XWindowProbe::WindowId> XWindowProbe::waitForWindow(pid_t pid, con
   const auto end = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < end) {
     for (WindowId window : windowsOf(pid, title)) {
-      const ForeignWindowErrors tolerated(display);
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return window;
+      if (viewable(window)) return window;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
+}
+
+bool XWindowProbe::viewable(WindowId window) {
+  const ForeignWindowErrors tolerated(display);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 bool XWindowProbe::size(WindowId window, int& width, int& height) {
@@ -137,6 +141,40 @@ void XWindowProbe::requestClose(WindowId window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+bool XWindowProbe::answersPing(WindowId window, std::chrono::milliseconds limit) {
+  // The answer goes to the root window, for the window manager's ears.
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  static long stamp = 0;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = ++stamp;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  {
+    const ForeignWindowErrors tolerated(display);
+    XSendEvent(display, window, False, NoEventMask, &event);
+  }
+  bool answered = false;
+  const auto end = std::chrono::steady_clock::now() + scaled(limit);
+  while (!answered && std::chrono::steady_clock::now() < end) {
+    while (!answered && XPending(display) > 0) {
+      XEvent got{};
+      XNextEvent(display, &got);
+      answered = got.type == ClientMessage && got.xclient.data.l[0] == static_cast<long>(ping) &&
+                 got.xclient.data.l[1] == stamp && got.xclient.data.l[2] == static_cast<long>(window);
+    }
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, True);
+  return answered;
 }
 
 pid_t XWindowProbe::windowPid(WindowId window) {

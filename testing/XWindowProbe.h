@@ -37,6 +37,8 @@ class XWindowProbe {
   // A viewable window of that title and process, within `limit` (scaled for
   // sanitised builds).
   std::optional<WindowId> waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
+  // Whether the window is mapped and shown (false once it is gone).
+  bool viewable(WindowId window);
   bool size(WindowId window, int& width, int& height);
   // Where the window's top-left corner is on the screen, and the screen's size.
   bool place(WindowId window, int& x, int& y);
@@ -48,6 +50,11 @@ class XWindowProbe {
   std::vector<std::array<int, 3>> row(WindowId window, int x, int y, int width);
   // WM_DELETE_WINDOW, as a window manager sends it for the close button.
   void requestClose(WindowId window);
+  // Sends the window's program a _NET_WM_PING, as a window manager does,
+  // and whether its answer came within `limit` (scaled for sanitised
+  // builds). GTK reads no event past those it has not yet handled, so its
+  // answer says it has handled everything sent to it before, keys included.
+  bool answersPing(WindowId window, std::chrono::milliseconds limit);
 
  private:
   pid_t windowPid(WindowId window);

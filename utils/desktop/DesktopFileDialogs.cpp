@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include <unistd.h>
@@ -53,6 +54,30 @@ std::string joined(const std::vector<std::string>& patterns) {
   return text;
 }
 
+// GTK's file chooser matches filter patterns case-sensitively, so "*.obj"
+// hid CRATE.OBJ: each ASCII letter of a "*.ext" pattern becomes a bracket of
+// both cases ("*.[oO][bB][jJ]"). Other patterns (no "*." prefix, or globs of
+// their own) are the caller's and stay as written.
+std::string anyLetterCase(const std::string& pattern) {
+  if (pattern.size() <= 2 || pattern.compare(0, 2, "*.") != 0 ||
+      pattern.find_first_of("*?[]\\", 2) != std::string::npos) {
+    return pattern;
+  }
+  std::string matched = "*.";
+  for (std::size_t at = 2; at < pattern.size(); ++at) {
+    const char c = pattern[at];
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!lower && !upper) {
+      matched += c;
+      continue;
+    }
+    const char small = lower ? c : static_cast<char>(c - 'A' + 'a');
+    matched += {'[', small, static_cast<char>(small - 'a' + 'A'), ']'};
+  }
+  return matched;
+}
+
 std::vector<std::string> zenityArguments(bool save, const std::string& title, const std::string& defaultPath,
                                          const std::vector<std::string>& patterns, const std::string& description) {
   std::vector<std::string> arguments{"--file-selection", "--title=" + title};
@@ -64,13 +89,20 @@ std::vector<std::string> zenityArguments(bool save, const std::string& title, co
   }
   if (!patterns.empty()) {
     // zenity reads "name | patterns"; a "|" inside the name would split it.
-    std::string name = description;
+    // Unnamed, the filter is shown by the patterns as the caller wrote them,
+    // not by their brackets.
+    std::string name = description.empty() ? joined(patterns) : description;
     std::replace(name.begin(), name.end(), '|', '/');
-    arguments.push_back("--file-filter=" + (name.empty() ? "" : name + " | ") + joined(patterns));
+    std::vector<std::string> matched;
+    std::transform(patterns.begin(), patterns.end(), std::back_inserter(matched), anyLetterCase);
+    arguments.push_back("--file-filter=" + name + " | " + joined(matched));
   }
   return arguments;
 }
 
+// kdialog's filters stay as written: Qt's file dialog and KDE's file widget
+// match name filters without regard to case, and brackets would only clutter
+// the filter's label, which shows the patterns.
 std::vector<std::string> kdialogArguments(bool save, const std::string& title, const std::string& defaultPath,
                                           const std::vector<std::string>& patterns, const std::string& description) {
   std::vector<std::string> arguments{"--title", title, save ? "--getsavefilename" : "--getopenfilename",

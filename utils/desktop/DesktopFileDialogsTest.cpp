@@ -1,5 +1,6 @@
 #include "utils/desktop/DesktopFileDialogs.h"
 
+#include "testing/DialogProgramStandIn.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -15,9 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stand-ins for zenity and kdialog on a private PATH: they write their
-// arguments, one a line, to $ZRV_FAKE_ARGS, print $ZRV_FAKE_CHOICE and exit
-// with $ZRV_FAKE_EXIT.
+// Stand-ins for zenity and kdialog on a private PATH (DialogProgramStandIn).
 class DesktopFileDialogsTest : public ::testing::Test {
  protected:
   TempDir bin;
@@ -30,21 +29,9 @@ class DesktopFileDialogsTest : public ::testing::Test {
   std::vector<std::string> said;
   DesktopFileDialogs dialogs{[this](const std::string& sentence) { said.push_back(sentence); }};
 
-  void installFake(const std::string& program) {
-    const fs::path script = bin / program;
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZRV_FAKE_ARGS\"\n"
-                             "printf '%s\\n' \"$ZRV_FAKE_CHOICE\"\n"
-                             "exit \"$ZRV_FAKE_EXIT\"\n";
-    fs::permissions(script, fs::perms::owner_all);
-  }
+  void installFake(const std::string& program) { installDialogStandIn(bin.path(), program); }
 
-  std::vector<std::string> arguments() const {
-    std::ifstream file(work / "args");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> arguments() const { return dialogStandInArguments(work / "args"); }
 };
 
 }  // namespace
@@ -54,7 +41,7 @@ TEST_F(DesktopFileDialogsTest, zenityGetsEachValueAsOneArgument) {
   installFake("kdialog");
   EXPECT_EQ(dialogs.openFile("Select Image", "", {"*.png", "*.jpg"}, "Image files"), "/home/user/pick.png");
   EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--title=Select Image",
-                                                   "--file-filter=Image files | *.png *.jpg"}));
+                                                   "--file-filter=Image files | *.[pP][nN][gG] *.[jJ][pP][gG]"}));
 
   const std::string hostile = "$(touch " + (work / "pwned").string() + "); `id` \"x\" | y";
   EXPECT_TRUE(dialogs.saveFile(hostile, "/home/user/my game.zip", {}, "").has_value());
@@ -63,12 +50,49 @@ TEST_F(DesktopFileDialogsTest, zenityGetsEachValueAsOneArgument) {
   EXPECT_FALSE(fs::exists(work / "pwned"));
 
   dialogs.openFile("Pick", "", {"*.wav"}, "");
-  EXPECT_EQ(arguments().back(), "--file-filter=*.wav");
+  EXPECT_EQ(arguments().back(), "--file-filter=*.wav | *.[wW][aA][vV]");
+}
+
+// GTK matches filter patterns case-sensitively: every "*.ext" reaches
+// zenity in both cases of each letter, for the open and the save dialog,
+// and the filter keeps its readable name.
+TEST_F(DesktopFileDialogsTest, zenityFiltersTakeEveryExtensionInAnyLetterCase) {
+  installFake("zenity");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"*.obj", "*.[oO][bB][jJ]"},
+      {"*.GLB", "*.[gG][lL][bB]"},
+      {"*.Png", "*.[pP][nN][gG]"},
+      {"*.md5mesh", "*.[mM][dD]5[mM][eE][sS][hH]"},
+      {"*.3ds", "*.3[dD][sS]"},
+      {"*.tar.gz", "*.[tT][aA][rR].[gG][zZ]"},
+      {"*.m2ts", "*.[mM]2[tT][sS]"},
+      // Not "*.ext": the caller's own pattern, as written.
+      {"*", "*"},
+      {"*.", "*."},
+      {"Makefile", "Makefile"},
+      {"scene*.xml", "scene*.xml"},
+      {"*.[oO]bj", "*.[oO]bj"},
+      {"*.tar.*", "*.tar.*"},
+      {"*.m?d", "*.m?d"},
+  };
+  std::vector<std::string> patterns;
+  std::string written;
+  std::string matched;
+  for (const auto& [pattern, expected] : cases) {
+    patterns.push_back(pattern);
+    written += (written.empty() ? "" : " ") + pattern;
+    matched += (matched.empty() ? "" : " ") + expected;
+  }
+  dialogs.openFile("Pick", "", patterns, "3D Model files");
+  EXPECT_EQ(arguments().back(), "--file-filter=3D Model files | " + matched);
+  dialogs.saveFile("Save", "/home/user/a.zrv", patterns, "");
+  EXPECT_EQ(arguments().back(), "--file-filter=" + written + " | " + matched);
 }
 
 TEST_F(DesktopFileDialogsTest, kdialogIsUsedWhenZenityIsMissing) {
   installFake("kdialog");
   EXPECT_EQ(dialogs.openFile("Select Sound", "", {"*.wav", "*.ogg"}, "Sound files"), "/home/user/pick.png");
+  // Qt and KDE match name filters in any case: the patterns stay as written.
   EXPECT_EQ(arguments(), (std::vector<std::string>{"--title", "Select Sound", "--getopenfilename", ".",
                                                    "Sound files (*.wav *.ogg)"}));
   dialogs.saveFile("Save", "/home/user/a.zrv", {}, "");

@@ -2,6 +2,7 @@
 
 #include "utils/desktop/IFileDialogBackend.h"
 
+#include "testing/DialogProgramStandIn.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/ProcessReads.h"
 #include "testing/ScopedEnv.h"
@@ -163,4 +164,38 @@ TEST_F(FileDialogUtilsTest, theDesktopsDialogsTellTheListenerWhenNoneCanBeShown)
       "zenity, for example with \"sudo apt install zenity\", then try again.";
   EXPECT_EQ(events, (std::vector<std::string>{"first: " + sentence, "cancelled", "second: " + sentence, "cancelled",
                                               "saved "}));
+}
+
+// The typed dialogs on the desktop's own backend: zenity (a stand-in on
+// PATH) gets each one's filter in every letter case, so a file named in
+// capitals is listed, and the chosen one is handed over by name and path.
+TEST_F(FileDialogUtilsTest, theTypedDialogsFiltersReachZenityInEveryLetterCase) {
+  FileDialogUtils::setBackend(nullptr);
+  installDialogStandIn(folder.path(), "zenity");
+  ScopedEnv path("PATH", folder.path().string());
+  ScopedEnv argsEnv("ZRV_FAKE_ARGS", (folder / "args").string());
+  ScopedEnv exitEnv("ZRV_FAKE_EXIT", "0");
+  struct Case {
+    void (*dialog)(const FileDialogUtils::FileCallback&);
+    std::string chosen;
+    std::string filter;
+  };
+  const std::vector<Case> cases = {
+      {&FileDialogUtils::openImageFile, "/home/user/TREE.PNG",
+       "--file-filter=Image files | *.[pP][nN][gG] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[gG][iI][fF]"},
+      {&FileDialogUtils::openModelFile, "/home/user/BOX.GLB",
+       "--file-filter=3D Model files | *.[oO][bB][jJ] *.[aA][wW][dD] *.3[dD][sS] *.[mM][dD]5[mM][eE][sS][hH] "
+       "*.[mM][dD]5[aA][nN][iI][mM] *.[dD][aA][eE] *.[fF][bB][xX] *.[bB][lL][eE][nN][dD] *.[mM][eE][sS][hH] "
+       "*.[gG][lL][tT][fF] *.[gG][lL][bB]"},
+      {&FileDialogUtils::openSoundFile, "/home/user/Beep.Wav",
+       "--file-filter=Sound files | *.[wW][aA][vV] *.[mM][pP]3 *.[oO][gG][gG] *.[fF][lL][aA][cC]"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv choiceEnv("ZRV_FAKE_CHOICE", c.chosen);
+    const auto records = collect(c.dialog);
+    EXPECT_EQ(dialogStandInArguments(folder / "args").back(), c.filter);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, c.chosen);
+    EXPECT_EQ(records[0].name, c.chosen.substr(c.chosen.rfind('/') + 1));
+  }
 }
