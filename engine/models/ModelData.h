@@ -43,7 +43,7 @@ constexpr std::uint32_t kNoModelPicture = 0xFFFFFFFF;
 // Why a picture file a material names was skipped when the model has no
 // such file beside it.
 inline constexpr const char* kModelPictureNotBeside = "there is no such file beside the model";
-// A picture inside a model file is decoded within the limits of every
+// A picture a model file shows is decoded within the limits of every
 // picture the engine decodes.
 constexpr std::uint32_t kModelPictureMaxSide = ImageResampler::kMaxSide;
 constexpr std::uint64_t kModelPictureMaxPixels = ImageResampler::kMaxPixels;
@@ -72,13 +72,14 @@ struct ModelMaterial {
   std::array<float, 4> diffuse{1, 1, 1, 1};
   // As the file writes it; empty for none.
   std::string diffuseTexture;
-  // The picture inside the file that the diffuse (base colour) texture
-  // is, in ModelData::pictures.
+  // The picture, inside the file or beside it, that the diffuse (base
+  // colour) texture is, in ModelData::pictures.
   std::uint32_t diffusePicture = kNoModelPicture;
 };
 
-// A picture inside the model file that a material shows (a glTF binary's
-// image, a data URI, an FBX's embedded texture), decoded by the importer.
+// A picture that a material of the model file shows, inside the file (a
+// glTF binary's image, a data URI, an FBX's embedded texture) or beside it
+// (a picture file the material names), decoded by the importer.
 struct ModelPicture {
   // How the file refers to it: "*0", or the name the file gives it.
   std::string reference;
