@@ -15,8 +15,6 @@
 #include "testing/ModelSites.h"
 #include "utils/storage/SideFileRecords.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <tuple>
 
@@ -34,47 +32,12 @@ std::string aloneInTheGame(const std::string& file) {
          file + R"(" x="0" y="0" z="0" scaleX="50" scaleY="50" scaleZ="50"/></Level></Quillmoor3D>)";
 }
 
-enum class SiteRoad { importDialog, agent };
-using ModelSitesParam = std::tuple<ScreenSize, SiteRoad>;
+using ModelSitesParam = std::tuple<ScreenSize, ImportRoad>;
 
 class ModelSitesGlTest : public ModelImportGlTest {
  protected:
-  // The stand-in file dialog answers with `chosen`, as zenity prints the
-  // file the user picked.
-  void chooserPicks(const fs::path& chosen) {
-    const fs::path script = programs / "zenity";
-    const fs::path written = programs / "zenity.new";
-    writeFileText(written, "#!/bin/sh\nprintf '%s\\n' '" + chosen.string() + "'\n");
-    fs::permissions(written, fs::perms::owner_all);
-    fs::rename(written, script);
-  }
-
-  void importThroughTheDialog(const SiteModel& model) {
-    SCOPED_TRACE(model.file);
-    ASSERT_NO_FATAL_FAILURE(realClickLabel("Import local Model..."));
-    chooserPicks(home / "downloads" / model.folder / model.file);
-    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Choose Model"));
-    EXPECT_TRUE(dialogShows(kModelImportDialog, "Model: " + model.file)) << windowText(kModelImportDialog);
-    if (!model.brought.empty()) {
-      const std::string note = "Comes with " + model.brought[0] + " and " + model.brought[1] + ".";
-      EXPECT_TRUE(dialogShows(kModelImportDialog, note)) << windowText(kModelImportDialog);
-    }
-    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Import"));
-    const std::string toast =
-        model.brought.empty() ? "Imported!" : "Imported with " + model.brought[0] + " and " + model.brought[1] + "!";
-    EXPECT_TRUE(toastShows(toast)) << toastText();
-    EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
-    EXPECT_EQ(errorShown(), "") << "nothing is said against the import";
-  }
-  void importThroughTheAgent(const SiteModel& model) {
-    SCOPED_TRACE(model.file);
-    const json reply = agentCall(
-        "import_asset", {{"sourcePath", (home / "downloads" / model.folder / model.file).string()}, {"assetType", "models"}});
-    ASSERT_FALSE(reply.value("isError", false)) << textOf(reply);
-    const json said = json::parse(textOf(reply));
-    EXPECT_EQ(said.value("imported", ""), model.file);
-    EXPECT_EQ(said["sideFiles"], json(model.brought));
-    EXPECT_EQ(said["warnings"], json::array());
+  static fs::path downloadedFile(const fs::path& home, const SiteModel& model) {
+    return home / "downloads" / model.folder / model.file;
   }
 
   // What the last frame drew of the shown model.
@@ -137,8 +100,6 @@ class ModelSitesGlTest : public ModelImportGlTest {
     ASSERT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
 
-  TempDir programs;
-  ScopedEnv path{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
   PictureSeen last;
 };
 
@@ -164,14 +125,12 @@ class ModelSitesRoadsGlTest : public ModelSitesGlTest, public ::testing::WithPar
 }  // namespace
 
 TEST_P(ModelSitesRoadsGlTest, eachModelShowsItsOwnPictureAndNoOtherModelsInTheViewInPlayAndAfterARestart) {
-  const SiteRoad road = std::get<1>(GetParam());
-  if (road == SiteRoad::importDialog) ASSERT_NO_FATAL_FAILURE(openLocalModels());
+  const ImportRoad road = std::get<1>(GetParam());
+  if (road == ImportRoad::importDialog) {
+    ASSERT_NO_FATAL_FAILURE(openLocalModels());
+  }
   for (const SiteModel& model : siteModels()) {
-    if (road == SiteRoad::importDialog) {
-      ASSERT_NO_FATAL_FAILURE(importThroughTheDialog(model));
-    } else {
-      ASSERT_NO_FATAL_FAILURE(importThroughTheAgent(model));
-    }
+    ASSERT_NO_FATAL_FAILURE(importThrough(road, downloadedFile(home.path(), model), model.brought));
   }
   // Each model's files are its own, under the names it gives them.
   for (const SiteModel& model : siteModels()) {
@@ -196,7 +155,9 @@ TEST_P(ModelSitesRoadsGlTest, eachModelShowsItsOwnPictureAndNoOtherModelsInTheVi
 // One of the two OBJs whose files share their names goes: the other keeps
 // its own picture, in this editor and in the next.
 TEST_P(ModelSitesRoadsGlTest, deletingOneOfTwoModelsWithFilesOfOneNameLeavesTheOtherItsOwnPicture) {
-  for (const char* file : {"chair.obj", "table.obj"}) ASSERT_NO_FATAL_FAILURE(importThroughTheAgent(siteModel(file)));
+  for (const char* file : {"chair.obj", "table.obj"}) {
+    ASSERT_NO_FATAL_FAILURE(importThroughTheAgent(downloadedFile(home.path(), siteModel(file)), siteModel(file).brought));
+  }
   ASSERT_NO_FATAL_FAILURE(showAlone(siteModel("chair.obj"), false));
   ASSERT_NO_FATAL_FAILURE(openLocalModels());
   ASSERT_NO_FATAL_FAILURE(realClickLabel("chair.obj"));
@@ -213,12 +174,8 @@ TEST_P(ModelSitesRoadsGlTest, deletingOneOfTwoModelsWithFilesOfOneNameLeavesTheO
 
 INSTANTIATE_TEST_SUITE_P(Roads, ModelSitesRoadsGlTest,
                          ::testing::Combine(::testing::Values(ScreenSize{1600, 900}, ScreenSize{1280, 720}),
-                                            ::testing::Values(SiteRoad::importDialog, SiteRoad::agent)),
-                         [](const ::testing::TestParamInfo<ModelSitesParam>& info) {
-                           const ScreenSize size = std::get<0>(info.param);
-                           return std::string(std::get<1>(info.param) == SiteRoad::importDialog ? "dialog" : "agent") +
-                                  "At" + std::to_string(size.width) + "x" + std::to_string(size.height);
-                         });
+                                            ::testing::Values(ImportRoad::importDialog, ImportRoad::agent)),
+                         roadAndSizeName<ScreenSize>);
 
 namespace {
 

@@ -54,9 +54,7 @@ std::vector<TexturedModel> threeModels() {
            "Imported with spin.bin and spin.png!"}};
 }
 
-enum class Road { importDialog, agent };
-
-using TexturedModelsParam = std::tuple<ScreenSize, Road>;
+using TexturedModelsParam = std::tuple<ScreenSize, ImportRoad>;
 
 class TexturedModelsGlTest : public ModelImportGlTest, public ::testing::WithParamInterface<TexturedModelsParam> {
  protected:
@@ -73,46 +71,7 @@ class TexturedModelsGlTest : public ModelImportGlTest, public ::testing::WithPar
     }
   }
 
-  // The stand-in file dialog answers with `chosen`, as zenity prints the
-  // file the user picked.
-  void chooserPicks(const fs::path& chosen) {
-    const fs::path script = programs / "zenity";
-    const fs::path written = programs / "zenity.new";
-    writeFileText(written, "#!/bin/sh\nprintf '%s\\n' '" + chosen.string() + "'\n");
-    fs::permissions(written, fs::perms::owner_all);
-    fs::rename(written, script);
-  }
   fs::path fileOf(const TexturedModel& model) { return folders[model.file] / model.file; }
-
-  // Through the library's import dialog: the row shows the chosen file and
-  // what comes with it, Import brings it and the toast says what came.
-  void importThroughTheDialog(const TexturedModel& model) {
-    SCOPED_TRACE(model.file);
-    ASSERT_NO_FATAL_FAILURE(realClickLabel("Import local Model..."));
-    chooserPicks(fileOf(model));
-    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Choose Model"));
-    EXPECT_TRUE(dialogShows(kModelImportDialog, std::string("Model: ") + model.file)) << windowText(kModelImportDialog);
-    if (!model.brought.empty()) {
-      const std::string note = "Comes with " + model.brought[0] + " and " + model.brought[1] + ".";
-      EXPECT_TRUE(dialogShows(kModelImportDialog, note)) << windowText(kModelImportDialog);
-    }
-    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Import"));
-    EXPECT_TRUE(toastShows(model.toast)) << toastText();
-    EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
-    EXPECT_EQ(errorShown(), "");
-  }
-  // Through the agent's import_asset: its reply names what came and warns
-  // of nothing.
-  void importThroughTheAgent(const TexturedModel& model) {
-    SCOPED_TRACE(model.file);
-    const json reply = agentCall("import_asset", {{"sourcePath", fileOf(model).string()}, {"assetType", "models"}});
-    ASSERT_FALSE(reply.value("isError", false)) << textOf(reply);
-    const json said = json::parse(textOf(reply));
-    EXPECT_EQ(said.value("imported", ""), model.file);
-    EXPECT_EQ(said.value("reference", ""), std::string("local:") + model.file);
-    EXPECT_EQ(said["sideFiles"], json(model.brought));
-    EXPECT_EQ(said["warnings"], json::array());
-  }
 
   // What the properties panel writes when the user types `value`.
   void typedAttribute(int id, const char* name, const std::string& value) {
@@ -135,8 +94,6 @@ class TexturedModelsGlTest : public ModelImportGlTest, public ::testing::WithPar
     return all;
   }
 
-  TempDir programs;
-  ScopedEnv path{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
   std::map<std::string, fs::path> folders;
   std::map<std::string, std::map<std::string, std::string>> snapshots;
   // What threeShowTheirPictures saw.
@@ -146,12 +103,16 @@ class TexturedModelsGlTest : public ModelImportGlTest, public ::testing::WithPar
 }  // namespace
 
 TEST_P(TexturedModelsGlTest, eachModelComesWithItsFilesAndShowsBothColoursOfItsPictureInTheViewAndInPlay) {
-  const Road road = std::get<1>(GetParam());
-  if (road == Road::importDialog) {
+  const ImportRoad road = std::get<1>(GetParam());
+  if (road == ImportRoad::importDialog) {
     ASSERT_NO_FATAL_FAILURE(openLocalModels());
-    for (const TexturedModel& model : threeModels()) ASSERT_NO_FATAL_FAILURE(importThroughTheDialog(model));
+    for (const TexturedModel& model : threeModels()) {
+      ASSERT_NO_FATAL_FAILURE(importThroughTheDialog(fileOf(model), model.brought));
+    }
   } else {
-    for (const TexturedModel& model : threeModels()) ASSERT_NO_FATAL_FAILURE(importThroughTheAgent(model));
+    for (const TexturedModel& model : threeModels()) {
+      ASSERT_NO_FATAL_FAILURE(importThroughTheAgent(fileOf(model), model.brought));
+    }
     const json listed = json::parse(textOf(agentCall("list_local_assets", {{"assetType", "models"}})));
     EXPECT_EQ(listed["models"], json({"box.glb", "crate.obj", "spin.gltf"}));
     ASSERT_NO_FATAL_FAILURE(openLocalModels());
@@ -170,7 +131,7 @@ TEST_P(TexturedModelsGlTest, eachModelComesWithItsFilesAndShowsBothColoursOfItsP
     EXPECT_EQ(folderSnapshot(folders[model.file]), snapshots[model.file]) << model.file << "'s folder changed";
   }
 
-  if (road == Road::importDialog) {
+  if (road == ImportRoad::importDialog) {
     // The user drops each into the scene where it belongs and gives it
     // the scale of the game.
     for (const auto& [file, at] : {std::pair{"box.glb", -250.0f}, std::pair{"crate.obj", 0.0f},
@@ -205,9 +166,5 @@ TEST_P(TexturedModelsGlTest, eachModelComesWithItsFilesAndShowsBothColoursOfItsP
 
 INSTANTIATE_TEST_SUITE_P(Roads, TexturedModelsGlTest,
                          ::testing::Combine(::testing::Values(ScreenSize{1600, 900}, ScreenSize{1280, 720}),
-                                            ::testing::Values(Road::importDialog, Road::agent)),
-                         [](const ::testing::TestParamInfo<TexturedModelsParam>& info) {
-                           const ScreenSize size = std::get<0>(info.param);
-                           return std::string(std::get<1>(info.param) == Road::importDialog ? "dialog" : "agent") +
-                                  "At" + std::to_string(size.width) + "x" + std::to_string(size.height);
-                         });
+                                            ::testing::Values(ImportRoad::importDialog, ImportRoad::agent)),
+                         roadAndSizeName<ScreenSize>);

@@ -13,6 +13,9 @@
 #include "editor/shell/WindowPixels.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/FileText.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 #include "testing/TexturedModels.h"
 #include "testing/XTestInput.h"
 #include "utils/storage/FileManager.h"
@@ -21,9 +24,14 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace Zorvane3D::Testing {
 
@@ -39,6 +47,18 @@ struct PictureColours {
   // Lit, with no colour of its own: a model without its picture.
   int grey = 0;
 };
+
+// How a model comes into the store: through the asset library's import
+// dialog, or through the agent's import_asset.
+enum class ImportRoad { importDialog, agent };
+
+// A test's name for the road and the window size it runs at.
+template <class Size>
+std::string roadAndSizeName(const ::testing::TestParamInfo<std::tuple<Size, ImportRoad>>& info) {
+  const Size size = std::get<0>(info.param);
+  return std::string(std::get<1>(info.param) == ImportRoad::importDialog ? "dialog" : "agent") + "At" +
+         std::to_string(size.width) + "x" + std::to_string(size.height);
+}
 
 inline bool pictureRed(const Ogre::ColourValue& c) { return c.r > 0.4f && c.g < 0.15f && c.b < 0.15f; }
 inline bool pictureGreen(const Ogre::ColourValue& c) { return c.g > 0.4f && c.r < 0.15f && c.b < 0.15f; }
@@ -104,6 +124,56 @@ class ModelImportGlTest : public EditorAgentRealInputGlTest {
     ASSERT_TRUE(restingIn(windowName, label, centre)) << label << " in " << windowName;
     realClickAt(centre);
   }
+  // The stand-in file dialog answers with `chosen`, as zenity prints the
+  // file the user picked.
+  void chooserPicks(const std::filesystem::path& chosen) {
+    const std::filesystem::path script = programs / "zenity";
+    const std::filesystem::path written = programs / "zenity.new";
+    writeFileText(written, "#!/bin/sh\nprintf '%s\\n' '" + chosen.string() + "'\n");
+    std::filesystem::permissions(written, std::filesystem::perms::owner_all);
+    std::filesystem::rename(written, script);
+  }
+  // The model `file` brought in through the library's import dialog, its
+  // Local models open: the row shows the chosen file and what comes with
+  // it (the first two of `brought`), Import brings it and the toast says
+  // what came.
+  void importThroughTheDialog(const std::filesystem::path& file, const std::vector<std::string>& brought) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(realClickLabel("Import local Model..."));
+    chooserPicks(file);
+    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Choose Model"));
+    EXPECT_TRUE(dialogShows(kModelImportDialog, "Model: " + name)) << windowText(kModelImportDialog);
+    const std::string both = brought.size() == 2 ? brought[0] + " and " + brought[1] : "";
+    if (!brought.empty()) {
+      EXPECT_TRUE(dialogShows(kModelImportDialog, "Comes with " + both + ".")) << windowText(kModelImportDialog);
+    }
+    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Import"));
+    EXPECT_TRUE(toastShows(brought.empty() ? "Imported!" : "Imported with " + both + "!")) << toastText();
+    EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
+    EXPECT_EQ(errorShown(), "") << "nothing is said against the import";
+  }
+  // The same through the agent's import_asset: its reply names what came
+  // and warns of nothing.
+  void importThroughTheAgent(const std::filesystem::path& file, const std::vector<std::string>& brought) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    const nlohmann::json reply = agentCall("import_asset", {{"sourcePath", file.string()}, {"assetType", "models"}});
+    ASSERT_FALSE(reply.value("isError", false)) << textOf(reply);
+    const nlohmann::json said = nlohmann::json::parse(textOf(reply));
+    EXPECT_EQ(said.value("imported", ""), name);
+    EXPECT_EQ(said.value("reference", ""), "local:" + name);
+    EXPECT_EQ(said["sideFiles"], nlohmann::json(brought));
+    EXPECT_EQ(said["warnings"], nlohmann::json::array());
+  }
+  void importThrough(ImportRoad road, const std::filesystem::path& file, const std::vector<std::string>& brought) {
+    if (road == ImportRoad::importDialog) {
+      importThroughTheDialog(file, brought);
+    } else {
+      importThroughTheAgent(file, brought);
+    }
+  }
+
   // The asset library's Local models, opened with the real mouse.
   void openLocalModels() {
     for (const char* label : {"Asset Library", "Models", "Local"}) ASSERT_NO_FATAL_FAILURE(realClickLabel(label));
@@ -232,6 +302,10 @@ class ModelImportGlTest : public EditorAgentRealInputGlTest {
     return std::to_string(seen.red) + " red, " + std::to_string(seen.green) + " green, " +
            std::to_string(seen.white) + " white, " + std::to_string(seen.grey) + " grey";
   }
+
+  // Where the stand-in zenity waits, first on the editor's PATH.
+  TempDir programs;
+  ScopedEnv path{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
 
 };
 
