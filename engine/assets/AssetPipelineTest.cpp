@@ -91,7 +91,8 @@ class AssetGameTest : public AssetPipelineTest {
     serve("/editor/models/trees/oak.obj", std::string("mtllib oak.mtl\n") + kTriangleObj);
     serve("/editor/models/trees/oak.mtl", "newmtl bark\nmap_Kd bark.png\nmap_bump maps\\Bark_N.png\n");
     serve("/editor/models/trees/bark.png", "bark");
-    serve("/editor/models/trees/Bark_N.png", "bark-normals");
+    // Below the model's folder, as the library names it.
+    serve("/editor/models/trees/maps/Bark_N.png", "bark-normals");
     serve(v2 + "car.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
     serve(v2 + "car.mtl", "# not used by the model\n");
     serve(v2 + "van.obj", std::string("mtllib paint.mtl\n") + kTriangleObj);
@@ -116,7 +117,7 @@ TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgre
   for (const StubRequest& request : server.requests()) requested.insert(request.path);
   const std::multiset<std::string> expected = {
       "/editor/models/trees/oak.obj", "/editor/models/trees/oak.mtl", "/editor/models/trees/bark.png",
-      "/editor/models/trees/Bark_N.png", v2 + "car.obj", v2 + "van.obj", v2 + "paint.mtl", v2 + "paint.png",
+      "/editor/models/trees/maps/Bark_N.png", v2 + "car.obj", v2 + "van.obj", v2 + "paint.mtl", v2 + "paint.png",
       "/editor/models/ship.gltf", "/editor/models/hull.png",
       "/editor/textures/Textures/Wood.PNG", "/editor/sounds/jump.wav"};
   EXPECT_EQ(requested, expected) << "car.mtl, van.mtl and ship.bin are named by nothing";
@@ -130,7 +131,7 @@ TEST_F(AssetGameTest, firstPlayFetchesEveryUrlOnceInThreeBatchesWithRisingProgre
                                    root + "/editor/models/hull.png"}));
   EXPECT_EQ(client->batches[1].size(), 3u) << "paint.mtl once for both vans";
   EXPECT_EQ(asSet(client->batches[2]),
-            (std::set<std::string>{root + "/editor/models/trees/bark.png", root + "/editor/models/trees/Bark_N.png",
+            (std::set<std::string>{root + "/editor/models/trees/bark.png", root + "/editor/models/trees/maps/Bark_N.png",
                                    root + v2 + "paint.png"}));
   EXPECT_EQ(client->batches[2].size(), 3u) << "paint.png once for both vans";
   EXPECT_EQ(countLines(ogre.log(), "AssetLoader: Downloading 3 companion files (e.g. .mtl) from model files"), 1u);
