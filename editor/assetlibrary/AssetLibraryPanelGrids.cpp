@@ -299,7 +299,7 @@ void AssetLibraryPanel::drawActionRow(AssetType type) {
     if (RecordedWidgets::button("Download...")) exportAsset(type, selected, true, false);
     ImGui::EndDisabled();
   } else if (currentSource == Local) {
-    const std::string importLabel = "Import local " + catalog(type).config.typeName + "...";
+    const std::string importLabel = LocalImportDialog::titleFor(catalog(type).config.typeName) + "...";
     if (RecordedWidgets::button(importLabel.c_str())) importLocalAssetForType(type);
     ImGui::SameLine();
     ImGui::BeginDisabled(!selectedHere);
