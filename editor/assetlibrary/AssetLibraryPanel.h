@@ -200,6 +200,9 @@ class AssetLibraryPanel : public BaseUI {
   // Inserts (or reuses) a shader from its XML text; the resulting shader's
   // name, empty on failure.
   std::function<std::string(const std::string&)> insertShaderSubtreeCallback;
+  // The open project's name as the editor shows it, empty before it has
+  // one; the delete question names the game by it.
+  std::function<std::string()> projectNameCallback;
 
   char searchBuffer[128] = {};
   std::array<std::shared_ptr<AssetCatalog>, kCatalogCount> catalogs;
@@ -228,6 +231,9 @@ class AssetLibraryPanel : public BaseUI {
 
   AssetCatalog* deleteCatalog = nullptr;
   std::string deleteName;
+  // What the question says of the open game's use of the asset; empty when
+  // it names it nowhere.
+  std::string deleteUsage;
   bool deleteIsLocal = false;
   bool deleteConfirmPending = false;
 
@@ -305,9 +311,9 @@ class AssetLibraryPanel : public BaseUI {
   // with a model), then the notes of what did not come as an error.
   void reportImport(const LocalImportOutcome& outcome, const std::string& fileName, bool named) const;
   // The game in the editor shows what it shows elsewhere: an edit scene that
-  // names the deleted asset's reference is built again without it (a running
-  // game keeps its own until it stops).
-  void rebuildSceneNaming(const std::string& reference) const;
+  // names the deleted local asset `name` is built again without it (a
+  // running game keeps its own until it stops).
+  void rebuildSceneNaming(const std::string& name) const;
 
   // -1 while no account-changed listener is registered.
   int accountListenerId = -1;

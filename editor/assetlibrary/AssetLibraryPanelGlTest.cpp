@@ -430,11 +430,13 @@ TEST_F(AssetLibraryPanelGlTest, theModelImportOffersAThumbnailPreviewsItAndKeeps
   clickLabel("Local");
   clickLabel("Import local Model...");
   EXPECT_TRUE(framesUntil([] {
-    ImGuiWindow* shownDialog = ImGui::FindWindowByName("AssetLibraryLocalImport");
+    ImGuiWindow* shownDialog = ImGui::FindWindowByName("###AssetLibraryLocalImport");
     return shownDialog && shownDialog->Active && drawnText(shownDialog).find("Thumbnail(optional)") != std::string::npos;
   })) << "the import dialog";
-  ImGuiWindow* dialog = ImGui::FindWindowByName("AssetLibraryLocalImport");
+  ImGuiWindow* dialog = ImGui::FindWindowByName("###AssetLibraryLocalImport");
   ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(drawnText(dialog).find("ImportlocalModel"), std::string::npos)
+      << "its title bar reads as the button that opened it: " << drawnText(dialog);
   EXPECT_NE(drawnText(dialog).find("Thumbnail(optional)"), std::string::npos) << drawnText(dialog);
   EXPECT_CALL(*dialogs, openFile("Select Model", _, _, "Model files")).WillOnce(Return(model));
   clickLabel("Choose Model");

@@ -3,23 +3,23 @@
 #include "editor/assetlibrary/AssetLibraryPanel.h"
 
 #include "editor/assetlibrary/AssetCatalog.h"
+#include "editor/assetlibrary/AssetDeleteQuestion.h"
 #include "editor/assetlibrary/AssetGridUi.h"
+#include "editor/dialogs/DialogFrame.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/ClippedTableCells.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/LocalAssetReferences.h"
 #include "utils/storage/LocalStorage.h"
-#include "utils/storage/XmlTreeWalk.h"
 
 #include <OgreException.h>
 #include <OgreTexture.h>
 #include <OgreTextureManager.h>
 #include <imgui.h>
-
-#include <algorithm>
-
 
 namespace Zorvane3D {
 
@@ -36,33 +36,6 @@ bool deleteButton(bool menuItem) {
   const bool clicked = menuItem ? RecordedWidgets::menuItem("Delete") : RecordedWidgets::button("Delete");
   ImGui::PopStyleColor();
   return clicked;
-}
-
-// Whether the value is `reference`, or one of its comma-separated pieces
-// is (blanks around a piece aside).
-bool valueNames(const std::string& value, const std::string& reference) {
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(value.find(',', start), value.size());
-    std::size_t first = start;
-    std::size_t last = end;
-    while (first < last && value[first] == ' ') ++first;
-    while (last > first && value[last - 1] == ' ') --last;
-    if (value.compare(first, last - first, reference) == 0) return true;
-    if (end == value.size()) return false;
-    start = end + 1;
-  }
-}
-
-bool documentNames(const pugi::xml_document& document, const std::string& reference) {
-  bool found = false;
-  XmlTreeWalk::preOrder(document.document_element(), [&](pugi::xml_node node) {
-    for (const pugi::xml_attribute attribute : node.attributes()) {
-      found = found || valueNames(attribute.value(), reference);
-    }
-    return found ? XmlTreeWalk::Step::Stop : XmlTreeWalk::Step::Into;
-  });
-  return found;
 }
 
 }  // namespace
@@ -250,6 +223,12 @@ void AssetLibraryPanel::requestDeleteAsset(AssetType type, const std::string& na
   deleteName = name;
   deleteIsLocal = local;
   deleteConfirmPending = true;
+  // Read once as the question opens: the document is walked whole.
+  Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  deleteUsage = local ? AssetDeleteQuestion::usageLine(projectNameCallback ? projectNameCallback() : std::string(),
+                                                       engine ? engine->getSourceXml() : nullptr,
+                                                       deleteCatalog->config.assetKey, name)
+                      : std::string();
 }
 
 void AssetLibraryPanel::drawDeleteConfirm() {
@@ -259,9 +238,13 @@ void AssetLibraryPanel::drawDeleteConfirm() {
     deleteConfirmPending = false;
   }
   bool open = true;
+  const float width = DialogFrame::scaled(420.0f);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, FLT_MAX));
   if (!beginPopupModal(kPopup, &open, ImGuiWindowFlags_AlwaysAutoResize)) return;
-  ImGui::TextColored(kDeleteColour, "Permanently delete \"%s\"?", deleteName.c_str());
-  ImGui::TextWrapped("This cannot be undone.");
+  const ImVec4& text = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+  wrappedText(kDeleteColour, "Permanently delete \"" + deleteName + "\"?");
+  if (!deleteUsage.empty()) recordedWrappedText("##deleteUsage", text, deleteUsage);
+  wrappedText(text, "This cannot be undone.");
   ImGui::Separator();
   if (RecordedWidgets::button("Cancel")) {
     deleteName.clear();
@@ -279,7 +262,7 @@ void AssetLibraryPanel::drawDeleteConfirm() {
     } else if (deleteCatalog && !deleteCatalog->deleteLocalAsset(deleteName)) {
       reportError("Delete failed");
     } else if (deleteCatalog) {
-      rebuildSceneNaming("local:" + deleteName);
+      rebuildSceneNaming(deleteName);
     }
     if (selectionActive && selectedName == deleteName) clearAssetSelection();
     deleteName.clear();
@@ -290,10 +273,10 @@ void AssetLibraryPanel::drawDeleteConfirm() {
   ImGui::EndPopup();
 }
 
-void AssetLibraryPanel::rebuildSceneNaming(const std::string& reference) const {
+void AssetLibraryPanel::rebuildSceneNaming(const std::string& name) const {
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   pugi::xml_document* document = engine ? engine->getSourceXml() : nullptr;
-  if (!document || engine->isRunning() || !documentNames(*document, reference)) return;
+  if (!document || engine->isRunning() || !LocalAssetReferences::namedIn(document->document_element(), name)) return;
   // As a renamed level rebuilds the scene: the level shown stays in view.
   engine->updateScript(
       false,
@@ -316,7 +299,7 @@ void AssetLibraryPanel::drawActionRow(AssetType type) {
     if (RecordedWidgets::button("Download...")) exportAsset(type, selected, true, false);
     ImGui::EndDisabled();
   } else if (currentSource == Local) {
-    const std::string importLabel = "Import local " + catalog(type).config.typeName + "...";
+    const std::string importLabel = LocalImportDialog::titleFor(catalog(type).config.typeName) + "...";
     if (RecordedWidgets::button(importLabel.c_str())) importLocalAssetForType(type);
     ImGui::SameLine();
     ImGui::BeginDisabled(!selectedHere);

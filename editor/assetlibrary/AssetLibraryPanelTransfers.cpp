@@ -118,7 +118,7 @@ void AssetLibraryPanel::importLocalAssetForType(AssetType type) {
   const AssetCatalog::Config& config = catalog(type).config;
   const std::string name = config.typeName;
   LocalImportConfig dialog;
-  dialog.heading = "Import Local " + name;
+  dialog.title = LocalImportDialog::titleFor(name);
   dialog.popupId = "AssetLibraryLocalImport";
   dialog.primaryLabel = name;
   dialog.primaryButtonLabel = "Choose " + name;

@@ -2,6 +2,7 @@
 #include "editor/assetlibrary/AssetCatalog.h"
 #include "editor/assetlibrary/AssetGridUi.h"
 #include "editor/assetlibrary/AssetPickerBase.h"
+#include "editor/assetlibrary/LocalImportDialog.h"
 #include "engine/engineui/BaseUI.h"
 #include "engine/engineui/ClippedTableCells.h"
 #include "engine/engineui/RecordedWidgets.h"
@@ -195,7 +196,7 @@ void AssetPickerBase::drawImportButton() {
     ImGui::BeginDisabled();
     RecordedWidgets::button("Importing...");
     ImGui::EndDisabled();
-  } else if (RecordedWidgets::button(("Import local " + getConfig().typeName + "...").c_str())) {
+  } else if (RecordedWidgets::button((LocalImportDialog::titleFor(getConfig().typeName) + "...").c_str())) {
     importLocalAsset();
   }
   if (!importStatus.empty()) {

@@ -446,9 +446,9 @@ TEST_F(AssetPickerTest, anImportSelectsTheStoredNameAndACancelledImportImportsNo
   press("Import local Texture...", body);
   frame(body);
   chosen = {file.string()};
-  pressIn("PictureLocalImportModal", "Choose Image", body);
-  pressIn("PictureLocalImportModal", "Copy to assets dir", body);
-  pressIn("PictureLocalImportModal", "Import", body);
+  pressIn("###PictureLocalImportModal", "Choose Image", body);
+  pressIn("###PictureLocalImportModal", "Copy to assets dir", body);
+  pressIn("###PictureLocalImportModal", "Import", body);
   frame(body);
   EXPECT_EQ(picker->getImportStatus(), "Imported!");
   const std::string stored = valueOf("a", "picture");
@@ -457,7 +457,7 @@ TEST_F(AssetPickerTest, anImportSelectsTheStoredNameAndACancelledImportImportsNo
 
   const std::size_t before = picker->catalog()->localList.size();
   press("Import local Texture...", body);
-  pressIn("PictureLocalImportModal", "Cancel", body);
+  pressIn("###PictureLocalImportModal", "Cancel", body);
   EXPECT_EQ(picker->catalog()->localList.size(), before);
   EXPECT_EQ(picker->getImportStatus(), "") << "the handler ignored the empty record";
 }
@@ -476,7 +476,7 @@ TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWh
     press("Import local Model...", body);
     frame(body);
     chosen = {model.string()};
-    pressIn("ModelLocalImportModal", "Choose Model", body);
+    pressIn("###ModelLocalImportModal", "Choose Model", body);
     // The dialog grows by what it says of the file, and is placed anew.
     frame(body);
     frame(body);
@@ -484,7 +484,7 @@ TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWh
   // Long lines wrap: the dialog's text is read without its blanks.
   const auto dialogSays = [&](std::string line) {
     std::string text;
-    for (const std::string& drawnLine : linesOf("ModelLocalImportModal")) text += drawnLine;
+    for (const std::string& drawnLine : linesOf("###ModelLocalImportModal")) text += drawnLine;
     const auto blank = [](char c) { return c == ' '; };
     text.erase(std::remove_if(text.begin(), text.end(), blank), text.end());
     line.erase(std::remove_if(line.begin(), line.end(), blank), line.end());
@@ -495,8 +495,8 @@ TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWh
 
   importFrom(home / "crate/crate.obj");
   EXPECT_TRUE(dialogSays("Comes with crate.mtl and crate.png."))
-      << ::testing::PrintToString(linesOf("ModelLocalImportModal"));
-  pressIn("ModelLocalImportModal", "Import", body);
+      << ::testing::PrintToString(linesOf("###ModelLocalImportModal"));
+  pressIn("###ModelLocalImportModal", "Import", body);
   frame(body);
   EXPECT_EQ(picker->getImportStatus(), "Imported with crate.mtl and crate.png!");
   EXPECT_EQ(valueOf("m", "fileName"), "local:crate.obj");
@@ -510,16 +510,16 @@ TEST_F(AssetPickerTest, aModelImportedThroughThePickerComesWithItsFilesAndSaysWh
   const std::string missing = "bare.obj names bare.mtl, which is not beside it: the model shows without it";
   importFrom(home / "bare/bare.obj");
   EXPECT_TRUE(dialogSays(missing));
-  pressIn("ModelLocalImportModal", "Import", body);
+  pressIn("###ModelLocalImportModal", "Import", body);
   frame(body);
   EXPECT_EQ(picker->getImportStatus(), "Imported!\n" + missing);
 
   // What is no model says why under its row and cannot be imported.
   importFrom(home / "broken/empty.obj");
   EXPECT_TRUE(dialogSays("Empty file"));
-  pressIn("ModelLocalImportModal", "Import", body);
-  EXPECT_TRUE(ImGui::FindWindowByName("ModelLocalImportModal")->Active) << "Import stays disabled";
-  pressIn("ModelLocalImportModal", "Cancel", body);
+  pressIn("###ModelLocalImportModal", "Import", body);
+  EXPECT_TRUE(ImGui::FindWindowByName("###ModelLocalImportModal")->Active) << "Import stays disabled";
+  pressIn("###ModelLocalImportModal", "Cancel", body);
   EXPECT_EQ(picker->getImportStatus(), "");
   EXPECT_FALSE(fs::exists(LocalStorage::getAssetFilePath("models", "empty.obj")));
   EXPECT_EQ(LocalStorage::listLocalAssets("models"), (Names{"bare.obj", "crate.obj"}));
@@ -564,7 +564,7 @@ TEST_F(AssetPickerTest, theDialogsOfferTheirAssetTypesPatterns) {
     }
     ASSERT_EQ(offered.size(), 1u) << entry.schema;
     EXPECT_EQ(offered.front().second, entry.patterns) << entry.schema << " " << offered.front().first;
-    for (const char* modal : {"PictureLocalImportModal", "SoundLocalImportModal", "VideoLocalImportModal"}) {
+    for (const char* modal : {"###PictureLocalImportModal", "###SoundLocalImportModal", "###VideoLocalImportModal"}) {
       if (ImGui::FindWindowByName(modal) && ImGui::FindWindowByName(modal)->Active) pressIn(modal, "Cancel", body);
     }
     escape(body);
@@ -577,11 +577,13 @@ TEST_F(AssetPickerTest, aCancelledImportDialogCallsTheHandlerOnceWithAnEmptyReco
     const char* element;
     const char* schema;
     const char* modal;
+    // As the picker's button that opens it reads.
+    const char* title;
   } cases[] = {
-      {"a", kPicture, "PictureLocalImportModal"},
-      {"s", R"(type="soundFilePicker")", "SoundLocalImportModal"},
-      {"v", R"(type="videoFilePicker")", "VideoLocalImportModal"},
-      {"m", R"(type="modelFilePicker")", "ModelLocalImportModal"},
+      {"a", kPicture, "###PictureLocalImportModal", "Import local Texture"},
+      {"s", R"(type="soundFilePicker")", "###SoundLocalImportModal", "Import local Sound"},
+      {"v", R"(type="videoFilePicker")", "###VideoLocalImportModal", "Import local Video"},
+      {"m", R"(type="modelFilePicker")", "###ModelLocalImportModal", "Import local Model"},
   };
   for (const auto& entry : cases) {
     AssetPickerBase* picker = pickerFor(entry.schema);
@@ -595,6 +597,9 @@ TEST_F(AssetPickerTest, aCancelledImportDialogCallsTheHandlerOnceWithAnEmptyReco
       received = file;
     });
     frame(body);
+    const ImGuiWindow* modal = ImGui::FindWindowByName(entry.modal);
+    ASSERT_NE(modal, nullptr) << entry.modal;
+    EXPECT_EQ(std::string(modal->Name), std::string(entry.title) + entry.modal) << "the title bar's words";
     pressIn(entry.modal, "Cancel", body);
     EXPECT_EQ(calls, 1) << entry.modal;
     EXPECT_TRUE(received.name.empty() && received.path.empty() && received.thumbnailPath.empty()) << entry.modal;

@@ -26,6 +26,12 @@ LocalImportDialog::LocalImportDialog() : preview(kPreviewPrefix, previewCounter)
 
 LocalImportDialog::~LocalImportDialog() = default;
 
+std::string LocalImportDialog::titleFor(const std::string& typeName) { return "Import local " + typeName; }
+
+std::string LocalImportDialog::windowName(const LocalImportConfig& config) {
+  return config.title + "###" + config.popupId;
+}
+
 void LocalImportDialog::show(LocalImportConfig newConfig) {
   resetState();
   config = std::move(newConfig);
@@ -166,19 +172,16 @@ void LocalImportDialog::draw() {
 
 void LocalImportDialog::drawBody() {
   if (openPending) isOpen = true;
-  ModalQueue::openWhenDue(config.popupId.c_str(), openPending);
+  const std::string window = windowName(config);
+  ModalQueue::openWhenDue(window.c_str(), openPending);
   const float previewSide = DialogFrame::scaled(300.0f);
   const float buttonWidth = DialogFrame::scaled(110.0f);
   const float gap = DialogFrame::scaled(6.0f);
   bool open = true;
-  if (!BaseUI::beginPopupModal(config.popupId.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (!BaseUI::beginPopupModal(window.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
     // Displaced by a newer modal: it waits, keeping its state.
     return;
   }
-  ImGui::TextUnformatted(config.heading.c_str());
-  ImGui::Separator();
-  ImGui::Dummy(ImVec2(0.0f, gap));
-
   if (config.previewSource != 0) {
     preview.draw("##localImportPreview", previewSide);
     ImGui::Dummy(ImVec2(0.0f, gap));

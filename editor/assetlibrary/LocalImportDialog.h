@@ -22,8 +22,8 @@ struct LocalImportConfig {
     std::string note;
   };
 
-  std::string heading;             // drawn at the top, "Import Local Model"
-  std::string popupId;             // the popup's name and title
+  std::string title;               // the title bar's words, "Import local Model"
+  std::string popupId;             // the popup's ImGui id, kept whatever its title reads
   std::string primaryLabel;        // "Model"
   std::string primaryButtonLabel;  // "Choose Model"
   Picker pickPrimary;              // opens a chooser that delivers to its receiver
@@ -58,6 +58,13 @@ class LocalImportDialog {
   ~LocalImportDialog();
   LocalImportDialog(const LocalImportDialog&) = delete;
   LocalImportDialog& operator=(const LocalImportDialog&) = delete;
+
+  // The dialog's title for an asset type, as the button that opens it reads
+  // without its "...": "Import local Model".
+  static std::string titleFor(const std::string& typeName);
+  // The popup's window name, "<title>###<popupId>": ImGui, tests and the UI
+  // item recorder know it by "###" + its id alone.
+  static std::string windowName(const LocalImportConfig& config);
 
   // Starts an opening; an earlier configuration is dropped uncalled.
   void show(LocalImportConfig config);

@@ -63,7 +63,7 @@ class LocalImportPreviewGlTest : public ::testing::Test {
 
   static LocalImportConfig config() {
     LocalImportConfig made;
-    made.heading = "Import Local Picture";
+    made.title = "Import local Picture";
     made.popupId = "PictureLocalImportModal";
     made.primaryLabel = "Picture";
     made.primaryButtonLabel = "Choose Picture";
@@ -202,7 +202,7 @@ TEST_F(LocalImportPreviewGlTest, aPictureDeclaringAHugeSizeShowsNoImage) {
   for (int i = 0; i < 4; ++i) gl().renderFrame([&] { dialog.draw(); });
 
   // The grey "No image" square is drawn in the popup, at its full side.
-  ImGuiWindow* popup = ImGui::FindWindowByName("PictureLocalImportModal");
+  ImGuiWindow* popup = ImGui::FindWindowByName("###PictureLocalImportModal");
   ASSERT_NE(popup, nullptr);
   ImVec2 low(1e9f, 1e9f);
   ImVec2 high(-1e9f, -1e9f);
@@ -287,8 +287,8 @@ TEST_F(LocalImportPreviewGlTest, aFileThatIsNoUsablePictureIsRefusedUnreadAndARe
     EXPECT_LT(cost.bytesRead, kSmallRead) << name;
     EXPECT_LT(cost.peakGrowth, kSmallGrowth) << name;
     EXPECT_EQ(dialog.getPrimaryRefusal(), each.reason);
-    EXPECT_NE(popupText("PictureLocalImportModal").find(squeezed(each.reason)), std::string::npos)
-        << popupText("PictureLocalImportModal");
+    EXPECT_NE(popupText("###PictureLocalImportModal").find(squeezed(each.reason)), std::string::npos)
+        << popupText("###PictureLocalImportModal");
     EXPECT_EQ(dialog.getPreviewTexture(), nullptr) << name;
     const ZrvImguiUiTracker::UiTarget import = target("Import");
     ASSERT_TRUE(import.found && import.visible);
@@ -300,9 +300,9 @@ TEST_F(LocalImportPreviewGlTest, aFileThatIsNoUsablePictureIsRefusedUnreadAndARe
   choose(dialog, tree);
   EXPECT_EQ(dialog.getPrimaryRefusal(), "");
   ASSERT_NE(dialog.getPreviewTexture(), nullptr);
-  EXPECT_EQ(popupText("PictureLocalImportModal").find("Over"), std::string::npos) << "the last reason is gone";
+  EXPECT_EQ(popupText("###PictureLocalImportModal").find("Over"), std::string::npos) << "the last reason is gone";
   const auto showsThePicture = [&] {
-    const std::optional<ImVec2> centre = previewCentre("PictureLocalImportModal");
+    const std::optional<ImVec2> centre = previewCentre("###PictureLocalImportModal");
     if (!centre) return false;
     const Ogre::ColourValue shown =
         gl().pixel(static_cast<unsigned>(centre->x), static_cast<unsigned>(centre->y));

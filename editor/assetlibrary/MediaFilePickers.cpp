@@ -30,11 +30,11 @@ void openVideoFile(const Receiver& receiver) {
 
 // One opening of the picker's import dialog for a single file; a cancel
 // hands the picker's handler an empty record, once.
-void showImport(LocalImportDialog& dialog, const std::string& kind, const std::string& popupId,
+void showImport(LocalImportDialog& dialog, const std::string& typeName, const std::string& popupId,
                 const std::string& label, LocalImportConfig::Picker choose, std::int32_t previewSource,
                 const std::string& preferenceKey, Receiver onFile) {
   LocalImportConfig config;
-  config.heading = "Import Local " + kind;
+  config.title = LocalImportDialog::titleFor(typeName);
   config.popupId = popupId;
   config.primaryLabel = label;
   config.primaryButtonLabel = "Choose " + label;
@@ -89,7 +89,7 @@ void PicturePicker::openFileDialog(std::function<void(const FileData&)> onFile) 
 
 void PicturePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
   showImport(
-      getImportDialog(), "Image", "PictureLocalImportModal", "Image",
+      getImportDialog(), getConfig().typeName, "PictureLocalImportModal", "Image",
       [this](const Receiver& receiver) {
         FileDialogUtils::openAnyFile("Select Image", extensionPatterns(), "Image files", receiver);
       },
@@ -121,7 +121,7 @@ void SoundFilePicker::openFileDialog(std::function<void(const FileData&)> onFile
 
 void SoundFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
   showImport(
-      getImportDialog(), "Sound", "SoundLocalImportModal", "Sound",
+      getImportDialog(), getConfig().typeName, "SoundLocalImportModal", "Sound",
       [](const Receiver& receiver) {
         FileDialogUtils::openAnyFile("Select Sound", soundPatterns(), "Sound files", receiver);
       },
@@ -145,8 +145,8 @@ const AssetPickerConfig& VideoFilePicker::getConfig() const {
 void VideoFilePicker::openFileDialog(std::function<void(const FileData&)> onFile) { openVideoFile(onFile); }
 
 void VideoFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
-  showImport(getImportDialog(), "Video", "VideoLocalImportModal", "Video", openVideoFile, 0, "videoImportSymlink",
-             std::move(onFile));
+  showImport(getImportDialog(), getConfig().typeName, "VideoLocalImportModal", "Video", openVideoFile, 0,
+             "videoImportSymlink", std::move(onFile));
 }
 
 }  // namespace Zorvane3D

@@ -81,7 +81,7 @@ void ModelFilePicker::openFileDialog(std::function<void(const FileData&)> onFile
 
 void ModelFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
   LocalImportConfig config;
-  config.heading = "Import Local Model";
+  config.title = LocalImportDialog::titleFor(getConfig().typeName);
   config.popupId = "ModelLocalImportModal";
   config.primaryLabel = "Model";
   config.primaryButtonLabel = "Choose Model";

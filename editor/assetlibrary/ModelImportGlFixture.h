@@ -35,7 +35,9 @@
 
 namespace Zorvane3D::Testing {
 
-inline constexpr const char* kModelImportDialog = "AssetLibraryLocalImport";
+// The library's import dialog, by its ImGui id: its title bar reads
+// "Import local Model".
+inline constexpr const char* kModelImportDialog = "###AssetLibraryLocalImport";
 
 // Pixels of a model's rectangle in the window, outside the panels over it.
 struct PictureColours {

@@ -405,7 +405,7 @@ class ImportDialogTest : public DialogsTest {
  protected:
   LocalImportConfig config() {
     LocalImportConfig made;
-    made.heading = "Import Local Model";
+    made.title = "Import local Model";
     made.popupId = "ModelLocalImportModal";
     made.primaryLabel = "Model";
     made.primaryButtonLabel = "Choose Model";
@@ -537,7 +537,7 @@ TEST_F(ImportDialogTest, aDialogDisplacedByAnotherModalRunsNoCancelAndComesBack)
   EXPECT_TRUE(dialog.isShowing());
   click(both, "Close");
   frames(both, 2);
-  EXPECT_EQ(topModalName(), "ModelLocalImportModal");
+  EXPECT_EQ(topModalName(), "Import local Model###ModelLocalImportModal");
   EXPECT_TRUE(target("Import").enabled) << "the chosen file is kept";
   EXPECT_EQ(cancels, 0);
 }

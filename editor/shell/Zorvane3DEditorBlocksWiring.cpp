@@ -64,6 +64,7 @@ void Zorvane3DEditor::setupBlocksHelper() {
   library.selectBlockCallback = [this](int xmlId) { selectBlockByXmlId(xmlId, false); };
   library.gotoBlockCallback = [this](int xmlId) { gotoBlock(xmlId); };
   library.insertShaderSubtreeCallback = [this](const std::string& shaderXml) { return insertShaderSubtree(shaderXml); };
+  library.projectNameCallback = [this] { return project.projectName; };
 }
 
 }  // namespace Zorvane3D

@@ -164,10 +164,12 @@ class AssetLoader {
   // that the editor shows what the game shows elsewhere: its copy in the
   // asset cache ("local_" + name); for a model, the cached copies of the
   // files it names that no other cached local model names (the next load
-  // copies them again when one does); the OGRE resources made from them (a
-  // picture's texture material "local:<name>" in lower case and its
-  // texture; a model's meshes "local_<name>" and "local_<name>#...", its
-  // materials, its skeleton and the textures no other material uses). Those
+  // copies them again when one does); the OGRE resources made from them,
+  // by one rule for every type: those named after the cached copy
+  // ("local_<name>" and "local_<name>#...": a model's meshes, materials and
+  // skeleton, the texture that objects loaded by the copy's file name), a
+  // picture's texture material "local:<name>" in lower case, and the
+  // textures of the materials released that no other material uses. Those
   // an object still draws go at the next Clear, once the reload has torn the
   // scene down.
   void forgetLocalAsset(const std::string& type, const std::string& name);
@@ -218,8 +220,8 @@ class AssetLoader {
   LocalAssetFolders localAssets = LocalAssetFolders::userStore();
 
  private:
-  // Deleted local assets (type, name) whose resources an object drew.
-  std::vector<std::pair<std::string, std::string>> resourcesToForget;
+  // Deleted local assets whose resources an object drew.
+  std::vector<std::string> resourcesToForget;
 
   void collectNode(const pugi::xml_node& node, int documentVersion, bool skipLoadedMaterials,
                    std::vector<std::string>& paths, SubDirTable& subDirs, AssetUrlMap& urlMap);
@@ -232,7 +234,7 @@ class AssetLoader {
   static void reportFetchFailure(const HttpRequestData& result, const std::vector<AssetNode>& records);
   // The OGRE resources made of a local asset; false, leaving them, when an
   // object draws them and not `evenIfDrawn`.
-  bool forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn);
+  bool forgetMadeResources(const std::string& name, bool evenIfDrawn);
   void forgetDrawnResources();
   // Starts the warm-up thread when the document uses video and the player
   // is not warm yet; true when the completion has to wait for it.

@@ -124,13 +124,18 @@ void removeCachedSideFiles(const std::string& folder, const std::string& cacheNa
   }
 }
 
-// What OGRE holds of one local asset: a model's meshes ("local_<name>" and
-// the "#" parts made of it), skeletons and materials ("local_<name>#..."), or
-// a picture's texture material and its shadow caster.
+// What OGRE holds of one local asset. Whatever it made of the cached copy
+// bears that copy's name ("local_<name>", and "local_<name>#..." for a
+// model's parts): a model's meshes, skeleton and materials, and the texture
+// that objects reading the picture from the cache (a Material, an Image, a
+// sky box) loaded by its file name and then share. A picture's texture
+// material bears its reference's name in lower case; its texture goes with
+// it as the textures of every material released do.
 struct MadeResources {
   std::vector<Ogre::ResourcePtr> meshes;
   std::vector<Ogre::ResourcePtr> skeletons;
   std::vector<Ogre::ResourcePtr> materials;
+  std::vector<Ogre::ResourcePtr> textures;
 };
 
 template <class Manager>
@@ -148,23 +153,21 @@ std::vector<Ogre::ResourcePtr> resourcesOf(Manager& manager, const std::string& 
   return found;
 }
 
-MadeResources madeOf(const std::string& type, const std::string& name) {
+// One rule for every asset type: what a type never makes is not there.
+MadeResources madeOf(const std::string& name) {
   MadeResources made;
-  if (type == "models") {
-    const std::string cacheName = FileManager::toLocalCacheFileName(name);
-    made.meshes = resourcesOf(Ogre::MeshManager::getSingleton(), cacheName);
-    made.skeletons = resourcesOf(Ogre::SkeletonManager::getSingleton(), cacheName);
-    made.materials = resourcesOf(Ogre::MaterialManager::getSingleton(), cacheName);
-    return made;
-  }
-  // A picture's texture material bears its reference's name in lower case,
-  // and so does its texture.
+  const std::string cacheName = FileManager::toLocalCacheFileName(name);
+  made.meshes = resourcesOf(Ogre::MeshManager::getSingleton(), cacheName);
+  made.skeletons = resourcesOf(Ogre::SkeletonManager::getSingleton(), cacheName);
+  made.materials = resourcesOf(Ogre::MaterialManager::getSingleton(), cacheName);
   const std::string material = Zorvane3DUtils::toLower("local:" + name);
   for (const std::string& each : {material, material + "_ShadowCaster"}) {
     if (Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(each, Ogre::RGN_DEFAULT)) {
       made.materials.push_back(std::move(found));
     }
   }
+  // Headless hosts have no render system, so no textures.
+  if (auto* textures = Ogre::TextureManager::getSingletonPtr()) made.textures = resourcesOf(*textures, cacheName);
   return made;
 }
 
@@ -175,7 +178,7 @@ bool drawn(const MadeResources& made) {
       return resource.use_count() > Ogre::ResourceGroupManager::RESOURCE_SYSTEM_NUM_REFERENCE_COUNTS + 1;
     });
   };
-  return held(made.meshes) || held(made.skeletons) || held(made.materials);
+  return held(made.meshes) || held(made.skeletons) || held(made.materials) || held(made.textures);
 }
 
 void addTexturesOf(const Ogre::Material& material, CachedNames& textures) {
@@ -191,8 +194,8 @@ void addTexturesOf(const Ogre::Material& material, CachedNames& textures) {
   }
 }
 
-// The meshes, skeletons and materials, then the textures of those
-// materials that no other material uses.
+// The meshes, skeletons, materials and textures, then the textures of
+// those materials that no other material uses.
 void release(MadeResources made, Zorvane3DEngine* engine) {
   auto& meshes = Ogre::MeshManager::getSingleton();
   for (const Ogre::ResourcePtr& mesh : made.meshes) {
@@ -205,6 +208,7 @@ void release(MadeResources made, Zorvane3DEngine* engine) {
     addTexturesOf(static_cast<const Ogre::Material&>(*material), textures);
     MaterialManager::releaseMaterialResource(material->getName());
   }
+  for (const Ogre::ResourcePtr& texture : made.textures) Ogre::TextureManager::getSingleton().remove(texture);
   made = MadeResources();
   if (textures.empty()) return;
   auto remaining = Ogre::MaterialManager::getSingleton().getResourceIterator();
@@ -218,10 +222,10 @@ void release(MadeResources made, Zorvane3DEngine* engine) {
 
 }  // namespace
 
-bool AssetLoader::forgetMadeResources(const std::string& type, const std::string& name, bool evenIfDrawn) {
+bool AssetLoader::forgetMadeResources(const std::string& name, bool evenIfDrawn) {
   // Without a render system's root nothing was made.
   if (!Ogre::Root::getSingletonPtr()) return true;
-  MadeResources made = madeOf(type, name);
+  MadeResources made = madeOf(name);
   // What an entity still draws stays until the scene is torn down: a
   // material gone from its manager would be shaded anew, and freed under
   // the shader generator, while it is drawn.
@@ -231,7 +235,7 @@ bool AssetLoader::forgetMadeResources(const std::string& type, const std::string
 }
 
 void AssetLoader::forgetDrawnResources() {
-  for (const auto& [type, name] : resourcesToForget) forgetMadeResources(type, name, true);
+  for (const std::string& name : resourcesToForget) forgetMadeResources(name, true);
   resourcesToForget.clear();
 }
 
@@ -244,7 +248,7 @@ void AssetLoader::forgetLocalAsset(const std::string& type, const std::string& n
     if (type == "models") removeCachedSideFiles(folder, cacheName, name);
     removeCachedFile(folder, cacheName);
   }
-  if (!forgetMadeResources(type, name, false)) resourcesToForget.emplace_back(type, name);
+  if (!forgetMadeResources(name, false)) resourcesToForget.push_back(name);
 }
 
 }  // namespace Zorvane3D

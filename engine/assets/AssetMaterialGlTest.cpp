@@ -6,6 +6,8 @@
 #include "testing/GlTestWindow.h"
 #include "testing/StubHttpServer.h"
 #include "utils/net/MyHttpClient.h"
+#include "utils/storage/FileManager.h"
+#include "utils/storage/LocalStorage.h"
 
 #include <OgreImage.h>
 #include <OgreMaterialManager.h>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -94,6 +98,58 @@ TEST_F(AssetMaterialTest, onePictureNamedThreeTimesIsFetchedOnceAndMakesOneMater
   EXPECT_EQ(materialsAfter - materialsBefore, 1) << "the model and the sound get none";
   EXPECT_FALSE(gl().log().contains("Error while creating material"));
   EXPECT_TRUE(loader->IsAssetsLoaded(&document));
+}
+
+
+// What the session made of a local picture, as the game's objects make it:
+// the texture material the loader names after its reference, and the
+// texture that a Material, an Image or a sky box loads by the cached copy's
+// file name and then shares.
+class DeletedPictureTest : public AssetMaterialTest {
+ protected:
+  void SetUp() override {
+    AssetMaterialTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::filesystem::path picked = home.path() / "pic.png";
+    std::ofstream(picked, std::ios::binary) << onePixelPng();
+    ASSERT_EQ(LocalStorage::importAsset("textures", picked.string(), "Pic.png", nullptr, false), "Pic.png");
+    ASSERT_TRUE(document.load_string(R"(<Quillmoor3D><Water reflectionPicture="local:Pic.png"/></Quillmoor3D>)"));
+    int completions = 0;
+    loader->LoadXmlAssets(&document, [&] { ++completions; }, {}, 3);
+    ASSERT_EQ(completions, 1) << "local assets load inside the call";
+    ASSERT_TRUE(textures().resourceExists("local:pic.png", Ogre::RGN_DEFAULT));
+    ASSERT_TRUE(MaterialManager::loadPictureTexture("local_Pic.png"));
+    ASSERT_TRUE(LocalStorage::deleteLocalAsset("textures", "Pic.png"));
+  }
+  static Ogre::TextureManager& textures() { return Ogre::TextureManager::getSingleton(); }
+  bool anyLeft() const {
+    return textures().resourceExists("local_Pic.png", Ogre::RGN_DEFAULT) ||
+           textures().resourceExists("local:pic.png", Ogre::RGN_DEFAULT) ||
+           Ogre::MaterialManager::getSingleton().resourceExists("local:pic.png", Ogre::RGN_DEFAULT);
+  }
+  pugi::xml_document document;
+};
+
+TEST_F(DeletedPictureTest, itsCachedCopyItsTexturesAndItsMaterialGoAndNothingMakesThemAgain) {
+  loader->forgetLocalAsset("textures", "Pic.png");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(FileManager::getAssetsCachePath("Zorvane3D")) /
+                                       "local_Pic.png"));
+  EXPECT_FALSE(anyLeft());
+  // As the next Image or Material naming it asks for it.
+  EXPECT_THROW(MaterialManager::loadPictureTexture("local_Pic.png"), Ogre::Exception);
+  EXPECT_FALSE(textures().resourceExists("local_Pic.png", Ogre::RGN_DEFAULT)) << "OGRE's stand-in stayed";
+  EXPECT_FALSE(loader->IsAssetsLoaded(&document));
+}
+
+TEST_F(DeletedPictureTest, aTextureAnObjectStillShowsGoesOnceTheReloadHasClearedTheScene) {
+  // As an Image holds the texture it draws.
+  Ogre::TexturePtr shown = textures().getByName("local_Pic.png", Ogre::RGN_DEFAULT);
+  loader->forgetLocalAsset("textures", "Pic.png");
+  EXPECT_TRUE(textures().resourceExists("local_Pic.png", Ogre::RGN_DEFAULT));
+  EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("local:pic.png", Ogre::RGN_DEFAULT));
+  shown.reset();
+  loader->Clear();
+  EXPECT_FALSE(anyLeft());
 }
 
 }  // namespace

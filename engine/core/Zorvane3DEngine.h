@@ -461,8 +461,8 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::string getSourceXmlString(bool withIds, bool withGuids);
   pugi::xml_document* getSourceXml();
   int getSourceVersion();
+  // Whether the document names a local asset (LocalAssetReferences).
   bool sourceHasLocalAssets();
-  static bool nodeReferencesLocalAsset(const pugi::xml_node& node);
   std::string getAssetsXmlString();
   // Model lookups of the generator, cached until the next clear or
   // document change.

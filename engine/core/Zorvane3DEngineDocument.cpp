@@ -6,6 +6,7 @@
 #include "engine/document/CodeSchema.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ScriptParser.h"
+#include "utils/storage/LocalAssetReferences.h"
 #include "utils/storage/XmlUtils.h"
 
 #include <cstring>
@@ -14,8 +15,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-constexpr const char* kLocalAssetPrefix = "local:";
 
 bool isModelElement(const pugi::xml_node& node) {
   return std::strcmp(node.name(), "Model") == 0 || std::strcmp(node.name(), "Character") == 0;
@@ -42,23 +41,7 @@ int Zorvane3DEngine::getSourceVersion() {
 
 bool Zorvane3DEngine::sourceHasLocalAssets() {
   const pugi::xml_document* document = getSourceXml();
-  return document && nodeReferencesLocalAsset(document->document_element());
-}
-
-bool Zorvane3DEngine::nodeReferencesLocalAsset(const pugi::xml_node& node) {
-  const std::size_t prefixLength = std::strlen(kLocalAssetPrefix);
-  // Depth first in document order, without recursion.
-  std::vector<pugi::xml_node> pending{node};
-  while (!pending.empty()) {
-    const pugi::xml_node element = pending.back();
-    pending.pop_back();
-    for (const pugi::xml_attribute attribute : element.attributes()) {
-      if (std::strncmp(attribute.value(), kLocalAssetPrefix, prefixLength) == 0) return true;
-    }
-    std::vector<pugi::xml_node> children(element.children().begin(), element.children().end());
-    pending.insert(pending.end(), children.rbegin(), children.rend());
-  }
-  return false;
+  return document && LocalAssetReferences::anyIn(document->document_element());
 }
 
 std::string Zorvane3DEngine::getAssetsXmlString() {

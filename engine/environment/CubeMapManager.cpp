@@ -25,20 +25,6 @@ constexpr const char* kFaceNames[6] = {"right", "left", "top", "bottom", "front"
 
 void logLine(const std::string& line) { Ogre::LogManager::getSingleton().logMessage(line); }
 
-Ogre::TexturePtr loadPicture(const std::string& name) {
-  auto& textures = Ogre::TextureManager::getSingleton();
-  Ogre::TexturePtr texture = textures.getByName(name, Ogre::RGN_DEFAULT);
-  if (texture && texture->isLoaded()) return texture;
-  try {
-    return textures.load(name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, Ogre::PF_UNKNOWN,
-                         false);
-  } catch (...) {
-    // A failed load leaves an unloaded resource behind under the name.
-    textures.remove(name, Ogre::RGN_DEFAULT);
-    throw;
-  }
-}
-
 void copyImageTo(const Ogre::Image& image, Ogre::HardwarePixelBuffer& target) {
   target.blitFromMemory(image.getPixelBox());
 }
@@ -111,7 +97,7 @@ std::uint32_t CubeMapManager::validateAndGetTextureDimension(const std::string& 
     return 0;
   }
   try {
-    const Ogre::TexturePtr texture = loadPicture(name);
+    const Ogre::TexturePtr texture = MaterialManager::loadPictureTexture(name);
     if (!texture) {
       reason = "not found";
       return 0;

@@ -95,6 +95,11 @@ class MaterialManager {
   // A resource of the default group whole; names from documents may not be
   // absolute or climb with "..".
   static bool loadTextureData(const std::string& fileName, std::vector<std::uint8_t>& bytes);
+  // The picture file `fileName` of the default group as its texture, the
+  // one loaded already when there is one. A failed load throws and leaves
+  // nothing under the name: OGRE's unloaded stand-in would be taken for the
+  // picture by the next object naming it, and drawn as a checkerboard.
+  static Ogre::TexturePtr loadPictureTexture(const std::string& fileName);
 
   // ---- Releasing ----
   template <class ResourceManager>

@@ -161,4 +161,17 @@ bool MaterialManager::loadTextureData(const std::string& fileName, std::vector<s
   }
 }
 
+Ogre::TexturePtr MaterialManager::loadPictureTexture(const std::string& fileName) {
+  auto& textures = Ogre::TextureManager::getSingleton();
+  try {
+    return textures.load(fileName, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, Ogre::PF_UNKNOWN,
+                         false);
+  } catch (...) {
+    if (const Ogre::TexturePtr left = textures.getByName(fileName, Ogre::RGN_DEFAULT); left && !left->isLoaded()) {
+      textures.remove(left);
+    }
+    throw;
+  }
+}
+
 }  // namespace Zorvane3D

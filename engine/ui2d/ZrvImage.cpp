@@ -1,6 +1,7 @@
 #include "engine/ui2d/ZrvImage.h"
 
 #include "engine/core/Zorvane3DEngine.h"
+#include "engine/lighting/MaterialManager.h"
 #include "engine/ui2d/Common2DMembers.h"
 #include "engine/ui2d/ZrvSprite.h"
 #include "utils/core/ZrvLog.h"
@@ -17,8 +18,6 @@
 namespace Zorvane3D {
 
 namespace {
-
-constexpr const char* kPictureGroup = "General";
 
 ImTextureID textureIdOf(const Ogre::TexturePtr& texture) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->getHandle()));
@@ -119,10 +118,8 @@ void ZrvImage::loadTexture() {
     return;
   }
   try {
-    auto* manager = Ogre::TextureManager::getSingletonPtr();
-    if (!manager) throw std::runtime_error("no texture manager");
-    Ogre::TexturePtr loaded = manager->load(picture, kPictureGroup, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f,
-                                            Ogre::PF_UNKNOWN, false);
+    if (!Ogre::TextureManager::getSingletonPtr()) throw std::runtime_error("no texture manager");
+    Ogre::TexturePtr loaded = MaterialManager::loadPictureTexture(picture);
     if (!loaded) throw std::runtime_error("no texture");
     texture = std::move(loaded);
     textureWidth = static_cast<int>(texture->getWidth());

@@ -151,9 +151,11 @@ TEST_F(ImageGlTest, refusedNamesAreNeverLookedUp) {
     EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists(name, "General")) << name;
     EXPECT_TRUE(log.recorder().contains(std::string("ZrvImage: refused picture '") + name + "'")) << name;
   }
-  // A name that is looked up and missed leaves OGRE's entry behind.
+  // A name that is looked up and missed leaves no entry of OGRE's behind,
+  // which the next object naming it would take for the picture.
   picture->setPicture("nowhere.png");
-  EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("nowhere.png", "General"));
+  EXPECT_TRUE(log.recorder().contains("ZrvImage: cannot load picture 'nowhere.png'"));
+  EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("nowhere.png", "General"));
 }
 
 TEST_F(ImageGlTest, positionIsAlongTheCameraRayThroughThePicture) {
