@@ -162,9 +162,9 @@ class AssetLoader {
   // ---- A deleted local asset ----
   // Forgets what this session made of the local asset `name` of `type`, so
   // that the editor shows what the game shows elsewhere: its copy in the
-  // asset cache ("local_" + name); for a model, the cached copies of the
-  // files it names that no other cached local model names (the next load
-  // copies them again when one does); the OGRE resources made from them,
+  // asset cache ("local_" + name); for a model, its own folder there, and
+  // the flat copies an earlier version cached of the files it names that no
+  // other cached local model names; the OGRE resources made from them,
   // by one rule for every type: those named after the cached copy
   // ("local_<name>" and "local_<name>#...": a model's meshes, materials and
   // skeleton, the texture that objects loaded by the copy's file name), a

@@ -7,6 +7,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/models/ModelNamedFiles.h"
 #include "engine/models/ModelSideFiles.h"
+#include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
@@ -105,9 +106,11 @@ void removeCachedFile(const std::string& folder, const std::string& name) {
 // names: under the file name as written, in lower case (the form a
 // download keeps), and as the store's own asset of that name ("local_").
 void removeCachedSideFiles(const std::string& folder, const std::string& cacheName, const std::string& name) {
-  std::error_code ec;
-  const fs::path own = fs::path(folder) / SideFilePath::folderOf(cacheName);
-  if (fs::is_directory(fs::symlink_status(own, ec))) fs::remove_all(own, ec);
+  std::string error;
+  if (!FileManager::removeTree((fs::path(folder) / SideFilePath::folderOf(cacheName)).string(), error)) {
+    ZrvLog::message(std::string(kForgetOwner) + ": Cannot remove the cached files of " + ZrvLog::printable(name) + ": " +
+                    error);
+  }
   std::vector<std::uint8_t> bytes;
   if (!readCachedFile(folder, cacheName, bytes)) return;
   const ModelCompanions cached =

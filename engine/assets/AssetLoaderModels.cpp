@@ -83,11 +83,10 @@ std::filesystem::path freshCacheFolder(const std::string& modelName) {
   const std::string cacheName = FileManager::toLocalCacheFileName(modelName);
   if (cache.empty() || cacheName.empty()) return {};
   const std::filesystem::path own = std::filesystem::path(cache) / SideFilePath::folderOf(cacheName);
-  std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(own, ec))) {
-    std::filesystem::remove_all(own, ec);
-  } else {
-    std::filesystem::remove(own, ec);
+  std::string error;
+  if (!FileManager::removeTree(own.string(), error)) {
+    ZrvLog::message(std::string(kOwner) + ": Not caching the files of " + ZrvLog::printable(modelName) + ": " + error);
+    return {};
   }
   return own;
 }

@@ -43,25 +43,16 @@ bool LocalAssetFolders::read(const std::string& type, const std::string& name, s
 
 std::vector<SideFileFolder> LocalAssetFolders::sideFileFolders(const std::string& name) const {
   const auto links = mediaFolder.empty() ? AssetFolderFile::Links::FollowLast : AssetFolderFile::Links::Refuse;
-  std::vector<SideFileFolder> folders;
   const std::string models = typeFolder("models");
   const std::string fileName = FileManager::getFileName(name);
+  std::string own;
   if (!models.empty() && isPlainName(fileName)) {
     // The export keeps the model as "local_<name>", its folder after it.
-    const fs::path own =
-        fs::path(models) / SideFilePath::folderOf(mediaFolder.empty() ? fileName
-                                                                      : FileManager::toLocalCacheFileName(fileName));
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(own, ec))) {
-      folders.push_back({own.string(), links, SideFileFolder::Layout::ByPath});
-      return folders;
-    }
+    own = (fs::path(models) / SideFilePath::folderOf(mediaFolder.empty() ? fileName
+                                                                       : FileManager::toLocalCacheFileName(fileName)))
+              .string();
   }
-  for (const char* type : {"models", "textures"}) {
-    std::string folder = typeFolder(type);
-    if (!folder.empty()) folders.push_back({std::move(folder), links, SideFileFolder::Layout::ByFileName});
-  }
-  return folders;
+  return localModelSideFileFolders(own, models, typeFolder("textures"), links);
 }
 
 }  // namespace Zorvane3D

@@ -97,7 +97,9 @@ TEST_F(LocalModelImportTest, aModelComesWithTheFilesItNamesFromItsFolderAndNothi
       for (const std::string& path : c.brought) placed.emplace_back(path, ownFolder(c.model) / path);
       for (const auto& [name, stored] : placed) {
         EXPECT_EQ(fs::is_symlink(stored), link) << name;
-        if (link) EXPECT_EQ(fs::read_symlink(stored), folder / name) << name;
+        if (link) {
+          EXPECT_EQ(fs::read_symlink(stored), folder / name) << name;
+        }
         EXPECT_EQ(readFileText(stored), c.files.at(name)) << name;
       }
       EXPECT_EQ(fs::exists(ownFolder(c.model)), !c.brought.empty()) << "a model naming nothing needs no folder";

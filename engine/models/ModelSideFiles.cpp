@@ -82,14 +82,7 @@ std::shared_ptr<ModelSideFiles> ModelSideFiles::inFolders(std::string owner, std
   return std::make_shared<ModelSideFiles>(
       std::move(owner), std::move(model),
       [folders = std::move(folders)](const std::string& path, std::vector<std::uint8_t>& bytes) {
-        for (const SideFileFolder& folder : folders) {
-          std::string name = path;
-          if (folder.layout != SideFileFolder::Layout::ByPath) name = SideFilePath::fileName(path);
-          if (folder.layout == SideFileFolder::Layout::ByLowerCaseFileName) name = Zorvane3DUtils::toLower(name);
-          const FileOutcome outcome = AssetFolderFile::read(folder.path, name, bytes, folder.links);
-          if (outcome != FileOutcome::Missing) return outcome;
-        }
-        return FileOutcome::Missing;
+        return readSideFile(folders, path, bytes);
       });
 }
 

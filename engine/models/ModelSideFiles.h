@@ -2,6 +2,7 @@
 
 #include "engine/models/ModelCompanions.h"
 #include "utils/storage/AssetFolderFile.h"
+#include "utils/storage/SideFileFolders.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,17 +20,6 @@ namespace Zorvane3D {
 // gives them (SideFilePath), and read as AssetFolderFile reads (regular
 // files only, never waited on). Why a name is not looked for at all is
 // sideFileRefusal's (utils/storage/SideFileRefusal.h).
-
-// One folder a model's side files are looked for in.
-struct SideFileFolder {
-  std::string path;
-  AssetFolderFile::Links links = AssetFolderFile::Links::Refuse;
-  // The model's own folder holds its files under the paths the model gives
-  // them; a flat folder (the layout of older stores and of the downloads in
-  // the asset cache) by their file names alone, the cache's in lower case.
-  enum class Layout { ByPath, ByFileName, ByLowerCaseFileName };
-  Layout layout = Layout::ByPath;
-};
 
 // The side files of one model. Each refused one is logged once, by its
 // path, as "<owner>: Skipping side file '<name>' of <model>: <reason>".

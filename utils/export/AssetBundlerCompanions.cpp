@@ -13,6 +13,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ModelSideFileNames.h"
+#include "utils/storage/SideFileFolders.h"
 #include "utils/storage/SideFilePath.h"
 #include "utils/storage/SideFileRefusal.h"
 
@@ -201,29 +202,14 @@ void bundleLocalSideFiles(const State& state, const std::string& sourcePath, con
   // The model's own folder when it has one; a model stored before models
   // had one finds its files by their names beside it or in the texture
   // library, as the game's loader does.
-  const fs::path own = source.parent_path() / SideFilePath::folderOf(source.filename().string());
-  std::error_code ec;
-  std::vector<std::pair<std::string, bool>> folders;
-  if (fs::is_directory(fs::symlink_status(own, ec))) {
-    folders = {{own.string(), true}};
-  } else {
-    folders = {{sourceFolder, false}, {LocalStorage::getAssetsPath("textures"), false}};
-  }
+  const std::vector<SideFileFolder> folders = localModelSideFileFolders(
+      (source.parent_path() / SideFilePath::folderOf(source.filename().string())).string(), sourceFolder,
+      LocalStorage::getAssetsPath("textures"), Links::FollowLast);
   const SideFileRead read = [folders](const std::string& reference) -> std::optional<Bytes> {
     const std::string path = sideFilePath(reference);
-    if (path.empty()) return std::nullopt;
-    for (const auto& [folder, byPath] : folders) {
-      Bytes bytes;
-      switch (readIn(folder, byPath ? path : SideFilePath::fileName(path), bytes, Links::FollowLast)) {
-        case AssetFolderFile::Outcome::Read:
-          return bytes;
-        case AssetFolderFile::Outcome::Refused:
-          return std::nullopt;
-        case AssetFolderFile::Outcome::Missing:
-          break;
-      }
-    }
-    return std::nullopt;
+    Bytes bytes;
+    if (path.empty() || readSideFile(folders, path, bytes) != AssetFolderFile::Outcome::Read) return std::nullopt;
+    return bytes;
   };
   const fs::path destinationFolder =
       fs::path(destination).parent_path() / SideFilePath::folderOf(fs::path(destination).filename().string());

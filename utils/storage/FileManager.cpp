@@ -243,6 +243,20 @@ std::uint64_t FileManager::getDirectorySize(const std::string& folder) {
   return total;
 }
 
+bool FileManager::removeTree(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!ec && fs::is_directory(status)) {
+    fs::remove_all(path, ec);
+  } else if (!ec && fs::exists(status)) {
+    fs::remove(path, ec);
+  } else {
+    ec.clear();
+  }
+  if (ec) error = ec.message();
+  return !ec;
+}
+
 void FileManager::removeEmptySubdirectories(const std::string& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {

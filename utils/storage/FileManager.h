@@ -87,6 +87,10 @@ class FileManager {
   static std::vector<FileEntry> listFilesRecursive(const std::string& folder);
   static std::uint64_t getDirectorySize(const std::string& folder);
   static void removeEmptySubdirectories(const std::string& folder);
+  // Removes what stands at `path`: a link itself, a folder with all it
+  // holds (links in it themselves, never what they point to), a file.
+  // Nothing there is no failure; false, with `error` set, when it stays.
+  static bool removeTree(const std::string& path, std::string& error);
 
   // Names.
   static bool hasParentTraversal(const std::string& path);

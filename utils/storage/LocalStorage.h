@@ -133,11 +133,6 @@ class LocalStorage {
   // The asset's own folder of side files, whether it exists or not; empty
   // for a name no asset may have.
   static std::string getSideFilesPath(const std::string& type, const std::string& assetName);
-
- private:
-  // Removes an asset's own folder of side files; false, with `error` set,
-  // when it stays.
-  static bool removeSideFilesFolder(const std::string& folder, std::string& error);
 };
 
 }  // namespace Zorvane3D

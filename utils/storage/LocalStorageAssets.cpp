@@ -269,7 +269,7 @@ bool LocalStorage::deleteLocalAsset(const std::string& type, const std::string& 
     for (const std::string& legacy : legacyThumbnailNames(folder, name)) fs::remove(thumbs / legacy, ignored);
   }
   std::string error;
-  if (!removeSideFilesFolder(getSideFilesPath(type, name), error)) {
+  if (!FileManager::removeTree(getSideFilesPath(type, name), error)) {
     ZrvLog::message("LocalStorage::deleteLocalAsset: cannot remove the side files of " + ZrvLog::printable(name) +
                     ": " + error);
   }

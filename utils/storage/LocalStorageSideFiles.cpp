@@ -5,6 +5,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetFolderFile.h"
 #include "utils/storage/AtomicFileWriter.h"
+#include "utils/storage/FileManager.h"
 #include "utils/storage/SideFilePath.h"
 #include "utils/storage/SideFileRefusal.h"
 
@@ -65,22 +66,6 @@ void failPlaced(std::vector<Outcome>& outcomes, const std::string& reason) {
 
 }  // namespace
 
-bool LocalStorage::removeSideFilesFolder(const std::string& folder, std::string& error) {
-  // A link goes itself; a folder with all it holds, links in it
-  // themselves, never what they point to.
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  if (!ec && fs::is_directory(status)) {
-    fs::remove_all(folder, ec);
-  } else if (!ec && fs::exists(status)) {
-    fs::remove(folder, ec);
-  } else {
-    ec.clear();
-  }
-  if (ec) error = ec.message();
-  return !ec;
-}
-
 std::string LocalStorage::getSideFilesPath(const std::string& type, const std::string& assetName) {
   if (!isStorableAssetName(assetName)) return {};
   const std::string folder = getAssetsPath(type);
@@ -140,7 +125,7 @@ std::vector<LocalStorage::SideFileOutcome> LocalStorage::importSideFiles(const s
   std::error_code ec;
   fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec, ec);
-  if (removeSideFilesFolder(own.string(), error)) {
+  if (FileManager::removeTree(own.string(), error)) {
     fs::rename(staging, own, ec);
     if (ec) error = ec.message();
   }
