@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -72,8 +73,10 @@ class LocalExportService {
   // Copies the user's local streamed media that `node` and its descendants
   // name ("local:" values of attributes with a localMediaCategory) into
   // assetsDir/<category>. A name that would leave the assets folder is
-  // skipped with a log line.
-  static void copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema, const std::string& assetsDir);
+  // skipped (a rooted one with a log line). Returns what was not copied,
+  // and why.
+  static std::vector<LeftOutAsset> copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema,
+                                                                 const std::string& assetsDir);
   // The folder holding "codeSchema.xml" handed to the script compiler.
   static std::string findMediaPath();
   // The installer script template "win_export_template.nsi".
