@@ -37,7 +37,8 @@ int assetUrlVersion(const AssetPathManager& paths, const pugi::xml_document* lis
 }
 
 void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const fs::path& assetsDir,
-                       std::vector<LeftOutAsset>& leftOut) {
+                       LocalExportService::StreamedMedia& media) {
+  std::vector<LeftOutAsset>& leftOut = media.leftOut;
   for (const pugi::xml_attribute attribute : element.attributes()) {
     const std::string category =
         schema.getAttribute(element.name(), attribute.name()).attribute("localMediaCategory").value();
@@ -46,6 +47,7 @@ void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const f
     if (value.size() < kLocalPrefix.size() || value.substr(0, kLocalPrefix.size()) != kLocalPrefix) continue;
     const std::string relative(value.substr(kLocalPrefix.size()));
     if (relative.empty()) continue;
+    media.named.insert(relative);
     if (FileManager::hasParentTraversal(relative)) {
       leftOut.push_back({relative, kLeavesTheLibrary});
       continue;
@@ -72,14 +74,15 @@ void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const f
 
 }  // namespace
 
-std::vector<LeftOutAsset> LocalExportService::copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema,
-                                                                            const std::string& assetsDir) {
-  std::vector<LeftOutAsset> leftOut;
+LocalExportService::StreamedMedia LocalExportService::copyLocalStreamedMediaForNode(pugi::xml_node node,
+                                                                                   CodeSchema& schema,
+                                                                                   const std::string& assetsDir) {
+  StreamedMedia media;
   XmlTreeWalk::preOrder(node, [&](pugi::xml_node visited) {
-    if (visited.type() == pugi::node_element) copyStreamedMedia(visited, schema, assetsDir, leftOut);
+    if (visited.type() == pugi::node_element) copyStreamedMedia(visited, schema, assetsDir, media);
     return XmlTreeWalk::Step::Into;
   });
-  return leftOut;
+  return media;
 }
 
 void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportState>& state,
@@ -116,10 +119,10 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
   }
   input.modelSideFiles = &AssetLoader::listSideFiles;
 
-  std::vector<LeftOutAsset> streamedLeftOut;
+  StreamedMedia streamed;
   if (gameParsed) {
     CodeSchema schema(Ogre::Root::getSingletonPtr());
-    streamedLeftOut = copyLocalStreamedMediaForNode(game.first_child(), schema, state->assetsDir);
+    streamed = copyLocalStreamedMediaForNode(game.first_child(), schema, state->assetsDir);
   }
 
   AssetBundler::bundle(
@@ -130,14 +133,19 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
           state->progress(fraction, "Preparing assets (" + std::to_string(done) + "/" + std::to_string(total) + ")...");
         });
       },
-      [state, templateRoot, streamedLeftOut](bool ok, const std::string& message,
-                                             const std::vector<LeftOutAsset>& bundledLeftOut) {
+      [state, templateRoot, streamed = std::move(streamed)](bool ok, const std::string& message,
+                                                            const std::vector<LeftOutAsset>& bundledLeftOut) {
         state->guarded("assets", [&] {
           // Missing assets never fail an export: the game still runs, and
           // the result says what it runs without.
           if (!ok && !message.empty()) ExportState::log("asset bundle warnings: " + message);
-          std::vector<LeftOutAsset> leftOut = bundledLeftOut;
-          leftOut.insert(leftOut.end(), streamedLeftOut.begin(), streamedLeftOut.end());
+          // The list names streamed media too, which the bundler looks for
+          // among the pictures: their own copy above says what came.
+          std::vector<LeftOutAsset> leftOut;
+          for (const LeftOutAsset& asset : bundledLeftOut) {
+            if (!streamed.named.count(asset.name)) leftOut.push_back(asset);
+          }
+          leftOut.insert(leftOut.end(), streamed.leftOut.begin(), streamed.leftOut.end());
           state->noteLeftOut(leftOut);
           runPackaging(state, templateRoot);
         });

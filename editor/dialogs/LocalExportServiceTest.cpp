@@ -228,8 +228,8 @@ TEST_F(LocalExportTest, aWebExportWithoutFilesOfTheLibraryIsDeliveredAndNamesEac
   ASSERT_TRUE(run->success) << run->text;
   EXPECT_EQ(run->text, output);
   EXPECT_EQ(run->notice,
-            "Left out of the export, so the game plays without them: wall.png (not in the library); clip.mp4 (not in "
-            "the library); crate.png named by crate.obj (not in the library).");
+            "Left out of the export, so the game plays without them: wall.png (not in the library); crate.png named by "
+            "crate.obj (not in the library); clip.mp4 (not in the library).");
   const std::vector<std::string> names = archiveNames(output);
   EXPECT_TRUE(std::count(names.begin(), names.end(), "models/local_crate.obj"));
   EXPECT_TRUE(std::count(names.begin(), names.end(), "models/local_crate.obj.files/crate.mtl"));
@@ -345,6 +345,8 @@ SystemTools::Location failingMakensis(const fs::path& folder) {
 // ZIP and is told why, and no installer of an earlier export of the game
 // is left beside it with the older game inside.
 TEST_F(LocalExportTest, anInstallerStepThatMakesNoInstallerDeliversTheZipAndLeavesNoOlderInstaller) {
+  // The game's files are all there: the notice is the installer's alone.
+  putGameMedia();
   serveTemplate(Platform::win, windowsTemplate());
   const std::string output = LocalExportService::exportsOutputPath("My Game!", ".zip");
   const fs::path installer = exportsDir() / "My Game_.exe";
@@ -461,7 +463,7 @@ class LocalStreamedMediaTest : public LocalExportTest {
   std::vector<LeftOutAsset> copy(const std::string& xml) {
     pugi::xml_document document;
     EXPECT_TRUE(document.load_string(xml.c_str()));
-    return LocalExportService::copyLocalStreamedMediaForNode(document.first_child(), *schema, assets.string());
+    return LocalExportService::copyLocalStreamedMediaForNode(document.first_child(), *schema, assets.string()).leftOut;
   }
   // Every file below the home folder, but the local asset store's and the
   // export log.

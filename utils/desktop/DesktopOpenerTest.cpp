@@ -65,6 +65,12 @@ TEST_F(DesktopOpenerTest, withoutAnOpenerOrAUrlNothingStartsAndItFailsAtOnce) {
   const ScopedEnv exit{"ZRV_FAKE_EXIT", "0"};
   EXPECT_EQ(DesktopOpening::start("")->outcome(), Outcome::Failed);
   EXPECT_TRUE(UrlUtils::openUrl("https://example.invalid/"));
+  // The stand-in has read itself once it wrote what it was given.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dialogStandInArguments(folder / "args").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(dialogStandInArguments(folder / "args"), std::vector<std::string>{"https://example.invalid/"});
 }
 
 }  // namespace

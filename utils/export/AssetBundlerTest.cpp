@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
+namespace Zorvane3D {
+// Failures name what was left out in words.
+void PrintTo(const LeftOutAsset& asset, std::ostream* out) { *out << asset.name << " (" << asset.reason << ")"; }
+}  // namespace Zorvane3D
+
 namespace {
 
 // The game's rule of what comes with a model, as the engine gives it less
@@ -181,8 +186,8 @@ TEST_F(AssetBundlerTest, whatALocalModelNamesAndTheLibraryLacksIsLeftOutWithWhy)
 
   EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/local_tree.obj", "models/local_tree.obj.files/bark.png",
                                                  "models/local_tree.obj.files/tree.mtl"}));
-  EXPECT_EQ(outcome.leftOut, (std::vector<LeftOutAsset>{{"gone.png named by tree.obj", "not in the library"},
-                                                        {"../up.png named by tree.obj", "it leads outside the asset folders"},
+  EXPECT_EQ(outcome.leftOut, (std::vector<LeftOutAsset>{{"../up.png named by tree.obj", "it leads outside the asset folders"},
+                                                        {"gone.png named by tree.obj", "not in the library"},
                                                         {"halves.png", "not in the library"}}));
   EXPECT_EQ(outcome.message.rfind("local asset copy failed (textures/halves.png): ", 0), 0u) << outcome.message;
 }
