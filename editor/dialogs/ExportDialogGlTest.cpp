@@ -746,8 +746,8 @@ TEST_F(ExportDialogGlTest, aWebExportWithoutAPictureOfTheLibraryNamesItAndAFolde
   EXPECT_TRUE(framesUntil([&] { return clipboard() == path; })) << clipboard();
 }
 
-// A link that opens leaves the status alone; one the desktop cannot open
-// says to copy it instead.
+// A download link the desktop cannot open (xdg-open exits non-zero) says
+// to copy it instead.
 TEST_F(ExportDialogGlTest, aCloudLinkTheDesktopCannotOpenSaysToUseCopyLink) {
   TempDir programs;
   installDialogStandIn(programs.path(), "xdg-open");
