@@ -6,10 +6,10 @@
 
 namespace Zorvane3D::Testing {
 
-// zenity or kdialog as the file dialog tests stand them in: a script named
-// `program` in `folder` (the test's PATH) that writes its arguments, one a
-// line, to $ZRV_FAKE_ARGS, prints $ZRV_FAKE_CHOICE and exits with
-// $ZRV_FAKE_EXIT.
+// A desktop program (zenity, kdialog, xdg-open) as the tests stand it in: a
+// script named `program` in `folder` (the test's PATH) that writes its
+// arguments, one a line, to $ZRV_FAKE_ARGS, prints $ZRV_FAKE_CHOICE and
+// exits with $ZRV_FAKE_EXIT.
 void installDialogStandIn(const std::filesystem::path& folder, const std::string& program);
 
 // The arguments the stand-in last wrote to `argumentsFile`.

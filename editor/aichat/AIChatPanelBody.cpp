@@ -6,6 +6,7 @@
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/DialogFrame.h"
 #include "editor/mcp/McpSettingsDialog.h"
+#include "engine/engineui/CautionColour.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/ai/AIChatService.h"
 #include "utils/storage/TimeUtils.h"
@@ -30,7 +31,7 @@ constexpr std::array<const char*, 4> kSpinner = {"|", "/", "-", "\\"};
 constexpr std::array<const char*, 8> kWords = {"Thinking",        "Designing",     "Planning",   "Placing objects",
                                                "Wiring blocks",   "Assembling",    "Building",   "Polishing"};
 const ImVec4 kAssistantColour(0.6f, 1.0f, 0.6f, 1.0f);
-const ImVec4 kAmber(1.0f, 0.8f, 0.3f, 1.0f);
+const ImVec4& kAmber = kCautionColour;
 const ImVec4 kTimeColour(0.55f, 0.55f, 0.6f, 1.0f);
 const ImVec4 kBusyColour(0.8f, 0.5f, 0.5f, 1.0f);
 

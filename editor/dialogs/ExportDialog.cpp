@@ -12,6 +12,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
+#include "utils/desktop/DesktopOpener.h"
 #include "utils/net/UrlUtils.h"
 
 #include <cstdlib>
@@ -99,6 +100,7 @@ void ExportDialog::resetForm(ExportService::Platform newPlatform) {
   progress = 0.0f;
   result.clear();
   showDesktopDownload = false;
+  cautioned = false;
   // A run of an earlier showing must not write into this form.
   ++runNumber;
 }
@@ -167,6 +169,7 @@ void ExportDialog::drawBody() {
 }
 
 void ExportDialog::drawForm() {
+  watchOpening();
   drawAppNameRow();
   drawAndroidFormatRow();
   drawVersionRow();
@@ -265,8 +268,21 @@ void ExportDialog::drawStatusRow() {
   if (busy && localRun) {
     ImGui::ProgressBar(progress, ImVec2(-1.0f, 0.0f), percentText(progress).c_str());
   }
-  // Wrapped at the form's width: a failure's every sentence shows.
-  wrappedText(succeeded ? kStatusSuccessColor : finished ? kStatusFailedColor : kStatusBusyColor, statusText);
+  const ImVec4& colour = succeeded ? (cautioned ? kStatusNoticeColor : kStatusSuccessColor)
+                         : finished ? kStatusFailedColor
+                                    : kStatusBusyColor;
+  // Wrapped at the form's width: a failure's every sentence shows. Each
+  // paragraph is an item of its own, so what agents read of it (a label
+  // is kept up to a length) holds the notice after a long path.
+  std::string_view rest = statusText;
+  for (int paragraph = 0; !rest.empty(); ++paragraph) {
+    const std::size_t end = rest.find("\n\n");
+    if (paragraph > 0) ImGui::TextUnformatted("");
+    ImGui::PushID(paragraph);
+    recordedWrappedText("##exportStatus", colour, rest.substr(0, end));
+    ImGui::PopID();
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+  }
 }
 
 std::string ExportDialog::percentText(float fraction) {
@@ -274,7 +290,21 @@ std::string ExportDialog::percentText(float fraction) {
 }
 
 void ExportDialog::openOrSay(const std::string& url, const char* failure) {
-  if (!UrlUtils::openUrl(url)) statusText = failure;
+  opening = DesktopOpening::start(url);
+  openingFailure = failure;
+  openingRun = runNumber;
+  watchOpening();
+}
+
+void ExportDialog::watchOpening() {
+  if (!opening || opening->outcome() == DesktopOpening::Outcome::Pending) return;
+  // A later showing or run has a status of its own.
+  if (opening->outcome() == DesktopOpening::Outcome::Failed && openingRun == runNumber) {
+    ZrvLog::message("ExportDialog: the desktop opened nothing: " + opening->description());
+    statusText = openingFailure;
+    cautioned = succeeded;
+  }
+  opening.reset();
 }
 
 void ExportDialog::copyToClipboard(const std::string& text) {
@@ -362,6 +392,7 @@ void ExportDialog::startExport() {
     return;
   }
   succeeded = false;
+  cautioned = false;
   busy = true;
   finished = false;
   statusText = "Exporting...";

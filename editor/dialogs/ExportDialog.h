@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/ExportState.h"
 #include "engine/engineui/BaseUI.h"
+#include "engine/engineui/CautionColour.h"
 #include "engine/engineui/FieldFocus.h"
 #include "utils/export/ExportService.h"
 
@@ -13,6 +14,7 @@
 
 namespace Zorvane3D {
 
+class DesktopOpening;
 class PrerequisitesDialog;
 class Zorvane3DEngine;
 struct SigningInputs;
@@ -64,6 +66,9 @@ class ExportDialog : public BaseUI {
   static inline const ImVec4 kStatusBusyColor{0.85f, 0.85f, 0.85f, 1.0f};
   static inline const ImVec4 kStatusFailedColor{0.95f, 0.5f, 0.4f, 1.0f};
   static inline const ImVec4 kStatusSuccessColor{0.4f, 0.85f, 0.4f, 1.0f};
+  // A success that is not quite what was asked for: the deliverable lacks
+  // something, or its folder or link would not open.
+  static inline const ImVec4 kStatusNoticeColor = kCautionColour;
 
   Zorvane3DEngine* engine = nullptr;
   ExportService::Platform platform = ExportService::Platform::win;
@@ -99,6 +104,10 @@ class ExportDialog : public BaseUI {
   std::string result;
   bool localRun = false;
   bool showDesktopDownload = false;
+  // The success comes with a caveat: a notice of the run (files left out,
+  // an installer skipped, a signature without a timestamp) or a folder or
+  // link the desktop would not open. Its status shows in the notice colour.
+  bool cautioned = false;
 
  private:
   // A local run's end: success with the file and what it is, or the failure.
@@ -133,7 +142,10 @@ class ExportDialog : public BaseUI {
   void labelledInput(const char* label, const char* id, char* buffer, std::size_t size, bool masked,
                      bool secret = false);
   void copyToClipboard(const std::string& text);
+  // Hands `url` to the desktop; once the desktop says it opened nothing,
+  // the status becomes `failure` (watchOpening, every frame).
   void openOrSay(const std::string& url, const char* failure);
+  void watchOpening();
 
   void beginWindowsLocalExport(const std::string& document, const ExportService::Options& options);
   void beginWebLocalExport(const std::string& document, const ExportService::Options& options);
@@ -161,6 +173,11 @@ class ExportDialog : public BaseUI {
   void fail(const std::string& sentence);
 
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // The last URL handed to the desktop, until it has opened or failed, with
+  // the sentence of its failure and the run it belongs to.
+  std::shared_ptr<DesktopOpening> opening;
+  const char* openingFailure = nullptr;
+  std::uint64_t openingRun = 0;
   // Raised by every show and every Export.
   std::uint64_t runNumber = 0;
   std::vector<ImGuiID> maskedFields;

@@ -10,10 +10,13 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/VirtualKeyboard.h"
 #include "testing/CraftedZip.h"
+#include "testing/DialogProgramStandIn.h"
 #include "testing/FakeFileDialogs.h"
 #include "testing/FileText.h"
 #include "testing/RunProgram.h"
 #include "testing/GlTestWindow.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 #include "testing/StubHttpServer.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/ClipboardUtils.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -52,6 +56,13 @@ constexpr const char* kGame = R"(<Quillmoor3D name="g"><Level name="A"><Cube nam
 constexpr const char* kLocalGame =
     R"(<Quillmoor3D name="g"><Level name="A"><Image name="wall" picture="local:wall.png"/></Level></Quillmoor3D>)";
 constexpr const char* kSecret = "s3cretPW";
+// A game whose cube and image show a picture the library no longer has.
+constexpr const char* kLostPictureGame =
+    R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box" texture="local:halves.png"/>)"
+    R"(<Image name="wall" picture="local:halves.png"/></Level></Quillmoor3D>)";
+constexpr const char* kWebTail =
+    "\n\nUnzip it and serve the folder over HTTP (e.g. `python3 -m http.server`) \xe2\x80\x94 opening "
+    "index.html directly from disk won't work (the player fetches its data over the network).";
 
 class ExportDialogGlTest : public AllUIGlTest {
  protected:
@@ -151,6 +162,15 @@ class ExportDialogGlTest : public AllUIGlTest {
       }
     }
     return false;
+  }
+  // Whether the UI item recorder saw `text` drawn in the last frame.
+  bool recorded(const std::string& text) {
+    frames(1);
+    const int frame = ImGui::GetFrameCount() - 1;
+    const auto& records = tracker.getRecords();
+    return std::any_of(records.begin(), records.end(), [&](const ZrvImguiUiTracker::ItemRecord& record) {
+      return record.label == text && record.lastSeenFrame >= frame;
+    });
   }
   std::size_t logged(const std::string& fragment) {
     const auto lines = log.recorder().lines();
@@ -686,6 +706,67 @@ TEST_F(ExportDialogGlTest, aLocalWebExportSavesTheZipInTheExportsFolderAndCopies
   EXPECT_TRUE(framesUntil([&] { return clipboard() == path; })) << clipboard();
 }
 
+// The library lost a picture the game shows: the ZIP is still the
+// deliverable, and the status names the picture and why, in the caution
+// colour. The desktop then cannot open the folder: the status says to use
+// Copy path.
+TEST_F(ExportDialogGlTest, aWebExportWithoutAPictureOfTheLibraryNamesItAndAFolderThatWontOpenSaysSo) {
+  ASSERT_TRUE(ZrvSourceFiles::getInstance()->updateSourceFile(kLostPictureGame));
+  serveTemplate(ExportService::Platform::web, craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"},
+                                                        {"ZrvExportedPlayer.js", "player();"}}));
+  showWithName(ExportService::Platform::web);
+  clickLabel("Export");
+  ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 90s)) << dialog().statusText;
+  ASSERT_TRUE(dialog().succeeded) << dialog().statusText;
+  const std::string path = LocalExportService::exportsOutputPath("Demo", "-web.zip");
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  const std::string leftOut = "Left out of the export, so the game plays without it: halves.png (not in the library).";
+  EXPECT_EQ(dialog().statusText, "Your Web game is ready. Saved to:\n" + path + kWebTail + "\n\n" + leftOut);
+  EXPECT_TRUE(recorded(leftOut));
+  EXPECT_TRUE(recorded("Your Web game is ready. Saved to:\n" + path));
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusNoticeColor));
+  EXPECT_FALSE(drawnIn(ExportDialog::kStatusSuccessColor));
+  EXPECT_EQ(logged("LocalExportService: left out: halves.png (not in the library)"), 1u);
+
+  // xdg-open finds no method for the folder.
+  TempDir programs;
+  installDialogStandIn(programs.path(), "xdg-open");
+  const ScopedEnv pathEnv{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
+  const ScopedEnv exitEnv{"ZRV_FAKE_EXIT", "3"};
+  const ScopedEnv argumentsEnv{"ZRV_FAKE_ARGS", (programs / "args").string()};
+  clickLabel("Open folder");
+  const std::string cannotOpen = "Couldn't open the folder \xe2\x80\x94 use Copy path.";
+  ASSERT_TRUE(framesUntil([&] { return dialog().statusText == cannotOpen; })) << dialog().statusText;
+  EXPECT_EQ(dialogStandInArguments(programs / "args"),
+            std::vector<std::string>{"file://" + std::filesystem::path(path).parent_path().string()});
+  EXPECT_TRUE(recorded(cannotOpen));
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusNoticeColor));
+  EXPECT_TRUE(drawn("Copy path"));
+  clickLabel("Copy path");
+  EXPECT_TRUE(framesUntil([&] { return clipboard() == path; })) << clipboard();
+}
+
+// A download link the desktop cannot open (xdg-open exits non-zero) says
+// to copy it instead.
+TEST_F(ExportDialogGlTest, aCloudLinkTheDesktopCannotOpenSaysToUseCopyLink) {
+  TempDir programs;
+  installDialogStandIn(programs.path(), "xdg-open");
+  const ScopedEnv pathEnv{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
+  const ScopedEnv exitEnv{"ZRV_FAKE_EXIT", "4"};
+  const ScopedEnv argumentsEnv{"ZRV_FAKE_ARGS", (programs / "args").string()};
+  showWithName(ExportService::Platform::mac);
+  // As a cloud run's completion leaves the form.
+  dialog().localRun = false;
+  dialog().finished = dialog().succeeded = true;
+  dialog().result = server.baseUrl() + "/download/Demo.zip";
+  dialog().statusText = "Export ready. Click the link below to download.";
+  clickLabel("Open download link");
+  const std::string cannotOpen = "Couldn't open browser \xe2\x80\x94 use Copy link.";
+  ASSERT_TRUE(framesUntil([&] { return dialog().statusText == cannotOpen; })) << dialog().statusText;
+  EXPECT_EQ(dialogStandInArguments(programs / "args"), std::vector<std::string>{dialog().result});
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusNoticeColor));
+}
+
 // No makensis on the machine: no tools dialog, no download; the ZIP is
 // saved and the status says once why there is no installer.
 TEST_F(ExportDialogGlTest, aWindowsInstallerWithoutMakensisSavesTheZipAndSaysWhyOnce) {
@@ -709,6 +790,10 @@ TEST_F(ExportDialogGlTest, aWindowsInstallerWithoutMakensisSavesTheZipAndSaysWhy
   const std::string zip = LocalExportService::exportsOutputPath("Demo", ".zip");
   EXPECT_EQ(dialog().statusText, "Your Windows game is ready. Saved to:\n" + zip +
                                      "\n\nInstaller skipped: makensis is not installed (Debian package nsis).");
+  // Not quite what was asked for: not drawn as a plain success.
+  EXPECT_TRUE(recorded("Installer skipped: makensis is not installed (Debian package nsis)."));
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusNoticeColor));
+  EXPECT_FALSE(drawnIn(ExportDialog::kStatusSuccessColor));
   const std::vector<std::string> names = unzipListing(zip);
   EXPECT_TRUE(std::count(names.begin(), names.end(), "Demo.exe"));
   EXPECT_FALSE(std::count(names.begin(), names.end(), "version.json"));

@@ -81,7 +81,8 @@ ExportDialog::Completion ExportDialog::localCompletion(const char* readySentence
     }
     result = message;
     statusText = std::string(readySentence) + message + tail;
-    if (!notice.empty()) statusText += "\n\n" + notice;
+    cautioned = !notice.empty();
+    if (cautioned) statusText += "\n\n" + notice;
   };
 }
 

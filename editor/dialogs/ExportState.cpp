@@ -56,6 +56,14 @@ void ExportState::note(const std::string& sentence) {
   if (std::find(notes.begin(), notes.end(), sentence) == notes.end()) notes.push_back(sentence);
 }
 
+void ExportState::noteLeftOut(const std::vector<LeftOutAsset>& assets) {
+  for (const LeftOutAsset& asset : assets) {
+    log("left out: " + ZrvLog::printable(asset.name) + " (" + ZrvLog::printable(asset.reason) + ")");
+  }
+  const std::string sentence = leftOutSentence(assets);
+  if (!sentence.empty()) note(sentence);
+}
+
 void ExportState::finish(bool success, const std::string& text, const std::string& notice) {
   if (done) return;
   done = true;

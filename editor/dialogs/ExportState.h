@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/export/LeftOutAssets.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +83,10 @@ class ExportState {
   void succeed(const std::string& path, const std::string& logLine);
   // A sentence for the success's notice; one already noted is kept once.
   void note(const std::string& sentence);
+  // What the deliverable lacks of what the game names: each one logged
+  // ("left out: <name> (<reason>)"), and one sentence (leftOutSentence)
+  // noted. Nothing for none.
+  void noteLeftOut(const std::vector<LeftOutAsset>& assets);
   bool finished() const { return done; }
 
   // Holds the work folder of `cleanName` for this export until it

@@ -6,6 +6,7 @@
 #include "engine/document/CodeSchema.h"
 #include "utils/export/AssetBundler.h"
 #include "utils/export/BytecodeCompiler.h"
+#include "utils/export/LeftOutAssets.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
@@ -25,6 +26,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr std::string_view kLocalPrefix = "local:";
+constexpr const char* kLeavesTheLibrary = "its name leads outside the asset library";
 
 // The asset URL scheme of the export: the version the assets list states,
 // else the game document's (the compiler's list carries only the game's
@@ -34,7 +36,9 @@ int assetUrlVersion(const AssetPathManager& paths, const pugi::xml_document* lis
   return game ? paths.getVersionFromXml(game) : 1;
 }
 
-void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const fs::path& assetsDir) {
+void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const fs::path& assetsDir,
+                       LocalExportService::StreamedMedia& media) {
+  std::vector<LeftOutAsset>& leftOut = media.leftOut;
   for (const pugi::xml_attribute attribute : element.attributes()) {
     const std::string category =
         schema.getAttribute(element.name(), attribute.name()).attribute("localMediaCategory").value();
@@ -42,31 +46,43 @@ void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const f
     const std::string_view value = attribute.value();
     if (value.size() < kLocalPrefix.size() || value.substr(0, kLocalPrefix.size()) != kLocalPrefix) continue;
     const std::string relative(value.substr(kLocalPrefix.size()));
-    if (relative.empty() || FileManager::hasParentTraversal(relative)) continue;
+    if (relative.empty()) continue;
+    media.named.insert(relative);
+    if (FileManager::hasParentTraversal(relative)) {
+      leftOut.push_back({relative, kLeavesTheLibrary});
+      continue;
+    }
     const std::string shown = category + "/" + relative;
     // A rooted name joined to the folder would replace it: the document
     // would choose where the export writes.
     if (FileManager::isRootedName(relative) || !FileManager::staysInsideFolder(assetsDir, shown)) {
       ExportState::log("local media copy skipped (" + shown + "): the name leaves the assets folder");
+      leftOut.push_back({relative, kLeavesTheLibrary});
       continue;
     }
     const fs::path folder = assetsDir / category;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    fs::copy_file(LocalStorage::getAssetFilePath(category, relative), folder / relative,
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) ExportState::log("local media copy skipped (" + shown + "): " + ec.message());
+    const std::string source = LocalStorage::getAssetFilePath(category, relative);
+    fs::copy_file(source, folder / relative, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      ExportState::log("local media copy skipped (" + shown + "): " + ec.message());
+      leftOut.push_back({relative, libraryCopyFailure(source, ec)});
+    }
   }
 }
 
 }  // namespace
 
-void LocalExportService::copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema,
-                                                       const std::string& assetsDir) {
+LocalExportService::StreamedMedia LocalExportService::copyLocalStreamedMediaForNode(pugi::xml_node node,
+                                                                                   CodeSchema& schema,
+                                                                                   const std::string& assetsDir) {
+  StreamedMedia media;
   XmlTreeWalk::preOrder(node, [&](pugi::xml_node visited) {
-    if (visited.type() == pugi::node_element) copyStreamedMedia(visited, schema, assetsDir);
+    if (visited.type() == pugi::node_element) copyStreamedMedia(visited, schema, assetsDir, media);
     return XmlTreeWalk::Step::Into;
   });
+  return media;
 }
 
 void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportState>& state,
@@ -103,9 +119,10 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
   }
   input.modelSideFiles = &AssetLoader::listSideFiles;
 
+  StreamedMedia streamed;
   if (gameParsed) {
     CodeSchema schema(Ogre::Root::getSingletonPtr());
-    copyLocalStreamedMediaForNode(game.first_child(), schema, state->assetsDir);
+    streamed = copyLocalStreamedMediaForNode(game.first_child(), schema, state->assetsDir);
   }
 
   AssetBundler::bundle(
@@ -116,10 +133,20 @@ void LocalExportService::runAssetBundleAndPackage(const std::shared_ptr<ExportSt
           state->progress(fraction, "Preparing assets (" + std::to_string(done) + "/" + std::to_string(total) + ")...");
         });
       },
-      [state, templateRoot](bool ok, const std::string& message) {
+      [state, templateRoot, streamed = std::move(streamed)](bool ok, const std::string& message,
+                                                            const std::vector<LeftOutAsset>& bundledLeftOut) {
         state->guarded("assets", [&] {
-          // Missing assets never fail an export: the game still runs.
+          // Missing assets never fail an export: the game still runs, and
+          // the result says what it runs without.
           if (!ok && !message.empty()) ExportState::log("asset bundle warnings: " + message);
+          // The list names streamed media too, which the bundler looks for
+          // among the pictures: their own copy above says what came.
+          std::vector<LeftOutAsset> leftOut;
+          for (const LeftOutAsset& asset : bundledLeftOut) {
+            if (!streamed.named.count(asset.name)) leftOut.push_back(asset);
+          }
+          leftOut.insert(leftOut.end(), streamed.leftOut.begin(), streamed.leftOut.end());
+          state->noteLeftOut(leftOut);
           runPackaging(state, templateRoot);
         });
       });

@@ -95,14 +95,17 @@ class LocalExportPlayGlTest : public RuntimeTest {
     int completions = 0;
     bool success = false;
     std::string text;
+    std::string notice;
     LocalExportService::exportWeb(engine.get(), "Models", game, {}, output, {},
-                                  [&](bool ok, const std::string& pathOrMessage, const std::string&) {
+                                  [&](bool ok, const std::string& pathOrMessage, const std::string& caveats) {
                                     ++completions;
                                     success = ok;
                                     text = pathOrMessage;
+                                    notice = caveats;
                                   });
     EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return completions > 0; }, std::chrono::seconds(60)));
     EXPECT_TRUE(success) << text;
+    EXPECT_EQ(notice, "") << "everything the models name came along";
     return output;
   }
 

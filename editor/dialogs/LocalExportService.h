@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -69,11 +71,18 @@ class LocalExportService {
   // "fullScreen": true only for a full-screen game. Invalid UTF-8 is
   // replaced, never thrown over.
   static std::string buildAppJson(const std::string& displayName, bool fullScreen);
+  // What copyLocalStreamedMediaForNode met: every streamed media name
+  // ("local:" taken off), and those it could not copy, with why.
+  struct StreamedMedia {
+    std::set<std::string> named;
+    std::vector<LeftOutAsset> leftOut;
+  };
   // Copies the user's local streamed media that `node` and its descendants
   // name ("local:" values of attributes with a localMediaCategory) into
   // assetsDir/<category>. A name that would leave the assets folder is
-  // skipped with a log line.
-  static void copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema, const std::string& assetsDir);
+  // skipped (a rooted one with a log line) and left out.
+  static StreamedMedia copyLocalStreamedMediaForNode(pugi::xml_node node, CodeSchema& schema,
+                                                     const std::string& assetsDir);
   // The folder holding "codeSchema.xml" handed to the script compiler.
   static std::string findMediaPath();
   // The installer script template "win_export_template.nsi".

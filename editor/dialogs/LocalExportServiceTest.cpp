@@ -4,6 +4,7 @@
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/LocalExportTestFixture.h"
 #include "testing/FileText.h"
+#include "testing/TexturedModels.h"
 #include "testing/UnmakeableFolders.h"
 #include "engine/document/CodeSchema.h"
 #include "utils/storage/ImageResampler.h"
@@ -208,6 +209,34 @@ TEST_F(LocalExportTest, aWebExportHoldsThePageThePackageAndBothMediaFiles) {
   EXPECT_EQ(server.requestCount(), 1u);
 }
 
+// What the library no longer has is left out, the export still delivered,
+// and its result names each such file once, with why: a picture of the
+// game, a video it streams (listed and copied both) and a picture a model
+// names by the rule the game's loader follows.
+TEST_F(LocalExportTest, aWebExportWithoutFilesOfTheLibraryIsDeliveredAndNamesEachOnce) {
+  for (const auto& [name, content] : TexturedModels::objWithLibrary()) {
+    if (name != "crate.png") putLocalAsset("models", name, content);
+  }
+  serveTemplate(Platform::web, webTemplate());
+  const std::string game =
+      R"(<Quillmoor3D><Image name="wall" picture="local:wall.png"/><Video name="intro" fileName="local:clip.mp4"/>)"
+      R"(<Model name="crate" fileName="local:crate.obj"/></Quillmoor3D>)";
+  const std::string output = LocalExportService::exportsOutputPath("Lost", "-web.zip");
+  LocalExportService::exportWeb(engine.get(), "Lost", game, {}, output, progress(), completion());
+  ASSERT_TRUE(awaitCompletion());
+
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, output);
+  EXPECT_EQ(run->notice,
+            "Left out of the export, so the game plays without them: wall.png (not in the library); crate.png named by "
+            "crate.obj (not in the library); clip.mp4 (not in the library).");
+  const std::vector<std::string> names = archiveNames(output);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "models/local_crate.obj"));
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "models/local_crate.obj.files/crate.mtl"));
+  EXPECT_TRUE(logged("LocalExportService: left out: crate.png named by crate.obj (not in the library)"));
+  EXPECT_TRUE(logged("LocalExportService: notice: Left out of the export"));
+}
+
 TEST_F(LocalExportTest, aSecondExportOfTheSameNameIsRefusedWhileTheFirstWaitsForItsTemplate) {
   putGameMedia();
   const std::string archive = templateArchive("web", webTemplate());
@@ -316,6 +345,8 @@ SystemTools::Location failingMakensis(const fs::path& folder) {
 // ZIP and is told why, and no installer of an earlier export of the game
 // is left beside it with the older game inside.
 TEST_F(LocalExportTest, anInstallerStepThatMakesNoInstallerDeliversTheZipAndLeavesNoOlderInstaller) {
+  // The game's files are all there: the notice is the installer's alone.
+  putGameMedia();
   serveTemplate(Platform::win, windowsTemplate());
   const std::string output = LocalExportService::exportsOutputPath("My Game!", ".zip");
   const fs::path installer = exportsDir() / "My Game_.exe";
@@ -429,10 +460,10 @@ class LocalStreamedMediaTest : public LocalExportTest {
   std::shared_ptr<CodeSchema> schema = CodeSchema::fromFile(std::string(ZRV_TEST_MEDIA_DIR) + "/codeSchema.xml");
   fs::path assets = home / "work" / "assets";
 
-  void copy(const std::string& xml) {
+  std::vector<LeftOutAsset> copy(const std::string& xml) {
     pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(xml.c_str()));
-    LocalExportService::copyLocalStreamedMediaForNode(document.first_child(), *schema, assets.string());
+    EXPECT_TRUE(document.load_string(xml.c_str()));
+    return LocalExportService::copyLocalStreamedMediaForNode(document.first_child(), *schema, assets.string()).leftOut;
   }
   // Every file below the home folder, but the local asset store's and the
   // export log.
@@ -456,9 +487,19 @@ TEST_F(LocalStreamedMediaTest, onlyPlainLocalNamesAreCopiedIntoTheAssetsFolder) 
   putLocalAsset("videos", "clip.mp4", "video frames");
   const fs::path outside = home / "elsewhere" / "x.mp4";
   const std::set<std::string> before = filesOutsideTheStore();
-  const std::vector<std::string> refused = {"local:", "local:../x.mp4", "local:" + outside.string(), "locax.mp4",
-                                            "clip.mp4"};
-  for (const std::string& value : refused) copy("<Quillmoor3D><Video name=\"v\" fileName=\"" + value + "\"/></Quillmoor3D>");
+  // What the game names in the library but cannot have is left out, with
+  // why; what names nothing there is no asset of the library.
+  const std::vector<std::pair<std::string, std::vector<LeftOutAsset>>> refused = {
+      {"local:", {}},
+      {"local:../x.mp4", {{"../x.mp4", "its name leads outside the asset library"}}},
+      {"local:" + outside.string(), {{outside.string(), "its name leads outside the asset library"}}},
+      {"locax.mp4", {}},
+      {"clip.mp4", {}},
+      {"local:gone.mp4", {{"gone.mp4", "not in the library"}}},
+  };
+  for (const auto& [value, leftOut] : refused) {
+    EXPECT_EQ(copy("<Quillmoor3D><Video name=\"v\" fileName=\"" + value + "\"/></Quillmoor3D>"), leftOut) << value;
+  }
   EXPECT_EQ(filesOutsideTheStore(), before);
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_TRUE(logged("LocalExportService: local media copy skipped (videos/" + outside.string() +
@@ -468,7 +509,7 @@ TEST_F(LocalStreamedMediaTest, onlyPlainLocalNamesAreCopiedIntoTheAssetsFolder) 
   // Found at any depth; attributes without a media category are passed over.
   std::string nested = "<Video name=\"v\" videoURL=\"local:clip.mp4\" fileName=\"local:clip.mp4\"/>";
   for (int i = 0; i < 3000; ++i) nested = "<Group>" + nested + "</Group>";
-  copy("<Quillmoor3D>" + nested + "</Quillmoor3D>");
+  EXPECT_EQ(copy("<Quillmoor3D>" + nested + "</Quillmoor3D>"), std::vector<LeftOutAsset>{});
   EXPECT_EQ(readFileText(assets / "videos" / "clip.mp4"), "video frames");
   std::set<std::string> after = filesOutsideTheStore();
   after.erase((assets / "videos" / "clip.mp4").string());

@@ -239,8 +239,8 @@ json ZrvMcpTools::startWebExport(const std::string& appName, const std::string& 
     LocalExportService::exportWeb(engine, job->appName, job->xml, job->options, job->outputPath,
                                   exportProgressTo(ticket),
                                   [ticket](bool success, const std::string& path, const std::string& notice) {
-                                    const std::string text = withNotice(path, notice);
-                                    ticket->finish(success, success ? text + kWebServingHint : text);
+                                    // The hint belongs to the path; what the zip lacks follows both.
+                                    ticket->finish(success, success ? withNotice(path + kWebServingHint, notice) : path);
                                   });
   };
   return textResult(

@@ -7,6 +7,7 @@
 #include "editor/mcp/McpSecretSearch.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "testing/CraftedZip.h"
 #include "testing/FileText.h"
 #include "utils/core/AppVersion.h"
@@ -112,6 +113,24 @@ TEST_F(McpExportToolGlTest, aWebExportEndsDoneWithTheZipPathAndTheServingHint) {
   ASSERT_TRUE(finish());
   const fs::path zip = exportsDir() / "Demo-web.zip";
   EXPECT_EQ(status(), (json{{"operation", "export_game"}, {"state", "done"}, {"result", zip.string() + kServingHint}}))
+      << status().dump(2);
+  EXPECT_TRUE(fs::is_regular_file(zip));
+}
+
+// The library lost a picture the game shows: the zip is still the
+// deliverable, and the result names the picture and why.
+TEST_F(McpExportToolGlTest, aWebExportWithoutAPictureOfTheLibraryIsDoneAndItsResultNamesIt) {
+  ASSERT_TRUE(ZrvSourceFiles::getInstance()->updateSourceFile(
+      R"(<Quillmoor3D name="g"><Level name="A"><Cube name="box" texture="local:halves.png"/>)"
+      R"(<Image name="wall" picture="local:halves.png"/></Level></Quillmoor3D>)"));
+  exportGame({{"platform", "web"}, {"appName", "Demo"}});
+  ASSERT_TRUE(finish());
+  const fs::path zip = exportsDir() / "Demo-web.zip";
+  EXPECT_EQ(status(), (json{{"operation", "export_game"},
+                            {"state", "done"},
+                            {"result", zip.string() + kServingHint +
+                                           " \xe2\x80\x94 Left out of the export, so the game plays without it: "
+                                           "halves.png (not in the library)."}}))
       << status().dump(2);
   EXPECT_TRUE(fs::is_regular_file(zip));
 }

@@ -117,7 +117,7 @@ class AssetBundlerGameTest : public AssetPipelineTest {
     int bundled = 0;
     bool ok = false;
     std::string message;
-    AssetBundler::bundle(in, {}, [&](bool success, const std::string& text) {
+    AssetBundler::bundle(in, {}, [&](bool success, const std::string& text, const std::vector<LeftOutAsset>&) {
       ++bundled;
       ok = success;
       message = text;

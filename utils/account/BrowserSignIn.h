@@ -15,11 +15,12 @@ namespace Zorvane3D {
 // connections of this process's own user (the browser's), and its callback
 // request, when its state matches, becomes the attempt's one result.
 //
-// The opener (xdg-open, through SDL) takes the address as an argument, where
-// other local accounts can read it, state included. So the state is single
-// use (a second callback with it gets 403), expires with the attempt's wait
-// (a later callback gets 403 even while the listener lingers), and is
-// compared in constant time. The callback's values are form-decoded.
+// The opener (xdg-open, through DesktopOpening) takes the address as an
+// argument, where other local accounts can read it, state included. So the
+// state is single use (a second callback with it gets 403), expires with the
+// attempt's wait (a later callback gets 403 even while the listener
+// lingers), and is compared in constant time. The callback's values are
+// form-decoded.
 class BrowserSignIn {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -1,6 +1,7 @@
 #include "utils/desktop/DesktopFileDialogs.h"
 
 #include "utils/core/ZrvLog.h"
+#include "utils/desktop/SearchPath.h"
 #include "utils/export/ProcessRunner.h"
 
 #include <algorithm>
@@ -20,30 +21,6 @@ namespace {
 
 // A path is at most a few kilobytes; anything beyond is not a path.
 constexpr std::size_t outputLimit = 1 << 20;
-
-std::optional<std::string> findOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) {
-    return std::nullopt;
-  }
-  const std::string folders = path;
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = folders.substr(start, end - start);
-    start = end + 1;
-    if (folder.empty() || folder.front() != '/') {
-      continue;  // a relative PATH entry would depend on the working folder
-    }
-    const fs::path candidate = fs::path(folder) / program;
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate.string();
-    }
-  }
-  return std::nullopt;
-}
 
 std::string joined(const std::vector<std::string>& patterns) {
   std::string text;
@@ -169,10 +146,10 @@ std::optional<std::string> DesktopFileDialogs::saveFile(const std::string& title
 std::optional<std::string> DesktopFileDialogs::show(bool save, const std::string& title, const std::string& defaultPath,
                                                     const std::vector<std::string>& patterns,
                                                     const std::string& description) {
-  if (const auto zenity = findOnPath("zenity")) {
+  if (const auto zenity = findOnSearchPath("zenity")) {
     return runDialog(*zenity, zenityArguments(save, title, defaultPath, patterns, description));
   }
-  if (const auto kdialog = findOnPath("kdialog")) {
+  if (const auto kdialog = findOnSearchPath("kdialog")) {
     return runDialog(*kdialog, kdialogArguments(save, title, defaultPath, patterns, description));
   }
   unavailable("no file dialog can be shown: neither zenity nor kdialog is installed",

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -79,12 +80,20 @@ struct Placement {
 };
 using Placements = std::unordered_map<std::string, Placement>;
 
+// The asset as the game names it, without the library's prefix.
+std::string shownName(const std::string& attrValue) {
+  return attrValue.compare(0, kLocalAssetPrefix.size(), kLocalAssetPrefix) == 0
+             ? attrValue.substr(kLocalAssetPrefix.size())
+             : attrValue;
+}
+
 void placeLocal(const State& state, const AssetRef& ref, const std::string& fileName, const std::string& destination) {
   const std::string sourcePath = LocalStorage::getAssetFilePath(ref.assetType, fileName);
   std::error_code error;
   fs::copy_file(sourcePath, destination, fs::copy_options::overwrite_existing, error);
   if (error) {
     state->recordError("local asset copy failed (" + ref.assetType + "/" + fileName + "): " + error.message());
+    state->leaveOut(destination, shownName(ref.attrValue), libraryCopyFailure(sourcePath, error));
   } else if (ref.assetType == "models") {
     bundleLocalSideFiles(state, sourcePath, destination);
   }
@@ -96,17 +105,20 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
   const std::string url = input.resolver ? input.resolver(ref.attrValue, ref.assetType) : std::string();
   if (url.empty()) {
     state->recordError("could not resolve URL for asset: " + ref.attrValue);
+    state->leaveOut(destination, ref.attrValue, "it has no download address");
     state->completeOne();
     return;
   }
   if (url.rfind("local://", 0) == 0) {
     state->recordError("resolver returned local:// url, expected a local: attrValue: " + ref.attrValue);
+    state->leaveOut(destination, ref.attrValue, "it has no download address");
     state->completeOne();
     return;
   }
   const std::shared_ptr<IMyHttpClient>& client = input.httpClient;
   if (!client) {
     state->recordError("no http client to download " + url);
+    state->leaveOut(destination, ref.attrValue, "download failed: no network client");
     state->completeOne();
     return;
   }
@@ -114,10 +126,13 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
   const std::string folder = typeFolder.string();
   if (client->isUrlInCache(url)) {
     std::vector<std::uint8_t> bytes;
-    if (client->getFromCache(url, bytes) && writeBytes(destination, bytes)) {
+    const bool read = client->getFromCache(url, bytes);
+    if (read && writeBytes(destination, bytes)) {
       if (model) bundleCloudSideFiles(state, client, url, bytes, folder);
     } else {
       state->recordError("cache read/write failed for " + url);
+      state->leaveOut(destination, ref.attrValue,
+                      read ? "could not be written to the export" : "could not be read from the download cache");
     }
     state->completeOne();
     return;
@@ -127,15 +142,17 @@ void placeCloud(const State& state, const AssetBundleInput& input, const AssetRe
   std::weak_ptr<IMyHttpClient> weakClient = client;
   client->httpGet(
       url.c_str(),
-      [state, destination, url, model, weakClient, folder](std::shared_ptr<HttpRequestData> data) {
+      [state, destination, url, model, weakClient, folder, name = ref.attrValue](std::shared_ptr<HttpRequestData> data) {
         try {
-          if (data && data->success && !data->responseBody.empty() && writeBytes(destination, data->responseBody)) {
+          const bool fetched = data && data->success && !data->responseBody.empty();
+          if (fetched && writeBytes(destination, data->responseBody)) {
             if (model) bundleCloudSideFiles(state, weakClient.lock(), url, data->responseBody, folder);
           } else {
             const std::string unreached = ServiceReach::unreachedBy(data.get());
-            state->recordError("download failed (" +
-                               (!unreached.empty() ? unreached : "status " + std::to_string(data ? data->statusCode : 0)) +
-                               ") for " + url);
+            const std::string why =
+                !unreached.empty() ? unreached : "status " + std::to_string(data ? data->statusCode : 0);
+            state->recordError("download failed (" + why + ") for " + url);
+            state->leaveOut(destination, name, fetched ? "could not be written to the export" : "download failed: " + why);
           }
         } catch (...) {
           state->recordCurrentException();
@@ -155,6 +172,7 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
   const std::string fileName = baseName(local ? ref.attrValue.substr(kLocalAssetPrefix.size()) : ref.attrValue);
   if (!isUsableFileName(fileName)) {
     state->recordError("unusable asset name: " + ref.attrValue);
+    state->leaveOut("name:" + ref.attrValue, ref.attrValue, "its name is no file name");
     state->completeOne();
     return;
   }
@@ -166,6 +184,8 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
     if (placed->second.source != source) {
       state->recordError("two assets share the file name " + destinationName + ": " + placed->second.attrValue +
                          ", " + ref.attrValue);
+      state->leaveOut("name:" + ref.attrValue, shownName(ref.attrValue),
+                      "its file name is taken by " + shownName(placed->second.attrValue));
     }
     state->completeOne();
     return;
@@ -182,10 +202,11 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
   }
 }
 
-void callCompletion(const AssetBundler::Completion& onComplete, bool ok, const std::string& message) {
+void callCompletion(const AssetBundler::Completion& onComplete, bool ok, const std::string& message,
+                    const std::vector<LeftOutAsset>& leftOut) {
   if (!onComplete) return;
   try {
-    onComplete(ok, message);
+    onComplete(ok, message, leftOut);
   } catch (const std::exception& e) {
     log(std::string("completion callback threw: ") + e.what());
   } catch (...) {
@@ -209,11 +230,26 @@ void BundleState::completeOne() {
   }
   if (done != all || ended.exchange(true)) return;
   std::string message;
+  std::vector<LeftOutAsset> assets;
   {
     std::lock_guard<std::mutex> lock(errorMutex);
     message = errors;
+    assets.reserve(leftOut.size());
+    for (const auto& [key, asset] : leftOut) assets.push_back(asset);
   }
-  callCompletion(onComplete, message.empty(), message);
+  callCompletion(onComplete, message.empty(), message, assets);
+}
+
+void BundleState::leaveOut(const std::string& key, const std::string& name, const std::string& reason) {
+  std::lock_guard<std::mutex> lock(errorMutex);
+  if (leftOutKeys.insert(key).second) leftOut.push_back({key, {name, reason}});
+}
+
+void BundleState::arrived(const std::string& key) {
+  std::lock_guard<std::mutex> lock(errorMutex);
+  if (leftOutKeys.erase(key) == 0) return;
+  leftOut.erase(std::remove_if(leftOut.begin(), leftOut.end(), [&](const auto& entry) { return entry.first == key; }),
+                leftOut.end());
 }
 
 void BundleState::recordError(const std::string& message) {
@@ -302,7 +338,7 @@ void AssetBundler::bundle(const AssetBundleInput& input, Progress onProgress, Co
   } catch (...) {
     if (!state || !state->ended.exchange(true)) endedEarly.emplace(false, "AssetBundler unknown exception");
   }
-  if (endedEarly) callCompletion(onComplete, endedEarly->first, endedEarly->second);
+  if (endedEarly) callCompletion(onComplete, endedEarly->first, endedEarly->second, {});
 }
 
 }  // namespace Zorvane3D

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/export/LeftOutAssets.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,13 +55,17 @@ class AssetBundler {
   AssetBundler() = delete;
 
   using Progress = std::function<void(int completed, int total)>;
-  using Completion = std::function<void(bool ok, const std::string& message)>;
+  // `leftOut`: every file the game or its models name that is not in the
+  // media folder, and why, in the order met.
+  using Completion =
+      std::function<void(bool ok, const std::string& message, const std::vector<LeftOutAsset>& leftOut)>;
 
   // Starts the job and returns. `onProgress` is called once per finished
   // file (the total grows as models bring companions); `onComplete` once at
   // the end, after the last progress call, with false and every error
-  // message (one per line) when anything failed. Both may run inside this
-  // call or later from the HTTP client's poll. Never throws.
+  // message (one per line) when anything failed, and what was left out (a
+  // model's file its server does not have leaves `ok` true). Both may run
+  // inside this call or later from the HTTP client's poll. Never throws.
   static void bundle(const AssetBundleInput& input, Progress onProgress, Completion onComplete);
 };
 

@@ -76,14 +76,20 @@ std::vector<std::string> namedBy(const State& state, const std::string& modelNam
   return {};
 }
 
+// A file a model names, as the export's result names it.
+std::string shownSideFile(const std::string& reference, const std::string& modelName) {
+  return reference + " named by " + modelName;
+}
+
 // One local side file: written beside the model unless the job has it.
-void placeLocalSideFile(const State& state, const Bytes& bytes, const fs::path& destination) {
+void placeLocalSideFile(const State& state, const Bytes& bytes, const fs::path& destination, const std::string& shown) {
   if (!state->claim(destination.string())) return;
   ++state->total;
   try {
     if (!writeBytes(destination.string(), bytes)) {
       state->recordError("companion copy failed (" + destination.filename().string() + "): cannot write " +
                          destination.string());
+      state->leaveOut(destination.string(), shown, "could not be written to the export");
     }
   } catch (...) {
     state->recordCurrentException();
@@ -96,8 +102,17 @@ void placeLocalSideFile(const State& state, const Bytes& bytes, const fs::path& 
 // `after` runs once the fetch has ended, whatever came of it, before the
 // task completes.
 void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient>& client, const std::string& url,
-                         const std::string& cacheKey, const std::string& destination,
+                         const std::string& cacheKey, const std::string& destination, const std::string& shown,
                          const std::function<void()>& after) {
+  // Written: an earlier model's fetch of this path may have found nothing.
+  const auto write = [state, destination, shown](const Bytes& bytes) {
+    if (writeBytes(destination, bytes)) {
+      state->arrived(destination);
+      return;
+    }
+    state->recordError("companion write failed: " + destination);
+    state->leaveOut(destination, shown, "could not be written to the export");
+  };
   try {
     Bytes bytes;
     bool cached = client->getFromCache(url, bytes) && !bytes.empty();
@@ -108,14 +123,13 @@ void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient
     if (!cached) {
       client->httpGet(
           url.c_str(),
-          [state, url, destination, after](std::shared_ptr<HttpRequestData> data) {
+          [state, url, destination, shown, after, write](std::shared_ptr<HttpRequestData> data) {
             try {
               if (data && data->success && !data->responseBody.empty()) {
-                if (!writeBytes(destination, data->responseBody)) {
-                  state->recordError("companion write failed: " + destination);
-                }
+                write(data->responseBody);
               } else {
                 logBundler("companion not on server, skipped: " + url);
+                state->leaveOut(destination, shown, "not on the server");
                 state->releaseClaim(destination);
               }
               if (after) after();
@@ -127,7 +141,7 @@ void fetchCloudCompanion(const State& state, const std::shared_ptr<IMyHttpClient
           true, 3, false, false, {});
       return;
     }
-    if (!writeBytes(destination, bytes)) state->recordError("companion write failed: " + destination);
+    write(bytes);
     if (after) after();
   } catch (...) {
     state->recordCurrentException();
@@ -155,12 +169,20 @@ struct CloudModel {
 // false when it is refused or the job has it already.
 bool fetchSideFile(const std::shared_ptr<CloudModel>& model, const std::shared_ptr<IMyHttpClient>& client,
                    const std::string& reference, const std::function<void()>& after) {
-  const std::string path = sideFilePath(reference);
-  if (path.empty() || !isFetchableReference(path)) return false;
+  const std::string shown = shownSideFile(reference, model->name);
+  if (const auto refusal = sideFileRefusal(reference)) {
+    model->state->leaveOut("refused:" + model->baseUrl + reference, shown, *refusal);
+    return false;
+  }
+  const std::string path = *SideFilePath::of(reference);
   const std::string destination = (fs::path(model->typeFolder) / path).string();
+  if (!isFetchableReference(path)) {
+    model->state->leaveOut(destination, shown, "its name cannot be asked for");
+    return false;
+  }
   if (!model->state->claim(destination)) return false;
   ++model->state->total;
-  fetchCloudCompanion(model->state, client, model->baseUrl + path, path, destination, after);
+  fetchCloudCompanion(model->state, client, model->baseUrl + path, path, destination, shown, after);
   return true;
 }
 
@@ -213,9 +235,21 @@ void bundleLocalSideFiles(const State& state, const std::string& sourcePath, con
   };
   const fs::path destinationFolder =
       fs::path(destination).parent_path() / SideFilePath::folderOf(fs::path(destination).filename().string());
-  for (const std::string& reference : namedBy(state, source.filename().string(), model, read)) {
-    if (const auto bytes = read(reference)) {
-      placeLocalSideFile(state, *bytes, destinationFolder / sideFilePath(reference));
+  const std::string modelName = source.filename().string();
+  for (const std::string& reference : namedBy(state, modelName, model, read)) {
+    const std::string shown = shownSideFile(reference, modelName);
+    if (const auto refusal = sideFileRefusal(reference)) {
+      state->leaveOut("refused:" + destination + "|" + reference, shown, *refusal);
+      continue;
+    }
+    const std::string path = *SideFilePath::of(reference);
+    Bytes bytes;
+    const AssetFolderFile::Outcome outcome = readSideFile(folders, path, bytes);
+    if (outcome == AssetFolderFile::Outcome::Read) {
+      placeLocalSideFile(state, bytes, destinationFolder / path, shown);
+    } else {
+      state->leaveOut((destinationFolder / path).string(), shown,
+                      outcome == AssetFolderFile::Outcome::Missing ? "not in the library" : "could not be read");
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Zorvane3D {
@@ -32,6 +33,10 @@ struct BundleState {
   std::atomic<int> completed{0};
   std::mutex errorMutex;
   std::string errors;  // guarded by errorMutex; messages joined by line feeds
+  // Guarded by errorMutex: what is not in the media folder, each under the
+  // key of where it would have gone.
+  std::vector<std::pair<std::string, LeftOutAsset>> leftOut;
+  std::unordered_set<std::string> leftOutKeys;  // guarded by errorMutex
   std::mutex claimedMutex;
   std::unordered_set<std::string> claimed;  // guarded by claimedMutex; destinations taken
   AssetBundler::Progress onProgress;
@@ -48,6 +53,11 @@ struct BundleState {
   void recordError(const std::string& message);
   // Records what a step threw, in the job's exception sentences.
   void recordCurrentException();
+  // Records that the file the game calls `name` is not carried, and why;
+  // `key` is where it would have gone (once per key).
+  void leaveOut(const std::string& key, const std::string& name, const std::string& reason);
+  // The file at `key` came after all, from another task.
+  void arrived(const std::string& key);
   // True only for the caller that added the destination.
   bool claim(const std::string& destination);
   void releaseClaim(const std::string& destination);

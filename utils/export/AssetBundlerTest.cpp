@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
+namespace Zorvane3D {
+// Failures name what was left out in words.
+void PrintTo(const LeftOutAsset& asset, std::ostream* out) { *out << asset.name << " (" << asset.reason << ")"; }
+}  // namespace Zorvane3D
+
 namespace {
 
 // The game's rule of what comes with a model, as the engine gives it less
@@ -48,6 +53,7 @@ struct Outcome {
   int completions = 0;
   bool ok = false;
   std::string message;
+  std::vector<LeftOutAsset> leftOut;
   bool progressAfterCompletion = false;
   bool completedInsideBundle = false;
 };
@@ -104,10 +110,11 @@ class AssetBundlerTest : public ::testing::Test {
           if (outcome->completions > 0) outcome->progressAfterCompletion = true;
           outcome->progress.emplace_back(completed, total);
         },
-        [outcome](bool ok, const std::string& message) {
+        [outcome](bool ok, const std::string& message, const std::vector<LeftOutAsset>& leftOut) {
           ++outcome->completions;
           outcome->ok = ok;
           outcome->message = message;
+          outcome->leftOut = leftOut;
         });
     outcome->completedInsideBundle = outcome->completions > 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -166,6 +173,25 @@ TEST_F(AssetBundlerTest, aLocalObjModelBringsItsLibraryAndTexturesWithTheTotalGr
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
+// The same rule says what the model names as what the game's loader looks
+// for: what the library lacks, or a name the loader refuses, is left out
+// with why; the model goes without it.
+TEST_F(AssetBundlerTest, whatALocalModelNamesAndTheLibraryLacksIsLeftOutWithWhy) {
+  library("models", "tree.obj", "mtllib tree.mtl\no tree\n");
+  library("models", "tree.mtl", "newmtl bark\nmap_Kd bark.png\nnewmtl leaf\nmap_Kd gone.png\nmap_Ks ../up.png\n");
+  library("models", "bark.png", "BARK");
+  put(home / "Documents/Zorvane3D/up.png", "outside");
+
+  const Outcome outcome = run(input(list("<Model model=\"local:tree.obj\"/><Cube picture=\"local:halves.png\"/>")));
+
+  EXPECT_EQ(mediaFiles(), (std::set<std::string>{"models/local_tree.obj", "models/local_tree.obj.files/bark.png",
+                                                 "models/local_tree.obj.files/tree.mtl"}));
+  EXPECT_EQ(outcome.leftOut, (std::vector<LeftOutAsset>{{"../up.png named by tree.obj", "it leads outside the asset folders"},
+                                                        {"gone.png named by tree.obj", "not in the library"},
+                                                        {"halves.png", "not in the library"}}));
+  EXPECT_EQ(outcome.message.rfind("local asset copy failed (textures/halves.png): ", 0), 0u) << outcome.message;
+}
+
 TEST_F(AssetBundlerTest, aCloudObjModelFetchesItsLibraryAndTexturesBesideItsUrl) {
   serve("/m/a/model.obj", "mtllib mats/model.mtl\n");
   serve("/m/a/mats/model.mtl", "newmtl a\nmap_Kd wood.png\nmap_Ks gone.png\n");
@@ -184,6 +210,7 @@ TEST_F(AssetBundlerTest, aCloudObjModelFetchesItsLibraryAndTexturesBesideItsUrl)
   EXPECT_FALSE(outcome.completedInsideBundle);
   EXPECT_EQ(outcome.progress.back(), std::make_pair(4, 4));
   EXPECT_EQ(requestsFor("/m/a/gone.png"), 1u) << "a 404 is final";
+  EXPECT_EQ(outcome.leftOut, (std::vector<LeftOutAsset>{{"gone.png named by model.obj", "not on the server"}}));
 }
 
 TEST_F(AssetBundlerTest, companionsInTheCacheByUrlOrLowerCasedNameAreWrittenWithoutARequest) {
@@ -270,36 +297,50 @@ TEST_F(AssetBundlerTest, everyFailureIsReportedWithItsOwnSentence) {
     std::function<void(AssetBundleInput&)> change;
     std::string message;  // exact, or a prefix when `prefixOnly`
     bool prefixOnly = false;
+    // What the export's result names, each reason exact or its start.
+    std::vector<LeftOutAsset> leftOut;
   };
   const std::vector<Case> cases{
       {"no resolver", "<Cube picture=\"x.png\"/>", [](AssetBundleInput& in) { in.resolver = {}; },
-       "could not resolve URL for asset: x.png"},
+       "could not resolve URL for asset: x.png", false, {{"x.png", "it has no download address"}}},
       {"local:// from the resolver", "<Cube picture=\"x.png\"/>",
        [](AssetBundleInput& in) { in.resolver = [](const std::string&, const std::string&) { return "local://x"; }; },
-       "resolver returned local:// url, expected a local: attrValue: x.png"},
+       "resolver returned local:// url, expected a local: attrValue: x.png", false,
+       {{"x.png", "it has no download address"}}},
       {"no client", "<Cube picture=\"x.png\"/>", [](AssetBundleInput& in) { in.httpClient.reset(); },
-       "no http client to download " + url("/c/x.png")},
+       "no http client to download " + url("/c/x.png"), false, {{"x.png", "download failed: no network client"}}},
       {"cache entry unreadable", "<Cube picture=\"cached.png\"/>",
        [&](AssetBundleInput&) {
          // A folder under the entry's name: listed in the cache, but no file to read.
          fs::create_directories(cacheDir + MyHttpClient::getCacheFileName(MyHttpClient::getUrlPath(url("/c/cached.png"))));
        },
-       "cache read/write failed for " + url("/c/cached.png")},
-      {"500 after retries", "<Cube picture=\"broken.png\"/>", {}, "download failed (status 500) for " +
-                                                                     url("/c/broken.png")},
+       "cache read/write failed for " + url("/c/cached.png"), false,
+       {{"cached.png", "could not be read from the download cache"}}},
+      {"500 after retries", "<Cube picture=\"broken.png\"/>", {},
+       "download failed (status 500) for " + url("/c/broken.png"), false,
+       {{"broken.png", "download failed: status 500"}}},
       {"unwritable download", "<Cube picture=\"taken.png\"/>",
        [this](AssetBundleInput&) { fs::create_directories(media / "textures/taken.png"); },
-       "download failed (status 200) for " + url("/c/taken.png")},
+       "download failed (status 200) for " + url("/c/taken.png"), false,
+       {{"taken.png", "could not be written to the export"}}},
       {"unwritable copy", "<Cube picture=\"local:here.png\"/>",
        [this](AssetBundleInput&) {
          library("textures", "here.png", "PNG");
          fs::create_directories(media / "textures/local_here.png");
        },
-       "local asset copy failed (textures/here.png): ", true},
+       "local asset copy failed (textures/here.png): ", true, {{"here.png", "could not be copied: "}}},
       {"missing library file", "<Cube picture=\"local:nowhere.png\"/>", {},
-       "local asset copy failed (textures/nowhere.png): ", true},
+       "local asset copy failed (textures/nowhere.png): ", true, {{"nowhere.png", "not in the library"}}},
+      {"a link to a file that is gone", "<Cube picture=\"local:moved.png\"/>",
+       [this](AssetBundleInput&) {
+         const fs::path link = home / "Documents/Zorvane3D/Assets/textures/moved.png";
+         fs::create_directories(link.parent_path());
+         fs::create_symlink(home / "gone.png", link);
+       },
+       "local asset copy failed (textures/moved.png): ", true, {{"moved.png", "not in the library"}}},
       {"two failures", "<Cube picture=\"a.png\" texture=\"b.png\"/>", [](AssetBundleInput& in) { in.resolver = {}; },
-       "could not resolve URL for asset: a.png\ncould not resolve URL for asset: b.png"},
+       "could not resolve URL for asset: a.png\ncould not resolve URL for asset: b.png", false,
+       {{"a.png", "it has no download address"}, {"b.png", "it has no download address"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -315,6 +356,11 @@ TEST_F(AssetBundlerTest, everyFailureIsReportedWithItsOwnSentence) {
       EXPECT_EQ(outcome.message, c.message);
     }
     EXPECT_TRUE(ogre.log().contains("AssetBundler: " + c.message.substr(0, c.message.find('\n'))));
+    ASSERT_EQ(outcome.leftOut.size(), c.leftOut.size());
+    for (std::size_t i = 0; i < c.leftOut.size(); ++i) {
+      EXPECT_EQ(outcome.leftOut[i].name, c.leftOut[i].name);
+      EXPECT_EQ(outcome.leftOut[i].reason.rfind(c.leftOut[i].reason, 0), 0u) << outcome.leftOut[i].reason;
+    }
   }
   EXPECT_EQ(requestsFor("/c/broken.png"), 4u) << "three retries";
 }
@@ -358,6 +404,11 @@ TEST_F(AssetBundlerTest, namesThatWouldLeaveOrShareTheirFileAreRefused) {
   EXPECT_EQ(requestsFor("/c/b/tree.png"), 0u);
   EXPECT_EQ(resolved, (Strings{"a/tree.png"}));
   EXPECT_EQ(outcome.progress.back(), std::make_pair(8, 8));
+  EXPECT_EQ(outcome.leftOut,
+            (std::vector<LeftOutAsset>{{"a/..", "its name is no file name"},
+                                       {"local:..", "its name is no file name"},
+                                       {"local:", "its name is no file name"},
+                                       {"b/tree.png", "its file name is taken by a/tree.png"}}));
 }
 
 TEST_F(AssetBundlerTest, aDownloadCallbackThatThrowsStillEndsTheJob) {

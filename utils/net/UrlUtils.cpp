@@ -1,10 +1,10 @@
 #include "utils/net/UrlUtils.h"
 
 #include "utils/core/ZrvLog.h"
-
-#include <SDL.h>
+#include "utils/desktop/DesktopOpener.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Zorvane3D {
 
@@ -141,8 +141,9 @@ std::string UrlUtils::fileUrlForPath(const std::string& path) {
 
 bool UrlUtils::openUrl(const std::string& url) {
   if (url.empty()) return false;
-  if (SDL_OpenURL(url.c_str()) == 0) return true;
-  ZrvLog::message(std::string("UrlUtils::openUrl: SDL_OpenURL failed: ") + SDL_GetError());
+  const std::shared_ptr<DesktopOpening> opening = DesktopOpening::start(url);
+  if (opening->outcome() != DesktopOpening::Outcome::Failed) return true;
+  ZrvLog::message("UrlUtils::openUrl: " + opening->description());
   return false;
 }
 

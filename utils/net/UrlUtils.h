@@ -30,7 +30,9 @@ class UrlUtils {
   static bool isSafeBaseUrl(const std::string& url, const char* secureScheme, const char* plainScheme);
   // "file://" URL of a local path, backslashes turned into slashes.
   static std::string fileUrlForPath(const std::string& path);
-  // Hands the URL to the desktop's default handler; false when refused.
+  // Hands the URL to the desktop's default handler (DesktopOpening) and
+  // does not wait for it; false when the handler cannot be started. Whoever
+  // must know whether the desktop opened it watches a DesktopOpening.
   static bool openUrl(const std::string& url);
 };
 
