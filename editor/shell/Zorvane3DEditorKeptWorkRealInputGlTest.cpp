@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -177,14 +178,17 @@ class FullHomeGlTest : public KeptWorkGlTest {
     documents.emplace("XDG_DOCUMENTS_DIR", std::nullopt);
   }
   fs::path home() const { return folders / "home"; }
-  fs::path autoSaves() const { return home() / ".local" / "share" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave"; }
+  fs::path autoSaves() const {
+    return home() / ".local" / "share" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave";
+  }
   // The auto-save of the first edit, and its time as the questions say it.
   std::string editAndKeep() {
     edit();
     const std::optional<ZrvSourceFiles::AutoSaveSnapshot> kept = editor->store().loadAutoBackup();
     EXPECT_TRUE(kept && kept->xml.find("keptBox") != std::string::npos) << "the first edit is auto-saved";
     EXPECT_TRUE(disk->fill()) << "the disk is full";
-    return kept ? TimeUtils::formatLocalClock(kept->timestamp, ZrvSourceFiles::nowUnixSeconds()) : std::string();
+    keptAt = kept ? kept->timestamp : 0;
+    return kept ? TimeUtils::formatLocalClock(keptAt, ZrvSourceFiles::nowUnixSeconds()) : std::string();
   }
   std::string cannotWrite() const { return "cannot write " + (autoSaves() / "xml").string() + ": " + disk->reason(); }
   bool dialogShowing() { return editor->allUI->confirmDialog->isShowing(); }
@@ -196,6 +200,7 @@ class FullHomeGlTest : public KeptWorkGlTest {
   }
 
   std::optional<FullDisk> disk;
+  std::int64_t keptAt = 0;
 };
 
 }  // namespace
@@ -296,8 +301,8 @@ TEST_P(FullHomeGlTest, exitNamesTheOlderAutoSaveThatKeepsTheWorkAndRecoverBrings
   answerExit("Exit");
   const std::optional<ZrvSourceFiles::AutoSaveSnapshot> older = editor->store().loadAutoBackup();
   ASSERT_TRUE(older) << "the older auto-save stands whole";
-  EXPECT_EQ(TimeUtils::formatLocalClock(older->timestamp, ZrvSourceFiles::nowUnixSeconds()), when)
-      << "its record still tells its own time";
+  EXPECT_NE(older->xml.find("keptBox"), std::string::npos);
+  EXPECT_EQ(older->timestamp, keptAt) << "its record still tells its own time";
 
   disk->freeUp();
   restart();
