@@ -42,9 +42,7 @@ inline std::string localSaveFailed(const SaveOutcome& outcome) {
   return outcome.saidAfter("Local save failed");
 }
 
-// Where the autosave of the work was kept, or why it could not be: what
-// leaving the project without saving comes to. `kept` is none while
-// autosave is off.
+// The folder of an autosave's file, as the questions name it.
 inline std::string keptForRecovery(const std::string& file) {
   return "kept in " + std::filesystem::path(file).parent_path().string();
 }
@@ -52,6 +50,10 @@ inline std::string keptForRecovery(const std::string& file) {
 // An older autosave that stands when the newest could not be written.
 inline std::string olderAutoSave(const KeptWork::Older& older) { return "the auto-save of " + older.when; }
 
+// Where the autosave of the work was kept, or why it could not be and
+// which older one still keeps it: what leaving the project without saving
+// comes to. `kept` is none while autosave is off.
+//
 // File > Exit and the window's close with unsaved work.
 inline std::string exitQuestion(const std::optional<KeptWork>& kept) {
   if (kept && kept->newest.written) {
