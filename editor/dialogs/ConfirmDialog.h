@@ -24,6 +24,7 @@ class ConfirmDialog : public BaseUI {
   void show(std::string title, std::string message, std::function<void()> onConfirm, std::string confirmLabel);
 
   bool isShowing() const { return isOpen; }
+  const std::string& getMessage() const { return message; }
 
  private:
   void drawBody();

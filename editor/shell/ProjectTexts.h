@@ -3,6 +3,7 @@
 // work and what the save and leave questions say was kept.
 #pragma once
 
+#include "editor/shell/KeptWork.h"
 #include "utils/storage/SaveOutcome.h"
 
 #include <filesystem>
@@ -41,33 +42,61 @@ inline std::string localSaveFailed(const SaveOutcome& outcome) {
   return outcome.saidAfter("Local save failed");
 }
 
-// Where the autosave of the work was kept, or why it could not be: what
-// leaving the project without saving comes to. `kept` is none while
-// autosave is off.
-inline std::string keptForRecovery(const SaveOutcome& kept) {
-  return "kept in " + std::filesystem::path(kept.path).parent_path().string();
+// The folder of an autosave's file, as the questions name it.
+inline std::string keptForRecovery(const std::string& file) {
+  return "kept in " + std::filesystem::path(file).parent_path().string();
 }
 
+// An older autosave that stands when the newest could not be written.
+inline std::string olderAutoSave(const KeptWork::Older& older) { return "the auto-save of " + older.when; }
+
+// Where the autosave of the work was kept, or why it could not be and
+// which older one still keeps it: what leaving the project without saving
+// comes to. `kept` is none while autosave is off.
+//
 // File > Exit and the window's close with unsaved work.
-inline std::string exitQuestion(const std::optional<SaveOutcome>& kept) {
-  if (kept && kept->written) {
+inline std::string exitQuestion(const std::optional<KeptWork>& kept) {
+  if (kept && kept->newest.written) {
     return "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open the "
-           "editor (the auto-save is " + keptForRecovery(*kept) + ").";
+           "editor (the auto-save is " + keptForRecovery(kept->newest.path) + ").";
+  }
+  if (kept && kept->older && kept->older->holdsAll) {
+    return "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time you open the "
+           "editor (" + olderAutoSave(*kept->older) + " holds them, " + keptForRecovery(kept->older->path) +
+           "). A newer auto-save cannot be written (" + kept->newest.failure() + ").";
+  }
+  if (kept && kept->older) {
+    const std::string older = olderAutoSave(*kept->older);
+    return "You have unsaved changes.\n\nThe changes made since " + older +
+           " will be lost: they cannot be kept for recovery: " + kept->newest.failure() +
+           ".\n\nExit anyway? You'll be able to recover " + older + " the next time you open the editor (it is " +
+           keptForRecovery(kept->older->path) + ").";
   }
   if (kept) {
-    return "You have unsaved changes that will be lost.\n\nThey cannot be kept for recovery: " + kept->failure() +
-           ".\n\nExit anyway?";
+    return "You have unsaved changes that will be lost.\n\nThey cannot be kept for recovery: " +
+           kept->newest.failure() + ".\n\nExit anyway?";
   }
   return "You have unsaved changes that will be lost.\n\nExit anyway?";
 }
 
 // What "Don't Save" of the leave question (Close, New, Open...) comes to.
-inline std::string dontSaveConsequence(const std::optional<SaveOutcome>& kept) {
-  if (kept && kept->written) {
+inline std::string dontSaveConsequence(const std::optional<KeptWork>& kept) {
+  if (kept && kept->newest.written) {
     return "\n\nDon't Save sets them aside: File > Recover Last Auto Save brings them back (" +
-           keptForRecovery(*kept) + ").";
+           keptForRecovery(kept->newest.path) + ").";
   }
-  if (kept) return "\n\nDon't Save loses them: they cannot be kept for recovery (" + kept->failure() + ").";
+  if (kept && kept->older && kept->older->holdsAll) {
+    return "\n\nDon't Save sets them aside: File > Recover Last Auto Save brings them back (" +
+           olderAutoSave(*kept->older) + " holds them, " + keptForRecovery(kept->older->path) +
+           "). A newer auto-save cannot be written (" + kept->newest.failure() + ").";
+  }
+  if (kept && kept->older) {
+    return "\n\nDon't Save sets " + olderAutoSave(*kept->older) +
+           " aside: File > Recover Last Auto Save brings it back (" + keptForRecovery(kept->older->path) +
+           "). The changes made since then will be lost: they cannot be kept for recovery (" +
+           kept->newest.failure() + ").";
+  }
+  if (kept) return "\n\nDon't Save loses them: they cannot be kept for recovery (" + kept->newest.failure() + ").";
   return "\n\nDon't Save loses them (auto-save is off).";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/mcp/ZrvMcpController.h"
+#include "editor/shell/KeptWork.h"
 #include "editor/shell/ProjectSession.h"
 #include "editor/shell/ZrvStandbyController.h"
 #include "engine/document/ZrvSourceFiles.h"
@@ -373,7 +374,7 @@ class Zorvane3DEditor : public ZrvRuntime {
   bool confirmAndExit();
   // The exit question, saying what `kept` says of the autosave of the
   // work (none while autosave is off).
-  void askToExit(const std::optional<SaveOutcome>& kept);
+  void askToExit(const std::optional<KeptWork>& kept);
   // Quits without saving: with autosave on the work stays for the next
   // start's recovery, with it off the autosave is set aside. When the
   // question `promised` that and the work cannot be kept now, it asks again.
@@ -384,11 +385,15 @@ class Zorvane3DEditor : public ZrvRuntime {
   // Before the editor ends: unsaved work, the Source tab's typed text
   // (unloaded) included, goes to the autosave when autosave is on. What
   // the write came to; none when nothing was written.
-  std::optional<SaveOutcome> keepWorkInAutoSave();
+  std::optional<KeptWork> keepWorkInAutoSave();
   // A project left with "Don't Save": its unsaved work becomes the
-  // autosave set aside, which Recover Last Auto Save brings back. None
-  // when there is nothing to set aside or autosave is off.
-  std::optional<SaveOutcome> setDeclinedWorkAside();
+  // autosave set aside, which Recover Last Auto Save brings back (the
+  // project's older one when the newest cannot be written). None when
+  // there is nothing to set aside or autosave is off.
+  std::optional<KeptWork> setDeclinedWorkAside();
+  // What a write of the autosave of `attempted` kept: when it failed, the
+  // open project's older autosave that still stands.
+  KeptWork keptWork(SaveOutcome newest, const std::string& attempted) const;
   bool onQuitRequested();
   void onMenuLogin();
   void onLoginSuccess();

@@ -300,9 +300,9 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
     return;
   }
   // Written before the question, which says what Don't Save comes to.
-  const std::optional<SaveOutcome> kept =
+  const std::optional<KeptWork> kept =
       sourceFiles && sourceFiles->isAutoSaveEnabled() ? keepWorkInAutoSave() : std::nullopt;
-  const bool promised = kept && kept->written;
+  const bool promised = kept && kept->recoverable();
   allUI->confirmDialog->show(
       "Close " + kind, changes + "\nSave before closing?" + dontSaveConsequence(kept),
       [this, action] {
@@ -317,8 +317,8 @@ void Zorvane3DEditor::askBeforeLeavingProject(std::function<void()> action) {
         if (!applySourceText()) return;
         // Work the question promised to set aside that cannot be now is
         // asked about again, with why.
-        const std::optional<SaveOutcome> aside = setDeclinedWorkAside();
-        if (promised && aside && !aside->written) {
+        const std::optional<KeptWork> aside = setDeclinedWorkAside();
+        if (promised && aside && !aside->recoverable()) {
           askBeforeLeavingProject(action);
           return;
         }

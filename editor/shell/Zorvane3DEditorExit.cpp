@@ -14,6 +14,7 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/DataPersist.h"
 #include "utils/storage/LocalStorage.h"
+#include "utils/storage/TimeUtils.h"
 
 #include <optional>
 #include <utility>
@@ -67,9 +68,9 @@ bool Zorvane3DEditor::confirmAndExit() {
   return false;
 }
 
-void Zorvane3DEditor::askToExit(const std::optional<SaveOutcome>& kept) {
+void Zorvane3DEditor::askToExit(const std::optional<KeptWork>& kept) {
   const bool autoSave = kept.has_value();
-  const bool promised = kept && kept->written;
+  const bool promised = kept && kept->recoverable();
   allUI->confirmDialog->show(
       "Unsaved changes", exitQuestion(kept), [this, autoSave, promised] { quitUnsaved(autoSave, promised); }, "Exit");
 }
@@ -78,8 +79,8 @@ void Zorvane3DEditor::quitUnsaved(bool autoSave, bool promised) {
   if (autoSave) {
     // Changes made since the question are kept too; a promise the last
     // write cannot keep is asked about again, with why.
-    const std::optional<SaveOutcome> kept = keepWorkInAutoSave();
-    if (promised && kept && !kept->written && allUI && allUI->confirmDialog) {
+    const std::optional<KeptWork> kept = keepWorkInAutoSave();
+    if (promised && kept && !kept->recoverable() && allUI && allUI->confirmDialog) {
       askToExit(kept);
       return;
     }
@@ -90,29 +91,45 @@ void Zorvane3DEditor::quitUnsaved(bool autoSave, bool promised) {
   requestQuit();
 }
 
-std::optional<SaveOutcome> Zorvane3DEditor::keepWorkInAutoSave() {
+std::optional<KeptWork> Zorvane3DEditor::keepWorkInAutoSave() {
   if (!sourceFiles) return std::nullopt;
   // An edit still settling is part of the work kept.
   sourceFiles->flushHistory();
   const std::string typed = hasUnappliedSourceText() ? allUI->sourceEditor->getText() : std::string();
   if (!typed.empty() && ZrvSourceFiles::isXmlSourceStringValid(typed)) {
     // So is the Source tab's text, unloaded: nothing is reloaded on the way out.
-    return sourceFiles->saveAutoBackupText(typed);
+    return keptWork(sourceFiles->saveAutoBackupText(typed), typed);
   }
   if (!hasUnappliedSourceText() && isProjectDirty()) {
     // Typed text that does not parse leaves the autosave alone: it may
     // hold the last typed text that did, newer than the document.
-    return sourceFiles->saveAutoBackup();
+    return keptWork(sourceFiles->saveAutoBackup(), sourceFiles->getHistory().currentXml());
   }
   return std::nullopt;
 }
 
-std::optional<SaveOutcome> Zorvane3DEditor::setDeclinedWorkAside() {
+std::optional<KeptWork> Zorvane3DEditor::setDeclinedWorkAside() {
   if (!sourceFiles || !sourceFiles->isAutoSaveEnabled() || !isProjectDirty()) return std::nullopt;
   // Written first: the edits of the last seconds may not be in it yet.
-  SaveOutcome kept = sourceFiles->writeAutoBackupNow();
-  if (kept.written) sourceFiles->dismissAutoBackup();
+  SaveOutcome written = sourceFiles->writeAutoBackupNow();
+  KeptWork kept = keptWork(std::move(written), sourceFiles->getHistory().currentXml());
+  // When the newest cannot be written, the project's older one is set aside.
+  if (kept.recoverable()) sourceFiles->dismissAutoBackup();
   refreshHasDismissedSnapshot();
+  return kept;
+}
+
+KeptWork Zorvane3DEditor::keptWork(SaveOutcome newest, const std::string& attempted) const {
+  KeptWork kept{std::move(newest), std::nullopt};
+  if (kept.newest.written || !sourceFiles) return kept;
+  // Only one this project wrote is kept for it: an older one there may be
+  // another project's, or a crash copy the start-up offered and the user
+  // did not reopen.
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> older =
+      sourceFiles->loadAutoBackupWrittenSince(firstOwnAutoSave);
+  if (!older) return kept;
+  std::string when = TimeUtils::formatLocalClock(older->timestamp, ZrvSourceFiles::nowUnixSeconds());
+  if (!when.empty()) kept.older = KeptWork::Older{ZrvSourceFiles::autoBackupFile(), when, older->xml == attempted};
   return kept;
 }
 

@@ -4,17 +4,24 @@
 // File > Exit say that nothing could be written, where and why; with only
 // the documents folder read-only, Save says why it failed and Exit names
 // the auto-save that keeps the work; with a working home, the work that
-// Exit promised comes back through Recover Last Auto Save after a restart.
+// Exit promised comes back through Recover Last Auto Save after a restart;
+// with a home on a full disk, Exit and Close name the older auto-save that
+// still keeps the work and its time, and a failed Save As leaves no folder.
 #include "editor/shell/EditorOnScreenFixture.h"
 
 #include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/ProjectTemplateDialog.h"
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
+#include "testing/FullDisk.h"
 #include "testing/WithoutFileOverride.h"
+#include "utils/storage/TimeUtils.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -155,6 +162,47 @@ class ReadOnlyDocumentsGlTest : public ReadOnlyGlTest {
 
 class WorkingHomeGlTest : public KeptWorkGlTest {};
 
+// A home on a small disk of its own, which the test fills once the editor
+// has auto-saved the user's first edit.
+class FullHomeGlTest : public KeptWorkGlTest {
+ protected:
+  void beforeStart() override {
+    fs::create_directories(home());
+    disk.emplace(home());
+    if (!disk->mounted()) {
+      std::cout << "No tmpfs could be mounted (" << disk->refusal()
+                << "): a file size limit stands in for the full disk\n";
+    }
+    userHome.emplace("HOME", home().string());
+    dataHome.emplace("XDG_DATA_HOME", std::nullopt);
+    documents.emplace("XDG_DOCUMENTS_DIR", std::nullopt);
+  }
+  fs::path home() const { return folders / "home"; }
+  fs::path autoSaves() const {
+    return home() / ".local" / "share" / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave";
+  }
+  // The auto-save of the first edit, and its time as the questions say it.
+  std::string editAndKeep() {
+    edit();
+    const std::optional<ZrvSourceFiles::AutoSaveSnapshot> kept = editor->store().loadAutoBackup();
+    EXPECT_TRUE(kept && kept->xml.find("keptBox") != std::string::npos) << "the first edit is auto-saved";
+    EXPECT_TRUE(disk->fill()) << "the disk is full";
+    keptAt = kept ? kept->timestamp : 0;
+    return kept ? TimeUtils::formatLocalClock(keptAt, ZrvSourceFiles::nowUnixSeconds()) : std::string();
+  }
+  std::string cannotWrite() const { return "cannot write " + (autoSaves() / "xml").string() + ": " + disk->reason(); }
+  bool dialogShowing() { return editor->allUI->confirmDialog->isShowing(); }
+  // The question as the recorder read it (its first bytes: it keeps no
+  // more of a label) and whole, as the dialog holds it.
+  void expectAsked(const std::string& read, const std::string& expected) {
+    EXPECT_EQ(read, expected.substr(0, ZrvImguiUiTracker::kMaxLabelBytes));
+    EXPECT_EQ(editor->allUI->confirmDialog->getMessage(), expected);
+  }
+
+  std::optional<FullDisk> disk;
+  std::int64_t keptAt = 0;
+};
+
 }  // namespace
 
 TEST_P(PlainFileHomeGlTest, saveAndExitSayTheWorkCannotBeKeptAndWhy) {
@@ -228,6 +276,76 @@ TEST_P(WorkingHomeGlTest, theWorkExitPromisesComesBackThroughRecoverLastAutoSave
   EXPECT_TRUE(editor->isProjectDirty()) << "recovered work is not saved work";
 }
 
+// The disk fills after the first edit was auto-saved: Exit names that
+// auto-save and its time, first holding all the work, then, after another
+// edit, all but the changes since. After a restart with room again, Recover
+// Last Auto Save brings the first edit back.
+TEST_P(FullHomeGlTest, exitNamesTheOlderAutoSaveThatKeepsTheWorkAndRecoverBringsItBack) {
+  const std::string when = editAndKeep();
+  ASSERT_FALSE(when.empty());
+  const std::string folder = autoSaves().string();
+  expectAsked(exitAsks(), "You have unsaved changes.\n\nExit anyway? You'll be able to recover them the next time "
+                          "you open the editor (the auto-save of " +
+                              when + " holds them, kept in " + folder + "). A newer auto-save cannot be written (" +
+                              cannotWrite() + ").");
+  answerExit("Cancel");
+
+  pugi::xml_node box = element("keptBox");
+  ASSERT_TRUE(box);
+  editor->store().setAttribute(box, "name", "lostBox");
+  editor->store().flushHistory();
+  expectAsked(exitAsks(), "You have unsaved changes.\n\nThe changes made since the auto-save of " + when +
+                              " will be lost: they cannot be kept for recovery: " + cannotWrite() +
+                              ".\n\nExit anyway? You'll be able to recover the auto-save of " + when +
+                              " the next time you open the editor (it is kept in " + folder + ").");
+  answerExit("Exit");
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> older = editor->store().loadAutoBackup();
+  ASSERT_TRUE(older) << "the older auto-save stands whole";
+  EXPECT_NE(older->xml.find("keptBox"), std::string::npos);
+  EXPECT_EQ(older->timestamp, keptAt) << "its record still tells its own time";
+
+  disk->freeUp();
+  restart();
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->recoverFromCrashDialog->isShowing(); }))
+      << "the start-up offers the work back";
+  realClick("Don't load");
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->recoverFromCrashDialog->isShowing(); }));
+  realClick("File");
+  realClick("Recover Last Auto Save");
+  ASSERT_TRUE(framesUntil([this] { return element("keptBox") != pugi::xml_node(); })) << "the first edit is back";
+  EXPECT_EQ(element("lostBox"), pugi::xml_node()) << "the edit made after the disk filled was not kept";
+  EXPECT_TRUE(editor->isProjectDirty());
+}
+
+// On the full disk, Save As fails and leaves no project folder behind; Close
+// says its Don't Save sets the older auto-save aside, and does so, which
+// Recover Last Auto Save then brings back.
+TEST_P(FullHomeGlTest, aFailedSaveAsLeavesNoFolderAndDontSaveSetsTheOlderAutoSaveAside) {
+  const std::string when = editAndKeep();
+  const fs::path projects = home() / "Documents" / "Zorvane3D" / "Projects";
+  EXPECT_EQ(saveSays(), "Local save failed: cannot write " + (projects / "Demo" / "src.xml").string() + ": " +
+                            disk->reason());
+  EXPECT_FALSE(fs::exists(projects / "Demo")) << "no empty project folder";
+  EXPECT_TRUE(editor->isProjectDirty());
+
+  realClick("File");
+  realClick("Close");
+  ASSERT_TRUE(framesUntil([this] { return dialogShowing(); }));
+  expectAsked(textBeginning("You have unsaved changes in"),
+            "You have unsaved changes in \"Untitled\".\nSave before closing?\n\nDon't Save sets them aside: File > "
+            "Recover Last Auto Save brings them back (the auto-save of " +
+                when + " holds them, kept in " + autoSaves().string() + "). A newer auto-save cannot be written (" +
+                cannotWrite() + ").");
+  realClick("Don't Save");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
+  realClick("Cancel");
+  ASSERT_TRUE(framesUntil([this] { return !editor->allUI->projectTemplateDialog->isShowing(); }));
+  EXPECT_EQ(element("keptBox"), pugi::xml_node()) << "the project was closed";
+  realClick("File");
+  realClick("Recover Last Auto Save");
+  EXPECT_TRUE(framesUntil([this] { return element("keptBox") != pugi::xml_node(); })) << "set aside on the full disk";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PlainFileHomeGlTest,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}), screenSizeName);
 INSTANTIATE_TEST_SUITE_P(Screens, ReadOnlyGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
@@ -235,4 +353,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, ReadOnlyGlTest, ::testing::Values(ScreenSize{1
 INSTANTIATE_TEST_SUITE_P(Screens, ReadOnlyDocumentsGlTest,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}), screenSizeName);
 INSTANTIATE_TEST_SUITE_P(Screens, WorkingHomeGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         screenSizeName);
+INSTANTIATE_TEST_SUITE_P(Screens, FullHomeGlTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
                          screenSizeName);

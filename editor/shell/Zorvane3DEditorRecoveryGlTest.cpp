@@ -15,6 +15,7 @@
 #include "editor/shell/ZrvLogRingBuffer.h"
 #include "engine/engineui/Loader.h"
 #include "testing/FileText.h"
+#include "testing/FullDisk.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -414,6 +415,55 @@ TEST_F(EditorRecoveryGlTest, aRefusedLoadKeepsTheRecoveryQuestion) {
   EXPECT_TRUE(framesUntil([this] { return !asked(); })) << "the user's Load";
   EXPECT_EQ(edited(), "earlier");
   EXPECT_TRUE(exitAsks());
+}
+
+// The data folder on a small disk of its own, which the test fills.
+class EditorRecoveryFullDiskGlTest : public EditorRecoveryGlTest {
+ protected:
+  void beforeStart() override {
+    std::filesystem::create_directories(home / "data");
+    disk.emplace(home / "data");
+  }
+
+  std::optional<FullDisk> disk;
+};
+
+// Another project's autosave that stands when this one's cannot be written
+// keeps none of this project's work: Exit and Close say that nothing is
+// kept, and Don't Save leaves that autosave where it is.
+TEST_F(EditorRecoveryFullDiskGlTest, anotherProjectsAutoSaveIsNotKeptForThisOne) {
+  edit("startup");
+  ASSERT_TRUE(editor->store().undo());
+  ASSERT_FALSE(editor->isProjectDirty());
+  writeOther();
+  openLocal("Other");
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> standing = editor->store().loadAutoBackup();
+  ASSERT_TRUE(standing) << "the start-up game's autosave stands";
+  ASSERT_TRUE(disk->fill());
+  edit("other");
+  const std::string cannot = "cannot write " + ZrvSourceFiles::autoBackupFile() + ": " + disk->reason();
+  const ConfirmDialog& question = *editor->allUI->confirmDialog;
+
+  EXPECT_FALSE(editor->confirmAndExit());
+  ASSERT_TRUE(framesUntil([&] { return question.isShowing(); }));
+  EXPECT_EQ(question.getMessage(),
+            "You have unsaved changes that will be lost.\n\nThey cannot be kept for recovery: " + cannot +
+                ".\n\nExit anyway?");
+  userClickWhenDrawn("Cancel");
+  ASSERT_TRUE(framesUntil([&] { return !question.isShowing(); }));
+
+  clickLabel("File");
+  userClickLabel("Close");
+  ASSERT_TRUE(framesUntil([&] { return question.isShowing(); }));
+  EXPECT_EQ(question.getMessage(), "You have unsaved changes in \"Other\".\nSave before closing?\n\nDon't Save loses "
+                                   "them: they cannot be kept for recovery (" +
+                                       cannot + ").");
+  userClickWhenDrawn("Don't Save");
+  ASSERT_TRUE(framesUntil([this] { return editor->allUI->projectTemplateDialog->isShowing(); }));
+  EXPECT_FALSE(editor->hasDismissedSnapshot) << "nothing was set aside for Recover Last Auto Save";
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> after = editor->store().loadAutoBackup();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->xml, standing->xml) << "the start-up game's autosave stays where it was";
 }
 
 // Work left with "Don't Save" is set aside, not lost: Recover Last Auto

@@ -206,6 +206,13 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   static std::string compressXml(const std::string& xmlText);
   static std::string decompressXml(const std::string& bytes);
   std::optional<AutoSaveSnapshot> loadAutoBackup() const;
+  // The autosave in storage while the one there is from this process's
+  // write number `write` or a later one (0 takes one from before this
+  // process too), whole: it reads back, parses and tells its time. A write
+  // that failed leaves the older one standing, and this finds it.
+  std::optional<AutoSaveSnapshot> loadAutoBackupWrittenSince(std::uint64_t write) const;
+  // The autosave's document file, where the store keeps it.
+  static std::string autoBackupFile();
   std::optional<AutoSaveSnapshot> loadDismissedAutoBackup() const;
   static std::optional<AutoSaveSnapshot> loadSnapshotFromKeys(const char* xmlKey, const char* metaKey);
   bool autoBackupExists();
@@ -258,6 +265,9 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   AutoSaveOwner autoSaveOwner;
   std::function<void()> beforeNextAutoSave;
   std::uint64_t autoSaveWriteCount = 0;
+  // The write number of the document in storage: 0 for one from before
+  // this process, none once this process has removed or moved it.
+  std::optional<std::uint64_t> storedAutoSaveWrite = 0;
   // Per document, one past the highest id handed out or seen, so a new id
   // never repeats a live one after elements were removed.
   std::unordered_map<std::string, long long> idHighWater;

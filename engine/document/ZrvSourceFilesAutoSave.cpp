@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -90,14 +91,20 @@ SaveOutcome ZrvSourceFiles::writeAutoBackupOf(const std::string& xmlText) {
     // The key-value store writes through a temporary file and a rename, so
     // a crash mid-write keeps the previous autosave whole.
     const SaveOutcome document = DataPersist::saveData(kXmlKey, toBytes(compressed));
-    if (!document.written) logSaveFailure(kXmlKey, document);
+    ++autoSaveWriteCount;
+    if (!document.written) {
+      logSaveFailure(kXmlKey, document);
+      // The older document stands, and so does the record that tells its
+      // time and project.
+      return document;
+    }
+    storedAutoSaveWrite = autoSaveWriteCount;
     const SaveOutcome record = DataPersist::saveText(kMetaKey, metaText);
     if (!record.written) {
       logSaveFailure(kMetaKey, record);
       // An older record would reopen the document as the project it named.
-      if (document.written) DataPersist::DeletePersistData(kMetaKey);
+      DataPersist::DeletePersistData(kMetaKey);
     }
-    ++autoSaveWriteCount;
     // The work is kept when its document is: the record only describes it.
     return document;
   } catch (const std::exception& error) {
@@ -112,6 +119,7 @@ void ZrvSourceFiles::clearAutoBackupCoveredBy(std::uint64_t writes) {
   if (writes != autoSaveWriteCount) return;
   DataPersist::DeletePersistData(kXmlKey);
   DataPersist::DeletePersistData(kMetaKey);
+  storedAutoSaveWrite.reset();
 }
 
 std::string ZrvSourceFiles::compressXml(const std::string& xmlText) {
@@ -194,6 +202,19 @@ std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadAutoBackup()
   return loadSnapshotFromKeys(kXmlKey, kMetaKey);
 }
 
+std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadAutoBackupWrittenSince(std::uint64_t write) const {
+  if (!storedAutoSaveWrite || *storedAutoSaveWrite < write) return std::nullopt;
+  std::optional<AutoSaveSnapshot> snapshot = loadAutoBackup();
+  // Whole: it reads, parses and its record tells when it was made.
+  if (!snapshot || snapshot->timestamp < 1 || !isXmlSourceStringValid(snapshot->xml)) return std::nullopt;
+  return snapshot;
+}
+
+std::string ZrvSourceFiles::autoBackupFile() {
+  const std::filesystem::path folder = DataPersist::getPersistDirectory();
+  return folder.empty() ? std::string() : (folder / kXmlKey).string();
+}
+
 std::optional<ZrvSourceFiles::AutoSaveSnapshot> ZrvSourceFiles::loadDismissedAutoBackup() const {
   return loadSnapshotFromKeys(kDismissedXmlKey, kDismissedMetaKey);
 }
@@ -203,29 +224,31 @@ bool ZrvSourceFiles::autoBackupExists() { return DataPersist::DataExists(kXmlKey
 bool ZrvSourceFiles::hasDismissedAutoBackup() const { return DataPersist::DataExists(kDismissedXmlKey); }
 
 void ZrvSourceFiles::dismissAutoBackup() {
-  // The autosave goes only once its dismissed copy is written: it may be
-  // the user's last copy of the work.
-  std::vector<std::uint8_t> data;
-  if (DataPersist::LoadPersistData(kXmlKey, data) && !data.empty()) {
-    const SaveOutcome copy = DataPersist::saveData(kDismissedXmlKey, data);
-    if (!copy.written) {
-      ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + copy.failure());
-      return;
-    }
+  // A record without its document describes nothing.
+  if (!DataPersist::DataExists(kXmlKey)) {
+    DataPersist::DeletePersistData(kMetaKey);
+    return;
   }
-  std::string meta;
-  if (DataPersist::LoadPersistText(kMetaKey, meta) && !meta.empty()) {
-    const SaveOutcome copy = DataPersist::saveText(kDismissedMetaKey, meta);
-    if (!copy.written) {
-      ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + copy.failure());
-      return;
-    }
+  // Renamed, not copied, so a full disk still sets the work aside; the
+  // autosave stays where it is when it cannot be moved: it may be the
+  // user's last copy of the work.
+  SaveOutcome moved = DataPersist::moveData(kXmlKey, kDismissedXmlKey);
+  if (!moved.written) {
+    ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + moved.failure());
+    return;
   }
-  DataPersist::DeletePersistData(kXmlKey);
-  DataPersist::DeletePersistData(kMetaKey);
+  storedAutoSaveWrite.reset();
+  // A record set aside before must not describe this document.
+  moved = DataPersist::DataExists(kMetaKey) ? DataPersist::moveData(kMetaKey, kDismissedMetaKey) : SaveOutcome{};
+  if (!moved.written) {
+    if (!moved.reason.empty()) ZrvLog::message("ZrvSourceFiles::dismissAutoBackup error: " + moved.failure());
+    DataPersist::DeletePersistData(kMetaKey);
+    DataPersist::DeletePersistData(kDismissedMetaKey);
+  }
 }
 
 void ZrvSourceFiles::clearAutoBackup() {
+  storedAutoSaveWrite.reset();
   DataPersist::DeletePersistData(kXmlKey);
   DataPersist::DeletePersistData(kMetaKey);
   DataPersist::DeletePersistData(kDismissedXmlKey);

@@ -1,5 +1,6 @@
 #include "engine/document/ZrvSourceFiles.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -18,6 +19,8 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 constexpr const char* kGame = R"(<Quillmoor3D><Level name="a"><Cube x="1"/></Level></Quillmoor3D>)";
+
+std::vector<std::uint8_t> toBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string failureOf(const std::string& bytes) {
   try {
@@ -303,4 +306,108 @@ TEST_F(ZrvSourceFilesAutoSaveTest, aRecordThatCannotBeWrittenLeavesTheDocumentKe
   ASSERT_TRUE(snapshot);
   EXPECT_NE(snapshot->xml.find("x=\"2\""), std::string::npos);
   EXPECT_EQ(snapshot->localFolder, "");
+}
+
+// A write that fails for want of room leaves the older document whole, and
+// its record too: that record, not one of the failed write, tells the
+// older one's time and project.
+TEST_F(ZrvSourceFilesAutoSaveTest, aFailedWriteLeavesTheOlderAutosaveAndItsRecord) {
+  store->setAutoSaveOwner({"Older", {}, "OlderFolder", {}});
+  edit("2");
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> older = store->loadAutoBackup();
+  ASSERT_TRUE(older);
+  // Random digits: the new document does not compress below the limit,
+  // while a record would fit under it.
+  std::mt19937 random(3);
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) noise += static_cast<char>('0' + random() % 10);
+  pugi::xml_node cube = store->getMainSourceFile()->first_child().child("Level").child("Cube");
+  store->setAttribute(cube, "noise", noise.c_str());
+  store->setAutoSaveOwner({"Newer", {}, {}, {}});
+  SaveOutcome failed;
+  {
+    const Testing::ScopedFileSizeLimit fullDisk(512);
+    failed = store->writeAutoBackupNow();
+  }
+  EXPECT_FALSE(failed.written);
+  EXPECT_EQ(failed.reason, "File too large");
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> kept = store->loadAutoBackup();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->xml, older->xml);
+  EXPECT_EQ(kept->projectName, "Older");
+  EXPECT_EQ(kept->localFolder, "OlderFolder");
+  EXPECT_EQ(kept->timestamp, older->timestamp);
+}
+
+// The autosave in storage counts as written from a write number on only
+// while the one there is that write's or a later one's, and whole; one of
+// an earlier process counts from 0 only.
+TEST_F(ZrvSourceFilesAutoSaveTest, theStoredAutosaveIsFoundByTheWriteThatMadeIt) {
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(0)) << "none stands";
+  edit("2");
+  const std::uint64_t first = store->autoSaveWrites();
+  ASSERT_TRUE(store->loadAutoBackupWrittenSince(first));
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(first + 1)) << "written before that write";
+  {
+    const Testing::ScopedFileSizeLimit fullDisk(0);
+    EXPECT_FALSE(store->writeAutoBackupNow().written);
+  }
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(first + 1)) << "the failed write left the older one";
+  EXPECT_TRUE(store->loadAutoBackupWrittenSince(first));
+
+  const auto nextProcess = std::make_shared<ZrvSourceFiles>();
+  EXPECT_TRUE(nextProcess->loadAutoBackupWrittenSince(0)) << "an earlier process's";
+  EXPECT_FALSE(nextProcess->loadAutoBackupWrittenSince(1));
+  EXPECT_EQ(ZrvSourceFiles::autoBackupFile(),
+            (home / "Temp" / "Zorvane3D" / "DataPersist" / "zrvAutoSave" / "xml").string());
+
+  // Not whole: text that does not parse, or no time in its record.
+  const std::string record = [] {
+    std::string text;
+    DataPersist::LoadPersistText("zrvAutoSave/meta", text);
+    return text;
+  }();
+  ASSERT_TRUE(DataPersist::SavePersistData("zrvAutoSave/xml", toBytes(ZrvSourceFiles::compressXml("<Quillmoor3D>"))));
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(first));
+  edit("3");
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"Demo"})"));
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(first));
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", record));
+  EXPECT_TRUE(store->loadAutoBackupWrittenSince(first));
+
+  store->dismissAutoBackup();
+  edit("4");
+  const std::uint64_t afterDismiss = store->autoSaveWrites();
+  store->dismissAutoBackup();
+  EXPECT_FALSE(nextProcess->loadAutoBackupWrittenSince(0));
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(0)) << "moved aside";
+  edit("5");
+  store->clearAutoBackupCoveredBy(store->autoSaveWrites());
+  EXPECT_FALSE(store->loadAutoBackupWrittenSince(afterDismiss)) << "removed by a save";
+}
+
+// Setting the autosave aside renames it: on a full disk the work is still
+// set aside, and a record set aside earlier never describes it.
+TEST_F(ZrvSourceFilesAutoSaveTest, settingTheAutosaveAsideNeedsNoRoom) {
+  edit("2");
+  store->dismissAutoBackup();
+  edit("3");
+  ASSERT_TRUE(DataPersist::DeletePersistData("zrvAutoSave/meta"));
+  const std::string work = store->loadAutoBackup()->xml;
+  {
+    const Testing::ScopedFileSizeLimit fullDisk(0);
+    store->dismissAutoBackup();
+  }
+  EXPECT_FALSE(store->autoBackupExists());
+  const std::optional<ZrvSourceFiles::AutoSaveSnapshot> aside = store->loadDismissedAutoBackup();
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(aside->xml, work);
+  EXPECT_EQ(aside->projectName, "") << "the record of the copy set aside before is gone";
+  EXPECT_FALSE(DataPersist::DataExists("zrvAutoSave/meta.dismissed"));
+
+  // A record without its document is dropped, and the pair set aside stays.
+  ASSERT_TRUE(DataPersist::SavePersistText("zrvAutoSave/meta", R"({"projectName":"Orphan","timestamp":5})"));
+  store->dismissAutoBackup();
+  EXPECT_FALSE(DataPersist::DataExists("zrvAutoSave/meta"));
+  EXPECT_EQ(store->loadDismissedAutoBackup()->xml, work);
 }

@@ -87,6 +87,19 @@ SaveOutcome DataPersist::saveText(const std::string& key, const std::string& tex
   return entry.written ? FileManager::saveTextFile(entry.path, text) : entry;
 }
 
+SaveOutcome DataPersist::moveData(const std::string& from, const std::string& to) {
+  const SaveOutcome source = entryFor("MovePersistData", from);
+  if (!source.written) return source;
+  const SaveOutcome target = entryFor("MovePersistData", to);
+  if (!target.written) return target;
+  std::error_code ec;
+  fs::create_directories(fs::path(target.path).parent_path(), ec);
+  if (ec) return SaveOutcome::failed(fs::path(target.path).parent_path().string(), ec.message());
+  fs::rename(source.path, target.path, ec);
+  if (ec) return SaveOutcome::failed(target.path, ec.message());
+  return target;
+}
+
 bool DataPersist::SavePersistData(const std::string& key, const std::vector<std::uint8_t>& data) {
   return saveData(key, data).written;
 }

@@ -27,6 +27,10 @@ class DataPersist {
   // or the file or folder that could not be written and why.
   static SaveOutcome saveData(const std::string& key, const std::vector<std::uint8_t>& data);
   static SaveOutcome saveText(const std::string& key, const std::string& text);
+  // Renames the entry at `from` to `to`, replacing one there: no bytes are
+  // written, so it works on a full disk. The entry at `to`, or the file or
+  // folder that could not be renamed and why.
+  static SaveOutcome moveData(const std::string& from, const std::string& to);
   static bool LoadPersistData(const std::string& key, std::vector<std::uint8_t>& data);
   static bool SavePersistText(const std::string& key, const std::string& text);
   static bool LoadPersistText(const std::string& key, std::string& text);

@@ -1,5 +1,6 @@
 #include "utils/storage/DataPersist.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/HeadlessOgre.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -120,6 +121,35 @@ TEST_F(DataPersistTest, deleteRemovesOnlyTheKeysFile) {
   ASSERT_TRUE(DataPersist::SavePersistText("full/key", "x"));
   EXPECT_FALSE(DataPersist::DeletePersistData("full"));
   EXPECT_TRUE(DataPersist::DataExists("full/key"));
+}
+
+// A move renames: it replaces the entry at its target, needs no room on
+// the disk, and says what it could not move and why.
+TEST_F(DataPersistTest, moveRenamesTheEntryOverItsTargetWithoutWriting) {
+  ASSERT_TRUE(DataPersist::SavePersistText("auto/xml", "newer"));
+  ASSERT_TRUE(DataPersist::SavePersistText("auto/xml.aside", "older"));
+  SaveOutcome moved;
+  {
+    const Testing::ScopedFileSizeLimit fullDisk(0);
+    moved = DataPersist::moveData("auto/xml", "auto/xml.aside");
+  }
+  EXPECT_TRUE(moved.written);
+  EXPECT_EQ(moved.path, (folder() / "auto" / "xml.aside").string());
+  std::string text;
+  ASSERT_TRUE(DataPersist::LoadPersistText("auto/xml.aside", text));
+  EXPECT_EQ(text, "newer");
+  EXPECT_FALSE(DataPersist::DataExists("auto/xml"));
+
+  const SaveOutcome missing = DataPersist::moveData("auto/xml", "auto/xml.aside");
+  EXPECT_FALSE(missing.written);
+  EXPECT_EQ(missing.reason, "No such file or directory");
+  ASSERT_TRUE(DataPersist::LoadPersistText("auto/xml.aside", text));
+  EXPECT_EQ(text, "newer") << "a failed move changes nothing";
+
+  EXPECT_FALSE(DataPersist::moveData("auto/xml.aside", "../outside").written);
+  EXPECT_FALSE(DataPersist::moveData("/etc/passwd", "auto/stolen").written);
+  EXPECT_TRUE(DataPersist::DataExists("auto/xml.aside"));
+  EXPECT_FALSE(DataPersist::DataExists("auto/stolen"));
 }
 
 TEST_F(DataPersistTest, clearKeepsOnlyTheNamedTopLevelEntries) {

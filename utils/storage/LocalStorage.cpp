@@ -73,12 +73,16 @@ SaveOutcome LocalStorage::saveProjectXml(const std::string& id, const std::strin
   // A folder that cannot be made (a file in its place, no permission) is a
   // failed write, not an exception through the caller's save.
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  const bool made = fs::create_directories(folder, ec);
   if (ec) {
     ZrvLog::message("LocalStorage::writeProjectXml error: cannot create " + folder.string() + ": " + ec.message());
     return SaveOutcome::failed(folder.string(), ec.message());
   }
-  return FileManager::saveTextFile((folder / documentName).string(), xml);
+  SaveOutcome outcome = FileManager::saveTextFile((folder / documentName).string(), xml);
+  // A first save that failed (a full disk) leaves no empty project behind;
+  // a folder that was there, or that holds anything, stays.
+  if (!outcome.written && made) fs::remove(folder, ec);
+  return outcome;
 }
 
 bool LocalStorage::writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg) {

@@ -36,7 +36,8 @@ class LocalStorage {
   static bool projectExists(const std::string& id);
   static bool readProjectXml(const std::string& id, std::string& xml);
   static bool writeProjectXml(const std::string& id, const std::string& xml);
-  // The same, with the file written or what could not be and why.
+  // The same, with the file written or what could not be and why. A
+  // project folder this call made is removed again when the write fails.
   static SaveOutcome saveProjectXml(const std::string& id, const std::string& xml);
   static bool writeProjectThumbnail(const std::string& id, const std::vector<std::uint8_t>& jpeg);
   // Folders with a src.xml, sorted by id byte by byte.

@@ -1,5 +1,6 @@
 #include "utils/storage/LocalStorage.h"
 
+#include "testing/FileSizeLimit.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -98,6 +99,26 @@ TEST_F(LocalStorageProjects, aFolderThatCannotBeMadeIsAFailedWriteNotAnException
   EXPECT_FALSE(LocalStorage::writeProjectXml("Blocked", "<x/>"));
   EXPECT_FALSE(LocalStorage::writeProjectThumbnail("Blocked", {1}));
   EXPECT_TRUE(fs::is_regular_file(projects() / "Blocked"));
+}
+
+// A first save on a full disk leaves no empty project behind; a folder that
+// was there before stays, with what the user keeps in it.
+TEST_F(LocalStorageProjects, aFailedFirstSaveLeavesNoProjectFolder) {
+  put(projects() / "Notes" / "notes.txt", "the user's");
+  fs::create_directories(projects() / "Empty");
+  for (const char* id : {"Fresh", "Notes", "Empty"}) {
+    SaveOutcome saved;
+    {
+      const Testing::ScopedFileSizeLimit fullDisk(0);
+      saved = LocalStorage::saveProjectXml(id, "<Quillmoor3D/>");
+    }
+    EXPECT_FALSE(saved.written) << id;
+    EXPECT_EQ(saved.reason, "File too large") << id;
+  }
+  EXPECT_FALSE(fs::exists(projects() / "Fresh"));
+  EXPECT_TRUE(fs::is_regular_file(projects() / "Notes" / "notes.txt"));
+  EXPECT_TRUE(fs::is_directory(projects() / "Empty"));
+  EXPECT_TRUE(fs::is_empty(projects() / "Empty")) << "no temporary file is left";
 }
 
 TEST_F(LocalStorageProjects, aProjectsFolderThatCannotBeMadeFailsEveryCallWithoutAnException) {
