@@ -81,6 +81,7 @@ void AssetLibraryPanel::draw(const Ogre::RenderTargetViewportEvent&) {
     handleDroppedFiles();
     drawDroppedFileConfirm();
     updateDrag();
+    watchFolderOpening();
   });
 }
 

@@ -25,6 +25,7 @@ namespace Zorvane3D {
 
 class AssetCatalog;
 class AttributesEditor;
+class DesktopOpening;
 struct LocalImportOutcome;
 class ZrvBase3D;
 class ZrvSourceFiles;
@@ -227,6 +228,10 @@ class AssetLibraryPanel : public BaseUI {
   bool contentDrawnThisFrame = false;
   bool contentDrawnLastFrame = false;
 
+  // The desktop's answer to "Open Folder": xdg-open's exit status comes
+  // later, so a folder it could not open is reported when it does.
+  std::shared_ptr<DesktopOpening> folderOpening;
+
   LocalImportDialog localImportDialog;
 
   AssetCatalog* deleteCatalog = nullptr;
@@ -270,6 +275,9 @@ class AssetLibraryPanel : public BaseUI {
   LongPressDragDetector dragDetector;
 
  private:
+  // Reports a folder the desktop answered it could not open.
+  void watchFolderOpening();
+
   // One cell: its picture (else a plain button) and its label below; the
   // cell is recorded for the UI item recorder under its whole label. True
   // when a drag starts on it this frame.

@@ -5,7 +5,10 @@
 #include "editor/assetlibrary/AssetLibraryPanelGlFixture.h"
 #include "engine/app/ZrvEvent.h"
 #include "engine/app/ZrvEventManager.h"
+#include "testing/DialogProgramStandIn.h"
 #include "testing/ProcessReads.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 #include "utils/storage/DataPersist.h"
 
 #include <OgreRenderWindow.h>
@@ -275,6 +278,35 @@ TEST_F(AssetLibraryPanelGlTest, aLocalDeleteThatFailsSaysSoAndOneThatWorksRemove
   EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "no failure said";
   EXPECT_THAT(errors, ElementsAre("Delete failed"));
   EXPECT_FALSE(panel->selectionActive);
+}
+
+// "Open Folder" hands the asset's folder to the desktop; one the desktop
+// cannot open (xdg-open exits non-zero) is said, once it has answered.
+TEST_F(AssetLibraryPanelGlTest, openFolderSaysWhenTheDesktopCannotOpenTheFolder) {
+  putLocal("textures", "a.png");
+  settleLists();
+  clickLabel("Local");
+  clickLabel("a.png");
+  TempDir programs;
+  installDialogStandIn(programs.path(), "xdg-open");
+  const ScopedEnv pathEnv{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
+  const ScopedEnv argumentsEnv{"ZRV_FAKE_ARGS", (programs / "args").string()};
+  const std::string folder = std::filesystem::path(LocalStorage::getAssetFilePath("textures", "a.png")).parent_path();
+  struct Case {
+    const char* exitStatus;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {{"0", {}}, {"3", {"Could not open folder"}}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.exitStatus);
+    errors.clear();
+    std::filesystem::remove(programs / "args");
+    const ScopedEnv exitEnv{"ZRV_FAKE_EXIT", each.exitStatus};
+    clickLabel("Open Folder");
+    ASSERT_TRUE(framesUntil([&] { return std::filesystem::exists(programs / "args") && !panel->folderOpening; }));
+    EXPECT_EQ(dialogStandInArguments(programs / "args"), std::vector<std::string>{"file://" + folder});
+    EXPECT_EQ(errors, each.errors);
+  }
 }
 
 TEST_F(AssetLibraryPanelGlTest, uploadsAreCheckedInOrderBeforeAnythingIsSent) {

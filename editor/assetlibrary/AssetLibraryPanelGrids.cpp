@@ -11,6 +11,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/WrappedText.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/desktop/DesktopOpener.h"
 #include "utils/net/UrlUtils.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalAssetReferences.h"
@@ -315,7 +316,17 @@ void AssetLibraryPanel::openLocalAssetFolder(AssetType type, const std::string& 
   const std::string path = LocalStorage::getAssetFilePath(key, name);
   const std::size_t slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? LocalStorage::getAssetsPath(key) : path.substr(0, slash);
-  if (!UrlUtils::openUrl(UrlUtils::fileUrlForPath(folder))) reportError("Could not open folder");
+  folderOpening = DesktopOpening::start(UrlUtils::fileUrlForPath(folder));
+  watchFolderOpening();
+}
+
+void AssetLibraryPanel::watchFolderOpening() {
+  if (!folderOpening || folderOpening->outcome() == DesktopOpening::Outcome::Pending) return;
+  if (folderOpening->outcome() == DesktopOpening::Outcome::Failed) {
+    ZrvLog::message("AssetLibraryPanel: the desktop opened nothing: " + folderOpening->description());
+    reportError("Could not open folder");
+  }
+  folderOpening.reset();
 }
 
 Ogre::TexturePtr AssetLibraryPanel::getSoundIconTexture() {
