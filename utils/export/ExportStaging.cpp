@@ -1,15 +1,20 @@
 #include "utils/export/ExportStaging.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ComponentManager.h"
+#include "utils/export/PendingFile.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZipWriter.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -122,7 +127,7 @@ bool addDirectoryToZip(ZipWriter& writer, const fs::path& root, std::size_t& add
       if (!open(entry.path(), name + "/")) return false;
     } else if (fs::is_regular_file(status)) {
       if (!writer.addFile(name, entry.path().string())) {
-        error = "Failed to add '" + name + "' to the zip archive.";
+        error = withReason("Failed to add '" + name + "' to the zip archive.", writer.error());
         return false;
       }
       ++added;
@@ -133,12 +138,17 @@ bool addDirectoryToZip(ZipWriter& writer, const fs::path& root, std::size_t& add
 
 // libzip writes no file for an archive without entries: an empty folder
 // still gives a valid archive, the bare end-of-central-directory record.
-bool writeEmptyZip(const fs::path& path) {
+bool writeEmptyZip(const std::string& path, std::string& reason) {
   static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(kEndRecord, sizeof kEndRecord);
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool written = fd >= 0 && ::write(fd, kEndRecord, sizeof kEndRecord) == static_cast<ssize_t>(sizeof kEndRecord);
+  int failure = written ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && written) {
+    written = false;
+    failure = errno;
+  }
+  if (!written) reason = systemReason("write", path, failure == 0 ? EIO : failure);
+  return written;
 }
 
 bool assemble(const ExportStagingInput& input, std::string& error) {
@@ -179,49 +189,39 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
   return true;
 }
 
-// An export killed mid-zip leaves its temporary archive and the ZIP
-// library's own `<temporary>.<suffix>` behind; one export of a name runs at
-// a time, so the next one removes them all.
-void removeStaleTemporaries(const fs::path& temporary) {
-  std::error_code ec;
-  fs::remove(temporary, ec);
-  const std::string prefix = temporary.filename().string() + ".";
-  std::vector<fs::path> stale;
-  for (const fs::directory_entry& entry : fs::directory_iterator(temporary.parent_path(), ec)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) stale.push_back(entry.path());
-  }
-  for (const fs::path& path : stale) fs::remove(path, ec);
-}
+constexpr const char* kZipNotCreated = "Failed to create the output zip archive.";
 
 bool zip(const fs::path& root, const fs::path& zipPath, std::string& error) {
   if (zipPath.has_parent_path()) FileManager::createDirectories(zipPath.parent_path().string());
-  fs::path temporary = zipPath;
-  temporary += ".tmp";
-  std::error_code ec;
-  removeStaleTemporaries(temporary);
-  ZipWriter writer(temporary.string());
+  // An export killed mid-zip left its temporary archive and the ZIP
+  // library's own "<temporary>.<suffix>"; this run's go whatever it ends
+  // with, and the earlier archive stays until the rename replaces it.
+  PendingFile pending(zipPath.string());
+  ZipWriter writer(pending.path());
   if (!writer.isOpen()) {
-    error = "Failed to create the output zip archive.";
+    error = withReason(kZipNotCreated, writer.error());
     return false;
   }
   std::size_t added = 0;
   if (!addDirectoryToZip(writer, root, added, error)) {
     writer.discard();
-    fs::remove(temporary, ec);
     return false;
   }
-  const bool written = added == 0 ? (writer.discard(), writeEmptyZip(temporary)) : writer.close();
+  std::string reason;
+  bool written = false;
+  if (added == 0) {
+    writer.discard();
+    written = writeEmptyZip(pending.path(), reason);
+  } else {
+    written = writer.close();
+    if (!written) reason = writer.error();
+  }
   if (!written) {
-    error = "Failed to create the output zip archive.";
-    fs::remove(temporary, ec);
+    error = withReason(kZipNotCreated, reason);
     return false;
   }
-  // The rename replaces an earlier archive in one step, so it is kept
-  // until the new one is in place.
-  fs::rename(temporary, zipPath, ec);
-  if (ec) {
-    error = "Failed to finalize the output zip: " + ec.message();
-    fs::remove(temporary, ec);
+  if (!pending.commit(reason)) {
+    error = withReason("Failed to finalize the output zip", reason);
     return false;
   }
   return true;

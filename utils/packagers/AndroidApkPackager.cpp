@@ -1,5 +1,6 @@
 #include "utils/packagers/AndroidApkPackager.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ExportStaging.h"
 #include "utils/export/ProcessRunner.h"
@@ -340,7 +341,8 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
     return true;
   }
   logApk("apktool build failed (exit " + std::to_string(exitCode) + "): " + output);
-  error = "Building the APK failed.";
+  const std::string said = toolOutputReason(output);
+  error = withReason("Building the APK failed.", exitCode == 0 && said.empty() ? "apktool wrote no APK" : said);
   return false;
 }
 

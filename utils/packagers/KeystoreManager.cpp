@@ -1,5 +1,6 @@
 #include "utils/packagers/KeystoreManager.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/export/SecretFile.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr std::chrono::seconds kKeytoolTimeout{120};
 constexpr std::size_t kMinimumPasswordBytes = 6;
 constexpr std::int32_t kDefaultValidityDays = 18250;
+constexpr const char* kNotCreated = "Could not create the keystore \u2014 check the publisher name and try again.";
 
 void logKeystore(const std::string& message) { ZrvLog::message("KeystoreManager: " + message); }
 
@@ -47,7 +49,7 @@ class StagingFolder {
     if (::mkdtemp(pattern.data()) != nullptr) {
       path_ = pattern;
     } else {
-      reason_ = std::strerror(errno);
+      reason_ = systemReason("make a folder in", keystore.parent_path().string(), errno);
     }
   }
   ~StagingFolder() {
@@ -111,8 +113,8 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
   const StagingFolder staging(output);
   if (staging.path().empty()) {
-    error = "Could not create the keystore — check the publisher name and try again.";
-    logKeystore("could not make a folder beside " + input.outputPath + ": " + staging.reason());
+    error = withReason(kNotCreated, staging.reason());
+    logKeystore(staging.reason());
     return false;
   }
   const fs::path written = staging.path() / output.filename();
@@ -135,7 +137,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   }
   if (exitCode != 0) {
     logKeystore("keytool failed (exit " + std::to_string(exitCode) + "): " + toolOutput);
-    error = "Could not create the keystore — check the publisher name and try again.";
+    error = withReason(kNotCreated, toolOutputReason(toolOutput, {password}));
     return false;
   }
   // Into place without replacing a keystore that appeared meanwhile.
@@ -146,7 +148,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
       error = "A keystore already exists at " + input.outputPath + ".";
     } else {
       logKeystore("could not move the new keystore to " + input.outputPath + ": " + std::strerror(reason));
-      error = "Could not create the keystore — check the publisher name and try again.";
+      error = withReason(kNotCreated, systemReason("rename " + written.string() + " to", input.outputPath, reason));
     }
     return false;
   }

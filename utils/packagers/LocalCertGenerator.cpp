@@ -80,6 +80,8 @@ ToolRun runOpenssl(const std::string& program, const std::vector<std::string>& a
     run.reason = "could not start " + program;
   } else if (exitCode != 0) {
     run.reason = "openssl " + arguments.front() + " exit " + std::to_string(exitCode);
+    const std::string said = toolOutputReason(run.output, {input});
+    if (!said.empty()) run.reason += ": " + said;
   } else {
     run.ok = true;
   }
@@ -116,7 +118,7 @@ ToolRun makeCertificate(const LocalCertGenerator::Input& input, std::string_view
 
   std::string temporary = input.outputPath + ".XXXXXX.tmp";
   const int fd = ::mkstemps(temporary.data(), 4);  // mode 0600
-  if (fd < 0) return {false, temporary + ": " + std::strerror(errno), ""};
+  if (fd < 0) return {false, systemReason("write", temporary, errno), ""};
   ::close(fd);
   stdinText = passwordLines(password, 2);
   run = runOpenssl(input.opensslPath,
@@ -125,7 +127,7 @@ ToolRun makeCertificate(const LocalCertGenerator::Input& input, std::string_view
                    stdinText);
   wipeSecret(stdinText);
   if (run.ok && (::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), input.outputPath.c_str()) != 0)) {
-    run = {false, input.outputPath + ": " + std::strerror(errno), run.output};
+    run = {false, systemReason("write", input.outputPath, errno), run.output};
   }
   if (!run.ok) ::unlink(temporary.c_str());
   return run;
@@ -165,7 +167,7 @@ bool LocalCertGenerator::generate(const Input& input, std::string& error) {
   }
   if (!run.ok) {
     logCert("certificate generation failed: " + run.reason + " | " + run.output);
-    error = kFailed;
+    error = withReason(kFailed, run.reason);
     return false;
   }
   logCert("certificate written to " + input.outputPath);
