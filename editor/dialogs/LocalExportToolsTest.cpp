@@ -174,7 +174,7 @@ TEST_F(LocalExportWindowsToolsTest, aFailedInstallerBuildDeliversTheZipOfTheSign
   const fs::path zip = exportsDir() / "My Game_.zip";
   EXPECT_EQ(run->text, zip.string());
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
-  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: Installer build failed (makensis exit 3).");
+  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: Installer build failed (makensis exit 3): broken.");
   expectSignedAndWhole(zippedGame());
   expectNoPasswordLogged(kCertificatePassword);
 }

@@ -34,6 +34,7 @@ std::string closeFailure(::zip* archive, const std::string& path) {
   switch (zip_error_code_zip(error)) {
     case ZIP_ER_TMPOPEN:
     case ZIP_ER_WRITE:
+    case ZIP_ER_SEEK:
     case ZIP_ER_CLOSE:
     case ZIP_ER_RENAME:
     case ZIP_ER_REMOVE:
