@@ -9,7 +9,7 @@ namespace {
 
 // A tool's last words are a few lines; past that they stop being read.
 constexpr std::size_t kReasonLines = 3;
-constexpr std::size_t kLineBytes = 200;
+constexpr std::size_t kLineBytes = 160;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -78,7 +78,8 @@ std::string toolOutputReason(const std::string& output, std::initializer_list<st
     if (!line.empty() && !isStackFrame(line)) {
       std::string shown = readableLine(line);
       while (!shown.empty() && (shown.back() == '.' || shown.back() == ';' || shown.back() == ':')) shown.pop_back();
-      if (!trimmed(shown).empty()) lines.insert(lines.begin(), std::string(trimmed(shown)));
+      // A lone letter ("W:", a tool's warning tag) says nothing.
+      if (trimmed(shown).size() > 1) lines.insert(lines.begin(), std::string(trimmed(shown)));
     }
     if (start == std::string::npos) break;
     end = start;

@@ -10,7 +10,7 @@ using namespace Zorvane3D;
 
 TEST(FailureReasonTest, aToolsLastMeaningfulLinesBecomeTheReason) {
   const std::string longLine(300, 'x');
-  const std::string longUtf8 = std::string(199, 'a') + "\xC3\xA9" + "tail";
+  const std::string longUtf8 = std::string(159, 'a') + "\xC3\xA9" + "tail";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"\n \r\n\t\n", ""},
@@ -29,9 +29,11 @@ TEST(FailureReasonTest, aToolsLastMeaningfulLinesBecomeTheReason) {
       // Control bytes go, tabs are spaces, trailing stops and colons go.
       {"\x1b[31mfailed\x1b[0m\tbadly.\r\n", "[31mfailed[0m badly"},
       {"Error:\n", "Error"},
-      {longLine, std::string(200, 'x') + "\u2026"},
+      {longLine, std::string(160, 'x') + "\u2026"},
       // A cut never splits a character.
-      {longUtf8, std::string(199, 'a') + "\u2026"},
+      {longUtf8, std::string(159, 'a') + "\u2026"},
+      // A tool's lone warning tag is no reason.
+      {"W: bad manifest\nW:\n", "W: bad manifest"},
   };
   for (const auto& [output, reason] : cases) EXPECT_EQ(toolOutputReason(output), reason) << output;
 }
@@ -42,7 +44,7 @@ TEST(FailureReasonTest, aSecretAToolEchoesIsHiddenWhereverItStands) {
   EXPECT_EQ(toolOutputReason("hidden\n", {"hidden"}), "(hidden)");
   // Hidden before lines are cut: no piece of it is left at a cut.
   const std::string secret = "pw-0123456789";
-  EXPECT_EQ(toolOutputReason(std::string(195, 'a') + secret, {secret}), std::string(195, 'a') + "(hidd\u2026");
+  EXPECT_EQ(toolOutputReason(std::string(155, 'a') + secret, {secret}), std::string(155, 'a') + "(hidd\u2026");
 }
 
 TEST(FailureReasonTest, aSentenceAndItsReasonEndInOneFullStop) {

@@ -49,7 +49,7 @@ class StagingFolder {
     if (::mkdtemp(pattern.data()) != nullptr) {
       path_ = pattern;
     } else {
-      reason_ = systemReason("make a folder in", keystore.parent_path().string(), errno);
+      reason_ = std::strerror(errno);
     }
   }
   ~StagingFolder() {
@@ -113,8 +113,8 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
   const StagingFolder staging(output);
   if (staging.path().empty()) {
-    error = withReason(kNotCreated, staging.reason());
-    logKeystore(staging.reason());
+    error = withReason(kNotCreated, "cannot make a folder beside " + input.outputPath + ": " + staging.reason());
+    logKeystore("could not make a folder beside " + input.outputPath + ": " + staging.reason());
     return false;
   }
   const fs::path written = staging.path() / output.filename();
