@@ -4,6 +4,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ComponentManager.h"
 #include "utils/export/PendingFile.h"
+#include "utils/storage/AtomicFileWriter.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZipWriter.h"
 
@@ -161,10 +162,16 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
     error = "Failed to create the export work directory.";
     return false;
   }
+  std::error_code removed;
+  fs::remove_all(staging, removed);
   std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (!FileManager::createDirectories(input.stagingDir)) {
-    error = "Failed to create the export work directory.";
+  if (!fs::create_directories(staging, ec)) {
+    // Not made anew: it could not be made, or what it held could not all
+    // be removed.
+    const std::error_code& why = ec ? ec : removed;
+    error = withReason("Failed to create the export work directory.",
+                       why ? systemReason(ec ? "make" : "empty", input.stagingDir, why.value())
+                           : "cannot empty " + input.stagingDir);
     return false;
   }
   if ((ec = stageTemplate(input.templateDir, staging))) {
@@ -176,8 +183,9 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
     error = "Failed to copy bin.dat: " + ec.message();
     return false;
   }
-  if (!FileManager::writeTextFile((staging / "app.json").string(), input.appJson)) {
-    error = "Failed to write app.json.";
+  std::string why;
+  if (!AtomicFileWriter::write(staging / "app.json", input.appJson.data(), input.appJson.size(), why)) {
+    error = withReason("Failed to write app.json.", why);
     return false;
   }
   if (!input.assetsDir.empty() && FileManager::fileSystemFileExists(input.assetsDir)) {

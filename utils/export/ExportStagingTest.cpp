@@ -145,6 +145,19 @@ TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStep
   EXPECT_EQ(readFileText(product / "Projects" / "p1" / "game.xml"), "mine");
 }
 
+// A staging folder the user may not make says why, with its path.
+TEST_F(ExportStagingTest, aStagingFolderThatCannotBeMadeSaysWhy) {
+  fs::create_directories(staging.parent_path());
+  fs::permissions(staging.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    const WithoutFileOverride asAUser;
+    EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
+  }
+  fs::permissions(staging.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(error, "Failed to create the export work directory: cannot make " + staging.string() +
+                       ": Permission denied.");
+}
+
 // A home that is a file leaves no Documents folder: nothing is staged, and
 // never in the working folder.
 TEST_F(ExportStagingTest, withoutADocumentsFolderNothingIsStaged) {
