@@ -46,14 +46,6 @@ std::string readableLine(std::string_view line) {
   return shown;
 }
 
-void hide(std::string& text, std::string_view secret) {
-  if (secret.empty()) return;
-  static constexpr std::string_view kHidden = "(hidden)";
-  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kHidden.size())) {
-    text.replace(at, secret.size(), kHidden);
-  }
-}
-
 void dropFinalStops(std::string& text) {
   while (!text.empty() && (text.back() == '.' || isBlank(text.back()))) text.pop_back();
 }
@@ -65,10 +57,20 @@ std::string systemReason(std::string_view action, const std::string& path, int e
          std::error_code(errorNumber, std::generic_category()).message();
 }
 
+std::string withSecretsHidden(std::string text, std::initializer_list<std::string_view> secrets) {
+  static constexpr std::string_view kHidden = "(hidden)";
+  for (const std::string_view secret : secrets) {
+    if (secret.empty()) continue;
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kHidden.size())) {
+      text.replace(at, secret.size(), kHidden);
+    }
+  }
+  return text;
+}
+
 std::string toolOutputReason(const std::string& output, std::initializer_list<std::string_view> secrets) {
   // Secrets go first, so no cut of a line can leave a piece of one.
-  std::string text = output;
-  for (const std::string_view secret : secrets) hide(text, secret);
+  const std::string text = withSecretsHidden(output, secrets);
   std::vector<std::string> lines;
   std::size_t end = text.size();
   while (end > 0 && lines.size() < kReasonLines) {

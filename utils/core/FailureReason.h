@@ -14,11 +14,15 @@ namespace Zorvane3D {
 // `errorNumber`, e.g. "cannot write /x/Big Two.zip.tmp: Permission denied".
 std::string systemReason(std::string_view action, const std::string& path, int errorNumber);
 
+// `text` with every non-empty text of `secrets` replaced by "(hidden)": a
+// tool that echoes a password never carries it into a sentence or a log
+// line.
+std::string withSecretsHidden(std::string text, std::initializer_list<std::string_view> secrets);
+
 // The last few lines a tool wrote that say something (blank lines and Java
 // stack frames left out), trimmed, each cut to a readable length, joined
-// with "; ", control bytes dropped. Every non-empty text in `secrets` is
-// replaced by "(hidden)", so a tool that echoes a password never carries it
-// into a sentence. Empty when the tool said nothing.
+// with "; ", control bytes dropped, `secrets` hidden (withSecretsHidden).
+// Empty when the tool said nothing.
 std::string toolOutputReason(const std::string& output, std::initializer_list<std::string_view> secrets = {});
 
 // `sentence` with `reason` after a colon, as one sentence ending in one

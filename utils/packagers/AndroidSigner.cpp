@@ -103,8 +103,9 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
     logApkSigning("signed " + input.outputApkPath);
     return true;
   }
+  output = withSecretsHidden(std::move(output), {input.keystorePassword, input.keyPassword});
   logApkSigning("apksigner failed (exit " + std::to_string(exitCode) + "): " + output);
-  const std::string said = toolOutputReason(output, {input.keystorePassword, input.keyPassword});
+  const std::string said = toolOutputReason(output);
   error = withReason("Signing the APK failed \u2014 check the keystore password and alias.",
                      exitCode == 0 && said.empty() ? "apksigner wrote no APK" : said);
   return false;

@@ -136,8 +136,9 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode != 0) {
+    toolOutput = withSecretsHidden(std::move(toolOutput), {password});
     logKeystore("keytool failed (exit " + std::to_string(exitCode) + "): " + toolOutput);
-    error = withReason(kNotCreated, toolOutputReason(toolOutput, {password}));
+    error = withReason(kNotCreated, toolOutputReason(toolOutput));
     return false;
   }
   // Into place without replacing a keystore that appeared meanwhile.

@@ -1,5 +1,6 @@
 #include "utils/packagers/LocalCertGenerator.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/PrivateFolder.h"
 #include "utils/export/ProcessRunner.h"
@@ -76,11 +77,14 @@ ToolRun runOpenssl(const std::string& program, const std::vector<std::string>& a
   std::int32_t exitCode = -1;
   ProcessRunOptions options;
   options.timeout = kOpensslTimeout;
-  if (!ProcessRunner::run(program, arguments, &exitCode, &run.output, &input, nullptr, options)) {
+  const bool started = ProcessRunner::run(program, arguments, &exitCode, &run.output, &input, nullptr, options);
+  // `input` is the password, a line for each time openssl reads it.
+  run.output = withSecretsHidden(std::move(run.output), {firstLineOf(input)});
+  if (!started) {
     run.reason = "could not start " + program;
   } else if (exitCode != 0) {
     run.reason = "openssl " + arguments.front() + " exit " + std::to_string(exitCode);
-    const std::string said = toolOutputReason(run.output, {input});
+    const std::string said = toolOutputReason(run.output);
     if (!said.empty()) run.reason += ": " + said;
   } else {
     run.ok = true;

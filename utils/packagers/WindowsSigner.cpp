@@ -40,10 +40,13 @@ SignRun signInto(const WindowsSigner::Input& input, const std::string& passwordF
   std::int32_t exitCode = -1;
   ProcessRunOptions options;
   options.timeout = kToolTimeout;
-  if (!ProcessRunner::run(input.osslsigncodePath, arguments, &exitCode, &run.output, nullptr, nullptr, options)) {
+  const bool started =
+      ProcessRunner::run(input.osslsigncodePath, arguments, &exitCode, &run.output, nullptr, nullptr, options);
+  run.output = withSecretsHidden(std::move(run.output), {firstLineOf(input.password)});
+  if (!started) {
     run.reason = "could not start " + input.osslsigncodePath;
   } else if (exitCode != 0) {
-    const std::string said = toolOutputReason(run.output, {input.password});
+    const std::string said = toolOutputReason(run.output);
     run.reason = "osslsigncode exit " + std::to_string(exitCode) + (said.empty() ? "" : ": " + said);
   } else {
     run.ok = true;
