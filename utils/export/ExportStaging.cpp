@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,45 +38,85 @@ bool isOwnStagingFolder(const fs::path& staging) {
          FileManager::isStrictlyInside(FileManager::getUserDocumentsPath("Zorvane3D"), staging);
 }
 
+// The bytes of the file `from` over the file `to`, with its permission
+// bits. The library's copy reports a disk that fills up mid-copy as an
+// input/output error; this one reports what the write said.
+std::error_code copyFileOver(const fs::path& from, const fs::path& to) {
+  const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return lastError();
+  struct stat status {};
+  std::error_code ec;
+  int out = -1;
+  if (::fstat(in, &status) != 0) {
+    ec = lastError();
+  } else if ((out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
+    ec = lastError();
+  }
+  std::vector<char> buffer(std::size_t{1} << 16);
+  while (!ec) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ec = lastError();
+    if (got <= 0) break;
+    for (ssize_t done = 0; !ec && done < got;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno != EINTR) ec = lastError();
+      if (put > 0) done += put;
+    }
+  }
+  if (!ec && out >= 0 && ::fchmod(out, status.st_mode & 0777) != 0) ec = lastError();
+  if (out >= 0 && ::close(out) != 0 && !ec) ec = lastError();
+  ::close(in);
+  return ec;
+}
+
 // Copies the contents of `from` (or the file it names) into the folder `to`,
 // merging folders and replacing files, less an entry named `leftOutAtTop`
 // at the top of `from`. Links inside are passed over, so no file from
-// elsewhere on the machine is copied; the walk keeps its own stack.
-std::error_code mergeInto(const fs::path& from, const fs::path& to, const fs::path& leftOutAtTop = {}) {
+// elsewhere on the machine is copied; the walk keeps its own stack. On an
+// error `reason`, when given, names what failed (systemReason).
+std::error_code mergeInto(const fs::path& from, const fs::path& to, const fs::path& leftOutAtTop,
+                          std::string* reason) {
   std::error_code ec;
-  const fs::path source = fs::canonical(from, ec);
-  if (ec) return ec;
-  if (!fs::is_directory(source, ec)) {
-    if (!ec) fs::copy_file(source, to / source.filename(), fs::copy_options::overwrite_existing, ec);
+  const auto failed = [&](const std::string& action, const fs::path& path) {
+    if (reason) *reason = systemReason(action, path.string(), ec.value());
     return ec;
+  };
+  const fs::path source = fs::canonical(from, ec);
+  if (ec) return failed("read", from);
+  if (!fs::is_directory(source, ec)) {
+    if (ec) return failed("read", source);
+    ec = copyFileOver(source, to / source.filename());
+    return ec ? failed("copy " + source.string() + " to", to / source.filename()) : ec;
   }
   std::vector<std::pair<fs::path, fs::path>> pending{{source, to}};
   while (!pending.empty()) {
     const auto [folder, target] = std::move(pending.back());
     pending.pop_back();
     fs::create_directory(target, ec);
-    if (ec) return ec;
+    if (ec) return failed("make", target);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (!leftOutAtTop.empty() && folder == source && it->path().filename() == leftOutAtTop) continue;
       const fs::file_status status = it->symlink_status(ec);
-      if (ec) return ec;
+      if (ec) return failed("read", it->path());
       const fs::path destination = target / it->path().filename();
       if (fs::is_directory(status)) {
         pending.emplace_back(it->path(), destination);
       } else if (fs::is_regular_file(status)) {
-        fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, ec);
-        if (ec) return ec;
+        ec = copyFileOver(it->path(), destination);
+        if (ec) return failed("copy " + it->path().string() + " to", destination);
       }
     }
-    if (ec) return ec;
+    if (ec) return failed("read", folder);
   }
   return {};
 }
 
 // A template as installed holds the install's version record at its top;
 // the record is the cache's, so no deliverable carries it.
-std::error_code stageTemplate(const fs::path& templateDir, const fs::path& to) {
-  return mergeInto(templateDir, to, ComponentManager::kVersionRecord);
+std::error_code stageTemplate(const fs::path& templateDir, const fs::path& to, std::string* reason) {
+  return mergeInto(templateDir, to, ComponentManager::kVersionRecord, reason);
 }
 
 std::string readDirectoryFailure(const fs::path& folder, const std::string& reason) {
@@ -174,23 +215,23 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
                            : "cannot empty " + input.stagingDir);
     return false;
   }
-  if ((ec = stageTemplate(input.templateDir, staging))) {
-    error = "Failed to copy the export template: " + ec.message();
-    return false;
-  }
-  fs::copy_file(input.binDatPath, staging / "bin.dat", fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error = "Failed to copy bin.dat: " + ec.message();
-    return false;
-  }
   std::string why;
+  if (stageTemplate(input.templateDir, staging, &why)) {
+    error = withReason("Failed to copy the export template", why);
+    return false;
+  }
+  if ((ec = copyFileOver(input.binDatPath, staging / "bin.dat"))) {
+    error = withReason("Failed to copy bin.dat",
+                       systemReason("copy " + input.binDatPath + " to", (staging / "bin.dat").string(), ec.value()));
+    return false;
+  }
   if (!AtomicFileWriter::write(staging / "app.json", input.appJson.data(), input.appJson.size(), why)) {
     error = withReason("Failed to write app.json.", why);
     return false;
   }
   if (!input.assetsDir.empty() && FileManager::fileSystemFileExists(input.assetsDir)) {
-    if ((ec = mergeInto(input.assetsDir, staging))) {
-      error = "Failed to merge game assets: " + ec.message();
+    if (mergeInto(input.assetsDir, staging, {}, &why)) {
+      error = withReason("Failed to merge game assets", why);
       return false;
     }
   }
@@ -251,12 +292,17 @@ bool guarded(const char* activity, std::string& error, Step&& step) {
 
 }  // namespace
 
-std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to) {
-  return Zorvane3D::mergeInto(from, to);
+std::error_code ExportStaging::copyFile(const std::string& from, const std::string& to) {
+  return copyFileOver(from, to);
 }
 
-std::error_code ExportStaging::stageTemplate(const std::string& templateDir, const std::string& to) {
-  return Zorvane3D::stageTemplate(templateDir, to);
+std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to, std::string* reason) {
+  return Zorvane3D::mergeInto(from, to, {}, reason);
+}
+
+std::error_code ExportStaging::stageTemplate(const std::string& templateDir, const std::string& to,
+                                             std::string* reason) {
+  return Zorvane3D::stageTemplate(templateDir, to, reason);
 }
 
 bool ExportStaging::assembleTree(const ExportStagingInput& input, std::string& error) {

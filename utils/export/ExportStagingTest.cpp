@@ -121,7 +121,8 @@ TEST_F(ExportStagingTest, aLeftoverStagingFolderLosesWhatTheNewTreeDoesNotHold) 
 TEST_F(ExportStagingTest, missingGameDataFailsWithTheSystemsMessageAfterTheTemplateIsStaged) {
   fs::remove(binDat);
   EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
-  EXPECT_EQ(error, "Failed to copy bin.dat: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(error, "Failed to copy bin.dat: cannot copy " + binDat.string() + " to " + (staging / "bin.dat").string() +
+                       ": " + std::make_error_code(std::errc::no_such_file_or_directory).message() + ".");
   EXPECT_TRUE(fs::exists(staging / "ZrvExportedPlayer.html"));
   EXPECT_TRUE(fs::exists(staging / "lib" / "engine.js"));
   EXPECT_FALSE(fs::exists(staging / "bin.dat"));
@@ -156,6 +157,28 @@ TEST_F(ExportStagingTest, aStagingFolderThatCannotBeMadeSaysWhy) {
   fs::permissions(staging.parent_path(), fs::perms::owner_all);
   EXPECT_EQ(error, "Failed to create the export work directory: cannot make " + staging.string() +
                        ": Permission denied.");
+}
+
+// A staging folder on a full disk names the file it could not copy.
+TEST_F(ExportStagingTest, aTemplateThatDoesNotFitSaysWhichFileAndWhy) {
+  writeFileText(templateDir / "big.bin", std::string(128 * 1024, 'b'));
+  const SmallDisk disk(staging.parent_path(), 64 * 1024);
+  const std::string expected = "Failed to copy the export template: cannot copy " + (templateDir / "big.bin").string() +
+                               " to " + (staging / "big.bin").string() + ": ";
+  if (disk.mounted()) {
+    EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
+    EXPECT_EQ(error, expected + "No space left on device.");
+  } else {
+    const fs::path said = home / "said.txt";
+    const std::optional<bool> staged = runUnderFileSizeLimit(64 * 1024, [&] {
+      std::string childError;
+      const bool ok = ExportStaging::assembleTree(input(), childError);
+      writeFileText(said, childError);
+      return ok;
+    });
+    ASSERT_EQ(staged, std::optional<bool>(false)) << disk.why();
+    EXPECT_EQ(readFileText(said), expected + "File too large.");
+  }
 }
 
 // A home that is a file leaves no Documents folder: nothing is staged, and
