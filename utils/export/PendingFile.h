@@ -22,8 +22,9 @@ class PendingFile {
   const std::string& path() const { return temporary; }
   const std::string& finalPath() const { return target; }
 
-  // Renames the temporary over the final name. False with the system's
-  // reason (systemReason) when that fails; the temporary is removed then.
+  // Flushes the temporary to disk and renames it over the final name.
+  // False with the system's reason (systemReason) when either fails; the
+  // temporary is removed then.
   bool commit(std::string& reason);
 
   // Removes `temporary` and every "<temporary>.*" beside it.

@@ -189,6 +189,19 @@ TEST_F(NsisBuilderTest, aWholeInstallerTakesItsNameAfterItsFinishingStep) {
   EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"});
 }
 
+// A whole installer that cannot take its name (a folder stands there) says
+// why, and leaves no temporary behind.
+TEST_F(NsisBuilderTest, anInstallerThatCannotTakeItsNameSaysWhy) {
+  putNsisFile(installer / "held", "a folder where the installer goes");
+  NsisBuilder::Input in = input("OutFile \"${OUT_FILE}\"\n");
+  in.makensisPath = nsisStandIn(folder / "good", "printf 'MZ whole' > \"$out\"\n");
+  EXPECT_FALSE(NsisBuilder::build(in, error));
+  EXPECT_EQ(error, "Failed to put the installer in place: cannot rename " + installer.string() + ".tmp to " +
+                       installer.string() + ": Is a directory.");
+  EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"});
+  EXPECT_TRUE(fs::is_directory(installer));
+}
+
 TEST_F(NsisBuilderTest, failuresBeforeTheScriptKeepTheOlderInstaller) {
   putNsisFile(installer, "older installer");
   NsisBuilder::Input in = input("x");
