@@ -22,8 +22,10 @@ std::string_view trimmed(std::string_view text) {
 // A line of a Java stack trace ("at pkg.Class.method(File.java:12)",
 // "... 5 more") names code, not the failure.
 bool isStackFrame(std::string_view line) {
-  return line.rfind("at ", 0) == 0 || (line.rfind("... ", 0) == 0 && line.size() > 9 &&
-                                       line.compare(line.size() - 5, 5, " more") == 0);
+  const bool frame = line.rfind("at ", 0) == 0 && line.back() == ')' && line.find('(') != std::string_view::npos;
+  const bool elided =
+      line.rfind("... ", 0) == 0 && line.size() > 9 && line.compare(line.size() - 5, 5, " more") == 0;
+  return frame || elided;
 }
 
 // Printable bytes only, tabs as spaces, cut at a character boundary.

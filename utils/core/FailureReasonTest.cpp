@@ -29,6 +29,8 @@ TEST(FailureReasonTest, aToolsLastMeaningfulLinesBecomeTheReason) {
       // Control bytes go, tabs are spaces, trailing stops and colons go.
       {"\x1b[31mfailed\x1b[0m\tbadly.\r\n", "[31mfailed[0m badly"},
       {"Error:\n", "Error"},
+      // Only a frame is left out, not a sentence that starts alike.
+      {"at least 6 characters are needed\n", "at least 6 characters are needed"},
       {longLine, std::string(160, 'x') + "\u2026"},
       // A cut never splits a character.
       {longUtf8, std::string(159, 'a') + "\u2026"},
