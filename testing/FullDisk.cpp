@@ -17,11 +17,13 @@ constexpr const char* kFillerName = ".full-disk-filler";
 }  // namespace
 
 FullDisk::FullDisk(std::filesystem::path where, std::uint64_t bytes) : folder(std::move(where)) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
     isMounted = true;
   } else {
-    mountRefusal = std::strerror(errno);
+    mountRefusal = "cannot mount a tmpfs at " + folder.string() + ": " + std::strerror(errno);
   }
 }
 

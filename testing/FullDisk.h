@@ -9,7 +9,7 @@
 
 namespace Zorvane3D::Testing {
 
-// A disk the test fills. Over `folder` (which must exist) a small tmpfs is
+// A disk the test fills. Over `folder` (made when missing) a small tmpfs is
 // mounted while the object lives, so that once `fill` has taken its last
 // byte a write there fails as on a user's full disk ("No space left on
 // device"), while folders and empty files can still be made. Where mounting

@@ -18,6 +18,7 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "testing/StubHttpServer.h"
+#include "testing/WithoutFileOverride.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
@@ -765,6 +766,28 @@ TEST_F(ExportDialogGlTest, aCloudLinkTheDesktopCannotOpenSaysToUseCopyLink) {
   ASSERT_TRUE(framesUntil([&] { return dialog().statusText == cannotOpen; })) << dialog().statusText;
   EXPECT_EQ(dialogStandInArguments(programs / "args"), std::vector<std::string>{dialog().result});
   EXPECT_TRUE(drawnIn(ExportDialog::kStatusNoticeColor));
+}
+
+// An exports folder the user may not write: the status says why, with the
+// file's path, in the failure colour, and no ZIP is left there.
+TEST_F(ExportDialogGlTest, aLocalWebExportIntoAFolderItMayNotWriteSaysWhyInTheFailureColour) {
+  serveTemplate(ExportService::Platform::web, craftZip({{"ZrvExportedPlayer.html", "<html>player</html>"}}));
+  const std::string zip = LocalExportService::exportsOutputPath("Demo", "-web.zip");
+  const std::filesystem::path exports = std::filesystem::path(zip).parent_path();
+  std::filesystem::permissions(exports, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    const WithoutFileOverride asAUser;
+    showWithName(ExportService::Platform::web);
+    clickLabel("Export");
+    ASSERT_TRUE(framesUntil([&] { return dialog().finished; }, 90s)) << dialog().statusText;
+    frames(2);
+  }
+  std::filesystem::permissions(exports, std::filesystem::perms::owner_all);
+  EXPECT_FALSE(dialog().succeeded);
+  EXPECT_EQ(dialog().statusText,
+            "Packaging failed: Failed to create the output zip archive: cannot write " + zip + ".tmp: Permission denied.");
+  EXPECT_TRUE(drawnIn(ExportDialog::kStatusFailedColor));
+  EXPECT_TRUE(std::filesystem::is_empty(exports));
 }
 
 // No makensis on the machine: no tools dialog, no download; the ZIP is

@@ -1,5 +1,6 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
+#include "utils/core/FailureReason.h"
 #include "utils/export/SecretFile.h"
 #include "utils/packagers/AndroidApkPackager.h"
 #include "utils/packagers/AndroidSigner.h"
@@ -48,7 +49,7 @@ void LocalExportService::runAndroidPackaging(const std::shared_ptr<ExportState>&
   apk.apktoolJarPath = apktoolProgram;
   apk.outputApkPath = unsignedApk;
   std::string error;
-  if (!AndroidApkPackager::buildUnsignedApk(apk, error)) return state->fail("APK build failed: " + error);
+  if (!AndroidApkPackager::buildUnsignedApk(apk, error)) return state->fail(withReason("APK build failed", error));
 
   state->progress(0.94f, "Signing...");
   if (state->androidSignMode == 1) {
@@ -62,7 +63,7 @@ void LocalExportService::runAndroidPackaging(const std::shared_ptr<ExportState>&
     keystore.validityDays = kKeystoreValidityDays;
     const bool made = KeystoreManager::generate(keystore, error);
     wipeSecret(keystore.password);
-    if (!made) return state->fail("Keystore generation failed: " + error);
+    if (!made) return state->fail(withReason("Keystore generation failed", error));
   }
 
   AndroidSigner::Input signer;
@@ -79,7 +80,7 @@ void LocalExportService::runAndroidPackaging(const std::shared_ptr<ExportState>&
   const bool signedOk = AndroidSigner::signApk(signer, error);
   wipeSecret(signer.keystorePassword);
   wipeSecret(signer.keyPassword);
-  if (!signedOk) return state->fail("APK signing failed: " + error);
+  if (!signedOk) return state->fail(withReason("APK signing failed", error));
 
   std::error_code ignored;
   fs::remove(unsignedApk, ignored);

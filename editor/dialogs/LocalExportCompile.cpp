@@ -1,6 +1,7 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "runtime/LuaFileToBytecode.h"
+#include "utils/core/FailureReason.h"
 #include "utils/export/BytecodeCompiler.h"
 #include "utils/storage/CaseBlindFolder.h"
 #include "utils/storage/FileManager.h"
@@ -61,10 +62,10 @@ void LocalExportService::runCompile(const std::shared_ptr<ExportState>& state, c
   // "bin.dat" carries the checked Lua text: the runtime loads text only.
   const BytecodeCompileInput input{state->projectXml, findMediaPath(), state->compileDir, luaFileToBytecode};
   const BytecodeCompileResult compiled = BytecodeCompiler::compile(input);
-  if (!compiled.ok) return state->fail("Compile failed: " + compiled.error);
+  if (!compiled.ok) return state->fail(withReason("Compile failed", compiled.error));
   std::string error;
   if (!BytecodeCompiler::buildPackage(compiled, state->packagePath, error)) {
-    return state->fail("Failed to build game package: " + error);
+    return state->fail(withReason("Failed to build game package", error));
   }
   runAssetBundleAndPackage(state, compiled, templateRoot);
 }

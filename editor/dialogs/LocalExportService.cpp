@@ -3,6 +3,7 @@
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/ExportState.h"
 #include "engine/core/Zorvane3DEngine.h"
+#include "utils/core/FailureReason.h"
 #include "utils/export/TemplateManager.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
@@ -226,7 +227,7 @@ void LocalExportService::start(const std::shared_ptr<ExportState>& state) {
         },
         [state](bool success, const std::string& text) {
           state->guarded("template", [&] {
-            if (!success) return state->fail("Template error: " + text);
+            if (!success) return state->fail(withReason("Template error", text));
             runCompile(state, text);
           });
         });

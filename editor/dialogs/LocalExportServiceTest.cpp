@@ -363,7 +363,7 @@ TEST_F(LocalExportTest, anInstallerStepThatMakesNoInstallerDeliversTheZipAndLeav
   const std::vector<Case> cases = {
       {"no makensis", {"nsis"}, true, false, "makensis is not installed (Debian package nsis)", false},
       {"no icon", {}, false, false, "no app icon could be prepared for the installer", false},
-      {"makensis fails", {}, true, true, "Installer build failed (makensis exit 3)", true},
+      {"makensis fails", {}, true, true, "Installer build failed (makensis exit 3): broken", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,9 +3,15 @@
 // aapt and keytool.
 #include "editor/dialogs/ExportSigningOptions.h"
 #include "editor/dialogs/LocalExportTestFixture.h"
+#include "testing/FileSizeLimit.h"
+#include "testing/FullDisk.h"
 #include "utils/packagers/AndroidTemplateFixture.h"
 #include "utils/packagers/LocalCertGenerator.h"
 #include "utils/storage/ImageResampler.h"
+
+#include <optional>
+
+#include <sys/statvfs.h>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -174,7 +180,7 @@ TEST_F(LocalExportWindowsToolsTest, aFailedInstallerBuildDeliversTheZipOfTheSign
   const fs::path zip = exportsDir() / "My Game_.zip";
   EXPECT_EQ(run->text, zip.string());
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
-  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: Installer build failed (makensis exit 3).");
+  EXPECT_EQ(run->notice, timestampNotice() + " Installer skipped: Installer build failed (makensis exit 3): broken.");
   expectSignedAndWhole(zippedGame());
   expectNoPasswordLogged(kCertificatePassword);
 }
@@ -207,6 +213,60 @@ TEST_F(LocalExportWindowsToolsTest, aWrongCertificatePasswordFailsBeforeTheInsta
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.exe"));
   EXPECT_FALSE(fs::exists(exportsDir() / "My Game_.zip")) << "no archive of an unsigned game";
   expectNoPasswordLogged("not the password");
+}
+
+// The real makensis on a disk that fills up while it writes the installer:
+// the ZIP (already written) is delivered, the notice ends with makensis's
+// own words, and nothing stands under the installer's name.
+TEST_F(LocalExportWindowsToolsTest, anInstallerOnADiskThatFillsUpLeavesNoInstallerAndSaysWhatMakensisSaid) {
+  const FullDisk disk(exportsDir(), 8 * 1024 * 1024);
+  std::optional<ScopedFileSizeLimit> limit;
+  const fs::path filler = exportsDir() / "filler";
+  const LocalExportService::Progress reports = progress();
+  // Once the ZIP is in, the disk keeps 16 KiB free (or, without a mount,
+  // no file of this process or its children may grow past 16 KiB).
+  const auto fillWhenBuilding = [&](float fraction, const std::string& text) {
+    if (fraction == 0.92f) {
+      if (disk.mounted()) {
+        struct statvfs free {};
+        ASSERT_EQ(::statvfs(exportsDir().c_str(), &free), 0);
+        const std::uint64_t left = static_cast<std::uint64_t>(free.f_bavail) * free.f_frsize;
+        writeFileText(filler, std::string(left - 16 * 1024, 'f'));
+      } else {
+        limit.emplace(16 * 1024);
+      }
+    }
+    reports(fraction, text);
+  };
+  ExportService::Options options;
+  options.windowsFormat = 1;
+  options.versionName = "1.2.3";
+  options.iconJpeg = iconPicture();
+  putGameMedia();
+  LocalExportService::exportWindows(engine.get(), "My Game!", kGame, options, {},
+                                    LocalExportService::exportsOutputPath("My Game!", ".zip"), fillWhenBuilding,
+                                    completion());
+  ASSERT_TRUE(awaitCompletion());
+  limit.reset();
+  ASSERT_TRUE(run->success) << run->text;
+  EXPECT_EQ(run->text, (exportsDir() / "My Game_.zip").string());
+  if (disk.mounted()) {
+    EXPECT_EQ(run->notice.rfind("Installer skipped: Installer build failed (makensis exit 1): ", 0), 0u)
+        << run->notice;
+    EXPECT_NE(run->notice.find("Error: can't write"), std::string::npos) << run->notice;
+  } else {
+    // The limit's signal (SIGXFSZ) ends makensis half way: its last lines
+    // say where it was.
+    EXPECT_EQ(run->notice.rfind("Installer skipped: Installer build failed (makensis exit 153): ", 0), 0u)
+        << run->notice;
+    EXPECT_NE(run->notice.find("Output: \"" + (exportsDir() / "My Game_.exe.tmp").string() + "\""), std::string::npos)
+        << run->notice;
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(exportsDir())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (disk.mounted() ? std::vector<std::string>{"My Game_.zip", "filler"}
+                                   : std::vector<std::string>{"My Game_.zip"}));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/LocalExportZipInput.h"
+#include "utils/core/FailureReason.h"
 #include "utils/packagers/WebZipPackager.h"
 
 namespace Zorvane3D {
@@ -9,7 +10,7 @@ void LocalExportService::runWebPackaging(const std::shared_ptr<ExportState>& sta
   state->progress(0.88f, "Packaging the game...");
   const auto input = zipPackageInputFor<WebPackageInput>(*state, templateRoot);
   std::string error;
-  if (!WebZipPackager::package(input, error)) return state->fail("Packaging failed: " + error);
+  if (!WebZipPackager::package(input, error)) return state->fail(withReason("Packaging failed", error));
   state->succeed(state->outputPath, "Web export complete -> " + state->outputPath);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/dialogs/ExportState.h"
 #include "editor/dialogs/LocalExportService.h"
 #include "editor/dialogs/LocalExportZipInput.h"
+#include "utils/core/FailureReason.h"
 #include "utils/export/SecretFile.h"
 #include "utils/packagers/NsisBuilder.h"
 #include "utils/packagers/WindowsSigner.h"
@@ -70,7 +71,7 @@ void LocalExportService::runWindowsPackaging(const std::shared_ptr<ExportState>&
   WindowsPackageResult result;
   std::string error;
   if (!WindowsZipPackager::package(input, error, state->windowsInstaller ? &result : nullptr)) {
-    return state->fail((signingFailed ? "Signing failed: " : "Packaging failed: ") + error);
+    return state->fail(withReason(signingFailed ? "Signing failed" : "Packaging failed", error));
   }
   if (state->windowsInstaller) return runInstaller(state, result);
   state->succeed(state->outputPath, "export complete -> " + state->outputPath);
@@ -106,12 +107,20 @@ void LocalExportService::runInstaller(const std::shared_ptr<ExportState>& state,
   input.iconPath = result.iconPath;
   input.desktopShortcut = state->desktopShortcut;
   input.outputPath = installer;
-  std::string error;
-  if (!NsisBuilder::build(input, error)) return finishWithZipFallback(state, withoutFinalStop(error));
-
+  // The installer is signed before it takes its name: nothing unsigned
+  // ever stands under it.
+  bool signingFailed = false;
   if (signsGame(*state)) {
-    state->progress(0.97f, "Signing the installer...");
-    if (!signBinary(*state, installer, error)) return state->fail("Signing failed: " + error);
+    input.finishInstaller = [&state, &signingFailed](const std::string& built, std::string& error) {
+      state->progress(0.97f, "Signing the installer...");
+      signingFailed = !signBinary(*state, built, error);
+      return !signingFailed;
+    };
+  }
+  std::string error;
+  if (!NsisBuilder::build(input, error)) {
+    if (signingFailed) return state->fail(withReason("Signing failed", error));
+    return finishWithZipFallback(state, withoutFinalStop(error));
   }
   state->succeed(installer, "installer complete -> " + installer);
 }

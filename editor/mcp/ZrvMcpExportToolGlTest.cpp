@@ -10,6 +10,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "testing/CraftedZip.h"
 #include "testing/FileText.h"
+#include "testing/WithoutFileOverride.h"
 #include "utils/core/AppVersion.h"
 #include "utils/export/ComponentManager.h"
 #include "utils/export/TemplateManager.h"
@@ -319,4 +320,26 @@ TEST_F(McpExportToolGlTest, aSignedInMacExportEndsDoneWithTheCloudsDownloadUrl) 
   const json refused = exportGame({{"platform", "mac"}, {"appName", "a/b"}});
   EXPECT_FALSE(refused.value("isError", false));
   EXPECT_EQ(tools->operationSlot().state, "failed");
+}
+
+// An exports folder the agent's export may not write: get_operation_status
+// carries why, with the file's path, and nothing stands under the ZIP's
+// name.
+TEST_F(McpExportToolGlTest, aWebExportIntoAFolderItMayNotWriteFailsSayingWhyAndLeavesNoZip) {
+  fs::create_directories(exportsDir());
+  fs::permissions(exportsDir(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    const WithoutFileOverride asAUser;
+    const json started = exportGame({{"platform", "web"}, {"appName", "Demo"}});
+    EXPECT_FALSE(started.value("isError", false)) << started;
+    ASSERT_TRUE(finish());
+  }
+  fs::permissions(exportsDir(), fs::perms::owner_all);
+  const fs::path zip = exportsDir() / "Demo-web.zip";
+  EXPECT_EQ(status(), (json{{"operation", "export_game"},
+                            {"state", "failed"},
+                            {"error", "Packaging failed: Failed to create the output zip archive: cannot write " +
+                                          zip.string() + ".tmp: Permission denied."}}))
+      << status().dump(2);
+  EXPECT_TRUE(fs::is_empty(exportsDir()));
 }

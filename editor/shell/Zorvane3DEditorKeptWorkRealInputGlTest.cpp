@@ -170,8 +170,7 @@ class FullHomeGlTest : public KeptWorkGlTest {
     fs::create_directories(home());
     disk.emplace(home());
     if (!disk->mounted()) {
-      std::cout << "No tmpfs could be mounted (" << disk->refusal()
-                << "): a file size limit stands in for the full disk\n";
+      std::cout << disk->refusal() << ": a file size limit stands in for the full disk\n";
     }
     userHome.emplace("HOME", home().string());
     dataHome.emplace("XDG_DATA_HOME", std::nullopt);

@@ -1,5 +1,6 @@
 #include "utils/export/BytecodeCompiler.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/export/ExportLog.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/storage/CaseBlindFolder.h"
@@ -98,13 +99,15 @@ class CompileRun {
     }
     appendExportLog("BytecodeCompiler::compile: ZrvCompiler exitCode=" + std::to_string(exitCode) + " output='" +
                     output + "'");
+    // The whole output is in the log line above; the sentence carries
+    // its last words.
+    const std::string said = toolOutputReason(output);
     if (exitCode != 0) {
-      return failLogged("ZrvCompiler exited with code " + std::to_string(exitCode) +
-                        (output.empty() ? "" : ": " + output));
+      return failLogged("ZrvCompiler exited with code " + std::to_string(exitCode) + (said.empty() ? "" : ": " + said));
     }
     if (!existsAt(lua)) {
       return failLogged("ZrvCompiler produced no Lua output at " + lua.string() +
-                        (output.empty() ? "" : " \u2014 " + output));
+                        (said.empty() ? "" : " \u2014 " + said));
     }
 
     std::vector<std::uint8_t> bytecode;

@@ -66,7 +66,7 @@ bool BytecodeCompiler::buildPackage(const BytecodeCompileResult& result, const s
                            std::to_string(entry.maxBytes) + ")");
     }
     if (!writer.addFile(name, entry.source)) {
-      return failBuild(writer, outputZipPath, error, "failed to add " + name + " to package");
+      return failBuild(writer, outputZipPath, error, "failed to add " + name + " to package: " + writer.error());
     }
   }
   if (!writer.close()) {

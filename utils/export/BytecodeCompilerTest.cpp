@@ -235,7 +235,8 @@ TEST_F(BytecodeCompilerTest, aFailedBuildLeavesNoPackageAtTheOutputPath) {
     std::string error;
   } cases[] = {
       {withoutProgram.result, "package entry missing: bin.dat (" + withoutProgram.result.bytecodePath + ")"},
-      {assetsAsAFolder.result, "failed to add assets.xml to package"},
+      {assetsAsAFolder.result,
+       "failed to add assets.xml to package: " + assetsAsAFolder.result.assetsXmlPath + ": not a readable file"},
       {oversizedAssets.result, "package entry too large: assets.xml (33554433 bytes, the limit is 33554432)"},
   };
   for (const auto& [result, expected] : cases) {

@@ -1,15 +1,22 @@
 #include "utils/export/ExportStaging.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ComponentManager.h"
+#include "utils/export/PendingFile.h"
+#include "utils/storage/AtomicFileWriter.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ZipWriter.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,45 +38,85 @@ bool isOwnStagingFolder(const fs::path& staging) {
          FileManager::isStrictlyInside(FileManager::getUserDocumentsPath("Zorvane3D"), staging);
 }
 
+// The bytes of the file `from` over the file `to`, with its permission
+// bits. The library's copy reports a disk that fills up mid-copy as an
+// input/output error; this one reports what the write said.
+std::error_code copyFileOver(const fs::path& from, const fs::path& to) {
+  const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return lastError();
+  struct stat status {};
+  std::error_code ec;
+  int out = -1;
+  if (::fstat(in, &status) != 0) {
+    ec = lastError();
+  } else if ((out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
+    ec = lastError();
+  }
+  std::vector<char> buffer(std::size_t{1} << 16);
+  while (!ec) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ec = lastError();
+    if (got <= 0) break;
+    for (ssize_t done = 0; !ec && done < got;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno != EINTR) ec = lastError();
+      if (put > 0) done += put;
+    }
+  }
+  if (!ec && out >= 0 && ::fchmod(out, status.st_mode & 0777) != 0) ec = lastError();
+  if (out >= 0 && ::close(out) != 0 && !ec) ec = lastError();
+  ::close(in);
+  return ec;
+}
+
 // Copies the contents of `from` (or the file it names) into the folder `to`,
 // merging folders and replacing files, less an entry named `leftOutAtTop`
 // at the top of `from`. Links inside are passed over, so no file from
-// elsewhere on the machine is copied; the walk keeps its own stack.
-std::error_code mergeInto(const fs::path& from, const fs::path& to, const fs::path& leftOutAtTop = {}) {
+// elsewhere on the machine is copied; the walk keeps its own stack. On an
+// error `reason`, when given, names what failed (systemReason).
+std::error_code mergeInto(const fs::path& from, const fs::path& to, const fs::path& leftOutAtTop,
+                          std::string* reason) {
   std::error_code ec;
-  const fs::path source = fs::canonical(from, ec);
-  if (ec) return ec;
-  if (!fs::is_directory(source, ec)) {
-    if (!ec) fs::copy_file(source, to / source.filename(), fs::copy_options::overwrite_existing, ec);
+  const auto failed = [&](const std::string& action, const fs::path& path) {
+    if (reason) *reason = systemReason(action, path.string(), ec.value());
     return ec;
+  };
+  const fs::path source = fs::canonical(from, ec);
+  if (ec) return failed("read", from);
+  if (!fs::is_directory(source, ec)) {
+    if (ec) return failed("read", source);
+    ec = copyFileOver(source, to / source.filename());
+    return ec ? failed("copy " + source.string() + " to", to / source.filename()) : ec;
   }
   std::vector<std::pair<fs::path, fs::path>> pending{{source, to}};
   while (!pending.empty()) {
     const auto [folder, target] = std::move(pending.back());
     pending.pop_back();
     fs::create_directory(target, ec);
-    if (ec) return ec;
+    if (ec) return failed("make", target);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (!leftOutAtTop.empty() && folder == source && it->path().filename() == leftOutAtTop) continue;
       const fs::file_status status = it->symlink_status(ec);
-      if (ec) return ec;
+      if (ec) return failed("read", it->path());
       const fs::path destination = target / it->path().filename();
       if (fs::is_directory(status)) {
         pending.emplace_back(it->path(), destination);
       } else if (fs::is_regular_file(status)) {
-        fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing, ec);
-        if (ec) return ec;
+        ec = copyFileOver(it->path(), destination);
+        if (ec) return failed("copy " + it->path().string() + " to", destination);
       }
     }
-    if (ec) return ec;
+    if (ec) return failed("read", folder);
   }
   return {};
 }
 
 // A template as installed holds the install's version record at its top;
 // the record is the cache's, so no deliverable carries it.
-std::error_code stageTemplate(const fs::path& templateDir, const fs::path& to) {
-  return mergeInto(templateDir, to, ComponentManager::kVersionRecord);
+std::error_code stageTemplate(const fs::path& templateDir, const fs::path& to, std::string* reason) {
+  return mergeInto(templateDir, to, ComponentManager::kVersionRecord, reason);
 }
 
 std::string readDirectoryFailure(const fs::path& folder, const std::string& reason) {
@@ -122,7 +169,7 @@ bool addDirectoryToZip(ZipWriter& writer, const fs::path& root, std::size_t& add
       if (!open(entry.path(), name + "/")) return false;
     } else if (fs::is_regular_file(status)) {
       if (!writer.addFile(name, entry.path().string())) {
-        error = "Failed to add '" + name + "' to the zip archive.";
+        error = withReason("Failed to add '" + name + "' to the zip archive.", writer.error());
         return false;
       }
       ++added;
@@ -133,12 +180,17 @@ bool addDirectoryToZip(ZipWriter& writer, const fs::path& root, std::size_t& add
 
 // libzip writes no file for an archive without entries: an empty folder
 // still gives a valid archive, the bare end-of-central-directory record.
-bool writeEmptyZip(const fs::path& path) {
+bool writeEmptyZip(const std::string& path, std::string& reason) {
   static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(kEndRecord, sizeof kEndRecord);
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool written = fd >= 0 && ::write(fd, kEndRecord, sizeof kEndRecord) == static_cast<ssize_t>(sizeof kEndRecord);
+  int failure = written ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && written) {
+    written = false;
+    failure = errno;
+  }
+  if (!written) reason = systemReason("write", path, failure == 0 ? EIO : failure);
+  return written;
 }
 
 bool assemble(const ExportStagingInput& input, std::string& error) {
@@ -151,77 +203,74 @@ bool assemble(const ExportStagingInput& input, std::string& error) {
     error = "Failed to create the export work directory.";
     return false;
   }
+  std::error_code removed;
+  fs::remove_all(staging, removed);
   std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (!FileManager::createDirectories(input.stagingDir)) {
-    error = "Failed to create the export work directory.";
+  if (!fs::create_directories(staging, ec)) {
+    // Not made anew: it could not be made, or what it held could not all
+    // be removed.
+    const std::error_code& why = ec ? ec : removed;
+    error = withReason("Failed to create the export work directory.",
+                       why ? systemReason(ec ? "make" : "empty", input.stagingDir, why.value())
+                           : "cannot empty " + input.stagingDir);
     return false;
   }
-  if ((ec = stageTemplate(input.templateDir, staging))) {
-    error = "Failed to copy the export template: " + ec.message();
+  std::string why;
+  if (stageTemplate(input.templateDir, staging, &why)) {
+    error = withReason("Failed to copy the export template", why);
     return false;
   }
-  fs::copy_file(input.binDatPath, staging / "bin.dat", fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error = "Failed to copy bin.dat: " + ec.message();
+  if ((ec = copyFileOver(input.binDatPath, staging / "bin.dat"))) {
+    error = withReason("Failed to copy bin.dat",
+                       systemReason("copy " + input.binDatPath + " to", (staging / "bin.dat").string(), ec.value()));
     return false;
   }
-  if (!FileManager::writeTextFile((staging / "app.json").string(), input.appJson)) {
-    error = "Failed to write app.json.";
+  if (!AtomicFileWriter::write(staging / "app.json", input.appJson.data(), input.appJson.size(), why)) {
+    error = withReason("Failed to write app.json.", why);
     return false;
   }
   if (!input.assetsDir.empty() && FileManager::fileSystemFileExists(input.assetsDir)) {
-    if ((ec = mergeInto(input.assetsDir, staging))) {
-      error = "Failed to merge game assets: " + ec.message();
+    if (mergeInto(input.assetsDir, staging, {}, &why)) {
+      error = withReason("Failed to merge game assets", why);
       return false;
     }
   }
   return true;
 }
 
-// An export killed mid-zip leaves its temporary archive and the ZIP
-// library's own `<temporary>.<suffix>` behind; one export of a name runs at
-// a time, so the next one removes them all.
-void removeStaleTemporaries(const fs::path& temporary) {
-  std::error_code ec;
-  fs::remove(temporary, ec);
-  const std::string prefix = temporary.filename().string() + ".";
-  std::vector<fs::path> stale;
-  for (const fs::directory_entry& entry : fs::directory_iterator(temporary.parent_path(), ec)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) stale.push_back(entry.path());
-  }
-  for (const fs::path& path : stale) fs::remove(path, ec);
-}
+constexpr const char* kZipNotCreated = "Failed to create the output zip archive.";
 
 bool zip(const fs::path& root, const fs::path& zipPath, std::string& error) {
   if (zipPath.has_parent_path()) FileManager::createDirectories(zipPath.parent_path().string());
-  fs::path temporary = zipPath;
-  temporary += ".tmp";
-  std::error_code ec;
-  removeStaleTemporaries(temporary);
-  ZipWriter writer(temporary.string());
+  // An export killed mid-zip left its temporary archive and the ZIP
+  // library's own "<temporary>.<suffix>"; this run's go whatever it ends
+  // with, and the earlier archive stays until the rename replaces it.
+  PendingFile pending(zipPath.string());
+  ZipWriter writer(pending.path());
   if (!writer.isOpen()) {
-    error = "Failed to create the output zip archive.";
+    error = withReason(kZipNotCreated, writer.error());
     return false;
   }
   std::size_t added = 0;
   if (!addDirectoryToZip(writer, root, added, error)) {
     writer.discard();
-    fs::remove(temporary, ec);
     return false;
   }
-  const bool written = added == 0 ? (writer.discard(), writeEmptyZip(temporary)) : writer.close();
+  std::string reason;
+  bool written = false;
+  if (added == 0) {
+    writer.discard();
+    written = writeEmptyZip(pending.path(), reason);
+  } else {
+    written = writer.close();
+    if (!written) reason = writer.error();
+  }
   if (!written) {
-    error = "Failed to create the output zip archive.";
-    fs::remove(temporary, ec);
+    error = withReason(kZipNotCreated, reason);
     return false;
   }
-  // The rename replaces an earlier archive in one step, so it is kept
-  // until the new one is in place.
-  fs::rename(temporary, zipPath, ec);
-  if (ec) {
-    error = "Failed to finalize the output zip: " + ec.message();
-    fs::remove(temporary, ec);
+  if (!pending.commit(reason)) {
+    error = withReason("Failed to finalize the output zip", reason);
     return false;
   }
   return true;
@@ -243,12 +292,17 @@ bool guarded(const char* activity, std::string& error, Step&& step) {
 
 }  // namespace
 
-std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to) {
-  return Zorvane3D::mergeInto(from, to);
+std::error_code ExportStaging::copyFile(const std::string& from, const std::string& to) {
+  return copyFileOver(from, to);
 }
 
-std::error_code ExportStaging::stageTemplate(const std::string& templateDir, const std::string& to) {
-  return Zorvane3D::stageTemplate(templateDir, to);
+std::error_code ExportStaging::mergeInto(const std::string& from, const std::string& to, std::string* reason) {
+  return Zorvane3D::mergeInto(from, to, {}, reason);
+}
+
+std::error_code ExportStaging::stageTemplate(const std::string& templateDir, const std::string& to,
+                                             std::string* reason) {
+  return Zorvane3D::stageTemplate(templateDir, to, reason);
 }
 
 bool ExportStaging::assembleTree(const ExportStagingInput& input, std::string& error) {

@@ -44,14 +44,22 @@ class ExportStaging {
   // Copies the contents of the folder `from` (or the file it names) into
   // the folder `to`, merging folders and replacing files. Symbolic links
   // inside are passed over, so nothing from elsewhere on the machine comes
-  // along. The packagers copy the game's assets with it.
-  static std::error_code mergeInto(const std::string& from, const std::string& to);
+  // along. The packagers copy the game's assets with it. On an error
+  // `reason`, when given, names the path and the system's reason
+  // ("cannot copy <from> to <to>: No space left on device").
+  static std::error_code mergeInto(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
+  // Copies the bytes of the file `from` over the file `to`, with its
+  // permission bits; a full disk is reported as such (the standard
+  // library's copy calls it an input/output error).
+  static std::error_code copyFile(const std::string& from, const std::string& to);
 
   // Copies an installed template's contents into the folder `to` as
   // mergeInto does, less the install's own bookkeeping at its top (the
   // version record "version.json"): every deliverable's template passes
   // through here, so none carries the cache's files.
-  static std::error_code stageTemplate(const std::string& templateDir, const std::string& to);
+  static std::error_code stageTemplate(const std::string& templateDir, const std::string& to,
+                                       std::string* reason = nullptr);
 
   // The input checks both ZIP packagers make before touching anything.
   static bool checkPackagerInput(const std::string& templateDir, const std::string& binDatPath,

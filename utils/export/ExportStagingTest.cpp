@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include "testing/FileSizeLimit.h"
 #include "testing/FileText.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnv.h"
+#include "testing/FullDisk.h"
 #include "testing/TempDir.h"
+#include "testing/WithoutFileOverride.h"
 #include "utils/export/ExportStaging.h"
 
 using namespace Zorvane3D;
@@ -118,7 +121,8 @@ TEST_F(ExportStagingTest, aLeftoverStagingFolderLosesWhatTheNewTreeDoesNotHold) 
 TEST_F(ExportStagingTest, missingGameDataFailsWithTheSystemsMessageAfterTheTemplateIsStaged) {
   fs::remove(binDat);
   EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
-  EXPECT_EQ(error, "Failed to copy bin.dat: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(error, "Failed to copy bin.dat: cannot copy " + binDat.string() + " to " + (staging / "bin.dat").string() +
+                       ": " + std::make_error_code(std::errc::no_such_file_or_directory).message() + ".");
   EXPECT_TRUE(fs::exists(staging / "ZrvExportedPlayer.html"));
   EXPECT_TRUE(fs::exists(staging / "lib" / "engine.js"));
   EXPECT_FALSE(fs::exists(staging / "bin.dat"));
@@ -140,6 +144,41 @@ TEST_F(ExportStagingTest, aStagingFolderOutsideTheProductFolderOrWithAParentStep
   }
   EXPECT_EQ(readFileText(outside / "keep.txt"), "keep");
   EXPECT_EQ(readFileText(product / "Projects" / "p1" / "game.xml"), "mine");
+}
+
+// A staging folder the user may not make says why, with its path.
+TEST_F(ExportStagingTest, aStagingFolderThatCannotBeMadeSaysWhy) {
+  fs::create_directories(staging.parent_path());
+  fs::permissions(staging.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    const WithoutFileOverride asAUser;
+    EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
+  }
+  fs::permissions(staging.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(error, "Failed to create the export work directory: cannot make " + staging.string() +
+                       ": Permission denied.");
+}
+
+// A staging folder on a full disk names the file it could not copy.
+TEST_F(ExportStagingTest, aTemplateThatDoesNotFitSaysWhichFileAndWhy) {
+  writeFileText(templateDir / "big.bin", std::string(128 * 1024, 'b'));
+  const FullDisk disk(staging.parent_path(), 64 * 1024);
+  const std::string expected = "Failed to copy the export template: cannot copy " + (templateDir / "big.bin").string() +
+                               " to " + (staging / "big.bin").string() + ": ";
+  if (disk.mounted()) {
+    EXPECT_FALSE(ExportStaging::assembleTree(input(), error));
+    EXPECT_EQ(error, expected + "No space left on device.");
+  } else {
+    const fs::path said = home / "said.txt";
+    const std::optional<bool> staged = runUnderFileSizeLimit(64 * 1024, [&] {
+      std::string childError;
+      const bool ok = ExportStaging::assembleTree(input(), childError);
+      writeFileText(said, childError);
+      return ok;
+    });
+    ASSERT_EQ(staged, std::optional<bool>(false)) << disk.refusal();
+    EXPECT_EQ(readFileText(said), expected + "File too large.");
+  }
 }
 
 // A home that is a file leaves no Documents folder: nothing is staged, and
@@ -217,13 +256,73 @@ TEST_F(ZipTreeTest, aFailedWalkKeepsTheOlderArchiveAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(ZipTreeTest, anUnreadableFileFailsTheWalkWithItsEntryName) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   writeFileText(root / "x" / "locked.txt", "a");
   fs::permissions(root / "x" / "locked.txt", fs::perms::none);
+  const WithoutFileOverride asAUser;
   EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
-  EXPECT_EQ(error, "Failed to add 'x/locked.txt' to the zip archive.");
+  EXPECT_EQ(error, "Failed to add 'x/locked.txt' to the zip archive: cannot read " +
+                       (root / "x" / "locked.txt").string() + ": Permission denied.");
   EXPECT_FALSE(fs::exists(archive));
   EXPECT_FALSE(fs::exists(archive.string() + ".tmp"));
+}
+
+namespace {
+
+// The names in the archive's folder.
+std::vector<std::string> archiveFolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A folder the user may not write and a full disk: the sentence says why
+// with the path, the earlier archive stays as it was, and no temporary
+// file is left.
+TEST_F(ZipTreeTest, anArchiveThatCannotBeWrittenSaysWhyAndKeepsTheEarlierOne) {
+  // Incompressible, so the archive cannot fit on the small disk.
+  std::string noise(256 * 1024, '\0');
+  std::uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  writeFileText(root / "big.bin", noise);
+  const std::string temporary = archive.string() + ".tmp";
+
+  writeFileText(archive, "earlier archive");
+  fs::permissions(archive.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    const WithoutFileOverride asAUser;
+    EXPECT_FALSE(ExportStaging::zipTree(root.string(), archive.string(), error));
+  }
+  fs::permissions(archive.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(error, "Failed to create the output zip archive: cannot write " + temporary + ": Permission denied.");
+  EXPECT_EQ(readFileText(archive), "earlier archive");
+  EXPECT_EQ(archiveFolderNames(archive.parent_path()), std::vector<std::string>{"game.zip"});
+
+  const fs::path full = folder / "full";
+  const fs::path onFullDisk = full / "game.zip";
+  const FullDisk disk(full, 64 * 1024);
+  writeFileText(onFullDisk, "earlier archive");
+  if (disk.mounted()) {
+    EXPECT_FALSE(ExportStaging::zipTree(root.string(), onFullDisk.string(), error));
+    EXPECT_EQ(error, "Failed to create the output zip archive: cannot write " + onFullDisk.string() +
+                         ".tmp: No space left on device.");
+  } else {
+    // Without a mount, a limit on the size of this process's files.
+    const fs::path said = folder / "said.txt";
+    const std::optional<bool> zipped = runUnderFileSizeLimit(64 * 1024, [&] {
+      std::string childError;
+      const bool ok = ExportStaging::zipTree(root.string(), onFullDisk.string(), childError);
+      writeFileText(said, childError);
+      return ok;
+    });
+    ASSERT_EQ(zipped, std::optional<bool>(false)) << disk.refusal();
+    EXPECT_EQ(readFileText(said), "Failed to create the output zip archive: cannot write " + onFullDisk.string() +
+                                      ".tmp: File too large.");
+  }
+  EXPECT_EQ(readFileText(onFullDisk), "earlier archive");
+  EXPECT_EQ(archiveFolderNames(full), std::vector<std::string>{"game.zip"});
 }
 
 TEST_F(ZipTreeTest, aStaleTemporaryFileIsReplaced) {

@@ -1,5 +1,6 @@
 #include "utils/packagers/AndroidApkPackager.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ExportStaging.h"
 #include "utils/export/ProcessRunner.h"
@@ -271,21 +272,22 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
   std::error_code ec;
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
-  if ((ec = ExportStaging::stageTemplate(input.templateDir, input.workDir))) {
-    error = "Failed to stage the Android template: " + ec.message();
+  std::string why;
+  if (ExportStaging::stageTemplate(input.templateDir, input.workDir, &why)) {
+    error = withReason("Failed to stage the Android template", why);
     return false;
   }
   const fs::path assets = work / "assets";
   fs::create_directories(assets, ec);
-  fs::copy_file(input.binDatPath, assets / "bin.dat", fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error = "Failed to inject bin.dat: " + ec.message();
+  if ((ec = ExportStaging::copyFile(input.binDatPath, (assets / "bin.dat").string()))) {
+    error = withReason("Failed to inject bin.dat", systemReason("copy " + input.binDatPath + " to",
+                                                                  (assets / "bin.dat").string(), ec.value()));
     return false;
   }
   if (!input.appJson.empty()) FileManager::writeTextFile((assets / "app.json").string(), input.appJson);
   if (!input.assetsDir.empty() && FileManager::fileSystemFileExists(input.assetsDir)) {
-    if ((ec = ExportStaging::mergeInto(input.assetsDir, assets.string()))) {
-      error = "Failed to copy game assets: " + ec.message();
+    if (ExportStaging::mergeInto(input.assetsDir, assets.string(), &why)) {
+      error = withReason("Failed to copy game assets", why);
       return false;
     }
   }
@@ -340,7 +342,8 @@ bool build(const AndroidApkPackager::Input& input, std::string& error) {
     return true;
   }
   logApk("apktool build failed (exit " + std::to_string(exitCode) + "): " + output);
-  error = "Building the APK failed.";
+  const std::string said = toolOutputReason(output);
+  error = withReason("Building the APK failed.", exitCode == 0 && said.empty() ? "apktool wrote no APK" : said);
   return false;
 }
 

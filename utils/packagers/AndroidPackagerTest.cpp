@@ -310,7 +310,9 @@ TEST_F(AndroidPackagerTest, aFailingApktoolLeavesNoOlderApkAndLogsItsExitCode) {
   writeFileText(templateDir / "AndroidManifest.xml", "<manifest package=\"x\"><broken");
   writeFileText(unsignedApk, "an older build");
   EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(packagerInput(), error));
-  EXPECT_EQ(error, "Building the APK failed.");
+  // What apktool (aapt, through it) said ends the sentence.
+  EXPECT_EQ(error.rfind("Building the APK failed: ", 0), 0u) << error;
+  EXPECT_NE(error.find("Error parsing XML: unclosed token"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(unsignedApk));
   EXPECT_TRUE(logHolds("AndroidApkPackager: apktool build failed (exit 1): "));
 }
@@ -331,7 +333,7 @@ TEST_F(AndroidPackagerTest, apktoolRunsAsAJarOrAsDebiansLauncherWithAFrameworkFo
     in.javaPath = recorder.string();
     EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
     // The stand-in exits with 0 and makes no APK.
-    EXPECT_EQ(error, "Building the APK failed.");
+    EXPECT_EQ(error, "Building the APK failed: apktool wrote no APK.");
     EXPECT_TRUE(logHolds("AndroidApkPackager: apktool build failed (exit 0): "));
     std::vector<std::string> arguments = recorded();
     ASSERT_EQ(arguments.size(), leading.size() + 6);
@@ -445,7 +447,7 @@ TEST_F(AndroidPackagerTest, templateTextsAreRewrittenLikeTheirPatternsWhateverTh
     SCOPED_TRACE(c.file.string() + ": " + c.expected.substr(0, 80));
     writeFileText(templateDir / c.file, c.text);
     EXPECT_FALSE(AndroidApkPackager::buildUnsignedApk(in, error));
-    EXPECT_EQ(error, "Building the APK failed.");
+    EXPECT_EQ(error, "Building the APK failed: apktool wrote no APK.");
     EXPECT_EQ(readFileText(workDir / c.file), c.expected);
   }
 }
@@ -465,6 +467,7 @@ TEST_F(AndroidPackagerTest, aSignedApkVerifiesAndIsAlignedWithTheKeystorePasswor
   EXPECT_NE(badging(signedApk).find("package: name='com.zorvane.bobs_game'"), std::string::npos);
 
   EXPECT_FALSE(fs::exists(signedApk.parent_path() / "aligned.apk"));
+  EXPECT_FALSE(fs::exists(signedApk.string() + ".tmp"));
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
   EXPECT_TRUE(logHolds("AndroidSigner: signing " + signedApk.string() + " with alias release"));
   EXPECT_TRUE(logHolds("AndroidSigner: signed " + signedApk.string()));
@@ -476,9 +479,16 @@ TEST_F(AndroidPackagerTest, aWrongPasswordFailsAndLeavesNoPasswordFileNorAligned
   AndroidSigner::Input in = signerInput("not-the-password");
   in.workDir = (home / "signing").string();
   fs::create_directories(in.workDir);
+  writeFileText(signedApk, "an earlier APK");
+  const std::vector<std::string> listingBeforeSigning = listing(signedApk.parent_path());
   EXPECT_FALSE(AndroidSigner::signApk(in, error));
-  EXPECT_EQ(error, "Signing the APK failed — check the keystore password and alias.");
+  EXPECT_EQ(readFileText(signedApk), "an earlier APK");
+  EXPECT_EQ(error.rfind("Signing the APK failed — check the keystore password and alias: ", 0), 0u) << error;
+  EXPECT_NE(error.find("keystore password was incorrect"), std::string::npos) << error;
+  EXPECT_EQ(error.find("not-the-password"), std::string::npos);
   EXPECT_EQ(listing(in.workDir), std::vector<std::string>{});
+  // Nothing under the APK's name, nor a temporary one.
+  EXPECT_EQ(listing(signedApk.parent_path()), listingBeforeSigning);
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
   EXPECT_TRUE(logHolds("AndroidSigner: apksigner failed (exit "));
   EXPECT_FALSE(logHolds("not-the-password"));
@@ -516,7 +526,7 @@ TEST_F(AndroidPackagerTest, signingInputsAreCheckedInOrder) {
   }
   AndroidSigner::Input broken = signerInput();
   EXPECT_FALSE(AndroidSigner::signApk(broken, error));
-  EXPECT_EQ(error, "Aligning the APK failed.");
+  EXPECT_EQ(error, "Aligning the APK failed: Unable to open '" + unsignedApk.string() + "' as zip archive.");
   EXPECT_TRUE(logHolds("AndroidSigner: zipalign failed (exit "));
 }
 
@@ -544,7 +554,8 @@ TEST_F(AndroidPackagerTest, thePasswordLengthIsCountedInBytes) {
 TEST_F(AndroidPackagerTest, aKeystoreKeytoolRefusesLeavesNoFileBehind) {
   // keytool counts characters: three of them are too few for it.
   EXPECT_FALSE(KeystoreManager::generate(keystoreInput("\xC3\xA4\xC3\xB6\xC3\xBC"), error));
-  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again.");
+  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again: keytool error: "
+                   "java.lang.Exception: Key password must be at least 6 characters.");
   EXPECT_TRUE(logHolds("KeystoreManager: keytool failed (exit 1): "));
   EXPECT_EQ(listing(home / "keys"), std::vector<std::string>{});
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});
@@ -555,7 +566,8 @@ TEST_F(AndroidPackagerTest, aKeystoreFolderThatCannotBeMadeFailsWithTheKeystoreS
   KeystoreManager::Input in = keystoreInput();
   in.outputPath = (home / "afile" / "release.keystore").string();
   EXPECT_FALSE(KeystoreManager::generate(in, error));
-  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again.");
+  EXPECT_EQ(error, "Could not create the keystore — check the publisher name and try again: cannot make a folder "
+                   "beside " + in.outputPath + ": Not a directory.");
   EXPECT_TRUE(logHolds("KeystoreManager: could not make a folder beside " + in.outputPath + ": Not a directory"));
   EXPECT_EQ(readFileText(home / "afile"), "a file, not a folder");
   EXPECT_EQ(secretsLeft(), std::vector<std::string>{});

@@ -1,6 +1,8 @@
 #include "utils/packagers/AndroidSigner.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/export/PendingFile.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/export/SecretFile.h"
 #include "utils/storage/FileManager.h"
@@ -56,7 +58,9 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
   }
   if (exitCode != 0 || !FileManager::fileSystemFileExists(aligned.string())) {
     logApkSigning("zipalign failed (exit " + std::to_string(exitCode) + "): " + output);
-    error = "Aligning the APK failed.";
+    const std::string said = toolOutputReason(output);
+    error = withReason("Aligning the APK failed.", exitCode == 0 && said.empty() ? "zipalign wrote no APK" : said);
+    fs::remove(aligned, ec);
     return false;
   }
 
@@ -73,25 +77,37 @@ bool AndroidSigner::signApk(const Input& input, std::string& error) {
   }
   logApkSigning("signing " + input.outputApkPath + " with alias " + input.keyAlias);
   output.clear();
+  // apksigner writes the signed APK as it goes: it takes its name only
+  // once apksigner is done with it.
+  PendingFile signedApk(input.outputApkPath);
   const bool started = runTool(input.javaPath,
                                {"-jar", input.apksignerJarPath, "sign", "--ks", input.keystorePath, "--ks-pass",
                                 "file:" + storePassword.path().string(), "--key-pass",
                                 "file:" + keyPassword.path().string(), "--ks-key-alias", input.keyAlias,
                                 // No "<apk>.idsig" beside the APK: the v4
                                 // scheme's signature is a file of its own.
-                                "--v4-signing-enabled", "false", "--out", input.outputApkPath, aligned.string()},
+                                "--v4-signing-enabled", "false", "--out", signedApk.path(), aligned.string()},
                                exitCode, output);
   fs::remove(aligned, ec);
   if (!started) {
     error = "Could not launch apksigner.";
     return false;
   }
-  if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputApkPath)) {
+  if (exitCode == 0 && FileManager::fileSystemFileExists(signedApk.path())) {
+    std::string reason;
+    if (!signedApk.commit(reason)) {
+      logApkSigning("could not put the signed APK in place: " + reason);
+      error = withReason("Failed to put the signed APK in place", reason);
+      return false;
+    }
     logApkSigning("signed " + input.outputApkPath);
     return true;
   }
+  output = withSecretsHidden(std::move(output), {input.keystorePassword, input.keyPassword});
   logApkSigning("apksigner failed (exit " + std::to_string(exitCode) + "): " + output);
-  error = "Signing the APK failed — check the keystore password and alias.";
+  const std::string said = toolOutputReason(output);
+  error = withReason("Signing the APK failed \u2014 check the keystore password and alias.",
+                     exitCode == 0 && said.empty() ? "apksigner wrote no APK" : said);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "utils/packagers/KeystoreManager.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/export/SecretFile.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr std::chrono::seconds kKeytoolTimeout{120};
 constexpr std::size_t kMinimumPasswordBytes = 6;
 constexpr std::int32_t kDefaultValidityDays = 18250;
+constexpr const char* kNotCreated = "Could not create the keystore \u2014 check the publisher name and try again.";
 
 void logKeystore(const std::string& message) { ZrvLog::message("KeystoreManager: " + message); }
 
@@ -111,7 +113,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
   if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
   const StagingFolder staging(output);
   if (staging.path().empty()) {
-    error = "Could not create the keystore — check the publisher name and try again.";
+    error = withReason(kNotCreated, "cannot make a folder beside " + input.outputPath + ": " + staging.reason());
     logKeystore("could not make a folder beside " + input.outputPath + ": " + staging.reason());
     return false;
   }
@@ -134,8 +136,9 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
     return false;
   }
   if (exitCode != 0) {
+    toolOutput = withSecretsHidden(std::move(toolOutput), {password});
     logKeystore("keytool failed (exit " + std::to_string(exitCode) + "): " + toolOutput);
-    error = "Could not create the keystore — check the publisher name and try again.";
+    error = withReason(kNotCreated, toolOutputReason(toolOutput));
     return false;
   }
   // Into place without replacing a keystore that appeared meanwhile.
@@ -146,7 +149,7 @@ bool KeystoreManager::generate(const Input& input, std::string& error) {
       error = "A keystore already exists at " + input.outputPath + ".";
     } else {
       logKeystore("could not move the new keystore to " + input.outputPath + ": " + std::strerror(reason));
-      error = "Could not create the keystore — check the publisher name and try again.";
+      error = withReason(kNotCreated, systemReason("rename " + written.string() + " to", input.outputPath, reason));
     }
     return false;
   }

@@ -1,5 +1,6 @@
 #include "utils/packagers/LocalCertGenerator.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/PrivateFolder.h"
 #include "utils/export/ProcessRunner.h"
@@ -76,10 +77,15 @@ ToolRun runOpenssl(const std::string& program, const std::vector<std::string>& a
   std::int32_t exitCode = -1;
   ProcessRunOptions options;
   options.timeout = kOpensslTimeout;
-  if (!ProcessRunner::run(program, arguments, &exitCode, &run.output, &input, nullptr, options)) {
+  const bool started = ProcessRunner::run(program, arguments, &exitCode, &run.output, &input, nullptr, options);
+  // `input` is the password, a line for each time openssl reads it.
+  run.output = withSecretsHidden(std::move(run.output), {firstLineOf(input)});
+  if (!started) {
     run.reason = "could not start " + program;
   } else if (exitCode != 0) {
     run.reason = "openssl " + arguments.front() + " exit " + std::to_string(exitCode);
+    const std::string said = toolOutputReason(run.output);
+    if (!said.empty()) run.reason += ": " + said;
   } else {
     run.ok = true;
   }
@@ -116,7 +122,7 @@ ToolRun makeCertificate(const LocalCertGenerator::Input& input, std::string_view
 
   std::string temporary = input.outputPath + ".XXXXXX.tmp";
   const int fd = ::mkstemps(temporary.data(), 4);  // mode 0600
-  if (fd < 0) return {false, temporary + ": " + std::strerror(errno), ""};
+  if (fd < 0) return {false, systemReason("write", temporary, errno), ""};
   ::close(fd);
   stdinText = passwordLines(password, 2);
   run = runOpenssl(input.opensslPath,
@@ -125,7 +131,7 @@ ToolRun makeCertificate(const LocalCertGenerator::Input& input, std::string_view
                    stdinText);
   wipeSecret(stdinText);
   if (run.ok && (::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), input.outputPath.c_str()) != 0)) {
-    run = {false, input.outputPath + ": " + std::strerror(errno), run.output};
+    run = {false, systemReason("write", input.outputPath, errno), run.output};
   }
   if (!run.ok) ::unlink(temporary.c_str());
   return run;
@@ -165,7 +171,7 @@ bool LocalCertGenerator::generate(const Input& input, std::string& error) {
   }
   if (!run.ok) {
     logCert("certificate generation failed: " + run.reason + " | " + run.output);
-    error = kFailed;
+    error = withReason(kFailed, run.reason);
     return false;
   }
   logCert("certificate written to " + input.outputPath);

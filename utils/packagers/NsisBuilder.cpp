@@ -1,6 +1,8 @@
 #include "utils/packagers/NsisBuilder.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/export/PendingFile.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/storage/FileManager.h"
 
@@ -122,26 +124,36 @@ bool NsisBuilder::build(const Input& input, std::string& error) {
     error = "Failed to write the installer script to " + scriptPath;
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::remove(input.outputPath, ignored);
-
+  // makensis writes as it goes, and leaves what it wrote when it fails or
+  // is stopped: the installer takes its name only once it is whole (and
+  // finished), so an earlier one stays until then.
+  PendingFile pending(input.outputPath);
   std::int32_t exitCode = -1;
   std::string output;
   ProcessRunOptions options;
   options.timeout = kMakensisTimeout;
   // makensis expands the symbol's value where the script uses it, as it
   // expands the script's own text.
-  if (!ProcessRunner::run(input.makensisPath, {"-DOUT_FILE=" + escapeNsisLiteral(input.outputPath), scriptPath},
+  if (!ProcessRunner::run(input.makensisPath, {"-DOUT_FILE=" + escapeNsisLiteral(pending.path()), scriptPath},
                           &exitCode, &output, nullptr, nullptr, options)) {
     error = "Failed to launch makensis at " + input.makensisPath;
     return false;
   }
-  if (exitCode == 0 && FileManager::fileSystemFileExists(input.outputPath)) {
+  if (exitCode == 0 && FileManager::fileSystemFileExists(pending.path())) {
+    if (input.finishInstaller && !input.finishInstaller(pending.path(), error)) return false;
+    std::string reason;
+    if (!pending.commit(reason)) {
+      logNsis("could not put the installer in place: " + reason);
+      error = withReason("Failed to put the installer in place", reason);
+      return false;
+    }
     logNsis("installer built at " + input.outputPath);
     return true;
   }
   logNsis("makensis failed (exit " + std::to_string(exitCode) + "): " + output);
-  error = "Installer build failed (makensis exit " + std::to_string(exitCode) + ").";
+  const std::string said = toolOutputReason(output);
+  error = withReason("Installer build failed (makensis exit " + std::to_string(exitCode) + ").",
+                     exitCode == 0 && said.empty() ? "it wrote no installer" : said);
   return false;
 }
 

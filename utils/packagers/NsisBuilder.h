@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Zorvane3D {
@@ -39,15 +40,21 @@ class NsisBuilder {
     std::string iconPath;
     // "@DESKTOP_SHORTCUT@": "1" or "0".
     bool desktopShortcut = false;
-    // The installer; makensis gets it as the symbol OUT_FILE, escaped as
-    // the script's values are. An older file there is deleted before
-    // makensis runs.
+    // The installer. makensis writes it as outputPath + ".tmp" (the
+    // symbol OUT_FILE, escaped as the script's values are); it is renamed
+    // to outputPath once whole, so an older installer there stays until
+    // then, and a failed or stopped build leaves nothing under the name.
     std::string outputPath;
+    // When set, runs on the whole installer under its temporary name
+    // before it takes its name (the export signs it there); false fails
+    // the build with the sentence it left in `error`.
+    std::function<bool(const std::string& installer, std::string& error)> finishInstaller;
   };
 
-  // True when makensis exited with 0 and the installer exists. On false
-  // `error` holds one sentence for the user; makensis's output goes to the
-  // log only.
+  // True when makensis exited with 0 and the installer is in place. On
+  // false `error` holds one sentence for the user; a failed makensis run's
+  // sentence ends with the last lines makensis wrote, all of its output
+  // goes to the log.
   static bool build(const Input& input, std::string& error);
 };
 

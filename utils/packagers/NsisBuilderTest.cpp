@@ -2,6 +2,7 @@
 // with stand-ins for makensis where the real one is not the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -105,11 +106,44 @@ TEST_F(NsisBuilderTest, placeholdersAreFilledInTheirOrderEverywhere) {
   EXPECT_EQ(filled(in), "x 3 @APP_NAME@ x 3 @APP_NAME@ [3] 1 @UNKNOWN@");
 }
 
-TEST_F(NsisBuilderTest, aMakensisRunWithoutInstallerFailsAndTheOlderInstallerIsGone) {
+namespace {
+
+// A makensis stand-in: a shell script run as makensis is, whose OUT_FILE is
+// its first argument after "-DOUT_FILE=".
+std::string nsisStandIn(const fs::path& folder, const std::string& body) {
+  const fs::path program = folder / "makensis";
+  putNsisFile(program, "#!/bin/sh\nout=\"${1#-DOUT_FILE=}\"\n" + body);
+  fs::permissions(program, fs::perms::owner_all);
+  return program.string();
+}
+
+std::vector<std::string> installerFolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// However makensis ends without a whole installer (no file, a failure, a
+// run stopped half way), the sentence says why in makensis's own last
+// words, nothing stands under the installer's name or a temporary one,
+// and an earlier installer stays as it was.
+TEST_F(NsisBuilderTest, aMakensisRunWithoutAWholeInstallerSaysWhyAndLeavesTheOlderInstaller) {
+  const std::string writesHalf = "printf 'MZ half' > \"$out\"\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/bin/true", "Installer build failed (makensis exit 0)."},
+      {"/bin/true", "Installer build failed (makensis exit 0): it wrote no installer."},
       {"/bin/false", "Installer build failed (makensis exit 1)."},
       {"/nonexistent/makensis", "Failed to launch makensis at /nonexistent/makensis"},
+      {nsisStandIn(folder / "full", writesHalf +
+                                    "printf 'Output: \"%s\"\\nError: can'\\''t write 155648 bytes to output\\n' \"$out\"\n"
+                                    "echo 'Error - aborting creation process' >&2\necho >&2\nexit 1\n"),
+       "Installer build failed (makensis exit 1): Output: \"" + installer.string() +
+           ".tmp\"; Error: can't write 155648 bytes to output; Error - aborting creation process."},
+      // Killed half way, as a stop of the editor's export would.
+      {nsisStandIn(folder / "killed", writesHalf + "echo 'Processing script file'\nkill -9 $$\n"),
+       "Installer build failed (makensis exit 137): Processing script file."},
   };
   for (const auto& [program, sentence] : cases) {
     putNsisFile(installer, "older installer");
@@ -117,9 +151,55 @@ TEST_F(NsisBuilderTest, aMakensisRunWithoutInstallerFailsAndTheOlderInstallerIsG
     in.makensisPath = program;
     EXPECT_FALSE(NsisBuilder::build(in, error));
     EXPECT_EQ(error, sentence);
-    EXPECT_FALSE(fs::exists(installer)) << program;
+    EXPECT_EQ(nsisFileText(installer), "older installer") << program;
+    EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"}) << program;
     EXPECT_EQ(nsisFileText(work / "Game.nsi"), "OutFile \"${OUT_FILE}\"\n") << "the script stays";
   }
+}
+
+// The installer takes its name only once makensis is done and the
+// finishing step (the export's signing) has run on it under the temporary
+// name; a temporary a killed run left is gone.
+TEST_F(NsisBuilderTest, aWholeInstallerTakesItsNameAfterItsFinishingStep) {
+  putNsisFile(installer, "older installer");
+  putNsisFile(installer.string() + ".tmp.tmp", "a killed signing's copy");
+  NsisBuilder::Input in = input("OutFile \"${OUT_FILE}\"\n");
+  in.makensisPath = nsisStandIn(folder / "good", "printf 'MZ whole' > \"$out\"\n");
+  std::string finishedAt;
+  in.finishInstaller = [&](const std::string& built, std::string&) {
+    finishedAt = built;
+    EXPECT_EQ(nsisFileText(installer), "older installer");
+    putNsisFile(built, "MZ whole, signed");
+    return true;
+  };
+  ASSERT_TRUE(NsisBuilder::build(in, error)) << error;
+  EXPECT_EQ(finishedAt, installer.string() + ".tmp");
+  EXPECT_EQ(nsisFileText(installer), "MZ whole, signed");
+  EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"});
+
+  // A finishing step that fails fails the build with its sentence.
+  putNsisFile(installer, "older installer");
+  in.finishInstaller = [](const std::string&, std::string& why) {
+    why = "Signing failed.";
+    return false;
+  };
+  EXPECT_FALSE(NsisBuilder::build(in, error));
+  EXPECT_EQ(error, "Signing failed.");
+  EXPECT_EQ(nsisFileText(installer), "older installer");
+  EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"});
+}
+
+// A whole installer that cannot take its name (a folder stands there) says
+// why, and leaves no temporary behind.
+TEST_F(NsisBuilderTest, anInstallerThatCannotTakeItsNameSaysWhy) {
+  putNsisFile(installer / "held", "a folder where the installer goes");
+  NsisBuilder::Input in = input("OutFile \"${OUT_FILE}\"\n");
+  in.makensisPath = nsisStandIn(folder / "good", "printf 'MZ whole' > \"$out\"\n");
+  EXPECT_FALSE(NsisBuilder::build(in, error));
+  EXPECT_EQ(error, "Failed to put the installer in place: cannot rename " + installer.string() + ".tmp to " +
+                       installer.string() + ": Is a directory.");
+  EXPECT_EQ(installerFolderNames(installer.parent_path()), std::vector<std::string>{"Game Setup.exe"});
+  EXPECT_TRUE(fs::is_directory(installer));
 }
 
 TEST_F(NsisBuilderTest, failuresBeforeTheScriptKeepTheOlderInstaller) {

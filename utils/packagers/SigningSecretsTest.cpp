@@ -56,8 +56,8 @@ class SigningSecretsTest : public ::testing::Test {
 
   // A tool that records what it gets and exits with `exitCode`; on success
   // it copies "-in" to "-out" as a signer would.
-  std::string standIn(int exitCode) {
-    const fs::path script = folder / ("tool-" + std::to_string(exitCode));
+  std::string standIn(int exitCode, bool echoesThePassword = false) {
+    const fs::path script = folder / ("tool-" + std::to_string(exitCode) + (echoesThePassword ? "-echo" : ""));
     std::ofstream(script) << "#!/bin/sh\n"
                              "r='" << record.string() << "'\n"
                              "n=$(($(cat \"$r/count\" 2>/dev/null || echo 0) + 1)); echo $n > \"$r/count\"\n"
@@ -73,7 +73,10 @@ class SigningSecretsTest : public ::testing::Test {
                              "done\n"
                              "cat >> \"$r/stdin\"\n"
                              "echo 'tool output'\n"
-                             "if [ " << exitCode << " -eq 0 ] && [ -n \"$out\" ] && [ -f \"$in\" ]; then cp \"$in\" \"$out\"; fi\n"
+                          << (echoesThePassword ? "echo \"bad password: $(cat \"$r/passfile.$n\" 2>/dev/null || "
+                                                  "head -n1 \"$r/stdin\")\"\n"
+                                                : "")
+                          << "if [ " << exitCode << " -eq 0 ] && [ -n \"$out\" ] && [ -f \"$in\" ]; then cp \"$in\" \"$out\"; fi\n"
                              "exit " << exitCode << "\n";
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
@@ -148,14 +151,16 @@ TEST_F(SigningSecretsTest, theCertificatePasswordReachesOpensslOnStandardInputOn
 TEST_F(SigningSecretsTest, aFailingOpensslGivesOneSentenceAndLeavesNothingBehind) {
   std::ofstream(out / "cert.pfx") << "an older certificate";
   EXPECT_FALSE(LocalCertGenerator::generate(certInput(standIn(1)), error));
-  EXPECT_EQ(error, "Could not create the certificate \u2014 check the publisher name and try again.");
+  // What openssl said last ends the sentence.
+  EXPECT_EQ(error, "Could not create the certificate \u2014 check the publisher name and try again: openssl req exit 1: "
+                   "tool output.");
   EXPECT_EQ(runs(), 1);
   EXPECT_EQ(recordedText(record / "stdin"), kPasswordLine + "\n");
   expectNoLeak();
   EXPECT_EQ(recordedText(out / "cert.pfx"), "an older certificate");
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
-  EXPECT_TRUE(log.recorder().contains("LocalCertGenerator: certificate generation failed: openssl req exit 1 | "
-                                      "tool output"));
+  EXPECT_TRUE(log.recorder().contains("LocalCertGenerator: certificate generation failed: openssl req exit 1: "
+                                      "tool output | tool output"));
 }
 
 TEST_F(SigningSecretsTest, theCertificateInputIsCheckedBeforeAnyToolRuns) {
@@ -166,9 +171,11 @@ TEST_F(SigningSecretsTest, theCertificateInputIsCheckedBeforeAnyToolRuns) {
       {[](auto& in) { in.password = "\nsecond line"; }, "Certificate password is empty."},
       {[](auto& in) { in.outputPath = ""; }, "Output path is empty."},
       {[](auto& in) { in.validityYears = 100000; },
-       "Could not create the certificate \u2014 check the publisher name and try again."},
+       "Could not create the certificate \u2014 check the publisher name and try again: a validity of 100000 years "
+       "ends after the year 9999."},
       {[](auto& in) { in.opensslPath = "/nonexistent/openssl"; },
-       "Could not create the certificate \u2014 check the publisher name and try again."},
+       "Could not create the certificate \u2014 check the publisher name and try again: could not start "
+       "/nonexistent/openssl."},
   };
   for (const auto& [change, sentence] : cases) {
     LocalCertGenerator::Input in = certInput(tool);
@@ -205,7 +212,7 @@ TEST_F(SigningSecretsTest, aFailingSignerTriesWithoutTimestampThenFailsLeavingTh
   std::ofstream(out / "Game.exe") << "unsigned";
   std::ofstream(out / "Game.exe.tmp") << "left by a crash";
   EXPECT_FALSE(WindowsSigner::sign(signInput(standIn(1)), error));
-  EXPECT_EQ(error, "Signing failed \u2014 check the certificate and password.");
+  EXPECT_EQ(error, "Signing failed \u2014 check the certificate and password: osslsigncode exit 1: tool output.");
   EXPECT_EQ(runs(), 2);
   EXPECT_EQ(recordedText(record / "passfile.2"), kPasswordLine);
   const std::vector<std::string> arguments = recordedLines(record / "args");
@@ -213,7 +220,25 @@ TEST_F(SigningSecretsTest, aFailingSignerTriesWithoutTimestampThenFailsLeavingTh
   expectNoLeak();
   EXPECT_EQ(recordedText(out / "Game.exe"), "unsigned");
   EXPECT_FALSE(fs::exists(out / "Game.exe.tmp"));
-  EXPECT_TRUE(log.recorder().contains("WindowsSigner: signing failed: osslsigncode exit 1 | tool output"));
+  EXPECT_TRUE(log.recorder().contains("WindowsSigner: signing failed: osslsigncode exit 1: tool output | tool output"));
+}
+
+// A tool that echoes the password it was given: the sentence and the log
+// show "(hidden)" in its place.
+TEST_F(SigningSecretsTest, aPasswordAToolEchoesIsHiddenInTheSentenceAndTheLog) {
+  std::ofstream(out / "cert.pfx") << "pfx";
+  std::ofstream(out / "Game.exe") << "unsigned";
+  EXPECT_FALSE(WindowsSigner::sign(signInput(standIn(1, true)), error));
+  EXPECT_EQ(error, "Signing failed \u2014 check the certificate and password: osslsigncode exit 1: tool output; bad "
+                   "password: (hidden).");
+  expectNoLeak();
+
+  fs::remove_all(record);
+  fs::create_directories(record);
+  EXPECT_FALSE(LocalCertGenerator::generate(certInput(standIn(1, true)), error));
+  EXPECT_EQ(error, "Could not create the certificate \u2014 check the publisher name and try again: openssl req exit 1: "
+                   "tool output; bad password: (hidden).");
+  expectNoLeak();
 }
 
 TEST_F(SigningSecretsTest, aMissingCertificateOrTargetIsRefusedBeforeAnyToolRuns) {

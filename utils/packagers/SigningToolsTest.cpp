@@ -266,7 +266,10 @@ TEST_F(SigningToolsTest, aWrongPasswordFailsAndLeavesTheTargetByteIdentical) {
   WindowsSigner::Input in = signInput(target, closedPortUrl());
   in.password = "not the password";
   EXPECT_FALSE(WindowsSigner::sign(in, error));
-  EXPECT_EQ(error, "Signing failed \u2014 check the certificate and password.");
+  // osslsigncode's own words end the sentence, without the password.
+  EXPECT_EQ(error.rfind("Signing failed \u2014 check the certificate and password: osslsigncode exit ", 0), 0u) << error;
+  EXPECT_NE(error.find("mac verify failure"), std::string::npos) << error;
+  EXPECT_EQ(error.find(in.password), std::string::npos) << error;
   EXPECT_EQ(fileText(target), before);
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
   EXPECT_TRUE(logged("WindowsSigner: signing failed: osslsigncode exit"));

@@ -1,5 +1,6 @@
 #include "utils/packagers/WindowsSigner.h"
 
+#include "utils/core/FailureReason.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/export/ProcessRunner.h"
 #include "utils/export/SecretFile.h"
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -40,10 +40,14 @@ SignRun signInto(const WindowsSigner::Input& input, const std::string& passwordF
   std::int32_t exitCode = -1;
   ProcessRunOptions options;
   options.timeout = kToolTimeout;
-  if (!ProcessRunner::run(input.osslsigncodePath, arguments, &exitCode, &run.output, nullptr, nullptr, options)) {
+  const bool started =
+      ProcessRunner::run(input.osslsigncodePath, arguments, &exitCode, &run.output, nullptr, nullptr, options);
+  run.output = withSecretsHidden(std::move(run.output), {firstLineOf(input.password)});
+  if (!started) {
     run.reason = "could not start " + input.osslsigncodePath;
   } else if (exitCode != 0) {
-    run.reason = "osslsigncode exit " + std::to_string(exitCode);
+    const std::string said = toolOutputReason(run.output);
+    run.reason = "osslsigncode exit " + std::to_string(exitCode) + (said.empty() ? "" : ": " + said);
   } else {
     run.ok = true;
   }
@@ -56,7 +60,7 @@ SignRun replaceTarget(const std::string& target, const std::string& signedPath) 
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0 || ::chmod(signedPath.c_str(), status.st_mode & 07777) != 0 ||
       ::rename(signedPath.c_str(), target.c_str()) != 0) {
-    const std::string reason = target + ": " + std::strerror(errno);
+    const std::string reason = systemReason("replace", target, errno);
     ::unlink(signedPath.c_str());
     return {false, reason, ""};
   }
@@ -107,7 +111,7 @@ bool WindowsSigner::sign(const Input& input, std::string& error, std::string* wi
   if (run.ok) run = replaceTarget(input.targetPath, signedPath);
   if (!run.ok) {
     logSigning("signing failed: " + run.reason + " | " + run.output);
-    error = "Signing failed \u2014 check the certificate and password.";
+    error = withReason("Signing failed \u2014 check the certificate and password.", run.reason);
     return false;
   }
   if (timestamped) {

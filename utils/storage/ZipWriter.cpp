@@ -1,8 +1,13 @@
 #include "utils/storage/ZipWriter.h"
 
+#include "utils/core/FailureReason.h"
+
 #include <zip.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -22,9 +27,34 @@ std::string describe(int code) {
   return text;
 }
 
+// Why writing the archive failed: the system's reason where libzip had one
+// while writing the file, else libzip's own words.
+std::string closeFailure(::zip* archive, const std::string& path) {
+  zip_error_t* error = zip_get_error(archive);
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_WRITE:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_REMOVE:
+      if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
+        return systemReason("write", path, zip_error_code_system(error));
+      }
+      break;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+      // A file added earlier, read only now.
+      return "cannot read a file added to " + path + ": " + zip_error_strerror(error);
+    default:
+      break;
+  }
+  return path + ": " + zip_error_strerror(error);
+}
+
 }  // namespace
 
-ZipWriter::ZipWriter(const std::string& path) {
+ZipWriter::ZipWriter(const std::string& path) : path(path) {
   int code = 0;
   archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) lastError = path + ": " + describe(code);
@@ -37,10 +67,18 @@ bool ZipWriter::addFile(const std::string& entryName, const std::string& sourceP
   // libzip reads the source only when the archive is written: a source
   // that is no readable file is refused here, where it can be named.
   std::error_code ec;
-  if (!fs::is_regular_file(sourcePath, ec) || ::access(sourcePath.c_str(), R_OK) != 0) {
+  if (!fs::is_regular_file(sourcePath, ec)) {
     lastError = sourcePath + ": not a readable file";
     return false;
   }
+  // Opened, not asked about: access() answers for the real user, which
+  // is not who reads the file.
+  const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    lastError = systemReason("read", sourcePath, errno);
+    return false;
+  }
+  ::close(fd);
   zip_source_t* source = zip_source_file(archive, sourcePath.c_str(), 0, -1);
   if (source == nullptr) {
     lastError = sourcePath + ": " + zip_strerror(archive);
@@ -62,7 +100,7 @@ bool ZipWriter::addFile(const std::string& entryName, const std::string& sourceP
 bool ZipWriter::close() {
   if (archive == nullptr) return false;
   if (zip_close(archive) != 0) {
-    lastError = zip_strerror(archive);
+    lastError = closeFailure(archive, path);
     discard();
     return false;
   }

@@ -26,10 +26,12 @@ class ZipWriter {
   bool close();
   // Drops the archive unwritten.
   void discard();
-  // Why the last call failed.
+  // Why the last call failed; for a failed close, the system's reason
+  // with the path where it had one ("cannot write <path>: ...").
   const std::string& error() const { return lastError; }
 
  private:
+  std::string path;
   ::zip* archive = nullptr;
   std::string lastError;
 };

@@ -77,7 +77,7 @@ TEST(ZipWriter, aDiscardedOrFailedArchiveLeavesWhatStoodThere) {
   ASSERT_TRUE(writer.addFile("a", (folder / "a.txt").string()));
   fs::remove(folder / "a.txt");
   EXPECT_FALSE(writer.close());
-  EXPECT_FALSE(writer.error().empty());
+  EXPECT_EQ(writer.error().rfind("cannot read a file added to " + archive.string() + ": ", 0), 0u) << writer.error();
   EXPECT_EQ(zipWriterFileText(archive), "earlier");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
