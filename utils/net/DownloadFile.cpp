@@ -1,5 +1,7 @@
 #include "utils/net/DownloadFile.h"
 
+#include "utils/core/FailureReason.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,8 +13,8 @@ namespace Zorvane3D {
 
 namespace {
 
-std::string downloadError(const char* what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+std::string downloadError(const char* action, const std::filesystem::path& path) {
+  return systemReason(action, path.string(), errno);
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ std::unique_ptr<DownloadFile> DownloadFile::create(const std::filesystem::path& 
       (target.parent_path() / ("." + target.filename().string().substr(0, 200) + ".part-XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = downloadError("cannot create", pattern);
+    error = downloadError("create", pattern);
     return nullptr;
   }
   // mkostemp makes the file private; a cache entry is as readable as any other.
@@ -55,7 +57,7 @@ bool DownloadFile::append(const void* data, std::size_t size, std::string& error
     const ssize_t written = ::write(fd_, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      error = downloadError("cannot write", temporary_);
+      error = downloadError("write", temporary_);
       return false;
     }
     bytes += written;
@@ -73,7 +75,7 @@ bool DownloadFile::readAll(std::vector<std::uint8_t>& data, std::string& error) 
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       error = got == 0 ? "the file " + temporary_.string() + " is shorter than written"
-                       : downloadError("cannot read", temporary_);
+                       : downloadError("read", temporary_);
       data.clear();
       return false;
     }
@@ -86,7 +88,7 @@ bool DownloadFile::readAll(std::vector<std::uint8_t>& data, std::string& error) 
 // power cut is fetched again.
 bool DownloadFile::commit(std::string& error) {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = downloadError("cannot rename over", target_);
+    error = downloadError("rename over", target_);
     return false;
   }
   committed_ = true;

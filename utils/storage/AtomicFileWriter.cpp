@@ -1,5 +1,7 @@
 #include "utils/storage/AtomicFileWriter.h"
 
+#include "utils/core/FailureReason.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,9 +30,10 @@ struct Failure {
   std::string reason;
 };
 
-void systemError(Failure& failure, const char* what, const std::filesystem::path& path) {
-  failure.reason = std::strerror(errno);
-  failure.detail = std::string(what) + " " + path.string() + ": " + failure.reason;
+void systemError(Failure& failure, const char* action, const std::filesystem::path& path) {
+  const int errorNumber = errno;
+  failure.reason = std::strerror(errorNumber);
+  failure.detail = systemReason(action, path.string(), errorNumber);
 }
 
 // Temporary names are "." + the target's name (cut so that the whole name
@@ -116,7 +119,7 @@ bool replaceFile(const std::filesystem::path& target, const void* data, std::siz
     }
   }
   if (fd < 0) {
-    systemError(error, "cannot create", temporary);
+    systemError(error, "create", temporary);
     return false;
   }
 
@@ -124,23 +127,23 @@ bool replaceFile(const std::filesystem::path& target, const void* data, std::siz
   bool ok = true;
   if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       ::fchmod(fd, existing.st_mode & 07777) != 0) {
-    systemError(error, "cannot copy permissions to", temporary);
+    systemError(error, "copy permissions to", temporary);
     ok = false;
   }
   if (ok && !writeAll(fd, static_cast<const char*>(data), size)) {
-    systemError(error, "cannot write", temporary);
+    systemError(error, "write", temporary);
     ok = false;
   }
   if (ok && ::fsync(fd) != 0) {
-    systemError(error, "cannot flush", temporary);
+    systemError(error, "flush", temporary);
     ok = false;
   }
   if (::close(fd) != 0 && ok) {
-    systemError(error, "cannot close", temporary);
+    systemError(error, "close", temporary);
     ok = false;
   }
   if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    systemError(error, "cannot replace", target);
+    systemError(error, "replace", target);
     ok = false;
   }
   if (!ok) {
