@@ -99,8 +99,10 @@ void ExportDialog::resetForm(ExportService::Platform newPlatform) {
   progress = 0.0f;
   result.clear();
   showDesktopDownload = false;
-  // A run of an earlier showing must not write into this form.
+  // A run of an earlier showing must not write into this form; a local
+  // one that goes on holds the running export itself.
   ++runNumber;
+  runClaim.reset();
 }
 
 void ExportDialog::hide() {
@@ -332,6 +334,7 @@ void ExportDialog::drawButtonsRow() {
 }
 
 void ExportDialog::fail(const std::string& sentence) {
+  runClaim.reset();
   statusText = sentence;
   busy = false;
   finished = true;
@@ -361,6 +364,13 @@ void ExportDialog::startExport() {
     blockCloudExportForLocalAssets();
     return;
   }
+  // One export at a time, the agents' included: held until this run ends.
+  RunningExport holder;
+  runClaim = ExportClaim::take({RunningExport::Starter::exportDialog, appName, platform}, holder);
+  if (!runClaim) {
+    return fail("An export is already running (" + holder.describe() +
+                ") \xe2\x80\x94 wait until it finishes, then export again.");
+  }
   succeeded = false;
   busy = true;
   finished = false;
@@ -388,6 +398,7 @@ void ExportDialog::startExport() {
   ExportService::exportGame(http, platform, appName, document, options,
                             [this, token = alive, run = runNumber](bool success, const std::string& text) {
                               if (!isCurrent(token, run)) return;
+                              runClaim.reset();
                               busy = false;
                               finished = true;
                               succeeded = success;

@@ -161,6 +161,9 @@ class ExportDialog : public BaseUI {
   void fail(const std::string& sentence);
 
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // The editor's running export, held from Export until this run ends (a
+  // local run holds it too, until its pipeline completes).
+  std::shared_ptr<ExportClaim> runClaim;
   // Raised by every show and every Export.
   std::uint64_t runNumber = 0;
   std::vector<ImGuiID> maskedFields;
