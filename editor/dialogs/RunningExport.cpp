@@ -1,5 +1,7 @@
 #include "editor/dialogs/RunningExport.h"
 
+#include "utils/net/Utf8Cut.h"
+
 #include <mutex>
 #include <utility>
 
@@ -21,10 +23,15 @@ Registry& registry() {
   return shared;
 }
 
+// An agent's app name may be of any length; a sentence naming it is read.
+constexpr std::size_t kShownNameBytes = 80;
+
 }  // namespace
 
 std::string RunningExport::describe() const {
-  std::string text = std::string(ExportService::platformLabel(platform)) + ", \"" + appName + "\"";
+  const std::string_view shown = utf8Prefix(appName, kShownNameBytes);
+  std::string text = std::string(ExportService::platformLabel(platform)) + ", \"" + std::string(shown) +
+                     (shown.size() < appName.size() ? "\xe2\x80\xa6\"" : "\"");
   if (starter == Starter::exportDialog) text += ", from the Export dialog";
   if (starter == Starter::agent) text += ", from an AI agent";
   return text;
@@ -59,7 +66,8 @@ std::shared_ptr<ExportClaim> ExportClaim::take(const RunningExport& what, Runnin
 
 std::shared_ptr<ExportClaim> ExportClaim::forRun(const RunningExport& what, RunningExport& holder) {
   Registry& shared = registry();
-  // Let go outside the lock: the last copy of a claim takes it as it goes.
+  // Dropped after the lock: the last copy of a claim takes the lock as it
+  // goes.
   std::shared_ptr<ExportClaim> held;
   const std::lock_guard<std::mutex> lock(shared.mutex);
   if (!shared.record) {

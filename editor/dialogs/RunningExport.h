@@ -21,7 +21,7 @@ struct RunningExport {
   ExportService::Platform platform = ExportService::Platform::win;
 
   // `Web, "Big Two", from the Export dialog`; without a starter, the first
-  // two.
+  // two. A name longer than 80 bytes is cut there and ends with "…".
   std::string describe() const;
 };
 

@@ -22,6 +22,10 @@ TEST(RunningExportTest, describesThePlatformTheNameAndWhoStartedIt) {
             "Web, \"Big Two\", from the Export dialog");
   EXPECT_EQ(exportOf(Starter::agent, "Big Two", Platform::mac).describe(), "macOS, \"Big Two\", from an AI agent");
   EXPECT_EQ(exportOf(Starter::unnamed, "Big Two", Platform::android).describe(), "Android, \"Big Two\"");
+  // An agent's name of any length is cut, never inside a character.
+  const std::string longName = std::string(79, 'a') + "\xc3\xa9" + std::string(1 << 20, 'b');
+  EXPECT_EQ(exportOf(Starter::agent, longName, Platform::web).describe(),
+            "Web, \"" + std::string(79, 'a') + "\xe2\x80\xa6\", from an AI agent");
 }
 
 TEST(RunningExportTest, aClaimRefusesEveryOtherUntilItsLastHolderLetsGo) {
