@@ -101,8 +101,10 @@ void ExportDialog::resetForm(ExportService::Platform newPlatform) {
   result.clear();
   showDesktopDownload = false;
   cautioned = false;
-  // A run of an earlier showing must not write into this form.
+  // A run of an earlier showing must not write into this form; a local
+  // one that goes on holds the running export itself.
   ++runNumber;
+  runClaim.reset();
 }
 
 void ExportDialog::hide() {
@@ -362,6 +364,7 @@ void ExportDialog::drawButtonsRow() {
 }
 
 void ExportDialog::fail(const std::string& sentence) {
+  runClaim.reset();
   statusText = sentence;
   busy = false;
   finished = true;
@@ -391,6 +394,13 @@ void ExportDialog::startExport() {
     blockCloudExportForLocalAssets();
     return;
   }
+  // One export at a time, the agents' included: held until this run ends.
+  RunningExport holder;
+  runClaim = ExportClaim::take({RunningExport::Starter::exportDialog, appName, platform}, holder);
+  if (!runClaim) {
+    return fail("An export is already running (" + holder.describe() +
+                ") \xe2\x80\x94 wait until it finishes, then export again.");
+  }
   succeeded = false;
   cautioned = false;
   busy = true;
@@ -419,6 +429,7 @@ void ExportDialog::startExport() {
   ExportService::exportGame(http, platform, appName, document, options,
                             [this, token = alive, run = runNumber](bool success, const std::string& text) {
                               if (!isCurrent(token, run)) return;
+                              runClaim.reset();
                               busy = false;
                               finished = true;
                               succeeded = success;

@@ -178,6 +178,9 @@ class ExportDialog : public BaseUI {
   std::shared_ptr<DesktopOpening> opening;
   const char* openingFailure = nullptr;
   std::uint64_t openingRun = 0;
+  // The editor's running export, held from Export until this run ends (a
+  // local run holds it too, until its pipeline completes).
+  std::shared_ptr<ExportClaim> runClaim;
   // Raised by every show and every Export.
   std::uint64_t runNumber = 0;
   std::vector<ImGuiID> maskedFields;

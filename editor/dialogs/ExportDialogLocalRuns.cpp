@@ -71,6 +71,7 @@ ExportDialog::Completion ExportDialog::localCompletion(const char* readySentence
   return [this, token = alive, run = runNumber, readySentence, tail](bool success, const std::string& message,
                                                                      const std::string& notice) {
     if (!isCurrent(token, run)) return;
+    runClaim.reset();
     busy = false;
     finished = true;
     succeeded = success;

@@ -6,23 +6,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <set>
 #include <utility>
 
 namespace Zorvane3D {
 
-namespace {
-
-// The clean names whose work folders running exports hold.
-std::set<std::string>& heldWorkFolders() {
-  static std::set<std::string> held;
-  return held;
-}
-
-}  // namespace
-
 ExportState::~ExportState() {
-  releaseWorkFolder();
+  releaseRun();
   wipeSecret(pfxPassword);
   wipeSecret(storePassword);
   wipeSecret(keyPassword);
@@ -67,7 +56,7 @@ void ExportState::noteLeftOut(const std::vector<LeftOutAsset>& assets) {
 void ExportState::finish(bool success, const std::string& text, const std::string& notice) {
   if (done) return;
   done = true;
-  releaseWorkFolder();
+  releaseRun();
   onProgress = nullptr;
   Completion completion = std::move(onComplete);
   if (!completion) return;
@@ -81,16 +70,19 @@ void ExportState::finish(bool success, const std::string& text, const std::strin
   }
 }
 
-bool ExportState::claimWorkFolder() {
-  if (holdsWorkFolder) return true;
-  holdsWorkFolder = heldWorkFolders().insert(cleanName).second;
-  return holdsWorkFolder;
+bool ExportState::claimRun(RunningExport& holder) {
+  if (run) return true;
+  RunningExport what;
+  what.appName = projectName;
+  what.platform = static_cast<ExportService::Platform>(platform);
+  run = ExportClaim::forRun(what, holder);
+  return run != nullptr;
 }
 
-void ExportState::releaseWorkFolder() {
-  if (!holdsWorkFolder) return;
-  heldWorkFolders().erase(cleanName);
-  holdsWorkFolder = false;
+void ExportState::releaseRun() {
+  if (!run) return;
+  run->endRun();
+  run.reset();
 }
 
 void ExportState::guarded(const char* step, const std::function<void()>& body) {

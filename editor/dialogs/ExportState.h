@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/RunningExport.h"
 #include "utils/export/LeftOutAssets.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class ExportState {
       std::function<void(bool success, const std::string& pathOrMessage, const std::string& notice)>;
 
   ExportState() = default;
-  // Zeroes the passwords and gives the work folder free.
+  // Zeroes the passwords and lets go of the running export.
   ~ExportState();
   ExportState(const ExportState&) = delete;
   ExportState& operator=(const ExportState&) = delete;
@@ -89,11 +90,12 @@ class ExportState {
   void noteLeftOut(const std::vector<LeftOutAsset>& assets);
   bool finished() const { return done; }
 
-  // Holds the work folder of `cleanName` for this export until it
-  // completes: two exports of one clean name would share it, and the
-  // second's start would delete the first one's files. False while another
-  // export holds it.
-  bool claimWorkFolder();
+  // Holds the editor's one running export (RunningExport) for this run
+  // until it completes, under the claim its caller took for it or one of
+  // its own: two exports of one clean name would share the work folder,
+  // and the second's start would delete the first one's files. False while
+  // another export runs, with `holder` that one's record.
+  bool claimRun(RunningExport& holder);
 
   // Every line of the export goes here: "LocalExportService: " + message,
   // to OGRE's log and to the export log.
@@ -105,10 +107,10 @@ class ExportState {
 
  private:
   void finish(bool success, const std::string& text, const std::string& notice);
-  void releaseWorkFolder();
+  void releaseRun();
 
   bool done = false;
-  bool holdsWorkFolder = false;
+  std::shared_ptr<ExportClaim> run;
   std::vector<std::string> notes;
   float highestFraction = 0.0f;
 };

@@ -203,7 +203,8 @@ void LocalExportService::start(const std::shared_ptr<ExportState>& state) {
         (state->versionCode < 1 || state->versionCode > kMaxVersionCode)) {
       return state->fail("Version code must be between 1 and 2100000000.");
     }
-    if (!state->claimWorkFolder()) return state->fail("An export of " + state->cleanName + " is already running.");
+    RunningExport holder;
+    if (!state->claimRun(holder)) return state->fail("An export is already running (" + holder.describe() + ").");
 
     // The work folder is emptied: only ever the export's own, below the
     // cache root's "export_build", never a stand-in for it.

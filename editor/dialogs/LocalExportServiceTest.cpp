@@ -264,7 +264,7 @@ TEST_F(LocalExportTest, aSecondExportOfTheSameNameIsRefusedWhileTheFirstWaitsFor
   LocalExportService::exportWeb(engine.get(), "My Game?", kGame, {}, output, progress(second), completion(second));
   EXPECT_EQ(second->completions, 1);
   EXPECT_FALSE(second->success);
-  EXPECT_EQ(second->text, "An export of My Game_ is already running.");
+  EXPECT_EQ(second->text, "An export is already running (Web, \"My Game!\").");
   EXPECT_TRUE(second->progress.empty());
   EXPECT_EQ(readFileText(marker), "the first export's");
 

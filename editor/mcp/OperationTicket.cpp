@@ -1,5 +1,6 @@
 #include "editor/mcp/OperationTicket.h"
 
+#include "editor/dialogs/RunningExport.h"
 #include "editor/mcp/ZrvMcpTools.h"
 
 #include <utility>
@@ -10,6 +11,7 @@ OperationTicket::OperationTicket(std::weak_ptr<ZrvMcpTools*> owner, std::uint64_
     : tools(std::move(owner)), operationNumber(number) {}
 
 OperationTicket::~OperationTicket() {
+  exportClaim.reset();
   if (ZrvMcpTools* owner = current()) owner->finishOperation(false, kAbandonedText);
 }
 
@@ -27,6 +29,9 @@ void OperationTicket::progress(float fraction, const std::string& text) const {
 void OperationTicket::finish(bool success, const std::string& text) {
   ZrvMcpTools* owner = current();
   reported = true;
+  // Free before the slot says so: an agent that reads "done" may export
+  // again at once.
+  exportClaim.reset();
   if (owner) owner->finishOperation(success, text);
 }
 

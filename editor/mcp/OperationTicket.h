@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Zorvane3D {
 
+class ExportClaim;
 class ZrvMcpTools;
 
 // The claim of one begun operation on the slot, shared by the callbacks of
@@ -26,6 +28,9 @@ class OperationTicket {
   ZrvMcpTools* current() const;
   void progress(float fraction, const std::string& text) const;
   void finish(bool success, const std::string& text);
+  // An export's hold on the editor's running export, let go once the
+  // ticket has reported or is gone.
+  void holdExport(std::shared_ptr<ExportClaim> claim) { exportClaim = std::move(claim); }
 
   static constexpr const char* kAbandonedText = "The operation was abandoned.";
 
@@ -33,6 +38,7 @@ class OperationTicket {
   std::weak_ptr<ZrvMcpTools*> tools;
   std::uint64_t operationNumber;
   bool reported = false;
+  std::shared_ptr<ExportClaim> exportClaim;
 };
 
 }  // namespace Zorvane3D

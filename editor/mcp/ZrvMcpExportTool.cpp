@@ -5,6 +5,7 @@
 #include "editor/mcp/ZrvMcpTools.h"
 
 #include "editor/dialogs/LocalExportService.h"
+#include "editor/dialogs/RunningExport.h"
 #include "editor/dialogs/SigningInputs.h"
 #include "editor/mcp/McpArguments.h"
 #include "editor/mcp/OperationTicket.h"
@@ -79,7 +80,34 @@ LocalExportService::Completion localExportFinishOf(const std::shared_ptr<Operati
   };
 }
 
+// An agent's own export is its operation "export_game", which it polls.
+json runningExportRefusal(const RunningExport& running) {
+  if (running.starter == RunningExport::Starter::agent) return ZrvMcpTools::operationRunningRefusal("export_game");
+  return ZrvMcpTools::errorResult("An export is already running (" + running.describe() +
+                                  ") \xe2\x80\x94 wait until it finishes, then call export_game again.");
+}
+
 }  // namespace
+
+std::optional<json> ZrvMcpTools::exportRunningRefusal() {
+  const std::optional<RunningExport> running = ExportClaim::running();
+  if (!running) return std::nullopt;
+  return runningExportRefusal(*running);
+}
+
+bool ZrvMcpTools::beginExport(ExportService::Platform platform, const std::string& appName, json& refusal,
+                              std::shared_ptr<OperationTicket>& ticket) {
+  RunningExport holder;
+  std::shared_ptr<ExportClaim> claim = ExportClaim::take({RunningExport::Starter::agent, appName, platform}, holder);
+  if (!claim) {
+    refusal = runningExportRefusal(holder);
+    return false;
+  }
+  if (!beginOperation("export_game", refusal)) return false;
+  ticket = operationTicket();
+  ticket->holdExport(std::move(claim));
+  return true;
+}
 
 json ZrvMcpTools::exportGame(const json& arguments) {
   const std::string platformName = arguments.value("platform", std::string());
@@ -156,8 +184,8 @@ json ZrvMcpTools::startWindowsExport(const json& arguments, const std::string& a
   }
 
   json refusal;
-  if (!beginOperation("export_game", refusal)) return refusal;
-  auto ticket = operationTicket();
+  std::shared_ptr<OperationTicket> ticket;
+  if (!beginExport(ExportService::Platform::win, appName, refusal, ticket)) return refusal;
   job->outputPath = LocalExportService::exportsOutputPath(appName, ".zip");
   // No tool is fetched first: an installer the machine cannot build (no
   // makensis) becomes the ZIP with a notice saying why.
@@ -206,8 +234,8 @@ json ZrvMcpTools::startAndroidExport(const json& arguments, const std::string& a
   }
 
   json refusal;
-  if (!beginOperation("export_game", refusal)) return refusal;
-  auto ticket = operationTicket();
+  std::shared_ptr<OperationTicket> ticket;
+  if (!beginExport(ExportService::Platform::android, appName, refusal, ticket)) return refusal;
   pendingExport = [this, ticket, job] {
     ensureExportTools({"jdk17", "build-tools", "apktool"}, 0, ticket, [engine = engine, ticket, job] {
       const bool generating = job->signing.android.mode == 1;
@@ -231,8 +259,8 @@ json ZrvMcpTools::startWebExport(const std::string& appName, const std::string& 
                                  const ExportService::Options& options) {
   if (!LocalExportService::isWebExportAvailable()) return errorResult("Web export is not available in this build.");
   json refusal;
-  if (!beginOperation("export_game", refusal)) return refusal;
-  auto ticket = operationTicket();
+  std::shared_ptr<OperationTicket> ticket;
+  if (!beginExport(ExportService::Platform::web, appName, refusal, ticket)) return refusal;
   auto job = newLocalExportJob(appName, xml, options);
   job->outputPath = LocalExportService::exportsOutputPath(appName, "-web.zip");
   pendingExport = [engine = engine, ticket, job] {
@@ -261,8 +289,8 @@ json ZrvMcpTools::startCloudExport(ExportService::Platform platform, const std::
   if (!client) return errorResult("No HTTP client available.");
 
   json refusal;
-  if (!beginOperation("export_game", refusal)) return refusal;
-  auto ticket = operationTicket();
+  std::shared_ptr<OperationTicket> ticket;
+  if (!beginExport(platform, appName, refusal, ticket)) return refusal;
   ticket->progress(0.0f, "Uploading to the Zorvane3D cloud...");
   // A refusal of the service comes before this returns: the first poll
   // already reads "failed".

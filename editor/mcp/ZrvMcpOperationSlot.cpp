@@ -10,10 +10,14 @@ namespace Zorvane3D {
 
 using nlohmann::json;
 
+json ZrvMcpTools::operationRunningRefusal(const std::string& operation) {
+  return errorResult("Another operation (" + operation +
+                     ") is still running \xe2\x80\x94 poll get_operation_status first.");
+}
+
 bool ZrvMcpTools::beginOperation(const std::string& name, json& refusal) {
   if (slot.state == "running") {
-    refusal = errorResult("Another operation (" + slot.operation +
-                          ") is still running \xe2\x80\x94 poll get_operation_status first.");
+    refusal = operationRunningRefusal(slot.operation);
     return false;
   }
   slot = OperationSlot{name, "running", {}, {}, 0.0f, {}};

@@ -132,6 +132,12 @@ json ZrvMcpServer::executeTool(const std::string& name, const json& arguments) {
   if (std::optional<json> refusal = checkPermission(name)) return *refusal;
   try {
     if (ZrvMcpTools::isThreadSafe(name)) return tools.call(name, arguments);
+    // Decided here: the export that runs may hold the main thread for
+    // minutes (its outside tools run there), and the job would only time
+    // out behind it. The handler checks again when it runs.
+    if (name == "export_game") {
+      if (std::optional<json> busy = ZrvMcpTools::exportRunningRefusal()) return *busy;
+    }
     if (name == "get_screenshot_burst") return runScreenshotBurst(arguments);
     if (name == "get_editor_ui" || name == "click_element" || name == "type_text") {
       return captureThenCall(name, arguments);

@@ -100,6 +100,8 @@ class ZrvMcpTools {
   // The operation slot and its one pending job, run by the controller's
   // pump after the queued tool calls.
   bool beginOperation(const std::string& name, nlohmann::json& refusal);
+  // What beginOperation answers while `operation` runs.
+  static nlohmann::json operationRunningRefusal(const std::string& operation);
   void updateOperationProgress(float fraction, const std::string& text);
   void finishOperation(bool success, const std::string& text);
   nlohmann::json getOperationStatus(const nlohmann::json& arguments = {});
@@ -154,6 +156,16 @@ class ZrvMcpTools {
                                 const ExportService::Options& options);
   nlohmann::json startCloudExport(ExportService::Platform platform, const std::string& appName,
                                   const std::string& xml, const ExportService::Options& options);
+  // While any export runs (the Export dialog's or an agent's), the refusal
+  // of export_game; from the process-wide record alone, so the server
+  // thread answers with it before posting a job, while the main thread may
+  // be held by that export's outside tools. Any thread.
+  static std::optional<nlohmann::json> exportRunningRefusal();
+  // Claims the editor's running export for the agent's export of `appName`
+  // and then the slot; on either refusal, false with its result. The
+  // ticket holds the claim until the export has reported.
+  bool beginExport(ExportService::Platform platform, const std::string& appName, nlohmann::json& refusal,
+                   std::shared_ptr<OperationTicket>& ticket);
   // Installs the tools from `index` on, one after another, then runs
   // `continuation`; a failed download fails the ticket's operation.
   void ensureExportTools(std::vector<std::string> tools, std::size_t index, std::shared_ptr<OperationTicket> ticket,
