@@ -38,6 +38,12 @@ ListeningPort::ListeningPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 
 
 ListeningPort::~ListeningPort() { close(fd); }
 
+RefusingPort::RefusingPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) { port = boundPort(fd); }
+
+RefusingPort::~RefusingPort() { close(fd); }
+
+std::string RefusingPort::url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
 int freeLoopbackPort() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int port = boundPort(fd);

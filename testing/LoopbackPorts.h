@@ -16,7 +16,25 @@ struct ListeningPort {
   int port = 0;
 };
 
-// A loopback port nothing listens on right now.
+// A service that is down: a loopback port bound, without SO_REUSEADDR, and
+// never listening, for the object's life. A connection to it is refused,
+// and no other socket can take the port meanwhile, as one a test's server
+// (or another program's) would take from freeLoopbackPort, which is only
+// free at the moment it is asked.
+struct RefusingPort {
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  // "http://127.0.0.1:<port>".
+  std::string url() const;
+  int fd = -1;
+  int port = 0;
+};
+
+// A loopback port nothing listens on right now, for a server to start on;
+// anything may take it after. A service that must stay down is a
+// RefusingPort.
 int freeLoopbackPort();
 
 // A TCP connection to 127.0.0.1:port; -1 when refused.

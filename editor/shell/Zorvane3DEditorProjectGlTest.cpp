@@ -263,7 +263,8 @@ TEST_F(EditorProjectGlTest, theEmptyTemplateIsCleanAndClosesWithoutAQuestion) {
 // A template that does not arrive is said in the New Project dialog, which
 // stays open with the project as it was; the log has the same reason.
 TEST_F(EditorProjectGlTest, aTemplateThatCannotBeDownloadedSaysWhyInTheDialogAndKeepsItOpen) {
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const RefusingPort down;
+  const std::string nowhere = down.url();
   service.reply("GET", "/editor/data/6/66905/src.xml", StubReply::text(404, "missing"));
   const struct {
     const char* name;

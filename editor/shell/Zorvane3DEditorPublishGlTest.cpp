@@ -294,7 +294,8 @@ class EditorPublishScreensGlTest : public EditorPublishGlTest, public ::testing:
 TEST_P(EditorPublishScreensGlTest, withTheServiceDownPublishSaysItCouldNotReachItAndItsToastHasEnded) {
   signIn();
   openPublishDialog();
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const RefusingPort down;
+  const std::string nowhere = down.url();
   ApiConfig::prodApiBaseUrl = nowhere;
   ApiConfig::devApiBaseUrl = nowhere;
   const std::string failure = "Publish failed: Could not reach the service at " + nowhere;

@@ -289,7 +289,8 @@ TEST_F(PasswordSignInTest, withoutRememberMeTheTokenLivesInMemoryOnlyAndASavedOn
 }
 
 TEST_F(PasswordSignInTest, aServiceThatCannotBeReachedIsNamed) {
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const RefusingPort down;
+  const std::string nowhere = down.url();
   ServiceAt unreachable{nowhere};
   auto outcome = std::make_shared<Outcome>();
   account.login("alice", "secret", record(outcome));

@@ -267,7 +267,8 @@ TEST_F(ResourceLoaderTest, everyOperationBeforeInitReportsAtOnce) {
 }
 
 TEST_F(ResourceLoaderTest, everyOperationWithTheServiceDownSaysItCouldNotReachIt) {
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const RefusingPort down;
+  const std::string nowhere = down.url();
   ServiceAt unreachable{nowhere};
   const std::string sentence = "Could not reach the service at " + nowhere;
   std::vector<std::string> messages;

@@ -1,6 +1,7 @@
 #include "utils/core/ZrvRootWithPlugins.h"
 
 #include "utils/core/InstallFile.h"
+#include "utils/core/LockedLogFile.h"
 
 #include <OgreConfigFile.h>
 #include <OgreRoot.h>
@@ -21,6 +22,8 @@ std::unique_ptr<Ogre::Root> makeRootWithPlugins(const std::string& pluginList, c
   const Ogre::StringVector plugins = list.getMultiSetting("Plugin");
 
   auto root = std::make_unique<Ogre::Root>("", configFile, logFile);
+  // Before the work queue's threads start logging.
+  writeLogFileUnderLock(logFile);
   for (const std::string& plugin : plugins) {
     std::optional<std::string> failure;
     try {

@@ -22,7 +22,7 @@ namespace Zorvane3D {
 // "OGRE's plug-in <name> failed to start: <its text>". A list that is
 // missing, broken or names no plug-in throws BrokenInstallFile before any
 // root is made. An empty `configFile` or `logFile` leaves OGRE without
-// that file.
+// that file; the log file is written under a lock (writeLogFileUnderLock).
 std::unique_ptr<Ogre::Root> makeRootWithPlugins(const std::string& pluginList, const std::string& configFile,
                                                 const std::string& logFile);
 

@@ -85,7 +85,8 @@ TEST_F(ZrvAutoUpdaterTest, checkOnDemandShowsEveryOutcome) {
 }
 
 TEST_F(ZrvAutoUpdaterTest, aFeedNothingAnswersSaysTheServiceCouldNotBeReached) {
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const RefusingPort down;
+  const std::string nowhere = down.url();
   ZrvAutoUpdater::init(*client, nowhere + feedPath, "Zorvane3D", "2.2.1");
   ASSERT_TRUE(pollUntil([&] { return !client->hasActiveRequests(); }));
   ZrvAutoUpdater::checkForUpdatesManual();

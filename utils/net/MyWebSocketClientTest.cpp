@@ -209,8 +209,9 @@ TEST_F(WebSocketClientTest, destroyingTheClientWhileOpenCallsNothing) {
 }
 
 TEST(WebSocketClient, refusedConnectionGivesErrorThenCloseAndNeverOpens) {
-  // Bound once, never listening: the port refuses.
-  const int port = Zorvane3D::Testing::freeLoopbackPort();
+  // Bound, never listening, for the whole test: the port refuses.
+  const Zorvane3D::Testing::RefusingPort down;
+  const int port = down.port;
 
   MyWebSocketClient client;
   Events events;
