@@ -119,6 +119,7 @@ TEST_F(LocalExportFailureTest, aZipThatCannotBeWrittenSaysWhyAndLeavesTheEarlier
 // words, and no installer stands under its name, whole or partial.
 TEST_F(LocalExportFailureTest, anInstallerBuildStoppedHalfWayLeavesNoInstallerAndSaysWhatMakensisSaid) {
   serveTemplate(Platform::win, windowsTemplate());
+  putGameMedia();
   const fs::path makensis = home / "stopped" / "makensis";
   writeFileText(makensis,
                 "#!/bin/sh\nout=\"${1#-DOUT_FILE=}\"\n"
