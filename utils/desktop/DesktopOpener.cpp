@@ -1,9 +1,9 @@
 #include "utils/desktop/DesktopOpener.h"
 
+#include "utils/core/FreshSpawn.h"
 #include "utils/desktop/SearchPath.h"
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -29,14 +29,7 @@ pid_t spawnOpener(const std::string& program, const std::string& url) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  initFreshSpawnAttributes(attributes, POSIX_SPAWN_SETSID);
   std::string name = kOpener;
   std::string argument = url;
   char* argv[] = {name.data(), argument.data(), nullptr};

@@ -1,5 +1,7 @@
 #include "utils/export/ProcessRunner.h"
 
+#include "utils/core/FreshSpawn.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -213,15 +215,8 @@ Spawned spawnChild(const std::string& program, const std::vector<std::string>& a
   // Its own process group, so a time-out ends the grandchildren too; no
   // signal blocked and every signal at its default, whatever the caller's.
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
+  initFreshSpawnAttributes(attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
