@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
 #include "utils/export/AssetBundler.h"
+#include "utils/export/ExportStaging.h"
 #include "utils/export/BytecodeCompiler.h"
 #include "utils/export/LeftOutAssets.h"
 #include "utils/net/MyHttpClient.h"
@@ -64,7 +65,7 @@ void copyStreamedMedia(const pugi::xml_node element, CodeSchema& schema, const f
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string source = LocalStorage::getAssetFilePath(category, relative);
-    fs::copy_file(source, folder / relative, fs::copy_options::overwrite_existing, ec);
+    ec = ExportStaging::copyFile(source, (folder / relative).string());
     if (ec) {
       ExportState::log("local media copy skipped (" + shown + "): " + ec.message());
       leftOut.push_back({relative, libraryCopyFailure(source, ec)});

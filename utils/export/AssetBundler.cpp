@@ -2,6 +2,7 @@
 
 #include "utils/core/ZrvLog.h"
 #include "utils/export/AssetBundlerJob.h"
+#include "utils/export/ExportStaging.h"
 #include "utils/net/IMyHttpClient.h"
 #include "utils/net/ServiceReach.h"
 #include "utils/storage/AssetNames.h"
@@ -89,8 +90,8 @@ std::string shownName(const std::string& attrValue) {
 
 void placeLocal(const State& state, const AssetRef& ref, const std::string& fileName, const std::string& destination) {
   const std::string sourcePath = LocalStorage::getAssetFilePath(ref.assetType, fileName);
-  std::error_code error;
-  fs::copy_file(sourcePath, destination, fs::copy_options::overwrite_existing, error);
+  // The export's own copy: a disk that fills up is said as such.
+  const std::error_code error = ExportStaging::copyFile(sourcePath, destination);
   if (error) {
     state->recordError("local asset copy failed (" + ref.assetType + "/" + fileName + "): " + error.message());
     state->leaveOut(destination, shownName(ref.attrValue), libraryCopyFailure(sourcePath, error));

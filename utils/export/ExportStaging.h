@@ -51,7 +51,8 @@ class ExportStaging {
 
   // Copies the bytes of the file `from` over the file `to`, with its
   // permission bits; a full disk is reported as such (the standard
-  // library's copy calls it an input/output error).
+  // library's copy calls it an input/output error). Every file an export
+  // copies goes through here.
   static std::error_code copyFile(const std::string& from, const std::string& to);
 
   // Copies an installed template's contents into the folder `to` as
