@@ -340,3 +340,35 @@ TEST_F(McpDocumentToolsGlTest, aBlockThatDoesNotCompileIsOneCriticalLineNamingIt
     EXPECT_EQ(lines, std::vector<std::string>{said});
   }
 }
+
+// An agent's document whose Function no longer holds the name its callers
+// look for: each caller is marked with the name, and get_logs says it at
+// critical level; the agent's mend takes the marks away.
+TEST_F(McpDocumentToolsGlTest, anAgentsRenamedFunctionMarksItsCallersUntilTheNameIsBack) {
+  const auto setGame = [&](const char* function) {
+    const json set = call("set_game_xml",
+                          {{"xml", std::string(R"(<Quillmoor3D name="calls"><Level name="A"><Cube name="box"/>)") +
+                                       "<Function name=\"" + function + "\"/>" +
+                                       R"(<Button name="add" onClick="addOne"/><Call name="run" funcName="addOne"/>)"
+                                       R"(</Level></Quillmoor3D>)"}});
+    ASSERT_FALSE(resultIsError(set)) << resultText(set);
+    settle();
+  };
+  ASSERT_NO_FATAL_FAILURE(setGame("addTwo"));
+  const std::string missing =
+      "no Function is named 'addOne', so nothing runs; pick another or name a Function 'addOne'";
+  for (const char* caller : {"add", "run"}) {
+    SCOPED_TRACE(caller);
+    const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element(caller));
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->message, missing);
+  }
+  EXPECT_EQ(editor->getScriptFaults().find(element("add"))->attribute, "onClick");
+  EXPECT_EQ(editor->getScriptFaults().find(element("run"))->attribute, "funcName");
+  const std::string logs = resultText(call("get_logs", {{"maxLines", 0}, {"minLevel", "critical"}}));
+  EXPECT_THAT(logs, ::testing::HasSubstr("Compile Error (Button 'add' #" + idOf("add") + "): " + missing));
+  EXPECT_THAT(logs, ::testing::HasSubstr("Compile Error (Call 'run' #" + idOf("run") + "): " + missing));
+
+  ASSERT_NO_FATAL_FAILURE(setGame("addOne"));
+  EXPECT_EQ(editor->getScriptFaults().size(), 0u);
+}

@@ -581,6 +581,9 @@ class Zorvane3DEditor : public ZrvRuntime {
   // edited elements' checks, then the toast of the faults not said yet.
   void updateScriptFaults();
   void checkEditedElements();
+  // After a Function was edited: the blocks naming functions whose mark
+  // that changes are checked again.
+  void checkFunctionCallers();
   // The document's element of a reported block id; none for -1 or an id
   // the document does not hold.
   pugi::xml_node elementOfBlock(std::int64_t blockId) const;

@@ -1518,30 +1518,10 @@ TEST_P(PickVariableGlTest, aPickedVariableThatCompilesLeavesNoMarkAndMendsABroke
   EXPECT_EQ(editor->getScriptFaults().size(), 0u);
 }
 
-// A game whose material names a picture that is not in the local library
-// and whose model names a file that is no model, with a good picture and a
-// good model beside them there; at full speed, on both screens. The cube and
-// the model stand in one place: neither shows while its file is unreadable.
-// An agent's client reads the engine log as get_logs gives it.
-class UnreadableFileGlTest : public RealInputGlTest {
+// An agent's client reads the engine log as get_logs gives it, and the
+// blocks' marks are read where the tree draws them.
+class LoggedGlTest : public RealInputGlTest {
  protected:
-  std::string startupGame() const override {
-    return R"(<Quillmoor3D name="files"><Level name="A">)"
-           R"(<Material name="paint" picture="local:missing.png"/>)"
-           R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100" texture="paint"/>)"
-           R"(<Model name="crate" x="0" y="0" z="0" scaleX="100" scaleY="100" scaleZ="100" fileName="local:broken.glb"/>)"
-           R"(</Level></Quillmoor3D>)";
-  }
-  void beforeStart() override {
-    const TexturedModels::Files box = TexturedModels::glbWithPicture("box");
-    std::ofstream(LocalStorage::getAssetFilePath("textures", "box.png"), std::ios::binary)
-        << TexturedModels::redGreenPng();
-    std::ofstream(LocalStorage::getAssetFilePath("models", "box.glb"), std::ios::binary) << box.at("box.glb");
-    // Cut in half: no reader takes it (the library's import would refuse it).
-    const std::string& whole = box.at("box.glb");
-    std::ofstream(LocalStorage::getAssetFilePath("models", "broken.glb"), std::ios::binary)
-        << whole.substr(0, whole.size() / 2);
-  }
   void SetUp() override {
     // As the MCP controller attaches it, before the game is first built:
     // get_logs reads the engine's log.
@@ -1567,14 +1547,43 @@ class UnreadableFileGlTest : public RealInputGlTest {
   }
   int idOf(const char* name) { return element(name).attribute("id").as_int(); }
   // The block's mark as the tree draws it, once the tree rests on it.
-  bool marked(const char* name) {
+  bool marked(int id) {
     ImVec2 caption;
-    if (!restingBlockCaption(idOf(name), caption)) return false;
+    if (!restingBlockCaption(id, caption)) return false;
     // A tall block scrolled to shows its caption first, its middle later.
-    const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(idOf(name));
+    const std::shared_ptr<Block> block = editor->allUI->workflow->getBlockById(id);
     const float middle = block->getScreenPos().y + block->getScreenSize().y / 2;
     if (middle >= static_cast<float>(editor->getWindow()->getHeight())) return false;
-    return blockMarked(idOf(name));
+    return blockMarked(id);
+  }
+  bool marked(const char* name) { return marked(idOf(name)); }
+
+  ZrvLogRingBuffer logs;
+  std::unique_ptr<ZrvMcpTools> tools;
+};
+
+// A game whose material names a picture that is not in the local library
+// and whose model names a file that is no model, with a good picture and a
+// good model beside them there; at full speed, on both screens. The cube and
+// the model stand in one place: neither shows while its file is unreadable.
+class UnreadableFileGlTest : public LoggedGlTest {
+ protected:
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="files"><Level name="A">)"
+           R"(<Material name="paint" picture="local:missing.png"/>)"
+           R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100" texture="paint"/>)"
+           R"(<Model name="crate" x="0" y="0" z="0" scaleX="100" scaleY="100" scaleZ="100" fileName="local:broken.glb"/>)"
+           R"(</Level></Quillmoor3D>)";
+  }
+  void beforeStart() override {
+    const TexturedModels::Files box = TexturedModels::glbWithPicture("box");
+    std::ofstream(LocalStorage::getAssetFilePath("textures", "box.png"), std::ios::binary)
+        << TexturedModels::redGreenPng();
+    std::ofstream(LocalStorage::getAssetFilePath("models", "box.glb"), std::ios::binary) << box.at("box.glb");
+    // Cut in half: no reader takes it (the library's import would refuse it).
+    const std::string& whole = box.at("box.glb");
+    std::ofstream(LocalStorage::getAssetFilePath("models", "broken.glb"), std::ios::binary)
+        << whole.substr(0, whole.size() / 2);
   }
   // Picks the local asset `file` in the picker of the attribute found by
   // `search`, with the user's clicks, then closes the panel, which lies
@@ -1616,9 +1625,6 @@ class UnreadableFileGlTest : public RealInputGlTest {
     Ogre::Entity* entity = object ? object->getEntity() : nullptr;
     return entity && entity->isAttached() ? entity->getWorldBoundingBox(true).getCenter() : Ogre::Vector3(0, 0, -1e6f);
   }
-
-  ZrvLogRingBuffer logs;
-  std::unique_ptr<ZrvMcpTools> tools;
 };
 
 TEST_P(UnreadableFileGlTest, aPictureNotFoundMarksItsBlockOnceUntilAGoodOneIsPickedAndUndoAndRedoFollow) {
@@ -1689,6 +1695,98 @@ TEST_P(UnreadableFileGlTest, aFileThatIsNoModelMarksItsBlockUntilAGoodOneIsPicke
   EXPECT_TRUE(until([&] { return showsThePicture(middleOf("crate")); }));
 }
 
+// A game whose Button and Call run the Function "addOne"; at full speed,
+// on both screens.
+class FunctionRenameGlTest : public LoggedGlTest {
+ protected:
+  std::string startupGame() const override {
+    return R"(<Quillmoor3D name="calls"><Level name="A">)"
+           R"(<Cube name="box" x="0" y="0" z="0" width="100" height="100" depth="100"/>)"
+           R"(<Var var="score" value="0"/><Function name="addOne"><Increment var="score"/></Function>)"
+           R"(<Button name="add" label="Add" x="600" y="300" onClick="addOne"/><Call funcName="addOne"/>)"
+           R"(</Level></Quillmoor3D>)";
+  }
+  int callId() {
+    const auto isCall = [](pugi::xml_node node) { return std::string_view(node.name()) == "Call"; };
+    return editor->getSourceXml()->find_node(isCall).attribute("id").as_int();
+  }
+  // Renames the Function `from` in its name field with the user's keys.
+  void rename(const char* from, const char* to) {
+    editor->selectBlockByXmlId(idOf(from), true);
+    floorFrames(4);
+    ImVec2 field;
+    ASSERT_TRUE(findField(from, field)) << "no field shows the Function's name";
+    burstClick(field);
+    x.chord({"Control_L", "a"});
+    x.type(to);
+    x.tap("Return");
+    ASSERT_TRUE(until([&] { return element(to); })) << "the Function was not renamed to " << to;
+  }
+  // The panel's message of the selected block, as drawn.
+  bool panelSays(int id, const std::string& message) {
+    editor->selectBlockByXmlId(id, true);
+    return until([&] { return drawn(message); });
+  }
+};
+
+TEST_P(FunctionRenameGlTest, renamingAFunctionMarksTheBlocksThatNameTheOldNameAndTheRunSaysItAtCriticalLevel) {
+  const std::string missing =
+      "no Function is named 'addOne', so nothing runs; pick another or name a Function 'addOne'";
+  ASSERT_TRUE(until([&] { return !editor->reloading(); }));
+  EXPECT_EQ(editor->getScriptFaults().size(), 0u);
+  EXPECT_TRUE(criticalLinesNaming("addOne").empty());
+
+  ASSERT_NO_FATAL_FAILURE(rename("addOne", "addTwo"));
+  EXPECT_TRUE(until([&] { return marked(callId()); })) << "the Call's block is not marked";
+  EXPECT_TRUE(until([&] { return marked("add"); })) << "the Button's block is not marked";
+  EXPECT_FALSE(marked("addTwo")) << "the Function itself is fine";
+  EXPECT_TRUE(panelSays(callId(), "funcName: " + missing)) << "the Call's panel shows no message";
+  EXPECT_TRUE(panelSays(idOf("add"), "onClick: " + missing)) << "the Button's panel shows no message";
+  const std::vector<std::string> checked = criticalLinesNaming("addOne");
+  const auto holds = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const std::string compileError = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Compile Error (";
+  EXPECT_TRUE(holds(checked, compileError + "Call #" + std::to_string(callId()) + "): " + missing))
+      << ::testing::PrintToString(checked);
+  EXPECT_TRUE(holds(checked, compileError + "Button 'add' #" + std::to_string(idOf("add")) + "): " + missing))
+      << ::testing::PrintToString(checked);
+
+  // Played: the Call finds nothing, nor does the Button's click.
+  selectNothing();
+  burstClick(centreOf("Play", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Playing && !editor->reloading(); }));
+  EXPECT_TRUE(until([&] {
+    return holds(criticalLinesNaming("addOne"), "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Function 'addOne' not found");
+  })) << "the Call's run says nothing at critical level";
+  // Where the Button is drawn, once it is: the place it was last drawn at,
+  // in other colours than the background beside it.
+  ImVec2 middle;
+  ASSERT_TRUE(until([&] {
+    ZrvBase2D* button = editor->get2DObjectByName("add");
+    if (!button) return false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    button->getCachedBounds(left, top, right, bottom);
+    middle = ImVec2((left + right) / 2, (top + bottom) / 2);
+    Ogre::RenderWindow& window = *editor->getWindow();
+    const Ogre::ColourValue background = GlTestWindow::pixelOf(window, 4, static_cast<unsigned>(middle.y));
+    const Ogre::ColourValue shown =
+        GlTestWindow::pixelOf(window, static_cast<unsigned>(middle.x), static_cast<unsigned>(middle.y));
+    return std::fabs(shown.r - background.r) + std::fabs(shown.b - background.b) > 0.1f;
+  })) << "the Button is not drawn";
+  burstClick(middle);
+  EXPECT_TRUE(until([&] {
+    return holds(criticalLinesNaming("addOne"), "[critical] ZrvBase2D: script function 'addOne' not found");
+  })) << "the click says nothing at critical level";
+
+  // Named back, the marks go.
+  burstClick(centreOf("Stop", false));
+  ASSERT_TRUE(until([this] { return editor->getPlayStatus() == Stopped && !editor->reloading(); }));
+  ASSERT_NO_FATAL_FAILURE(rename("addTwo", "addOne"));
+  EXPECT_TRUE(until([&] { return editor->getScriptFaults().size() == 0; }));
+  EXPECT_TRUE(until([&] { return !marked(callId()) && !marked("add"); })) << "the mended blocks keep their marks";
+}
+
 namespace {
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
@@ -1712,6 +1810,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ChooseFileGlTest,
 INSTANTIATE_TEST_SUITE_P(Screens, PickVariableGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, UnreadableFileGlTest,
+                         ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Screens, FunctionRenameGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Screens, LevelsGlTest,
                          ::testing::Values(ScreenCase{1280, 720, 0}, ScreenCase{1920, 1080, 0}), screenCaseName);

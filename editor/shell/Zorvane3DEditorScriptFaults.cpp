@@ -10,11 +10,13 @@
 #include "editor/chrome/AllUI.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/FunctionNameCheck.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ZrvScriptErrors.h"
 #include "utils/storage/XmlTreeWalk.h"
 
 #include <limits>
+#include <string_view>
 #include <unordered_set>
 
 namespace Zorvane3D {
@@ -106,13 +108,35 @@ void Zorvane3DEditor::checkEditedElements() {
   if (elementsToCheck.empty() || !scriptParser || !sourceFiles || scriptParser->isParsingInProgress()) return;
   const std::unordered_set<std::string> guids = std::move(elementsToCheck);
   elementsToCheck.clear();
+  bool functionEdited = false;
   for (const std::string& guid : guids) {
     // Generating the element alone runs its compile check, whose report
     // replaces the faults of the element and its descendants.
     pugi::xml_node element = sourceFiles->getXmlNodeByGuid(guid);
     if (!element) continue;
+    functionEdited = functionEdited || std::string_view(element.name()) == "Function";
     scriptParser->parseSingleNode(element);
   }
+  if (functionEdited) checkFunctionCallers();
+}
+
+void Zorvane3DEditor::checkFunctionCallers() {
+  // A Function renamed leaves the blocks that name its old name calling
+  // nothing, and may mend those that named the new one: each caller whose
+  // mark would change is checked again, the others are left as they are.
+  pugi::xml_node root = sourceFiles->getMainSourceFile() ? sourceFiles->getMainSourceFile()->document_element()
+                                                          : pugi::xml_node();
+  if (!root || !scriptParser->schema) return;
+  FunctionNameCheck check(*scriptParser->schema, root);
+  std::vector<pugi::xml_node> callers;
+  XmlTreeWalk::preOrder(root, [&](pugi::xml_node element) {
+    if (element.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
+    if (check.namesAFunction(element) && (!check.errorsOf(element).empty() || scriptFaults->find(element))) {
+      callers.push_back(element);
+    }
+    return XmlTreeWalk::Step::Into;
+  });
+  for (pugi::xml_node& caller : callers) scriptParser->parseSingleNode(caller);
 }
 
 }  // namespace Zorvane3D

@@ -35,7 +35,10 @@ ScriptResult CallParser::getScript(std::string, pugi::xml_node& element) {
           "      if func then safeCall(func.event, func, params) end\n"
           "    end\n"
           "  else\n"
-          "    print(\"\u26A0\uFE0F Function '" +
+          // At critical level in the engine's log, where agents look; a
+          // host without it prints.
+          "    local say = type(engine) == \"table\" and rawget(engine, \"logCritical\") or print\n"
+          "    say(\"\u26A0\uFE0F Function '" +
           key +
           "' not found\")\n"
           "  end\n"

@@ -35,7 +35,8 @@ TEST_F(CallParserTest, aCallBuildsItsArgumentsAndRunsEveryFunctionOfTheName) {
             "      if func then safeCall(func.event, func, params) end\n"
             "    end\n"
             "  else\n"
-            "    print(\"\u26A0\uFE0F Function 'jump' not found\")\n"
+            "    local say = type(engine) == \"table\" and rawget(engine, \"logCritical\") or print\n"
+            "    say(\"\u26A0\uFE0F Function 'jump' not found\")\n"
             "  end\n"
             "end\n");
   EXPECT_TRUE(result.errors.empty());

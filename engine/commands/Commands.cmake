@@ -67,6 +67,7 @@ zrv_add_test(NAME ZrvCommandTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/FlowCommandsPlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowGeneratorTestFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunctionCallersPlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FunctionNameCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunctionVariablesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IfParserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeywordTableTest.cpp

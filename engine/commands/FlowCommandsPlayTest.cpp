@@ -1,5 +1,6 @@
 #include "engine/core/LoggedLuaErrors.h"
 #include "engine/core/SchemaEngineFixture.h"
+#include "testing/CriticalLines.h"
 
 #include <OgreMaterialManager.h>
 #include <gmock/gmock.h>
@@ -70,6 +71,7 @@ TEST_F(FlowPlayTest, aLoopsRateDecidesOnWhichTicksItRuns) {
 }
 
 TEST_F(FlowPlayTest, everyFunctionOfTheCalledNameRunsInOrderWithTheCallsArguments) {
+  CriticalLines critical;
   play(R"(
     <Call funcName="hit" arg1="7"/>
     <Function name="hit"><Var var="arg1" value="0"/><Increment var="total" value="arg1"/></Function>
@@ -83,7 +85,7 @@ TEST_F(FlowPlayTest, everyFunctionOfTheCalledNameRunsInOrderWithTheCallsArgument
   EXPECT_EQ(eval("second"), "7");
   EXPECT_EQ(eval("own"), "7");
   EXPECT_EQ(eval("shown"), "3");
-  EXPECT_THAT(printed, ::testing::HasSubstr("\u26A0\uFE0F Function 'x' not found"));
+  EXPECT_THAT(critical.lines, ::testing::Contains("\u26A0\uFE0F Function 'x' not found"));
 }
 
 TEST_F(FlowPlayTest, aFunctionsBodyWithoutTheArgumentKeepsItsVariablesValue) {

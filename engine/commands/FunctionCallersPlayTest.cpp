@@ -1,8 +1,11 @@
 #include "engine/core/DocumentPlayFixture.h"
 #include "engine/input/InputEvents.h"
 #include "engine/ui2d/ZrvBase2D.h"
+#include "testing/CriticalLines.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -77,4 +80,53 @@ TEST_F(FunctionCallersPlayTest, eachCallerOfAFunctionCountsTheVariableOfItsBlock
     EXPECT_EQ(luaErrors(), std::vector<std::string>{});
     stopGame();
   }
+}
+
+// At run time a caller finds no function when none registered under its
+// name, whether the document holds none (a Function renamed) or it has not
+// registered yet: either way nothing ran, said at critical level with the
+// name. Only the name the document holds nowhere is also an error of the
+// generation, which marks the block.
+TEST_F(FunctionCallersPlayTest, aCallerThatFindsNoFunctionSaysTheNameAtCriticalLevel) {
+  CriticalLines critical;
+  ASSERT_NO_FATAL_FAILURE(playDocument(
+      R"(<Label name="shown" text="Score: 0" x="100" y="40"/><Var var="score" value="0"/>
+      <Function name="addTwo"><Increment var="score"/></Function>
+      <Button name="add" label="Add" x="300" y="300" onClick="addOne"/><Call funcName="addOne"/>
+      <Call funcName="late"/>
+      <If var="1" eq="1"><Function name="late"><Set var="shown.text" value="'late ran'"/></Function></If>
+      <Call funcName="late"/>)"));
+  const auto said = [&](const std::string& fragment) {
+    return std::count_if(critical.lines.begin(), critical.lines.end(),
+                         [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+  };
+  EXPECT_EQ(said("\xE2\x9A\xA0\xEF\xB8\x8F Function 'addOne' not found"), 1);
+  EXPECT_EQ(said("no Function is named 'addOne'"), 2);
+  EXPECT_EQ(said("Compile Error (Call #"), 1);
+  EXPECT_EQ(said("Compile Error (Button 'add' #"), 1);
+  // The Call before the If ran before its Function registered; the one
+  // after found it.
+  EXPECT_EQ(said("\xE2\x9A\xA0\xEF\xB8\x8F Function 'late' not found"), 1);
+  EXPECT_EQ(said("no Function is named 'late'"), 0);
+  EXPECT_EQ(shown(), "late ran");
+  click("add");
+  EXPECT_TRUE(framesUntil([this] { frame(); },
+                          [&] { return said("ZrvBase2D: script function 'addOne' not found") == 1; },
+                          std::chrono::seconds(10)));
+  EXPECT_EQ(luaErrors(), std::vector<std::string>{});
+  stopGame();
+}
+
+// A Call in a loop that finds nothing says so once, then its count.
+TEST_F(FunctionCallersPlayTest, aRepeatedCallThatFindsNoFunctionIsCountedNotSaidEachTime) {
+  CriticalLines critical;
+  ASSERT_NO_FATAL_FAILURE(playDocument(R"(<Loop><Call funcName="gone"/></Loop>)"));
+  const std::string line = "\xE2\x9A\xA0\xEF\xB8\x8F Function 'gone' not found";
+  const auto said = [&](const std::string& text) {
+    return std::count(critical.lines.begin(), critical.lines.end(), text);
+  };
+  EXPECT_TRUE(framesUntil([this] { frame(); }, [&] { return said(line + " (10 times so far)") == 1; },
+                          std::chrono::seconds(20)));
+  EXPECT_EQ(said(line), 1);
+  stopGame();
 }

@@ -20,10 +20,13 @@
 #include "engine/shaders/ZrvShaderManager.h"
 #include "engine/ui2d/ZrvButton.h"
 #include "engine/ui2d/ZrvJoystick.h"
+#include "utils/core/ZrvLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 namespace Zorvane3D {
 
@@ -146,6 +149,20 @@ void Zorvane3DEngine::initLua() {
   // _zrv_reportError), with the id of the block that runs.
   engineTable.setFunction("reportScriptError", [this](const LuaValue& message, const LuaValue& block) {
     scriptErrors->report(blockIdOf(block), "", errorText(message));
+  });
+  // What the program says at critical level: a Call that found no
+  // function. The same line again (a Call in a loop, every frame) is
+  // counted, and said again at 10, 100, 1000... times in this state (as
+  // many lines as the script errors keep apart).
+  engineTable.setFunction("logCritical", [said = std::make_shared<std::unordered_map<std::string, std::uint64_t>>()](
+                                             const std::string& line) {
+    const auto known = said->find(line);
+    if (known == said->end()) {
+      if (said->size() < ZrvScriptErrors::kMostKept) said->emplace(line, 1);
+      ZrvLog::critical(ZrvLog::printable(line));
+    } else if (ZrvScriptErrors::isCountSaid(++known->second)) {
+      ZrvLog::critical(ZrvLog::printable(line) + " (" + std::to_string(known->second) + " times so far)");
+    }
   });
   engineTable.setFunction("getButtonByName", [this](const std::string& name) { return buttonNamed(*this, name); });
   engineTable.setFunction("running", [this] { return running; });

@@ -8,6 +8,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBaseExpressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeferredChunkChecks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FunctionNameCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaChunkCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaLocalBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LuaReservedGlobals.cpp

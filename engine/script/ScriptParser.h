@@ -234,8 +234,10 @@ class ScriptParser {
   void declareRootLocals(pugi::xml_node& root, ScriptResult& result);
   bool documentChangedDuringGeneration() const;
   std::string failedAttribute(const pugi::xml_node& element, std::string_view line);
-  // The end of a generation: its errors logged (handleErrors) and told to
-  // the errors listener, unless the pass was checked aside.
+  // The end of a generation: the names of functions within `scope` that no
+  // Function holds join its errors (FunctionNameCheck), which are logged
+  // (handleErrors) and told to the errors listener, unless the pass was
+  // checked aside.
   void reportErrors(pugi::xml_node scope, ScriptResult& result);
 
   // Moves on with every start and stop, so a slice can tell that a callback

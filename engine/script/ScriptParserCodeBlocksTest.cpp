@@ -1,8 +1,7 @@
 #include "engine/script/RunnerTestFixture.h"
 #include "engine/script/ProtectedBlockTestText.h"
+#include "testing/CriticalLines.h"
 
-#include <OgreLog.h>
-#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 
 #include <functional>
@@ -42,18 +41,6 @@ ScriptResult countedObject(FunctionGenerator& self, pugi::xml_node& element) {
   result.script = "local " + name + " = {}\nobjects[" + std::string(element.attribute("id").value()) + "] = " + name;
   return result;
 }
-
-// The lines of the engine log's critical level while it lives.
-class CriticalLines : public Ogre::LogListener {
- public:
-  CriticalLines() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
-  ~CriticalLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
-  void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
-                     bool&) override {
-    if (level == Ogre::LML_CRITICAL) lines.push_back(message);
-  }
-  std::vector<std::string> lines;
-};
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // Error reporting of the generator: generation errors go to the engine's
 // log, once each at critical level naming their block, and to the
-// listener; a failed compile check names the attribute that broke it.
+// listener; a failed compile check names the attribute that broke it, and
+// an attribute naming a function no Function holds is an error too.
 #include "engine/script/ScriptParser.h"
 
 #include "engine/document/CodeSchema.h"
+#include "engine/script/FunctionNameCheck.h"
 #include "engine/script/LuaChunkCheck.h"
 #include "engine/script/ScriptErrorLine.h"
 
@@ -71,6 +73,9 @@ void ScriptParser::reportErrors(pugi::xml_node scope, ScriptResult& result) {
   // errors are not yet all known, and are said once, by the pass that
   // knows them.
   if (validator->isDeferring()) return;
+  // Said of every generation, whatever form: a rename elsewhere in the
+  // document changes what a caller finds.
+  if (scope) FunctionNameCheck(*schema, scope).addErrorsWithin(scope, result.errors);
   handleErrors(result);
   if (errorsListener) errorsListener(scope, result.errors);
 }

@@ -8,14 +8,11 @@
 
 namespace Zorvane3D {
 
-namespace {
-
-bool isPowerOfTen(std::uint64_t count) {
+bool ZrvScriptErrors::isCountSaid(std::uint64_t count) {
+  if (count < 10) return false;
   while (count >= 10 && count % 10 == 0) count /= 10;
   return count == 1;
 }
-
-}  // namespace
 
 std::string_view ZrvScriptErrors::kindOf(Kind kind) {
   return kind == Kind::script ? ScriptErrorLine::kScriptError : ScriptErrorLine::kFailure;
@@ -79,7 +76,7 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
     const std::string key = keyOf(kind, made.blockId, made.context, made.message);
     if (const auto found = seen.find(key); found != seen.end()) {
       Seen& error = found->second;
-      if (isPowerOfTen(++error.count)) {
+      if (isCountSaid(++error.count)) {
         sayCount(error, " so far");
         error.said = error.count;
       }

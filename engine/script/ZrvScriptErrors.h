@@ -87,6 +87,9 @@ class ZrvScriptErrors {
   // How often the error was reported in this run; 0 when never.
   std::uint64_t countOf(std::int64_t blockId, std::string_view context, std::string_view message) const;
 
+  // Whether a repeat is said with its count: the 10th, 100th, 1000th...
+  static bool isCountSaid(std::uint64_t count);
+
   // Lua's message as a report keeps it (see Report::message).
   static std::string plainMessage(std::string_view message);
 

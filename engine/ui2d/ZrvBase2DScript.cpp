@@ -50,7 +50,7 @@ void ZrvBase2D::callScriptFunction(const std::string& functionName) {
     return;
   }
   if (!list.isTableOrObject()) {
-    ZrvLog::message("ZrvBase2D: script function '" + functionName + "' not found");
+    ZrvLog::critical("ZrvBase2D: script function '" + ZrvLog::printable(functionName) + "' not found");
     return;
   }
   const LuaTable entries = indexable(list);
