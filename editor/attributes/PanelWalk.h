@@ -3,7 +3,7 @@
 // Looking through the properties panel as a user does, for tests that run
 // the real panel: every closed group opened with a click on its header,
 // the scrolling region scrolled down page by page to its end; a row's
-// checkbox and remove button found by the row's caption.
+// checkbox, text field and remove button found by the row's caption.
 
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
@@ -96,6 +96,18 @@ inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::init
   const ZrvImguiUiTracker::ItemRecord* box = checkboxOf(region, captions);
   if (!box) return std::nullopt;
   return recordCentre(*box);
+}
+
+// The text field on the row whose caption, drawn last frame in the
+// region, is one of `captions`: the first right of the caption that takes
+// typing. Null when there is none.
+inline const ZrvImguiUiTracker::ItemRecord* fieldOf(const ImGuiWindow& region,
+                                                    std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* caption = captionIn(region, captions);
+  if (!caption) return nullptr;
+  return nearestRightOf(region, *caption, [](const auto& record) {
+    return (record.statusFlags & ZrvImguiUiTracker::kStatusInputable) != 0;
+  });
 }
 
 // The remove button "x" of the checkbox row captioned by one of `captions`,
