@@ -66,12 +66,13 @@ inline const ZrvImguiUiTracker::ItemRecord* nearestRightOf(
 }
 
 // The caption drawn last frame in the region that is one of `captions`;
-// null when none is.
+// null when none is. A field labelled so (a colour's "B") is no caption.
 inline const ZrvImguiUiTracker::ItemRecord* captionIn(const ImGuiWindow& region,
                                                       std::initializer_list<std::string> captions) {
   const ZrvImguiUiTracker::ItemRecord* caption = nullptr;
   for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
     if (record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region.ID &&
+        !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
         std::find(captions.begin(), captions.end(), record.label) != captions.end()) {
       caption = &record;
     }

@@ -9,6 +9,7 @@
 #include "editor/attributes/AttributesEditor.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvRectangle.h"
 
@@ -160,6 +161,7 @@ TEST_P(TypedFieldsGlTest, anItemTypedKeyByKeyIsOneItemInTheEditViewAndTheSavedGa
     drawn = drawnText(ImGui::FindWindowByName(fruit->getImguiId().c_str()));
     return items == std::vector<std::string>{"Apple"} && drawn == "Apple";
   })) << items.size() << " items, drawn \"" << drawn << "\"";
+  EXPECT_EQ(editor->getGizmo2D()->getAttachedObj(), screenObject("fruit")) << "the gizmo left the list it showed";
 
   pugi::xml_document document;
   const pugi::xml_node fruit = named(saveAs("Orchard", document), "List", "fruit");
