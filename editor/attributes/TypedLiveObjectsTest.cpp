@@ -2,8 +2,12 @@
 // view shows as the document holds it: a List's item typed key by key is
 // one item, however many writes it took, and a Rectangle's colour typed
 // channel by channel, zeros included, is the colour it is drawn in.
+#include "editor/attributes/ColorInput.h"
 #include "editor/attributes/PanelGameFixture.h"
 #include "editor/attributes/PanelWalk.h"
+#include "editor/blocks/BlockTemplate.h"
+#include "engine/document/CodeSchema.h"
+#include "engine/script/ScriptParser.h"
 #include "engine/ui2d/ZrvList.h"
 #include "engine/ui2d/ZrvRectangle.h"
 #include "testing/FramesUntil.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,4 +144,22 @@ TEST_F(TypedLiveObjectsTest, aRectanglesColourTypedChannelByChannelZerosIncluded
     EXPECT_STREQ(element("card").attribute("color").value(), step.written);
   }
   EXPECT_EQ(card->getColorValue() & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(TypedLiveObjectsTest, everyColourOfTheSchemaIsTypedIntoTheOneColourInput) {
+  CodeSchema& schema = *ScriptParser::getInstance()->getCodeSchema();
+  std::vector<std::string> colours;
+  for (const pugi::xml_node& command : BlockTemplate::paletteCommands(schema)) {
+    const std::string commandName = command.attribute("name").value();
+    for (const pugi::xml_node& attribute : schema.getAttributes(commandName, "")) {
+      if (std::string(attribute.attribute("type").value()) != "color") continue;
+      const std::string name = commandName + "." + attribute.attribute("name").value();
+      colours.push_back(name);
+      EXPECT_NE(dynamic_cast<ColorInput*>(panel->dispatchFor(attribute)), nullptr) << name;
+    }
+  }
+  for (const char* kind : {"Rectangle.color", "Label.color", "PointLight.color", "SpotLight.ambientColor",
+                           "Fog.fogColor", "Material.color", "Label3D.textColor", "Setup.backgroundColor"}) {
+    EXPECT_NE(std::find(colours.begin(), colours.end(), kind), colours.end()) << kind;
+  }
 }
