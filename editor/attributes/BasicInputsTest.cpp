@@ -378,6 +378,16 @@ TEST_F(BasicInputsTest, redGreenAndBlueTypedOneAfterTheOtherOverTheDefaultGiveTh
   EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0x00FF00"));
 }
 
+TEST_F(BasicInputsTest, aColourNotSetTakesAChannelTypedOverBlack) {
+  const auto body = row(colour, "color", schemaAttribute(R"(type="color")"));
+  frame(body);
+  EXPECT_FALSE(has("color"));
+  typeChannel(0, "255", body);
+  EXPECT_EQ(valueOf("color"), "0xFF0000");
+  typeChannel(2, "16", body);
+  EXPECT_EQ(valueOf("color"), "0xFF0010");
+}
+
 TEST_F(BasicInputsTest, codeIsEditedInTheShellsEditorAndItsSaveWritten) {
   std::string caption;
   std::string shown;

@@ -28,14 +28,6 @@ void ColorInput::render(const std::string& name, pugi::xml_attribute, pugi::xml_
   // A colour dragged in the picker is one step.
   holdStepWhileEditing();
   if (picked) writeColour(ColorChannels::fromComponents(colour), name, command, schemaAttribute);
-  // Without a value the game uses no colour at all (a material stays
-  // uncoloured, a label without a background): only the swatch, whose
-  // picker sets one, and what it means.
-  if (text.empty()) {
-    ImGui::SameLine();
-    ImGui::TextDisabled("Not set");
-    return;
-  }
   const ImGuiStyle& style = ImGui::GetStyle();
   const float spacing = style.ItemInnerSpacing.x;
   const float captionWidth = ImGui::CalcTextSize("G").x;
@@ -44,25 +36,30 @@ void ColorInput::render(const std::string& name, pugi::xml_attribute, pugi::xml_
   const auto fieldWidth = [&] {
     return (ImGui::GetContentRegionAvail().x - 3.0f * (spacing + captionWidth) - 2.0f * spacing) / 3.0f;
   };
-  const float fewest = ImGui::CalcTextSize("255").x + 2.0f * style.FramePadding.x;
-  ImGui::SameLine(0.0f, spacing);
-  float field = fieldWidth();
-  if (field < fewest) {
-    ImGui::NewLine();
-    field = fieldWidth();
+  // Without a value the game uses no colour at all (a material stays
+  // uncoloured, a label without a background): the swatch says what that
+  // means, and empty fields below it take a colour typed over black.
+  const bool unset = text.empty();
+  if (unset) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("Not set");
+  } else {
+    ImGui::SameLine(0.0f, spacing);
+    if (fieldWidth() < ImGui::CalcTextSize("255").x + 2.0f * style.FramePadding.x) ImGui::NewLine();
   }
+  const float field = fieldWidth();
   ImGui::PushItemWidth(field > 1.0f ? field : 1.0f);
   for (int n = 0; n < 3; ++n) {
     if (n > 0) ImGui::SameLine(0.0f, spacing);
-    channelField(n, channels, name, command, schemaAttribute);
+    channelField(n, unset ? std::string() : ColorChannels::channelText(channels[n]), name, command, schemaAttribute);
   }
   ImGui::PopItemWidth();
 }
 
-void ColorInput::channelField(int n, const ColorChannels::Channels& channels, const std::string& name,
-                              pugi::xml_node& command, const pugi::xml_node& schemaAttribute) {
+void ColorInput::channelField(int n, const std::string& shown, const std::string& name, pugi::xml_node& command,
+                              const pugi::xml_node& schemaAttribute) {
   const std::string label = std::string(kChannelCaptions[n]) + "##" + name;
-  std::string text = ColorChannels::channelText(channels[n]);
+  std::string text = shown;
   if (isMobileMode()) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.2f, 0.2f, 0.2f, 1.0f));
     RecordedWidgets::inputText(label.c_str(), text, ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoUndoRedo);
