@@ -202,10 +202,24 @@ class AttributeDefaultsTest : public PanelGameTest {
     if (dynamic_cast<ColorInput*>(input)) {
       const std::vector<std::string> lines = drawnLines("input");
       if (lines.empty() || lines.front() == "Not set") return {};
-      unsigned red = 0, green = 0, blue = 0;
-      EXPECT_EQ(std::sscanf(lines.front().c_str(), "R:%u G:%u B:%u", &red, &green, &blue), 3) << lines.front();
+      // The number each channel's field shows.
+      unsigned channels[3] = {0, 0, 0};
+      const char* const captions[3] = {"R", "G", "B"};
+      for (int n = 0; n < 3; ++n) {
+        bool found = false;
+        for (const auto& record : tracker.getRecords()) {
+          if (record.lastSeenFrame != ImGui::GetFrameCount() || record.label != captions[n] ||
+              !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
+            continue;
+          }
+          const ImRect field(record.rectMin, record.rectMax);
+          const std::vector<std::string> shown = drawnLines("input", &field);
+          found = !shown.empty() && std::sscanf(shown.front().c_str(), "%u", &channels[n]) == 1;
+        }
+        EXPECT_TRUE(found) << name << ": no number in the field " << captions[n];
+      }
       char text[16];
-      std::snprintf(text, sizeof text, "0x%02X%02X%02X", red, green, blue);
+      std::snprintf(text, sizeof text, "0x%02X%02X%02X", channels[0], channels[1], channels[2]);
       return text;
     }
     // The text of its field (or combo): the first one it drew.

@@ -7,7 +7,6 @@
 #include "editor/attributes/PixelProbe.h"
 #include "engine/core/HostEngineFixture.h"
 #include "engine/document/ZrvSourceFiles.h"
-#include "engine/input/ZrvInputStep.h"
 
 #include <OgreRenderWindow.h>
 #include <imgui.h>
@@ -15,7 +14,6 @@
 #include <pugixml.hpp>
 
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -51,7 +49,7 @@ class ColorInputGlTest : public HostEngineTestOf<FullHdHostEngine> {
     HostEngineTestOf::TearDown();
   }
   // Draws the colour input of `element`'s "color" in a panel at the top
-  // left, and notes where its swatch and its three numbers are.
+  // left, and notes where its swatch is.
   void showInput(const std::function<pugi::xml_node()>& element) {
     engine->hostUi = [this, element] {
       pending.flush(*engine);
@@ -60,42 +58,34 @@ class ColorInputGlTest : public HostEngineTestOf<FullHdHostEngine> {
       ImGui::Begin("Properties", nullptr, ImGuiWindowFlags_NoDecoration);
       const ImVec2 start = ImGui::GetCursorScreenPos();
       const float square = ImGui::GetFrameHeight();
-      const ImGuiStyle& style = ImGui::GetStyle();
-      const float one = (ImGui::CalcItemWidth() - square - style.ItemInnerSpacing.x * 3) / 3;
-      for (int n = 0; n < 3; ++n) {
-        components[n] = ImVec2(start.x + n * (one + style.ItemInnerSpacing.x) + one / 2, start.y + square / 2);
-      }
+      swatch = ImVec2(start.x + square / 2, start.y + square / 2);
       pugi::xml_node shown = element();
       if (shown) input.render("color", shown.attribute("color"), shown, schema.child("attribute"));
-      swatch = ImVec2(ImGui::GetItemRectMax().x - square / 2, (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
       ImGui::End();
     };
     frames(3);
   }
+  // The centre of the field captioned `caption` ("R", "G" or "B"), as the
+  // UI item recorder last saw it.
+  ImVec2 fieldOf(const char* caption) {
+    for (const auto& record : tracker.getRecords()) {
+      if (record.label == caption && (record.statusFlags & ZrvImguiUiTracker::kStatusInputable)) {
+        return ImVec2((record.rectMin.x + record.rectMax.x) / 2, (record.rectMin.y + record.rectMax.y) / 2);
+      }
+    }
+    ADD_FAILURE() << "no field " << caption;
+    return ImVec2(-100, -100);
+  }
   Ogre::ColourValue pixelAt(ImVec2 at) {
     return GlTestWindow::pixelOf(*engine->getWindow(), static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
   }
-  // Ctrl+click on a number turns it into a text field; `typed` replaces it.
-  void typeComponent(int n, const std::string& typed) {
-    const int x = static_cast<int>(components[n].x);
-    const int y = static_cast<int>(components[n].y);
-    const auto step = [](std::int32_t op, int atX, int atY, const char* key, float seconds) {
-      ZrvInputStep made;
-      made.op = op;
-      made.x = atX;
-      made.y = atY;
-      made.key = key;
-      made.seconds = seconds;
-      return made;
-    };
-    std::string error;
-    ASSERT_TRUE(engine->queueSyntheticSequence({step(3, 0, 0, "Ctrl", 0), step(0, x, y, "", 0.05f),
-                                                step(1, x, y, "", 0), step(2, x, y, "", 0), step(4, 0, 0, "Ctrl", 0)},
-                                               error))
-        << error;
-    playQueued();
-    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the number took no keyboard";
+  // A click an agent makes into the field of `caption` selects its number;
+  // `typed` replaces it.
+  void typeChannel(const char* caption, const std::string& typed) {
+    agentClick(fieldOf(caption));
+    ASSERT_TRUE(framesUntil([] { return ImGui::GetActiveID() != 0; })) << "the field took no keyboard";
     agentType(typed);
+    std::string error;
     ASSERT_TRUE(engine->queueSyntheticKeys({"Enter"}, 0.05f, error)) << error;
     playQueued();
   }
@@ -106,7 +96,6 @@ class ColorInputGlTest : public HostEngineTestOf<FullHdHostEngine> {
   ColorInput input;
   pugi::xml_document schema;
   ImVec2 swatch;
-  ImVec2 components[3];
 };
 
 }  // namespace
@@ -129,8 +118,8 @@ TEST_F(ColorInputGlTest, aColourTypedIntoTheInputReachesTheRunningMaterial) {
   Ogre::ColourValue seen = pixelAt(centre);
   ASSERT_TRUE(nearBytes(seen, 255, 0, 0, 8)) << "red first: " << bytesOf(seen);
 
-  typeComponent(0, "0");
-  typeComponent(1, "255");
+  typeChannel("R", "0");
+  typeChannel("G", "255");
   EXPECT_TRUE(framesUntil([&] { return std::string(material().attribute("color").value()) == "0x00FF00"; }))
       << material().attribute("color").value();
   EXPECT_TRUE(framesUntil([&] {

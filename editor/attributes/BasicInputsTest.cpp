@@ -59,28 +59,12 @@ class BasicInputsTest : public AttributeRendererTest {
     frame(body);
     clickAt(centreOf(id, scope), body);
   }
-  // The centre of component `n` (0 red, 1 green, 2 blue) of a colour row
-  // drawn first in the window, as ImGui lays out ColorEdit3.
-  ImVec2 colourComponent(int n) {
-    ImVec2 centre;
-    frame([&] {
-      const ImGuiStyle& style = ImGui::GetStyle();
-      const ImVec2 start = ImGui::GetCursorScreenPos();
-      const float square = ImGui::GetFrameHeight();
-      const float inputs = ImGui::CalcItemWidth() - (square + style.ItemInnerSpacing.x);
-      const float one = (inputs - style.ItemInnerSpacing.x * 2) / 3;
-      centre = ImVec2(start.x + n * (one + style.ItemInnerSpacing.x) + one / 2, start.y + square / 2);
-    });
-    return centre;
-  }
-  // Ctrl+click on a component turns it into a text field; `typed` replaces
-  // its number.
-  void typeComponent(int n, const std::string& typed, const std::function<void()>& body) {
-    frame(body);
-    const ImVec2 at = colourComponent(n);
-    ImGui::GetIO().KeyCtrl = true;
-    clickAt(at, body);
-    ImGui::GetIO().KeyCtrl = false;
+  // A click into the field of channel `n` (0 red, 1 green, 2 blue) of the
+  // colour row, found by its caption, selects its number; `typed` replaces
+  // it.
+  void typeChannel(int n, const std::string& typed, const std::function<void()>& body) {
+    static const char* const captions[3] = {"R", "G", "B"};
+    click(std::string(captions[n]) + "##color", body);
     typeText(typed, body);
     pressKey(ImGuiKey_Enter, body);
   }
@@ -309,7 +293,7 @@ TEST_F(BasicInputsTest, coloursWithAndWithoutPrefixShowTheSameOrangeAndChangesAr
     EXPECT_TRUE(drewColour(IM_COL32(0, 0, 0, 255))) << "black for " << value;
   }
   set("color", "ff8000");
-  typeComponent(2, "1", body);
+  typeChannel(2, "1", body);
   EXPECT_EQ(valueOf("color"), "0xFF8001");
   EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0xFF8001"));
 }
@@ -346,7 +330,7 @@ TEST_F(BasicInputsTest, aColourTypedDigitByDigitWithPausesIsOneUndoStep) {
     clock += 1.0;
     store->onFrameTick();
   };
-  typeComponent(0, "130", body);
+  typeChannel(0, "130", body);
   frame(body);
   EXPECT_EQ(valueOf("color"), "0x820000");
   EXPECT_EQ(store->getHistory().getEntryCount(), 1u) << "one step for the whole value, none per digit";
@@ -357,9 +341,51 @@ TEST_F(BasicInputsTest, aColourTypedDigitByDigitWithPausesIsOneUndoStep) {
 TEST_F(BasicInputsTest, blackIsWrittenAndReachesTheObject) {
   set("color", "0x0000FF");
   const auto body = row(colour, "color", schemaAttribute(R"(type="color")"));
-  typeComponent(2, "0", body);
+  typeChannel(2, "0", body);
   EXPECT_EQ(valueOf("color"), "0x000000");
   EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0x000000"));
+}
+
+TEST_F(BasicInputsTest, eachChannelTypedIsKeptZeroIncludedAndTheOtherTwoStay) {
+  const struct {
+    const char* start;
+    int channel;
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"0xFFFFFF", 0, "0", "0x00FFFF"},   {"0xFFFFFF", 2, "0", "0xFFFF00"}, {"0xFFFFFF", 1, "0", "0xFF00FF"},
+      {"0x000000", 1, "255", "0x00FF00"}, {"0x123456", 1, "300", "0x12FF56"}, {"0x00FFFF", 2, "0", "0x00FF00"},
+  };
+  const auto body = row(colour, "color", schemaAttribute(R"(type="color" default="0xFFFFFF")"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " channel " + std::to_string(c.channel) + " typed " + c.typed);
+    set("color", c.start);
+    frame(body);
+    takeCalls();
+    typeChannel(c.channel, c.typed, body);
+    EXPECT_EQ(valueOf("color"), c.written);
+    ASSERT_FALSE(takeCalls().empty());
+  }
+}
+
+TEST_F(BasicInputsTest, redGreenAndBlueTypedOneAfterTheOtherOverTheDefaultGiveThatColour) {
+  const auto body = row(colour, "color", schemaAttribute(R"(type="color" default="0xFFFFFF")"));
+  frame(body);
+  typeChannel(0, "0", body);
+  typeChannel(1, "255", body);
+  typeChannel(2, "0", body);
+  EXPECT_EQ(valueOf("color"), "0x00FF00");
+  EXPECT_EQ(takeCalls().back(), call(boxId, "color", "string:0x00FF00"));
+}
+
+TEST_F(BasicInputsTest, aColourNotSetTakesAChannelTypedOverBlack) {
+  const auto body = row(colour, "color", schemaAttribute(R"(type="color")"));
+  frame(body);
+  EXPECT_FALSE(has("color"));
+  typeChannel(0, "255", body);
+  EXPECT_EQ(valueOf("color"), "0xFF0000");
+  typeChannel(2, "16", body);
+  EXPECT_EQ(valueOf("color"), "0xFF0010");
 }
 
 TEST_F(BasicInputsTest, codeIsEditedInTheShellsEditorAndItsSaveWritten) {

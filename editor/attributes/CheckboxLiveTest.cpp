@@ -56,40 +56,6 @@ std::string captionOf(const pugi::xml_node& schemaAttribute) {
 
 class CheckboxLiveTest : public PanelGameTest {
  protected:
-  // Shows `body` in edit mode, as the editor shows a project: the game's
-  // objects made, the game not running; and loads its block tree.
-  void showForEditing(const std::string& body) {
-    store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
-    bool loaded = false;
-    ::testing::internal::CaptureStdout();
-    engine->updateScript(false, [&loaded] { loaded = true; }, false);
-    const bool done = framesUntil([this] { frame(); }, [&] { return loaded && engine->scriptLoadsInFlight == 0; },
-                                  std::chrono::seconds(60));
-    printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(done) << "the game was not shown";
-    ASSERT_FALSE(engine->isRunning());
-    loadTree();
-  }
-
-  // One frame of the panel, as the UI root draws it.
-  void panelFrame() {
-    ImGui::NewFrame();
-    panel->draw(Ogre::RenderTargetViewportEvent{nullptr});
-    ImGui::EndFrame();
-  }
-  // A left click at `at`: the pointer there one frame, down the next, up
-  // the one after.
-  void clickAt(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    panelFrame();
-    io.MouseDown[0] = true;
-    panelFrame();
-    io.MouseDown[0] = false;
-    panelFrame();
-  }
-
   // The checkbox of the attribute's row in the last frame the panel drew.
   // A row of attributes named after their group shows the rest of the
   // name.

@@ -3,7 +3,7 @@
 // Looking through the properties panel as a user does, for tests that run
 // the real panel: every closed group opened with a click on its header,
 // the scrolling region scrolled down page by page to its end; a row's
-// checkbox and remove button found by the row's caption.
+// checkbox, text field and remove button found by the row's caption.
 
 #include "engine/engineui/ZrvImguiUiTracker.h"
 
@@ -66,12 +66,13 @@ inline const ZrvImguiUiTracker::ItemRecord* nearestRightOf(
 }
 
 // The caption drawn last frame in the region that is one of `captions`;
-// null when none is.
+// null when none is. A field labelled so (a colour's "B") is no caption.
 inline const ZrvImguiUiTracker::ItemRecord* captionIn(const ImGuiWindow& region,
                                                       std::initializer_list<std::string> captions) {
   const ZrvImguiUiTracker::ItemRecord* caption = nullptr;
   for (const auto& record : ZrvImguiUiTracker::instance()->getRecords()) {
     if (record.lastSeenFrame == ImGui::GetFrameCount() && record.windowId == region.ID &&
+        !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
         std::find(captions.begin(), captions.end(), record.label) != captions.end()) {
       caption = &record;
     }
@@ -96,6 +97,18 @@ inline std::optional<ImVec2> checkboxBeside(const ImGuiWindow& region, std::init
   const ZrvImguiUiTracker::ItemRecord* box = checkboxOf(region, captions);
   if (!box) return std::nullopt;
   return recordCentre(*box);
+}
+
+// The text field on the row whose caption, drawn last frame in the
+// region, is one of `captions`: the first right of the caption that takes
+// typing. Null when there is none.
+inline const ZrvImguiUiTracker::ItemRecord* fieldOf(const ImGuiWindow& region,
+                                                    std::initializer_list<std::string> captions) {
+  const ZrvImguiUiTracker::ItemRecord* caption = captionIn(region, captions);
+  if (!caption) return nullptr;
+  return nearestRightOf(region, *caption, [](const auto& record) {
+    return (record.statusFlags & ZrvImguiUiTracker::kStatusInputable) != 0;
+  });
 }
 
 // The remove button "x" of the checkbox row captioned by one of `captions`,

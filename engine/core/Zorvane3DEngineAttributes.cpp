@@ -2,8 +2,10 @@
 // running program's objects through its setAttribute and getAttribute.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/core/AppendingAttributes.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/models/ZrvModelBase.h"
+#include "engine/script/ScriptParser.h"
 #include "engine/script/StringConversionUtils.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvLog.h"
@@ -68,6 +70,11 @@ bool Zorvane3DEngine::updateLuaAttribute(int xmlId, const std::string& attrName,
 
 bool Zorvane3DEngine::applyLuaAttribute(int xmlId, const std::string& attrName, const LuaValue& value) {
   if (xmlId == -1) return false;
+  // A member whose every write adds is made again from the document.
+  CodeSchema* schema = scriptParser ? scriptParser->schema.get() : nullptr;
+  if (const pugi::xml_node element = AppendingAttributes::elementAppending(*this, schema, xmlId, attrName)) {
+    return AppendingAttributes::remake2DObject(*this, element);
+  }
   const LuaTable object = getLuaObjectByXmlId(xmlId);
   if (!object.isTableOrObject()) {
     ZrvLog::message("Lua object for xmlId " + std::to_string(xmlId) + " is invalid.");

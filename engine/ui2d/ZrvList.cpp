@@ -49,9 +49,11 @@ void ZrvList::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f));
   Zorvane3DEngine* live = liveEngine();
   const bool running = live && live->isRunning();
+  // A list that appears (made again while its item is typed in the
+  // properties panel) leaves the keyboard where it is.
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                      ImGuiWindowFlags_NoSavedSettings;
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
   if (ImGui::Begin(imguiId.c_str(), nullptr, kFlags)) {
     const ImGuiSelectableFlags flags = running ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_Disabled;
     const ImU32 textColour = ImGui::GetColorU32(running ? ImGuiCol_Text : ImGuiCol_TextDisabled);

@@ -27,6 +27,7 @@ class ZrvList : public ZrvBox2D {
   float getListHeight() const { return listHeight; }
   void setListHeight(float value);
   void setAddItem(const std::string& value) { items.push_back(value); }
+  const std::vector<std::string>& getItems() const { return items; }
   static std::string getAddItem() { return {}; }
   std::int32_t getSelectedIndex() const { return selectedIndex; }
   void setSelectedIndex(std::int32_t value) { selectedIndex = value; }
