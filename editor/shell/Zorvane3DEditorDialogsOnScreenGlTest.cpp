@@ -365,14 +365,16 @@ TEST_P(DialogsRealInputGlTest, openProjectShowsItsHeadingAndTheProjectsNameWhole
     ASSERT_TRUE(item) << "not drawn";
     EXPECT_TRUE(whole(*item));
   }
-  // The name lies under the picture, inside the dialog.
-  const ImGuiWindow* dialog = ImGui::FindWindowByName("Open Project");
+  // The name lies inside the dialog, not below its bottom.
+  ImGuiWindow* dialog = ImGui::FindWindowByName("Open Project");
   ASSERT_NE(dialog, nullptr);
   const std::optional<Record> name = drawn("Garden");
   ASSERT_TRUE(name);
   EXPECT_LE(name->rectMax.y, dialog->Pos.y + dialog->Size.y);
-  EXPECT_NE(drawnTextWithChildren(const_cast<ImGuiWindow*>(dialog)).find("LocalProjects(1):"), std::string::npos);
-  EXPECT_NE(drawnTextWithChildren(const_cast<ImGuiWindow*>(dialog)).find("Garden"), std::string::npos);
+  // Glyphs past what a window shows are not drawn: both are drawn whole.
+  const std::string shown = drawnTextWithChildren(dialog);
+  EXPECT_NE(shown.find("LocalProjects(1):"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Garden"), std::string::npos) << shown;
 }
 
 // File > New Project shows the first template, Empty, framed as the chosen
