@@ -23,6 +23,7 @@
 #include "editor/dialogs/RecoverFromCrashDialog.h"
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "editor/mcp/McpSettingsDialog.h"
+#include "editor/shell/WindowPixels.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "testing/GlTestWindow.h"
 #include "utils/storage/LocalStorage.h"
@@ -434,6 +435,13 @@ TEST_P(FunctionBannerGlTest, aLongBannerWrapsInsideTheWindow) {
   EXPECT_NE(glyphs.find(withoutSpaces(message)), std::string::npos) << glyphs;
   EXPECT_FALSE(outside) << "a glyph lies past the window's side";
   EXPECT_GT(highest - lowest, 32.0f) << "on more than one line";
+  // On screen: the white letters of its last line, inside the window.
+  const Ogre::Image shot = windowShot(*editor);
+  const ImRect lastLine(ImVec2(banner->rectMin.x, highest), ImVec2(banner->rectMax.x, banner->rectMax.y));
+  const int white = pixelsIn(shot, lastLine, {}, [](const Ogre::ColourValue& c) {
+    return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+  });
+  EXPECT_GT(white, 20) << "the wrapped line is not seen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DialogsRealInputGlTest,
