@@ -1,6 +1,7 @@
 #include "editor/chrome/ToastNotification.h"
 
 #include "engine/app/ZrvFontManager.h"
+#include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvGuarded.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr float kFontSize = 32.0f;
 constexpr float kPadding = 20.0f;
+// The least room between the background and the window's sides.
+constexpr float kMargin = 20.0f;
 
 }  // namespace
 
@@ -54,14 +57,35 @@ void ToastNotification::drawToast() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const char* text = message.c_str();
   const char* textEnd = text + message.size();
-  const ImVec2 textSize = font->CalcTextSizeA(kFontSize, FLT_MAX, 0.0f, text, textEnd);
+  // A message wider than the window wraps inside it.
+  const float wrapWidth = std::max(1.0f, display.x - 2.0f * (kPadding + kMargin));
+  const ImVec2 textSize = font->CalcTextSizeA(kFontSize, FLT_MAX, wrapWidth, text, textEnd);
   const ImVec2 at(display.x / 2 - textSize.x / 2, 0.08f * display.y);
+  const ImVec2 min(at.x - kPadding, at.y - kPadding);
+  const ImVec2 max(at.x + textSize.x + kPadding, at.y + textSize.y + kPadding);
   ImDrawList* drawList = ImGui::GetForegroundDrawList();
-  drawList->AddRectFilled(ImVec2(at.x - kPadding, at.y - kPadding),
-                          ImVec2(at.x + textSize.x + kPadding, at.y + textSize.y + kPadding),
-                          IM_COL32(0, 0, 0, static_cast<int>(std::floor(180.0f * alpha))), 8.0f);
+  drawList->AddRectFilled(min, max, IM_COL32(0, 0, 0, static_cast<int>(std::floor(180.0f * alpha))), 8.0f);
   drawList->AddText(font, kFontSize, at, IM_COL32(255, 255, 255, static_cast<int>(std::floor(255.0f * alpha))), text,
-                    textEnd);
+                    textEnd, wrapWidth);
+  recordWhereDrawn(min, max);
+}
+
+void ToastNotification::recordWhereDrawn(const ImVec2& min, const ImVec2& max) {
+  // A window of no look and no input over the toast, so that agents and
+  // tests find the message and where it lies; clicks pass through it.
+  // ImGui keeps windows on whole pixels: the window takes in the toast.
+  const ImVec2 corner(std::floor(min.x), std::floor(min.y));
+  ImGui::SetNextWindowPos(corner, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(std::ceil(max.x) - corner.x, std::ceil(max.y) - corner.y), ImGuiCond_Always);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  // No padding or border: what the window shows is the toast's rectangle.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin(getName().c_str(), nullptr, kFlags)) RecordedWidgets::drawnRegion("##message", message, min, max);
+  ImGui::End();
+  ImGui::PopStyleVar(2);
 }
 
 }  // namespace Zorvane3D

@@ -8,7 +8,8 @@
 namespace Zorvane3D {
 
 // One short message near the top centre of the editor ("toastNotification"),
-// above every panel, fading out over its last second. A new toast replaces
+// above every panel, fading out over its last second; one wider than the
+// window wraps inside it. A new toast replaces
 // the current one. A toast that names work under way ("Publishing...")
 // lasts exactly as long as the work: it ends when the work does, success
 // or failure, never above the answer. It takes no input. Main thread only.
@@ -32,6 +33,7 @@ class ToastNotification : public BaseUI {
 
  private:
   void drawToast();
+  void recordWhereDrawn(const ImVec2& min, const ImVec2& max);
 
   std::string message;
   float timeLeft = 0.0f;

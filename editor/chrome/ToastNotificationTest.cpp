@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -98,6 +99,30 @@ TEST_F(ToastTest, aTwoLineMessageDrawsInOneRectangle) {
   // Anti-aliased edges reach half a pixel further.
   EXPECT_NEAR(oneLine.y, 0.08f * 720 - 20, 1.0f);
   EXPECT_NEAR((oneLine.x + oneLine.z) / 2, 640.0f, 0.5f) << "centred";
+}
+
+TEST_F(ToastTest, aMessageWiderThanTheWindowWrapsInsideIt) {
+  ImVec4 oneLine;
+  toast.show("line", 3.0f);
+  step(0.1f);
+  backgroundVertices(oneLine);
+  const float lineHeight = (oneLine.w - oneLine.y) - 40.0f;
+  std::string longMessage = "box: Function 'f' uses the variable";
+  for (int i = 0; i < 12; ++i) longMessage += " 'counter" + std::to_string(i) + "'";
+  toast.show(longMessage, 3.0f);
+  step(0.1f);
+  ImVec4 wrapped;
+  backgroundVertices(wrapped);
+  EXPECT_GE(wrapped.x, 0.0f);
+  EXPECT_LE(wrapped.z, 1280.0f);
+  EXPECT_GT(wrapped.w - wrapped.y, 2 * lineHeight + 40.0f - 1.0f) << "on more than one line";
+  EXPECT_NEAR((wrapped.x + wrapped.z) / 2, 640.0f, 0.5f) << "centred";
+  // Found by its text where it is drawn, as agents see the screen.
+  const ImGuiWindow* shown = activeWindow("toastNotification");
+  ASSERT_NE(shown, nullptr);
+  // ImGui keeps window sizes whole; anti-aliased edges reach further.
+  EXPECT_NEAR(shown->Pos.x, wrapped.x, 2.0f);
+  EXPECT_NEAR(shown->Pos.x + shown->Size.x, wrapped.z, 2.0f);
 }
 
 TEST_F(ToastTest, aToastOfWorkLastsUntilItsWorkEndsAndNoLonger) {

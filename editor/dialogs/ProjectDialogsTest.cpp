@@ -9,6 +9,7 @@
 #include "editor/dialogs/SaveProjectDialog.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "engine/engineui/ThumbnailGrid.h"
 #include "utils/account/ApiConfig.h"
 #include "utils/net/ServiceReach.h"
 #include "utils/net/HttpRequestData.h"
@@ -146,11 +147,32 @@ TEST_F(TemplateDialogTest, replyTextInTheLogCannotStartALineOfItsOwn) {
   EXPECT_EQ(logged("Templates JSON (first 200 chars): "), 1u);
 }
 
-TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId) {
+// The framed template is the chosen one: the first from the start, so OK
+// takes it at once; a click frames and chooses another.
+TEST_F(TemplateDialogTest, okTakesTheFramedTemplateTheFirstUntilAnotherIsPicked) {
+  reply(R"([{"id":"t9","name":"Server Nine","view_source":1}])");
+  ASSERT_EQ(ids().size(), 8u);
+  frames(draw, 2);
+  EXPECT_EQ(dialog.getSelectedTemplateId(), "empty") << "the server's templates leave the choice as it was";
+  EXPECT_EQ(dialog.getGrid().getSelectedItemId(), "empty") << "framed";
+  ASSERT_TRUE(target("OK").enabled);
+  click(draw, "Server Nine");
+  EXPECT_EQ(dialog.getSelectedTemplateId(), "t9");
+  EXPECT_EQ(dialog.getGrid().getSelectedItemId(), "t9");
+  dialog.show();
+  EXPECT_EQ(dialog.getSelectedTemplateId(), "empty") << "a new showing starts from the first again";
+  EXPECT_EQ(dialog.getGrid().getSelectedItemId(), "empty");
+  reply("[]");
+  frames(draw, 2);
+  click(draw, "OK");
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0].id, "empty");
+}
+
+TEST_F(TemplateDialogTest, okHandsOverTheFirstTemplateWithThePickedId) {
   reply(R"([{"id":"empty","name":"Server Empty","view_source":1}])");
   ASSERT_EQ(ids().size(), 8u) << "a server template with a built-in's id is listed too";
   frames(draw, 2);
-  EXPECT_FALSE(target("OK").enabled);
   click(draw, "Server Empty");
   EXPECT_EQ(dialog.getSelectedTemplateId(), "empty");
   ASSERT_TRUE(target("OK").enabled);
@@ -165,11 +187,6 @@ TEST_F(TemplateDialogTest, okWaitsForAPickAndHandsOverTheFirstTemplateWithThatId
   EXPECT_FALSE(dialog.isShowing());
   frames(draw, 2);
   EXPECT_EQ(topModal(), nullptr);
-
-  dialog.show();
-  EXPECT_EQ(dialog.getSelectedTemplateId(), "") << "a new showing forgets the pick";
-  frames(draw, 2);
-  EXPECT_FALSE(target("OK").enabled);
 }
 
 // A template that could not be opened is said in the dialog, which stays

@@ -197,6 +197,12 @@ void ProjectTemplateDialog::updateThumbnailGrid() {
   }
   grid->setItems(items);
   grid->createPlaceholderTexture();
+  // The framed template is the one OK takes: the first until the user picks
+  // another, and the pick stays while the service's templates join the list.
+  const bool listed = std::any_of(templates.begin(), templates.end(),
+                                  [this](const ProjectTemplate& entry) { return entry.id == selectedTemplateId; });
+  if (!listed) selectedTemplateId = templates.empty() ? std::string() : templates.front().id;
+  grid->setSelectedItemId(selectedTemplateId);
 }
 
 void ProjectTemplateDialog::close() {

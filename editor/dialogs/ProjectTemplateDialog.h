@@ -22,8 +22,9 @@ struct ProjectTemplate {
 };
 
 // The welcome and new-project window: the seven built-in templates and the
-// service's published ones as a thumbnail grid; "OK" hands the picked one
-// to the shell and waits, showing "Opening ...", until the shell answers:
+// service's published ones as a thumbnail grid, the first one framed as
+// chosen until the user picks another; "OK" hands the framed one to the
+// shell and waits, showing "Opening ...", until the shell answers:
 // `templateOpened` closes the dialog, `templateFailed` shows the reason in
 // it and lets the user pick again. A list the service did not give says
 // why in the dialog too. Only the reply to the latest `show` is listed, and

@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogFrame.h"
 #include "engine/engineui/ModalQueue.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/WrappedText.h"
 
 #include <chrono>
 #include <utility>
@@ -93,7 +94,8 @@ void RecoverFromCrashDialog::drawBody() {
   ImGui::Spacing();
   ImGui::TextUnformatted("Project:");
   ImGui::SameLine();
-  ImGui::TextColored(kProjectNameColor, "%s", projectName.empty() ? "(untitled project)" : projectName.c_str());
+  // A long name wraps inside the dialog.
+  wrappedText(kProjectNameColor, projectName.empty() ? "(untitled project)" : projectName);
   ImGui::Text("Auto-saved: %s", timeAgo.c_str());
 
   const ImGuiStyle& style = ImGui::GetStyle();

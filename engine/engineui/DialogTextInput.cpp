@@ -22,7 +22,10 @@ void DialogTextInput::setText(const std::string& text) { MobileInput::storeText(
 void DialogTextInput::clear() { std::memset(buffer.get(), 0, bufferSize); }
 
 bool DialogTextInput::draw(const char* label, ImGuiInputTextFlags flags, float width) {
-  ImGui::PushItemWidth(width == 0.0f ? kDefaultWidth : width);
+  // The usual width never reaches past the window's edge: a narrow dialog
+  // would scroll sideways, its start out of sight.
+  const float room = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  ImGui::PushItemWidth(width == 0.0f ? std::min(kDefaultWidth, room) : width);
   // The keyboard's binding stores its text as setText does.
   const bool changed = MobileInput::inputText(Zorvane3DEngine::getEngine(), label, buffer.get(), bufferSize, nullptr,
                                               nullptr, false, flags, lifetime);

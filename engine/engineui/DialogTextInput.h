@@ -24,9 +24,9 @@ class DialogTextInput {
   // Keeps as much of `text` as fits, whole UTF-8 characters only.
   void setText(const std::string& text);
   void clear();
-  // Draws the field `width` pixels wide (400 when 0), with ImGui's input
-  // text `flags`. True on the desktop frames the text changed; false in
-  // mobile mode.
+  // Draws the field `width` pixels wide (when 0: 400, or the room left on
+  // the line when that is less), with ImGui's input text `flags`. True on
+  // the desktop frames the text changed; false in mobile mode.
   bool draw(const char* label, ImGuiInputTextFlags flags, float width);
 
   // Whether the field had keyboard focus when last drawn.

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace Zorvane3D {
@@ -29,6 +30,9 @@ namespace {
 
 // The status line counts down by a fixed step per drawn frame.
 constexpr float kMessageStep = 0.016f;
+
+// The line over the grid, found by its text.
+void heading(const std::string& text) { RecordedWidgets::textItem("##gridHeading", text, text); }
 
 }  // namespace
 
@@ -199,7 +203,7 @@ void OpenResourceDialog::drawLocalTab(int columns, float thumbnailWidth, float p
                                                  : "No projects match your search.");
     return;
   }
-  ImGui::Text("Local Projects (%zu):", filteredLocalProjects.size());
+  heading("Local Projects (" + std::to_string(filteredLocalProjects.size()) + "):");
   drawProjectGrid(columns, thumbnailWidth, padding);
 }
 
@@ -210,7 +214,7 @@ void OpenResourceDialog::drawServerTab(int columns, float thumbnailWidth, float 
     ImGui::TextUnformatted(serverProjects.empty() ? "No projects found." : "No projects match your search.");
     return;
   }
-  ImGui::Text("Your Projects (%zu):", filteredServerProjects.size());
+  heading("Your Projects (" + std::to_string(filteredServerProjects.size()) + "):");
   drawProjectGrid(columns, thumbnailWidth, padding);
 }
 
