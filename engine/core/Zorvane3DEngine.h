@@ -536,8 +536,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The scene point under a window pixel on the plane 500 units ahead of
   // the camera, facing it; that plane's centre when the pixel's ray misses.
   Ogre::Vector3 convert2DTo3D(ImVec2 point);
-  // Where something dropped at a window pixel comes to rest: the nearest
-  // visible scene object's surface under it, else the ground plane y = 0.
+  // Where something dropped at a window pixel comes to rest: the surface of
+  // the nearest drawn scene object or terrain under it, as a click there
+  // picks it, else the ground plane y = 0.
   // False when the pixel looks at neither.
   bool surfacePointUnder(ImVec2 point, Ogre::Vector3& surface);
   // The centre of the view that the editor's panels leave free.
