@@ -73,6 +73,7 @@ class ZrvBase2D;
 class GameMobileControls;
 class ZrvJoystick;
 class ZrvBase3D;
+class ZrvTerrain;
 class ZrvMouseManager;
 class ZrvSoundManager;
 class ZrvRandom;
@@ -489,6 +490,11 @@ class Zorvane3DEngine : public ZrvAppContext {
   // when none is: what the edit view shows under the pixel. The game's own
   // mouse events find hidden objects too, such as a merge's pieces.
   std::string nearestDrawnEntityUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise, bool twoSided);
+  // A terrain is no entity: while in the scene it answers these picks
+  // itself, under its object's entity name, where the ray meets its height
+  // field (its bounds when not `precise`), sorted with the entities.
+  void addPickableTerrain(ZrvTerrain* terrain);
+  void removePickableTerrain(ZrvTerrain* terrain);
   const IsEntityUnderScreenPointCache& getIsEntityUnderScreenPointCache() const {
     return isEntityUnderScreenPointCache;
   }
@@ -530,8 +536,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   // The scene point under a window pixel on the plane 500 units ahead of
   // the camera, facing it; that plane's centre when the pixel's ray misses.
   Ogre::Vector3 convert2DTo3D(ImVec2 point);
-  // Where something dropped at a window pixel comes to rest: the nearest
-  // visible scene object's surface under it, else the ground plane y = 0.
+  // Where something dropped at a window pixel comes to rest: the surface of
+  // the nearest drawn scene object or terrain under it, as a click there
+  // picks it, else the ground plane y = 0.
   // False when the pixel looks at neither.
   bool surfacePointUnder(ImVec2 point, Ogre::Vector3& surface);
   // The centre of the view that the editor's panels leave free.
@@ -783,6 +790,17 @@ class Zorvane3DEngine : public ZrvAppContext {
   std::unordered_set<int> meshCacheEligibleXmlIds;
   // First thing of every frame: picking answers hold for one frame.
   void clearScreenPointCaches();
+  struct RayPick {
+    std::string name;
+    float distance;
+  };
+  // What the ray meets among the entities whose query flags meet `mask` and
+  // the terrains whose masks do, nearest first; Ogre::Exception on failure.
+  std::vector<RayPick> pickAlongRay(const Ogre::Ray& ray, EntityMaskEnum mask, bool precise,
+                                    unsigned short maxResults, bool twoSided);
+  // Whether what a pick named is drawn: a visible entity, a shown terrain.
+  bool isPickDrawn(const std::string& name) const;
+  std::vector<std::weak_ptr<ZrvTerrain>> pickableTerrains;
 
   // Capture, 2D pass and view settings.
   bool showShadersInEditMode = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 
 #include "engine/core/ScreenMapping.h"
+#include "engine/environment/ZrvTerrain.h"
 #include "engine/scene/ZrvBase3D.h"
 #include "utils/core/ZrvLog.h"
 
@@ -15,15 +16,11 @@
 #include <OgreSceneQuery.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace Zorvane3D {
 
 namespace {
-
-struct Candidate {
-  std::string name;
-  float distance;
-};
 
 // Destroys the scene query however the pick ends.
 class ScopedRayQuery {
@@ -42,6 +39,43 @@ class ScopedRayQuery {
 
 }  // namespace
 
+std::vector<Zorvane3DEngine::RayPick> Zorvane3DEngine::pickAlongRay(const Ogre::Ray& ray, EntityMaskEnum mask,
+                                                                    bool precise, unsigned short maxResults,
+                                                                    bool twoSided) {
+  std::vector<RayPick> picks;
+  {
+    ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(mask));
+    query->setSortByDistance(true, maxResults);
+    const Ogre::RaySceneQueryResult& entries = query->execute();
+    picks.reserve(entries.size());
+    for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
+      if (!entry.movable) continue;
+      if (!precise) {
+        picks.push_back({entry.movable->getName(), entry.distance});
+        continue;
+      }
+      if (entry.movable->getMovableType() != "Entity") continue;
+      float distance = 0.0f;
+      if (checkEntityRayIntersection(static_cast<Ogre::Entity*>(entry.movable), ray, twoSided, distance)) {
+        picks.push_back({entry.movable->getName(), distance});
+      }
+    }
+  }
+  std::erase_if(pickableTerrains, [](const std::weak_ptr<ZrvTerrain>& terrain) { return terrain.expired(); });
+  const bool terrainHit = std::any_of(pickableTerrains.begin(), pickableTerrains.end(), [&](const auto& held) {
+    float distance = 0.0f;
+    const std::shared_ptr<ZrvTerrain> terrain = held.lock();
+    if (!terrain->rayPick(ray, static_cast<Ogre::uint32>(mask), precise, distance)) return false;
+    picks.push_back({terrain->getEntityName(), distance});
+    return true;
+  });
+  // The scene query's order holds among entities at equal distances.
+  std::stable_sort(picks.begin(), picks.end(), [](const RayPick& a, const RayPick& b) { return a.distance < b.distance; });
+  // The cap is the scene query's: in precise mode it bounded the boxes tested.
+  if (terrainHit && !precise && maxResults != 0 && picks.size() > maxResults) picks.resize(maxResults);
+  return picks;
+}
+
 std::vector<std::string> Zorvane3DEngine::getEntitiesUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise,
                                                                       unsigned short maxResults, bool twoSided) {
   const EntitiesUnderScreenPointKey key{x, y, mask, precise, maxResults, twoSided};
@@ -57,28 +91,9 @@ std::vector<std::string> Zorvane3DEngine::getEntitiesUnderScreenPoint(int x, int
 
   std::vector<std::string> names;
   try {
-    ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(mask));
-    query->setSortByDistance(true, maxResults);
-    const Ogre::RaySceneQueryResult& entries = query->execute();
-    if (!precise) {
-      for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
-        if (entry.movable) names.push_back(entry.movable->getName());
-      }
-    } else {
-      std::vector<Candidate> candidates;
-      candidates.reserve(entries.size());
-      for (const Ogre::RaySceneQueryResultEntry& entry : entries) {
-        if (!entry.movable || entry.movable->getMovableType() != "Entity") continue;
-        float distance = 0.0f;
-        if (checkEntityRayIntersection(static_cast<Ogre::Entity*>(entry.movable), ray, twoSided, distance)) {
-          candidates.push_back({entry.movable->getName(), distance});
-        }
-      }
-      std::sort(candidates.begin(), candidates.end(),
-                [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-      names.reserve(candidates.size());
-      for (Candidate& candidate : candidates) names.push_back(std::move(candidate.name));
-    }
+    std::vector<RayPick> picks = pickAlongRay(ray, mask, precise, maxResults, twoSided);
+    names.reserve(picks.size());
+    for (RayPick& pick : picks) names.push_back(std::move(pick.name));
   } catch (const Ogre::Exception&) {
     // Not remembered: the same question asks the scene again.
     return {};
@@ -112,11 +127,18 @@ bool Zorvane3DEngine::isEntityUnderScreenPoint(int x, int y, ZrvBase3D* object, 
   return found;
 }
 
+bool Zorvane3DEngine::isPickDrawn(const std::string& name) const {
+  if (sceneManager && sceneManager->hasEntity(name)) return sceneManager->getEntity(name)->isVisible();
+  return std::any_of(pickableTerrains.begin(), pickableTerrains.end(), [&name](const auto& held) {
+    const std::shared_ptr<ZrvTerrain> terrain = held.lock();
+    return terrain && terrain->getEntityName() == name && terrain->isShown();
+  });
+}
+
 std::string Zorvane3DEngine::nearestDrawnEntityUnderScreenPoint(int x, int y, EntityMaskEnum mask, bool precise,
                                                                bool twoSided) {
-  if (!sceneManager) return {};
   for (const std::string& name : getEntitiesUnderScreenPoint(x, y, mask, precise, 0, twoSided)) {
-    if (sceneManager->hasEntity(name) && sceneManager->getEntity(name)->getVisible()) return name;
+    if (isPickDrawn(name)) return name;
   }
   return {};
 }
@@ -124,23 +146,19 @@ std::string Zorvane3DEngine::nearestDrawnEntityUnderScreenPoint(int x, int y, En
 bool Zorvane3DEngine::surfacePointUnder(ImVec2 point, Ogre::Vector3& surface) {
   Ogre::Ray ray;
   if (!camera || !sceneManager || !ScreenMapping::windowRay(*camera, point.x, point.y, ray)) return false;
-  float nearest = -1.0f;
+  // What a click there would pick, the terrains with the objects.
+  std::optional<float> nearest;
   try {
-    ScopedRayQuery query(*sceneManager, ray, static_cast<Ogre::uint32>(SceneObject));
-    query->setSortByDistance(true);
-    for (const Ogre::RaySceneQueryResultEntry& entry : query->execute()) {
-      if (!entry.movable || entry.movable->getMovableType() != "Entity" || !entry.movable->isVisible()) continue;
-      float distance = 0.0f;
-      if (checkEntityRayIntersection(static_cast<Ogre::Entity*>(entry.movable), ray, true, distance) &&
-          (nearest < 0.0f || distance < nearest)) {
-        nearest = distance;
-      }
+    for (const RayPick& pick : pickAlongRay(ray, SceneObject, true, 0, true)) {
+      if (!isPickDrawn(pick.name)) continue;
+      nearest = pick.distance;
+      break;
     }
   } catch (const Ogre::Exception&) {
-    nearest = -1.0f;
+    nearest.reset();
   }
-  if (nearest >= 0.0f) {
-    surface = ray.getPoint(nearest);
+  if (nearest) {
+    surface = ray.getPoint(*nearest);
     return true;
   }
   // Empty ground: the plane y = 0, when the pointer looks down at it.
@@ -149,6 +167,20 @@ bool Zorvane3DEngine::surfacePointUnder(ImVec2 point, Ogre::Vector3& surface) {
   surface = ray.getPoint(ground.second);
   surface.y = 0.0f;
   return true;
+}
+
+void Zorvane3DEngine::addPickableTerrain(ZrvTerrain* terrain) {
+  const std::shared_ptr<ZrvBase3D> owned = terrain ? terrain->weak_from_this().lock() : nullptr;
+  if (!owned) return;
+  removePickableTerrain(terrain);
+  pickableTerrains.push_back(std::static_pointer_cast<ZrvTerrain>(owned));
+}
+
+void Zorvane3DEngine::removePickableTerrain(ZrvTerrain* terrain) {
+  std::erase_if(pickableTerrains, [terrain](const std::weak_ptr<ZrvTerrain>& held) {
+    const std::shared_ptr<ZrvTerrain> live = held.lock();
+    return !live || live.get() == terrain;
+  });
 }
 
 void Zorvane3DEngine::clearScreenPointCaches() {

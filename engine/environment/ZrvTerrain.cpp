@@ -34,6 +34,8 @@ ZrvTerrain::ZrvTerrain() : ZrvBase3D("Terrain") {
     mEditNode = mSceneMgr->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
     mEditNode->attachObject(mEditMarker);
     mEditMarker->setVisible(false);
+    // The brush's marker is no object: picks pass through it.
+    mEditMarker->setQueryFlags(NotPickable);
     if (const auto materials = owner->getMaterialManager()) {
       const std::string material =
           materials->generateColorMaterial(Ogre::ColourValue(1, 1, 1, 0.1f), false, true, false, false);
@@ -69,6 +71,7 @@ void ZrvTerrain::addToScene(Ogre::SceneNode* parent) {
   ZrvBase3D::addToScene(parent);
   initTerrain();
   setTerrainActive(true);
+  if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) owner->addPickableTerrain(this);
   ZrvFogManager* fogs = ZrvFogManager::getInstance();
   fogs->registerTerrain(this);
   fogs->updateFogState();
@@ -76,6 +79,7 @@ void ZrvTerrain::addToScene(Ogre::SceneNode* parent) {
 
 void ZrvTerrain::removeFromScene() {
   ZrvFogManager::getInstance()->unregisterTerrain(this);
+  if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) owner->removePickableTerrain(this);
   setTerrainActive(false);
   ZrvBase3D::removeFromScene();
 }
@@ -87,6 +91,7 @@ void ZrvTerrain::clear() {
   mRebuildRequested = false;
   mRebuildScheduled = false;
   *mAlive = false;
+  if (Zorvane3DEngine* owner = Zorvane3DEngine::getEngine()) owner->removePickableTerrain(this);
   removeTerrainCollision();
   ZrvBase3D::clear();
   TerrainLog::line("[ZrvTerrain::clear] ZrvBase3D::clear: " + std::to_string(TerrainLog::millisecondsSince(start)) + "ms");

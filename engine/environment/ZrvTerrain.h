@@ -190,6 +190,11 @@ class ZrvTerrain : public ZrvBase3D, public Ogre::FrameListener {
   // The terrain in slot (0, 0), or null.
   Ogre::Terrain* getTerrain() const;
   bool isBuilt() const { return mInitialized && getTerrain(); }
+  // Whether the ray meets the terrain, built and in the scene, when its
+  // mask meets `queryMask`, as an entity of that mask would: where it
+  // crosses the height field, or its bounds when not `precise`; the
+  // distance along the ray.
+  bool rayPick(const Ogre::Ray& ray, Ogre::uint32 queryMask, bool precise, float& distance);
 
   static void initLua(lua_State* L);
 

@@ -69,6 +69,9 @@ int ZrvTerrain::effectiveSegments() const {
 void ZrvTerrain::configureTerrainDefaults() {
   if (!mTerrainGlobals) return;
   mTerrainGlobals->setMaxPixelError(8);
+  // OGRE's boxes of the terrain's pieces stay out of scene queries: the
+  // terrain answers picks itself (rayPick).
+  mTerrainGlobals->setQueryFlags(NotPickable);
   mTerrainGlobals->setCompositeMapDistance(1000000);
   auto* profile = activeProfile(mTerrainGlobals);
   if (!profile) return;

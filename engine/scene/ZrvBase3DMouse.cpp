@@ -147,7 +147,8 @@ void ZrvBase3D::removeAllMouseListeners() {
 }
 
 bool ZrvBase3D::ownsClosestPickedEntity(int x, int y) const {
-  if (!engine || !entity) return false;
+  // A terrain has no entity, yet picks name it by its entity name.
+  if (!engine) return false;
   return engine->nearestDrawnEntityUnderScreenPoint(x, y, SceneObject, precisePicking, true) == entityName;
 }
 
