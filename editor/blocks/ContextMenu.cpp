@@ -20,6 +20,7 @@
 #include <locale>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -28,6 +29,32 @@ namespace {
 constexpr float kSubmenuWidth = 200.0f;
 const char* const kWindowName = "ContextMenu";
 const char* const kDirections[] = {"Same Position", "Left", "Right", "Up", "Down", "Forward", "Backward"};
+
+// A top-level window drawn last frame or already in this one.
+bool shown(const ImGuiWindow& window) {
+  return (window.Active || window.WasActive) && window.RootWindow == &window;
+}
+
+// A panel that opens with what the click selected (the properties panel)
+// takes the focus, and the top, after the menu opened: the menu is lifted
+// over every window it did not open itself, and then the submenus it
+// opened over it again.
+void liftOverOtherWindows(ImGuiWindow* menu) {
+  const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+  bool covered = false;
+  for (int i = windows.Size - 1; i >= 0 && windows[i] != menu && !covered; --i) {
+    const ImGuiWindow* window = windows[i];
+    covered = shown(*window) && !(window->Flags & ImGuiWindowFlags_Tooltip) &&
+              !ImGuiCapture::isWithin(window, kWindowName);
+  }
+  if (!covered) return;
+  std::vector<ImGuiWindow*> opened;
+  for (ImGuiWindow* window : windows) {
+    if (window != menu && shown(*window) && ImGuiCapture::isWithin(window, kWindowName)) opened.push_back(window);
+  }
+  ImGui::BringWindowToDisplayFront(menu);
+  for (ImGuiWindow* window : opened) ImGui::BringWindowToDisplayFront(window);
+}
 
 }  // namespace
 
@@ -175,6 +202,7 @@ void ContextMenu::drawWindow() {
       if (position.x + extent.x > display.x) position.x = display.x - extent.x;
       if (position.y + extent.y > display.y) position.y = display.y - extent.y;
       ImGui::SetWindowPos(position);
+      liftOverOtherWindows(ImGui::GetCurrentWindow());
       drawAddMenu("Add", true);
       if (mode == 0) drawAddMenu("Add Child", addChildEnabled);
       ImGui::Separator();

@@ -131,6 +131,7 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
     if (engine) {
       Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
       insets.bottom = 0.0f;
+      insets.playBottom = 0.0f;
       engine->setViewInsets(insets);
     }
     return;
@@ -168,9 +169,10 @@ void BottomBar::draw(const Ogre::RenderTargetViewportEvent&) {
   ImGui::End();
   ImGui::PopStyleVar();
   if (engine && !isMobileMode()) {
-    // The 3D view is centred on what the bar leaves free above it.
+    // The 3D view and the game's 2D screen keep above the bar, in edit mode
+    // and while a game runs (then it spans the window).
     Zorvane3DEngine::ViewInsets insets = engine->getViewInsets();
-    insets.bottom = running ? 0.0f : size.y;
+    (running ? insets.playBottom : insets.bottom) = size.y;
     engine->setViewInsets(insets);
   }
 }

@@ -215,8 +215,8 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
   EXPECT_NEAR(boundsOf("mover").Min.x, static_cast<float>(fromX + moveX), 1.5f) << "not drawn where dropped";
   EXPECT_NEAR(boundsOf("mover").Min.y, static_cast<float>(fromY + moveY), 1.5f) << "not drawn where dropped";
 
-  // Played, the screen fills the view below the bars that stay: the object
-  // is where its saved place puts it there.
+  // Played, the screen fills the view between the bars that stay: the
+  // object is where its saved place puts it there.
   ImVec2 play;
   ASSERT_TRUE(findSettledLabel("Play", false, play));
   clickAt(play);
@@ -224,14 +224,16 @@ TEST_P(ScreenInViewGlTest, everyObjectOfTheScreenIsDrawnInTheFreeViewAndADragged
     const ZrvBase2D* played = editor->get2DObjectByName("mover");
     return editor->getPlayStatus() == Playing && !editor->reloading() && played &&
            played->getViewport().width == static_cast<float>(GetParam().width) &&
-           played->getViewport().top == editor->getViewInsets().playTop;
+           played->getViewport().top == editor->getViewInsets().playTop &&
+           played->getViewport().top + played->getViewport().height ==
+               static_cast<float>(GetParam().height) - editor->getViewInsets().playBottom;
   })) << "the game does not play";
   ZrvBase2D& played = object("mover");
   EXPECT_NEAR(played.getX(), savedX, 0.01f);
   EXPECT_NEAR(played.getY(), savedY, 0.01f);
   const float top = editor->getViewInsets().playTop;
   const float unitX = static_cast<float>(GetParam().width) / 1280.0f;
-  const float unitY = (static_cast<float>(GetParam().height) - top) / 720.0f;
+  const float unitY = (static_cast<float>(GetParam().height) - top - editor->getViewInsets().playBottom) / 720.0f;
   const ImRect want(savedX * unitX, top + savedY * unitY, (savedX + 80.0f) * unitX, top + (savedY + 80.0f) * unitY);
   int yellow = 0;
   int pixels = 0;

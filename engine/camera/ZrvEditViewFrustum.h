@@ -1,8 +1,9 @@
 #pragma once
-// In edit mode the editor's panels cover the left and the top of the window
-// and its bottom bar the bottom: the 3D view is centred on what they leave
-// free, and sized as if that part were the whole window. The projection
-// still covers the whole window, so the scene goes on under the panels.
+// The editor's panels cover the left and the top of the window and its
+// bottom bar the bottom (while a game runs, the bars that stay): the 3D view
+// is centred on what they leave free, and sized as if that part were the
+// whole window. The projection still covers the whole window, so the scene
+// goes on under the panels.
 #include "engine/core/ZrvViewInsets.h"
 
 namespace Ogre {

@@ -566,9 +566,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // this first, then draws its own UI into the same frame.
   void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override;
   void draw2D(const Ogre::RenderTargetViewportEvent& event);
-  // In edit mode the camera's projection is centred on the part of the
-  // viewport the panels leave free (the insets of the last frame); while a
-  // game runs, or with nothing covered, it is the camera's own.
+  // The camera's projection is centred on the part of the viewport the
+  // panels leave free (the insets of the last frame): in edit mode, and
+  // between the bars that stay while a game runs; with nothing covered (the
+  // player) it is the camera's own.
   void centreViewOnFreeRegion(const Ogre::Viewport& viewport);
   // The engine UI's last layer (the on-screen keyboard), over the host's
   // panels: hosts call it after them, in the same ImGui frame. Nothing

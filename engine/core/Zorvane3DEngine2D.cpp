@@ -43,10 +43,12 @@ void Zorvane3DEngine::preViewportUpdate(const Ogre::RenderTargetViewportEvent& e
 void Zorvane3DEngine::centreViewOnFreeRegion(const Ogre::Viewport& viewport) {
   // Only the window's own view: the panels cover it and nothing else.
   if (!camera || viewport.getCamera() != camera) return;
-  const ZrvFreeRegion free = viewInsets.editCovered();
+  // A game played in the editor is seen, as its 2D screen is, between the
+  // bars that stay; in the player nothing covers it.
+  const ZrvFreeRegion free = viewInsets.covered(running);
   const bool covered = free.left > 0.0f || free.top > 0.0f || free.right > 0.0f || free.bottom > 0.0f;
   ZrvEditViewFrustum::apply(*camera, static_cast<float>(viewport.getActualWidth()),
-                            static_cast<float>(viewport.getActualHeight()), free, covered && !running);
+                            static_cast<float>(viewport.getActualHeight()), free, covered);
 }
 
 void Zorvane3DEngine::draw2D(const Ogre::RenderTargetViewportEvent& event) {

@@ -30,17 +30,22 @@ struct ZrvFreeRegion {
 
 // Screen pixels the editor's panels cover, written by the editor every
 // frame: the left panel's right edge, the bars above the 3D view, a value
-// kept at 0, the bars that stay while a game runs, and the bar below the
-// 3D view in edit mode. 0 until written.
+// kept at 0, the bars that stay above while a game runs, the bars below the
+// 3D view in edit mode and the bar that stays below while a game runs. 0
+// until written (the player writes none: its game has the whole window).
 struct ZrvViewInsets {
   float left = 0.0f;
   float top = 0.0f;
   float right = 0.0f;
   float playTop = 0.0f;
   float bottom = 0.0f;
+  float playBottom = 0.0f;
 
   // What the panels and bars cover in edit mode.
   ZrvFreeRegion editCovered() const { return {left, top, right, bottom}; }
+  // What the bars that stay cover while a game runs.
+  ZrvFreeRegion playCovered() const { return {0.0f, playTop, 0.0f, playBottom}; }
+  ZrvFreeRegion covered(bool running) const { return running ? playCovered() : editCovered(); }
 };
 
 }  // namespace Zorvane3D

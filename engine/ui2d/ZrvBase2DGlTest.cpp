@@ -32,12 +32,13 @@ TEST_F(Base2DViewportTest, withoutInsetsTheWindowIsTheCanvas) {
 TEST_F(Base2DViewportTest, theEditorsInsetsShrinkTheCanvasByMode) {
   auto object = std::make_shared<ZrvBase2D>();
   Ogre::Viewport* viewport = engine->getWindow()->getViewport(0);
-  engine->setViewInsets({300, 105, 0, 60, 40});
+  engine->setViewInsets({300, 105, 0, 60, 40, 45});
   object->updateViewport(Ogre::RenderTargetViewportEvent{viewport});
   // Between the panel on the left, the bars above and the bar below.
   EXPECT_EQ(rect(*object), (std::vector<float>{300, 105, 1620, 935}));
   engine->setRunning(true);
   object->updateViewport(Ogre::RenderTargetViewportEvent{nullptr});
-  EXPECT_EQ(rect(*object), (std::vector<float>{0, 60, 1920, 1020}));
+  // Between the bars that stay above and below.
+  EXPECT_EQ(rect(*object), (std::vector<float>{0, 60, 1920, 975}));
   engine->setRunning(false);
 }

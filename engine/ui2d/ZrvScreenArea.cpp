@@ -15,18 +15,13 @@ constexpr float kSmallestSide = 1.0f;
 ZrvScreenArea ZrvScreenArea::within(const ZrvScreenArea& view, const ZrvViewInsets& insets, bool running,
                                     bool mobile) {
   ZrvScreenArea area = view;
-  if (running) {
-    area.top += insets.playTop;
-    area.height -= insets.playTop;
-    return area;
-  }
-  if (mobile && view.width <= view.height) {
+  if (!running && mobile && view.width <= view.height) {
     // The portrait mobile panel lies below the screen, across the window.
     area.top += insets.top;
     area.height -= insets.playTop;
     return area;
   }
-  const ZrvFreeEdges free = insets.editCovered().within(view.width, view.height);
+  const ZrvFreeEdges free = insets.covered(running).within(view.width, view.height);
   area.left = view.left + free.left;
   area.top = view.top + free.top;
   area.width = std::max(kSmallestSide, free.right - free.left);

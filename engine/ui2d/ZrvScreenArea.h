@@ -21,10 +21,11 @@ struct ZrvScreenArea {
   float toCanvasX(float sx, float canvasWidth) const { return (sx - left) * canvasWidth / width; }
   float toCanvasY(float sy, float canvasHeight) const { return (sy - top) * canvasHeight / height; }
 
-  // The screen's area in `view`, the window's viewport. While a game runs:
-  // the view below the bars that stay. In the edit view: the part that the
+  // The screen's area in `view`, the window's viewport: the part that the
   // editor's panels and bars leave free, so the whole screen is in view at
-  // every window size. Both stretch the canvas per axis; the screen's
+  // every window size. While a game runs: between the bars that stay above
+  // and below; in the edit view: also right of the block tree, above the
+  // collapsed assistant. Both stretch the canvas per axis; the screen's
   // coordinates mean the same in both, only the edit view draws it smaller.
   static ZrvScreenArea within(const ZrvScreenArea& view, const ZrvViewInsets& insets, bool running, bool mobile);
 };

@@ -17,14 +17,14 @@ std::vector<float> rect(const ZrvScreenArea& area) { return {area.left, area.top
 struct Layout {
   const char* what;
   ZrvScreenArea view;
-  ZrvViewInsets insets;  // left, top, right, play top, bottom
+  ZrvViewInsets insets;  // left, top, right, play top, bottom, play bottom
   std::vector<float> free;  // the free part: left, top, right, bottom
 };
 
 const Layout kLayouts[] = {
-    {"1600x900 editor", {0, 0, 1600, 900}, {600, 85, 0, 87, 40}, {600, 85, 1600, 860}},
-    {"1280x720 editor", {0, 0, 1280, 720}, {534, 85, 0, 87, 40}, {534, 85, 1280, 680}},
-    {"1152x648 editor, two-row bottom bar", {0, 0, 1152, 648}, {495.6f, 85, 0, 87, 80}, {495.6f, 85, 1152, 568}},
+    {"1600x900 editor", {0, 0, 1600, 900}, {600, 85, 0, 87, 40, 40}, {600, 85, 1600, 860}},
+    {"1280x720 editor", {0, 0, 1280, 720}, {534, 85, 0, 87, 40, 40}, {534, 85, 1280, 680}},
+    {"1152x648 editor, two-row bottom bar", {0, 0, 1152, 648}, {495.6f, 85, 0, 87, 80, 40}, {495.6f, 85, 1152, 568}},
     {"panels hidden, a bar on the right", {0, 0, 1920, 1080}, {0, 60, 300, 62, 40}, {0, 60, 1620, 1040}},
     {"nothing covered", {0, 0, 1280, 720}, {}, {0, 0, 1280, 720}},
     {"a bar drawn just above the window", {0, 0, 1280, 720}, {0, -2, 0, 0, 0}, {0, 0, 1280, 720}},
@@ -61,12 +61,34 @@ TEST(ScreenArea, windowPixelsAndScreenUnitsGoRoundTripInEveryLayoutAndInPlay) {
   }
 }
 
-TEST(ScreenArea, whileAGameRunsTheScreenFillsTheViewBelowTheBarsThatStay) {
-  const ZrvScreenArea area = ZrvScreenArea::within({0, 0, 1600, 900}, {600, 85, 0, 87, 40}, true, false);
-  EXPECT_EQ(rect(area), (std::vector<float>{0, 87, 1600, 813}));
+TEST(ScreenArea, whileAGameRunsTheWholeScreenFillsTheViewBetweenTheBarsThatStay) {
+  // Only the play-mode insets count: the block tree, the edit bars and the
+  // collapsed assistant give way while a game runs.
+  const struct {
+    const char* what;
+    ZrvScreenArea view;
+    ZrvViewInsets insets;  // left, top, right, play top, bottom, play bottom
+    std::vector<float> area;  // left, top, width, height
+  } cases[] = {
+      {"1600x900 editor", {0, 0, 1600, 900}, {600, 85, 0, 87, 70, 40}, {0, 87, 1600, 773}},
+      {"1280x720 editor", {0, 0, 1280, 720}, {534, 85, 0, 87, 70, 40}, {0, 87, 1280, 593}},
+      {"1152x648 editor", {0, 0, 1152, 648}, {495.6f, 85, 0, 87, 110, 40}, {0, 87, 1152, 521}},
+      {"bottom bar hidden", {0, 0, 1280, 720}, {534, 85, 0, 87, 30, 0}, {0, 87, 1280, 633}},
+      {"the player, which writes no insets", {0, 0, 1280, 720}, {}, {0, 0, 1280, 720}},
+      {"a viewport off the window's corner", {100, 50, 1920, 1080}, {300, 105, 0, 60, 40, 40}, {100, 110, 1920, 980}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ZrvScreenArea area = ZrvScreenArea::within(c.view, c.insets, true, false);
+    EXPECT_EQ(rect(area), c.area);
+    // The bottom row of the screen lies above the bottom bar.
+    EXPECT_FLOAT_EQ(area.toWindowY(kCanvasHeight, kCanvasHeight), c.view.top + c.view.height - c.insets.playBottom);
+  }
   // A Button at y 620 sits at the same share of the height in both views.
-  const ZrvScreenArea edit = ZrvScreenArea::within({0, 0, 1600, 900}, {600, 85, 0, 87, 40}, false, false);
-  EXPECT_FLOAT_EQ((area.toWindowY(620, kCanvasHeight) - area.top) / area.height,
+  const ZrvViewInsets insets{600, 85, 0, 87, 70, 40};
+  const ZrvScreenArea played = ZrvScreenArea::within({0, 0, 1600, 900}, insets, true, false);
+  const ZrvScreenArea edit = ZrvScreenArea::within({0, 0, 1600, 900}, insets, false, false);
+  EXPECT_FLOAT_EQ((played.toWindowY(620, kCanvasHeight) - played.top) / played.height,
                   (edit.toWindowY(620, kCanvasHeight) - edit.top) / edit.height);
 }
 
