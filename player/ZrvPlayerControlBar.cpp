@@ -5,6 +5,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvLog.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -81,7 +82,7 @@ void ZrvPlayer::drawControlButton(const char* label, void* texture, bool enabled
       action) {
     action();
   }
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", label);
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) showTooltip(label);
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(3);
   ImGui::SameLine();

@@ -10,6 +10,7 @@
 #include "utils/net/HttpRequestData.h"
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/UrlUtils.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <imgui.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ bool engagementImageButton(const char* id, void* texture, float size, const ImVe
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1.0f, 1.0f, 1.0f, 0.25f));
   const bool pressed = RecordedWidgets::imageButton(id, texture, ImVec2(size, size), ImVec2(0, 0), ImVec2(1, 1),
                                                     ImVec4(0, 0, 0, 0), tint);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
+  if (ImGui::IsItemHovered()) showTooltip(tooltip);
   ImGui::PopStyleColor(3);
   return pressed;
 }

@@ -12,6 +12,7 @@
 #include "utils/account/AuthenticationManager.h"
 #include "utils/desktop/FileDropTarget.h"
 #include "utils/storage/LocalStorage.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreTexture.h>
 #include <imgui.h>
@@ -132,7 +133,7 @@ void AssetLibraryPanel::drawTypeTabButtons() {
       }
       currentType = tab.type;
     }
-    if (tab.type == Materials && ImGui::IsItemHovered()) ImGui::SetTooltip("Materials/Shaders");
+    if (tab.type == Materials && ImGui::IsItemHovered()) showTooltip("Materials/Shaders");
   }
   ImGui::PopStyleVar();
 }

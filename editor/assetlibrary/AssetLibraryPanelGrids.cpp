@@ -16,6 +16,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalAssetReferences.h"
 #include "utils/storage/LocalStorage.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreException.h>
 #include <OgreTexture.h>
@@ -178,7 +179,7 @@ bool AssetLibraryPanel::drawAssetCell(int index, const std::string& label, const
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         ImGui::GetColorU32(ImVec4(1.0f, 0.8f, 0.2f, 1.0f)), 0.0f, 0, gridScaled(2));
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", label.c_str());
+  if (ImGui::IsItemHovered()) showTooltip(label);
   if (onContextMenu) onContextMenu();
   if (wrapLabel) {
     AssetGridUi::drawWrappedLabel(label, width, 2);

@@ -15,6 +15,7 @@
 #include "utils/storage/FileManager.h"
 #include "utils/storage/XmlTreeWalk.h"
 #include "utils/storage/Zorvane3DUtils.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreTexture.h>
 #include <OgreTextureManager.h>
@@ -97,7 +98,7 @@ void AssetLibraryPanel::drawMaterialsTab() {
       if (clicked && !dragActive && ImGui::GetFrameCount() != dragEndFrame) openMaterialEditor(entry.node);
       if (ImGui::IsItemHovered()) {
         const char* suffix = entry.isScreenShader ? " (screen shader)" : (entry.isShader ? " (shader)" : "");
-        ImGui::SetTooltip("%s%s", entry.name.c_str(), suffix);
+        showTooltip(entry.name + suffix);
       }
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + cell);
       ImGui::TextWrapped("%s", AssetGridUi::truncatedLabel(entry.name, kMaterialLabelBytes).c_str());

@@ -10,6 +10,7 @@
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ZrvAssetFormats.h"
 #include "utils/storage/Zorvane3DUtils.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <imgui.h>
 
@@ -41,14 +42,14 @@ void AssetLibraryPanel::drawUploadButton(AssetType type) {
   const std::string hint = "Upload to your cloud " + catalog(type).config.assetKey;
   if (signedIn && !uploading) {
     if (RecordedWidgets::button("Upload...")) uploadAssetForType(type);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint.c_str());
+    if (ImGui::IsItemHovered()) showTooltip(hint);
     return;
   }
   ImGui::BeginDisabled();
   RecordedWidgets::button(uploading ? "Uploading..." : "Upload...");
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%s", signedIn ? hint.c_str() : "Sign in to upload assets");
+    showTooltip(signedIn ? hint.c_str() : "Sign in to upload assets");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/engineui/ZrvImguiUiTracker.h"
 #include "utils/storage/LocalStorage.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreTexture.h>
 #include <imgui.h>
@@ -143,7 +144,7 @@ void AssetPickerBase::drawLocalGrid(const std::string& name, pugi::xml_node& com
       thumbnail = assets.getLocalThumbnail(file);
     }
     const bool clicked = drawAssetCell(index, file, thumbnail, value == current);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", file.c_str());
+    if (ImGui::IsItemHovered()) showTooltip(file);
     ImGui::TextWrapped("%s", AssetGridUi::truncatedLabel(file, config.maxLabelLength).c_str());
     if (clicked) onItemSelected(name, command, schemaAttribute, value);
     return true;

@@ -8,6 +8,7 @@
 #include "editor/blocks/ScriptFaults.h"
 #include "engine/engineui/MobileInput.h"
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <imgui.h>
 #include <pugixml.hpp>
@@ -110,7 +111,7 @@ void AttributeRendererBase::markFault(const pugi::xml_node& command, const std::
   if (!fault || fault->attribute != name) return;
   ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ScriptFaults::kColour,
                                       ImGui::GetStyle().FrameRounding, 0, 2.0f * scaledSize(1.0f));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", fault->message.c_str());
+  if (ImGui::IsItemHovered()) showTooltip(fault->message);
 }
 
 void AttributeRendererBase::trackMobileInputTouch(const std::string& name, const std::string& value,

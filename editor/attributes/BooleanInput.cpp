@@ -1,6 +1,7 @@
 #include "editor/attributes/BooleanInput.h"
 
 #include "engine/engineui/RecordedWidgets.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <imgui.h>
 #include <pugixml.hpp>
@@ -33,7 +34,7 @@ void BooleanInput::render(const std::string& name, pugi::xml_attribute attr, pug
   if (RecordedWidgets::button(("x##del_" + name).c_str(), ImVec2(box, 0.0f))) {
     removeAttributeAndSyncLive(command, name, schemaAttribute);
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Remove the value");
+  if (ImGui::IsItemHovered()) showTooltip("Remove the value");
   ImGui::PopStyleColor(3);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/engineui/RecordedWidgets.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/Zorvane3DUtils.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreResourceGroupManager.h>
 #include <OgreTextureManager.h>
@@ -235,7 +236,7 @@ void TexturePicker::renderGearButton(const std::string& value) {
                             : RecordedWidgets::button("*##openMaterialGear", ImVec2(side, side));
   ImGui::EndDisabled();
   if (!enabled) return;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Edit \"%s\"", value.c_str());
+  if (ImGui::IsItemHovered()) showTooltip("Edit \"" + value + "\"");
   if (!pressed) return;
   const pugi::xml_node element = findMaterialOrShaderByName(value);
   if (!element) return;

@@ -12,6 +12,7 @@
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/script/ScriptParser.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreTextureManager.h>
 
@@ -312,7 +313,7 @@ void Block::drawFaultMark(ImVec2 origin) {
   // Over this block itself, not one of its children's.
   if (ImGui::IsWindowHovered()) {
     const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;
-    ImGui::SetTooltip("%s", text.c_str());
+    showTooltip(text);
   }
 }
 
@@ -475,7 +476,7 @@ void Block::drawAttributes(ImVec2 origin) {
         hovered = hovered || ImGui::IsItemHovered();
         widest = std::max(widest, textWidth(lines[i]));
       }
-      if (cut && hovered) ImGui::SetTooltip("%s", value.c_str());
+      if (cut && hovered) showTooltip(value);
       extraHeight += static_cast<float>(lines.size() - 1) * lineHeight;
       widenTo(around + widest);
       ++shownAttributeCount;

@@ -8,6 +8,7 @@
 #include "engine/gizmo/ZrvGizmo.h"
 #include "engine/sound/ZrvSoundManager.h"
 #include "utils/core/ZrvLog.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreRenderWindow.h>
 
@@ -185,7 +186,7 @@ void BottomBar::drawButton(const char* label, Icon icon, const std::function<voi
   const std::string id = std::string(label) + "##bottombar_btn";
   const float size = iconSize();
   if (iconButton(id.c_str(), icons[icon], size) && action) action();
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", label);
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) showTooltip(label);
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(3);
   ImGui::SameLine();
@@ -219,7 +220,7 @@ void BottomBar::createViewOptionsPopup(Zorvane3DEngine* engine) {
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.35f, 0.35f, 0.35f, 1.0f));
   const ImVec2 eye = ImGui::GetCursorScreenPos();
   if (iconButton("ViewEyeIcon", icons[EyeIcon], a)) viewOptionsOpen = !viewOptionsOpen;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("View options");
+  if (ImGui::IsItemHovered()) showTooltip("View options");
   ImGui::PopStyleColor(3);
   if (!viewOptionsOpen) return;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/engineui/RecordedWidgets.h"
 #include "engine/gizmo/ZrvGizmo.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <functional>
 #include <utility>
@@ -78,7 +79,7 @@ void MobileBottomBar::drawPriorityButtons() {
       if (drawn++ > 0) ImGui::SameLine();
       ImGui::BeginDisabled(button.disabled(status));
       const bool clicked = RecordedWidgets::button(button.label, ImVec2(kButtonSide, kButtonSide));
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", button.tooltip);
+      if (ImGui::IsItemHovered()) showTooltip(button.tooltip);
       ImGui::EndDisabled();
       if (clicked) invoke(bottomBar.get(), button.callback);
     }
@@ -88,7 +89,7 @@ void MobileBottomBar::drawPriorityButtons() {
 void MobileBottomBar::drawHamburgerButton() {
   DialogFrame::guarded("MobileBottomBar::drawHamburgerButton", [this] {
     if (RecordedWidgets::button("\xE2\x98\xB0", ImVec2(50.0f, 0.0f))) menuOpen = !menuOpen;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("More Options");
+    if (ImGui::IsItemHovered()) showTooltip("More Options");
   });
 }
 

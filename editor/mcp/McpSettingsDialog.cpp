@@ -10,6 +10,7 @@
 #include "engine/engineui/WrappedText.h"
 #include "utils/desktop/ClipboardUtils.h"
 #include "utils/desktop/DefaultClip.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,7 +174,7 @@ void McpSettingsDialog::drawPermissions() {
 void McpSettingsDialog::drawPermissionRow(ZrvMcpPermissions& permissions, McpPermission group, const char* label,
                                           const char* tooltip) {
   ImGui::TextUnformatted(label);
-  if (tooltip && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
+  if (tooltip && ImGui::IsItemHovered()) showTooltip(tooltip);
   const McpPermissionState current = permissions.state(group);
   ImGui::PushID(label);
   ImGui::Indent();

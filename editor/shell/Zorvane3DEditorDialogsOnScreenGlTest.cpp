@@ -314,8 +314,11 @@ TEST_P(EveryDialogOnScreenGlTest, eachDialogAndPopupLiesInsideTheWindow) {
   }
 }
 
-// The 1280 x 720 screen's window is 1152 x 648.
-INSTANTIATE_TEST_SUITE_P(Screens, EveryDialogOnScreenGlTest, ::testing::Values(ScreenSize{1280, 720}), screenSizeName);
+// The 1280 x 720 screen's window is 1152 x 648; on the 1152 x 648 screen
+// the pointer left on the bottom bar's view button by one dialog's close
+// rests there while the next one opens.
+INSTANTIATE_TEST_SUITE_P(Screens, EveryDialogOnScreenGlTest,
+                         ::testing::Values(ScreenSize{1152, 648}, ScreenSize{1280, 720}), screenSizeName);
 
 // A Web export whose template the service does not have fails with two
 // sentences, what is missing and why it is needed: both are drawn, wrapped

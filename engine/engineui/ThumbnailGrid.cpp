@@ -7,6 +7,7 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
+#include "engine/engineui/ItemTooltip.h"
 
 #include <OgreDataStream.h>
 #include <OgreHardwarePixelBuffer.h>
@@ -282,7 +283,7 @@ void ThumbnailGrid::drawCell(int index, float cellWidth, float cellHeight) {
   ImGui::TextColored(nameHovered || selected ? ImVec4(1, 1, 0, 1) : ImVec4(1, 1, 1, 1), "%s", label.c_str());
   ImGui::SetWindowFontScale(1.0f);
   ImGui::SetCursorScreenPos(after);
-  if (nameHovered && label != item.name) ImGui::SetTooltip("%s", item.name.c_str());
+  if (nameHovered && label != item.name) showTooltip(item.name);
   if (nameClicked) click(item.id);
   ImGui::PopID();
 }
