@@ -111,6 +111,19 @@ TEST_F(TypedLiveObjectsTest, aListItemTypedKeyByKeyIsOneItemAsTheDocumentHoldsIt
   EXPECT_EQ(luaErrors(), std::vector<std::string>{});
 }
 
+TEST_F(TypedLiveObjectsTest, aListMadeAgainKeepsItsPlaceAmongTheScreenObjects) {
+  showForEditing(R"(<Level name="A"><Rectangle name="back"/><List name="fruit"/><Rectangle name="front"/></Level>)");
+  ASSERT_FALSE(HasFatalFailure());
+  clickField("fruit", addItemField);
+  ASSERT_FALSE(HasFatalFailure());
+  typeKey('A');
+  ASSERT_NE(list("fruit"), nullptr);
+  ASSERT_EQ(list("fruit")->getItems(), Items{"A"});
+  std::vector<int> order;
+  for (const auto& object : engine->getObjectList2D()) order.push_back(object->getXmlId());
+  EXPECT_EQ(order, (std::vector<int>{idOf("back"), idOf("fruit"), idOf("front")})) << "drawn over the front one";
+}
+
 TEST_F(TypedLiveObjectsTest, aWriteOfAnAttributeThatSetsLeavesTheObjectItIs) {
   showForEditing(R"(<Level name="A"><List name="fruit" addItem="Pear"/></Level>)");
   ASSERT_FALSE(HasFatalFailure());

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace Zorvane3D::AppendingAttributes {
 
 pugi::xml_node elementAppending(Zorvane3DEngine& engine, CodeSchema* schema, int xmlId,
@@ -25,6 +27,11 @@ bool remake2DObject(Zorvane3DEngine& engine, pugi::xml_node element) {
   if (!shown || engine.liesInGameLogic(element)) return false;
   const std::shared_ptr<ZrvGizmo2D> gizmo = engine.getGizmo2D();
   const bool held = gizmo && gizmo->getAttachedObj() == shown;
+  // Made again, it is drawn and picked where it was among the others.
+  const auto& listed = engine.getObjectList2D();
+  const auto place = std::find_if(listed.begin(), listed.end(),
+                                  [shown](const std::shared_ptr<ZrvBase2D>& entry) { return entry.get() == shown; });
+  const std::size_t index = static_cast<std::size_t>(place - listed.begin());
   // At once, not at the frame's end: a second write within the frame finds
   // the new object, never the old one.
   shown->clear();
@@ -32,7 +39,9 @@ bool remake2DObject(Zorvane3DEngine& engine, pugi::xml_node element) {
   const auto objects = LuaTable::globals(engine.getLua()).get<LuaValue>("objects");
   if (objects.type() == LuaType::Table) objects.as<LuaTable>().set(static_cast<LuaInteger>(id), LuaValue{});
   if (!engine.runPartialSource(element, element.parent())) return false;
-  if (ZrvBase2D* made = held ? engine.get2DObjectByXmlId(id) : nullptr) gizmo->attach(made);
+  ZrvBase2D* made = engine.get2DObjectByXmlId(id);
+  if (made) engine.move2DObjectTo(made, index);
+  if (made && held) gizmo->attach(made);
   return true;
 }
 

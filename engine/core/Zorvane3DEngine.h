@@ -178,6 +178,9 @@ class Zorvane3DEngine : public ZrvAppContext {
   void remove3DObject(ZrvBase3D* obj);
   void add2DObject(ZrvBase2D* obj, ZrvBase2D* parent);
   void remove2DObject(ZrvBase2D* obj);
+  // Moves a listed object to `index` of the 2D list (its end when beyond
+  // it): an object made again in place of another keeps its draw order.
+  void move2DObjectTo(ZrvBase2D* obj, std::size_t index);
   void addToObjsByNameMap(ZrvBase3D* obj);
   void removeFromObjsByNameMap(ZrvBase3D* obj);
   void addToObjByEntityNameMap(ZrvBase3D* obj);

@@ -73,6 +73,15 @@ void Zorvane3DEngine::remove2DObject(ZrvBase2D* obj) {
   objectList2D.erase(found);
 }
 
+void Zorvane3DEngine::move2DObjectTo(ZrvBase2D* obj, std::size_t index) {
+  const auto found = std::find_if(objectList2D.begin(), objectList2D.end(),
+                                  [obj](const std::shared_ptr<ZrvBase2D>& entry) { return entry.get() == obj; });
+  if (found == objectList2D.end()) return;
+  const std::shared_ptr<ZrvBase2D> moved = *found;
+  objectList2D.erase(found);
+  objectList2D.insert(objectList2D.begin() + static_cast<std::ptrdiff_t>(std::min(index, objectList2D.size())), moved);
+}
+
 void Zorvane3DEngine::addToObjsByNameMap(ZrvBase3D* obj) {
   if (obj) objsByNameMap[obj->getName()].push_back(obj->shared_from_this());
 }
