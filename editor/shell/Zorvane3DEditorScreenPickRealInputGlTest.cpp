@@ -194,6 +194,30 @@ TEST_P(ScreenPickGlTest, aClickOnEachKindOfScreenObjectSelectsItWithTheGizmoDraw
   expectSelected("go", "Button", "2D");
 }
 
+// The properties panel stays drawn over the view: a selected list moved
+// under the panel keeps its gizmo under the panel too, while the part of the
+// gizmo left in view still shows over the list.
+TEST_P(ScreenPickGlTest, theGizmoOfAListUnderThePropertiesPanelIsDrawnUnderThePanel) {
+  ZrvBase2D& list = *screenObject("rows");
+  clickAt(middleOf(list));
+  ASSERT_NO_FATAL_FAILURE(expectSelected("rows", "List", "2D"));
+  ImGuiWindow* panel = ImGui::FindWindowByName("List");
+  ASSERT_NE(panel, nullptr);
+  // The anchor 30 pixels left of the panel: the x arrow runs on under it.
+  const float top = panel->Pos.y + 40;
+  list.setRealX(panel->Pos.x - 30);
+  list.setRealY(top);
+  const ImVec2 inView(panel->Pos.x - 30, top + 40);
+  const ImVec2 underPanel(panel->Pos.x + 40, top);
+  EXPECT_TRUE(framesUntil([&] {
+    const Ogre::Image image = shot();
+    return arrowGreen(pixelAt(image, inView.x, inView.y)) &&
+           editor->getGizmo2D()->getAnchorScreenPosition().x < panel->Pos.x;
+  })) << "no gizmo over the list beside the panel";
+  const Ogre::ColourValue under = pixelAt(shot(), underPanel.x, underPanel.y);
+  EXPECT_FALSE(under.r > under.g + 0.3f && under.r > under.b + 0.3f) << "the x arrow over the panel: " << under;
+}
+
 TEST_P(ScreenPickGlTest, aScreenObjectOverTheCubeTakesTheClickAndAHiddenOneLetsItThrough) {
   const Ogre::Vector2 cube = cubeMiddle();
   // The hidden rectangle over the cube: the cube is picked.
