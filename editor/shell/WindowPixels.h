@@ -26,11 +26,16 @@ inline Ogre::Image windowShot(Zorvane3DEngine& engine) {
   return image;
 }
 
-// The panels (top-level ImGui windows) drawn over the scene last frame.
+// The panels (top-level ImGui windows) drawn over the scene last frame. A
+// window without a background that takes no pointer (the 2D gizmo's, which
+// draws only its handles) covers nothing.
 inline std::vector<ImRect> panelsDrawn() {
+  constexpr ImGuiWindowFlags kSeeThrough = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMouseInputs;
   std::vector<ImRect> rects;
   for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-    if (window->Active && !(window->Flags & ImGuiWindowFlags_ChildWindow)) rects.push_back(window->Rect());
+    if (!window->Active || (window->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+    if ((window->Flags & kSeeThrough) == kSeeThrough) continue;
+    rects.push_back(window->Rect());
   }
   return rects;
 }

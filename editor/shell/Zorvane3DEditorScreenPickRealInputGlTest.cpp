@@ -1,6 +1,6 @@
 // A click with the real mouse on a screen object in the edit view selects
 // it as a click on a cube does: its block, its properties panel and the 2D
-// gizmo, in windows of 1600 x 900 and 1280 x 720. The nearest object drawn
+// gizmo, in windows of 1600 x 900, 1280 x 720 and 1152 x 648. The nearest object drawn
 // takes the click, a screen object before the world behind it, never a
 // hidden one. After Escape the tree shows no selection, and a pick in the
 // scene then shows exactly one.
@@ -17,6 +17,7 @@
 #include <imgui_internal.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,17 +28,23 @@ using namespace Zorvane3D::Testing;
 namespace {
 
 // A cube left of the view's middle, where the properties panel leaves it
-// in view, and one screen object of each kind, two rows of two above it; "ghost" (hidden) and
-// "cover" are moved over the cube by the tests.
+// in view, and one screen object of each kind drawn in the edit view, in
+// rows at the canvas's left, clear of the cube and the panels; "ghost"
+// (hidden) and "cover" are moved over the cube by the tests.
 const char* const kPickGame = R"(<Quillmoor3D name="screens">
   <Level name="A">
     <Cube name="box" x="-200" y="0" z="0" width="160" height="160" depth="160"/>
-    <Image name="pic" x="40" y="60" picture="red.png"/>
-    <Rectangle name="panel" x="300" y="60" rectWidth="140" rectHeight="90" color="0x2060FF"/>
-    <Label name="caption" x="40" y="230" text="Hello there" fontSize="32"/>
-    <Button name="go" x="300" y="230" label="Go there"/>
-    <Rectangle name="ghost" x="40" y="500" rectWidth="120" rectHeight="120" color="0xFF00FF" visible="0"/>
-    <Rectangle name="cover" x="300" y="500" rectWidth="60" rectHeight="60" color="0xFFFFFF"/>
+    <Image name="pic" x="40" y="40" picture="red.png"/>
+    <Rectangle name="panel" x="300" y="40" rectWidth="140" rectHeight="90" color="0x2060FF"/>
+    <Label name="caption" x="40" y="170" text="Hello there" fontSize="32"/>
+    <Button name="go" x="300" y="170" label="Go there"/>
+    <List name="rows" x="40" y="290" listWidth="140" listHeight="90" addItem="first row"/>
+    <TextInput name="field" x="300" y="290" width="140" text="typed"/>
+    <Joystick name="stick" x="40" y="410" scaleX="0.5"/>
+    <Message name="note" x="40" y="540" text="Note" fontSize="24" timeOut="0"/>
+    <RoundButton name="round" x="200" y="90" key="Space"/>
+    <Rectangle name="ghost" x="40" y="560" rectWidth="120" rectHeight="120" color="0xFF00FF" visible="0"/>
+    <Rectangle name="cover" x="420" y="560" rectWidth="60" rectHeight="60" color="0xFFFFFF"/>
   </Level>
 </Quillmoor3D>)";
 
@@ -59,7 +66,7 @@ class ScreenPickGlTest : public RealInputEditorGlTest {
   // Every shown screen object drawn once.
   bool gameShown() override {
     if (!editor->getModelByName("box")) return false;
-    for (const char* name : {"pic", "panel", "caption", "go", "cover"}) {
+    for (const char* name : {"pic", "panel", "caption", "go", "rows", "field", "stick", "note", "round", "cover"}) {
       const ZrvBase2D* object = screenObject(name);
       if (!object) return false;
       const ZrvBase2D::Bounds box = boundsOf(*object);
@@ -142,26 +149,32 @@ class ScreenPickGlTest : public RealInputEditorGlTest {
 
 }  // namespace
 
-TEST_P(ScreenPickGlTest, aClickOnAnImageARectangleALabelAndAButtonSelectsEachWithTheGizmoDrawnOnIt) {
+// Each kind drawn in the edit view, the ones drawn in windows of their own
+// (a list, a text input) among them: the gizmo's y arrow runs down from the
+// object's anchor over the object, drawn over it.
+TEST_P(ScreenPickGlTest, aClickOnEachKindOfScreenObjectSelectsItWithTheGizmoDrawnOnIt) {
   struct Case {
     const char* name;
     const char* command;
   };
   for (const Case& c : {Case{"pic", "Image"}, Case{"panel", "Rectangle"}, Case{"caption", "Label"},
-                        Case{"go", "Button"}}) {
+                        Case{"rows", "List"}, Case{"field", "TextInput"}, Case{"note", "Message"},
+                        Case{"stick", "Joystick"}, Case{"round", "RoundButton"}, Case{"go", "Button"}}) {
     SCOPED_TRACE(c.name);
     ZrvBase2D* object = screenObject(c.name);
     ASSERT_NE(object, nullptr);
-    // The y arrow runs down from the object's corner, over the object.
     const ZrvBase2D::Bounds box = boundsOf(*object);
-    const ImVec2 arrow(box.left, box.top + std::min(40.0f, (box.bottom - box.top) / 2));
+    const ImVec2 place(object->getRealX(), object->getRealY());
+    // Below the centre square, within the object where it is tall enough.
+    const ImVec2 arrow(place.x, place.y + std::clamp((box.bottom - place.y) / 2, 14.0f, 40.0f));
     EXPECT_FALSE(arrowGreen(pixelAt(shot(), arrow.x, arrow.y))) << "green before the click";
     clickAt(middleOf(*object));
     ASSERT_NO_FATAL_FAILURE(expectSelected(c.name, c.command, "2D"));
     const ImVec2 anchor = editor->getGizmo2D()->getAnchorScreenPosition();
-    EXPECT_NEAR(anchor.x, box.left, 1.5f) << "the gizmo stands elsewhere";
-    EXPECT_TRUE(framesUntil([&] { return arrowGreen(pixelAt(shot(), anchor.x, arrow.y)); }))
-        << "no gizmo drawn on " << c.name << ": " << pixelAt(shot(), anchor.x, arrow.y);
+    EXPECT_NEAR(anchor.x, place.x, 1.5f) << "the gizmo stands elsewhere";
+    EXPECT_NEAR(anchor.y, place.y, 1.5f) << "the gizmo stands elsewhere";
+    EXPECT_TRUE(framesUntil([&] { return arrowGreen(pixelAt(shot(), arrow.x, arrow.y)); }))
+        << "no gizmo drawn on " << c.name << ": " << pixelAt(shot(), arrow.x, arrow.y);
   }
   // A press on the y arrow is the gizmo's: a drag down moves the Button
   // held, in the document, and it stays selected.
@@ -179,6 +192,30 @@ TEST_P(ScreenPickGlTest, aClickOnAnImageARectangleALabelAndAButtonSelectsEachWit
   ASSERT_TRUE(framesUntil([this] { return inputTaken() && !editor->getGizmo2D()->isActive(); }));
   EXPECT_GT(element("go").attribute("y").as_float(), before + 20) << "the drag did not move the Button";
   expectSelected("go", "Button", "2D");
+}
+
+// The properties panel stays drawn over the view: a selected list moved
+// under the panel keeps its gizmo under the panel too, while the part of the
+// gizmo left in view still shows over the list.
+TEST_P(ScreenPickGlTest, theGizmoOfAListUnderThePropertiesPanelIsDrawnUnderThePanel) {
+  ZrvBase2D& list = *screenObject("rows");
+  clickAt(middleOf(list));
+  ASSERT_NO_FATAL_FAILURE(expectSelected("rows", "List", "2D"));
+  ImGuiWindow* panel = ImGui::FindWindowByName("List");
+  ASSERT_NE(panel, nullptr);
+  // The anchor 30 pixels left of the panel: the x arrow runs on under it.
+  const float top = panel->Pos.y + 40;
+  list.setRealX(panel->Pos.x - 30);
+  list.setRealY(top);
+  const ImVec2 inView(panel->Pos.x - 30, top + 40);
+  const ImVec2 underPanel(panel->Pos.x + 40, top);
+  EXPECT_TRUE(framesUntil([&] {
+    const Ogre::Image image = shot();
+    return arrowGreen(pixelAt(image, inView.x, inView.y)) &&
+           editor->getGizmo2D()->getAnchorScreenPosition().x < panel->Pos.x;
+  })) << "no gizmo over the list beside the panel";
+  const Ogre::ColourValue under = pixelAt(shot(), underPanel.x, underPanel.y);
+  EXPECT_FALSE(under.r > under.g + 0.3f && under.r > under.b + 0.3f) << "the x arrow over the panel: " << under;
 }
 
 TEST_P(ScreenPickGlTest, aScreenObjectOverTheCubeTakesTheClickAndAHiddenOneLetsItThrough) {
@@ -225,5 +262,6 @@ TEST_P(ScreenPickGlTest, afterEscapeAPickInTheSceneFramesOnlyItsBlock) {
   })) << "framed: " << framedBlocks().size() << " blocks";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenPickGlTest, ::testing::Values(ScreenSize{1600, 900}, ScreenSize{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenPickGlTest, ::testing::Values(ScreenSize{1600, 900}, ScreenSize{1280, 720},
+                                                                         ScreenSize{1152, 648}),
                          screenSizeName);

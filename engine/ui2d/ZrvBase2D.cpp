@@ -5,10 +5,12 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/input/ZrvKeyboard.h"
 #include "engine/lighting/ColorUtils.h"
+#include "engine/ui2d/ZrvGizmo2D.h"
 
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreViewport.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +52,13 @@ bool ZrvBase2D::sendKeyState(const std::string& keyName, bool down) const {
   if (!keyboard) return false;
   keyboard->setKeyDown(keyboard->getKeyCode(keyName), down);
   return true;
+}
+
+int ZrvBase2D::ownWindowFlags(int flags) const {
+  const Zorvane3DEngine* live = liveEngine();
+  const std::shared_ptr<ZrvGizmo2D> gizmo = live ? live->getGizmo2D() : nullptr;
+  const bool pickable = gizmo && gizmo->isEnabled() && gizmo->isSelectableObject(this);
+  return pickable ? flags | ImGuiWindowFlags_NoMouseInputs : flags;
 }
 
 void ZrvBase2D::setAlpha(float value) {

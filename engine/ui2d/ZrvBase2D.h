@@ -165,6 +165,10 @@ class ZrvBase2D : public std::enable_shared_from_this<ZrvBase2D> {
   // One named key's state to the engine keyboard (a name the keyboard does
   // not know is code 0); false when there is no engine or keyboard.
   bool sendKeyState(const std::string& keyName, bool down) const;
+  // The ImGui window flags for a window the object draws itself in. While
+  // the edit view's 2D gizmo may pick the object, a click on it is the edit
+  // view's, as on any other screen object, so its windows take no pointer.
+  int ownWindowFlags(int flags) const;
 
   bool gizmoEnabled = false;
   Zorvane3DEngine* engine = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/ui2d/ZrvGizmo2D.h"
 
+#include "engine/app/ImGuiWindowLayer.h"
 #include "engine/app/ZrvEventManager.h"
 #include "engine/app/ZrvGizmo2DEvent.h"
 #include "engine/app/ZrvKeyboardEvent.h"
@@ -12,6 +13,10 @@
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Zorvane3D {
 
@@ -26,6 +31,8 @@ constexpr float kHitHalfWidth = 10.0f;
 constexpr float kCenterHalf = 10.0f;
 // How far a click may travel between press and release and still select.
 constexpr float kClickTolerance = 8.0f;
+// Room round the drawing for the lines' thickness.
+constexpr float kWindowMargin = 4.0f;
 
 bool inside(const ZrvBase2D::Bounds& r, float px, float py) {
   return r.left <= px && px <= r.right && r.top <= py && py <= r.bottom;
@@ -276,35 +283,62 @@ void ZrvGizmo2D::moveAttachedObj(float mx, float my) {
 }
 
 void ZrvGizmo2D::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
-  if (!attachedOrDetach() || !isGizmoVisible()) return;
-  ImDrawList* list = ImGui::GetCurrentContext() ? ImGui::GetBackgroundDrawList() : nullptr;
-  if (!list) return;
+  if (!attachedOrDetach() || !isGizmoVisible() || !ImGui::GetCurrentContext()) return;
   const ZrvBase2D* attached = getAttachedObj();
   float left = 0.0f;
   float top = 0.0f;
   float right = 0.0f;
   float bottom = 0.0f;
   attached->getCachedBounds(left, top, right, bottom);
-  list->AddRect(ImVec2(left, top), ImVec2(right, bottom), IM_COL32(255, 180, 40, 255), 0.0f, 0, 2.0f);
+  const ImVec2 a = getAnchorScreenPosition();
+  // A window of its own over the object: objects that draw in windows of
+  // their own (lists, text inputs) cover the background, and the gizmo is
+  // drawn over them, yet under the panels that lie over them.
+  const ImVec2 min(std::min(left, a.x - kHitHalfWidth) - kWindowMargin,
+                   std::min(top, a.y - kHitHalfWidth) - kWindowMargin);
+  const ImVec2 max(std::max(right, a.x + kArrowTip) + kWindowMargin,
+                   std::max(bottom, a.y + kArrowTip) + kWindowMargin);
+  // ImGui refuses a window placed at no number.
+  if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y)) return;
+  ImGui::SetNextWindowPos(min, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  if (ImGui::Begin("##zrvGizmo2D", nullptr, kFlags)) {
+    ImGuiWindowLayer::placeOverWindowsBegunSoFar(ImGui::GetCurrentWindow());
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->PushClipRectFullScreen();
+    drawHandles(*list, ImVec2(left, top), ImVec2(right, bottom), a);
+    list->PopClipRect();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+}
+
+void ZrvGizmo2D::drawHandles(ImDrawList& list, const ImVec2& outlineMin, const ImVec2& outlineMax,
+                             const ImVec2& a) const {
+  list.AddRect(outlineMin, outlineMax, IM_COL32(255, 180, 40, 255), 0.0f, 0, 2.0f);
 
   const auto highlighted = [this](Gizmo2DElement element) {
     return activeElement == element || (activeElement == Gizmo2DElement::None && hoverElement == element);
   };
-  const ImVec2 a = getAnchorScreenPosition();
   const ImU32 xColour =
       highlighted(Gizmo2DElement::XAxis) ? IM_COL32(255, 80, 80, 255) : IM_COL32(220, 40, 40, 200);
-  list->AddLine(a, ImVec2(a.x + kArrowLength, a.y), xColour, kLineThickness);
-  list->AddTriangleFilled(ImVec2(a.x + kArrowTip, a.y), ImVec2(a.x + kArrowLength, a.y - kArrowHalfWidth),
-                          ImVec2(a.x + kArrowLength, a.y + kArrowHalfWidth), xColour);
+  list.AddLine(a, ImVec2(a.x + kArrowLength, a.y), xColour, kLineThickness);
+  list.AddTriangleFilled(ImVec2(a.x + kArrowTip, a.y), ImVec2(a.x + kArrowLength, a.y - kArrowHalfWidth),
+                         ImVec2(a.x + kArrowLength, a.y + kArrowHalfWidth), xColour);
   const ImU32 yColour =
       highlighted(Gizmo2DElement::YAxis) ? IM_COL32(80, 255, 80, 255) : IM_COL32(40, 200, 40, 200);
-  list->AddLine(a, ImVec2(a.x, a.y + kArrowLength), yColour, kLineThickness);
-  list->AddTriangleFilled(ImVec2(a.x, a.y + kArrowTip), ImVec2(a.x - kArrowHalfWidth, a.y + kArrowLength),
-                          ImVec2(a.x + kArrowHalfWidth, a.y + kArrowLength), yColour);
+  list.AddLine(a, ImVec2(a.x, a.y + kArrowLength), yColour, kLineThickness);
+  list.AddTriangleFilled(ImVec2(a.x, a.y + kArrowTip), ImVec2(a.x - kArrowHalfWidth, a.y + kArrowLength),
+                         ImVec2(a.x + kArrowHalfWidth, a.y + kArrowLength), yColour);
   const ImU32 centerColour =
       highlighted(Gizmo2DElement::Center) ? IM_COL32(120, 220, 255, 230) : IM_COL32(60, 180, 255, 160);
-  list->AddRectFilled(ImVec2(a.x - kCenterHalf, a.y - kCenterHalf), ImVec2(a.x + kCenterHalf, a.y + kCenterHalf),
-                      centerColour, 0.0f);
+  list.AddRectFilled(ImVec2(a.x - kCenterHalf, a.y - kCenterHalf), ImVec2(a.x + kCenterHalf, a.y + kCenterHalf),
+                     centerColour, 0.0f);
 }
 
 }  // namespace Zorvane3D

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+struct ImDrawList;
 struct ImVec2;
 
 namespace Zorvane3D {
@@ -85,6 +86,8 @@ class ZrvGizmo2D : public ZrvBase2D {
   // Whether an object was attached and not let go, alive or not.
   bool holdsObject() const;
   bool show2DOn() const;
+  // The outline and the three handles round the anchor `a`.
+  void drawHandles(ImDrawList& list, const ImVec2& outlineMin, const ImVec2& outlineMax, const ImVec2& a) const;
 
   bool enabled = false;
   std::weak_ptr<ZrvBase2D> attachedObj;

@@ -62,6 +62,7 @@ void ZrvJoystick::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   }
   baseSprite->position = basePos;
   baseSprite->size = ImVec2(d.baseSize, d.baseSize);
+  updateCachedBounds(basePos.x, basePos.y, d.baseSize, d.baseSize);
   baseSprite->color = ImVec4(1, 1, 1, fade);
   knobSprite->size = ImVec2(d.knobSize, d.knobSize);
   knobSprite->color = ImVec4(1, 1, 1, fade);
@@ -89,6 +90,8 @@ void ZrvJoystick::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   knobSprite->update();
   knobSprite->draw();
 }
+
+bool ZrvJoystick::isPointInside(float px, float py) { return visible && isPointInsideCachedBounds(px, py); }
 
 bool ZrvJoystick::decideHeld(bool enabled, bool touched) {
   const bool mouseAllowed = enabled && !touchHeld;

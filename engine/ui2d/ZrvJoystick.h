@@ -18,7 +18,7 @@ struct ZrvSprite;
 // a touch or a left-button drag inside it. Its four directions hold named
 // keys down while a game runs; the engine's own joystick steers the editor
 // camera instead, and only while no game runs. All input handling happens
-// in draw; the joystick takes no mouse events.
+// in draw; the joystick takes no mouse events of its own.
 class ZrvJoystick : public ZrvBase2D {
  public:
   // Sizes in screen pixels for one frame, from s = viewport width / 1280 x
@@ -36,6 +36,9 @@ class ZrvJoystick : public ZrvBase2D {
 
   void* getNode() override { return this; }
   void draw(const Ogre::RenderTargetViewportEvent& event) override;
+  // Over the base circle's square as last drawn, while visible: what a click
+  // in the edit view picks. The type has no mouse hooks for scripts.
+  bool isPointInside(float px, float py) override;
   void releaseInput() override;
 
   void init() {}

@@ -54,7 +54,7 @@ void ZrvList::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
-  if (ImGui::Begin(imguiId.c_str(), nullptr, kFlags)) {
+  if (ImGui::Begin(imguiId.c_str(), nullptr, ownWindowFlags(kFlags))) {
     const ImGuiSelectableFlags flags = running ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_Disabled;
     const ImU32 textColour = ImGui::GetColorU32(running ? ImGuiCol_Text : ImGuiCol_TextDisabled);
     ImGuiListClipper clipper;

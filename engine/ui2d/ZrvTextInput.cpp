@@ -44,7 +44,7 @@ void ZrvTextInput::draw(const Ogre::RenderTargetViewportEvent& /*event*/) {
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-  if (ImGui::Begin(imguiId.c_str(), nullptr, kFlags)) {
+  if (ImGui::Begin(imguiId.c_str(), nullptr, ownWindowFlags(kFlags))) {
     const float pad = (ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeight()) * 0.5f;
     if (pad > 0.0f) ImGui::Dummy(ImVec2(0.0f, pad));
     ImGui::SetNextItemWidth(-FLT_MIN);
