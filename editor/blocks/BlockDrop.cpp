@@ -158,14 +158,7 @@ std::optional<float> Block::applySceneDropPosition(pugi::xml_node& node) {
   const BlockTemplate* dragged = BlockTemplate::draggedTemplate;
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   if (!dragged || !engine || !BlocksHelper::is3DModelCategory(dragged->getCategory())) return std::nullopt;
-  const ImVec2 mouse = ImGui::GetIO().MousePos;
-  Ogre::Vector3 point;
-  const bool onSurface = engine->surfacePointUnder(mouse, point);
-  if (!onSurface) {
-    // Looking at the sky: ahead of the camera, at ground height.
-    point = engine->convert2DTo3D(mouse);
-    point.y = 0.0f;
-  }
+  const Ogre::Vector3 point = engine->dropPointUnder(ImGui::GetIO().MousePos);
   const std::shared_ptr<ZrvSourceFiles> store = ZrvSourceFiles::getInstance();
   store->setAttribute(node, "x", point.x);
   store->setAttribute(node, "y", point.y);

@@ -544,6 +544,10 @@ class Zorvane3DEngine : public ZrvAppContext {
   // picks it, else the ground plane y = 0.
   // False when the pixel looks at neither.
   bool surfacePointUnder(ImVec2 point, Ogre::Vector3& surface);
+  // Where a block dropped from the palette at a window pixel is placed:
+  // that surface point, or ahead of the camera at ground height when the
+  // pixel looks at the sky.
+  Ogre::Vector3 dropPointUnder(ImVec2 point);
   // The centre of the view that the editor's panels leave free.
   ImVec2 getSceneCenterScreenPos();
 

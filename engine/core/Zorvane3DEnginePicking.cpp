@@ -169,6 +169,14 @@ bool Zorvane3DEngine::surfacePointUnder(ImVec2 point, Ogre::Vector3& surface) {
   return true;
 }
 
+Ogre::Vector3 Zorvane3DEngine::dropPointUnder(ImVec2 point) {
+  Ogre::Vector3 surface;
+  if (surfacePointUnder(point, surface)) return surface;
+  surface = convert2DTo3D(point);
+  surface.y = 0.0f;
+  return surface;
+}
+
 void Zorvane3DEngine::addPickableTerrain(ZrvTerrain* terrain) {
   const std::shared_ptr<ZrvBase3D> owned = terrain ? terrain->weak_from_this().lock() : nullptr;
   if (!owned) return;
