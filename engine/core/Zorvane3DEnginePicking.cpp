@@ -62,13 +62,15 @@ std::vector<Zorvane3DEngine::RayPick> Zorvane3DEngine::pickAlongRay(const Ogre::
     }
   }
   std::erase_if(pickableTerrains, [](const std::weak_ptr<ZrvTerrain>& terrain) { return terrain.expired(); });
-  const bool terrainHit = std::any_of(pickableTerrains.begin(), pickableTerrains.end(), [&](const auto& held) {
-    float distance = 0.0f;
+  // Every terrain the ray meets, not only the first.
+  bool terrainHit = false;
+  for (const std::weak_ptr<ZrvTerrain>& held : pickableTerrains) {
     const std::shared_ptr<ZrvTerrain> terrain = held.lock();
-    if (!terrain->rayPick(ray, static_cast<Ogre::uint32>(mask), precise, distance)) return false;
+    float distance = 0.0f;
+    if (!terrain || !terrain->rayPick(ray, static_cast<Ogre::uint32>(mask), precise, distance)) continue;
     picks.push_back({terrain->getEntityName(), distance});
-    return true;
-  });
+    terrainHit = true;
+  }
   // The scene query's order holds among entities at equal distances.
   std::stable_sort(picks.begin(), picks.end(), [](const RayPick& a, const RayPick& b) { return a.distance < b.distance; });
   // The cap is the scene query's: in precise mode it bounded the boxes tested.

@@ -68,6 +68,17 @@ class TerrainPickTest : public TerrainTest {
   Ogre::MeshPtr box;
 };
 
+TEST_F(TerrainPickTest, everyTerrainTheRayMeetsIsPickedNearestFirst) {
+  // A lower plateau under the first one.
+  const std::string low = pictures.write("low.png", 65, 65, Ogre::ColourValue::White, Ogre::ColourValue::White);
+  const std::shared_ptr<ZrvTerrain> under = makeTerrain(16, low, 1000.0f, kTop / 2);
+  endFrame();
+  ASSERT_TRUE(under->isBuilt());
+  frame();
+  EXPECT_THAT(pick(SceneObject, false), ElementsAre(terrain->getEntityName(), under->getEntityName()));
+  under->clear();
+}
+
 TEST_F(TerrainPickTest, theTerrainUnderThePointIsPickedAtItsSurfaceByEitherModeAndTakesTheClickAndTheDrop) {
   for (bool precise : {true, false}) {
     EXPECT_THAT(pick(SceneObject, precise), ElementsAre(terrain->getEntityName())) << "precise " << precise;
