@@ -1787,6 +1787,27 @@ TEST_P(FunctionRenameGlTest, renamingAFunctionMarksTheBlocksThatNameTheOldNameAn
   EXPECT_TRUE(until([&] { return !marked(callId()) && !marked("add"); })) << "the mended blocks keep their marks";
 }
 
+TEST_P(FunctionRenameGlTest, aFunctionRenamedTwiceSaysEachCallersMissingFunctionOnce) {
+  ASSERT_TRUE(until([&] { return !editor->reloading(); }));
+  const auto saidOfAddOne = [&] {
+    std::size_t said = 0;
+    for (const std::string& line : criticalLinesNaming("addOne")) {
+      if (line.find("no Function is named 'addOne'") != std::string::npos) ++said;
+    }
+    return said;
+  };
+  ASSERT_NO_FATAL_FAILURE(rename("addOne", "addTwo"));
+  EXPECT_TRUE(until([&] { return marked(callId()) && marked("add"); })) << "the callers are not marked";
+  EXPECT_TRUE(until([&] { return saidOfAddOne() == 2u; })) << "the Call's and the Button's";
+  // Named otherwise again, the callers still miss the same function: their
+  // marks stay as they are, and are not said again.
+  ASSERT_NO_FATAL_FAILURE(rename("addTwo", "addThree"));
+  ASSERT_TRUE(until([&] { return !editor->reloading(); }));
+  floorFrames(4);
+  EXPECT_TRUE(marked(callId()) && marked("add"));
+  EXPECT_EQ(saidOfAddOne(), 2u) << "said again for a rename that changed nothing for them";
+}
+
 namespace {
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {

@@ -11,6 +11,7 @@
 #include "engine/input/ImGuiCapture.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/FunctionNameCheck.h"
+#include "engine/script/ScriptError.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ZrvScriptErrors.h"
 #include "utils/storage/XmlTreeWalk.h"
@@ -123,7 +124,8 @@ void Zorvane3DEditor::checkEditedElements() {
 void Zorvane3DEditor::checkFunctionCallers() {
   // A Function renamed leaves the blocks that name its old name calling
   // nothing, and may mend those that named the new one: each caller whose
-  // mark would change is checked again, the others are left as they are.
+  // mark would change is checked again, the others are left as they are, so
+  // a name typed key by key says a caller's missing function once.
   pugi::xml_node root = sourceFiles->getMainSourceFile() ? sourceFiles->getMainSourceFile()->document_element()
                                                           : pugi::xml_node();
   if (!root || !scriptParser->schema) return;
@@ -131,9 +133,13 @@ void Zorvane3DEditor::checkFunctionCallers() {
   std::vector<pugi::xml_node> callers;
   XmlTreeWalk::preOrder(root, [&](pugi::xml_node element) {
     if (element.type() != pugi::node_element) return XmlTreeWalk::Step::Over;
-    if (check.namesAFunction(element) && (!check.errorsOf(element).empty() || scriptFaults->find(element))) {
-      callers.push_back(element);
-    }
+    if (!check.namesAFunction(element)) return XmlTreeWalk::Step::Into;
+    const std::vector<ScriptError> errors = check.errorsOf(element);
+    const ScriptFaults::Fault* fault = scriptFaults->find(element);
+    const bool markedSo = fault && !errors.empty() && fault->attribute == errors.front().attribute &&
+                          fault->message == errors.front().message;
+    const bool markedByName = fault && FunctionNameCheck::isItsMessage(fault->message);
+    if (errors.empty() ? markedByName : !markedSo) callers.push_back(element);
     return XmlTreeWalk::Step::Into;
   });
   for (pugi::xml_node& caller : callers) scriptParser->parseSingleNode(caller);

@@ -11,6 +11,7 @@ namespace Zorvane3D {
 namespace {
 
 constexpr std::string_view kFunctionPicker = "functionPicker";
+constexpr std::string_view kNoFunction = "no Function is named '";
 
 }  // namespace
 
@@ -45,12 +46,16 @@ std::vector<ScriptError> FunctionNameCheck::errorsOf(pugi::xml_node element) {
   for (const std::string& attribute : functionAttributesOf(element)) {
     const std::string named = element.attribute(attribute.c_str()).value();
     if (named.empty() || held.count(named) > 0) continue;
-    ScriptError& error = errors.emplace_back(element, "no Function is named '" + named +
+    ScriptError& error = errors.emplace_back(element, std::string(kNoFunction) + named +
                                                           "', so nothing runs; pick another or name a Function '" +
                                                           named + "'");
     error.attribute = attribute;
   }
   return errors;
+}
+
+bool FunctionNameCheck::isItsMessage(const std::string& message) {
+  return message.starts_with(kNoFunction);
 }
 
 void FunctionNameCheck::addErrorsWithin(pugi::xml_node scope, std::vector<ScriptError>& errors) {

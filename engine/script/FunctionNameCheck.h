@@ -31,6 +31,8 @@ class FunctionNameCheck {
   std::vector<ScriptError> errorsOf(pugi::xml_node element);
   // Appends the errors of `scope` and every element within it.
   void addErrorsWithin(pugi::xml_node scope, std::vector<ScriptError>& errors);
+  // Whether `message` is one of this check's errors.
+  static bool isItsMessage(const std::string& message);
 
  private:
   // The element's attributes that name a function, by the schema.
