@@ -182,6 +182,8 @@ TEST_F(McpExamplesPlayTest, everyExamplePlaysAsItsDescriptionSays) {
     ASSERT_FALSE(xml.empty());
     CriticalLines critical;
     ASSERT_NO_FATAL_FAILURE(playWholeDocument(xml));
+    // The view's shape on the screens games play on, 1280 x 720 and 1920 x 1080.
+    engine->getCamera()->setAspectRatio(16.0f / 9.0f);
     check->second();
     for (int index = 0; index < kQuietFrames; ++index) frame();
     EXPECT_EQ(critical.lines, std::vector<std::string>{});
