@@ -19,9 +19,11 @@ class DocumentPlayTest : public SchemaEngineTest {
     Ogre::MaterialManager::getSingleton().create("defaultMaterial", Ogre::RGN_DEFAULT);
   }
   // Plays `body` as the content of the document's root, until it runs.
-  void playDocument(const std::string& body) {
+  void playDocument(const std::string& body) { playWholeDocument("<Quillmoor3D>" + body + "</Quillmoor3D>"); }
+  // Plays a whole document, root element included, until it runs.
+  void playWholeDocument(const std::string& document) {
     store->clear();
-    ASSERT_TRUE(store->addSourceFile("<Quillmoor3D>" + body + "</Quillmoor3D>"));
+    ASSERT_TRUE(store->addSourceFile(document));
     playedFromLine = ogre.log().lines().size();
     ::testing::internal::CaptureStdout();
     engine->play();
