@@ -23,27 +23,29 @@ bool isNumberLiteral(const std::string& lua) {
   return !lua.empty() && end == lua.c_str() + lua.size();
 }
 
-// The start of what is said when a number attribute gives no number, up
-// to the value that stays: `mass on the Cube named "Box" is "heavy", which
-// is not a number: the mass was not set and stays `.
+// What is said when a number attribute gives no number, but the value
+// that stays: `mass on the Cube named "Box" is "heavy", which is not a
+// number: the mass was not set`.
 std::string notANumber(const std::string& elementName, const pugi::xml_node& element, const std::string& attributeName,
                        const std::string& text) {
   const std::string name = element.attribute("name").value();
   const std::string owner = name.empty() ? "a " + elementName : "the " + elementName + " named \"" + name + "\"";
   return attributeName + " on " + owner + " is \"" + text + "\", which is not a number: the " + attributeName +
-         " was not set and stays ";
+         " was not set";
 }
 
 // The assignment of a number attribute whose text is a name or an
 // expression: only a number is given to the object. Anything else (a word
 // that names nothing reads as nil) leaves the object's value as it was and
 // is said with the attribute, the object and the text as the user wrote
-// them, and the value that stays.
+// them, and the value that stays where the object lets it be read.
 std::string checkedNumberAssignment(const std::string& attributeName, const std::string& value,
                                     const std::string& said) {
   const std::string member = "model" + ScriptUtils::luaMemberAccess(attributeName);
   return "safeCall(function() local value = " + value + " if type(value) == \"number\" then " + member +
-         " = value else error(\"" + said + "\" .. string.format(\"%g\", " + member + "), 0) end end)\n";
+         " = value else local read, kept = pcall(function() return " + member + " end) error(\"" + said +
+         "\" .. (read and type(kept) == \"number\" and string.format(\" and stays %g\", kept) or \"\"), 0) end "
+         "end)\n";
 }
 
 }  // namespace

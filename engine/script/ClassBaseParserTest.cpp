@@ -411,13 +411,15 @@ TEST_F(ShippedSchemaObjectsTest, aNumberAttributeThatIsNoNumberIsCheckedAndSaidB
   const Case cases[] = {
       {R"(<Cube id="2" name="Box" mass="2.5"/>)", "safeCall(function() model.mass = 2.500000 end)"},
       {R"(<Cube id="2" name="Box" mass="heavy"/>)",
-       R"(safeCall(function() local value = heavy if type(value) == "number" then model.mass = value else )"
-       R"(error("mass on the Cube named \"Box\" is \"heavy\", which is not a number: the mass was not set and )"
-       R"(stays " .. string.format("%g", model.mass), 0) end end))"},
+       R"(safeCall(function() local value = heavy if type(value) == "number" then model.mass = value else local )"
+       R"(read, kept = pcall(function() return model.mass end) error("mass on the Cube named \"Box\" is )"
+       R"(\"heavy\", which is not a number: the mass was not set" .. (read and type(kept) == "number" and )"
+       R"(string.format(" and stays %g", kept) or ""), 0) end end))"},
       {R"(<Cube id="2" segmentsW="many"/>)",
        R"(safeCall(function() local value = many if type(value) == "number" then model.segmentsW = value else )"
-       R"(error("segmentsW on a Cube is \"many\", which is not a number: the segmentsW was not set and stays " )"
-       R"(.. string.format("%g", model.segmentsW), 0) end end))"},
+       R"(local read, kept = pcall(function() return model.segmentsW end) error("segmentsW on a Cube is )"
+       R"(\"many\", which is not a number: the segmentsW was not set" .. (read and type(kept) == "number" and )"
+       R"(string.format(" and stays %g", kept) or ""), 0) end end))"},
   };
   for (const Case& c : cases) {
     load(std::string("<Quillmoor3D>") + c.cube + "</Quillmoor3D>");
