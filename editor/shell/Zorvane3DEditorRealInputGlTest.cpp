@@ -1628,9 +1628,9 @@ class UnreadableFileGlTest : public LoggedGlTest {
 };
 
 TEST_P(UnreadableFileGlTest, aPictureNotFoundMarksItsBlockOnceUntilAGoodOneIsPickedAndUndoAndRedoFollow) {
-  const std::string reason = "cannot read the picture 'local:missing.png': not found";
+  const std::string reason = "cannot read the picture 'missing.png': not found";
   ASSERT_TRUE(until([&] { return marked("paint"); })) << "the material's block is not marked";
-  EXPECT_EQ(criticalLinesNaming("local:missing.png"),
+  EXPECT_EQ(criticalLinesNaming("missing.png"),
             std::vector<std::string>{"[critical] \xE2\x9A\xA0\xEF\xB8\x8F Error (Material 'paint' #" +
                                      std::to_string(idOf("paint")) + "): " + reason});
   const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("paint"));
@@ -1643,8 +1643,8 @@ TEST_P(UnreadableFileGlTest, aPictureNotFoundMarksItsBlockOnceUntilAGoodOneIsPic
   EXPECT_TRUE(until([&] { return showsThePicture(Ogre::Vector3::ZERO); })) << "the cube does not show the picture";
   EXPECT_TRUE(until([&] { return !marked("paint"); })) << "the mended block keeps its mark";
   EXPECT_EQ(editor->getScriptFaults().find(element("paint")), nullptr);
-  EXPECT_EQ(criticalLinesNaming("local:missing.png").size(), 1u) << "said once";
-  EXPECT_TRUE(criticalLinesNaming("local:box.png").empty());
+  EXPECT_EQ(criticalLinesNaming("missing.png").size(), 1u) << "said once";
+  EXPECT_TRUE(criticalLinesNaming("box.png").empty());
 
   // Undo brings the missing picture back, and the mark with it; redo mends.
   x.tap("Escape");
@@ -1665,9 +1665,9 @@ TEST_P(UnreadableFileGlTest, aPictureNotFoundMarksItsBlockOnceUntilAGoodOneIsPic
 
 TEST_P(UnreadableFileGlTest, aFileThatIsNoModelMarksItsBlockUntilAGoodOneIsPickedAndAnAgentsEditsFollow) {
   const std::string said = "[critical] \xE2\x9A\xA0\xEF\xB8\x8F Error (Model 'crate' #";
-  const std::string reason = "cannot read the model 'local:broken.glb': not a model that can be read (";
+  const std::string reason = "cannot read the model 'broken.glb': not a model that can be read (";
   ASSERT_TRUE(until([&] { return marked("crate"); })) << "the model's block is not marked";
-  const std::vector<std::string> lines = criticalLinesNaming("local:broken.glb");
+  const std::vector<std::string> lines = criticalLinesNaming("broken.glb");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(said + std::to_string(idOf("crate")) + "): " + reason, 0), 0u) << lines[0];
   EXPECT_FALSE(showsThePicture(Ogre::Vector3::ZERO));
@@ -1675,7 +1675,7 @@ TEST_P(UnreadableFileGlTest, aFileThatIsNoModelMarksItsBlockUntilAGoodOneIsPicke
   ASSERT_NO_FATAL_FAILURE(pickLocal("crate", "Model file", "fileName", "box.glb"));
   EXPECT_TRUE(until([&] { return showsThePicture(middleOf("crate")); })) << "the model does not show";
   EXPECT_TRUE(until([&] { return !marked("crate"); })) << "the mended block keeps its mark";
-  EXPECT_EQ(criticalLinesNaming("local:broken.glb").size(), 1u) << "said once";
+  EXPECT_EQ(criticalLinesNaming("broken.glb").size(), 1u) << "said once";
 
   // An agent names a model that is not in the library, then mends it.
   const auto setGame = [&](const char* file) {
@@ -1687,9 +1687,9 @@ TEST_P(UnreadableFileGlTest, aFileThatIsNoModelMarksItsBlockUntilAGoodOneIsPicke
   };
   ASSERT_NO_FATAL_FAILURE(setGame("local:gone.glb"));
   EXPECT_TRUE(until([&] { return marked("crate"); })) << "the agent's missing model is not marked";
-  EXPECT_EQ(criticalLinesNaming("local:gone.glb"),
+  EXPECT_EQ(criticalLinesNaming("gone.glb"),
             std::vector<std::string>{said + std::to_string(idOf("crate")) +
-                                     "): cannot read the model 'local:gone.glb': not found"});
+                                     "): cannot read the model 'gone.glb': not found"});
   ASSERT_NO_FATAL_FAILURE(setGame("local:box.glb"));
   EXPECT_TRUE(until([&] { return !marked("crate"); })) << "the agent's mend keeps the mark";
   EXPECT_TRUE(until([&] { return showsThePicture(middleOf("crate")); }));

@@ -12,10 +12,24 @@
 #include "utils/net/IMyHttpClient.h"
 #include "utils/net/ServiceReach.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ImageResampler.h"
 
 #include <pugixml.hpp>
 
 namespace Zorvane3D {
+
+namespace {
+
+// What is said of a picture whose header declares more pixels than may be
+// decoded; empty for every other file.
+std::string oversizedPicture(const std::string& assetPath, const std::vector<std::uint8_t>& bytes) {
+  int width = 0;
+  int height = 0;
+  if (!UnreadableFiles::isPictureName(assetPath) || !ImageResampler::readDimensions(bytes, width, height)) return "";
+  return ImageResampler::overLimits(width, height);
+}
+
+}  // namespace
 
 void AssetLoader::LoadXmlAssets(pugi::xml_document* document, Completion completion, Progress progress,
                                 int retries) {
@@ -173,8 +187,13 @@ void AssetLoader::proccessAssetNode(const AssetNode& record, std::vector<std::ui
   } else if (httpClient && !httpClient->isUrlInCache(record.url)) {
     httpClient->addToCache(record.url, bytes, false);
   }
-  if (record.elementName != "Material" && record.elementName != "LoadSound" &&
-      !createMaterialFromTexture(record.assetPath, bytes)) {
+  if (record.elementName == "Material" || record.elementName == "LoadSound") return;
+  // Refused from its header: a small file can declare more pixels than
+  // can be decoded, and "not a picture" would send the user looking for
+  // the wrong fault.
+  if (const std::string over = oversizedPicture(record.assetPath, bytes); !over.empty()) {
+    UnreadableFiles::report(record.blockId, record.assetPath, UnreadableFiles::kTooLarge, over);
+  } else if (!createMaterialFromTexture(record.assetPath, bytes)) {
     UnreadableFiles::report(record.blockId, record.assetPath, UnreadableFiles::kNotAPicture);
   }
 }

@@ -203,12 +203,26 @@ TEST_F(AssetPipelineTest, aPictureOrModelThatCannotBeHadIsSaidOnTheBlockThatName
   };
   put("textures", "empty.png", "");
   put("textures", "words.png", "not a picture");
+  // PNG headers alone, declaring more pixels than may be decoded.
+  const auto declaring = [](std::uint32_t width, std::uint32_t height) {
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\0\0\x08\x02\0\0\0\0\0\0\0", 33);
+    for (int i = 0; i < 4; ++i) {
+      header[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+      header[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    return header;
+  };
+  put("textures", "tall.png", declaring(10000, 10000));
+  put("textures", "wide.png", declaring(20000, 100));
+  put("textures", "huge.png", declaring(20000, 20000));
   serve("/editor/textures/gone.png", "no", 404);
   serve("/editor/models/down.glb", "down", 500);
   load(R"(<Quillmoor3D><Image id="1" picture="local:missing.png"/><Image id="2" picture="local:empty.png"/>
           <SkyBox id="3" right="local:words.png"/><Image id="4" picture="gone.png"/>
           <Model id="5" fileName="down.glb"/><Model id="6" fileName="local:lost.obj"/>
           <Material id="7" name="m" picture="local:missing.png"/><LoadSound id="8" fileName="local:quiet.wav"/>
+          <Terrain id="9" heightMap="local:tall.png"/><Image id="10" picture="local:wide.png"/>
+          <Image id="11" picture="local:huge.png"/>
           <Image picture="local:nobody.png"/></Quillmoor3D>)");
   // Local files are read inside the call: nothing downloaded is said before
   // its retries are over.
@@ -216,16 +230,21 @@ TEST_F(AssetPipelineTest, aPictureOrModelThatCannotBeHadIsSaidOnTheBlockThatName
   EXPECT_EQ(heard.count(5), 0u);
   ASSERT_TRUE(pollUntil([&] { return completions > 0; }));
   const std::map<std::int64_t, std::string> expected = {
-      {-1, "cannot read the picture 'local:nobody.png': not found"},
-      {1, "cannot read the picture 'local:missing.png': not found"},
-      {2, "cannot read the picture 'local:empty.png': the file is empty"},
-      {3, "cannot read the picture 'local:words.png': not a picture that can be read"},
+      {-1, "cannot read the picture 'nobody.png': not found"},
+      {1, "cannot read the picture 'missing.png': not found"},
+      {2, "cannot read the picture 'empty.png': the file is empty"},
+      {3, "cannot read the picture 'words.png': not a picture that can be read"},
       {4, "cannot read the picture 'gone.png': not found"},
       {5, "cannot read the model 'down.glb': it could not be downloaded (HTTP 500)"},
-      {6, "cannot read the model 'local:lost.obj': not found"},
-      {7, "cannot read the picture 'local:missing.png': not found"}};
+      {6, "cannot read the model 'lost.obj': not found"},
+      {7, "cannot read the picture 'missing.png': not found"},
+      {9, "cannot read the picture 'tall.png': too large (10000 x 10000 pixels: over the limit of 67108864 in all)"},
+      {10, "cannot read the picture 'wide.png': too large (20000 x 100 pixels: over the limit of 16384 a side)"},
+      {11,
+       "cannot read the picture 'huge.png': too large (20000 x 20000 pixels: over the limit of 16384 a side and "
+       "67108864 in all)"}};
   EXPECT_EQ(heard, expected);
-  EXPECT_EQ(countLinesWith(ogre.log(), "cannot read the picture 'local:missing.png': not found"), 2u)
+  EXPECT_EQ(countLinesWith(ogre.log(), "cannot read the picture 'missing.png': not found"), 2u)
       << "once for each of the two blocks that name it";
   engine->getScriptErrors().setListener(nullptr);
 }

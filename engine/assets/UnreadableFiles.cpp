@@ -4,6 +4,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/ZrvScriptErrors.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
@@ -14,8 +15,6 @@ namespace Zorvane3D::UnreadableFiles {
 
 namespace {
 
-constexpr std::string_view kLocalCachePrefix = "local_";
-constexpr std::string_view kLocalPrefix = "local:";
 // A detail from a reader (OGRE's, the model importer's) may run long.
 constexpr std::size_t kLongestDetail = 300;
 
@@ -38,14 +37,9 @@ bool isReported(std::string_view name) {
   return isPictureName(name) || AssetLoader::isModelFileUrl(std::string(name));
 }
 
-std::string documentName(std::string_view name) {
-  if (name.substr(0, kLocalCachePrefix.size()) != kLocalCachePrefix) return std::string(name);
-  return std::string(kLocalPrefix) + std::string(name.substr(kLocalCachePrefix.size()));
-}
-
 std::string describe(std::string_view name, std::string_view why, std::string_view detail) {
   const char* kind = isPictureName(name) ? "picture" : AssetLoader::isModelFileUrl(std::string(name)) ? "model" : "file";
-  std::string line = std::string("cannot read the ") + kind + " '" + documentName(name) + "': " + std::string(why);
+  std::string line = std::string("cannot read the ") + kind + " '" + AssetNames::shownName(name) + "': " + std::string(why);
   if (const std::string said = oneLine(detail); !said.empty()) line += " (" + said + ")";
   return line;
 }

@@ -12,7 +12,7 @@ namespace Zorvane3D {
 // once at critical level and lets the editor mark the block. Said where
 // the failure is final: the asset loader when a file cannot be read or
 // fetched (after its retries) or a picture cannot be decoded, a material
-// when its picture cannot be decoded, a model when its file cannot be read
+// when its picture cannot be decoded or is too large, a model when its file cannot be read
 // as a model. Main thread only.
 namespace UnreadableFiles {
 
@@ -21,6 +21,8 @@ inline constexpr std::string_view kEmpty = "the file is empty";
 inline constexpr std::string_view kNotDownloaded = "it could not be downloaded";
 inline constexpr std::string_view kNotAPicture = "not a picture that can be read";
 inline constexpr std::string_view kNotAModel = "not a model that can be read";
+// Its detail says its size and the limits it is over.
+inline constexpr std::string_view kTooLarge = "too large";
 
 // A file the engine makes pictures of (jpg, png, jpeg, bmp, tga), by its
 // extension in any case.
@@ -28,13 +30,9 @@ bool isPictureName(std::string_view name);
 // A picture or a model file: the files whose failures are said on blocks.
 bool isReported(std::string_view name);
 
-// The name as the document writes it: the asset cache's "local_tree.png"
-// is "local:tree.png"; other names are kept.
-std::string documentName(std::string_view name);
-
-// "cannot read the picture 'local:tree.png': not found", with the detail
-// after the reason in brackets when there is one; the name as the document
-// writes it, the whole on one line.
+// "cannot read the picture 'tree.png': not found", with the detail after
+// the reason in brackets when there is one; the name as the asset library
+// shows it (AssetNames::shownName), the whole on one line.
 std::string describe(std::string_view name, std::string_view why, std::string_view detail = {});
 
 // Reports `describe(...)` on the block `blockId` (-1: logged only) through

@@ -9,6 +9,7 @@
 #include "engine/lighting/ZrvLightManager.h"
 #include "engine/script/ZrvImageUtils.h"
 #include "engine/script/ZrvScriptErrors.h"
+#include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/ImageResampler.h"
 
@@ -107,7 +108,7 @@ bool ZrvTerrain::readPicture(const std::string& name, const std::string& group, 
   } catch (const Ogre::Exception&) {
   }
   if (!stream) {
-    error = "picture not found: " + name;
+    error = "picture not found: " + AssetNames::shownName(name);
     return false;
   }
   bytes.assign(stream->size(), 0);
@@ -115,12 +116,12 @@ bool ZrvTerrain::readPicture(const std::string& name, const std::string& group, 
   int width = 0;
   int height = 0;
   if (!ImageResampler::readDimensions(bytes, width, height)) {
-    error = "not a picture: " + name;
+    error = "not a picture: " + AssetNames::shownName(name);
     return false;
   }
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
     error = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) + ", at most " +
-            std::to_string(kMaxPictureSide) + " a side): " + name;
+            std::to_string(kMaxPictureSide) + " a side): " + AssetNames::shownName(name);
     return false;
   }
   return true;
@@ -136,7 +137,7 @@ bool ZrvTerrain::decodePicture(const std::string& name, const std::vector<std::u
     const std::size_t dot = name.find_last_of('.');
     image.load(memory, dot == std::string::npos ? Ogre::BLANKSTRING : lowerCase(name.substr(dot + 1)));
   } catch (const Ogre::Exception& e) {
-    error = "picture could not be decoded: " + name + " (" + e.getDescription() + ")";
+    error = "picture could not be decoded: " + AssetNames::shownName(name) + " (" + e.getDescription() + ")";
     return false;
   }
   return true;
@@ -174,13 +175,13 @@ void ZrvTerrain::defineTerrain(long x, long y, bool flat) {
   if (!loaded) throw std::runtime_error("its height picture (heightMap) cannot be read: " + error);
   std::string problem;
   const TerrainPng::HeightRange range = TerrainPng::readHeightRange(bytes, problem);
-  if (!problem.empty()) TerrainLog::line("[ZrvTerrain] height map " + heightMap + ": " + problem);
+  if (!problem.empty()) TerrainLog::line("[ZrvTerrain] height map " + AssetNames::shownName(heightMap) + ": " + problem);
   // Black is range.low and white range.high times the height scale.
   Ogre::Terrain::ImportData& settings = mTerrainGroup->getDefaultImportSettings();
   settings.inputScale = terrainHeight * (range.high - range.low);
   settings.inputBias = terrainHeight * range.low;
   if (!std::isfinite(settings.inputScale) || !std::isfinite(settings.inputBias)) {
-    throw std::runtime_error("its height picture (heightMap) " + heightMap +
+    throw std::runtime_error("its height picture (heightMap) " + AssetNames::shownName(heightMap) +
                              " spans a height range that times terrainHeight is too large");
   }
   orientPicture(image);

@@ -127,7 +127,7 @@ TEST_F(MaterialObjectTest, aPictureThatCannotBeDecodedIsSaidOnTheMaterialsBlock)
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].blockId, 12);
   EXPECT_TRUE(heard[0].failure);
-  EXPECT_EQ(heard[0].message, "cannot read the picture 'local:words.png': not a picture that can be read");
+  EXPECT_EQ(heard[0].message, "cannot read the picture 'words.png': not a picture that can be read");
 }
 
 TEST_F(MaterialObjectTest, aReflectionAloneBuildsAMaterialShowingTheCube) {

@@ -136,7 +136,9 @@ TEST(ModelImporterProcess, aPictureThatCannotBeDecodedCostsOnlyItself) {
       {"huge.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, 100000, 100000),
        "it is not a picture that can be decoded ("},
       {"wide.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, kModelPictureMaxSide + 1, 8),
-       "it is 16385 x 8 pixels, more than the 16384 a side and 67108864 in all that a picture may have"},
+       "it is 16385 x 8 pixels: over the limit of 16384 a side"},
+      {"square.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, 9000, 9000),
+       "it is 9000 x 9000 pixels: over the limit of 67108864 in all"},
       // The header says 8 x 9 pixels; the data holds 8 x 8.
       {"short.glb", Testing::ModelPictureFixtures::withDeclaredPictureSize(glb, 8, 9), "it could not be decoded ("},
   };

@@ -5,11 +5,13 @@
 #include "engine/scene/ZrvBase3D.h"
 #include "engine/scene/ZrvLabel3D.h"
 #include "engine/scene/ZrvMerge.h"
+#include "testing/FramesUntil.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -141,4 +143,24 @@ TEST_F(SceneObjectsPlayTest, aDocumentLabelGetsItsTextAndColours) {
   stopGame();
   EXPECT_FALSE(ZrvEventManager::getInstance()->isCallbackRegistered(ZrvEventEnum::FrameRenderingQueued, listener))
       << "the label's frame listener went with the game";
+}
+
+// A word in a number attribute names nothing the game has: the cube keeps
+// its mass and its body, falls like any other, and the one line said names
+// the attribute, the cube, the word and the value that stays.
+TEST_F(SceneObjectsPlayTest, aCubeWhoseMassIsAWordKeepsItsMassAndItsWorkingBody) {
+  playDocument(R"(<Cube id="3" name="Box" mass="heavy" collision="1" y="400"/>)");
+  ZrvBase3D* box = engine->getModelByName("Box");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->getRigidBody(), nullptr);
+  EXPECT_EQ(box->getMass(), 1.0f);
+  const std::vector<std::string> errors = luaErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(R"(mass on the Cube named "Box" is "heavy", which is not a number: the mass was not )"
+                           R"(set and stays 1)"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(framesUntil([this] { frame(); }, [box] { return box->getY() < 300.0f; }, std::chrono::seconds(30)))
+      << "still at " << box->getY();
+  stopGame();
 }

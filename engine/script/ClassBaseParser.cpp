@@ -5,12 +5,47 @@
 #include "engine/script/ScriptUtils.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
+#include <cstdlib>
+
 namespace Zorvane3D {
 
 namespace {
 
 std::string assignment(const std::string& attributeName, const std::string& value) {
   return "safeCall(function() model" + ScriptUtils::luaMemberAccess(attributeName) + " = " + value + " end)\n";
+}
+
+// Whether `lua` is a number as it stands: the rendering of a number the
+// user typed, which needs no check when the game runs.
+bool isNumberLiteral(const std::string& lua) {
+  char* end = nullptr;
+  std::strtod(lua.c_str(), &end);
+  return !lua.empty() && end == lua.c_str() + lua.size();
+}
+
+// What is said when a number attribute gives no number, but the value
+// that stays: `mass on the Cube named "Box" is "heavy", which is not a
+// number: the mass was not set`.
+std::string notANumber(const std::string& elementName, const pugi::xml_node& element, const std::string& attributeName,
+                       const std::string& text) {
+  const std::string name = element.attribute("name").value();
+  const std::string owner = name.empty() ? "a " + elementName : "the " + elementName + " named \"" + name + "\"";
+  return attributeName + " on " + owner + " is \"" + text + "\", which is not a number: the " + attributeName +
+         " was not set";
+}
+
+// The assignment of a number attribute whose text is a name or an
+// expression: only a number is given to the object. Anything else (a word
+// that names nothing reads as nil) leaves the object's value as it was and
+// is said with the attribute, the object and the text as the user wrote
+// them, and the value that stays where the object lets it be read.
+std::string checkedNumberAssignment(const std::string& attributeName, const std::string& value,
+                                    const std::string& said) {
+  const std::string member = "model" + ScriptUtils::luaMemberAccess(attributeName);
+  return "safeCall(function() local value = " + value + " if type(value) == \"number\" then " + member +
+         " = value else local read, kept = pcall(function() return " + member + " end) error(\"" + said +
+         "\" .. (read and type(kept) == \"number\" and string.format(\" and stays %g\", kept) or \"\"), 0) end "
+         "end)\n";
 }
 
 }  // namespace
@@ -93,10 +128,15 @@ void ClassBaseParser::emitAttributes(const std::string& elementName, pugi::xml_n
     const std::string value = attribute.value();
     const std::string lua = getValueByTypeWithPropertyResolution(
         value, element, schemaAttribute, getBoolAttribute(schemaAttribute, "hasAssets", false));
+    const std::string type = getStringAttribute(schemaAttribute, "type", "");
     // A blank number or other untyped value renders as nothing; assigning
     // nothing would not compile and take the whole object out of the game,
     // so the property keeps the object's own default instead.
-    if (!lua.empty()) result.script += assignment(name, lua);
+    if (!lua.empty()) {
+      const bool checked = (type == "number" || type == "int") && !isNumberLiteral(lua);
+      result.script += checked ? checkedNumberAssignment(name, lua, escapeQuotes(notANumber(elementName, element, name, value)))
+                               : assignment(name, lua);
+    }
 
     if (name == "name") {
       pugi::xml_node command = schema->getCommand(elementName);

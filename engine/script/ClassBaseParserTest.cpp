@@ -400,4 +400,34 @@ TEST_F(ShippedSchemaObjectsTest, aValueThatBreaksAnObjectIsItsErrorNamingTheAttr
   }
 }
 
+// A number attribute whose text is no number as it stands is checked when
+// the game runs: a value that is no number is not given to the object, and
+// what is said names the attribute, the object and the text as written.
+TEST_F(ShippedSchemaObjectsTest, aNumberAttributeThatIsNoNumberIsCheckedAndSaidByItsOwnNames) {
+  struct Case {
+    const char* cube;
+    const char* line;
+  };
+  const Case cases[] = {
+      {R"(<Cube id="2" name="Box" mass="2.5"/>)", "safeCall(function() model.mass = 2.500000 end)"},
+      {R"(<Cube id="2" name="Box" mass="heavy"/>)",
+       R"(safeCall(function() local value = heavy if type(value) == "number" then model.mass = value else local )"
+       R"(read, kept = pcall(function() return model.mass end) error("mass on the Cube named \"Box\" is )"
+       R"(\"heavy\", which is not a number: the mass was not set" .. (read and type(kept) == "number" and )"
+       R"(string.format(" and stays %g", kept) or ""), 0) end end))"},
+      {R"(<Cube id="2" segmentsW="many"/>)",
+       R"(safeCall(function() local value = many if type(value) == "number" then model.segmentsW = value else )"
+       R"(local read, kept = pcall(function() return model.segmentsW end) error("segmentsW on a Cube is )"
+       R"(\"many\", which is not a number: the segmentsW was not set" .. (read and type(kept) == "number" and )"
+       R"(string.format(" and stays %g", kept) or ""), 0) end end))"},
+  };
+  for (const Case& c : cases) {
+    load(std::string("<Quillmoor3D>") + c.cube + "</Quillmoor3D>");
+    const ScriptResult result = parser->getScript(&document);
+    EXPECT_EQ(luacCheck(result.script), "") << c.cube;
+    const std::vector<std::string> all = lines(result.script);
+    EXPECT_NE(std::find(all.begin(), all.end(), c.line), all.end()) << c.cube << "\n" << result.script;
+  }
+}
+
 }  // namespace

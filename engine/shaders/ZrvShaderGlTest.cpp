@@ -234,6 +234,10 @@ TEST_F(ZrvShaderGlTest, aFailedBuildIsSaidOnItsBlockOnceForEachBuild) {
        "the shader does not compile: value of type vec3 cannot be assigned to variable of type vec4"},
       {"Material", "outColor = texture(tex0, uv);", "missing.png",
        "the picture 'missing.png' of a channel cannot be read"},
+      // A picture removed from the library, named by the program after its
+      // cache copy: said by the library's name.
+      {"Material", "outColor = texture(tex0, uv);", "local_twocol_del.png",
+       "the picture 'twocol_del.png' of a channel cannot be read"},
   };
   int id = 7100;
   for (const Case& item : cases) {

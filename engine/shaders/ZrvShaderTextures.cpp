@@ -7,6 +7,7 @@
 #include "engine/lighting/MaterialManager.h"
 #include "engine/shaders/ZrvShaderManager.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AssetNames.h"
 
 #include <OgreCamera.h>
 #include <OgreDataStream.h>
@@ -109,9 +110,12 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
   const std::string textureName = "zrvshader/tex/" + picture;
   if (textureExists(textureName)) return textureName;
   std::vector<std::uint8_t> bytes;
+  // The program names a library picture by its cache copy; the block says
+  // it by the library's name, which the user knows.
+  const std::string shown = AssetNames::shownName(picture);
   if (!MaterialManager::loadTextureData(picture, bytes)) {
     reportFailure("channel picture load FAILED for '" + ZrvLog::printable(picture) + "'",
-                  "the picture '" + picture + "' of a channel cannot be read");
+                  "the picture '" + shown + "' of a channel cannot be read");
     return {};
   }
   try {
@@ -122,7 +126,7 @@ std::string ZrvShader::loadChannelTexture(const std::string& picture) {
                                                    Ogre::MIP_DEFAULT, 1.0f, false, image.getFormat(), false);
   } catch (const Ogre::Exception& error) {
     reportFailure("channel texture failed: " + error.getDescription(),
-                  "the picture '" + picture + "' of a channel cannot be shown: " + error.getDescription());
+                  "the picture '" + shown + "' of a channel cannot be shown: " + error.getDescription());
     MaterialManager::releaseTextureResource(textureName);
     return {};
   }

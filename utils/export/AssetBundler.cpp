@@ -81,20 +81,13 @@ struct Placement {
 };
 using Placements = std::unordered_map<std::string, Placement>;
 
-// The asset as the game names it, without the library's prefix.
-std::string shownName(const std::string& attrValue) {
-  return attrValue.compare(0, kLocalAssetPrefix.size(), kLocalAssetPrefix) == 0
-             ? attrValue.substr(kLocalAssetPrefix.size())
-             : attrValue;
-}
-
 void placeLocal(const State& state, const AssetRef& ref, const std::string& fileName, const std::string& destination) {
   const std::string sourcePath = LocalStorage::getAssetFilePath(ref.assetType, fileName);
   // The export's own copy: a disk that fills up is said as such.
   const std::error_code error = ExportStaging::copyFile(sourcePath, destination);
   if (error) {
     state->recordError("local asset copy failed (" + ref.assetType + "/" + fileName + "): " + error.message());
-    state->leaveOut(destination, shownName(ref.attrValue), libraryCopyFailure(sourcePath, error));
+    state->leaveOut(destination, AssetNames::shownName(ref.attrValue), libraryCopyFailure(sourcePath, error));
   } else if (ref.assetType == "models") {
     bundleLocalSideFiles(state, sourcePath, destination);
   }
@@ -185,8 +178,8 @@ void bundleOne(const State& state, const AssetBundleInput& input, const AssetRef
     if (placed->second.source != source) {
       state->recordError("two assets share the file name " + destinationName + ": " + placed->second.attrValue +
                          ", " + ref.attrValue);
-      state->leaveOut("name:" + ref.attrValue, shownName(ref.attrValue),
-                      "its file name is taken by " + shownName(placed->second.attrValue));
+      state->leaveOut("name:" + ref.attrValue, AssetNames::shownName(ref.attrValue),
+                      "its file name is taken by " + AssetNames::shownName(placed->second.attrValue));
     }
     state->completeOne();
     return;

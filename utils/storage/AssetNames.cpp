@@ -59,4 +59,11 @@ bool isUsableAssetPath(const std::string& path) {
   return false;
 }
 
+std::string shownName(std::string_view name) {
+  for (const std::string_view prefix : {std::string_view("local:"), std::string_view("local_")}) {
+    if (name.substr(0, prefix.size()) == prefix) return std::string(name.substr(prefix.size()));
+  }
+  return std::string(name);
+}
+
 }  // namespace Zorvane3D::AssetNames

@@ -32,4 +32,10 @@ bool isUsableAssetPath(const std::string& path);
 // their own way (one line per service reply).
 bool isUsableAssetName(const std::string& path);
 
+// An asset as the asset library shows it, the one name every message about
+// a missing or unusable asset gives: the user's own "local:tree.png", and
+// its asset cache copy "local_tree.png", are "tree.png"; other names are
+// kept.
+std::string shownName(std::string_view name);
+
 }  // namespace Zorvane3D::AssetNames

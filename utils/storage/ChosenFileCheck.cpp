@@ -32,12 +32,11 @@ std::string pictureRefusal(const std::vector<std::uint8_t>& head, std::uintmax_t
   if (PictureSignature::formatOf(head).empty()) return std::string("Not a ") + PictureSignature::kFormatNames + " picture";
   int width = 0;
   int height = 0;
-  if (!ImageResampler::readDimensions(head, width, height)) return "Its picture size cannot be read";
-  if (!ImageResampler::withinLimits(width, height)) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels: over the limit of " +
-           std::to_string(ImageResampler::kMaxSide) + " a side and " + std::to_string(ImageResampler::kMaxPixels) +
-           " in all";
+  // A declared size of no pixels is no size either.
+  if (!ImageResampler::readDimensions(head, width, height) || width <= 0 || height <= 0) {
+    return "Its picture size cannot be read";
   }
+  if (!ImageResampler::withinLimits(width, height)) return ImageResampler::overLimits(width, height);
   if (use == Use::Thumbnail && size > LocalStorage::kMaxDisplayBytes) {
     return "Over " + std::to_string(LocalStorage::kMaxDisplayBytes >> 20) + " MB: too large for a thumbnail";
   }

@@ -87,6 +87,8 @@ TEST(ChosenFileCheck, aPictureIsReadNoFurtherThanItsChecksGo) {
       {"8 MB of zeros", put("zeros.png", {}, 8 * kMiB), Use::Asset, kNoPicture, {}, 64},
       {"a header declaring 20000 x 20000", put("huge.png", pngDeclaring(20000), 0), Use::Thumbnail,
        "20000 x 20000 pixels: over the limit of 16384 a side and 67108864 in all", {}, 1024},
+      {"a header declaring 10000 x 10000, over the total only", put("tall.png", pngDeclaring(10000), 0), Use::Asset,
+       "10000 x 10000 pixels: over the limit of 67108864 in all", {}, 1024},
       {"a signature alone", put("cut.png", Bytes(small.begin(), small.begin() + 8), 0), Use::Asset,
        "Its picture size cannot be read", {}, 64},
       {"a 40 MB picture", put("poster.png", pngDeclaring(4000), 40 * kMiB), Use::Asset, "", {},

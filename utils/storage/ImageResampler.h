@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zorvane3D {
@@ -30,6 +31,12 @@ class ImageResampler {
   // Whether a picture of this declared size may be decoded: both sides
   // positive and within the limits above.
   static bool withinLimits(int width, int height);
+  // What a user is told of a picture of this declared size that is over
+  // the limits: its size and only the limits it is over, for example
+  // "10000 x 10000 pixels: over the limit of 67108864 in all". Empty for a
+  // size within them (and for one that is not positive). Inline: the model
+  // importer's own process says it too.
+  static std::string overLimits(std::int64_t width, std::int64_t height);
   // Probes the header only, also of a picture too large to decode. width
   // and height are meaningful only after true.
   static bool readDimensions(const std::vector<std::uint8_t>& encoded, int& width, int& height);
@@ -48,5 +55,18 @@ class ImageResampler {
   static bool resampleToPng(const std::vector<std::uint8_t>& encoded, int targetWidth, int targetHeight,
                             std::vector<std::uint8_t>& png);
 };
+
+inline std::string ImageResampler::overLimits(std::int64_t width, std::int64_t height) {
+  if (width <= 0 || height <= 0) return "";
+  const bool side = width > kMaxSide || height > kMaxSide;
+  // width x height above kMaxPixels, without a product that could overflow.
+  const bool all = width > kMaxPixels / height;
+  if (!side && !all) return "";
+  std::string text = std::to_string(width) + " x " + std::to_string(height) + " pixels: over the limit of ";
+  if (side) text += std::to_string(kMaxSide) + " a side";
+  if (side && all) text += " and ";
+  if (all) text += std::to_string(kMaxPixels) + " in all";
+  return text;
+}
 
 }  // namespace Zorvane3D

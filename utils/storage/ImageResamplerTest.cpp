@@ -124,3 +124,22 @@ TEST(ImageResampler, impossibleRequestsLeaveTheOutputEmpty) {
   EXPECT_FALSE(ImageResampler::resampleToPng({'x', 'y', 'z'}, 4, 4, out));
   EXPECT_TRUE(out.empty());
 }
+
+TEST(ImageResampler, aPictureOverTheLimitsIsSaidWithItsSizeAndOnlyTheLimitsItIsOver) {
+  const struct {
+    int width, height;
+    const char* said;
+  } cases[] = {
+      {16384, 4096, ""},
+      {8192, 8192, ""},
+      {0, 100, ""},
+      {20000, 100, "20000 x 100 pixels: over the limit of 16384 a side"},
+      {100, 16385, "100 x 16385 pixels: over the limit of 16384 a side"},
+      {10000, 10000, "10000 x 10000 pixels: over the limit of 67108864 in all"},
+      {20000, 20000, "20000 x 20000 pixels: over the limit of 16384 a side and 67108864 in all"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImageResampler::overLimits(c.width, c.height), c.said) << c.width << " x " << c.height;
+    EXPECT_EQ(ImageResampler::withinLimits(c.width, c.height), *c.said == '\0' && c.width > 0) << c.width;
+  }
+}

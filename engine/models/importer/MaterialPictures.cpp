@@ -86,10 +86,10 @@ bool fits(std::uint64_t width, std::uint64_t height, const PixelBudget& budget, 
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (width == 0 || height == 0) {
     skipped = "it has no pixels (" + size + ")";
-  } else if (width > kModelPictureMaxSide || height > kModelPictureMaxSide ||
-             width * height > kModelPictureMaxPixels) {
-    skipped = "it is " + size + ", more than the " + std::to_string(kModelPictureMaxSide) + " a side and " +
-              std::to_string(kModelPictureMaxPixels) + " in all that a picture may have";
+  } else if (const std::string over = ImageResampler::overLimits(static_cast<std::int64_t>(width),
+                                                                 static_cast<std::int64_t>(height));
+             !over.empty()) {
+    skipped = "it is " + over;
   } else if (width * height * 4 > budget.left) {
     skipped = "its " + size + " would take the file's pictures past the " + bytesText(budget.total) +
               " of pixels they may have";
