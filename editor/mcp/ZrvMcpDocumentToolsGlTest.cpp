@@ -405,7 +405,7 @@ TEST_F(McpDocumentToolsGlTest, evalLuaReadsTheGameAsItsDescriptionSays) {
     const char* answer;
   } cases[] = {
       {"return main.globalVars['coin'] == objects[" + idOf("coin") + "]", "true"},
-      {"return main.globalVars['coin'].x", "5"},
+      {"return main.globalVars['coin'].x", "5.0"},
       {"return type(main.globalVars.functions['bonus'])", "table"},
       {"return rawget(main.globalVars, 'score'), rawget(main.globalVars, 'coin') ~= nil", "nil\ntrue"},
       {"return type(main.globalVars['score']), main.globalVars['score'] == main.globalVars['cion']", "table\ntrue"},
