@@ -90,8 +90,9 @@ class AttributesEditor : public BaseUI {
   // One to three attributes named after the group share one row; more get
   // a row each.
   void renderPrefixMatchedAttributes(const std::string& group, const std::vector<pugi::xml_node>& attributes);
-  // Draws one attribute's input with the renderer dispatchFor chooses.
-  void renderAttributeInTable(const pugi::xml_node& schemaAttribute);
+  // Draws one attribute's input with the renderer dispatchFor chooses,
+  // recorded for agents under `fieldName`, the caption the user reads.
+  void renderAttributeInTable(const pugi::xml_node& schemaAttribute, const std::string& fieldName);
 
   // The visible attributes of the shown command that match `search` (lower
   // case), by group, the groups in the schema's order: a group the schema

@@ -65,6 +65,12 @@ void drawCaption(const pugi::xml_node& attribute, const std::string& caption, fl
   ImGui::PopStyleColor();
 }
 
+// What a field under a group's header is called: its caption, after the
+// group's name unless the caption already begins with it ("Position X").
+std::string groupedFieldName(const std::string& group, const std::string& shown) {
+  return lower(shown).starts_with(lower(group)) ? shown : group + " " + shown;
+}
+
 // The widest a caption of a row of `available` pixels may be.
 float captionRoom(float available) { return std::max(1.0f, available * kMaxCaptionShare); }
 
@@ -203,13 +209,13 @@ void AttributesEditor::renderGroup(const std::string& group, const std::vector<p
     ImGui::TableSetColumnIndex(0);
     drawCaption(attribute, captionOf(attribute), captions);
     ImGui::TableSetColumnIndex(1);
-    renderAttributeInTable(attribute);
+    renderAttributeInTable(attribute, captionOf(attribute));
   }
   ImGui::EndTable();
   for (const pugi::xml_node& attribute : ownLines) {
     drawCaption(attribute, captionOf(attribute), captionRoom(ImGui::GetContentRegionAvail().x));
     ImGui::SameLine(0.0f, -1.0f);
-    renderAttributeInTable(attribute);
+    renderAttributeInTable(attribute, captionOf(attribute));
   }
 }
 
@@ -244,10 +250,11 @@ void AttributesEditor::renderPrefixMatchedAttributes(const std::string& group,
       for (std::size_t i = 0; i < columns; ++i) {
         const pugi::xml_node& attribute = attributes[start + i];
         ImGui::TableSetColumnIndex(static_cast<int>(i));
-        drawCaption(attribute, stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group),
-                    captionRoom(ImGui::GetContentRegionAvail().x));
+        const std::string shown =
+            stripPrefixIgnoreCase(attribute.attribute("name").value(), captionOf(attribute), group);
+        drawCaption(attribute, shown, captionRoom(ImGui::GetContentRegionAvail().x));
         ImGui::SameLine(0.0f, -1.0f);
-        renderAttributeInTable(attribute);
+        renderAttributeInTable(attribute, groupedFieldName(group, shown));
       }
       ImGui::EndTable();
     }

@@ -20,6 +20,7 @@
 #include "editor/attributes/StringInput.h"
 #include "editor/attributes/TexturePicker.h"
 #include "editor/attributes/VarPicker.h"
+#include "engine/engineui/RecordedWidgets.h"
 
 #include <imgui.h>
 
@@ -121,9 +122,10 @@ AttributeRendererBase* AttributesEditor::dispatchFor(const pugi::xml_node& schem
   return rendererOf("string");
 }
 
-void AttributesEditor::renderAttributeInTable(const pugi::xml_node& schemaAttribute) {
+void AttributesEditor::renderAttributeInTable(const pugi::xml_node& schemaAttribute, const std::string& fieldName) {
   const std::string name = schemaAttribute.attribute("name").value();
   const pugi::xml_attribute attr = xmlNode.attribute(name.c_str());
+  const RecordedWidgets::FieldName named(fieldName);
   ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
   if (AttributeRendererBase* renderer = dispatchFor(schemaAttribute)) {
     renderer->render(name, attr, xmlNode, schemaAttribute);

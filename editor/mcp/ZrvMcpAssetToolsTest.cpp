@@ -5,6 +5,7 @@
 #include "engine/core/EngineTestFixture.h"
 #include "testing/StubHttpServer.h"
 #include "testing/TexturedModels.h"
+#include "utils/ai/AiKnowledgeBase.h"
 #include "utils/account/AccountTestFixture.h"
 #include "utils/storage/LocalStorage.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -313,6 +315,24 @@ TEST_F(McpAssetTools, aFolderAtTheNameIsNeverRemoved) {
     EXPECT_TRUE(fs::is_directory(store("models") / name)) << name;
   }
   EXPECT_EQ(slurp(store("models") / "tree.fbx/inside.txt"), "kept");
+}
+
+// The shipped assets guide names the user's own assets as import_asset
+// answers and list_local_assets tells: "local:" and the file name.
+TEST_F(McpAssetTools, theAssetsGuideWritesLocalNamesAsTheToolsGiveThem) {
+  put(home / "dl/coin.wav", "sound");
+  const json imported = json::parse(
+      textOf(call("import_asset", {{"sourcePath", (home / "dl/coin.wav").string()}, {"assetType", "sounds"}})));
+  ASSERT_EQ(imported["reference"], "local:coin.wav");
+  std::ifstream file(ZRV_TEST_MEDIA_DIR "/ai_kb.dat", std::ios::binary);
+  const std::string guide =
+      AiKnowledgeBase::decode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()))
+          .sections.at("assets");
+  EXPECT_NE(guide.find("are named `local:` followed by the file name, for example `local:grass.png`"),
+            std::string::npos);
+  EXPECT_NE(guide.find("as its `reference`, for example `" + imported["reference"].get<std::string>() + "`"),
+            std::string::npos);
+  EXPECT_EQ(guide.find("local://"), std::string::npos) << "the engine's URL form is no name to write";
 }
 
 TEST_F(McpAssetTools, listingKeepsTheFilesOfEachTypesExtensions) {

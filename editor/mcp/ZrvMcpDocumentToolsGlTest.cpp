@@ -7,6 +7,7 @@
 #include "editor/shell/AiXmlEdit.h"
 #include "editor/shell/EditorGlTestFixture.h"
 #include "editor/shell/ZrvLogRingBuffer.h"
+#include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/ZrvScriptErrors.h"
 
 #include <OgreLogManager.h>
@@ -371,4 +372,85 @@ TEST_F(McpDocumentToolsGlTest, anAgentsRenamedFunctionMarksItsCallersUntilTheNam
 
   ASSERT_NO_FATAL_FAILURE(setGame("addOne"));
   EXPECT_EQ(editor->getScriptFaults().size(), 0u);
+}
+
+// What eval_lua's description tells agents about reading a playing game,
+// checked against one: main.globalVars holds the named things and the
+// function lists, a name it lacks reads as one placeholder table, a
+// variable a Set makes is a global of its name and a Var's is a local.
+TEST_F(McpDocumentToolsGlTest, evalLuaReadsTheGameAsItsDescriptionSays) {
+  const std::string description = [] {
+    for (const auto& tool : ZrvMcpTools::definitions()) {
+      if (tool.name == "eval_lua") return tool.description;
+    }
+    return std::string();
+  }();
+  for (const char* said : {"main.globalVars holds the game's named things", "rawget(main.globalVars, name)",
+                           "a shared placeholder table, never nil", "is a Lua global of that name",
+                           "declared with Var is a local"}) {
+    EXPECT_NE(description.find(said), std::string::npos) << said;
+  }
+  const json set = call("set_game_xml", {{"xml", R"(<Quillmoor3D name="coins"><Level name="A">)"
+                                                 R"(<Cube name="coin" x="5"/><Var var="score" value="5"/>)"
+                                                 R"(<Set var="lives" value="3"/><Function name="bonus"/>)"
+                                                 R"(</Level></Quillmoor3D>)"}});
+  ASSERT_FALSE(resultIsError(set)) << resultText(set);
+  settle();
+  call("run_game");
+  ASSERT_TRUE(framesUntil([this] { return editor->getPlayStatus() == Playing && !loading(); }));
+  ASSERT_TRUE(framesUntil([this] { return resultText(call("eval_lua", {{"code", "return lives"}})) == "3"; }))
+      << resultText(call("eval_lua", {{"code", "return lives"}}));
+  const struct {
+    std::string code;
+    const char* answer;
+  } cases[] = {
+      {"return main.globalVars['coin'] == objects[" + idOf("coin") + "]", "true"},
+      {"return main.globalVars['coin'].x", "5.0"},
+      {"return type(main.globalVars.functions['bonus'])", "table"},
+      {"return rawget(main.globalVars, 'score'), rawget(main.globalVars, 'coin') ~= nil", "nil\ntrue"},
+      {"return type(main.globalVars['score']), main.globalVars['score'] == main.globalVars['cion']", "table\ntrue"},
+      {"return type(score)", "nil"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(call("eval_lua", {{"code", row.code}}), ZrvMcpTools::textResult(row.answer)) << row.code;
+  }
+}
+
+// An apply whose step pushes older ones out of the undo history says how
+// many went and how far undo still reaches; one that keeps them all says
+// nothing of it.
+TEST_F(McpDocumentToolsGlTest, aSetGameXmlThatCutsTheUndoHistorySaysSo) {
+  ASSERT_FALSE(resultIsError(call("apply_edits", {{"ops", json::array({updateBox("10")})}})));
+  settle();
+  ASSERT_FALSE(resultIsError(call("apply_edits", {{"ops", json::array({updateBox("20")})}})));
+  settle();
+  const std::string cut = "The undo history was cut \xe2\x80\x94 its ";
+  const auto gameWithNote = [](char fill) {
+    return R"(<Quillmoor3D name="start" note=")" + std::string(5 * 1024 * 1024, fill) +
+           R"("><Level name="A"><Cube name="box"/></Level></Quillmoor3D>)";
+  };
+  const struct {
+    char fill;
+    bool cuts;
+  } cases[] = {{'a', false}, {'b', true}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.fill);
+    const std::uint64_t reach = ZrvSourceFiles::getInstance()->getHistory().getCursor();
+    const json set = call("set_game_xml", {{"xml", gameWithNote(row.fill)}, {"skipValidation", true}});
+    const std::string text = resultText(set);
+    ASSERT_FALSE(resultIsError(set)) << text.substr(0, 300);
+    settle();
+    const ZrvXmlHistory& history = ZrvSourceFiles::getInstance()->getHistory();
+    if (!row.cuts) {
+      EXPECT_EQ(text.rfind(kAppliedStart, 0), 0u) << text.substr(0, 300);
+      EXPECT_EQ(history.getCursor(), reach + 1);
+      continue;
+    }
+    ASSERT_LT(history.getCursor(), reach + 1) << "the second large step must push older ones out";
+    const std::uint64_t dropped = reach + 1 - history.getCursor();
+    EXPECT_EQ(text.substr(0, text.find(kAppliedStart)),
+              cut + std::to_string(dropped) + " oldest step(s) were dropped to keep it within 100 steps and 8 MiB, so "
+                                              "undo now goes back at most " +
+                  std::to_string(history.getCursor()) + " step(s).\n");
+  }
 }

@@ -189,7 +189,10 @@ TEST(McpDocumentation, theShippedKnowledgeBaseHasOrientationAndSplittableExample
   bytes << file.rdbuf();
   const auto content = AiKnowledgeBase::decode(bytes.str());
   ASSERT_FALSE(content.sections.empty());
-  EXPECT_FALSE(content.sections.at("mcp").empty());
+  const std::string& orientation = content.sections.at("mcp");
+  EXPECT_NE(orientation.find("by their `id` attribute, in edit operations and in select_object alike"),
+            std::string::npos);
+  EXPECT_NE(orientation.find("(\"Position X\", \"Rotation Y\"), so type_text reaches them"), std::string::npos);
   const std::string& examples = content.sections.at("examples");
   const std::string listing = resultText(ZrvMcpTools::getExamples(examples, ""));
   std::istringstream lines(listing);

@@ -87,16 +87,22 @@ TEST_F(McpEditorToolsGlTest, onlyTheWindowCaptureShowsTheEditorPanels) {
 
 TEST_F(McpEditorToolsGlTest, selectObjectSelectsTheBlockOfANodeId) {
   const int boxId = element("box").attribute("id").as_int();
+  const int farId = element("far").attribute("id").as_int();
   ASSERT_GT(boxId, 0);
-  const std::string nodeId = "n" + std::to_string(boxId) + "abc";
-  EXPECT_EQ(textOf(agentCall("select_object", {{"id", nodeId}})), "Selection requested for " + nodeId + ".");
-  ASSERT_NE(Block::selectedBlock, nullptr);
-  EXPECT_EQ(Block::selectedBlock->getXmlId(), boxId);
+  ASSERT_GT(farId, 0);
+  // The id as get_game_xml writes it, and the "n" form.
+  for (const std::string& nodeId : {std::to_string(farId), "n" + std::to_string(boxId) + "abc"}) {
+    SCOPED_TRACE(nodeId);
+    EXPECT_EQ(textOf(agentCall("select_object", {{"id", nodeId}})), "Selection requested for " + nodeId + ".");
+    ASSERT_NE(Block::selectedBlock, nullptr);
+    EXPECT_EQ(Block::selectedBlock->getXmlId(), nodeId[0] == 'n' ? boxId : farId);
+  }
 
-  for (const char* refused : {"42", "n", "", "N7"}) {
+  for (const char* refused : {"n", "", "N7", "x7", "-7"}) {
     const json result = agentCall("select_object", {{"id", refused}});
     EXPECT_TRUE(result.value("isError", false)) << refused;
-    EXPECT_EQ(textOf(result), "id must be a node id from get_game_xml, e.g. n42.") << refused;
+    EXPECT_EQ(textOf(result), "id must be a node id from get_game_xml: the element's id attribute, e.g. 42.")
+        << refused;
   }
   EXPECT_EQ(textOf(agentCall("select_object", {{"id", "n99999999999999999999"}})),
             "Selection requested for n99999999999999999999.")

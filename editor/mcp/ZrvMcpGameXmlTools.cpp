@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Zorvane3D {
 
@@ -30,6 +31,20 @@ std::string ZrvMcpTools::revisionOf(const std::string& text) {
   std::snprintf(digits, sizeof digits, "%016" PRIx64, hash);
   return digits;
 }
+
+namespace {
+
+// Said when the step an apply recorded pushed older ones out of the undo
+// history: the agent cannot take the user back past them.
+std::string historyCutNote(std::uint64_t dropped, std::uint64_t reach) {
+  if (dropped == 0) return {};
+  return "The undo history was cut \xe2\x80\x94 its " + std::to_string(dropped) +
+         " oldest step(s) were dropped to keep it within " + std::to_string(ZrvXmlHistory::kMaxSteps) +
+         " steps and " + std::to_string(ZrvXmlHistory::kByteBudget / (1024 * 1024)) +
+         " MiB, so undo now goes back at most " + std::to_string(reach) + " step(s).\n";
+}
+
+}  // namespace
 
 bool ZrvMcpTools::loadInFlight() const { return engine->scriptLoadsInFlight > 0; }
 
@@ -95,10 +110,13 @@ json ZrvMcpTools::applyFullXml(const std::string& baseXml, const std::string& ne
                        ".");
   }
   const bool wasRunning = engine->getPlayStatus() == PlayStatus::Playing;
+  const ZrvXmlHistory& history = ZrvSourceFiles::getInstance()->getHistory();
+  const std::uint64_t droppedBefore = history.getDroppedSteps();
   // Open dialogs close before the document they show goes away.
   engine->fireEvents(ZrvEventEnum::GameXmlApplied, std::make_shared<ZrvEvent>(ZrvEventEnum::GameXmlApplied));
   if (!editor->applyAiEditedXml(newXml)) return errorResult("The edit was refused \xe2\x80\x94 nothing was applied.");
   return textResult(prefix + (wasRunning ? "The game was running \xe2\x80\x94 it was stopped first.\n" : "") +
+                    historyCutNote(history.getDroppedSteps() - droppedBefore, history.getCursor()) +
                     "Applied. New revision: " + revisionOf(currentXmlWithIds()) +
                     "\nNode ids were reassigned \xe2\x80\x94 call get_game_xml before further edits. The new XML is "
                     "loading in edit mode (asynchronous) \xe2\x80\x94 poll get_status until loadInFlight is false, "

@@ -236,11 +236,17 @@ std::vector<ZrvMcpProtocol::ToolDefinition> ZrvMcpTools::definitions() {
       json::array({}));
   add("eval_lua",
       "Evaluate Lua code inside the running game's script state and return the result(s) — the"
-      " live-debugging complement to get_scene_info. Read or tweak any live object property: objects are"
-      " in main.globalVars by name (e.g. return main.globalVars[\"coin\"].visible) or objects[<xmlId>] by"
-      " node id. Prefix an expression with 'return' to get its value; multiple return values are all"
-      " reported. Runs on the main thread between frames, so it is safe while the game plays. Requires the"
-      " 'Allow running games' permission.",
+      " live-debugging complement to get_scene_info. Read or tweak any live object property:"
+      " main.globalVars holds the game's named things under their name attribute (scene and 2D objects,"
+      " arrays) and the Function lists under 'functions' (e.g. return main.globalVars[\"coin\"].visible);"
+      " objects[<id>] holds each object under its id attribute from get_game_xml. A name main.globalVars"
+      " does not hold (a typo, a variable) reads as a shared placeholder table, never nil — test a name"
+      " with rawget(main.globalVars, name), which is nil for it. A game variable is no entry there: one"
+      " that a Set gives a value without a Var is a Lua global of that name (return lives); one declared"
+      " with Var is a local of its block, which no chunk can read — Set its value into a global or show"
+      " it on a Label to watch it. Prefix an expression with 'return' to get its value; multiple return"
+      " values are all reported. Runs on the main thread between frames, so it is safe while the game"
+      " plays. Requires the 'Allow running games' permission.",
       json::parse(R"zrv({
         "code": {
           "type": "string",
@@ -552,7 +558,7 @@ std::vector<ZrvMcpProtocol::ToolDefinition> ZrvMcpTools::definitions() {
       json::parse(R"zrv({
         "id": {
           "type": "string",
-          "description": "node id from get_game_xml, e.g. n42"
+          "description": "node id from get_game_xml: the element's id attribute, e.g. 42 (n42 is read the same)"
         }
       })zrv"),
       json::array({"id"}));

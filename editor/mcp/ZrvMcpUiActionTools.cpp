@@ -9,6 +9,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/ui2d/ZrvBase2D.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace Zorvane3D {
@@ -119,9 +120,14 @@ json ZrvMcpTools::typeText(const json& arguments) {
 
 json ZrvMcpTools::selectObject(const json& arguments) {
   const std::string id = arguments.value("id", std::string());
-  if (id.size() < 2 || id[0] != 'n') return errorResult("id must be a node id from get_game_xml, e.g. n42.");
+  // get_game_xml writes an element's id as its bare number ("42"); the
+  // older "n42" form is read the same.
+  const std::size_t digits = !id.empty() && id[0] == 'n' ? 1 : 0;
+  if (id.size() <= digits || (digits == 0 && !std::isdigit(static_cast<unsigned char>(id[0])))) {
+    return errorResult("id must be a node id from get_game_xml: the element's id attribute, e.g. 42.");
+  }
   // strtoll holds at its own range on overflow; the editor takes an int.
-  const long long number = std::strtoll(id.c_str() + 1, nullptr, 10);
+  const long long number = std::strtoll(id.c_str() + digits, nullptr, 10);
   editor->selectBlockByXmlId(McpArguments::clampToInt(number), true);
   return textResult("Selection requested for " + id + ".");
 }

@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -403,6 +404,19 @@ class EditorChromeGlTest : public EditorGlTest {
 
 // The chrome fixture with the editor's MCP server, whose tools the test
 // calls as an agent's client does.
+// A tool call on the server's thread while `frame` draws the editor's
+// frames, the server's main-thread jobs run between them.
+inline nlohmann::json callToolDrawing(ZrvMcpServer& server, const std::string& name, const nlohmann::json& arguments,
+                                      const std::function<void()>& frame) {
+  std::future<nlohmann::json> answer =
+      std::async(std::launch::async, [&] { return server.executeTool(name, arguments); });
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    server.dispatcher.pump();
+    frame();
+  }
+  return answer.get();
+}
+
 class EditorAgentGlTest : public EditorChromeGlTest {
  protected:
   void SetUp() override {
@@ -416,13 +430,7 @@ class EditorAgentGlTest : public EditorChromeGlTest {
   }
   // On the server thread, while the editor draws frames and runs its jobs.
   nlohmann::json agentCall(const std::string& name, const nlohmann::json& arguments) {
-    std::future<nlohmann::json> answer =
-        std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-      server->dispatcher.pump();
-      frames(1);
-    }
-    return answer.get();
+    return callToolDrawing(*server, name, arguments, [this] { frames(1); });
   }
   static std::string textOf(const nlohmann::json& result) { return result["content"][0].value("text", ""); }
 

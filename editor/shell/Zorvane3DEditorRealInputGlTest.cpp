@@ -112,14 +112,14 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     });
   }
 
-  // The text field of the properties panel that shows `value` (its fields
-  // carry no visible label): each unlabelled item there wider than
-  // `minWidth` is clicked, slowly, until one opens for editing with that
-  // text.
+  // The text field of the properties panel that shows `value`: each field
+  // there wider than `minWidth` is clicked, slowly, until one opens for
+  // editing with that text.
   bool findField(const std::string& value, ImVec2& centre, float minWidth = 150) {
     std::vector<ZrvImguiUiTracker::ItemRecord> candidates;
     for (const auto& record : tracker.getRecords()) {
-      if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
+      if ((record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
+          record.lastSeenFrame == ImGui::GetFrameCount() &&
           record.rectMax.x - record.rectMin.x > minWidth &&
           record.rectMin.x > static_cast<float>(GetParam().width) / 2) {
         candidates.push_back(record);
@@ -945,7 +945,8 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   // The middle of the left edge of the field drawn around `centre`.
   const auto leftEdgeOf = [&](const ImVec2& centre) {
     for (const auto& record : tracker.getRecords()) {
-      if (record.lastSeenFrame == ImGui::GetFrameCount() && record.label.empty() && record.rectMin.x <= centre.x &&
+      if (record.lastSeenFrame == ImGui::GetFrameCount() &&
+          (record.statusFlags & ZrvImguiUiTracker::kStatusInputable) && record.rectMin.x <= centre.x &&
           centre.x <= record.rectMax.x && record.rectMin.y <= centre.y && centre.y <= record.rectMax.y) {
         return ImVec2(record.rectMin.x, centre.y);
       }

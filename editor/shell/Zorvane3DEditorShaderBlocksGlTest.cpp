@@ -138,13 +138,15 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
     // The field on the row of the label "value".
     const auto& records = tracker.getRecords();
     const auto label = std::find_if(records.begin(), records.end(), [](const auto& record) {
-      return record.label == "value" && record.lastSeenFrame == ImGui::GetFrameCount();
+      return record.label == "value" && !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
+             record.lastSeenFrame == ImGui::GetFrameCount();
     });
     if (label == records.end()) return false;
     const float row = (label->rectMin.y + label->rectMax.y) / 2;
     for (const auto& record : records) {
-      if (record.label.empty() && record.lastSeenFrame == ImGui::GetFrameCount() &&
-          record.rectMin.x > label->rectMax.x && record.rectMin.y <= row && row <= record.rectMax.y) {
+      if ((record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
+          record.lastSeenFrame == ImGui::GetFrameCount() && record.rectMin.x > label->rectMax.x &&
+          record.rectMin.y <= row && row <= record.rectMax.y) {
         field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, row);
         return true;
       }

@@ -150,6 +150,7 @@ void ZrvXmlHistory::trimToBudget() {
     totalBytes -= entries.front().bytes;
     entries.pop_front();
     --cursor;
+    ++droppedSteps;
   }
 }
 

@@ -55,6 +55,9 @@ class ZrvXmlHistory {
   std::size_t getEntryCount() const { return entries.size(); }
   std::uint64_t getTotalBytes() const { return totalBytes; }
   bool isSeeded() const { return seeded; }
+  // Steps the limits have dropped since this history was made; never
+  // reset, so a caller tells a cut by comparing two readings.
+  std::uint64_t getDroppedSteps() const { return droppedSteps; }
 
  private:
   void trimToBudget();
@@ -64,6 +67,7 @@ class ZrvXmlHistory {
   std::deque<Entry> entries;
   std::uint64_t cursor = 0;
   std::uint64_t totalBytes = 0;
+  std::uint64_t droppedSteps = 0;
   bool seeded = false;
 };
 

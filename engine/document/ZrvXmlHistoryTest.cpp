@@ -98,9 +98,12 @@ TEST_F(ZrvXmlHistoryTest, aNewStepDiscardsTheUndoneOnes) {
 
 TEST_F(ZrvXmlHistoryTest, aHundredAndOneStepsKeepTheNewestHundred) {
   history.seedBaseline(root());
-  for (int i = 1; i <= 101; ++i) step(i);
+  for (int i = 1; i <= 100; ++i) step(i);
+  EXPECT_EQ(history.getDroppedSteps(), 0u);
+  step(101);
   EXPECT_EQ(history.getEntryCount(), 100u);
   EXPECT_EQ(history.getCursor(), 100u);
+  EXPECT_EQ(history.getDroppedSteps(), 1u) << "the count tells a caller the history was cut";
   std::string xml;
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(history.undo(xml));
   EXPECT_FALSE(history.undo(xml));
@@ -116,6 +119,9 @@ TEST_F(ZrvXmlHistoryTest, theNewestStepSurvivesTheByteBudget) {
   EXPECT_EQ(history.getEntryCount(), 1u);
   EXPECT_EQ(history.getCursor(), 1u);
   EXPECT_GT(history.getTotalBytes(), ZrvXmlHistory::kByteBudget);
+  EXPECT_EQ(history.getDroppedSteps(), 1u);
+  history.clear();
+  EXPECT_EQ(history.getDroppedSteps(), 1u) << "a fresh start keeps the count";
 }
 
 TEST_F(ZrvXmlHistoryTest, estimatesCountTwoHundredBytesPerOperationPlusTexts) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Zorvane3D::RecordedWidgets {
 
@@ -19,6 +20,15 @@ using Tracker = ZrvImguiUiTracker;
 enum class Submits { Item, Group };
 
 int noStatus(bool /*result*/) { return 0; }
+
+const FieldName* innermostFieldName = nullptr;
+
+// The name a field scope gives an item of `label` with `status`, or null
+// when the item keeps its own label.
+const std::string* scopedName(const char* label, int status) {
+  const bool showsNoText = label[0] == '\0' || (label[0] == '#' && label[1] == '#');
+  return showsNoText && (status & Tracker::kStatusInputable) ? FieldName::current() : nullptr;
+}
 
 // The item ImGui just submitted in `window`. A call that went on to begin a
 // popup (an open combo or menu) left the popup current; ImGui keeps the
@@ -54,8 +64,14 @@ bool recorded(const char* label, Submits kind, Submit&& submit, StatusOf&& statu
   const bool result = submit();
   const ImGuiLastItemData& item = submittedItem(window);
   if (kind == Submits::Item && item.ID != id) return result;
-  record(tracker, window, id, item,
-         [&](int status) { tracker.setItemInfo(id, label, status | statusOf(result)); });
+  record(tracker, window, id, item, [&](int status) {
+    const int flags = status | statusOf(result);
+    if (const std::string* name = scopedName(label, flags)) {
+      tracker.setItemText(id, *name, flags);
+    } else {
+      tracker.setItemInfo(id, label, flags);
+    }
+  });
   return result;
 }
 
@@ -226,6 +242,14 @@ void textItem(const char* strId, std::string_view drawn, std::string_view label)
   const ImGuiID id = window->GetIDNoKeepAlive(strId);
   record(tracker, window, id, submittedItem(window), [&](int status) { tracker.setItemText(id, label, status); });
 }
+
+FieldName::FieldName(std::string name) : name(std::move(name)), outer(innermostFieldName) {
+  innermostFieldName = this;
+}
+
+FieldName::~FieldName() { innermostFieldName = outer; }
+
+const std::string* FieldName::current() { return innermostFieldName ? &innermostFieldName->name : nullptr; }
 
 void recordLastItem(const char* label, int statusFlags) {
   recordLast([&](Tracker& tracker, ImGuiID id, int status) { tracker.setItemInfo(id, label, status | statusFlags); });

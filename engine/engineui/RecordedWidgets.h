@@ -55,6 +55,24 @@ bool inputInt(const char* label, int* value, int step = 1, int stepFast = 100, I
 // whole), so agents and tests find it and read where it was drawn.
 void textItem(const char* strId, std::string_view drawn, std::string_view label);
 
+// While one lives, a text or number field whose ImGui label shows no text
+// ("##id") is recorded under the scope's name:
+// the caption a panel draws beside it, so agents reach the field by what
+// the user reads. The innermost scope names; main thread only.
+class FieldName {
+ public:
+  explicit FieldName(std::string name);
+  ~FieldName();
+  FieldName(const FieldName&) = delete;
+  FieldName& operator=(const FieldName&) = delete;
+  // The innermost living scope's name; null outside every scope.
+  static const std::string* current();
+
+ private:
+  std::string name;
+  const FieldName* outer;
+};
+
 // For any other item, right after the ImGui call that submitted it: records
 // it under `label` (an ImGui label, kept up to its first "##") with
 // `statusFlags` (ImGui's and the tracker's status bits). Nothing is recorded

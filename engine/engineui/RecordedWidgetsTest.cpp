@@ -277,6 +277,49 @@ TEST_F(RecordedWidgetsTest, labelsAreRecordedUpToTheirHiddenIdPart) {
   }
 }
 
+TEST_F(RecordedWidgetsTest, aFieldWithoutShownTextTakesTheNameOfItsScope) {
+  struct Case {
+    const char* label;
+    const char* kept;
+  };
+  // The inner scope names while it lives, the outer one again after it;
+  // shown text and fields that are no inputs keep their own.
+  constexpr Case cases[] = {{"##x", "Position X"}, {"##y", "Position Y"}, {"R##red", "R"}, {"-##x", "-"},
+                            {"##visible", ""},     {"##z", "Position X"}, {"##w", ""}};
+  char text[16] = "1";
+  bool ticked = false;
+  std::vector<ImGuiID> ids;
+  const auto draw = [&] {
+    ids.clear();
+    if (beginPanel("Panel")) {
+      {
+        const Recorded::FieldName outer("Position X");
+        Recorded::inputText(cases[0].label, text, sizeof text);
+        {
+          const Recorded::FieldName inner("Position Y");
+          Recorded::inputText(cases[1].label, text, sizeof text);
+        }
+        Recorded::inputText(cases[2].label, text, sizeof text);
+        Recorded::button(cases[3].label);
+        Recorded::checkbox(cases[4].label, &ticked);
+        Recorded::inputTextMultiline(cases[5].label, text, sizeof text, ImVec2(100, 40));
+      }
+      Recorded::inputText(cases[6].label, text, sizeof text);
+      for (const Case& c : cases) ids.push_back(ImGui::GetID(c.label));
+    }
+    ImGui::End();
+  };
+  frame(draw);
+  tracker.arm();
+  frame(draw);
+  EXPECT_EQ(Recorded::FieldName::current(), nullptr);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const Record* record = find(ids[i]);
+    ASSERT_TRUE(record) << cases[i].label;
+    EXPECT_EQ(record->label, cases[i].kept) << cases[i].label;
+  }
+}
+
 TEST_F(RecordedWidgetsTest, nothingIsRecordedBeforeArmingAndArmingTwiceLeavesNone) {
   for (int i = 0; i < 3; ++i) frame([&] { drawPanel(); });
   EXPECT_TRUE(records().empty());

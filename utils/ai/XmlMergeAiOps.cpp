@@ -128,9 +128,10 @@ bool applyDelete(pugi::xml_node root, const json& op, std::string& error) {
 }
 
 bool applyInsert(pugi::xml_node root, const json& op, std::string& error, Changes& changes) {
-  pugi::xml_node parent = findElement(root, textMember(op, "parentId"));
+  const std::string parentId = textMember(op, "parentId");
+  pugi::xml_node parent = findElement(root, parentId);
   if (!parent) {
-    error = "insert: parentId not found";
+    error = "insert: parentId not found: " + (parentId.empty() ? std::string("none given") : parentId);
     return false;
   }
   pugi::xml_document fragment;

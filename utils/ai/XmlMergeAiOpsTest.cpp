@@ -158,7 +158,7 @@ TEST(XmlMergeAiOps, failuresNameTheirOperationAndChangeNothing) {
   const Case cases[] = {
       {{{"op", "update"}, {"id", "99"}, {"attrs", {{"a", 1}}}}, "update: id not found: 99"},
       {{{"op", "delete"}, {"id", "99"}}, "delete: id not found"},
-      {{{"op", "insert"}, {"parentId", "99"}, {"xml", "<A/>"}}, "insert: parentId not found"},
+      {{{"op", "insert"}, {"parentId", "99"}, {"xml", "<A/>"}}, "insert: parentId not found: 99"},
       {{{"op", "insert"}, {"parentId", "1"}, {"xml", "<A"}}, "insert: bad xml"},
       {{{"op", "insert"}, {"parentId", "1"}}, "insert: bad xml"},
       {{{"op", "insert"}, {"parentId", "1"}, {"xml", "only text"}}, "insert: bad xml"},
@@ -174,8 +174,8 @@ TEST(XmlMergeAiOps, failuresNameTheirOperationAndChangeNothing) {
       {{{"op", "update"}, {"attrs", {{"a", 1}}}}, "update: id not found: "},
       {{{"op", "update"}, {"id", ""}, {"attrs", {{"a", 1}}}}, "update: id not found: "},
       {{{"op", "replace"}, {"xml", "<A/>"}}, "replace: id not found"},
-      {{{"op", "insert"}, {"xml", "<A/>"}}, "insert: parentId not found"},
-      {{{"op", "insert"}, {"parentId", ""}, {"xml", "<A/>"}}, "insert: parentId not found"},
+      {{{"op", "insert"}, {"xml", "<A/>"}}, "insert: parentId not found: none given"},
+      {{{"op", "insert"}, {"parentId", ""}, {"xml", "<A/>"}}, "insert: parentId not found: none given"},
       // Names pugixml could not read back, and values too deep to print.
       {{{"op", "update"}, {"id", "2"}, {"attrs", {{"a", 1}, {"b c", 1}}}}, "update: bad attribute name: b c"},
       {{{"op", "update"}, {"id", "2"}, {"attrs", {{"", 1}}}}, "update: bad attribute name: "},
