@@ -26,7 +26,7 @@ void ToastNotification::show(const std::string& text, float seconds) {
   // NaN would never count down and infinity never fade.
   if (!(std::isfinite(seconds) && seconds > 0.0f)) {
     waiting.clear();
-    start(Toast{});
+    start(Toast{text, 0.0f, 0, false});
     return;
   }
   offer(Toast{text, seconds, 0, false});
@@ -49,7 +49,9 @@ void ToastNotification::endWork(std::uint64_t ticket) {
   if (ticket == 0) return;
   std::erase_if(waiting, [ticket](const Toast& toast) { return toast.workTicket == ticket; });
   if (ticket != workTicket) return;
-  start(Toast{});
+  // The message stays what was shown last.
+  workTicket = 0;
+  timeLeft = 0.0f;
   startNextWaiting();
 }
 

@@ -77,7 +77,7 @@ TEST_F(IfParserTest, aConditionThatDoesNotCompileNamesTheAttributeWhoseTextBroke
   // expression on its own.
   const Case cases[] = {
       {R"(<If var="score" eq="1 +"/>)", "eq"},
-      {R"(<If var="score" gt="10" ne="(2"/>)", "ne"},
+      {R"(<If var="level" gt="10" ne="2 *"/>)", "ne"},
       {R"(<If var="a b" eq="5"/>)", "var"},
   };
   for (const Case& c : cases) {
