@@ -68,7 +68,8 @@ void ZrvScriptErrors::reportFailure(std::int64_t blockId, std::string_view messa
   try {
     if (holding && blockId >= 0) {
       // The next key builds the object again: only the last word counts.
-      const auto same = std::find_if(held.begin(), held.end(), [blockId](const Held& h) { return h.blockId == blockId; });
+      const auto same =
+          std::find_if(held.begin(), held.end(), [blockId](const Held& failure) { return failure.blockId == blockId; });
       Held latest{blockId, plainMessage(message), std::string(detail)};
       if (same == held.end()) {
         held.push_back(std::move(latest));

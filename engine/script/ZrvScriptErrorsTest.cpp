@@ -178,7 +178,7 @@ TEST_F(ZrvScriptErrorsTest, aMendedBlockIsHeardInEveryRunAndOnlyItsFailuresAreFo
   EXPECT_THAT(mended, ElementsAre(7, 8));
 }
 
-TEST_F(ZrvScriptErrorsTest, whileAFieldIsTypedInOnlyTheLastFailureOfEachBlockIsSaidOnceWithItsStoryWhenItIsLeft) {
+TEST_F(ZrvScriptErrorsTest, whileAFieldIsTypedInOnlyTheLastFailureOfEachBlockIsSaidWithItsStoryWhenItIsLeft) {
   const auto failures = [this] {
     std::vector<std::string> lines;
     for (const std::string& line : ogre.log().lines()) {
