@@ -5,6 +5,7 @@
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/ZrvElementRef.h"
 #include "engine/document/ZrvSourceFiles.h"
+#include "engine/script/ZrvScriptErrors.h"
 
 #include <OgreOverlayManager.h>
 #include <imgui.h>
@@ -45,11 +46,15 @@ void AttributeRendererBase::noteEditing(const std::string& label, bool cleared) 
 void AttributeRendererBase::holdStepWhileEditing() {
   if (!sourceFiles) return;
   // The field keeps the document's pending edit open while it is edited;
-  // once committed (Enter, the focus leaving it) the edit is one step.
+  // once committed (Enter, the focus leaving it) the edit is one step, and
+  // what the game's objects failed to build from it is said once.
+  ZrvScriptErrors* errors = context && context->engine ? &context->engine->getScriptErrors() : nullptr;
   if (ImGui::IsItemActive()) {
     sourceFiles->holdPendingEdit();
+    if (errors) errors->holdFailures();
   } else if (ImGui::IsItemDeactivated()) {
     sourceFiles->releaseHeldEdit();
+    if (errors) errors->releaseHeldFailures();
   }
 }
 

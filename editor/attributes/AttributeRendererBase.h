@@ -143,7 +143,8 @@ class AttributeRendererBase {
   void markFault(const pugi::xml_node& command, const std::string& name) const;
   // After drawing an input: while it is being edited, what it writes stays
   // one pending document edit, which becomes one undo step once the input
-  // is committed, however long the typing pauses in between.
+  // is committed, however long the typing pauses in between; what the
+  // game's objects fail to build meanwhile is said once, at the commit.
   void holdStepWhileEditing();
   // Calls `write(renderer, element)` later, when `command` can still be
   // found (by GUID) and this renderer still lives; the callback holds

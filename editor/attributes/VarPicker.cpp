@@ -47,6 +47,7 @@ void VarPicker::render(const std::string& name, pugi::xml_attribute attr, pugi::
     copyShownValue(currentValue, shown);
     RecordedWidgets::inputText(("##" + name + "_varpicker_value").c_str(), shown, sizeof shown,
                                ImGuiInputTextFlags_ReadOnly);
+    markFault(command, name);
   }
   ImGui::PopItemWidth();
   ImGui::SameLine(0.0f, -1.0f);

@@ -23,27 +23,65 @@ constexpr float kMargin = 20.0f;
 ToastNotification::ToastNotification(std::string name) : BaseUI(std::move(name)) {}
 
 void ToastNotification::show(const std::string& text, float seconds) {
-  message = text;
   // NaN would never count down and infinity never fade.
-  timeLeft = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
-  workTicket = 0;
+  if (!(std::isfinite(seconds) && seconds > 0.0f)) {
+    waiting.clear();
+    start(Toast{text, 0.0f, 0, false});
+    return;
+  }
+  offer(Toast{text, seconds, 0, false});
+}
+
+void ToastNotification::showError(const std::string& text, float seconds) {
+  if (!(std::isfinite(seconds) && seconds > 0.0f)) return;
+  const auto same = [&text](const Toast& toast) { return toast.error && toast.message == text; };
+  if ((showingError && isShowing() && message == text) || std::any_of(waiting.begin(), waiting.end(), same)) return;
+  offer(Toast{text, seconds, 0, true});
 }
 
 std::uint64_t ToastNotification::showWhileWorking(const std::string& text) {
-  message = text;
-  // Whole until the work ends: it does not count down.
-  timeLeft = 1.0f;
-  workTicket = ++lastTicket;
-  return workTicket;
+  const std::uint64_t ticket = ++lastTicket;
+  offer(Toast{text, 1.0f, ticket, false});
+  return ticket;
 }
 
 void ToastNotification::endWork(std::uint64_t ticket) {
-  if (ticket == 0 || ticket != workTicket) return;
+  if (ticket == 0) return;
+  std::erase_if(waiting, [ticket](const Toast& toast) { return toast.workTicket == ticket; });
+  if (ticket != workTicket) return;
+  // The message stays what was shown last.
   workTicket = 0;
   timeLeft = 0.0f;
+  startNextWaiting();
+}
+
+void ToastNotification::offer(Toast toast) {
+  // An error still showing, or toasts already waiting for one: this one
+  // waits its turn.
+  if ((showingError && isShowing()) || !waiting.empty()) {
+    if (waiting.size() < kMostWaiting) waiting.push_back(std::move(toast));
+    return;
+  }
+  start(toast);
+}
+
+void ToastNotification::start(const Toast& toast) {
+  message = toast.message;
+  // A toast of work is whole until the work ends: it does not count down.
+  timeLeft = toast.seconds;
+  workTicket = toast.workTicket;
+  showingError = toast.error;
+}
+
+void ToastNotification::startNextWaiting() {
+  if (isShowing() || waiting.empty()) return;
+  const Toast next = std::move(waiting.front());
+  waiting.pop_front();
+  start(next);
 }
 
 void ToastNotification::draw(const Ogre::RenderTargetViewportEvent&) {
+  startNextWaiting();
   if (!(timeLeft > 0.0f)) return;
   guarded("ToastNotification::draw", [this] { drawToast(); });
 }

@@ -160,3 +160,56 @@ TEST_F(ToastTest, theEndOfEarlierWorkLeavesALaterToastShowing) {
     toast.show("", 0.0f);
   }
 }
+
+TEST_F(ToastTest, errorsSaidInQuickSuccessionAreEachShownTheirWholeTimeInTurn) {
+  toast.showError("Set: first", 5.0f);
+  step(0.25f);
+  toast.showError("Set: second", 5.0f);
+  toast.showError("Set: first", 5.0f);
+  toast.showError("Set: second", 5.0f);
+  EXPECT_EQ(toast.waitingCount(), 1u) << "the same text is said once";
+  // A notice waits behind the errors too.
+  toast.show("Project saved!", 3.0f);
+  struct Seen {
+    float at;
+    const char* message;
+    int alpha;
+  };
+  // From the first error's start: opaque for four seconds, fading in its
+  // last, then the next one whole.
+  const Seen expected[] = {{0.25f, "Set: first", 180},   {3.5f, "Set: first", 180},
+                           {4.5f, "Set: first", 90},     {5.0f, "Set: first", -1},
+                           {5.25f, "Set: second", 180},  {8.5f, "Set: second", 180},
+                           {10.0f, "Set: second", -1},   {10.25f, "Project saved!", 180},
+                           {13.25f, "Project saved!", -1}};
+  float now = 0.25f;
+  for (const Seen& seen : expected) {
+    while (now < seen.at) {
+      step(0.25f);
+      now += 0.25f;
+    }
+    EXPECT_EQ(toast.getMessage(), seen.message) << "at " << seen.at << " s";
+    EXPECT_EQ(backgroundAlpha(), seen.alpha) << "at " << seen.at << " s";
+  }
+  EXPECT_FALSE(toast.isShowing());
+  EXPECT_EQ(toast.waitingCount(), 0u);
+}
+
+TEST_F(ToastTest, aToastOfWorkWaitingBehindAnErrorEndsWithItsWorkUnseenAndTheQueueHasALimit) {
+  toast.showError("Set: broken", 5.0f);
+  const std::uint64_t work = toast.showWhileWorking("Saving...");
+  toast.endWork(work);
+  EXPECT_EQ(toast.waitingCount(), 0u) << "work that ended waits no longer";
+  EXPECT_EQ(toast.getMessage(), "Set: broken");
+  for (std::size_t i = 0; i < ToastNotification::kMostWaiting + 3; ++i) {
+    toast.showError("error " + std::to_string(i), 5.0f);
+  }
+  EXPECT_EQ(toast.waitingCount(), ToastNotification::kMostWaiting);
+  // A notice does not cut the error short; nothing does but a reset.
+  toast.show("Project saved!", 3.0f);
+  step(0.1f);
+  EXPECT_EQ(toast.getMessage(), "Set: broken");
+  toast.show("", 0.0f);
+  EXPECT_FALSE(toast.isShowing());
+  EXPECT_EQ(toast.waitingCount(), 0u);
+}

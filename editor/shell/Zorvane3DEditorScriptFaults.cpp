@@ -8,6 +8,7 @@
 #include "editor/blocks/Block.h"
 #include "editor/blocks/ScriptFaults.h"
 #include "editor/chrome/AllUI.h"
+#include "editor/chrome/ToastNotification.h"
 #include "engine/input/ImGuiCapture.h"
 #include "engine/document/ZrvSourceFiles.h"
 #include "engine/script/FunctionNameCheck.h"
@@ -95,12 +96,16 @@ void Zorvane3DEditor::updateScriptFaults() {
   // counts once the field is left (Enter, a click elsewhere), not every
   // half-typed number on the way, and a large element is generated once.
   if (!scriptFaults || ImGuiCapture::textFieldFocused()) return;
+  // A field that went without being left (its block deselected while
+  // typed in) holds the game's failures no longer.
+  getScriptErrors().releaseHeldFailures();
   checkEditedElements();
   const std::vector<ScriptFaults::Fault> unsaid = scriptFaults->takeUnsaid();
   if (unsaid.empty()) return;
   std::string text = unsaid.front().elementName + ": " + unsaid.front().message;
   if (unsaid.size() > 1) text += " (and " + std::to_string(unsaid.size() - 1) + " more)";
-  showToast(text, kToastSeconds);
+  // Not cut short by the next one: each error is read whole.
+  if (allUI) allUI->toastNotification->showError(text, kToastSeconds);
 }
 
 void Zorvane3DEditor::checkEditedElements() {

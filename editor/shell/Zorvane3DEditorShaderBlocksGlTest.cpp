@@ -3,18 +3,21 @@
 // in Play; a shader that does not compile marks its block, says why once
 // among get_logs' critical lines, and loses the mark when the user mends
 // it in the properties panel, by undo and redo or an agent mends it through
-// MCP, the cube then taking the shader's look. In windows of 1280 x 720 and 1920 x 1080.
-#include "editor/assetlibrary/ModelImportGlFixture.h"
+// MCP, the cube then taking the shader's look; typed key by key, a value
+// is said once, when its field is left. In windows of 1280 x 720 and
+// 1920 x 1080.
+#include "editor/shell/PanelChecksGlFixture.h"
 
 #include "editor/blocks/ScriptFaults.h"
+#include "editor/chrome/ToastNotification.h"
 #include "editor/shell/ScreenSizeParam.h"
+#include "engine/input/ImGuiCapture.h"
 #include "testing/FileText.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace Zorvane3D;
 using namespace Zorvane3D::Testing;
@@ -57,27 +60,13 @@ constexpr const char* kReason = "the shader does not compile: value of type vec3
 bool magenta(const Ogre::ColourValue& c) { return c.r > 0.6f && c.b > 0.6f && c.g < 0.2f; }
 bool blue(const Ogre::ColourValue& c) { return c.b > 0.4f && c.r < 0.15f && c.g < 0.15f; }
 
-class ShaderBlocksGlTest : public ModelImportGlTest, public ::testing::WithParamInterface<ScreenSize> {
+class ShaderBlocksGlTest : public PanelChecksGlTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
   int windowWidth() const override { return GetParam().width; }
   int windowHeight() const override { return GetParam().height; }
   std::string startupGame() const override { return kEmptyLevel; }
-  void SetUp() override {
-    ModelImportGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    // As the MCP controller attaches it: get_logs reads the engine's log.
-    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&server->logs);
-  }
-  void TearDown() override {
-    if (server) Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&server->logs);
-    ModelImportGlTest::TearDown();
-  }
 
-  void setGame(const char* xml) {
-    const json set = agentCall("set_game_xml", {{"xml", xml}});
-    ASSERT_FALSE(set.value("isError", false)) << textOf(set);
-    ASSERT_TRUE(framesUntil([this] { return !editor->reloading() && editor->getModelByName("shown"); }));
-  }
+  void setGame(const char* xml) { PanelChecksGlTest::setGame(xml, "shown"); }
   const ZrvBase3D* shown() { return editor->getModelByName("shown"); }
   // Pixels of the cube's rectangle that pass `test`, in the last frame.
   int cubePixels(bool (*test)(const Ogre::ColourValue&)) {
@@ -85,16 +74,16 @@ class ShaderBlocksGlTest : public ModelImportGlTest, public ::testing::WithParam
     return pixelsIn(image, objectOnScreen(*editor, *shown()), panelsDrawn(), test);
   }
   std::string setValue() { return editor->getSourceXml()->select_node("//Set").node().attribute("value").value(); }
-  int idOf(const char* path) {
-    return editor->getSourceXml()->select_node(path).node().attribute("id").as_int(-1);
-  }
-  // get_logs' critical lines that hold `text`.
-  int criticalLinesWith(const std::string& text) {
-    const std::string logs = textOf(agentCall("get_logs", {{"minLevel", "critical"}, {"maxLines", 500}}));
-    int count = 0;
-    std::istringstream lines(logs);
-    for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos ? 1 : 0;
-    return count;
+  // `text` typed into the field that has the keyboard one key at a time,
+  // each key reaching the document (and so the shader, built again) before
+  // the next is pressed; the field keeps the keyboard throughout.
+  void typeKeyByKey(const std::string& text) {
+    for (std::size_t typed = 1; typed <= text.size(); ++typed) {
+      x.type(text.substr(typed - 1, 1));
+      ASSERT_TRUE(framesUntil([&] { return inputTaken() && setValue() == text.substr(0, typed); }))
+          << "after " << typed << " keys the value is " << setValue();
+      ASSERT_TRUE(ImGuiCapture::textFieldFocused()) << "the field let go of the keyboard";
+    }
   }
   // The Shader's block in view, resting, and whether it shows the mark.
   bool shaderBlockMarked() {
@@ -134,25 +123,7 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
   editor->selectBlockByXmlId(idOf("//Set"), true);
   editor->allUI->attributesEditor->setSearchText("value");
   ImVec2 field;
-  ASSERT_TRUE(framesUntil([&] {
-    // The field on the row of the label "value".
-    const auto& records = tracker.getRecords();
-    const auto label = std::find_if(records.begin(), records.end(), [](const auto& record) {
-      return record.label == "value" && !(record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
-             record.lastSeenFrame == ImGui::GetFrameCount();
-    });
-    if (label == records.end()) return false;
-    const float row = (label->rectMin.y + label->rectMax.y) / 2;
-    for (const auto& record : records) {
-      if ((record.statusFlags & ZrvImguiUiTracker::kStatusInputable) &&
-          record.lastSeenFrame == ImGui::GetFrameCount() && record.rectMin.x > label->rectMax.x &&
-          record.rectMin.y <= row && row <= record.rectMax.y) {
-        field = ImVec2((record.rectMin.x + record.rectMax.x) / 2, row);
-        return true;
-      }
-    }
-    return false;
-  })) << "no value field";
+  ASSERT_TRUE(fieldBeside("value", field)) << "no value field";
   ASSERT_NO_FATAL_FAILURE(realClickAt(field));
   x.chord({"Control_L", "a"});
   x.type("vec4(1.0, 0.0, 1.0, 1.0)");
@@ -190,6 +161,48 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
   EXPECT_TRUE(framesUntil([this] { return !shaderBlockMarked(); })) << "the mark stayed after the agent's edit";
   EXPECT_EQ(criticalLinesWith(kReason), 3);
   EXPECT_EQ(criticalLinesWith("error:"), 0);
+}
+
+TEST_P(ShaderBlocksGlTest, aValueTypedKeyByKeyIsCheckedOnceWhenItsFieldIsLeft) {
+  const std::string anyFailure = "the shader does not compile";
+  ASSERT_NO_FATAL_FAILURE(setGame(kBroken));
+  ASSERT_TRUE(framesUntil([this] { return shaderBlockMarked(); })) << "no mark";
+  ASSERT_EQ(criticalLinesWith(anyFailure), 1);
+  const std::size_t sourcesLogged = logged("GLSL compile FAILED. Vertex source:");
+  ToastNotification& toast = *editor->allUI->toastNotification;
+  toast.show("", 0.0f);
+  editor->selectBlockByXmlId(idOf("//Set"), true);
+  editor->allUI->attributesEditor->setSearchText("value");
+  ImVec2 field;
+  ASSERT_TRUE(fieldBeside("value", field)) << "no value field";
+
+  // Mended key by key: every value on the way fails, and none is said.
+  ASSERT_NO_FATAL_FAILURE(realClickAt(field));
+  x.chord({"Control_L", "a"});
+  ASSERT_NO_FATAL_FAILURE(typeKeyByKey("vec4(1.0, 0.0, 1.0, 1.0)"));
+  EXPECT_EQ(criticalLinesWith(anyFailure), 1) << "said while the field has the keyboard";
+  EXPECT_EQ(logged("GLSL compile FAILED. Vertex source:"), sourcesLogged) << "the sources logged at each key";
+  x.tap("Return");
+  ASSERT_TRUE(framesUntil([this] { return inputTaken() && !ImGuiCapture::textFieldFocused(); }));
+  EXPECT_TRUE(framesUntil([this] { return !shaderBlockMarked() && cubePixels(magenta) > 500; }))
+      << "the shader's look";
+  EXPECT_EQ(criticalLinesWith(anyFailure), 1) << "a value that mends the shader says nothing";
+  EXPECT_FALSE(toast.isShowing()) << toast.getMessage();
+
+  // Broken again key by key: nothing marked, logged or toasted while typed,
+  // the last value's failure said once when the field is left.
+  ASSERT_NO_FATAL_FAILURE(realClickAt(field));
+  x.chord({"Control_L", "a"});
+  ASSERT_NO_FATAL_FAILURE(typeKeyByKey("vec3(1.0, 0.0, 1.0)"));
+  EXPECT_EQ(criticalLinesWith(anyFailure), 1) << "said while the field has the keyboard";
+  EXPECT_FALSE(shaderBlockMarked()) << "marked while the field has the keyboard";
+  EXPECT_FALSE(toast.isShowing()) << toast.getMessage();
+  x.tap("Return");
+  EXPECT_TRUE(framesUntil([this] { return !ImGuiCapture::textFieldFocused() && shaderBlockMarked(); })) << "no mark";
+  EXPECT_TRUE(toastShows(std::string("bad: ") + kReason)) << toastText();
+  EXPECT_EQ(criticalLinesWith(anyFailure), 2);
+  EXPECT_EQ(criticalLinesWith(kReason), 2) << "the value typed last is the one said";
+  EXPECT_EQ(logged("GLSL compile FAILED. Vertex source:"), sourcesLogged + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShaderBlocksGlTest,

@@ -68,6 +68,25 @@ TEST_F(IfParserTest, aConditionThatDoesNotCompileLeavesAnInertIfAndAnErrorAndIts
   EXPECT_EQ(ifLines, (std::vector<std::string>{"if false then", "end"}));
 }
 
+TEST_F(IfParserTest, aConditionThatDoesNotCompileNamesTheAttributeWhoseTextBrokeIt) {
+  struct Case {
+    const char* xml;
+    const char* attribute;
+  };
+  // Not the longest value the failing line holds, but the one that is no
+  // expression on its own.
+  const Case cases[] = {
+      {R"(<If var="score" eq="1 +"/>)", "eq"},
+      {R"(<If var="level" gt="10" ne="2 *"/>)", "ne"},
+      {R"(<If var="a b" eq="5"/>)", "var"},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult result = commandOf(std::string("<Loop>") + c.xml + "</Loop>");
+    ASSERT_EQ(result.errors.size(), 1u) << c.xml;
+    EXPECT_EQ(result.errors[0].attribute, c.attribute) << c.xml << ": " << result.errors[0].message;
+  }
+}
+
 TEST_F(IfParserTest, aNestedBrokenConditionIsReplacedAloneAndReportedOnItsOwnElement) {
   const ScriptResult result = commandOf(
       R"(<If var="a" eq="1"><If id="inner" var="b" eq="2"><If var="c d" ne="3"/></If><Set var="y" value="2"/></If>)");

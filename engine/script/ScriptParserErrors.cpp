@@ -28,6 +28,15 @@ std::string_view lineOf(std::string_view text, long long line) {
   return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// Whether `value` stands in `line` once at least outside a string: a text
+// the generator quoted is no expression, and breaks nothing.
+bool appearsUnquoted(std::string_view line, std::string_view value) {
+  for (std::size_t at = line.find(value); at != std::string_view::npos; at = line.find(value, at + 1)) {
+    if (at == 0 || (line[at - 1] != '"' && line[at - 1] != '\'')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ScriptParser::handleErrors(ScriptResult& result) {
@@ -56,13 +65,21 @@ std::string ScriptParser::failedAttribute(const pugi::xml_node& element, std::st
     if (type != "number" && type != "int") continue;
     if (!validator->validateScript(std::string("return ") + attribute.value())) return attribute.name();
   }
+  // Of the values the failing line holds as typed, one that is no
+  // expression on its own broke it (the "1 +" of "if (score == 1 +) then"),
+  // not the longer one beside it; else the longest.
   std::string found;
   std::size_t foundLength = 0;
+  bool foundBroken = false;
   for (const pugi::xml_attribute attribute : element.attributes()) {
     const std::size_t length = std::strlen(attribute.value());
-    if (length > foundLength && line.find(attribute.value()) != std::string_view::npos) {
+    if (length == 0 || line.find(attribute.value()) == std::string_view::npos) continue;
+    const bool broken = appearsUnquoted(line, attribute.value()) &&
+                        !validator->validateScript(std::string("return ") + attribute.value());
+    if (broken != foundBroken ? broken : length > foundLength) {
       found = attribute.name();
       foundLength = length;
+      foundBroken = broken;
     }
   }
   return found;

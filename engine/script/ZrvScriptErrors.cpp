@@ -4,6 +4,7 @@
 #include "engine/script/ScriptErrorLine.h"
 #include "utils/core/ZrvLog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Zorvane3D {
@@ -62,15 +63,42 @@ void ZrvScriptErrors::report(std::int64_t blockId, std::string_view context, std
   }
 }
 
-void ZrvScriptErrors::reportFailure(std::int64_t blockId, std::string_view message) noexcept {
+void ZrvScriptErrors::reportFailure(std::int64_t blockId, std::string_view message,
+                                     std::string_view detail) noexcept {
   try {
-    say(Kind::failure, blockId, "", plainMessage(message));
+    if (holding && blockId >= 0) {
+      // The next key builds the object again: only the last word counts.
+      const auto same =
+          std::find_if(held.begin(), held.end(), [blockId](const Held& failure) { return failure.blockId == blockId; });
+      Held latest{blockId, plainMessage(message), std::string(detail)};
+      if (same == held.end()) {
+        held.push_back(std::move(latest));
+      } else {
+        *same = std::move(latest);
+      }
+      return;
+    }
+    say(Kind::failure, blockId, "", plainMessage(message), detail);
   } catch (...) {
     // The object that failed goes on without what it could not build.
   }
 }
 
-void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept {
+void ZrvScriptErrors::holdFailures() noexcept { holding = true; }
+
+void ZrvScriptErrors::releaseHeldFailures() noexcept {
+  holding = false;
+  std::vector<Held> said;
+  said.swap(held);
+  for (Held& failure : said) say(Kind::failure, failure.blockId, "", std::move(failure.message), failure.detail);
+}
+
+void ZrvScriptErrors::dropHeld(const std::unordered_set<std::int64_t>& blockIds) {
+  std::erase_if(held, [&blockIds](const Held& failure) { return blockIds.count(failure.blockId) != 0; });
+}
+
+void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view context, std::string message,
+                          std::string_view detail) noexcept {
   try {
     Report made{blockId < 0 ? -1 : blockId, std::string(context), std::move(message), kind == Kind::failure};
     const std::string key = keyOf(kind, made.blockId, made.context, made.message);
@@ -95,6 +123,7 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
     error.blockId = made.blockId;
     error.where = whereOf(made.blockId, made.context);
     error.count = 1;
+    if (!detail.empty()) ZrvLog::message(std::string(detail));
     ScriptErrorLine::say(kindOf(kind), error.where, made.message);
     if (listener) listener(made);
   } catch (...) {
@@ -104,6 +133,7 @@ void ZrvScriptErrors::say(Kind kind, std::int64_t blockId, std::string_view cont
 void ZrvScriptErrors::reportMended(std::int64_t blockId) noexcept {
   if (blockId < 0) return;
   try {
+    dropHeld({blockId});
     for (auto at = seen.begin(); at != seen.end();) {
       if (at->second.kind != Kind::failure || at->second.blockId != blockId) {
         ++at;
@@ -120,6 +150,7 @@ void ZrvScriptErrors::reportMended(std::int64_t blockId) noexcept {
 void ZrvScriptErrors::forgetBlocks(const std::unordered_set<std::int64_t>& blockIds) noexcept {
   if (blockIds.empty()) return;
   try {
+    dropHeld(blockIds);
     for (auto at = seen.begin(); at != seen.end();) {
       if (blockIds.count(at->second.blockId) == 0) {
         ++at;
@@ -147,6 +178,8 @@ void ZrvScriptErrors::endRun() noexcept {
   } catch (...) {
   }
   seen.clear();
+  // What the objects of the run failed at goes with them.
+  held.clear();
   unsaid = 0;
   try {
     if (runEndListener) runEndListener();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Zorvane3D {
 
@@ -27,7 +28,11 @@ namespace Zorvane3D {
 // The same error again (a loop's, every frame) is counted, not written:
 // its count is said when it reaches 10, 100, 1000 and so on, and once more
 // when the run ends ("the same error 240 times in all"). A listener (the
-// editor, which marks the block) hears each error once. Main thread only.
+// editor, which marks the block) hears each error once. While a field of
+// the properties panel is being typed in, what objects fail to build is
+// held (holdFailures): the object is built again at every key, and only
+// what the value finally typed fails at is said, once, when the field is
+// committed (releaseHeldFailures). Main thread only.
 class ZrvScriptErrors {
  public:
   struct Report {
@@ -63,8 +68,18 @@ class ZrvScriptErrors {
 
   // `message` as Lua gave it. Never throws.
   void report(std::int64_t blockId, std::string_view context, std::string_view message) noexcept;
-  // What the block's object could not do, in one line. Never throws.
-  void reportFailure(std::int64_t blockId, std::string_view message) noexcept;
+  // What the block's object could not do, in one line; `detail` (the whole
+  // story: a shader's sources and its compiler's words) goes to the normal
+  // log when the failure is said. Never throws.
+  void reportFailure(std::int64_t blockId, std::string_view message, std::string_view detail = {}) noexcept;
+  // From now until releaseHeldFailures, the failures of blocks are held,
+  // the latest one of each block; a block mended or forgotten meanwhile
+  // drops its own. Calling it again while holding changes nothing.
+  void holdFailures() noexcept;
+  // Says the failures held, in the order their blocks first failed, and
+  // holds no more. Nothing when nothing is held.
+  void releaseHeldFailures() noexcept;
+  bool holdingFailures() const { return holding; }
   // The block's object did at last what it could not do before (a
   // terrain built): its failures are forgotten, so one that comes back is
   // said again, and the forget listener hears the block, whichever way it
@@ -105,13 +120,22 @@ class ZrvScriptErrors {
   };
   // How the log line names the kind (ScriptErrorLine).
   static std::string_view kindOf(Kind kind);
-  void say(Kind kind, std::int64_t blockId, std::string_view context, std::string message) noexcept;
+  void say(Kind kind, std::int64_t blockId, std::string_view context, std::string message,
+           std::string_view detail = {}) noexcept;
+  void dropHeld(const std::unordered_set<std::int64_t>& blockIds);
   static std::string keyOf(Kind kind, std::int64_t blockId, std::string_view context, const std::string& message);
   // "Animate #7, script loop 'loop3'": the block, then what ran.
   std::string whereOf(std::int64_t blockId, std::string_view context) const;
   void sayCount(const Seen& error, const char* how) const;
 
+  struct Held {
+    std::int64_t blockId = -1;
+    std::string message;
+    std::string detail;
+  };
   std::unordered_map<std::string, Seen> seen;
+  bool holding = false;
+  std::vector<Held> held;
   std::uint64_t unsaid = 0;
   Listener listener;
   ForgetListener forgetListener;

@@ -177,3 +177,63 @@ TEST_F(ZrvScriptErrorsTest, aMendedBlockIsHeardInEveryRunAndOnlyItsFailuresAreFo
   errors.reportMended(-1);
   EXPECT_THAT(mended, ElementsAre(7, 8));
 }
+
+TEST_F(ZrvScriptErrorsTest, whileAFieldIsTypedInOnlyTheLastFailureOfEachBlockIsSaidWithItsStoryWhenItIsLeft) {
+  const auto failures = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : ogre.log().lines()) {
+      if (line.rfind("⚠️ Error", 0) == 0 || line.rfind("story", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    // What happens to block 7 after its failures while the field is typed in.
+    void (*then)(ZrvScriptErrors&);
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"built again at every key", [](ZrvScriptErrors&) {},
+       {"story of 8", "⚠️ Error (#8): other", "story of ve", "⚠️ Error (Animate #7): `ve' undeclared"}},
+      {"mended by the last key", [](ZrvScriptErrors& e) { e.reportMended(7); }, {"story of 8", "⚠️ Error (#8): other"}},
+      {"edited", [](ZrvScriptErrors& e) { e.forgetBlocks({7}); }, {"story of 8", "⚠️ Error (#8): other"}},
+  };
+  for (const Case& c : cases) {
+    errors.endRun();
+    heard.clear();
+    const std::size_t before = ogre.log().lines().size();
+    errors.holdFailures();
+    errors.holdFailures();
+    EXPECT_TRUE(errors.holdingFailures());
+    // Block 8 fails first; 7 is built again at each key, the way a shader
+    // is while its value is typed.
+    errors.reportFailure(8, "other", "story of 8");
+    for (const char* typed : {"v", "ve"}) {
+      // Built afresh: what it failed at before is forgotten.
+      errors.forgetBlocks({7});
+      errors.reportFailure(7, std::string("`") + typed + "' undeclared", std::string("story of ") + typed);
+    }
+    c.then(errors);
+    EXPECT_EQ(ogre.log().lines().size(), before) << c.name << ": logged while typed in";
+    EXPECT_TRUE(heard.empty()) << c.name;
+    errors.releaseHeldFailures();
+    EXPECT_FALSE(errors.holdingFailures());
+    const std::vector<std::string> all = failures();
+    const std::vector<std::string> lines(all.end() - std::min(all.size(), c.said.size()), all.end());
+    EXPECT_EQ(lines, c.said) << c.name;
+    EXPECT_EQ(heard.size(), c.said.size() / 2) << c.name;
+    errors.releaseHeldFailures();
+    EXPECT_EQ(heard.size(), c.said.size() / 2) << c.name << ": said twice";
+    // No longer holding: a failure is said at once.
+    errors.reportFailure(9, "now");
+    EXPECT_EQ(heard.size(), c.said.size() / 2 + 1) << c.name;
+  }
+  // A run that ends takes the failures held with it.
+  errors.endRun();
+  heard.clear();
+  errors.holdFailures();
+  errors.reportFailure(7, "gone");
+  errors.endRun();
+  errors.releaseHeldFailures();
+  EXPECT_TRUE(heard.empty());
+}

@@ -1,6 +1,7 @@
 // What a shader says when it cannot be built: the whole story (both
 // sources, OGRE's words) in the normal log, and one line of reason on the
-// road of the game's errors, which marks the shader's block in the editor.
+// road of the game's errors, which marks the shader's block in the editor;
+// both once for each failure said.
 #include "engine/shaders/ZrvShader.h"
 
 #include "engine/core/Zorvane3DEngine.h"
@@ -41,13 +42,15 @@ void ZrvShader::judgeBuildAfresh() const {
 }
 
 void ZrvShader::reportFailure(const std::string& detail, const std::string& reason) const {
-  ZrvLog::message("ZrvShader [" + name + "] " + detail);
+  const std::string story = "ZrvShader [" + name + "] " + detail;
   Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
   // Without a block the reason names the shader itself.
   const std::string said = xmlId >= 0 ? reason : "Shader '" + ZrvLog::printable(name) + "': " + reason;
   if (engine) {
-    engine->getScriptErrors().reportFailure(xmlId, said);
+    // The story is told with the reason: once, when it is said.
+    engine->getScriptErrors().reportFailure(xmlId, said, story);
   } else {
+    ZrvLog::message(story);
     ZrvLog::critical(said);
   }
 }
