@@ -80,7 +80,7 @@ TEST_F(TerrainNeedsTest, aTerrainThatLacksAPictureOrASizeSaysWhichOnceOnItsBlock
        "its rock picture (rockPicture) cannot be read: picture not found: gone.png"},
       {"a library picture that is not there", [](ZrvTerrain& t) { t.setGrassPicture("local:lost.png"); },
        [this](ZrvTerrain& t) { t.setGrassPicture(grass); },
-       "its grass picture (grassPicture) cannot be read: picture not found: local:lost.png"},
+       "its grass picture (grassPicture) cannot be read: picture not found: lost.png"},
       {"a height picture that is no picture", [&text](ZrvTerrain& t) { t.setHeightMap(text); },
        [](ZrvTerrain& t) { t.setHeightMap(""); },
        "its height picture (heightMap) cannot be read: not a picture: notes.png"},
