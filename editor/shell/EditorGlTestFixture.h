@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -403,6 +404,19 @@ class EditorChromeGlTest : public EditorGlTest {
 
 // The chrome fixture with the editor's MCP server, whose tools the test
 // calls as an agent's client does.
+// An agent's tool call, on the server thread, while `frame` draws the
+// editor's frames and its jobs run.
+inline nlohmann::json callToolWhileDrawing(ZrvMcpServer& server, const std::string& name,
+                                           const nlohmann::json& arguments, const std::function<void()>& frame) {
+  std::future<nlohmann::json> answer =
+      std::async(std::launch::async, [&] { return server.executeTool(name, arguments); });
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    server.dispatcher.pump();
+    frame();
+  }
+  return answer.get();
+}
+
 class EditorAgentGlTest : public EditorChromeGlTest {
  protected:
   void SetUp() override {
@@ -414,15 +428,8 @@ class EditorAgentGlTest : public EditorChromeGlTest {
     server.reset();
     EditorChromeGlTest::TearDown();
   }
-  // On the server thread, while the editor draws frames and runs its jobs.
   nlohmann::json agentCall(const std::string& name, const nlohmann::json& arguments) {
-    std::future<nlohmann::json> answer =
-        std::async(std::launch::async, [&] { return server->executeTool(name, arguments); });
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-      server->dispatcher.pump();
-      frames(1);
-    }
-    return answer.get();
+    return callToolWhileDrawing(*server, name, arguments, [this] { frames(1); });
   }
   static std::string textOf(const nlohmann::json& result) { return result["content"][0].value("text", ""); }
 

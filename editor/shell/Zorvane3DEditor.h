@@ -258,8 +258,6 @@ class Zorvane3DEditor : public ZrvRuntime {
   // level that was current, with the whole document's block tree.
   void play() override;
   void stop(std::function<void()> onStopped) override;
-  // Closes the properties panel before the scene goes.
-  void clear() override;
   // Rebuilds the block tree from the document's root element.
   void refresh();
 

@@ -40,11 +40,6 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   refresh();
 }
 
-void Zorvane3DEditor::clear() {
-  if (allUI) allUI->attributesEditor->close();
-  ZrvRuntime::clear();
-}
-
 void Zorvane3DEditor::refresh() {
   pugi::xml_document* document = getSourceXml();
   if (!allUI || !document) return;
