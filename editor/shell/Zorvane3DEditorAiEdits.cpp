@@ -26,7 +26,12 @@ bool Zorvane3DEditor::applyAiEditedXml(const std::string& xml) {
   if (!replaceDocument(edit, true)) return false;
   if (sourceFiles) {
     sourceFiles->commitFullLoad();
-    sourceFiles->layHeldEditOver(typing);
+    const std::string lost = sourceFiles->layHeldEditOver(typing);
+    // Typing is never dropped without a word.
+    if (!lost.empty()) {
+      ZrvLog::message("What was being typed could not be kept over the AI edit: " + lost);
+      showToast("What you were typing was not kept: the edit removed its element.", 4.0f);
+    }
   }
   return true;
 }

@@ -40,6 +40,13 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
   refresh();
 }
 
+void Zorvane3DEditor::clear() {
+  // A reload in place that keeps the shown element keeps the panel, so a
+  // field being typed in keeps its text and the keyboard.
+  if (allUI && !std::exchange(panelKeptThroughReload, false)) allUI->attributesEditor->close();
+  ZrvRuntime::clear();
+}
+
 void Zorvane3DEditor::refresh() {
   pugi::xml_document* document = getSourceXml();
   if (!allUI || !document) return;

@@ -86,10 +86,12 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   // The properties panel stays on a selected element that the new document
   // keeps (it finds it again by GUID), so a field being typed in keeps its
   // text and the keyboard through the reload.
-  if (allUI && selectedGuid.empty()) allUI->attributesEditor->setBlock(nullptr, false);
+  panelKeptThroughReload = !selectedGuid.empty();
+  if (allUI && !panelKeptThroughReload) allUI->attributesEditor->setBlock(nullptr, false);
   // The store keeps its document when the text does not parse; the user
   // is told where and why.
   if (!setXmlSourceString(xml)) {
+    panelKeptThroughReload = false;
     noteUnparsable(xml);
     showErrorMessage(loadRefusal);
     return false;

@@ -162,8 +162,9 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // GUID; the text itself, `held` empty, while no edit is held.
   std::string setAsideHeldEdit(const std::string& xmlText, std::vector<XmlMerge::UserOp>& held);
   // The set-aside edit over the document loaded since, pending and held
-  // again: once the field is committed it is one step, on top.
-  void layHeldEditOver(const std::vector<XmlMerge::UserOp>& held);
+  // again: once the field is committed it is one step, on top. Returns why
+  // a part of it could not be laid (its element is gone), else empty.
+  std::string layHeldEditOver(const std::vector<XmlMerge::UserOp>& held);
   void beginEditGroup();
   void endEditGroup();
   void flushHistory();

@@ -54,16 +54,17 @@ std::string ZrvSourceFiles::setAsideHeldEdit(const std::string& xmlText, std::ve
   return XmlUtils::getXmlString(step);
 }
 
-void ZrvSourceFiles::layHeldEditOver(const std::vector<XmlMerge::UserOp>& held) {
+std::string ZrvSourceFiles::layHeldEditOver(const std::vector<XmlMerge::UserOp>& held) {
   pugi::xml_document* main = getMainSourceFile();
-  if (held.empty() || !main) return;
+  if (held.empty() || !main) return {};
   // Over the new document, so what the user commits lands on top of it.
   std::string error;
-  XmlMerge::applyUserOps(main->first_child(), held, error);
+  const int laid = XmlMerge::applyUserOps(main->first_child(), held, error);
   updateSourceXmlNodeIds(false);
   updateSourceXmlNodeGuids(false);
   mark();
   holdPendingEdit();
+  return laid == static_cast<int>(held.size()) ? std::string() : error;
 }
 
 }  // namespace Zorvane3D

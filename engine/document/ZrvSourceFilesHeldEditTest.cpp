@@ -50,7 +50,7 @@ class ZrvSourceFilesHeldEditTest : public ::testing::Test {
     const std::string step = store->setAsideHeldEdit(store->carryCurrentGuidsInto(XmlUtils::getXmlString(document)), held);
     ASSERT_TRUE(store->updateSourceFile(step));
     store->commitFullLoad();
-    store->layHeldEditOver(held);
+    lost = store->layHeldEditOver(held);
   }
   // The field committed (Enter), its edit a step at the next tick.
   void commit() {
@@ -62,6 +62,8 @@ class ZrvSourceFilesHeldEditTest : public ::testing::Test {
   ScopedEnv dataHome{"XDG_DATA_HOME", home.path().string()};
   HeadlessOgre ogre;
   double now = 100.0;
+  // Why the last load could not keep the typing, else empty.
+  std::string lost;
   std::shared_ptr<ZrvSourceFiles> store = std::make_shared<ZrvSourceFiles>();
 };
 
@@ -90,6 +92,7 @@ TEST_F(ZrvSourceFilesHeldEditTest, anotherPartysEditIsItsOwnStepAndTheTypingGoes
     EXPECT_STREQ(cube().attribute("x").value(), "4") << "the typing is gone";
     EXPECT_EQ(cube().attribute("guidId").value(), guid) << "the cube is another element now";
     EXPECT_TRUE(store->isEditHeld()) << "the field's edit is no longer held";
+    EXPECT_EQ(lost, "");
     type("45");
     loadEdited([](pugi::xml_node root) { root.child("Level").child("Cube").append_attribute("z").set_value("3"); });
     ASSERT_FALSE(HasFatalFailure());
@@ -126,4 +129,19 @@ TEST_F(ZrvSourceFilesHeldEditTest, withoutAHeldEditTheNewTextIsTakenAsItIs) {
   EXPECT_FALSE(store->isEditHeld());
   EXPECT_EQ(store->setAsideHeldEdit(text, held), text);
   EXPECT_TRUE(held.empty());
+}
+
+TEST_F(ZrvSourceFilesHeldEditTest, typingWhoseElementTheirEditRemovesIsReportedNotKept) {
+  type("4");
+  loadEdited([](pugi::xml_node root) {
+    pugi::xml_node level = root.child("Level");
+    level.remove_child(level.child("Cube"));
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(cube());
+  EXPECT_NE(lost, "");
+  // Their removal is the step; nothing of the typing stays in it.
+  commit();
+  ASSERT_TRUE(store->undo());
+  EXPECT_STREQ(cube().attribute("x").value(), "1");
 }
