@@ -152,7 +152,14 @@ std::vector<AttributesEditor::AttributeGroup> AttributesEditor::groupAttributes(
 
 void AttributesEditor::renderAllAttributesGrouped(const std::string& search) {
   if (!xmlNode || *xmlNode.name() == '\0') return;
-  ImGui::PushID(xmlNode.attribute("id").as_int(0));
+  // By GUID, which a reload keeps while ids are numbered afresh: a field
+  // being typed in stays ImGui's active item through an agent's edit.
+  const char* guid = xmlNode.attribute("guidId").value();
+  if (*guid != '\0') {
+    ImGui::PushID(guid);
+  } else {
+    ImGui::PushID(xmlNode.attribute("id").as_int(0));
+  }
   for (const AttributeGroup& group : groupAttributes(search)) {
     if (!search.empty()) {
       separatorText(group.name);

@@ -428,7 +428,6 @@ class EditorAgentGlTest : public EditorChromeGlTest {
     server.reset();
     EditorChromeGlTest::TearDown();
   }
-  // On the server thread, while the editor draws frames and runs its jobs.
   nlohmann::json agentCall(const std::string& name, const nlohmann::json& arguments) {
     return callToolDrawing(*server, name, arguments, [this] { frames(1); });
   }

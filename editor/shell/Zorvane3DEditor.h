@@ -258,7 +258,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // level that was current, with the whole document's block tree.
   void play() override;
   void stop(std::function<void()> onStopped) override;
-  // Closes the properties panel before the scene goes.
+  // Closes the properties panel before the scene goes, but for the
+  // reload of a loadScript in place that keeps the panel's element.
   void clear() override;
   // Rebuilds the block tree from the document's root element.
   void refresh();
@@ -563,6 +564,8 @@ class Zorvane3DEditor : public ZrvRuntime {
   // selectElement is at work: the selection events it causes itself are
   // not selections of their own.
   bool selectingElement = false;
+  // The next clear (the reload's) leaves the properties panel open.
+  bool panelKeptThroughReload = false;
   // The Escape being held was the panels' when pressed (a text field's, or
   // the one that cancelled a dialog): its release is theirs too.
   bool escapeTaken = false;

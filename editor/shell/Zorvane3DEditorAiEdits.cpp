@@ -16,11 +16,23 @@ bool Zorvane3DEditor::applyAiEditedXml(const std::string& xml) {
   // Elements the edit left alone keep their GUIDs, so pending loads and the
   // user's own edits still find them.
   const std::string carried = sourceFiles ? sourceFiles->carryCurrentGuidsInto(xml) : xml;
-  // The user's unsettled edits become their own step, so one undo takes
-  // back the AI edit and nothing else.
-  if (sourceFiles) sourceFiles->flushHistory();
-  if (!replaceDocument(carried, true)) return false;
-  if (sourceFiles) sourceFiles->commitFullLoad();
+  // A field being typed in keeps its typing out of the AI edit's step; it
+  // goes on over the edit and is the user's own step once committed.
+  std::vector<XmlMerge::UserOp> typing;
+  const std::string edit = sourceFiles ? sourceFiles->setAsideHeldEdit(carried, typing) : carried;
+  // The user's other unsettled edits become their own step, so one undo
+  // takes back the AI edit and nothing else.
+  if (sourceFiles && typing.empty()) sourceFiles->flushHistory();
+  if (!replaceDocument(edit, true)) return false;
+  if (sourceFiles) {
+    sourceFiles->commitFullLoad();
+    const std::string lost = sourceFiles->layHeldEditOver(typing);
+    // Typing is never dropped without a word.
+    if (!lost.empty()) {
+      ZrvLog::message("What was being typed could not be kept over the AI edit: " + lost);
+      showToast("What you were typing was not kept: the edit removed its element.", 4.0f);
+    }
+  }
   return true;
 }
 

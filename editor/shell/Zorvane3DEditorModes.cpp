@@ -41,7 +41,9 @@ void Zorvane3DEditor::stop(std::function<void()> onStopped) {
 }
 
 void Zorvane3DEditor::clear() {
-  if (allUI) allUI->attributesEditor->close();
+  // A reload in place that keeps the shown element keeps the panel, so a
+  // field being typed in keeps its text and the keyboard.
+  if (allUI && !std::exchange(panelKeptThroughReload, false)) allUI->attributesEditor->close();
   ZrvRuntime::clear();
 }
 

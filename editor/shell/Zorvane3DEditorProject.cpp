@@ -83,10 +83,15 @@ bool Zorvane3DEditor::loadScript(const std::string& xml, bool inPlace) {
   }
   // Taken while the tree still shows the document it was built from.
   if (inPlace && allUI) allUI->workflow->keepViewThroughRebuild();
-  if (allUI) allUI->attributesEditor->setBlock(nullptr, false);
+  // The properties panel stays on a selected element that the new document
+  // keeps (it finds it again by GUID), so a field being typed in keeps its
+  // text and the keyboard through the reload.
+  panelKeptThroughReload = !selectedGuid.empty();
+  if (allUI && !panelKeptThroughReload) allUI->attributesEditor->setBlock(nullptr, false);
   // The store keeps its document when the text does not parse; the user
   // is told where and why.
   if (!setXmlSourceString(xml)) {
+    panelKeptThroughReload = false;
     noteUnparsable(xml);
     showErrorMessage(loadRefusal);
     return false;

@@ -11,6 +11,7 @@ target_sources(Zorvane3DDocument PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesHeldEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesLua.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlHistory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlMigration.cpp
@@ -27,6 +28,7 @@ zrv_add_test(NAME ZrvDocumentTests LABEL headless
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesAutoSaveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesExportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesHeldEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvSourceFilesLuaTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvUndoReplayPropertyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZrvXmlHistoryTest.cpp

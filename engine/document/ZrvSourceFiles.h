@@ -154,6 +154,17 @@ class ZrvSourceFiles : public std::enable_shared_from_this<ZrvSourceFiles> {
   // pending edit become its step at the next tick (the field was committed).
   void holdPendingEdit();
   void releaseHeldEdit();
+  // Whether a field holds the pending edit now.
+  bool isEditHeld() const;
+  // A whole new text made from the live document while a field holds its
+  // edit: the text of that change alone over the last step (to be loaded
+  // and committed as its step), with the held edit set aside in `held` by
+  // GUID; the text itself, `held` empty, while no edit is held.
+  std::string setAsideHeldEdit(const std::string& xmlText, std::vector<XmlMerge::UserOp>& held);
+  // The set-aside edit over the document loaded since, pending and held
+  // again: once the field is committed it is one step, on top. Returns why
+  // a part of it could not be laid (its element is gone), else empty.
+  std::string layHeldEditOver(const std::vector<XmlMerge::UserOp>& held);
   void beginEditGroup();
   void endEditGroup();
   void flushHistory();
