@@ -6,6 +6,8 @@
 // its caption.
 
 #include "editor/assetlibrary/ModelImportGlFixture.h"
+#include "editor/attributes/AttributesEditor.h"
+#include "editor/chrome/AllUI.h"
 
 #include <OgreLogManager.h>
 #include <nlohmann/json.hpp>
@@ -62,6 +64,16 @@ class PanelChecksGlTest : public ModelImportGlTest {
       }
     }
     return false;
+  }
+  // The user selects the block at `path`, filters the panel to `caption`,
+  // clicks into the field beside it and selects its whole text.
+  void clickIntoFieldOf(const char* path, const std::string& caption) {
+    editor->selectBlockByXmlId(idOf(path), true);
+    editor->allUI->attributesEditor->setSearchText(caption);
+    ImVec2 field;
+    ASSERT_TRUE(fieldBeside(caption, field)) << "no " << caption << " field";
+    ASSERT_NO_FATAL_FAILURE(realClickAt(field));
+    x.chord({"Control_L", "a"});
   }
   // The centre of the field beside `caption`, once the panel draws it.
   bool fieldBeside(const std::string& caption, ImVec2& centre) {

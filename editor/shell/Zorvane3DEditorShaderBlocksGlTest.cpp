@@ -120,12 +120,7 @@ TEST_P(ShaderBlocksGlTest, aShaderThatDoesNotCompileIsMarkedOnceUntilTheUserOrAn
   EXPECT_TRUE(log.recorder().contains("GLSL compile FAILED. Vertex source:")) << "the sources are still logged";
 
   // The user selects the Set and types a vec4 into its value.
-  editor->selectBlockByXmlId(idOf("//Set"), true);
-  editor->allUI->attributesEditor->setSearchText("value");
-  ImVec2 field;
-  ASSERT_TRUE(fieldBeside("value", field)) << "no value field";
-  ASSERT_NO_FATAL_FAILURE(realClickAt(field));
-  x.chord({"Control_L", "a"});
+  ASSERT_NO_FATAL_FAILURE(clickIntoFieldOf("//Set", "value"));
   x.type("vec4(1.0, 0.0, 1.0, 1.0)");
   x.tap("Return");
   ASSERT_TRUE(framesUntil([this] { return inputTaken() && setValue() == "vec4(1.0, 0.0, 1.0, 1.0)"; }))
@@ -171,14 +166,9 @@ TEST_P(ShaderBlocksGlTest, aValueTypedKeyByKeyIsCheckedOnceWhenItsFieldIsLeft) {
   const std::size_t sourcesLogged = logged("GLSL compile FAILED. Vertex source:");
   ToastNotification& toast = *editor->allUI->toastNotification;
   toast.show("", 0.0f);
-  editor->selectBlockByXmlId(idOf("//Set"), true);
-  editor->allUI->attributesEditor->setSearchText("value");
-  ImVec2 field;
-  ASSERT_TRUE(fieldBeside("value", field)) << "no value field";
 
   // Mended key by key: every value on the way fails, and none is said.
-  ASSERT_NO_FATAL_FAILURE(realClickAt(field));
-  x.chord({"Control_L", "a"});
+  ASSERT_NO_FATAL_FAILURE(clickIntoFieldOf("//Set", "value"));
   ASSERT_NO_FATAL_FAILURE(typeKeyByKey("vec4(1.0, 0.0, 1.0, 1.0)"));
   EXPECT_EQ(criticalLinesWith(anyFailure), 1) << "said while the field has the keyboard";
   EXPECT_EQ(logged("GLSL compile FAILED. Vertex source:"), sourcesLogged) << "the sources logged at each key";
@@ -191,8 +181,7 @@ TEST_P(ShaderBlocksGlTest, aValueTypedKeyByKeyIsCheckedOnceWhenItsFieldIsLeft) {
 
   // Broken again key by key: nothing marked, logged or toasted while typed,
   // the last value's failure said once when the field is left.
-  ASSERT_NO_FATAL_FAILURE(realClickAt(field));
-  x.chord({"Control_L", "a"});
+  ASSERT_NO_FATAL_FAILURE(clickIntoFieldOf("//Set", "value"));
   ASSERT_NO_FATAL_FAILURE(typeKeyByKey("vec3(1.0, 0.0, 1.0)"));
   EXPECT_EQ(criticalLinesWith(anyFailure), 1) << "said while the field has the keyboard";
   EXPECT_FALSE(shaderBlockMarked()) << "marked while the field has the keyboard";
