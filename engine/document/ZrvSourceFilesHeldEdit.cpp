@@ -50,7 +50,12 @@ std::string ZrvSourceFiles::setAsideHeldEdit(const std::string& xmlText, std::ve
       XmlMerge::computeUserDiff(main->first_child(), incoming.first_child(), true);
   held = XmlMerge::computeUserDiff(step.first_child(), main->first_child(), true);
   std::string error;
-  XmlMerge::applyUserOps(step.first_child(), change, error);
+  if (XmlMerge::applyUserOps(step.first_child(), change, error) != static_cast<int>(change.size())) {
+    // Part of the new document's change would be lost on the last step:
+    // the new text stands whole instead, the typing in it as it was.
+    held.clear();
+    return xmlText;
+  }
   return XmlUtils::getXmlString(step);
 }
 
