@@ -62,6 +62,19 @@ class EditorOnScreenRealInputGlTest : public EditorOnScreenGlTest {
     x.clickAt(static_cast<int>(at.x), static_cast<int>(at.y));
     EXPECT_TRUE(framesUntil([this] { return inputTaken(); }));
   }
+  // The editor ends and starts again on the same folders.
+  void restart() {
+    editor->onClose();
+    editor->closeApp();
+    editor.reset();
+    ZrvAppContext::fitToScreen = true;
+    editor = std::make_unique<TestEditor>(windowWidth(), windowHeight());
+    editor->initApp();
+    ZrvAppContext::fitToScreen = false;
+    ASSERT_NE(editor->getWindow(), nullptr);
+    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
+    tracker.arm();
+  }
   // The item of the properties panel's rows that `find` picks, once it
   // lies wholly in their visible part at one place two frames running; the
   // wheel rolls over the rows, a notch a frame, while it lies below them.

@@ -98,19 +98,6 @@ class KeptWorkGlTest : public EditorOnScreenRealInputGlTest {
     realClick(label);
     EXPECT_TRUE(framesUntil([this] { return !editor->allUI->confirmDialog->isShowing(); })) << label;
   }
-  // The editor ends and starts again on the same folders.
-  void restart() {
-    editor->onClose();
-    editor->closeApp();
-    editor.reset();
-    ZrvAppContext::fitToScreen = true;
-    editor = std::make_unique<TestEditor>(windowWidth(), windowHeight());
-    editor->initApp();
-    ZrvAppContext::fitToScreen = false;
-    ASSERT_NE(editor->getWindow(), nullptr);
-    ASSERT_TRUE(x.target(editor->getPrimaryNativeWindow())) << "no X window";
-    tracker.arm();
-  }
 
   TempDir folders;
   std::optional<ScopedEnv> userHome;

@@ -31,6 +31,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,7 +136,10 @@ std::string ZrvAppContext::installFilePath(const std::string& name) const {
 
 bool ZrvAppContext::oneTimeConfig() {
   // Without a configuration file OGRE "restores" nothing and says it did.
-  if (mRoot->restoreConfig() && mRoot->getRenderSystem()) return true;
+  if (mRoot->restoreConfig() && mRoot->getRenderSystem()) {
+    configRestored = true;
+    return true;
+  }
   Ogre::RenderSystem* renderSystem = mRoot->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
   if (!renderSystem) {
     const auto& available = mRoot->getAvailableRenderers();
@@ -171,7 +175,7 @@ void ZrvAppContext::setupWindow() {
   // ends the start, naming it, where other failures leave no window.
   std::optional<BrokenInstallFile> broken;
   guarded("setupWindow", [this, &broken] {
-    setAntiAliasing(startAntiAliasing());
+    applyStartAntiAliasing();
     if (Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem()) renderSystem->setConfigOption("VSync", "true");
     try {
       OgreBites::ApplicationContextBase::setup();
@@ -185,6 +189,23 @@ void ZrvAppContext::setupWindow() {
     updateDesktopDPIScaling(renderWindow);
   });
   if (broken) throw *broken;
+}
+
+void ZrvAppContext::applyStartAntiAliasing() {
+  Ogre::RenderSystem* renderSystem = mRoot->getRenderSystem();
+  if (configRestored && renderSystem) {
+    // The saved choice (the graphics settings dialog's, or the last run's)
+    // governs; it is only recorded, for the Antialiasing menu.
+    const Ogre::ConfigOptionMap& options = renderSystem->getConfigOptions();
+    if (const auto fsaa = options.find("FSAA"); fsaa != options.end()) {
+      const std::string& saved = fsaa->second.currentValue;
+      int samples = 0;
+      const auto [end, error] = std::from_chars(saved.data(), saved.data() + saved.size(), samples);
+      if (error == std::errc() && end == saved.data() + saved.size()) antiAliasing = samples;
+      return;
+    }
+  }
+  setAntiAliasing(startAntiAliasing());
 }
 
 void ZrvAppContext::setupSceneManager() {

@@ -193,14 +193,16 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   // Whether the window is brought inside its screen's work area when it
   // opens (the programs ask for it; test hosts open the size they set).
   static bool fitToScreen;
-  // The samples per pixel the window opens with, whatever was saved: 4, or
-  // ZRV_ANTI_ALIASING (0, 2, 4 or 8) where software rendering makes
-  // multisampling the larger part of a frame's cost (the test suite runs
-  // with 0).
+  // The samples per pixel the window opens with when no saved configuration
+  // was restored (a saved "FSAA" governs): 4, or ZRV_ANTI_ALIASING (0, 2, 4
+  // or 8) where software rendering makes multisampling the larger part of a
+  // frame's cost (the test suite runs with 0).
   static int startAntiAliasing();
 
  protected:
   void setupWindow();
+  // The window's "FSAA": the restored one, else startAntiAliasing().
+  void applyStartAntiAliasing();
   void setupSceneManager();
   void setupResources();
   void setupImGui();
@@ -229,6 +231,8 @@ class ZrvAppContext : public OgreBites::ApplicationContextSDL,
   std::unique_ptr<ZrvPanelCapture> panelCapture;
   std::unique_ptr<ZrvKeyCapture> keyCapture;
   int antiAliasing = -1;
+  // oneTimeConfig restored OGRE's saved configuration.
+  bool configRestored = false;
   // ImGui's style before any scaling; every rescale starts from it.
   std::unique_ptr<ImGuiStyle> baseImGuiStyle;
   std::unique_ptr<ImGuiPixelSpace> imguiPixelSpace;

@@ -53,6 +53,22 @@ bool beginModalKeptThroughItsCloseButton(const char* name, bool* open, int flags
   return false;
 }
 
+// Whether a list opened from inside `modal` (a combo's, a menu) was drawn
+// last frame. Asked before this frame draws it: ImGui's keyboard navigation
+// closes an open list on Escape as the frame begins, so by now it may be
+// gone from the popup stack. A modal over this one is not a list: focus
+// decides for it.
+bool hadListAbove(const ImGuiWindow* modal) {
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (window == modal || !window->WasActive || !(window->Flags & ImGuiWindowFlags_Popup) ||
+        (window->Flags & ImGuiWindowFlags_Modal)) {
+      continue;
+    }
+    if (window->ParentWindow && window->ParentWindow->RootWindow == modal) return true;
+  }
+  return false;
+}
+
 // The fade runs from full to none in 0.2 s.
 constexpr float fadePerSecond = 5.0f;
 // How long the bar stays after the last scrolling activity.
@@ -153,7 +169,9 @@ bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   // of it at once, so it neither reverts its text with this Escape nor asks
   // for a second one. Only the focused modal closes: one opened from inside
   // another (an editor on top of a picker) takes Escape from the one below.
-  if (open && shown && *open &&
+  // A list that was open (a combo's) takes the Escape: ImGui's keyboard
+  // navigation closed it as the frame began, and focus is back here.
+  if (open && shown && *open && !hadListAbove(ImGui::GetCurrentWindow()) &&
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     *open = false;

@@ -78,8 +78,10 @@ class BaseUI {
   // title bar's close button does the same: the popup is still shown in
   // that frame, so a dialog closes by it as by Escape. The popup is kept
   // inside the display (`ModalFit`). A popup opened over it takes Escape
-  // for itself (its focus is not this one's). A null `open` never closes
-  // and shows no close button.
+  // for itself (its focus is not this one's); one opened from inside it (a
+  // combo's list) that was up in the last frame takes the Escape too, and
+  // closes alone, so a second Escape closes the dialog. A null `open` never
+  // closes and shows no close button.
   static bool beginPopupModal(const char* name, bool* open, int flags);
   // Closes the windows, child windows and pushes a failed drawer left open,
   // so ImGui's end-of-frame checks find balanced stacks. Nothing outside a

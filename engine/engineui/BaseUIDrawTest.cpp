@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -260,6 +262,74 @@ TEST_F(ModalPopupTest, escapeClosesOnlyTheModalOnTopOfAnother) {
   frame(draw);
   EXPECT_FALSE(lowerOpen);
   EXPECT_FALSE(lowerShown);
+}
+
+// A list open in a dialog (a combo's) takes the first Escape: ImGui's
+// keyboard navigation closes it and the dialog stays up; a second Escape
+// closes the dialog.
+TEST_F(ModalPopupTest, escapeWithAListOpenClosesTheListAloneAndASecondOneTheDialog) {
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiConfigFlags flags = io.ConfigFlags;
+  // As the programs set it.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // Keyboard navigation asks for the keys OGRE's input listener maps.
+  int keyMap[ImGuiKey_COUNT];
+  std::copy(std::begin(io.KeyMap), std::end(io.KeyMap), keyMap);
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+    if (io.KeyMap[key] < 0) io.KeyMap[key] = 300 + key;
+  }
+  bool isOpen = true;
+  bool shown = false;
+  bool listOpen = false;
+  ImRect combo;
+  const auto draw = [&] {
+    shown = false;
+    listOpen = false;
+    if (!isOpen) return;
+    if (!ImGui::IsPopupOpen("Dialog")) ImGui::OpenPopup("Dialog");
+    bool keepOpen = true;
+    ImGui::SetNextWindowPos(ImVec2(100, 100), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
+    shown = BaseUI::beginPopupModal("Dialog", &keepOpen, 0);
+    if (!shown) return;
+    if (ImGui::BeginCombo("##list", "a")) {
+      listOpen = true;
+      ImGui::Selectable("a", true);
+      ImGui::Selectable("b", false);
+      ImGui::EndCombo();
+    } else {
+      combo = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
+    if (!keepOpen) {
+      isOpen = false;
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  };
+  setMouse(ImVec2(900, 600), false);
+  for (int i = 0; i < 3; ++i) frame(draw);
+  ASSERT_TRUE(shown);
+  for (const bool down : {false, true, false}) {
+    setMouse(combo.GetCenter(), down);
+    frame(draw);
+  }
+  for (int i = 0; i < 5 && !listOpen; ++i) frame(draw);
+  ASSERT_TRUE(listOpen);
+  setEscape(true);
+  frame(draw);
+  setEscape(false);
+  for (int i = 0; i < 3; ++i) frame(draw);
+  EXPECT_FALSE(listOpen) << "the first Escape closes the list";
+  EXPECT_TRUE(isOpen) << "and leaves the dialog";
+  EXPECT_TRUE(shown);
+  setEscape(true);
+  frame(draw);
+  setEscape(false);
+  frame(draw);
+  EXPECT_FALSE(isOpen) << "the second Escape closes the dialog";
+  EXPECT_FALSE(shown);
+  io.ConfigFlags = flags;
+  std::copy(std::begin(keyMap), std::end(keyMap), std::begin(io.KeyMap));
 }
 
 // Whatever its owner asks, a modal stays inside the display (the editor's
