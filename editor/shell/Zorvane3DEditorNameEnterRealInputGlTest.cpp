@@ -53,7 +53,8 @@ class NameEnterGlTest : public EditorOnScreenRealInputGlTest {
 }  // namespace
 
 TEST_P(NameEnterGlTest, typingAfterAnEnterThatLeftTheSaveDialogOpenLandsInTheNameField) {
-  ASSERT_TRUE(LocalStorage::writeProjectXml("My Game 1", R"(<Quillmoor3D name="taken"><Level name="A"/></Quillmoor3D>)"));
+  ASSERT_TRUE(
+      LocalStorage::writeProjectXml("My Game 1", R"(<Quillmoor3D name="taken"><Level name="A"/></Quillmoor3D>)"));
   struct Case {
     const char* name;
     // Typed over the name the dialog opened with, selected; then after the

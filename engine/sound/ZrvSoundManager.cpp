@@ -78,7 +78,8 @@ void ZrvSoundManager::loadSound(const std::string& name, const std::string& file
     ZrvLog::message(std::string(kLoadPrefix) + "Loaded sound '" + name + "' (" + std::to_string(bytes.size()) +
                     " bytes, " + extension + ")");
   } catch (const std::exception& error) {
-    ZrvLog::message(std::string(kLoadPrefix) + "Error loading '" + AssetNames::shownName(fileName) + "': " + error.what());
+    ZrvLog::message(std::string(kLoadPrefix) + "Error loading '" + AssetNames::shownName(fileName) +
+                    "': " + error.what());
   }
 }
 

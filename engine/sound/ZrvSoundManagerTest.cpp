@@ -144,7 +144,8 @@ TEST_F(SoundManagerTest, aLocalSoundThatFailsIsNamedAsTheLibraryShowsIt) {
   const Case cases[] = {
       {"local_fake.wav",
        "ZrvSoundManager::loadSound - Error loading '" + shown("local_fake.wav") + "': Format not recognised."},
-      {"local_gone.wav", "ZrvSoundManager::loadSound - Error loading '" + shown("local_gone.wav") + "': file not found"},
+      {"local_gone.wav",
+       "ZrvSoundManager::loadSound - Error loading '" + shown("local_gone.wav") + "': file not found"},
       {"local_hollow.wav", "ZrvSoundManager::loadSound - Empty sound file: " + shown("local_hollow.wav")},
   };
   for (const auto& row : cases) {
