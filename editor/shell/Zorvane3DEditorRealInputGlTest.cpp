@@ -249,17 +249,6 @@ class RealInputGlTest : public EditorChromeGlTest, public ::testing::WithParamIn
     return shown.find(text) != std::string::npos;
   }
 
-  // The text of the field that has the keyboard, empty when none has.
-  static std::string fieldWithTheKeyboard() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return "";
-    const ImGuiInputTextState& field = g.InputTextState;
-    std::string text(static_cast<std::size_t>(field.CurLenA) + 1, '\0');
-    ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), field.TextW.Data, field.TextW.Data + field.CurLenW);
-    text.resize(static_cast<std::size_t>(field.CurLenA));
-    return text;
-  }
-
   // The Source text's box shows exactly one marked row: down a column
   // right of every line's text, one band of the selection colour about a
   // line high.

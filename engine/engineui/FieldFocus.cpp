@@ -20,9 +20,9 @@ void typeFirst(const std::vector<ImWchar>& typed) {
   for (std::size_t i = 0; i < typed.size(); ++i) queue.insert(queue.Data + i, typed[i]);
 }
 
-// A multi-line field keeps its text, the cursor after it, in view.
-void putCursorAtEnd(ImGuiInputTextState& field) {
-  field.Stb.cursor = field.CurLenW;
+// The field keeps its text, the cursor at `at` (or at the end), in view.
+void putCursor(ImGuiInputTextState& field, int at) {
+  field.Stb.cursor = ImMin(at, field.CurLenW);
   field.ClearSelection();
   field.CursorFollow = true;
 }
@@ -31,6 +31,7 @@ void putCursorAtEnd(ImGuiInputTextState& field) {
 
 void FieldFocus::request() {
   framesLeft = kFocusFrames;
+  keepCursor = false;
   if (!waiting) {
     held.clear();
     typedNow.clear();
@@ -53,8 +54,9 @@ void FieldFocus::keepTyping() {
   typedNow.clear();
   keptFrame = frame;
   const ImGuiIO& io = ImGui::GetIO();
-  // A field that had the keyboard in the last frame takes this frame's typing.
-  if (io.WantTextInput) return;
+  // A field that had the keyboard in the last frame takes this frame's
+  // typing, unless it was this one and Enter let go of it.
+  if (io.WantTextInput && enterLeftFrame != frame - 1) return;
   typedNow.assign(io.InputQueueCharacters.begin(), io.InputQueueCharacters.end());
   // ImGui types a frame's text before its keys: Enter comes after it, and
   // goes in as a new line where the field has lines.
@@ -64,12 +66,32 @@ void FieldFocus::keepTyping() {
   }
 }
 
+bool FieldFocus::takesBackAfterEnter() const {
+  if (enterLeftFrame < 0 || enterLeftFrame != ImGui::GetFrameCount() - 1 || MobileInput::isMobileMode()) return false;
+  // Not from under a dialog that the Enter opened over this one.
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* dialog = g.CurrentWindow->RootWindow;
+  if (!g.OpenPopupStack.empty()) return g.OpenPopupStack.back().Window == dialog;
+  return g.NavWindow && g.NavWindow->RootWindow == dialog;
+}
+
 void FieldFocus::before() {
   if (delivering) {
     // The field has the keyboard: what was typed before goes in now.
     typeFirst(held);
     held.clear();
     return;
+  }
+  if (!waiting && takesBackAfterEnter()) {
+    framesLeft = kFocusFrames;
+    held.clear();
+    typedNow.clear();
+    keptFrame = -1;
+    enterHeld = false;
+    // That Enter is the field's own, not one typed while it waits.
+    requestFrame = enterLeftFrame;
+    keepCursor = true;
+    waiting = true;
   }
   if (!waiting) return;
   keepTyping();
@@ -78,6 +100,13 @@ void FieldFocus::before() {
 }
 
 void FieldFocus::after() {
+  if (ImGui::IsItemDeactivated() && DefaultButton::enterPressed(true)) {
+    const ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID());
+    if (field && field->Stb.single_line) {
+      enterLeftFrame = ImGui::GetFrameCount();
+      enterCursor = field->Stb.cursor;
+    }
+  }
   if (delivering) {
     delivering = false;
     if (enterHeld) DefaultButton::pressForLastField();
@@ -99,8 +128,10 @@ void FieldFocus::after() {
       if (ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetItemID())) {
         // Set as the field takes the keyboard (its copy of the flags is not yet).
         if (!field->Stb.single_line) {
-          putCursorAtEnd(*field);
+          putCursor(*field, field->CurLenW);
           enterHeld = false;
+        } else if (keepCursor) {
+          putCursor(*field, enterCursor);
         } else {
           field->SelectAll();
         }

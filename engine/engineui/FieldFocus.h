@@ -34,6 +34,9 @@ class FieldFocus {
  private:
   // Keeps this frame's characters when no field had the keyboard.
   void keepTyping();
+  // Enter let go of the one-line field in the last frame and its dialog is
+  // still the one in front.
+  bool takesBackAfterEnter() const;
   void before();
   void after();
 
@@ -45,6 +48,12 @@ class FieldFocus {
   bool enterHeld = false;
   int requestFrame = -1;
   int framesLeft = 0;
+  // The frame in which Enter let go of the field.
+  int enterLeftFrame = -1;
+  // Taken back after Enter: the text is not selected, the cursor goes
+  // back to `enterCursor`, where Enter found it.
+  bool keepCursor = false;
+  int enterCursor = 0;
   // Typed in earlier frames, whose queues ImGui has emptied, in order.
   std::vector<ImWchar> held;
   // Typed this frame (`keptFrame`), still in ImGui's queue.

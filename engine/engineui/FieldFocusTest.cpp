@@ -170,3 +170,33 @@ TEST_F(FieldFocusTest, aMultiLineFieldKeepsItsTextAndTakesTypingAndEnterAfterIt)
   EXPECT_STREQ(dialog.name, "first lines\nt");
   EXPECT_TRUE(dialog.saved.empty());
 }
+
+// Enter lets go of a one-line field; the dialog, still open (its name
+// refused, or none given), gives the field the keyboard back, the cursor
+// where Enter found it, and what is typed from the next frame on lands
+// there, whole and in order.
+TEST_F(FieldFocusTest, typingAfterAnEnterThatLeftTheDialogOpenLandsInTheField) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"Quarry", "Quarryxyz"}, Case{"", "xyz"}}) {
+    SCOPED_TRACE(c.name);
+    dialog.saved.clear();
+    dialog.name[0] = '\0';
+    dialog.active = false;
+    open(c.name);
+    // Until the name typed at the opening is in.
+    for (int i = 0; i < 6 && std::strcmp(dialog.name, c.name) != 0; ++i) frame("", [&] { dialog.draw(); });
+    for (int i = 0; i < 4 && !dialog.active; ++i) frame("", [&] { dialog.draw(); });
+    ASSERT_TRUE(dialog.active);
+    frame("", [&] { dialog.draw(); }, true);
+    EXPECT_FALSE(dialog.active) << "ImGui's one-line field keeps the keyboard after Enter";
+    for (const char* letter : {"x", "y", "z"}) frame(letter, [&] { dialog.draw(); });
+    for (int i = 0; i < 4; ++i) frame("", [&] { dialog.draw(); });
+    EXPECT_TRUE(dialog.active);
+    EXPECT_STREQ(dialog.name, c.expected);
+    EXPECT_EQ(dialog.saved, std::vector<std::string>{c.name});
+    ImGui::ClearActiveID();
+  }
+}

@@ -8,6 +8,7 @@
 #include "engine/sound/SoundFileDecoder.h"
 #include "engine/sound/SoundInstance.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
@@ -31,10 +32,12 @@ std::vector<std::uint8_t> readResource(const std::string& fileName) {
   if (FileManager::isRootedName(fileName) || FileManager::hasParentTraversal(fileName)) {
     throw std::runtime_error("the name is absolute or climbs out of the resource folders");
   }
-  Ogre::DataStreamPtr stream =
-      groups->openResource(fileName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, nullptr, true);
+  const std::string& group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+  // Said here: OGRE's own words would name the asset cache's copy.
+  if (!groups->resourceExists(group, fileName)) throw std::runtime_error("file not found");
+  Ogre::DataStreamPtr stream = groups->openResource(fileName, group, nullptr, true);
   if (!stream) {
-    ZrvLog::message(std::string(kLoadPrefix) + "Could not open resource: " + fileName);
+    ZrvLog::message(std::string(kLoadPrefix) + "Could not open resource: " + AssetNames::shownName(fileName));
     return {};
   }
   const std::size_t size = stream->size();
@@ -43,7 +46,7 @@ std::vector<std::uint8_t> readResource(const std::string& fileName) {
   }
   std::vector<std::uint8_t> bytes(size);
   bytes.resize(stream->read(bytes.data(), size));
-  if (bytes.empty()) ZrvLog::message(std::string(kLoadPrefix) + "Empty sound file: " + fileName);
+  if (bytes.empty()) ZrvLog::message(std::string(kLoadPrefix) + "Empty sound file: " + AssetNames::shownName(fileName));
   return bytes;
 }
 
@@ -75,7 +78,8 @@ void ZrvSoundManager::loadSound(const std::string& name, const std::string& file
     ZrvLog::message(std::string(kLoadPrefix) + "Loaded sound '" + name + "' (" + std::to_string(bytes.size()) +
                     " bytes, " + extension + ")");
   } catch (const std::exception& error) {
-    ZrvLog::message(std::string(kLoadPrefix) + "Error loading '" + fileName + "': " + error.what());
+    ZrvLog::message(std::string(kLoadPrefix) + "Error loading '" + AssetNames::shownName(fileName) +
+                    "': " + error.what());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundTestFixture.h"
 #include "testing/HeadlessOgre.h"
+#include "utils/storage/AssetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,31 @@ TEST_F(SoundManagerTest, loadAndPlayLogTheirOutcomeOnce) {
     EXPECT_EQ(ogre.log().lines(), std::vector<std::string>{row.expected});
   }
   EXPECT_EQ(manager->getInstances().size(), 1u);
+}
+
+// A sound of the user's own library is read from its asset cache copy
+// ("local_fake.wav"); what goes wrong with it names it as the library shows
+// it, never by the copy.
+TEST_F(SoundManagerTest, aLocalSoundThatFailsIsNamedAsTheLibraryShowsIt) {
+  sounds.addBytes("local_fake.wav", "this is text, not a sound");
+  sounds.addBytes("local_hollow.wav", "");
+  struct Case {
+    std::string fileName, expected;
+  };
+  const auto shown = [](const char* name) { return AssetNames::shownName(name); };
+  const Case cases[] = {
+      {"local_fake.wav",
+       "ZrvSoundManager::loadSound - Error loading '" + shown("local_fake.wav") + "': Format not recognised."},
+      {"local_gone.wav",
+       "ZrvSoundManager::loadSound - Error loading '" + shown("local_gone.wav") + "': file not found"},
+      {"local_hollow.wav", "ZrvSoundManager::loadSound - Empty sound file: " + shown("local_hollow.wav")},
+  };
+  for (const auto& row : cases) {
+    ogre.log().clear();
+    manager->loadSound("x", row.fileName);
+    EXPECT_EQ(ogre.log().lines(), std::vector<std::string>{row.expected});
+  }
+  EXPECT_FALSE(manager->hasSound("x"));
 }
 
 TEST_F(SoundManagerTest, compressedAndUnnamedFormatsLoadAndPlay) {
