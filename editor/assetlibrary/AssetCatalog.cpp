@@ -74,6 +74,7 @@ AssetCatalog::Config AssetCatalog::videosConfig() {
   config.logName = "VideosCatalog";
   config.extensions = ZrvAssetFormats::videoExtensions();
   config.localOnly = true;
+  config.videoFiles = true;
   return config;
 }
 

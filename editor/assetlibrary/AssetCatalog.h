@@ -48,6 +48,9 @@ class AssetCatalog : public std::enable_shared_from_this<AssetCatalog> {
     // Imports are models: they bring the files they name, and a file that
     // is no model is refused (LocalModelImport).
     bool modelFiles = false;
+    // Imports are videos: a file whose first bytes are no video container
+    // is refused (ChosenFileCheck::videoRefusal).
+    bool videoFiles = false;
   };
   using Done = std::function<void(bool success, const std::string& text)>;
   using Bytes = std::vector<std::uint8_t>;

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "utils/core/ZrvLog.h"
+#include "utils/storage/ChosenFileCheck.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <OgreResourceGroupManager.h>
@@ -56,6 +57,9 @@ LocalImportOutcome AssetCatalog::importLocalAsset(const FileData& file) {
   if (!LocalStorage::isFeatureAvailable()) return outcome;
   const bool fromBytes = file.path.empty() && !file.data.empty();
   const std::vector<std::uint8_t>* bytes = fromBytes ? &file.data : nullptr;
+  // A dropped file comes here without the dialog's check.
+  if (config.videoFiles) outcome.refusal = ChosenFileCheck::videoRefusal(file.path, file.data);
+  if (!outcome.refusal.empty()) return outcome;
   if (config.modelFiles) {
     outcome = LocalModelImport::import(file.path, file.name, bytes, file.link);
   } else {

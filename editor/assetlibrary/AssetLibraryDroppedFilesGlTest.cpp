@@ -27,6 +27,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// The first box of an MP4: the library takes no video without it.
+const std::string kMp4Head("\0\0\0\x18" "ftypmp42", 12);
+
 using Panel = AssetLibraryPanel;
 
 constexpr const char* kQuestion = "Add dropped file?##AssetLibrary";
@@ -283,7 +286,9 @@ TEST_F(AssetLibraryDroppedFilesGlTest, aConfirmedLocalImportKeepsATakenNameAndSh
     clickLabel(each.sourceTab);
     errors.clear();
     notices.clear();
-    const std::string content = std::string(each.name) == "glow.xml" ? shaderXml : "bytes of " + std::string(each.name);
+    const std::string content = std::string(each.name) == "glow.xml"   ? shaderXml
+                                : std::string(each.name).ends_with(".mp4") ? kMp4Head
+                                                                       : "bytes of " + std::string(each.name);
     const std::string dropped = put(each.name, std::vector<std::uint8_t>(content.begin(), content.end()));
     drop({dropped});
     const std::string warning = each.taken ? "\"" + std::string(each.name) + "\" already exists " + kEmDash +
@@ -381,7 +386,7 @@ TEST_F(AssetLibraryDroppedFilesGlTest, anErrorAndAQuestionShowOneAfterTheOtherAn
 TEST_F(AssetLibraryDroppedFilesGlTest, filesDroppedWhileTheLibraryIsHiddenAreStillTakenAndAsked) {
   tabShown = false;
   frames(2);
-  drop({put("notes.txt", {'x'}), put("clip.mp4", {'m'})});
+  drop({put("notes.txt", {'x'}), put("clip.mp4", std::vector<std::uint8_t>(kMp4Head.begin(), kMp4Head.end()))});
   EXPECT_TRUE(framesUntil([this] { return !errors.empty(); })) << "the drop was not taken";
   EXPECT_THAT(errors, ElementsAre("Unsupported file type: .txt"));
   EXPECT_TRUE(asks(asked(R"(Import "clip.mp4" into your local videos?)", "", "Yes"))) << question();

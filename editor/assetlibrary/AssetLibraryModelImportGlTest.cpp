@@ -28,52 +28,6 @@ namespace {
 
 constexpr const char* kImportDialog = kModelImportDialog;
 
-// The desktop's file dialog scripted: each opening "chooses" the path the
-// test names.
-class EditorModelImportGlTest : public ModelImportGlTest {
- protected:
-  void SetUp() override {
-    ModelImportGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    FileDialogUtils::setBackend(dialogs);
-  }
-  void TearDown() override {
-    FileDialogUtils::setBackend(nullptr);
-    ModelImportGlTest::TearDown();
-  }
-
-  // The next file dialog "chooses" `path`.
-  void chooseNext(const fs::path& path) {
-    EXPECT_CALL(*dialogs, openFile(_, _, _, _)).WillOnce(Return(std::optional<std::string>(path.string())));
-  }
-  // Pixels of `window` (its rectangle as drawn) near the colour.
-  int pixelsNear(const ImGuiWindow* window, float r, float g, float b) {
-    Ogre::RenderWindow& screen = *editor->getWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGB, screen.getWidth(), screen.getHeight());
-    screen.copyContentsToMemory(Ogre::Box(0, 0, screen.getWidth(), screen.getHeight()), image.getPixelBox());
-    int count = 0;
-    for (auto y = static_cast<std::size_t>(window->Pos.y); y < window->Pos.y + window->Size.y; ++y) {
-      for (auto x = static_cast<std::size_t>(window->Pos.x); x < window->Pos.x + window->Size.x; ++x) {
-        const Ogre::ColourValue c = image.getColourAt(x, y, 0);
-        count += std::fabs(c.r - r) + std::fabs(c.g - g) + std::fabs(c.b - b) < 0.1f;
-      }
-    }
-    return count;
-  }
-  int refusalRedIn(const char* windowName) {
-    const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
-    return window ? pixelsNear(window, 0.95f, 0.42f, 0.38f) : 0;
-  }
-
-  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
-};
-
-// The import dialog at both window sizes, every click the real mouse's.
-struct WindowSize {
-  int width;
-  int height;
-};
-
 class EditorModelImportDialogGlTest : public EditorModelImportGlTest, public ::testing::WithParamInterface<WindowSize> {
  protected:
   int windowWidth() const override { return GetParam().width; }

@@ -138,6 +138,7 @@ void AssetLibraryPanel::importLocalAssetForType(AssetType type) {
   }
   dialog.previewSource = type == Textures ? 1 : (type == Models ? 2 : 0);
   if (config.modelFiles) dialog.checkPrimary = LocalImportDialog::modelRemarks;
+  if (config.videoFiles) dialog.checkPrimary = LocalImportDialog::videoRemarks;
   dialog.preferenceKey = config.assetKey + "ImportSymlink";
   dialog.onConfirm = [this, token = aliveToken(), type](const FileData& file) {
     if (token.expired() || (file.name.empty() && file.path.empty())) return;

@@ -109,6 +109,10 @@ LocalImportConfig::Remarks LocalImportDialog::modelRemarks(const FileData& file)
   return {std::move(inspection.refusal), std::move(inspection.note)};
 }
 
+LocalImportConfig::Remarks LocalImportDialog::videoRemarks(const FileData& file) {
+  return {ChosenFileCheck::videoRefusal(file.path, file.data), {}};
+}
+
 void LocalImportDialog::checkPreviewed(bool primary) {
   const std::vector<std::uint8_t>& data = primary ? primaryData : secondaryData;
   const std::string& path = primary ? primaryPath : secondaryPath;

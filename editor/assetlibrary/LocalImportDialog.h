@@ -84,6 +84,9 @@ class LocalImportDialog {
   // a file that is no model is refused, and the note says what comes with
   // it and what it names that is not beside it.
   static LocalImportConfig::Remarks modelRemarks(const FileData& file);
+  // A chosen video: a file whose first bytes are no video container is
+  // refused (ChosenFileCheck::videoRefusal).
+  static LocalImportConfig::Remarks videoRemarks(const FileData& file);
   void releasePreview();
   void clearSecondary();
   void resetState();

@@ -32,7 +32,8 @@ void openVideoFile(const Receiver& receiver) {
 // hands the picker's handler an empty record, once.
 void showImport(LocalImportDialog& dialog, const std::string& typeName, const std::string& popupId,
                 const std::string& label, LocalImportConfig::Picker choose, std::int32_t previewSource,
-                const std::string& preferenceKey, Receiver onFile) {
+                const std::string& preferenceKey, Receiver onFile,
+                std::function<LocalImportConfig::Remarks(const FileData&)> check = {}) {
   LocalImportConfig config;
   config.title = LocalImportDialog::titleFor(typeName);
   config.popupId = popupId;
@@ -41,6 +42,7 @@ void showImport(LocalImportDialog& dialog, const std::string& typeName, const st
   config.pickPrimary = std::move(choose);
   config.previewSource = previewSource;
   config.preferenceKey = preferenceKey;
+  config.checkPrimary = std::move(check);
   config.onCancel = [onFile] {
     if (onFile) onFile(FileData{});
   };
@@ -146,7 +148,7 @@ void VideoFilePicker::openFileDialog(std::function<void(const FileData&)> onFile
 
 void VideoFilePicker::openLocalImportDialog(std::function<void(const FileData&)> onFile) {
   showImport(getImportDialog(), getConfig().typeName, "VideoLocalImportModal", "Video", openVideoFile, 0,
-             "videoImportSymlink", std::move(onFile));
+             "videoImportSymlink", std::move(onFile), LocalImportDialog::videoRemarks);
 }
 
 }  // namespace Zorvane3D

@@ -13,20 +13,26 @@
 #include "editor/shell/WindowPixels.h"
 #include "engine/core/ScreenMapping.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
+#include "testing/FakeFileDialogs.h"
 #include "testing/FileText.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "testing/TexturedModels.h"
 #include "testing/XTestInput.h"
+#include "utils/desktop/FileDialogUtils.h"
 #include "utils/storage/FileManager.h"
 #include "utils/storage/LocalStorage.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -309,6 +315,53 @@ class ModelImportGlTest : public EditorAgentRealInputGlTest {
   TempDir programs;
   ScopedEnv path{"PATH", programs.path().string() + ":" + std::getenv("PATH")};
 
+};
+
+// The desktop's file dialog scripted: each opening "chooses" the path the
+// test names (the model and the video import tests).
+class EditorModelImportGlTest : public ModelImportGlTest {
+ protected:
+  void SetUp() override {
+    ModelImportGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    FileDialogUtils::setBackend(dialogs);
+  }
+  void TearDown() override {
+    FileDialogUtils::setBackend(nullptr);
+    ModelImportGlTest::TearDown();
+  }
+
+  // The next file dialog "chooses" `path`.
+  void chooseNext(const std::filesystem::path& path) {
+    EXPECT_CALL(*dialogs, openFile(::testing::_, ::testing::_, ::testing::_, ::testing::_))
+        .WillOnce(::testing::Return(std::optional<std::string>(path.string())));
+  }
+  // Pixels of `window` (its rectangle as drawn) near the colour.
+  int pixelsNear(const ImGuiWindow* window, float r, float g, float b) {
+    Ogre::RenderWindow& screen = *editor->getWindow();
+    Ogre::Image image(Ogre::PF_BYTE_RGB, screen.getWidth(), screen.getHeight());
+    screen.copyContentsToMemory(Ogre::Box(0, 0, screen.getWidth(), screen.getHeight()), image.getPixelBox());
+    int count = 0;
+    for (auto y = static_cast<std::size_t>(window->Pos.y); y < window->Pos.y + window->Size.y; ++y) {
+      for (auto x = static_cast<std::size_t>(window->Pos.x); x < window->Pos.x + window->Size.x; ++x) {
+        const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+        count += std::fabs(c.r - r) + std::fabs(c.g - g) + std::fabs(c.b - b) < 0.1f;
+      }
+    }
+    return count;
+  }
+  int refusalRedIn(const char* windowName) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+    return window ? pixelsNear(window, 0.95f, 0.42f, 0.38f) : 0;
+  }
+
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+};
+
+// A window size the import dialog tests run at.
+struct WindowSize {
+  int width;
+  int height;
 };
 
 }  // namespace Zorvane3D::Testing

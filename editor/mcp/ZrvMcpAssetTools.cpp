@@ -13,6 +13,7 @@
 #include "utils/net/MyHttpClient.h"
 #include "utils/net/ServiceReach.h"
 #include "utils/net/UrlUtils.h"
+#include "utils/storage/ChosenFileCheck.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/ZrvAssetFormats.h"
 
@@ -161,6 +162,10 @@ json ZrvMcpTools::importAsset(const json& arguments) {
     return errorResult("Unsupported " + assetType + " extension for '" + name + "'. Allowed: " + joined(extensions));
   }
   if (!importableSource(sourcePath)) return errorResult(unreadableText(sourcePath));
+  if (assetType == "videos") {
+    const std::string refusal = ChosenFileCheck::videoRefusal(sourcePath, {});
+    if (!refusal.empty()) return errorResult(refusedText(name, refusal));
+  }
 
   const bool model = assetType == "models";
   const std::string destination = LocalStorage::getAssetFilePath(assetType, name);

@@ -196,13 +196,21 @@ TEST_F(McpAssetTools, importStoresUnderTheSourcesNameWithItsThumbnail) {
 
   // Every type with a list is taken, videos too; a thumbnail that is no
   // readable file is left out.
-  put(home / "dl/clip.mp4", "video");
+  const std::string video("\0\0\0\x18" "ftypmp42", 12);
+  put(home / "dl/clip.mp4", video);
   EXPECT_EQ(call("import_asset", {{"sourcePath", (home / "dl/clip.mp4").string()},
                                   {"assetType", "videos"},
                                   {"name", "Intro.MP4"},
                                   {"thumbnailPath", (home / "dl").string()}}),
             ZrvMcpTools::textResult(importedText("Intro.MP4")));
-  EXPECT_EQ(slurp(store("videos") / "Intro.MP4"), "video");
+  EXPECT_EQ(slurp(store("videos") / "Intro.MP4"), video);
+  // A text that only bears a video's name is refused.
+  put(home / "dl/notes.avi", "my holiday notes\n");
+  EXPECT_EQ(call("import_asset", {{"sourcePath", (home / "dl/notes.avi").string()}, {"assetType", "videos"}}),
+            ZrvMcpTools::errorResult("'notes.avi' is not imported, nothing was written: Not an MP4, MOV, WebM, MKV, "
+                                     "AVI, FLV, WMV, MPEG, MPEG-TS or Ogg video"));
+  EXPECT_FALSE(fs::exists(store("videos") / "notes.avi"));
+  EXPECT_EQ(slurp(home / "dl/notes.avi"), "my holiday notes\n");
   EXPECT_FALSE(fs::exists(store("videos") / "thumbs"));
 }
 

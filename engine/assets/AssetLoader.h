@@ -158,6 +158,7 @@ class AssetLoader {
   // Where "local:" assets and their side files are read: the user's store
   // unless a host points the loader at an exported game's media folder.
   void setLocalAssetFolders(LocalAssetFolders folders) { localAssets = std::move(folders); }
+  const LocalAssetFolders& getLocalAssetFolders() const { return localAssets; }
 
   // ---- A deleted local asset ----
   // Forgets what this session made of the local asset `name` of `type`, so

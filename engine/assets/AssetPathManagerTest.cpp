@@ -44,7 +44,8 @@ TEST_F(AssetPathManagerTest, basesFollowTheServiceWebRoot) {
 
 TEST_F(AssetPathManagerTest, nodeNamesMapToAssetTypesInKeyOrder) {
   EXPECT_EQ(paths.getAllSupportedNodeNames(), (std::vector<std::string>{"Charictar", "LoadAnimation", "LoadSound",
-                                                                        "Material", "Model", "SubModel", "Vehicle"}));
+                                                                        "Material", "Model", "SubModel", "Vehicle",
+                                                                        "Video"}));
   EXPECT_EQ(AssetPathManager::getAllAssetTypeDirectories(), (std::vector<std::string>{"models", "sounds", "textures"}));
   EXPECT_EQ(AssetPathManager::getAssetTypeCount(), 3u);
 
@@ -56,7 +57,7 @@ TEST_F(AssetPathManagerTest, nodeNamesMapToAssetTypesInKeyOrder) {
   for (const auto& [node, type] : types) EXPECT_EQ(paths.getAssetType(node), type) << node;
 
   const std::map<std::string, std::string> nodes = {
-      {"models", "Charictar"}, {"sounds", "LoadSound"}, {"textures", "Material"}, {"videos", ""}, {"Models", ""}};
+      {"models", "Charictar"}, {"sounds", "LoadSound"}, {"textures", "Material"}, {"videos", "Video"}, {"Models", ""}};
   for (const auto& [type, node] : nodes) {
     EXPECT_EQ(paths.getNodeNameForAssetType(type), node) << type;
     if (!node.empty()) {

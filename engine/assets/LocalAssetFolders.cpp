@@ -41,6 +41,15 @@ bool LocalAssetFolders::read(const std::string& type, const std::string& name, s
                                AssetFolderFile::Links::Refuse) == AssetFolderFile::Outcome::Read;
 }
 
+std::string LocalAssetFolders::filePath(const std::string& type, const std::string& name) const {
+  if (mediaFolder.empty()) return LocalStorage::resolveLocalMediaPath(type, name);
+  const std::string folder = typeFolder(type);
+  if (folder.empty() || !isPlainName(name)) return {};
+  const fs::path path = fs::path(folder) / FileManager::toLocalCacheFileName(name);
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec)) ? path.string() : std::string();
+}
+
 std::vector<SideFileFolder> LocalAssetFolders::sideFileFolders(const std::string& name) const {
   const auto links = mediaFolder.empty() ? AssetFolderFile::Links::FollowLast : AssetFolderFile::Links::Refuse;
   const std::string models = typeFolder("models");

@@ -26,6 +26,11 @@ class LocalAssetFolders {
   // The local asset `name` of `type` ("models", "textures"...). False when
   // it is missing, is no regular file, or its name leaves its folder.
   bool read(const std::string& type, const std::string& name, std::vector<std::uint8_t>& bytes) const;
+  // The path of the local asset `name` of `type` for a reader that opens
+  // the file itself (the video player): in the store, beside the program
+  // first (LocalStorage::resolveLocalMediaPath); in the media folder, its
+  // exported copy. Empty when it is missing or its name leaves its folder.
+  std::string filePath(const std::string& type, const std::string& name) const;
   // The folders the local model `name`'s side files are looked for in: its
   // own folder, by their paths, when it has one; else (a model stored or
   // exported before models had one) the flat "models", then "textures", by

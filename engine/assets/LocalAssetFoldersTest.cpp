@@ -92,4 +92,36 @@ TEST(LocalAssetFolders, theUsersStoreFollowsTheLinksItsImportsMake) {
   EXPECT_EQ(own[0].links, AssetFolderFile::Links::FollowLast);
 }
 
+// The video player opens its file itself: it is handed the file's path.
+TEST(LocalAssetFolders, aVideoIsFoundByPathInTheStoreAndInAnExportedGame) {
+  TempDir home;
+  const ScopedEnv homeEnv("HOME", home.path().string());
+  const ScopedEnv dataEnv("XDG_DATA_HOME", (home / "data").string());
+  const ScopedEnv documentsEnv("XDG_DOCUMENTS_DIR", std::nullopt);
+  const fs::path stored = fs::path(LocalStorage::getAssetsPath("videos")) / "clip.avi";
+  putFile(stored, "RIFF");
+  TempDir media;
+  putFile(media / "videos/local_clip.avi", "RIFF");
+  fs::create_symlink(media / "videos/local_clip.avi", media / "videos/local_linked.avi");
+  const LocalAssetFolders store = LocalAssetFolders::userStore();
+  const LocalAssetFolders exported = LocalAssetFolders::exportedMedia(media.path().string());
+  const struct {
+    const LocalAssetFolders* folders;
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {&store, "clip.avi", stored.string()},
+      {&store, "gone.avi", ""},
+      {&store, "../videos/clip.avi", ""},
+      {&exported, "clip.avi", (media / "videos/local_clip.avi").string()},
+      {&exported, "gone.avi", ""},
+      {&exported, "local_clip.avi", ""},
+      {&exported, "linked.avi", ""},
+      {&exported, "../videos/clip.avi", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.folders->filePath("videos", c.name), c.path) << (c.folders == &store ? "store " : "export ") << c.name;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/AssetNames.h"
 #include "utils/storage/FileManager.h"
+#include "utils/storage/ZrvAssetFormats.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
 #include <algorithm>
@@ -33,12 +34,19 @@ bool isPictureName(std::string_view name) {
   return std::find(kPictureExtensions.begin(), kPictureExtensions.end(), extension) != kPictureExtensions.end();
 }
 
+bool isVideoName(std::string_view name) {
+  return ZrvAssetFormats::isExtensionAllowed("videos", std::string(name));
+}
+
 bool isReported(std::string_view name) {
-  return isPictureName(name) || AssetLoader::isModelFileUrl(std::string(name));
+  return isPictureName(name) || AssetLoader::isModelFileUrl(std::string(name)) || isVideoName(name);
 }
 
 std::string describe(std::string_view name, std::string_view why, std::string_view detail) {
-  const char* kind = isPictureName(name) ? "picture" : AssetLoader::isModelFileUrl(std::string(name)) ? "model" : "file";
+  const char* kind = isPictureName(name)                             ? "picture"
+                     : AssetLoader::isModelFileUrl(std::string(name)) ? "model"
+                     : isVideoName(name)                              ? "video"
+                                                                      : "file";
   std::string line = std::string("cannot read the ") + kind + " '" + AssetNames::shownName(name) + "': " + std::string(why);
   if (const std::string said = oneLine(detail); !said.empty()) line += " (" + said + ")";
   return line;

@@ -6,7 +6,7 @@
 
 namespace Zorvane3D {
 
-// The one rule for a picture or a model file that a block names and that
+// The one rule for a picture, a model or a video file that a block names and that
 // cannot be used: one line that says which file and why, reported on the
 // block's road of failures (ZrvScriptErrors::reportFailure), which logs it
 // once at critical level and lets the editor mark the block. Said where
@@ -27,7 +27,11 @@ inline constexpr std::string_view kTooLarge = "too large";
 // A file the engine makes pictures of (jpg, png, jpeg, bmp, tga), by its
 // extension in any case.
 bool isPictureName(std::string_view name);
-// A picture or a model file: the files whose failures are said on blocks.
+// A video file, by the video extensions the library takes
+// (ZrvAssetFormats::videoExtensions), in any case.
+bool isVideoName(std::string_view name);
+// A picture, a model or a video file: the files whose failures are said
+// on blocks.
 bool isReported(std::string_view name);
 
 // "cannot read the picture 'tree.png': not found", with the detail after

@@ -1,11 +1,13 @@
 #include "engine/ui2d/ZrvVideo.h"
 
+#include "engine/assets/AssetLoader.h"
+#include "engine/assets/LocalAssetFolders.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "engine/ui2d/Common2DMembers.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/desktop/MyVideoPlayer.h"
-#include "utils/storage/LocalStorage.h"
+#include "utils/storage/AssetNames.h"
 
 #include <OgreTexture.h>
 #include <imgui.h>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace Zorvane3D {
 
@@ -22,7 +25,10 @@ namespace {
 constexpr float kSkipWidth = 80.0f;
 constexpr float kSkipHeight = 32.0f;
 constexpr float kSkipMargin = 12.0f;
-constexpr const char* kVideoLocalPrefix = "local:";
+constexpr std::string_view kVideoLocalPrefix = "local:";
+// The generated program hands a Video its local file by the name of its
+// asset cache copy.
+constexpr std::string_view kVideoCachePrefix = "local_";
 // How many player events one frame delivers at most (the player may ignore it).
 constexpr int kEventsPerFrame = 14;
 
@@ -71,10 +77,13 @@ void ZrvVideo::setVolume(float value) {
 std::string ZrvVideo::getStatus() const { return player && !player->isReady() ? "Loading" : status; }
 
 std::string ZrvVideo::resolvePlaybackUrl(const std::string& source) {
-  if (source.size() > 5 && source.starts_with(kVideoLocalPrefix)) {
-    return LocalStorage::resolveLocalMediaPath("videos", source.substr(6));
-  }
-  return source;
+  if (!source.starts_with(kVideoLocalPrefix) && !source.starts_with(kVideoCachePrefix)) return source;
+  const std::string name = source.substr(kVideoLocalPrefix.size());
+  // Where the asset loader reads the game's local files: the user's store,
+  // or the media folder of an exported game.
+  const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();
+  const std::shared_ptr<AssetLoader> loader = engine ? engine->getAssetLoader() : nullptr;
+  return (loader ? loader->getLocalAssetFolders() : LocalAssetFolders::userStore()).filePath("videos", name);
 }
 
 void ZrvVideo::syncSceneMembership() {
@@ -160,7 +169,7 @@ void ZrvVideo::applySource() {
       }
     }
   } else {
-    ZrvLog::warning("[ZrvVideo] local video not found: " + ZrvLog::printable(chosen));
+    ZrvLog::warning("[ZrvVideo] local video not found: " + ZrvLog::printable(AssetNames::shownName(chosen)));
   }
   visible = true;
   syncSceneMembership();

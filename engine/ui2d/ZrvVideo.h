@@ -86,6 +86,9 @@ class ZrvVideo : public ZrvBase2D {
   // min to max, by its position name (anything unknown is top right).
   static ImVec2 skipButtonCorner(const std::string& position, const ImVec2& min, const ImVec2& max);
   // The URL or path to open for a source; empty for a missing local file.
+  // A local file is named "local:NAME" or, by the generated program, by
+  // its asset cache copy "local_NAME"; it is looked for where the asset
+  // loader reads local files (LocalAssetFolders::filePath).
   static std::string resolvePlaybackUrl(const std::string& source);
   bool hasPlayer() const { return player != nullptr; }
   bool isInScene() const { return inScene; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/TimedEngineFixture.h"
 #include "utils/desktop/IMyVideoPlayer.h"
+#include "utils/storage/AssetNames.h"
 
 #include <OgreRenderTargetListener.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,8 @@ TEST(VideoSource, onlyALongEnoughLocalPrefixNamesALocalFile) {
   EXPECT_EQ(ZrvVideo::resolvePlaybackUrl("local:"), "");
   EXPECT_EQ(ZrvVideo::resolvePlaybackUrl("local:../secret.mp4"), "");
   EXPECT_EQ(ZrvVideo::resolvePlaybackUrl("local:missing.mp4"), "");
+  EXPECT_EQ(ZrvVideo::resolvePlaybackUrl("local_missing.mp4"), "") << "the generated program's name of it";
+  EXPECT_EQ(ZrvVideo::resolvePlaybackUrl("local_"), "");
 }
 
 TEST_F(VideoTest, sourcesSetInEditModeMakeNoPlayer) {
@@ -286,8 +289,8 @@ TEST_F(VideoTest, theBuiltPlayerFailsAndALocalSourceThatIsMissingIsLogged) {
   video->setVideoURL("movie.mp4");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[MyVideoPlayer] libVLC not available on this build\n");
   EXPECT_EQ(video->getStatus(), "Loading");
-  video->setVideoURL("local:");
-  EXPECT_EQ(logCount("[ZrvVideo] local video not found: local:"), 1);
+  video->setVideoURL("local:gone.mp4");
+  EXPECT_EQ(logCount("[ZrvVideo] local video not found: " + AssetNames::shownName("local:gone.mp4")), 1);
   EXPECT_TRUE(isListed2D(*engine, video.get()));
   EXPECT_EQ(video->getVisible(), 1);
 }

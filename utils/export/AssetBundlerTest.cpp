@@ -273,18 +273,20 @@ TEST_F(AssetBundlerTest, twoCloudModelsNamingOneLibraryFetchItAndEachTextureOnce
 TEST_F(AssetBundlerTest, eachNodeNameSendsItsAssetsToItsTypeFolder) {
   for (const char* model : {"m.obj", "s.obj", "c.obj", "a.obj", "v.obj"}) library("models", model, "o");
   library("sounds", "s.ogg", "OggS");
+  library("videos", "clip.avi", "RIFF");
   for (const char* picture : {"t.png", "u.png", "x.png"}) library("textures", picture, "png");
   const Outcome outcome = run(input(list(
       "<Model model=\"local:m.obj\"/><SubModel model=\"local:s.obj\"/><Charictar model=\"local:c.obj\"/>"
       "<LoadAnimation file=\"local:a.obj\"/><Vehicle model=\"local:v.obj\"/><LoadSound file=\"local:s.ogg\"/>"
-      "<Material texture=\"local:t.png\"/><Cube name=\"n.png\" id=\"i.png\" Name=\"local:u.png\" picture=\"\"/>"
+      "<Video fileName=\"local:clip.avi\"/><Material texture=\"local:t.png\"/><Cube name=\"n.png\" id=\"i.png\" Name=\"local:u.png\" picture=\"\"/>"
       "<Level><If><Sky front=\"local:x.png\"/></If></Level>")));
 
   EXPECT_TRUE(outcome.ok) << outcome.message;
   EXPECT_EQ(mediaFiles(),
             (std::set<std::string>{"models/local_a.obj", "models/local_c.obj", "models/local_m.obj",
                                    "models/local_s.obj", "models/local_v.obj", "sounds/local_s.ogg",
-                                   "textures/local_t.png", "textures/local_u.png", "textures/local_x.png"}));
+                                   "textures/local_t.png", "textures/local_u.png", "textures/local_x.png",
+                                   "videos/local_clip.avi"}));
 }
 
 TEST_F(AssetBundlerTest, everyFailureIsReportedWithItsOwnSentence) {

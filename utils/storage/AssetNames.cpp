@@ -20,7 +20,7 @@ bool holdsUrlBreakingByte(const std::string& path) {
 const std::vector<NodeAssetType>& nodeAssetTypes() {
   static const std::vector<NodeAssetType> table{
       {"Model", "models"},         {"SubModel", "models"}, {"Charictar", "models"}, {"LoadAnimation", "models"},
-      {"Vehicle", "models"},       {"LoadSound", "sounds"}, {"Material", "textures"},
+      {"Vehicle", "models"},       {"LoadSound", "sounds"}, {"Material", "textures"}, {"Video", "videos"},
   };
   return table;
 }

@@ -16,8 +16,8 @@ struct NodeAssetType {
   const char* assetType;
 };
 const std::vector<NodeAssetType>& nodeAssetTypes();
-// The asset type folder of an element's assets: "models", "sounds" or
-// "textures" (every name not in the table).
+// The asset type folder of an element's assets: "models", "sounds",
+// "videos" or "textures" (every name not in the table).
 std::string assetTypeOfNode(std::string_view nodeName);
 
 // Pieces between separators in order; an empty piece between two

@@ -4,6 +4,7 @@
 #include "utils/storage/ImageResampler.h"
 #include "utils/storage/LocalStorage.h"
 #include "utils/storage/PictureSignature.h"
+#include "utils/storage/VideoSignature.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,11 @@ using Use = ChosenFileCheck::Use;
 using Links = AssetFolderFile::Links;
 
 constexpr const char* kUnreadable = "Cannot be read";
+
+std::string containerRefusal(const std::vector<std::uint8_t>& head) {
+  if (!VideoSignature::containerOf(head).empty()) return "";
+  return std::string("Not an ") + VideoSignature::kContainerNames + " video";
+}
 
 std::string megabytesOf(std::uintmax_t bytes) {
   char text[32];
@@ -98,6 +104,24 @@ ChosenFileCheck::Picture ChosenFileCheck::checkPicture(std::vector<std::uint8_t>
   if (picture.refusal.empty()) picture.refusal = pictureRefusal(bytes, bytes.size(), use);
   if (picture.refusal.empty() && bytes.size() <= LocalStorage::kMaxDisplayBytes) picture.bytes = std::move(bytes);
   return picture;
+}
+
+std::string ChosenFileCheck::videoRefusal(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (!bytes.empty()) {
+    const std::string refusal = sizeRefusal(bytes.size());
+    return refusal.empty() ? containerRefusal(bytes) : refusal;
+  }
+  std::error_code ec;
+  const fs::path file = fs::absolute(path, ec);
+  const std::uintmax_t size = ec || path.empty() ? 0 : fs::file_size(file, ec);
+  if (ec || path.empty()) return kUnreadable;
+  if (std::string refusal = sizeRefusal(size); !refusal.empty()) return refusal;
+  std::vector<std::uint8_t> head;
+  if (AssetFolderFile::readHead(file.parent_path().string(), file.filename().string(), VideoSignature::kHeadBytes, head,
+                                Links::FollowLast) != AssetFolderFile::Outcome::Read) {
+    return kUnreadable;
+  }
+  return containerRefusal(head);
 }
 
 }  // namespace Zorvane3D

@@ -9,7 +9,8 @@ namespace Zorvane3D {
 
 // What an import learns of a file the user chose before anything reads it
 // whole: its size from the file system and, for a picture, its format from
-// its first bytes and its pixel size from its header. A picture is read
+// its first bytes and its pixel size from its header, for a video its
+// container from its first bytes. A picture is read
 // whole only once these pass, and only when it is small enough to be drawn
 // (LocalStorage::kMaxDisplayBytes). A refusal is a short sentence for the
 // dialog that shows it beside the file's name.
@@ -39,6 +40,12 @@ class ChosenFileCheck {
   static Picture readPicture(const std::string& path, Use use);
   // The same checks for a picture already in memory.
   static Picture checkPicture(std::vector<std::uint8_t> bytes, Use use);
+
+  // Why a file is not imported as a video: too large, unreadable, or no
+  // container the video formats allow (VideoSignature). The file is
+  // `bytes` when it came as bytes, else the one at `path`, of which only
+  // the first bytes are read.
+  static std::string videoRefusal(const std::string& path, const std::vector<std::uint8_t>& bytes);
 };
 
 }  // namespace Zorvane3D

@@ -130,3 +130,37 @@ TEST(ChosenFileCheck, anyFileOverTheImportLimitIsRefusedByItsSize) {
   EXPECT_EQ(ChosenFileCheck::fileSizeRefusal((folder / "gone.fbx").string()), "") << "the import says so";
   EXPECT_EQ(ChosenFileCheck::sizeRefusal(std::uintmax_t{2} << 30), "Over the 100 MB import limit (2048.0 MB)");
 }
+
+// A video is judged by its first bytes only: a big one costs a few.
+TEST(ChosenFileCheck, aVideoIsJudgedByItsContainerAlone) {
+  TempDir folder;
+  const std::string kNoVideo = "Not an MP4, MOV, WebM, MKV, AVI, FLV, WMV, MPEG, MPEG-TS or Ogg video";
+  const auto put = [&](const std::string& name, const Bytes& bytes, std::uintmax_t size) {
+    const std::string path = (folder / name).string();
+    EXPECT_TRUE(FileManager::writeBinaryFile(path, bytes));
+    if (size > 0) fs::resize_file(path, size);
+    return path;
+  };
+  const std::string notes = "my holiday notes\n";
+  const Bytes avi = {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'A', 'V', 'I', ' ', 'L', 'I', 'S', 'T'};
+  const struct {
+    const char* what;
+    std::string path;
+    std::string refusal;
+  } cases[] = {
+      {"an AVI", put("clip.avi", avi, 0), ""},
+      {"a 60 MB AVI", put("long.avi", avi, 60 * kMiB), ""},
+      {"a text file named .avi", put("notes.avi", Bytes(notes.begin(), notes.end()), 0), kNoVideo},
+      {"an empty file", put("empty.mp4", {}, 0), kNoVideo},
+      {"200 MB", put("big.mkv", {0x1A, 0x45, 0xDF, 0xA3}, 200 * kMiB), "Over the 100 MB import limit (200.0 MB)"},
+      {"a file that is gone", (folder / "gone.avi").string(), "Cannot be read"},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = processBytesRead();
+    EXPECT_EQ(ChosenFileCheck::videoRefusal(c.path, {}), c.refusal) << c.what;
+    EXPECT_LE(processBytesRead() - before, 4096 + kCountReading) << c.what;
+  }
+  EXPECT_EQ(ChosenFileCheck::videoRefusal("", avi), "") << "a video given as bytes";
+  EXPECT_EQ(ChosenFileCheck::videoRefusal("", Bytes(notes.begin(), notes.end())), kNoVideo);
+  EXPECT_EQ(ChosenFileCheck::videoRefusal("", {}), "Cannot be read") << "neither file nor bytes";
+}
