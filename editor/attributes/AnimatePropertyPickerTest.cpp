@@ -38,7 +38,7 @@ class AnimatePropertyPickerTest : public PanelGameTest {
   }
 
   // The items of the source labelled `source` that the picker of the
-  // Animate inside `document` (the element named "anim") offers.
+  // first Animate inside `document` offers for its `property`.
   Names offered(const std::string& document, const std::string& source) {
     pugi::xml_document xml;
     EXPECT_TRUE(xml.load_string(document.c_str())) << document;
