@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,6 +113,9 @@ class VarPicker : public PickerBase {
   // The attributes assigned to ("var" of Set and Increment, "property" of
   // Animate) offer no read-only ones in "This" and the system objects.
   bool shouldFilterReadOnly() const;
+  // The attribute names the chosen item to tween ("property" of Animate):
+  // the objects offer only what the tween can animate.
+  bool offersAnimatableOnly() const;
   // The parameters the command's child query finds under the instance; a
   // query that is not valid XPath adds none and is logged once.
   void addChildDefinedParams(const pugi::xml_node& commandSchema, const pugi::xml_node& instanceNode,
@@ -127,6 +131,9 @@ class VarPicker : public PickerBase {
   pugi::xml_node parentModel;
   std::string commandName;
   std::string attributeName;
+  // While `offersAnimatableOnly`: what each Lua type of the engine's state
+  // lets Animate tween, read once per opening.
+  std::unordered_map<std::string, std::vector<std::string>> animatableByType;
   bool scrollSourcesToSelection = false;
   bool scrollItemsToSelection = false;
   // The item the last single click applied: the double-click that follows

@@ -6,6 +6,8 @@
 #include "editor/attributes/AttributeContext.h"
 #include "engine/core/Zorvane3DEngine.h"
 #include "engine/document/CodeSchema.h"
+#include "engine/script/AnimatableProperties.h"
+#include "engine/script/ElementLuaType.h"
 #include "engine/script/ScriptParser.h"
 #include "utils/core/ZrvLog.h"
 #include "utils/storage/XmlTreeWalk.h"
@@ -53,6 +55,10 @@ const std::vector<VarPickerDataSource>& VarPicker::collectSourcesFor(pugi::xml_n
   parentModel = schema ? getParentModel(*schema, command) : pugi::xml_node();
   dataSources.clear();
   selectedSourceIndex = 0;
+  // Without an engine no object type is known, so no object member is.
+  animatableByType = offersAnimatableOnly() && context && context->engine
+                         ? animatablePropertiesByType(context->engine->getLua())
+                         : decltype(animatableByType){};
   collectDataSources();
   return dataSources;
 }
@@ -78,8 +84,18 @@ VarPickerDataSource VarPicker::createDataSourceFromCommand(CodeSchema& schema, c
                                                            bool filterReadOnly) const {
   VarPickerDataSource source{sourceName, prefix, {}};
   if (!schema.getCommand(command)) return source;
+  const std::vector<std::string>* animatable = nullptr;
+  if (offersAnimatableOnly()) {
+    static const std::vector<std::string> none;
+    const auto found = animatableByType.find(luaTypeOfElement(command));
+    animatable = found != animatableByType.end() ? &found->second : &none;
+  }
   for (const pugi::xml_node& attribute : schema.getAttributes(command, "")) {
     if (filterReadOnly && isTrueOrOne(attribute.attribute("readOnly").value())) continue;
+    if (animatable && !std::binary_search(animatable->begin(), animatable->end(),
+                                          std::string(attribute.attribute("name").value()))) {
+      continue;
+    }
     source.items.push_back(createItemFromAttribute(attribute, prefix));
   }
   return source;
@@ -109,6 +125,8 @@ bool VarPicker::shouldFilterReadOnly() const {
   return (commandName == "Set" && attributeName == "var") || (commandName == "Increment" && attributeName == "var") ||
          (commandName == "Animate" && attributeName == "property");
 }
+
+bool VarPicker::offersAnimatableOnly() const { return commandName == "Animate" && attributeName == "property"; }
 
 void VarPicker::addThisObject(CodeSchema& schema) {
   if (!parentModel) return;

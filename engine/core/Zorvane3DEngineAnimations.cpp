@@ -3,6 +3,7 @@
 // simulates; and the cached check of a document node's animation names.
 #include "engine/core/Zorvane3DEngine.h"
 
+#include "engine/script/AnimatableProperties.h"
 #include "engine/script/Transitions.h"
 #include "engine/script/binding/LuaBinding.h"
 #include "utils/core/ZrvGuarded.h"
@@ -51,8 +52,7 @@ void Zorvane3DEngine::playAnimation(const LuaTable& target, const std::string& p
 
   LuaValue current;
   if (target.isTableOrObject()) current = target.get<LuaValue>(property);
-  const LuaType currentType = current.type();
-  if (currentType != LuaType::Integer && currentType != LuaType::Float) {
+  if (!isAnimatableValue(current.type())) {
     ZrvLog::message("Property '" + property + "' not found in target object");
     return;
   }

@@ -1,6 +1,7 @@
 #include "engine/script/ClassBaseParser.h"
 
 #include "engine/document/CodeSchema.h"
+#include "engine/script/ElementLuaType.h"
 #include "engine/script/ScriptParser.h"
 #include "engine/script/ScriptUtils.h"
 #include "utils/storage/Zorvane3DUtils.h"
@@ -102,7 +103,7 @@ void ClassBaseParser::emitClassHeader(const std::string& className, const std::s
       "else\n"
       "self.parentNode = nil\n"
       "end\n";
-  result.script += "local model = Zrv" + elementName + ".new()\n";
+  result.script += "local model = " + luaTypeOfElement(elementName) + ".new()\n";
   result.script += "self.model = model\n";
   result.script += "main." + className + "Model = model\n";
   result.script += "model.level = \"" + level + "\"\n";

@@ -291,7 +291,12 @@ TEST_F(LuaBindingTest, aBorrowedHandleIsRefusedEverywhereOnceItsObjectIsGone) {
 
 TEST_F(LuaBindingTest, theRegisteredClassesListTheirMembersByKind) {
   registerCube();
-  LuaClass<Node>(lua, "Node").readOnly("id", [](const Node& node) { return node.id; });
+  LuaClass<Node>(lua, "Node")
+      .readOnly("id", [](const Node& node) { return node.id; })
+      .property("weight", [](const Node& node) { return node.id * 0.5; }, [](Node& node, double) { node.id = 1; })
+      .property("rank", [](const Node& node) { return node.id; }, [](Node& node, int value) { node.id = value; })
+      .property("alive", [](const Node&) { return true; }, [](Node&, bool) {})
+      .property("label", [](const Node&) { return std::string("n"); }, [](Node&, const std::string&) {});
   using Names = std::vector<std::string>;
   const std::vector<LuaClassMembers> classes = luaRegisteredClasses(lua);
   ASSERT_EQ(classes.size(), 2u);
@@ -302,7 +307,10 @@ TEST_F(LuaBindingTest, theRegisteredClassesListTheirMembersByKind) {
   EXPECT_EQ(classes[0].writable, (Names{"secret", "size", "volume"}));
   EXPECT_EQ(classes[1].name, "Node");
   EXPECT_FALSE(classes[1].constructible);
-  EXPECT_EQ(classes[1].readable, Names{"id"});
+  EXPECT_EQ(classes[0].numericProperties, Names{})
+      << "size takes integers only, volume is read-only, secret write-only";
+  EXPECT_EQ(classes[1].readable, (Names{"alive", "id", "label", "rank", "weight"}));
+  EXPECT_EQ(classes[1].numericProperties, Names{"weight"}) << "a boolean, a text or an integer only is not";
   EXPECT_EQ(lua_gettop(lua), 0);
 }
 

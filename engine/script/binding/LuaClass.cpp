@@ -11,6 +11,7 @@ namespace {
 const char kMethods = 0;
 const char kGetters = 0;
 const char kSetters = 0;
+const char kNumbers = 0;
 const char kTypeTable = 0;
 
 // obj[key]: a method, else a getter's result, else the index fallback's.
@@ -122,6 +123,8 @@ void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name) {
   lua_rawsetp(L, metatable, &kGetters);
   lua_pushvalue(L, setters);
   lua_rawsetp(L, metatable, &kSetters);
+  lua_newtable(L);
+  lua_rawsetp(L, metatable, &kNumbers);
 
   lua_pushvalue(L, methods);
   lua_pushvalue(L, getters);
@@ -150,7 +153,8 @@ void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name) {
 }
 
 void classAdd(lua_State* L, const LuaClassInfo& info, MemberSlot slot, std::string_view name) {
-  const bool takesFunction = slot != MemberSlot::ReadOnly && slot != MemberSlot::WriteOnly;
+  const bool takesFunction =
+      slot != MemberSlot::ReadOnly && slot != MemberSlot::WriteOnly && slot != MemberSlot::Number;
   const int function = lua_gettop(L);
   const int restore = takesFunction ? function - 1 : function;
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &info) != LUA_TTABLE) {
@@ -169,6 +173,10 @@ void classAdd(lua_State* L, const LuaClassInfo& info, MemberSlot slot, std::stri
     case MemberSlot::WriteOnly:
       pushPropertyError(L, info, name, "write-only");
       storeInto(L, metatable, &kGetters, name, lua_gettop(L));
+      break;
+    case MemberSlot::Number:
+      lua_pushboolean(L, 1);
+      storeInto(L, metatable, &kNumbers, name, lua_gettop(L));
       break;
     case MemberSlot::IndexFallback: setFallback(L, metatable, "__index", function); break;
     case MemberSlot::NewIndexFallback: setFallback(L, metatable, "__newindex", function); break;
@@ -202,6 +210,8 @@ std::vector<LuaClassMembers> luaRegisteredClasses(lua_State* L) {
       members.readable = LuaRaw::sortedKeys(L, -1);
       lua_rawgetp(L, metatable, &kSetters);
       members.writable = LuaRaw::sortedKeys(L, -1);
+      lua_rawgetp(L, metatable, &kNumbers);
+      members.numericProperties = LuaRaw::sortedKeys(L, -1);
       lua_getfield(L, metatable, "__name");
       members.name = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
       lua_rawgetp(L, metatable, &kTypeTable);

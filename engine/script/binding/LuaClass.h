@@ -40,6 +40,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -56,6 +57,9 @@ struct LuaClassMembers {
   std::vector<std::string> methods;
   std::vector<std::string> readable;
   std::vector<std::string> writable;
+  // The properties, readable and assignable, that read as a number (not a
+  // boolean) and take any number, fractions included.
+  std::vector<std::string> numericProperties;
 };
 
 // Every class registered in `L` (LuaClass), sorted by name.
@@ -68,6 +72,7 @@ enum class MemberSlot {
   Setter,
   ReadOnly,
   WriteOnly,
+  Number,
   IndexFallback,
   NewIndexFallback,
   Constructor
@@ -76,7 +81,9 @@ enum class MemberSlot {
 // A fresh metatable and type table for the class; sets the global `name`.
 void classCreate(lua_State* L, LuaClassInfo& info, std::string_view name);
 // Files the function at the top of the stack (popped) into `slot`. ReadOnly
-// and WriteOnly take nothing from the stack and install the error instead.
+// and WriteOnly take nothing from the stack and install the error instead;
+// Number takes nothing and marks the name as a numeric property (see
+// LuaClassMembers::numericProperties).
 void classAdd(lua_State* L, const LuaClassInfo& info, MemberSlot slot, std::string_view name);
 }  // namespace LuaRaw
 
@@ -123,6 +130,7 @@ class LuaClass {
   template <class G, class S>
   LuaClass& property(std::string_view name, G getter, S setter) {
     add<LuaRaw::CallKind::Function>(LuaRaw::MemberSlot::Getter, name, std::move(getter));
+    if constexpr (yieldsNumber<G>() && takesAnyNumber<S>()) LuaRaw::classAdd(state_, luaClassInfo<T>(), LuaRaw::MemberSlot::Number, name);
     return add<LuaRaw::CallKind::Setter>(LuaRaw::MemberSlot::Setter, name, std::move(setter));
   }
 
@@ -153,6 +161,35 @@ class LuaClass {
   }
 
  private:
+  // A getter of a C++ number (not a bool) gives scripts a Lua number.
+  template <class G>
+  static constexpr bool yieldsNumber() {
+    if constexpr (std::is_invocable_v<G&, T&>) {
+      using Result = std::remove_cvref_t<std::invoke_result_t<G&, T&>>;
+      return std::is_arithmetic_v<Result> && !std::is_same_v<Result, bool>;
+    } else {
+      return false;
+    }
+  }
+  // A setter of a C++ floating-point value takes any Lua number; one of an
+  // integer refuses fractions.
+  template <class... A>
+  static constexpr bool lastIsFloating(LuaDetail::TypeList<A...>) {
+    if constexpr (sizeof...(A) == 2) {
+      return std::is_floating_point_v<std::remove_cvref_t<std::tuple_element_t<1, std::tuple<A...>>>>;
+    } else {
+      return false;
+    }
+  }
+  template <class S>
+  static constexpr bool takesAnyNumber() {
+    if constexpr (requires { typename LuaDetail::CallableTraits<S>::Args; }) {
+      return lastIsFloating(typename LuaDetail::CallableTraits<S>::Args{});
+    } else {
+      return false;
+    }
+  }
+
   template <LuaRaw::CallKind Kind, class F>
   LuaClass& add(LuaRaw::MemberSlot slot, std::string_view name, F function) {
     LuaStackGuard guard(state_);
