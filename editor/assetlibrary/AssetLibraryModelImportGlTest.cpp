@@ -88,12 +88,7 @@ TEST_P(EditorModelImportDialogGlTest, aModelComesWithItsFilesAndWhatIsNoModelIsR
     ASSERT_NO_FATAL_FAILURE(choose(folder / bad.file));
     EXPECT_TRUE(dialogShows(kImportDialog, bad.row)) << windowText(kImportDialog);
     if (bad.refused) {
-      EXPECT_GT(refusalRedIn(kImportDialog), 20) << "the refusal in red";
-      ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Import"));
-      frames(5);
-      EXPECT_TRUE(editor->allUI->assetLibraryPanel->localImportDialog.isShowing()) << "Import stays disabled";
-      ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Cancel"));
-      EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
+      ASSERT_NO_FATAL_FAILURE(expectRefusedThenCancel());
       EXPECT_TRUE(framesUntil([this] { return drawnThisFrame("crate.obj"); }));
       EXPECT_FALSE(drawnThisFrame(bad.file));
       EXPECT_FALSE(fs::exists(fs::symlink_status(models() / bad.file)));

@@ -38,12 +38,7 @@ TEST_P(EditorVideoImportGlTest, aVideoImportsAndATextNamedAviIsRefusedWithItsLin
   const auto before = folderSnapshot(notes);
   ASSERT_NO_FATAL_FAILURE(choose(notes / "notes.avi"));
   EXPECT_TRUE(dialogShows(kImportDialog, kNoVideo)) << windowText(kImportDialog);
-  EXPECT_GT(refusalRedIn(kImportDialog), 20) << "the refusal in red";
-  ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Import"));
-  frames(5);
-  EXPECT_TRUE(editor->allUI->assetLibraryPanel->localImportDialog.isShowing()) << "Import stays disabled";
-  ASSERT_NO_FATAL_FAILURE(realClickIn(kImportDialog, "Cancel"));
-  EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
+  ASSERT_NO_FATAL_FAILURE(expectRefusedThenCancel());
   EXPECT_FALSE(fs::exists(fs::symlink_status(videos() / "notes.avi"))) << "nothing is stored";
   EXPECT_FALSE(drawnThisFrame("notes.avi")) << "nor listed";
   EXPECT_EQ(folderSnapshot(notes), before) << "the user's folder changed";

@@ -354,6 +354,16 @@ class EditorModelImportGlTest : public ModelImportGlTest {
     const ImGuiWindow* window = ImGui::FindWindowByName(windowName);
     return window ? pixelsNear(window, 0.95f, 0.42f, 0.38f) : 0;
   }
+  // The import dialog's chosen file is refused: its line in red, Import
+  // does nothing, and Cancel closes the dialog.
+  void expectRefusedThenCancel() {
+    EXPECT_GT(refusalRedIn(kModelImportDialog), 20) << "the refusal in red";
+    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Import"));
+    frames(5);
+    EXPECT_TRUE(editor->allUI->assetLibraryPanel->localImportDialog.isShowing()) << "Import stays disabled";
+    ASSERT_NO_FATAL_FAILURE(realClickIn(kModelImportDialog, "Cancel"));
+    EXPECT_TRUE(framesUntil([this] { return !editor->allUI->assetLibraryPanel->localImportDialog.isShowing(); }));
+  }
 
   std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
 };
