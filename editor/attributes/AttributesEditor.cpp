@@ -175,7 +175,7 @@ void AttributesEditor::renderSearchBox() {
 void AttributesEditor::renderFault() {
   const ScriptFaults::Fault* fault = context.scriptFaults ? context.scriptFaults->find(xmlNode) : nullptr;
   if (!fault) return;
-  const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;
+  const std::string text = fault->saidWithAttribute();
   // An item of its own, so agents and tests read the message as shown.
   const float wrap = ImGui::GetContentRegionAvail().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();

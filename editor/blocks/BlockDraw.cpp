@@ -312,7 +312,7 @@ void Block::drawFaultMark(ImVec2 origin) {
                                       kPiece * s, 0, 3.0f * s);
   // Over this block itself, not one of its children's.
   if (ImGui::IsWindowHovered()) {
-    const std::string text = fault->attribute.empty() ? fault->message : fault->attribute + ": " + fault->message;
+    const std::string text = fault->saidWithAttribute();
     showTooltip(text);
   }
 }

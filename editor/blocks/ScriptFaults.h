@@ -30,6 +30,9 @@ class ScriptFaults {
     // Empty when the check could not tell which attribute broke the code.
     std::string attribute;
     std::string message;
+    // The message led by the attribute it is about, as every place that
+    // shows a fault says it: "eq: unexpected symbol near ')'".
+    std::string saidWithAttribute() const { return attribute.empty() ? message : attribute + ": " + message; }
   };
 
   // The errors of a generation that covered `scope` and its descendants

@@ -52,6 +52,7 @@ TEST_P(ConditionFaultGlTest, aConditionThatDoesNotCompileOutlinesItsOwnFieldUnti
   const ScriptFaults::Fault& fault = *editor->getScriptFaults().find(condition());
   EXPECT_EQ(fault.attribute, "eq");
   EXPECT_EQ(fault.message, kMessage);
+  EXPECT_TRUE(toastShows(std::string("If: eq: ") + kMessage)) << "the toast does not name the field: " << toastText();
 
   editor->selectBlockByXmlId(idOf("//If"), true);
   EXPECT_TRUE(framesUntil([this] { return drawnThisFrame(std::string("eq: ") + kMessage); }))

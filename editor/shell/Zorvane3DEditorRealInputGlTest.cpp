@@ -961,7 +961,7 @@ TEST_P(RealInputGlTest, aClickedNumberIsReplacedByWhatIsTypedAndOneThatBreaksThe
   ASSERT_TRUE(until([&] { return xValue() == "-20.00x1"; })) << "x is " << xValue();
   const std::string message = "malformed number near '20.00x'";
   ToastNotification& toast = *editor->allUI->toastNotification;
-  ASSERT_TRUE(until([&] { return toast.getMessage() == "box: " + message && toast.getTimeLeft() > 0; }))
+  ASSERT_TRUE(until([&] { return toast.getMessage() == "box: x: " + message && toast.getTimeLeft() > 0; }))
       << "the toast says " << toast.getMessage();
   const ScriptFaults::Fault* fault = editor->getScriptFaults().find(element("box"));
   ASSERT_NE(fault, nullptr);

@@ -102,7 +102,7 @@ void Zorvane3DEditor::updateScriptFaults() {
   checkEditedElements();
   const std::vector<ScriptFaults::Fault> unsaid = scriptFaults->takeUnsaid();
   if (unsaid.empty()) return;
-  std::string text = unsaid.front().elementName + ": " + unsaid.front().message;
+  std::string text = unsaid.front().elementName + ": " + unsaid.front().saidWithAttribute();
   if (unsaid.size() > 1) text += " (and " + std::to_string(unsaid.size() - 1) + " more)";
   // Not cut short by the next one: each error is read whole.
   if (allUI) allUI->toastNotification->showError(text, kToastSeconds);
