@@ -123,7 +123,7 @@ pugi::xml_node VarPicker::getParentModel(CodeSchema& schema, const pugi::xml_nod
 
 bool VarPicker::shouldFilterReadOnly() const {
   return (commandName == "Set" && attributeName == "var") || (commandName == "Increment" && attributeName == "var") ||
-         (commandName == "Animate" && attributeName == "property");
+         offersAnimatableOnly();
 }
 
 bool VarPicker::offersAnimatableOnly() const { return commandName == "Animate" && attributeName == "property"; }

@@ -171,9 +171,9 @@ bool BaseUI::beginPopupModal(const char* name, bool* open, int flags) {
   // another (an editor on top of a picker) takes Escape from the one below.
   // A list that was open (a combo's) takes the Escape: ImGui's keyboard
   // navigation closed it as the frame began, and focus is back here.
-  if (open && shown && *open && !hadListAbove(ImGui::GetCurrentWindow()) &&
+  if (open && shown && *open &&
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) &&
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !hadListAbove(ImGui::GetCurrentWindow())) {
     *open = false;
     if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
   }
