@@ -69,7 +69,8 @@ NodeScript::NodeScript(const std::string& script, const std::vector<std::string>
              std::string(strerror(spawned));
     return;
   }
-  const auto line = waitForLine("port ", std::chrono::seconds(15));
+  // Node starts slowly on a loaded machine; the wait ends as soon as it listens.
+  const auto line = waitForLine("port ", std::chrono::seconds(60));
   if (!line) {
     error_ = "the Node.js peer did not start listening; its output: " + output_;
     return;

@@ -21,8 +21,8 @@ namespace {
 class MultiplayerCommandsPlayTest : public DocumentPlayTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     DocumentPlayTest::SetUp();
+    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     session.reset();
     session.setPlayerName("Ann");
   }

@@ -30,10 +30,9 @@ class RelaySessionTest : public SchemaEngineTest {
   RelaySessionTest() : SchemaEngineTest(kRelaySchema) {}
 
   void SetUp() override {
-    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     SchemaEngineTest::SetUp();
-    saved = {ApiConfig::devApiBaseUrl, ApiConfig::prodApiBaseUrl, ApiConfig::relayUrlOverride};
-    savedEnvironment = ApiConfig::currentEnvironment;
+    // After the base's set-up, so TearDown always meets a game it made.
+    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     ApiConfig::devApiBaseUrl = service.baseUrl();
     ApiConfig::prodApiBaseUrl = service.baseUrl();
     ApiConfig::relayUrlOverride = relayUrl();
@@ -103,8 +102,10 @@ class RelaySessionTest : public SchemaEngineTest {
   NodeScript relay{ZRV_RELAY_STAND_IN};
   StubHttpServer service;
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
-  std::vector<std::string> saved;
-  ApiConfig::Environment savedEnvironment = ApiConfig::PRODUCTION;
+  // Taken as the test is made, so TearDown can put them back whatever
+  // SetUp got to.
+  std::vector<std::string> saved{ApiConfig::devApiBaseUrl, ApiConfig::prodApiBaseUrl, ApiConfig::relayUrlOverride};
+  ApiConfig::Environment savedEnvironment = ApiConfig::currentEnvironment;
 };
 
 

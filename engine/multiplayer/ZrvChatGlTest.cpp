@@ -124,9 +124,9 @@ class WidgetsGlTest : public WindowedEngineTestOf<PlayableEngine> {
 class ChatSendGlTest : public WidgetsGlTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     WidgetsGlTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     session.connect("ws://127.0.0.1:" + std::to_string(relay.port()), 0, 8);
     session.submitLogin("Ann", "lobby", false);
     const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -35,10 +35,9 @@ using Rect = ZrvMultiplayer::LoginRect;
 class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     WindowedEngineTestOf::SetUp();
     if (HasFatalFailure()) return;
-    savedBase = {ApiConfig::devApiBaseUrl, ApiConfig::prodApiBaseUrl};
+    ASSERT_EQ(relay.error(), "") << "the relay stand-in is unavailable";
     ApiConfig::devApiBaseUrl = service.baseUrl();
     ApiConfig::prodApiBaseUrl = service.baseUrl();
     engine->setRunning(true);
@@ -150,7 +149,9 @@ class LoginGlTest : public WindowedEngineTestOf<PlayableEngine> {
 
   NodeScript relay{ZRV_RELAY_STAND_IN};
   StubHttpServer service;
-  std::vector<std::string> savedBase;
+  // Taken as the test is made, so TearDown can put them back whatever SetUp
+  // got to.
+  std::vector<std::string> savedBase{ApiConfig::devApiBaseUrl, ApiConfig::prodApiBaseUrl};
   ZrvMultiplayer& session = *ZrvMultiplayer::getInstance();
   ZrvImguiUiTracker& tracker = *ZrvImguiUiTracker::instance();
 };
