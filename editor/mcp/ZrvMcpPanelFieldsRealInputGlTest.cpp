@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,21 +21,8 @@ using nlohmann::json;
 
 namespace {
 
-class McpPanelFieldsGlTest : public EditorOnScreenRealInputGlTest {
+class McpPanelFieldsGlTest : public EditorOnScreenAgentGlTest {
  protected:
-  void SetUp() override {
-    EditorOnScreenRealInputGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
-  }
-  void TearDown() override {
-    server.reset();
-    EditorOnScreenRealInputGlTest::TearDown();
-  }
-  json agentCall(const std::string& name, const json& arguments) {
-    return callToolDrawing(*server, name, arguments, [this] { frames(1); });
-  }
-  static std::string textOf(const json& result) { return result["content"][0].value("text", ""); }
   // The id attribute get_game_xml writes on the element named `name`.
   std::string writtenId(const char* name) {
     const std::string read = textOf(agentCall("get_game_xml", json::object()));
@@ -59,8 +45,6 @@ class McpPanelFieldsGlTest : public EditorOnScreenRealInputGlTest {
     return text;
   }
   std::string boxValue(const char* attribute) { return element("box").attribute(attribute).value(); }
-
-  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "testing/XvfbScreen.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace Zorvane3D::Testing {
 
@@ -100,6 +102,27 @@ class EditorOnScreenRealInputGlTest : public EditorOnScreenGlTest {
   }
 
   XTestInput x;
+};
+
+// The same with an agent's MCP server on the editor.
+class EditorOnScreenAgentGlTest : public EditorOnScreenRealInputGlTest {
+ protected:
+  void SetUp() override {
+    EditorOnScreenRealInputGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
+  }
+  void TearDown() override {
+    server.reset();
+    EditorOnScreenRealInputGlTest::TearDown();
+  }
+  // The tool's answer, the editor drawing frames while the agent waits.
+  nlohmann::json agentCall(const std::string& name, const nlohmann::json& arguments) {
+    return callToolDrawing(*server, name, arguments, [this] { frames(1); });
+  }
+  static std::string textOf(const nlohmann::json& result) { return result["content"][0].value("text", ""); }
+
+  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace Zorvane3D::Testing

@@ -9,7 +9,6 @@
 #include "editor/shell/EditorOnScreenFixture.h"
 
 #include "editor/attributes/AttributesEditor.h"
-#include "editor/mcp/ZrvMcpServer.h"
 #include "engine/engineui/DrawnTextTestSupport.h"
 #include "engine/input/ImGuiCapture.h"
 
@@ -17,7 +16,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,27 +44,19 @@ const AgentEdit kAgentEdits[] = {
     {"box", "depth", "119"},   {"crate", "height", "120"}, {"crate", "depth", "121"},
 };
 
-class TypingThroughAgentEditsGlTest : public EditorOnScreenRealInputGlTest {
+class TypingThroughAgentEditsGlTest : public EditorOnScreenAgentGlTest {
  protected:
   std::string startupGame() const override { return kTwoCubes; }
-  void SetUp() override {
-    EditorOnScreenRealInputGlTest::SetUp();
-    if (HasFatalFailure()) return;
-    server = std::make_unique<ZrvMcpServer>(editor.get(), nullptr);
-  }
   void TearDown() override {
     editor->panels = nullptr;
-    server.reset();
-    EditorOnScreenRealInputGlTest::TearDown();
+    EditorOnScreenAgentGlTest::TearDown();
   }
   std::string idOf(const char* name) { return element(name).attribute("id").value(); }
   std::string valueOf(const char* name, const char* attribute) { return element(name).attribute(attribute).value(); }
   // The agent's edit through "apply_edits", then its reload played out, as
   // an agent polls get_status before the next.
   void agentApplies(const json& op) {
-    const json answer =
-        callToolDrawing(*server, "apply_edits", {{"ops", json::array({op})}}, [this] { frames(1); });
-    const std::string text = answer["content"][0].value("text", "");
+    const std::string text = textOf(agentCall("apply_edits", {{"ops", json::array({op})}}));
     ASSERT_NE(text.find("Applied."), std::string::npos) << text;
   }
   void agentSets(const AgentEdit& edit) {
@@ -106,8 +96,6 @@ class TypingThroughAgentEditsGlTest : public EditorOnScreenRealInputGlTest {
       return (record.statusFlags & ZrvImguiUiTracker::kStatusInputable) != 0;
     });
   }
-
-  std::unique_ptr<ZrvMcpServer> server;
 };
 
 }  // namespace

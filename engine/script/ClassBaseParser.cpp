@@ -6,22 +6,12 @@
 #include "engine/script/ScriptUtils.h"
 #include "utils/storage/Zorvane3DUtils.h"
 
-#include <cstdlib>
-
 namespace Zorvane3D {
 
 namespace {
 
 std::string assignment(const std::string& attributeName, const std::string& value) {
   return "safeCall(function() model" + ScriptUtils::luaMemberAccess(attributeName) + " = " + value + " end)\n";
-}
-
-// Whether `lua` is a number as it stands: the rendering of a number the
-// user typed, which needs no check when the game runs.
-bool isNumberLiteral(const std::string& lua) {
-  char* end = nullptr;
-  std::strtod(lua.c_str(), &end);
-  return !lua.empty() && end == lua.c_str() + lua.size();
 }
 
 // What is said when a number attribute gives no number, but the value
@@ -134,7 +124,9 @@ void ClassBaseParser::emitAttributes(const std::string& elementName, pugi::xml_n
     // nothing would not compile and take the whole object out of the game,
     // so the property keeps the object's own default instead.
     if (!lua.empty()) {
-      const bool checked = (type == "number" || type == "int") && !isNumberLiteral(lua);
+      // A number as it stands (what the user typed, rendered) needs no check
+      // when the game runs.
+      const bool checked = (type == "number" || type == "int") && !readsAsWholeNumber(lua);
       result.script += checked ? checkedNumberAssignment(name, lua, escapeQuotes(notANumber(elementName, element, name, value)))
                                : assignment(name, lua);
     }

@@ -75,17 +75,15 @@ bool comesBefore(int positionA, const char* nameA, int positionB, const char* na
   return std::string_view(nameA) < std::string_view(nameB);
 }
 
-// Whether the C library's strtod reads the whole text, with "." as the
-// decimal point whatever the process locale.
-bool readsAsWholeNumber(const std::string& text) {
+}  // namespace
+
+bool CommandBase::readsAsWholeNumber(const std::string& text) {
   static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
   if (text.empty()) return false;
   char* end = nullptr;
   strtod_l(text.c_str(), &end, cLocale);
   return end == text.c_str() + text.size();
 }
-
-}  // namespace
 
 CommandBase::CommandBase()
     : parser(ScriptParser::getInstance()), engine(ZrvDocumentHost::get()) {

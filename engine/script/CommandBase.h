@@ -105,6 +105,9 @@ class CommandBase {
   std::string getValueByTypeWithPropertyResolution(std::string value, pugi::xml_node& element,
                                                    pugi::xml_node schemaAttribute, bool hasAssets);
   static std::string formatNumericForLua(double value);
+  // Whether the C library's strtod reads the whole text, with "." as the
+  // decimal point whatever the process locale.
+  static bool readsAsWholeNumber(const std::string& text);
   static std::string convertToLuaFloat(const std::string& text);
   static std::string escapeQuotes(std::string text);
   // The text of a value that is one quoted text and nothing else ('Game

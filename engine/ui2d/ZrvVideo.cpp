@@ -77,9 +77,9 @@ void ZrvVideo::setVolume(float value) {
 std::string ZrvVideo::getStatus() const { return player && !player->isReady() ? "Loading" : status; }
 
 std::string ZrvVideo::resolvePlaybackUrl(const std::string& source) {
-  const bool local = source.starts_with(kVideoLocalPrefix);
-  if (!local && !source.starts_with(kVideoCachePrefix)) return source;
-  const std::string name = source.substr(local ? kVideoLocalPrefix.size() : kVideoCachePrefix.size());
+  if (!source.starts_with(kVideoLocalPrefix) && !source.starts_with(kVideoCachePrefix)) return source;
+  // The library's name of the file, either prefix cut.
+  const std::string name = AssetNames::shownName(source);
   // Where the asset loader reads the game's local files: the user's store,
   // or the media folder of an exported game.
   const Zorvane3DEngine* engine = Zorvane3DEngine::getEngine();

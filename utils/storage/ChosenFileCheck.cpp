@@ -32,6 +32,29 @@ std::string megabytesOf(std::uintmax_t bytes) {
   return text;
 }
 
+// The file the user chose, with its size, or why it is not taken before a
+// byte of it is read: it cannot be found or is over the import limit.
+struct SizedFile {
+  fs::path file;
+  std::uintmax_t size = 0;
+  std::string refusal;
+};
+
+SizedFile sizedFile(const std::string& path) {
+  SizedFile chosen;
+  std::error_code ec;
+  chosen.file = fs::absolute(path, ec);
+  if (!ec && !path.empty()) chosen.size = fs::file_size(chosen.file, ec);
+  chosen.refusal = ec || path.empty() ? std::string(kUnreadable) : ChosenFileCheck::sizeRefusal(chosen.size);
+  return chosen;
+}
+
+// The first `count` bytes of the chosen file (all of a shorter one).
+bool readHead(const fs::path& file, std::size_t count, std::vector<std::uint8_t>& head) {
+  return AssetFolderFile::readHead(file.parent_path().string(), file.filename().string(), count, head,
+                                   Links::FollowLast) == AssetFolderFile::Outcome::Read;
+}
+
 // The checks after the import limit, on the picture's first bytes (all of
 // them for a short file) and its size on disk.
 std::string pictureRefusal(const std::vector<std::uint8_t>& head, std::uintmax_t size, Use use) {
@@ -65,32 +88,22 @@ std::string ChosenFileCheck::fileSizeRefusal(const std::string& path) {
 
 ChosenFileCheck::Picture ChosenFileCheck::readPicture(const std::string& path, Use use) {
   Picture picture;
-  std::error_code ec;
-  const fs::path file = fs::absolute(path, ec);
-  const std::uintmax_t size = ec ? 0 : fs::file_size(file, ec);
-  if (ec) {
-    picture.refusal = kUnreadable;
-    return picture;
-  }
-  picture.refusal = sizeRefusal(size);
+  const SizedFile chosen = sizedFile(path);
+  picture.refusal = chosen.refusal;
   if (!picture.refusal.empty()) return picture;
   // Its signature first, so that what is no picture costs a few bytes.
-  const std::string folder = file.parent_path().string();
-  const std::string name = file.filename().string();
   std::vector<std::uint8_t> head;
-  if (AssetFolderFile::readHead(folder, name, PictureSignature::kHeadBytes, head, Links::FollowLast) !=
-          AssetFolderFile::Outcome::Read ||
-      (!PictureSignature::formatOf(head).empty() &&
-       AssetFolderFile::readHead(folder, name, kHeaderBytes, head, Links::FollowLast) !=
-           AssetFolderFile::Outcome::Read)) {
+  if (!readHead(chosen.file, PictureSignature::kHeadBytes, head) ||
+      (!PictureSignature::formatOf(head).empty() && !readHead(chosen.file, kHeaderBytes, head))) {
     picture.refusal = kUnreadable;
     return picture;
   }
-  picture.refusal = pictureRefusal(head, size, use);
-  if (!picture.refusal.empty() || size > LocalStorage::kMaxDisplayBytes) return picture;
+  picture.refusal = pictureRefusal(head, chosen.size, use);
+  if (!picture.refusal.empty() || chosen.size > LocalStorage::kMaxDisplayBytes) return picture;
   if (head.size() < kHeaderBytes) {
     picture.bytes = std::move(head);  // the whole file
-  } else if (AssetFolderFile::read(folder, name, picture.bytes, Links::FollowLast, LocalStorage::kMaxDisplayBytes) !=
+  } else if (AssetFolderFile::read(chosen.file.parent_path().string(), chosen.file.filename().string(), picture.bytes,
+                                   Links::FollowLast, LocalStorage::kMaxDisplayBytes) !=
              AssetFolderFile::Outcome::Read) {
     picture.bytes.clear();
     picture.refusal = kUnreadable;
@@ -111,17 +124,10 @@ std::string ChosenFileCheck::videoRefusal(const std::string& path, const std::ve
     const std::string refusal = sizeRefusal(bytes.size());
     return refusal.empty() ? containerRefusal(bytes) : refusal;
   }
-  std::error_code ec;
-  const fs::path file = fs::absolute(path, ec);
-  const std::uintmax_t size = ec || path.empty() ? 0 : fs::file_size(file, ec);
-  if (ec || path.empty()) return kUnreadable;
-  if (std::string refusal = sizeRefusal(size); !refusal.empty()) return refusal;
+  const SizedFile chosen = sizedFile(path);
+  if (!chosen.refusal.empty()) return chosen.refusal;
   std::vector<std::uint8_t> head;
-  if (AssetFolderFile::readHead(file.parent_path().string(), file.filename().string(), VideoSignature::kHeadBytes, head,
-                                Links::FollowLast) != AssetFolderFile::Outcome::Read) {
-    return kUnreadable;
-  }
-  return containerRefusal(head);
+  return readHead(chosen.file, VideoSignature::kHeadBytes, head) ? containerRefusal(head) : kUnreadable;
 }
 
 }  // namespace Zorvane3D
